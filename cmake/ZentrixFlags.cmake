@@ -1,0 +1,20 @@
+# Flags shared by every C++ and CUDA translation unit. Nothing here may change
+# floating-point results: no fast-math, and no implicit contraction into FMA.
+add_library(zentrix_flags INTERFACE)
+target_compile_definitions(zentrix_flags INTERFACE
+  EIGEN_MAX_ALIGN_BYTES=64
+  EIGEN_MAX_STATIC_ALIGN_BYTES=64)
+set(ZENTRIX_HOST_ARCH_FLAGS -mavx2 -mfma -ffp-contract=off)
+list(JOIN ZENTRIX_HOST_ARCH_FLAGS "," _zentrix_host_flags_joined)
+target_compile_options(zentrix_flags INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:${ZENTRIX_HOST_ARCH_FLAGS} -Wall -Wextra>
+  $<$<COMPILE_LANGUAGE:CUDA>:-Xcompiler=${_zentrix_host_flags_joined},-fopenmp>)
+target_link_libraries(zentrix_flags INTERFACE OpenMP::OpenMP_CXX)
+
+function(zentrix_apply_sanitizers target)
+  if(ZENTRIX_SANITIZE)
+    target_compile_options(${target} PUBLIC
+      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer>)
+    target_link_options(${target} PUBLIC -fsanitize=${ZENTRIX_SANITIZE})
+  endif()
+endfunction()

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds the core library, the CUDA library, the module and the C++ tests
+# in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/env.sh
+
+cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
+  -DCMAKE_BUILD_TYPE="${ZENTRIX_BUILD_TYPE:-Release}" \
+  -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
+  -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
+  -DZENTRIX_BUILD_MODULE="${ZENTRIX_BUILD_MODULE:-ON}" \
+  -DPython_EXECUTABLE="$(command -v python3)" \
+  -Dpybind11_DIR="$(python3 -m pybind11 --cmakedir)" >/dev/null
+cmake --build "$ZENTRIX_BUILD_DIR" -j "$(nproc)" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

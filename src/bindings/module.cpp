@@ -1,0 +1,19 @@
+#include <pybind11/pybind11.h>
+
+#include "bindings/python_print.hpp"
+#include "bindings/registration.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace py = pybind11;
+using namespace zentrix::bindings;
+
+// pybind11's module definition supplies the interpreter-version guard, the
+// module cache and the import failure texts.
+PYBIND11_MODULE(ZentrixLib, m) {
+  zentrix::ProcessRunSettings();  // load-time settings exist before any call
+  InstallPythonPrinter();
+
+  RegisterJobStatus(m);
+
+  m.attr("__version__") = ZENTRIX_VERSION;
+}

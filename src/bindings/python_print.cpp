@@ -1,0 +1,31 @@
+#include "bindings/python_print.hpp"
+
+#include <pybind11/pybind11.h>
+
+#include <string_view>
+
+#include "foundation/output_sink.hpp"
+
+namespace py = pybind11;
+
+namespace zentrix::bindings {
+
+namespace {
+
+bool PrintThroughPython(std::string_view text) {
+  // Only a thread that already holds the GIL may print through Python; others
+  // must not take it, so they fall back to standard output.
+  if (Py_IsInitialized() == 0 || PyGILState_Check() == 0) return false;
+  try {
+    py::print(py::str(text.data(), text.size()), py::arg("end") = "", py::arg("flush") = true);
+    return true;
+  } catch (const py::error_already_set&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void InstallPythonPrinter() { InstallUserPrinter(&PrintThroughPython); }
+
+}  // namespace zentrix::bindings

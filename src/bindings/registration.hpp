@@ -1,0 +1,10 @@
+#pragma once
+#include <pybind11/pybind11.h>
+
+// One registration function per class group, called by the module body in the
+// order Python sees the classes (a class before any signature that names it).
+namespace zentrix::bindings {
+
+void RegisterJobStatus(pybind11::module_& m);
+
+}  // namespace zentrix::bindings

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zentrix {
+
+// Version of the CUDA runtime linked into the module (for example 13000);
+// needs no driver or device.
+int CudaRuntimeVersion();
+
+}  // namespace zentrix
