@@ -1,0 +1,105 @@
+#pragma once
+#include <complex>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/gates.hpp"
+
+namespace zentrix {
+
+// Packed engine state in one malloc'd block (layout defined by the engine section).
+struct EngineSnapshot;
+
+struct MallocDeleter {
+  void operator()(void* block) const { std::free(block); }
+};
+using EngineSnapshotBlock = std::unique_ptr<EngineSnapshot, MallocDeleter>;
+
+// The simulation engine the backend layer runs circuits on. Gate, reset and
+// measurement operations take chain positions (GetQubitPosition), not qubits.
+// Matrix operations come in double/float pairs: an engine carries out those of
+// its own precision and answers the others with 0, changing nothing. Every int
+// result is 0; failures are exceptions. One thread uses an engine at a time.
+class EngineClass {
+ public:
+  virtual ~EngineClass() = default;
+
+  virtual std::string GetEngineName() = 0;
+  virtual void ReservedHookA(const std::string& text) = 0;
+  virtual void ReservedHookB() = 0;
+  virtual void ReservedHookC() = 0;
+  virtual void PrintQubitMaps(const std::string& prefix) = 0;
+  virtual std::string GetMemoryUsageText() = 0;
+  virtual size_t GetMemoryUsage() = 0;
+  virtual void InitializeState(size_t maxBondDimension, bool runFlagA, bool runFlagB, double globalPhase) = 0;
+  virtual bool HasBackup() = 0;
+  virtual void RestoreQubitOrder() = 0;
+  virtual size_t GetQubitPosition(size_t qubit) = 0;
+  virtual void ReorderQubits(const std::vector<size_t>& order) = 0;
+  virtual std::vector<size_t> GetQubitIndexVector() = 0;
+  virtual void SetSequentialMeasureFlag(bool sequential) = 0;
+  virtual void ResetQubit(size_t position) = 0;
+  virtual void ApplyIdentity(size_t position) = 0;
+  virtual void ApplyX(size_t position) = 0;
+  virtual void ApplyT(size_t position) = 0;
+  virtual void ApplyS(size_t position) = 0;
+  virtual void ApplyTdg(size_t position) = 0;
+  virtual void ApplySdg(size_t position) = 0;
+  virtual void ApplyH(size_t position) = 0;
+  virtual void ApplySwap(size_t position, size_t position2) = 0;
+  virtual void ApplyCZ(size_t position, size_t position2) = 0;
+  virtual void ApplyCX(size_t position, size_t position2) = 0;
+  virtual int ApplyNoQubitGate(Gates kind) = 0;
+  virtual int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols,
+                                        size_t position) = 0;
+  virtual int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols,
+                                       size_t position) = 0;
+  virtual int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind,
+                                        size_t position, size_t position2) = 0;
+  virtual int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
+                                       size_t position, size_t position2) = 0;
+  virtual void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) = 0;
+  virtual int MeasureQubit(size_t position, size_t endPosition) = 0;
+  virtual void CreateBackup() = 0;
+  virtual void RestoreBackup() = 0;
+  virtual size_t GetNumQubits() = 0;
+  virtual size_t GetNumClbits() = 0;
+  virtual void SetNumClbits(size_t n) = 0;
+  virtual void ResetToZeroState(size_t maxBondDimension) = 0;
+  virtual void ReleaseTensors() = 0;
+  virtual void DiscardBackup() = 0;
+  virtual void RemapQubits(const std::vector<size_t>& order) = 0;
+  virtual std::string GetClassicalRegisterText() = 0;
+  virtual long GetClbit(size_t index) = 0;
+  virtual std::string GetClbitsText() = 0;
+  virtual std::vector<std::complex<double>> GetStatevector() = 0;
+  virtual std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) = 0;
+  virtual void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) = 0;
+  virtual void GetDensityMatrix(const std::vector<size_t>& qubits,
+                                std::vector<std::vector<std::complex<double>>>& out) = 0;
+  virtual std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits,
+                                                        const std::string& pauli) = 0;
+  virtual std::complex<double> GetAmplitude(const std::string& bits) = 0;
+  virtual EngineSnapshotBlock CreateSnapshot() = 0;
+  virtual void RestoreSnapshot(const EngineSnapshot& snapshot) = 0;
+  virtual void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) = 0;
+  // Takes over the backup state of another engine of the same family and precision.
+  virtual void CopyStateFromEngine(EngineClass& source) = 0;
+  virtual void SaveSystemState(std::ofstream& out) = 0;
+  virtual void LoadSystemState(std::ifstream& in) = 0;
+
+  // Pending layout: entry k names the qubit that is to become qubit k; applied
+  // once by RestoreQubitOrder.
+  std::vector<size_t> QubitRemapVector;
+  uint64_t shotNumber = 0;
+  // Shot number of guideStrings[0].
+  uint64_t shotBase = 0;
+  // One outcome per shot, read by measurement when the run is guided.
+  std::vector<std::string> guideStrings;
+};
+
+}  // namespace zentrix
