@@ -14,6 +14,9 @@ PYBIND11_MODULE(ZentrixLib, m) {
   InstallPythonPrinter();
 
   RegisterJobStatus(m);
+  RegisterRegisters(m);
+  RegisterGateClasses(m);
+  RegisterQuantumCircuit(m);
 
   m.attr("__version__") = ZENTRIX_VERSION;
 }

@@ -6,5 +6,10 @@
 namespace zentrix::bindings {
 
 void RegisterJobStatus(pybind11::module_& m);
+// QuantumRegister, AncillaRegister, ClassicalRegister.
+void RegisterRegisters(pybind11::module_& m);
+// Gate and its 70 Python subclasses.
+void RegisterGateClasses(pybind11::module_& m);
+void RegisterQuantumCircuit(pybind11::module_& m);
 
 }  // namespace zentrix::bindings

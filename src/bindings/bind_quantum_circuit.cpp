@@ -1,0 +1,91 @@
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "bindings/registration.hpp"
+#include "circuit/circuit_constructors.hpp"
+#include "circuit/quantum_circuit.hpp"
+
+namespace py = pybind11;
+
+namespace zentrix::bindings {
+
+namespace {
+
+std::vector<RegisterArgument> RegisterArguments(const py::args& args) {
+  std::vector<RegisterArgument> registers;
+  for (const py::handle& argument : args) {
+    if (py::isinstance<QuantumRegister>(argument)) {
+      registers.emplace_back(argument.cast<QuantumRegister*>());
+    } else if (py::isinstance<AncillaRegister>(argument)) {
+      registers.emplace_back(argument.cast<AncillaRegister*>());
+    } else if (py::isinstance<ClassicalRegister>(argument)) {
+      registers.emplace_back(argument.cast<ClassicalRegister*>());
+    } else {
+      throw std::invalid_argument("Invalid argument passed to constructor.");
+    }
+  }
+  return registers;
+}
+
+// start, start+1, ... of every register of a list, in list order.
+template <class RegisterPtr>
+std::vector<int64_t> BitIndices(const std::vector<RegisterPtr>& registers) {
+  std::vector<int64_t> indices;
+  for (const RegisterPtr& reg : registers) {
+    for (int32_t i = 0; i < reg->size; ++i) indices.push_back(int64_t{reg->start} + i);
+  }
+  return indices;
+}
+
+}  // namespace
+
+void RegisterQuantumCircuit(py::module_& m) {
+  py::class_<QuantumCircuit> circuit(m, "QuantumCircuit");
+  circuit
+      .def(py::init([](uint64_t num_qubits, uint64_t num_cbits, const std::string& name, double global_phase,
+                       const py::dict&) { return MakeCircuitFromCounts(num_qubits, num_cbits, name, global_phase); }),
+           py::arg("num_qubits"), py::arg("num_cbits"), py::arg("name") = "", py::arg("global_phase") = 0.0,
+           py::arg("metadata") = py::dict())
+      .def(py::init([](uint64_t num_qubits, const std::string& name, double global_phase, const py::dict&) {
+             return MakeCircuitFromQubitCount(num_qubits, name, global_phase);
+           }),
+           py::arg("num_qubits"), py::arg("name") = "", py::arg("global_phase") = 0.0,
+           py::arg("metadata") = py::dict())
+      .def(py::init([](const py::args& args, const std::string& name, double global_phase, const py::dict&) {
+             return MakeCircuitFromRegisters(RegisterArguments(args), name, global_phase);
+           }),
+           py::kw_only(), py::arg("name") = "", py::arg("global_phase") = 0.0, py::arg("metadata") = py::dict());
+
+  circuit.def_readonly("num_qubits", &QuantumCircuit::num_qubits)
+      .def_readonly("num_ancillas", &QuantumCircuit::num_ancillas)
+      .def_readonly("num_clbits", &QuantumCircuit::num_clbits)
+      .def_readonly("header", &QuantumCircuit::header)
+      .def_readonly("instances", &QuantumCircuit::instances)
+      .def_readonly("global_phase", &QuantumCircuit::global_phase)
+      .def_readonly("prefix", &QuantumCircuit::prefix)
+      .def_readonly("name", &QuantumCircuit::name);
+
+  circuit
+      .def_property_readonly("ancillas",
+                             [](const QuantumCircuit& c) { return BitIndices(c.ancilla_registers); })
+      .def_property_readonly("clbits", [](const QuantumCircuit& c) { return BitIndices(c.classical_registers); })
+      .def_property_readonly("qubits", [](const QuantumCircuit& c) { return BitIndices(c.quantum_registers); })
+      .def_property_readonly("layout", [](const QuantumCircuit&) { return py::none(); })
+      .def_property_readonly("num_parameters", [](const QuantumCircuit&) { return 0; })
+      .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
+
+  circuit.def(
+      "AddClBits",
+      [](QuantumCircuit& c, uint64_t num_clbits, const std::string& reg_name) {
+        // Counts beyond the signed range are refused like any count above 2^31-1.
+        const uint64_t largest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+        c.AddClBits(static_cast<int64_t>(num_clbits > largest ? largest : num_clbits), reg_name);
+      },
+      "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
+}
+
+}  // namespace zentrix::bindings

@@ -1,0 +1,87 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+namespace zentrix {
+
+struct Instruction;
+using InstructionPtr = std::shared_ptr<Instruction>;
+
+// The ordered operations of a circuit or of one composite block. The list owns
+// its Instructions: it holds the only strong references, so removing an
+// Instruction (clear, erase, destroying the list) ends it, and the weak
+// references that gates keep see that at once. Copying a list copies every
+// Instruction deeply; no Instruction is ever shared between two lists.
+class InstructionList {
+ public:
+  using Items = std::list<InstructionPtr>;
+  using iterator = Items::iterator;
+  using const_iterator = Items::const_iterator;
+  using reverse_iterator = Items::reverse_iterator;
+  using const_reverse_iterator = Items::const_reverse_iterator;
+
+  InstructionList() = default;
+  InstructionList(const InstructionList& other);
+  InstructionList& operator=(const InstructionList& other);
+  InstructionList(InstructionList&& other) noexcept = default;
+  InstructionList& operator=(InstructionList&& other) noexcept = default;
+  ~InstructionList();
+
+  // The Instruction must belong to no other list.
+  void push_back(InstructionPtr instruction) { items_.push_back(std::move(instruction)); }
+  void push_front(InstructionPtr instruction) { items_.push_front(std::move(instruction)); }
+  // Moves every Instruction of `other` to the back of this list.
+  void splice_back(InstructionList& other) { items_.splice(items_.end(), other.items_); }
+  iterator erase(const_iterator position) { return items_.erase(position); }
+  void clear() { items_.clear(); }
+
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const InstructionPtr& front() const { return items_.front(); }
+  const InstructionPtr& back() const { return items_.back(); }
+
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  reverse_iterator rbegin() { return items_.rbegin(); }
+  reverse_iterator rend() { return items_.rend(); }
+  const_reverse_iterator rbegin() const { return items_.rbegin(); }
+  const_reverse_iterator rend() const { return items_.rend(); }
+
+ private:
+  Items items_;
+};
+
+// Appends a deep copy of every Instruction of source to the back of target
+// (target may be source itself). Matrices and flags are copied as stored.
+void CopyInstructionList(const InstructionList& source, InstructionList& target);
+
+// As CopyInstructionList, with every qubit q of the copies (composite bodies
+// included) replaced by qubit_map[q] and every clbit c by clbit_map[c]; a
+// single-clbit condition's bit passes through clbit_map, and a register
+// condition's start does when the register's bits map to consecutive ascending
+// bits. Everything is checked before anything is copied: a qubit outside the map
+// raises RunTimeError "Invalid Qubit Vector Parameter passed to the gate
+// instruction.", a clbit outside it (or a register condition that cannot follow
+// the map) "Invalid Classical Vector Parameter passed to the gate instruction.".
+void CopyInstructionListMapped(const InstructionList& source, InstructionList& target,
+                               const std::vector<int64_t>& qubit_map, const std::vector<int64_t>& clbit_map);
+
+// Whether two lists describe the same operations: opcodes, labels, parameters,
+// qubit and clbit counts and the matrices within a relative tolerance (1e-12 in
+// double, 1e-5 in single precision); composite blocks also compare Pauli
+// letters, bit indices and bodies. Times, conditions and control counts are
+// not compared.
+bool InstructionListsEqual(const InstructionList& a, const InstructionList& b);
+
+// Replaces every qubit q (composite bodies included) by qubit_map[q]; clbits and
+// conditions stay. A qubit outside the map raises RunTimeError "Invalid Qubit
+// Vector Parameter passed to the gate instruction." before anything changes.
+// Returns true.
+bool RemapInstructionQubits(InstructionList& list, const std::vector<int64_t>& qubit_map);
+
+}  // namespace zentrix

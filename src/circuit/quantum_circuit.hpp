@@ -1,0 +1,181 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/attached_engine.hpp"
+#include "circuit/instruction_list.hpp"
+#include "circuit/lifetime_token.hpp"
+#include "circuit/registers.hpp"
+#include "foundation/gates.hpp"
+#include "foundation/matrix_types.hpp"
+#include "foundation/performance_mode.hpp"
+
+namespace zentrix {
+
+class QASMCommon;
+
+// Process-wide counter behind the default circuit names circuit_0, circuit_1, ...
+extern std::atomic<uint64_t> CircuitNameCounter;
+
+// Where a circuit-wide bit lives: its index within its register and the register's name.
+struct BitLocation {
+  int64_t index;
+  std::string register_name;
+};
+
+// Which register list a name check stops early in (IsAncillaOrClassicalRegisterNameUsed).
+enum RegisterListKind : int32_t { NoRegisterList = 0, AncillaRegisterList = 1, ClassicalRegisterList = 2 };
+
+// A circuit: its registers and the bit layout derived from them, the operations
+// appended so far, its name and phase, and the settings of its next run.
+//
+// Qubits of the quantum registers take the circuit-wide indices 0 .. num_qubits-1
+// in list order, ancilla qubits follow; classical bits are numbered 0 ..
+// num_clbits-1. The circuit owns its InstructionList; register records are
+// shared with the caller that made them and with copies of the circuit.
+class QuantumCircuit {
+ public:
+  // Every member at its construction value: no registers, no name, not laid out.
+  // The copy and restore paths start from it.
+  QuantumCircuit();
+  // The importers' constructor. Refuses a qubit total outside 1 .. 1000 with
+  // std::range_error "Invalid number of qubits passed."; an empty name draws the
+  // default name; then lays the registers out.
+  QuantumCircuit(std::vector<QuantumRegisterPtr> quantum, std::vector<AncillaRegisterPtr> ancilla,
+                 std::vector<ClassicalRegisterPtr> classical, const std::string& name, double global_phase);
+  virtual ~QuantumCircuit();
+
+  // Copies are made by the copy operations, which decide member by member what a copy takes.
+  QuantumCircuit(const QuantumCircuit&) = delete;
+  QuantumCircuit& operator=(const QuantumCircuit&) = delete;
+
+  // Numbers every register, names the unnamed ones (q, q1, ...; a, a1, ...;
+  // meas, meas_1, ...) and refuses an explicit name used twice with RunTimeError
+  // "<name> Register name already defined."; a refusal changes nothing.
+  void LayoutRegisters();
+  // Appends a classical register of num_clbits bits and lays the classical
+  // registers out again; an attached engine follows the new bit count. A count
+  // outside 0 .. 2^31-1 is std::invalid_argument "Invalid number of classical
+  // bits passed.", a name clash RunTimeError as in the layout; a refusal changes nothing.
+  void AddClBits(int64_t num_clbits, const std::string& reg_name);
+  // name = "circuit_" + CircuitNameCounter, and the counter advances.
+  void SetDefaultName();
+
+  bool IsRegisterNameUsed(const std::string& name, size_t classical_position) const;
+  bool IsAncillaOrClassicalRegisterNameUsed(const std::string& name, size_t position, RegisterListKind list) const;
+
+  // Lookups by register name for the importers; the first register with the name wins.
+  ClassicalRegisterPtr FindClassicalRegister(const std::string& name) const;
+  // Start of the quantum (else ancilla) register plus index, unchecked; -1 for an unknown name.
+  int64_t GetQubitIndex(const std::string& register_name, int64_t index) const;
+  // Start of the classical register plus index, unchecked; -1 for an unknown name or index -1.
+  int64_t GetClbitIndex(const std::string& register_name, int64_t index) const;
+  // Size of the quantum (else ancilla) register; -1 for an unknown name.
+  int64_t GetQuantumRegisterSize(const std::string& register_name) const;
+
+  // Register and index of a circuit-wide qubit / classical bit. RunTimeError
+  // "Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>" when no
+  // register holds it. (With the other bit and instruction names, in export/.)
+  BitLocation GetQubitName(int64_t qubit) const;
+  BitLocation GetClbitName(int64_t clbit) const;
+
+  // Append primitives: every gate with a matrix enters a list through one of
+  // them. Each refuses a qubit not below total_qubits (and two equal qubits)
+  // with RunTimeError "Invalid qubit passed to the gate instruction." without
+  // changing anything; otherwise it stores the matrix in both precisions (the
+  // given one authoritative), marks the qubits used in this circuit and appends
+  // the new Instruction at the back of target, which may be a composite body.
+  // Two-qubit forms keep the qubits in argument order. They return 0.
+  int32_t AppendOneQubitInstructionDouble(Gates opcode, const ComplexMatrixDouble& matrix, uint64_t qubit,
+                                          const std::vector<double>& params, InstructionList& target,
+                                          const std::string& label);
+  int32_t AppendOneQubitInstructionFloat(Gates opcode, const ComplexMatrixFloat& matrix, uint64_t qubit,
+                                         const std::vector<double>& params, InstructionList& target,
+                                         const std::string& label);
+  int32_t AppendOneQubitParameterizedInstructionDouble(Gates opcode, const ComplexMatrixDouble& matrix,
+                                                       uint64_t qubit, const std::vector<std::string>& param_names,
+                                                       InstructionList& target, const std::string& label);
+  int32_t AppendOneQubitParameterizedInstructionFloat(Gates opcode, const ComplexMatrixFloat& matrix,
+                                                      uint64_t qubit, const std::vector<std::string>& param_names,
+                                                      InstructionList& target, const std::string& label);
+  int32_t AppendTwoQubitInstructionDouble(Gates opcode, const ComplexMatrixDouble& matrix, uint64_t qubit_a,
+                                          uint64_t qubit_b, const std::vector<double>& params,
+                                          InstructionList& target, const std::string& label);
+  int32_t AppendTwoQubitInstructionFloat(Gates opcode, const ComplexMatrixFloat& matrix, uint64_t qubit_a,
+                                         uint64_t qubit_b, const std::vector<double>& params,
+                                         InstructionList& target, const std::string& label);
+  int32_t AppendTwoQubitParameterizedInstructionDouble(Gates opcode, const ComplexMatrixDouble& matrix,
+                                                       uint64_t qubit_a, uint64_t qubit_b,
+                                                       const std::vector<std::string>& param_names,
+                                                       InstructionList& target, const std::string& label);
+  int32_t AppendTwoQubitParameterizedInstructionFloat(Gates opcode, const ComplexMatrixFloat& matrix,
+                                                      uint64_t qubit_a, uint64_t qubit_b,
+                                                      const std::vector<std::string>& param_names,
+                                                      InstructionList& target, const std::string& label);
+
+  // Whether an append primitive accepts the qubit.
+  bool IsValidQubit(uint64_t qubit) const;
+
+  // The engine record of the last run, held weakly: the run's result owns it.
+  // Runs attach it from their own thread, hence the atomic.
+  void AttachEngine(const std::shared_ptr<AttachedEngine>& engine) { attached_engine.store(engine); }
+  std::shared_ptr<AttachedEngine> LockAttachedEngine() const { return attached_engine.load().lock(); }
+
+  // Observers (gates) test this before they use a plain pointer to the circuit.
+  std::weak_ptr<const void> LifetimeWatch() const { return lifetime_.Watch(); }
+
+  // Members in their traditional order; construction values as given.
+  int64_t total_qubits = 0;             // qubits of quantum and ancilla registers: the bound of every qubit index
+  uint64_t shots = 1;
+  std::vector<int64_t> clbit_values;    // one entry per classical bit
+  std::vector<int64_t> qubit_used;      // per qubit, 1 once an instruction on it was appended
+  std::vector<QuantumRegisterPtr> quantum_registers;
+  std::vector<AncillaRegisterPtr> ancilla_registers;
+  std::vector<ClassicalRegisterPtr> classical_registers;
+  std::atomic<std::weak_ptr<AttachedEngine>> attached_engine;
+  uint64_t quantum_layout_total = 0;
+  uint64_t ancilla_layout_total = 0;
+  uint64_t classical_layout_total = 0;
+  uint64_t num_qubits = 0;
+  uint64_t num_ancillas = 0;
+  uint64_t num_clbits = 0;
+  std::string header = "OPENQASM 2.0;";
+  int32_t instances = 153;
+  double global_phase = 0.0;
+  std::string prefix = "circuit";
+  InstructionList instruction_list;
+  std::string name;
+  uint64_t max_bond_dimension = 64;
+  uint8_t engine_setting = 0;
+  int64_t first_measure_index = -1;
+  bool terminal_measurements = false;
+  bool sequential_measurements = false;
+  int64_t num_ctrl_qubits = 0;
+  bool asynchronous_run = true;
+  std::vector<int64_t> final_layout;
+  PerformanceMode performance_mode = PerformanceMode::HIGHESTEFFICIENCY;
+  bool restored_state = false;
+  // A circuit restored from a state file owns its engine record (attached_engine points at it).
+  std::shared_ptr<AttachedEngine> restored_engine;
+  int64_t quantum_register_counter = 0;
+  int64_t ancilla_register_counter = 0;
+  int64_t classical_register_counter = 0;
+  // The OpenQASM program the circuit came from, shared with whoever else runs it.
+  std::shared_ptr<QASMCommon> qasm_program;
+
+ private:
+  class LayoutSnapshot;
+
+  void LayoutClassicalRegisters();
+  template <class Matrix, class Parameters>
+  int32_t AppendGate(Gates opcode, const Matrix& matrix, std::vector<int64_t> qubits, const Parameters& parameters,
+                     InstructionList& target, const std::string& label);
+
+  LifetimeToken lifetime_;
+};
+
+}  // namespace zentrix
