@@ -40,7 +40,9 @@ TEST(QASMKeywordTable, Structure) {
       {121, {"acos", "arccos"}}, {122, {"atan", "arctan"}},
   };
   for (const auto& [kind, words] : words_of_kind) {
-    if (words.size() > 1) EXPECT_EQ(shared.count(kind), 1u) << kind;
+    if (words.size() > 1) {
+      EXPECT_EQ(shared.count(kind), 1u) << kind;
+    }
   }
   for (const auto& [kind, words] : shared) EXPECT_EQ(words_of_kind[kind], words) << kind;
 
