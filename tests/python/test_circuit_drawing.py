@@ -1,0 +1,164 @@
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+import ZentrixLib as zl
+
+CORPUS = pathlib.Path("/work/shared/corpus/qasmbench/small")
+BOM = b"\xef\xbb\xbf"
+
+
+def has_methods(*names):
+    return all(hasattr(zl.QuantumCircuit, name) for name in names)
+
+
+def picture(*rows):
+    """Rows with a middle dot for each blank, each ended by a line feed."""
+    return "".join(row.replace("·", " ") + "\n" for row in rows)
+
+
+def two_qubit_circuit(name="circuit_1"):
+    return zl.QuantumCircuit(zl.QuantumRegister(2, "q"), zl.ClassicalRegister(2, "c"), name=name)
+
+
+def test_str_and_repr_draw_the_registers():
+    # Labels take len("c") + one digit + 4 cells; the wire start follows them.
+    circuit = two_qubit_circuit()
+    expected = "Circuit Name: circuit_1 \n" + picture(
+        "········",
+        "q[0]:·■·",
+        "········",
+        "q[1]:·■·",
+        "········",
+        "c:·2/·■·",
+        "········",
+    )
+    assert str(circuit) == expected
+    assert repr(circuit) == expected
+
+
+def test_header_shows_a_positive_phase_only():
+    assert str(zl.QuantumCircuit(zl.QuantumRegister(1, "q"), name="p", global_phase=0.5)).startswith(
+        "Circuit Name: p Global Phase: 0.500000\n"
+    )
+    assert str(zl.QuantumCircuit(zl.QuantumRegister(1, "q"), name="n", global_phase=-0.5)).startswith(
+        "Circuit Name: n \n"
+    )
+
+
+def test_unicode_register_names_take_one_cell_per_character():
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(1, "ψ"), zl.ClassicalRegister(1, "κλ"), name="ü")
+    assert str(circuit) == "Circuit Name: ü \n" + picture(
+        "·········",
+        "ψ[0]:··■·",
+        "·········",
+        "κλ:·1/·■·",
+        "·········",
+    )
+
+
+def test_draw_prints_what_str_returns(capsys):
+    circuit = two_qubit_circuit()
+    assert circuit.draw() is None
+    assert capsys.readouterr().out == str(circuit)
+    # Every documented keyword is accepted; the ignored ones change nothing.
+    circuit.draw(
+        output="text", scale=2.0, filename="", style={"a": 1}, interactive=True, plot_barriers=False,
+        reverse_bits=True, justify="right", vertical_compression="low", idle_wires=False, with_layout=False,
+        fold=-1, initial_state=True, cregbundle=False, wire_order=[1, 0],
+    )
+    assert capsys.readouterr().out == str(circuit)
+
+
+def test_fold_is_a_32_bit_integer():
+    circuit = two_qubit_circuit()
+    with pytest.raises(TypeError):
+        circuit.draw(fold=2**31)
+    with pytest.raises(TypeError):
+        circuit.draw(fold=1.5)
+
+
+def test_draw_writes_utf8_after_a_byte_order_mark(tmp_path, capsys):
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(2, "ψ"), zl.ClassicalRegister(1, "c"), name="draw")
+    target = tmp_path / "drawing.txt"
+    circuit.draw(filename=str(target))
+    data = target.read_bytes()
+    assert data.startswith(BOM)
+    assert data[len(BOM):].decode("utf-8") == str(circuit)
+    assert capsys.readouterr().out == str(circuit)
+
+
+def test_file_is_utf8_under_the_c_locale(tmp_path):
+    # The C library's locale cannot encode these characters; the file is UTF-8 all the same.
+    target = tmp_path / "c_locale.txt"
+    script = (
+        "import locale, ZentrixLib as zl\n"
+        "locale.setlocale(locale.LC_ALL, 'C')\n"
+        "qc = zl.QuantumCircuit(zl.QuantumRegister(1, 'ψ'), name='x')\n"
+        f"qc.draw(filename={str(target)!r})\n"
+        "print(repr(str(qc)))\n"
+    )
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, encoding="utf-8",
+                            check=True)
+    expected = eval(result.stdout.strip().splitlines()[-1])
+    assert target.read_bytes() == BOM + expected.encode("utf-8")
+
+
+def test_unopenable_file_fails_before_printing(tmp_path, capsys):
+    with pytest.raises(RuntimeError, match="^Unable to open file for writing circuit$"):
+        two_qubit_circuit().draw(filename=str(tmp_path / "missing" / "drawing.txt"))
+    assert capsys.readouterr().out == ""
+
+
+@pytest.mark.skipif(not pathlib.Path("/dev/full").exists(), reason="needs /dev/full")
+def test_failed_write_is_reported():
+    with pytest.raises(RuntimeError, match="^Unable to write circuit drawing to file$"):
+        two_qubit_circuit().draw(filename="/dev/full")
+
+
+@pytest.mark.skipif(not has_methods("h", "cx", "measure"), reason="gate methods not available yet")
+def test_worked_example():
+    circuit = two_qubit_circuit()
+    circuit.h(0)
+    circuit.cx(0, 1)
+    circuit.measure(0, 0)
+    assert str(circuit) == "Circuit Name: circuit_1 \n" + picture(
+        "·······┌───┐·····┌───┐·",
+        "q[0]:·■┤·H·├──■──┤·M·├·",
+        "·······└───┘┌─┴─┐└─╥─┘·",
+        "q[1]:·■─────┤·X·├──║──·",
+        "············└───┘··║···",
+        "c:·2/·■════════════╩══·",
+        "···················0···",
+    )
+
+
+@pytest.mark.skipif(not has_methods("h"), reason="gate methods not available yet")
+def test_fold_example(capsys):
+    # Twenty h gates folded at 40: marks at columns 32, 66 and 100, end at 134.
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), name="f")
+    for _ in range(20):
+        circuit.h(0)
+    circuit.draw(fold=40)
+    lines = capsys.readouterr().out.splitlines()[1:]
+    assert [len(line) for line in lines[::5]] == [33, 34, 34, 34]
+    assert all(line.endswith("»") for line in lines[:15])
+    assert all(line.startswith("«") for line in lines[5:])
+    assert lines[6].startswith("«q[0]: ■┤ H ├")
+
+
+@pytest.mark.skipif(not has_methods("from_qasm_file"), reason="QASM 2 importer not available yet")
+@pytest.mark.parametrize("path", sorted(CORPUS.glob("*/*.qasm")), ids=lambda p: p.name)
+def test_corpus_circuits_draw(path, capsys):
+    try:
+        circuit = zl.QuantumCircuit.from_qasm_file(str(path))
+    except RuntimeError as error:
+        pytest.skip(f"not imported: {error}")
+    text = str(circuit)
+    rows = 2 * (circuit.num_qubits + circuit.num_ancillas + (1 if circuit.num_clbits else 0)) + 1
+    body = text.splitlines()[1:]
+    assert len(body) % rows == 0
+    circuit.draw(fold=60)
+    assert capsys.readouterr().out
