@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "export/drawing_text.hpp"
@@ -20,8 +22,10 @@ struct Instruction;
 // The constructor runs the placement twice: a sizing pass (`measuring` set) in
 // which every renderer only returns the width it will use, then, after the
 // grid is allocated at that size, the drawing pass that writes the cells and
-// returns the same widths. The object lives for one call and only reads the
-// circuit.
+// returns the same widths (a disagreement is a RunTimeError). Both passes
+// start at the same column and fold at the same places, so the sizing pass
+// gives the exact end of the picture. The object lives for one call and only
+// reads the circuit.
 //
 // Implementation files: drawing_placement.cpp (construction, placement,
 // folding, output lines), drawing_grid.cpp (cell access, condition text),
@@ -41,6 +45,7 @@ class CircuitDrawing {
 
   // The picture as lines: every row of the first segment, then every row of
   // the next, and so on; each line is cut at its first U+0000.
+  void ForEachOutputLine(const std::function<void(std::u32string_view)>& take) const;
   std::vector<CellText> OutputLines() const;
 
   // Places and draws every top-level instruction from `start` on; returns the end column.

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <vector>
+#include <string_view>
 
 #include "circuit/quantum_circuit.hpp"
 #include "export/circuit_drawing.hpp"
@@ -65,10 +65,10 @@ std::string CircuitDrawingText(const QuantumCircuit& circuit) {
   const CircuitDrawing drawing(circuit, true, true, kTextFold);
   std::string text = CircuitDrawingHeader(circuit);
   if (!text.empty()) text += "\n";
-  for (const CellText& line : drawing.OutputLines()) {
+  drawing.ForEachOutputLine([&](std::u32string_view line) {
     text += EncodeUtf8(line);
     text += "\n";
-  }
+  });
   return text;
 }
 
@@ -76,14 +76,13 @@ void DrawCircuit(const QuantumCircuit& circuit, const std::string& filename, boo
                  int32_t fold) {
   const CircuitDrawing drawing(circuit, idle_wires, plot_barriers, fold);
   DrawingFile file(filename);
-  std::vector<std::string> lines;
-  const std::string header = CircuitDrawingHeader(circuit);
-  if (!header.empty()) lines.push_back(header);
-  for (const CellText& line : drawing.OutputLines()) lines.push_back(EncodeUtf8(line));
-  for (const std::string& line : lines) {
+  auto emit = [&](const std::string& line) {
     PrintToUser(line + "\n");
     file.WriteLine(line);
-  }
+  };
+  const std::string header = CircuitDrawingHeader(circuit);
+  if (!header.empty()) emit(header);
+  drawing.ForEachOutputLine([&](std::u32string_view line) { emit(EncodeUtf8(line)); });
   file.Close();
 }
 

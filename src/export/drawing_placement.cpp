@@ -1,7 +1,7 @@
 // Building the picture: label area, the two placement passes with folding, and the output lines.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "circuit/instruction.hpp"
@@ -51,12 +51,14 @@ CircuitDrawing::CircuitDrawing(const QuantumCircuit& drawn, bool idle_wires, boo
   hasClassicalWire = drawn.num_clbits > 0;
   wireCount = drawn.num_qubits + drawn.num_ancillas + (hasClassicalWire ? 1 : 0);
 
+  // The sizing pass places everything exactly where the drawing pass will (same
+  // start column, same fold marks), so its end column is the picture's end.
   measuring = true;
-  const uint64_t sized_end = PlaceGates(drawn, 0);
+  const uint64_t sized_end = PlaceGates(drawn, labelWidth + 1);
 
+  // Beyond the end only a few texts reach out of their cells; the margin covers them.
   rowCount = 2 * wireCount + 1;
-  const uint64_t segments = Folds() ? sized_end / static_cast<uint64_t>(fold - 10) + 2 : 2;
-  gridWidth = sized_end + (labelWidth + 14) * segments;
+  gridWidth = sized_end + 2 * (labelWidth + 14);
   try {
     if (gridWidth >= kWidthLimit) throw std::length_error("drawing too wide");
     grid.assign(rowCount, CellText(gridWidth, U' '));
@@ -66,12 +68,11 @@ CircuitDrawing::CircuitDrawing(const QuantumCircuit& drawn, bool idle_wires, boo
   }
 
   uint64_t wire = 0;
-  for (const QuantumRegisterPtr& reg : drawn.quantum_registers) {
-    for (int32_t j = 0; j < reg->size; ++j) PutText(2 * wire++ + 1, 0, QubitLabel(reg->name, j));
-  }
-  for (const AncillaRegisterPtr& reg : drawn.ancilla_registers) {
-    for (int32_t j = 0; j < reg->size; ++j) PutText(2 * wire++ + 1, 0, QubitLabel(reg->name, j));
-  }
+  auto label_qubits = [&](const std::string& name, int32_t size) {
+    for (int32_t j = 0; j < size && wire < QuantumWireCount(); ++j) PutText(2 * wire++ + 1, 0, QubitLabel(name, j));
+  };
+  for (const QuantumRegisterPtr& reg : drawn.quantum_registers) label_qubits(reg->name, reg->size);
+  for (const AncillaRegisterPtr& reg : drawn.ancilla_registers) label_qubits(reg->name, reg->size);
   if (hasClassicalWire) {
     // One wire for all classical bits, named after the first register.
     CellText label = DecodeUtf8(drawn.classical_registers.empty() ? "" : drawn.classical_registers.front()->name);
@@ -164,7 +165,7 @@ uint64_t CircuitDrawing::ColumnBoundary(uint64_t column, uint64_t& last_fold) {
 }
 
 uint64_t CircuitDrawing::PutFoldMark(uint64_t column) {
-  if (measuring) return labelWidth + 2;
+  if (measuring) return labelWidth + 4;
   for (uint64_t row = 0; row < rowCount; ++row) {
     Put(row, column, U'\u00BB');
     Put(row, column + 1, U'\u00AB');
@@ -176,19 +177,21 @@ uint64_t CircuitDrawing::PutFoldMark(uint64_t column) {
   return labelWidth + 4;
 }
 
-std::vector<CellText> CircuitDrawing::OutputLines() const {
-  std::vector<CellText> lines;
+void CircuitDrawing::ForEachOutputLine(const std::function<void(std::u32string_view)>& take) const {
   uint64_t first = 0;
   for (uint64_t last : foldColumns) {
     for (const CellText& row : grid) {
       const uint64_t end = std::min<uint64_t>(last + 1, row.size());
-      CellText line = first < end ? row.substr(first, end - first) : CellText();
-      const size_t terminator = line.find(U'\0');
-      if (terminator != CellText::npos) line.resize(terminator);
-      lines.push_back(std::move(line));
+      std::u32string_view line = first < end ? std::u32string_view(row).substr(first, end - first) : U"";
+      take(line.substr(0, line.find(U'\0')));
     }
     first = last + 1;
   }
+}
+
+std::vector<CellText> CircuitDrawing::OutputLines() const {
+  std::vector<CellText> lines;
+  ForEachOutputLine([&](std::u32string_view line) { lines.emplace_back(line); });
   return lines;
 }
 

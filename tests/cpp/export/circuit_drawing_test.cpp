@@ -438,6 +438,22 @@ TEST(CircuitDrawing, SmallFoldWidthsMeanNoFolding) {
   EXPECT_GT(folded.foldColumns.size(), 1u);
 }
 
+TEST(CircuitDrawing, NarrowFoldsUnderLongLabelsFoldAtEveryColumn) {
+  // The labels (23 cells) are wider than a fold of 31 allows: every column
+  // starts a segment of its own, the first one included.
+  auto circuit = MakeCircuit({{{"long_register_name", 2}}, {}, {}});
+  for (int i = 0; i < 4; ++i) Add(*circuit, GateH, {0});
+  const uint64_t label = 23;
+  const CircuitDrawing drawing(*circuit, true, true, 31);
+  std::vector<uint64_t> folds;
+  for (uint64_t x = label + 1, i = 0; i < 4; ++i, x += label + 3 + 5) folds.push_back(x);
+  folds.push_back(folds.back() + label + 3 + 5);
+  EXPECT_EQ(drawing.foldColumns, folds);
+  const std::vector<CellText> lines = drawing.OutputLines();
+  ASSERT_EQ(lines.size(), 5u * 5);
+  EXPECT_EQ(EncodeUtf8(lines[5 + 1]), "«long_register_name[0]: ■┤ H ├»");
+}
+
 // Width of a lone instruction: the end column less the first gate column.
 uint64_t CellWidth(QuantumCircuit& circuit, bool plot_barriers = true) {
   const CircuitDrawing drawing(circuit, true, plot_barriers, 80);

@@ -74,7 +74,7 @@ class RandomCircuits {
     return circuit;
   }
 
-  int32_t Fold() { return Chance(0.3) ? Uniform(-5, 150) : 80; }
+  int32_t Fold() { return Chance(0.4) ? Uniform(-5, 150) : 80; }
   bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
 
  private:
@@ -173,14 +173,7 @@ TEST(RandomCircuitDrawing, EveryKindDrawsAtAnyFold) {
     const bool plot_barriers = circuits.Chance(0.8);
     SCOPED_TRACE("circuit " + std::to_string(n) + ", fold " + std::to_string(fold));
     std::unique_ptr<CircuitDrawing> drawing;
-    try {
-      drawing = std::make_unique<CircuitDrawing>(*circuit, true, plot_barriers, fold);
-    } catch (const std::exception& error) {
-      // Only a multi-controlled block without controls may be refused.
-      const std::string what = error.what();
-      EXPECT_EQ(what, "A multi-controlled gate needs a control qubit.");
-      continue;
-    }
+    ASSERT_NO_THROW(drawing = std::make_unique<CircuitDrawing>(*circuit, true, plot_barriers, fold));
     const std::vector<CellText> lines = drawing->OutputLines();
     ASSERT_EQ(lines.size(), drawing->rowCount * drawing->foldColumns.size());
     for (size_t segment = 0; segment < drawing->foldColumns.size(); ++segment) {
