@@ -1,0 +1,106 @@
+#include "foundation/text_formatting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+namespace zentrix {
+namespace {
+
+std::string Printf(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+TEST(FormatAngleAsPi, SimpleMultiplesOfPiAreSymbolic) {
+  const double pi = std::numbers::pi;
+  const std::pair<double, const char*> cases[] = {
+      {pi, "pi"},         {pi / 2, "pi/2"},   {pi / 4, "pi/4"},   {pi / 8, "pi/8"},
+      {pi / 16, "pi/16"}, {2 * pi, "2*pi"},   {4 * pi, "4*pi"},   {8 * pi, "8*pi"},
+      {16 * pi, "16*pi"}, {std::numbers::pi / 2 * 2, "pi"},
+  };
+  for (const auto& [angle, text] : cases) EXPECT_EQ(FormatAngleAsPi(angle), text) << angle;
+}
+
+TEST(FormatAngleAsPi, EverythingElseIsWrittenInFull) {
+  const double pi = std::numbers::pi;
+  EXPECT_EQ(FormatAngleAsPi(3 * pi / 4), "2.35619449019234484e+00");
+  EXPECT_EQ(FormatAngleAsPi(-pi), "-3.14159265358979312e+00");
+  EXPECT_EQ(FormatAngleAsPi(1.0), "1.00000000000000000e+00");
+  EXPECT_EQ(FormatAngleAsPi(0.0), "0.00000000000000000e+00");
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const double fallbacks[] = {pi / 3,  -pi / 2, 3 * pi, 32 * pi, pi / 32,  3 * pi / 2, 0.5,
+                              1e-300,  1e300,   -1e300, inf,     -inf,     std::nan(""),
+                              2147483648.0 * pi, 1e9 * pi};
+  for (double angle : fallbacks) EXPECT_EQ(FormatAngleAsPi(angle), Printf("%.17e", angle)) << angle;
+}
+
+TEST(DoubleToString, SeventeenSignificantDigits) {
+  EXPECT_EQ(DoubleToString(0.5), "0.5");
+  EXPECT_EQ(DoubleToString(0.1), "0.10000000000000001");
+  EXPECT_EQ(DoubleToString(100), "100");
+  EXPECT_EQ(DoubleToString(1e-07), "9.9999999999999995e-08");
+  for (double value : {0.0, -0.0, 1e16, 1e17, 123456789.125, -2.5e-5, 1.0 / 3, 6.02214076e23})
+    EXPECT_EQ(DoubleToString(value), Printf("%.17g", value)) << value;
+}
+
+TEST(GetTimestampText, LocalTimeWithMilliseconds) {
+  const std::time_t before = std::time(nullptr);
+  const std::string text = GetTimestampText();
+  const std::time_t after = std::time(nullptr);
+  ASSERT_EQ(text.size(), 23u) << text;
+  const std::string shape = "dddd-dd-dd dd:dd:dd.ddd";
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    if (shape[k] == 'd') {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[k]))) << text;
+    } else {
+      EXPECT_EQ(text[k], shape[k]) << text;
+    }
+  }
+
+  std::tm parsed{};
+  ASSERT_NE(strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &parsed), nullptr);
+  parsed.tm_isdst = -1;
+  const std::time_t stamped = std::mktime(&parsed);
+  EXPECT_GE(stamped, before);
+  EXPECT_LE(stamped, after);
+}
+
+// Changes the process's LC_CTYPE for one test and restores it.
+class CharacterLocale {
+ public:
+  CharacterLocale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {}
+  ~CharacterLocale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  bool Use(const char* name) { return std::setlocale(LC_CTYPE, name) != nullptr; }
+
+ private:
+  std::string saved_;
+};
+
+TEST(WideToNarrowString, EncodesInTheCurrentLocale) {
+  CharacterLocale locale;
+  ASSERT_TRUE(locale.Use("C"));
+  EXPECT_EQ(WideToNarrowString(L"q[0] -- H"), "q[0] -- H");
+  EXPECT_EQ(WideToNarrowString(L""), "");
+  try {
+    WideToNarrowString(L"a\u2500b");
+    ADD_FAILURE() << "a box-drawing character has no encoding in the C locale";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Conversion failed");
+  }
+
+  if (!locale.Use("C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
+  EXPECT_EQ(WideToNarrowString(L"\u2500\u2524x"), "\xE2\x94\x80\xE2\x94\xA4x");
+}
+
+}  // namespace
+}  // namespace zentrix
