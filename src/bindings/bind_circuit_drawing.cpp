@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/registration.hpp"
+#include "bindings/circuit_methods.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/circuit_text_drawing.hpp"
 
@@ -13,13 +13,13 @@ namespace py = pybind11;
 
 namespace zentrix::bindings {
 
-void RegisterCircuitTextConversion(py::class_<QuantumCircuit>& circuit) {
+void DefineTextConversionMethods(py::class_<QuantumCircuit>& circuit) {
   // One operation under both names.
   auto text = [](const QuantumCircuit& c) -> py::object { return py::str(CircuitDrawingText(c)); };
   circuit.def("__str__", text).def("__repr__", text);
 }
 
-void RegisterCircuitDrawMethod(py::class_<QuantumCircuit>& circuit) {
+void DefineDrawMethod(py::class_<QuantumCircuit>& circuit) {
   // Only filename, plot_barriers, idle_wires and fold act; the others are accepted for compatibility.
   circuit.def(
       "draw",

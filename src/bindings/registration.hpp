@@ -1,26 +1,17 @@
 #pragma once
 #include <pybind11/pybind11.h>
 
-namespace zentrix {
-class QuantumCircuit;
-}
-
 // One registration function per class group, called by the module body in the
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
 
+// Parameter (ParameterVector joins it).
+void RegisterParameterClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
 // Gate and its 70 Python subclasses.
 void RegisterGateClasses(pybind11::module_& m);
 void RegisterQuantumCircuit(pybind11::module_& m);
-
-// Parts of QuantumCircuit registered by their own groups; RegisterQuantumCircuit
-// calls each where the class's method order puts it.
-// __str__ and __repr__: the text drawing.
-void RegisterCircuitTextConversion(pybind11::class_<zentrix::QuantumCircuit>& circuit);
-// draw.
-void RegisterCircuitDrawMethod(pybind11::class_<zentrix::QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings

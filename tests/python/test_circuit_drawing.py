@@ -135,18 +135,75 @@ def test_worked_example():
     )
 
 
-@pytest.mark.skipif(not has_methods("h"), reason="gate methods not available yet")
 def test_fold_example(capsys):
     # Twenty h gates folded at 40: marks at columns 32, 66 and 100, end at 134.
-    circuit = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), name="f")
+    circuit = zl.QuantumCircuit(2, 0, name="f")
     for _ in range(20):
         circuit.h(0)
+    capsys.readouterr()
     circuit.draw(fold=40)
-    lines = capsys.readouterr().out.splitlines()[1:]
-    assert [len(line) for line in lines[::5]] == [33, 34, 34, 34]
-    assert all(line.endswith("»") for line in lines[:15])
-    assert all(line.startswith("«") for line in lines[5:])
-    assert lines[6].startswith("«q[0]: ■┤ H ├")
+    lines = capsys.readouterr().out.splitlines()
+    assert lines[0] == "Circuit Name: f "
+    rows = lines[1:]
+    assert len(rows) == 4 * 5
+    assert [len(row) for row in rows[::5]] == [33, 34, 34, 34]
+    assert all(row.endswith("»") for row in rows[:15])
+    assert all(row.startswith("«") for row in rows[5:])
+    assert rows[1] == "q[0]: ■" + "┤ H ├" * 5 + "»"
+    assert rows[16] == "«q[0]: ■" + "┤ H ├" * 5 + " "
+    assert rows[18] == "«q[1]: ■" + "─" * 25 + " "
+
+
+@pytest.mark.parametrize("fold", [10, 0, -1])
+def test_small_fold_does_not_fold(fold, capsys):
+    circuit = zl.QuantumCircuit(1, 0, name="")
+    for _ in range(40):
+        circuit.x(0)
+    capsys.readouterr()
+    circuit.draw(fold=fold)
+    out = capsys.readouterr().out
+    assert "»" not in out and "«" not in out
+    assert len(out.splitlines()) == 1 + 3
+
+
+def test_barriers_take_a_column_only_when_plotted(capsys):
+    circuit = zl.QuantumCircuit(2, 0, name="b")
+    circuit.h(0)
+    circuit.barrier()
+    circuit.h(0)
+    assert str(circuit) == "Circuit Name: b \n" + picture(
+        "·······┌───┐·╎·┌───┐·",
+        "q[0]:·■┤·H·├─╎─┤·H·├·",
+        "·······└───┘·╎·└───┘·",
+        "q[1]:·■──────╎──────·",
+        "·············╎·······",
+    )
+    capsys.readouterr()
+    circuit.draw(plot_barriers=False)
+    assert capsys.readouterr().out == "Circuit Name: b \n" + picture(
+        "·······┌───┐┌───┐·",
+        "q[0]:·■┤·H·├┤·H·├·",
+        "·······└───┘└───┘·",
+        "q[1]:·■──────────·",
+        "··················",
+    )
+
+
+def test_pauli_block_without_qubits_takes_no_column():
+    with_empty = zl.QuantumCircuit(2, 0, name="p")
+    with_empty.h(0)
+    with_empty.pauli([], "")
+    with_empty.h(1)
+    plain = zl.QuantumCircuit(2, 0, name="p")
+    plain.h(0)
+    plain.h(1)
+    assert str(with_empty) == str(plain)
+
+
+def test_delay_shows_its_duration_in_nanoseconds():
+    circuit = zl.QuantumCircuit(1, 0, name="")
+    circuit.delay(100, 0, unit="ns")
+    assert "┤ delay[100] ns  ├" in str(circuit)
 
 
 @pytest.mark.skipif(not has_methods("from_qasm_file"), reason="QASM 2 importer not available yet")
