@@ -1,4 +1,6 @@
+import math
 import pathlib
+import random
 import subprocess
 import sys
 
@@ -204,6 +206,68 @@ def test_delay_shows_its_duration_in_nanoseconds():
     circuit = zl.QuantumCircuit(1, 0, name="")
     circuit.delay(100, 0, unit="ns")
     assert "┤ delay[100] ns  ├" in str(circuit)
+
+
+# Gate methods by (name, number of angles, number of qubits); those not yet on
+# the class are left out, so the random circuits grow with the gate methods.
+GATE_METHODS = [
+    (name, 0, 1) for name in ["h", "x", "i", "id", "t", "s", "tdg", "sdg", "sx", "sxdg", "y", "z", "reset"]
+] + [
+    ("p", 1, 1), ("rx", 1, 1), ("ry", 1, 1), ("rz", 1, 1), ("u0", 1, 1), ("u1", 1, 1), ("r1", 1, 1),
+    ("u2", 2, 1), ("r", 2, 1), ("u", 3, 1), ("u3", 3, 1),
+    ("cx", 0, 2), ("cy", 0, 2), ("cz", 0, 2), ("ch", 0, 2), ("csx", 0, 2), ("swap", 0, 2), ("ecr", 0, 2),
+    ("iswap", 0, 2), ("cp", 1, 2), ("crx", 1, 2), ("cry", 1, 2), ("crz", 1, 2), ("cu1", 1, 2), ("rxx", 1, 2),
+    ("rzz", 1, 2), ("cu3", 3, 2), ("cu", 4, 2),
+    ("ccx", 0, 3), ("rccx", 0, 3), ("cswap", 0, 3), ("c3x", 0, 4), ("rc3x", 0, 4), ("c3sqrtx", 0, 4),
+    ("c4x", 0, 5),
+]
+AVAILABLE = [entry for entry in GATE_METHODS if has_methods(entry[0])]
+PARAMETERISED = {"p", "rx", "ry", "rz", "u", "u1", "cp", "crx", "cry", "crz", "rxx", "rzz"}
+
+
+def random_circuit(rng):
+    quantum = zl.QuantumRegister(rng.randint(1, 4), rng.choice(["q", "qr", "ψ"]))
+    more = [zl.AncillaRegister(rng.randint(1, 3), "anc")] if rng.random() < 0.2 else []
+    classical = zl.ClassicalRegister(rng.randint(1, 4), "c")
+    circuit = zl.QuantumCircuit(quantum, *more, classical, name=rng.choice(["r", "rand"]))
+    qubits = circuit.num_qubits + circuit.num_ancillas
+    for _ in range(rng.randint(0, 40)):
+        kind = rng.random()
+        if kind < 0.05:
+            circuit.barrier()
+        elif kind < 0.1:
+            circuit.delay(rng.randint(0, 10**6), rng.randrange(qubits), unit="ns")
+        elif kind < 0.13:
+            circuit.unitary(0, 1, 1, 0, rng.randrange(qubits))
+        elif kind < 0.16:
+            targets = rng.sample(range(qubits), rng.randint(0, qubits))
+            circuit.pauli(targets, "".join(rng.choice("IXYZ") for _ in targets))
+        elif kind < 0.2 and has_methods("measure"):
+            circuit.measure(rng.randrange(qubits), rng.randrange(circuit.num_clbits))
+        else:
+            name, angles, width = rng.choice(AVAILABLE)
+            if width > qubits:
+                continue
+            named = name in PARAMETERISED and rng.random() < 0.3
+            values = [zl.Parameter(f"θ{i}") if named else rng.choice([math.pi / 2, rng.uniform(-9, 9)])
+                      for i in range(angles)]
+            gate = getattr(circuit, name)(*values, *rng.sample(range(qubits), width))
+            if gate is not None and rng.random() < 0.2:
+                if rng.random() < 0.5:
+                    gate.c_if(classical, rng.randint(0, 7))
+                else:
+                    gate.c_if(rng.randrange(circuit.num_clbits), 1)
+    return circuit
+
+
+def test_random_circuits_draw(capsys):
+    rng = random.Random(2024)
+    for _ in range(1000):
+        circuit = random_circuit(rng)
+        text = str(circuit)
+        assert text.startswith("Circuit Name: ")
+        circuit.draw(fold=rng.choice([80, 40, 11, -1]), plot_barriers=rng.random() < 0.8)
+    capsys.readouterr()
 
 
 @pytest.mark.skipif(not has_methods("from_qasm_file"), reason="QASM 2 importer not available yet")
