@@ -51,7 +51,7 @@ void RequireInstructionNames(const InstructionList& list) {
 
 // A circuit name may hold anything; inside a block comment only "*/" would end it early.
 std::string CommentSafe(std::string text) {
-  for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at + 3)) text.insert(at + 1, " ");
+  for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at + 3)) text.insert(at + 1, 1, ' ');
   return text;
 }
 

@@ -24,14 +24,20 @@ std::string PositionalOperand(const std::vector<int64_t>& block_bits, char kind,
   return std::string(1, kind) + std::to_string(found - block_bits.begin());
 }
 
+// A nested call in a body key: blocks are told apart by the definition they are
+// tied to, whatever number their name ends up with.
+std::string CallIdentity(const CustomGateRegistry& registry, const Instruction& nested) {
+  const CustomGateDefinition* definition = nested.IsComposite() ? registry.DefinitionOf(nested) : nullptr;
+  if (definition == nullptr) return QasmCallName(registry, nested);
+  std::string identity(1, '#');
+  identity += std::to_string(definition->number);
+  return identity;
+}
+
 // What two blocks must agree on, besides name, values and bit counts, to be one gate.
 std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit) {
   const InstructionLineNaming naming{
-      [&](const Instruction& nested) {
-        // Nested blocks are told apart by the definition they were tied to, whatever their number ends up as.
-        const CustomGateDefinition* definition = nested.IsComposite() ? registry.DefinitionOf(nested) : nullptr;
-        return definition ? "#" + std::to_string(definition->number) : QasmCallName(registry, nested);
-      },
+      [&](const Instruction& nested) { return CallIdentity(registry, nested); },
       [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
       [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }};
   std::string key;
@@ -84,8 +90,7 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
   const CustomGateDefinition* definition = registry.DefinitionOf(block);
   if (definition == nullptr) return text;
 
-  const int32_t number = registry.Lookup(block);
-  const std::string suffix = number == 0 ? "" : "_" + std::to_string(number);
+  const std::string suffix = registry.NameSuffix(block);
   const std::string definition_name = lower_name + suffix;
   if (std::find(emitted_gate_names.begin(), emitted_gate_names.end(), definition_name) != emitted_gate_names.end()) {
     return text;
@@ -96,8 +101,7 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
     text += "\n// Custom gate definitions\n";
     registry.header_written = true;
   }
-  text += "gate " + definition->written_name + suffix + " " + FormalParameters(block) + FormalOperands(block) +
-          " {\n";
+  text += "gate " + definition->written_name + suffix + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
   text += WriteCustomGateBody(registry, block.nested, circuit);
   text += "}\n\n";
   return text;

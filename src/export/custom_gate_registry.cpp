@@ -15,8 +15,7 @@ constexpr double kRelativeTolerance = 2.220446049250313e-16;  // 2^-52
 
 bool ValuesAgree(double a, double b) {
   const double difference = std::fabs(a - b);  // NaN makes both tests false
-  return difference <= kAbsoluteTolerance ||
-         difference <= std::max(std::fabs(a), std::fabs(b)) * kRelativeTolerance;
+  return difference <= kAbsoluteTolerance || difference <= std::max(std::fabs(a), std::fabs(b)) * kRelativeTolerance;
 }
 
 }  // namespace
@@ -32,12 +31,11 @@ bool ParameterValuesMatch(const std::vector<double>& a, const std::vector<double
 }
 
 CustomGateRegistry::CustomGateRegistry()
-    : builtin_gate_names_{"ccx", "cswap", "crx", "cry", "crz",  "cu1", "cp",  "cu3",    "csx",
+    : builtin_gate_names_{"ccx", "cswap", "crx", "cry",  "crz",  "cu1", "cp",      "cu3", "csx",
                           "cu",  "rxx",   "rzz", "rccx", "rc3x", "c3x", "c3sqrtx", "c4x"} {}
 
 bool CustomGateRegistry::IsBuiltinGateName(std::string_view lower_name) const {
-  return std::find(builtin_gate_names_.begin(), builtin_gate_names_.end(), lower_name) !=
-         builtin_gate_names_.end();
+  return std::find(builtin_gate_names_.begin(), builtin_gate_names_.end(), lower_name) != builtin_gate_names_.end();
 }
 
 bool CustomGateRegistry::FindByParameters(const std::string& name, const std::vector<double>& values) const {
@@ -54,8 +52,8 @@ int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& 
            definition.clbit_count == block.clbits.size() && definition.body_key == body_key;
   });
   if (equal == definitions_.end()) {
-    definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(),
-                            block.clbits.size(), body_key, next_number_++});
+    definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(), block.clbits.size(),
+                            body_key, next_number_++});
     equal = definitions_.end() - 1;
   }
   block_definitions_[&block] = static_cast<size_t>(equal - definitions_.begin());
@@ -70,9 +68,18 @@ const CustomGateDefinition* CustomGateRegistry::DefinitionOf(const Instruction& 
 int32_t CustomGateRegistry::Lookup(const Instruction& block) const {
   const CustomGateDefinition* definition = DefinitionOf(block);
   if (definition == nullptr) return 0;
-  const auto same_name = std::count_if(definitions_.begin(), definitions_.end(),
-                                       [&](const CustomGateDefinition& other) { return other.name == definition->name; });
+  const auto same_name =
+      std::count_if(definitions_.begin(), definitions_.end(),
+                    [&](const CustomGateDefinition& other) { return other.name == definition->name; });
   return same_name >= 2 ? definition->number : 0;
+}
+
+std::string CustomGateRegistry::NameSuffix(const Instruction& block) const {
+  const int32_t number = Lookup(block);
+  if (number == 0) return "";
+  std::string suffix(1, '_');
+  suffix += std::to_string(number);
+  return suffix;
 }
 
 void CustomGateRegistry::Clear() {

@@ -63,6 +63,8 @@ class CustomGateRegistry {
   // The number a recorded block's call and definition append to the name: 0 when
   // its name was recorded only once (or the block is not recorded).
   int32_t Lookup(const Instruction& block) const;
+  // "_" and that number, or "" when it is 0.
+  std::string NameSuffix(const Instruction& block) const;
 
   // Releases every definition, tie and name; the registry is not used afterwards.
   void Clear();

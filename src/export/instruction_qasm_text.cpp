@@ -116,8 +116,7 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
   if (registry.IsBuiltinGateName(lower_name)) return lower_name;
   const CustomGateDefinition* definition = registry.DefinitionOf(instruction);
   if (definition == nullptr) return name;
-  const int32_t number = registry.Lookup(instruction);
-  return number == 0 ? definition->written_name : definition->written_name + "_" + std::to_string(number);
+  return definition->written_name + registry.NameSuffix(instruction);
 }
 
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
@@ -132,8 +131,8 @@ std::string WriteQasmInstruction(const CustomGateRegistry& registry, const Instr
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
                                 const QuantumCircuit& circuit) {
   const InstructionLineNaming naming{
-      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
-      FormalQubitOperand, FormalClbitOperand};
+      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
+      FormalClbitOperand};
   return WriteLines(nested, circuit, naming);
 }
 

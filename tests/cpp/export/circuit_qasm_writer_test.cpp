@@ -1,6 +1,7 @@
 #include "export/circuit_qasm_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <numbers>
 #include <sstream>
 #include <string_view>
-#include <unistd.h>
 
 #include "export/export_test_support.hpp"
 #include "foundation/exceptions.hpp"
@@ -46,9 +46,9 @@ TEST(CircuitQasmWriter, BellCircuitInBothDialects) {
   Add(*circuit, {Op(GateH, {0}), Op(GateCx, {0, 1}), Op(GateMeasure, {0}, {}, {0}), Op(GateMeasure, {1}, {}, {1})});
   const std::string instructions =
       "\n// Instructions\nh q[0];\ncx q[0], q[1];\nmeasure q[0] -> c[0];\nmeasure q[1] -> c[1];\n";
-  EXPECT_EQ(Qasm2(*circuit),
-            "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n\n// Register definitions\nqreg q[2];\ncreg c[2];\n" +
-                instructions);
+  EXPECT_EQ(
+      Qasm2(*circuit),
+      "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n\n// Register definitions\nqreg q[2];\ncreg c[2];\n" + instructions);
   EXPECT_EQ(Qasm3(*circuit),
             "/*\nCircuit: bell\n*/\nOPENQASM 3;\ninclude \"stdgates.inc\";\n\n// Register definitions\n"
             "qubit[2] q;\nbit[2] c;\n" +
@@ -79,8 +79,8 @@ TEST(CircuitQasmWriter, RegisterDeclarations) {
 TEST(CircuitQasmWriter, SameNamedBlocksWithDifferentValuesAreNumbered) {
   auto circuit = Circuit(2, 0);
   auto mcrx = [](double angle) { return Block("mcrx", {0, 1}, {angle}, {Op(GateCrx, {0, 1}, {angle})}); };
-  Add(*circuit, {mcrx(kPi / 2), mcrx(0.5), Block("blk", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})}),
-                 mcrx(kPi / 2)});
+  Add(*circuit,
+      {mcrx(kPi / 2), mcrx(0.5), Block("blk", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})}), mcrx(kPi / 2)});
   const std::string text = Qasm2(*circuit);
   EXPECT_EQ(Definitions(text),
             "\n\n// Custom gate definitions\n"
@@ -244,8 +244,7 @@ TEST(CircuitQasmWriter, PrintingAndFiles) {
 
   // An existing file is replaced.
   std::ofstream(folder / "b.qasm") << std::string(5000, 'x');
-  EXPECT_EQ(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm3, false, (folder / "b.qasm").string()),
-            Qasm3(*circuit));
+  EXPECT_EQ(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm3, false, (folder / "b.qasm").string()), Qasm3(*circuit));
   EXPECT_EQ(FileText(folder / "b.qasm"), Qasm3(*circuit));
 
   for (const std::filesystem::path& unwritable : {folder / "missing" / "c.qasm", folder}) {
@@ -260,8 +259,7 @@ TEST(CircuitQasmWriter, PrintingAndFiles) {
   // A refused circuit prints and writes nothing.
   CapturedOutput::text().clear();
   Add(*circuit, {Block("no good", {0}, {}, {})});
-  EXPECT_THROW(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, true, (folder / "d.qasm").string()),
-               RunTimeError);
+  EXPECT_THROW(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, true, (folder / "d.qasm").string()), RunTimeError);
   EXPECT_EQ(CapturedOutput::text(), "");
   EXPECT_FALSE(std::filesystem::exists(folder / "d.qasm"));
   std::filesystem::remove_all(folder);

@@ -91,8 +91,8 @@ TEST(CustomGateRegistry, NumbersAreSharedByAllNamesAndUsedOnlyForRepeatedNames) 
 TEST(CustomGateRegistry, BuiltinNamesAndClearing) {
   CustomGateRegistry registry;
   ASSERT_EQ(registry.BuiltinGateNames().size(), 17u);
-  for (const char* name : {"ccx", "cswap", "crx", "cry", "crz", "cu1", "cp", "cu3", "csx", "cu", "rxx", "rzz",
-                           "rccx", "rc3x", "c3x", "c3sqrtx", "c4x"}) {
+  for (const char* name : {"ccx", "cswap", "crx", "cry", "crz", "cu1", "cp", "cu3", "csx", "cu", "rxx", "rzz", "rccx",
+                           "rc3x", "c3x", "c3sqrtx", "c4x"}) {
     EXPECT_TRUE(registry.IsBuiltinGateName(name)) << name;
   }
   for (const char* name : {"ccz", "CCX", "mcx", "h", ""}) EXPECT_FALSE(registry.IsBuiltinGateName(name)) << name;

@@ -55,8 +55,9 @@ inline InstructionPtr OnClbit(InstructionPtr instruction, int64_t clbit, uint64_
 inline std::unique_ptr<QuantumCircuit> Circuit(int32_t qubits, int32_t clbits, const std::string& name = "demo") {
   std::vector<ClassicalRegisterPtr> classical;
   if (clbits > 0) classical.push_back(std::make_shared<ClassicalRegister>(clbits, "c"));
-  return std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{std::make_shared<QuantumRegister>(qubits, "q")},
-                                          std::vector<AncillaRegisterPtr>{}, classical, name, 0.0);
+  return std::make_unique<QuantumCircuit>(
+      std::vector<QuantumRegisterPtr>{std::make_shared<QuantumRegister>(qubits, "q")},
+      std::vector<AncillaRegisterPtr>{}, classical, name, 0.0);
 }
 
 inline void Add(QuantumCircuit& circuit, std::vector<InstructionPtr> instructions) {

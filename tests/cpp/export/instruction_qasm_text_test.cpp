@@ -22,8 +22,8 @@ std::string Scientific(double value) {
   return text;
 }
 
-InstructionPtr Unitary(std::complex<double> a, std::complex<double> b, std::complex<double> c,
-                       std::complex<double> d, int64_t qubit) {
+InstructionPtr Unitary(std::complex<double> a, std::complex<double> b, std::complex<double> c, std::complex<double> d,
+                       int64_t qubit) {
   InstructionPtr instruction = Op(GateUnitary, {qubit});
   instruction->matrix.resize(2, 2);
   instruction->matrix << a, b, c, d;  // row by row: (0,0), (0,1), (1,0), (1,1)
