@@ -9,6 +9,8 @@ class QuantumCircuit;
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
 
+// Parameter (ParameterVector joins it).
+void RegisterParameterClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
