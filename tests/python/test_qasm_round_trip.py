@@ -146,15 +146,19 @@ GATES.update({
 })
 
 
-def random_circuits(seed, length):
-    """The same random circuit in ZentrixLib and in Qiskit, ending in measurements."""
+ONE_QUBIT_SET = FIXED + ["p", "rx", "ry", "rz", "u", "u1", "u2", "u0", "reset", "barrier"]
+FULL_SET = sorted(GATES)
+
+
+def random_circuits(seed, length, names):
+    """The same random circuit in ZentrixLib and in Qiskit; with measure, ending in measurements."""
     rng = random.Random(seed)
     qr, cr = zl.QuantumRegister(NUM_QUBITS, "q"), zl.ClassicalRegister(NUM_CLBITS, "c")
     ours = zl.QuantumCircuit(qr, cr, name=f"random_{seed}")
     ref_q, ref_c = qiskit.QuantumRegister(NUM_QUBITS, "q"), qiskit.ClassicalRegister(NUM_CLBITS, "c")
     reference = qiskit.QuantumCircuit(ref_q, ref_c)
     for _ in range(length):
-        name = rng.choice(sorted(GATES))
+        name = rng.choice(names)
         count, angle_count, add_ours, add_reference = GATES[name]
         qubits = distinct(rng, count if count is not None else rng.randint(2, NUM_QUBITS))
         angles = [angle(rng) for _ in range(angle_count)]
@@ -166,34 +170,41 @@ def random_circuits(seed, length):
                 add_reference(reference, angles, qubits)
         else:
             add_reference(reference, angles, qubits)
-    for qubit in range(NUM_CLBITS):
-        ours.measure(qubit, qubit)
-        reference.measure(qubit, qubit)
+    if hasattr(ours, "measure"):
+        for qubit in range(NUM_CLBITS):
+            ours.measure(qubit, qubit)
+            reference.measure(qubit, qubit)
     return ours, reference
 
 
-@pytest.fixture(scope="module")
-def gate_methods():
-    require_methods(*[name for name in GATES], "measure")
+GATE_SETS = {"one-qubit": ONE_QUBIT_SET, "all": FULL_SET}
+
+
+@pytest.fixture(params=sorted(GATE_SETS))
+def gate_set(request):
+    names = GATE_SETS[request.param]
+    require_methods(*names, *(["measure"] if request.param == "all" else []))
     if not hasattr(zl.Gate, "c_if"):
         pytest.skip("Gate.c_if is not bound")
+    return names
 
 
 @pytest.mark.parametrize("seed", range(12))
-def test_random_circuit_is_read_back_by_qiskit(gate_methods, seed):
-    ours, reference = random_circuits(seed, length=40)
+def test_random_circuit_is_read_back_by_qiskit(gate_set, seed):
+    ours, reference = random_circuits(seed, 40, gate_set)
     assert_same_state(ours.qasm(), reference)
 
 
 @pytest.mark.parametrize("seed", range(12))
-def test_random_circuit_is_read_back_by_our_importer(gate_methods, seed):
+def test_random_circuit_is_read_back_by_our_importer(gate_set, seed):
     importer = qasm2_importer()
-    ours, reference = random_circuits(seed, length=40)
+    ours, reference = random_circuits(seed, 40, gate_set)
     imported = importer.loads(ours.qasm())
     assert_same_state(imported.qasm(), reference)
 
 
-def test_blocks_of_one_name_that_differ_are_kept_apart(gate_methods):
+def test_blocks_of_one_name_that_differ_are_kept_apart():
+    require_methods("h", "mcx", "mcrx")
     ours = zl.QuantumCircuit(zl.QuantumRegister(7, "q"), zl.ClassicalRegister(1, "c"))
     reference = qiskit.QuantumCircuit(qiskit.QuantumRegister(7, "q"), qiskit.ClassicalRegister(1, "c"))
     for circuit in (ours, reference):
