@@ -4,9 +4,8 @@ this library's importer, into circuits with the same quantum state.
 Random circuits are built twice, in ZentrixLib and independently in Qiskit; the
 QASMBench small corpus is imported and compared with Qiskit's own reading of the
 source. Final measurements are removed; register conditions are resolved before
-simulating (no measurement precedes them, so every classical bit is 0). The
-state is compared as a density matrix, which also covers resets and ignores
-global phase.
+simulating (no measurement precedes them, so every classical bit is 0). States
+are compared up to global phase, as density matrices when a circuit resets.
 
 The module needs the gate methods, the multi-controlled gates and the QASM 2
 importer; it skips whatever they do not provide yet.
@@ -32,7 +31,7 @@ from qiskit.circuit.library import (
     U1Gate,
     U2Gate,
 )
-from qiskit.quantum_info import DensityMatrix
+from qiskit.quantum_info import DensityMatrix, Statevector
 
 import ZentrixLib as zl
 
@@ -78,14 +77,18 @@ def resolve_conditions(circuit):
     return resolved
 
 
-def quantum_state(circuit):
-    without_measurements = circuit.remove_final_measurements(inplace=False)
-    return DensityMatrix(resolve_conditions(without_measurements)).data
+def prepared(circuit):
+    return resolve_conditions(circuit.remove_final_measurements(inplace=False))
 
 
 def assert_same_state(text, reference):
-    actual = quantum_state(read_with_qiskit(text))
-    np.testing.assert_allclose(actual, quantum_state(reference), atol=1e-8)
+    actual, expected = prepared(read_with_qiskit(text)), prepared(reference)
+    if "reset" in actual.count_ops() or "reset" in expected.count_ops():
+        np.testing.assert_allclose(DensityMatrix(actual).data, DensityMatrix(expected).data, atol=1e-8)
+    else:
+        # Pure states: equal up to global phase exactly when their overlap has modulus 1.
+        overlap = np.vdot(Statevector(expected).data, Statevector(actual).data)
+        assert abs(overlap) == pytest.approx(1.0, abs=1e-9)
 
 
 # --- random circuits -------------------------------------------------------------------------
@@ -157,8 +160,13 @@ def random_circuits(seed, length, names):
     ours = zl.QuantumCircuit(qr, cr, name=f"random_{seed}")
     ref_q, ref_c = qiskit.QuantumRegister(NUM_QUBITS, "q"), qiskit.ClassicalRegister(NUM_CLBITS, "c")
     reference = qiskit.QuantumCircuit(ref_q, ref_c)
+    # A first layer that makes diagonal gates visible; resets are rare, as each erases its qubit's past.
+    for qubit in range(NUM_QUBITS):
+        ours.u(0.3 + qubit, 0.7 * qubit, 0.2, qubit)
+        reference.u(0.3 + qubit, 0.7 * qubit, 0.2, qubit)
+    unitary_names = [name for name in names if name != "reset"]
     for _ in range(length):
-        name = rng.choice(names)
+        name = "reset" if "reset" in names and rng.random() < 0.02 else rng.choice(unitary_names)
         count, angle_count, add_ours, add_reference = GATES[name]
         qubits = distinct(rng, count if count is not None else rng.randint(2, NUM_QUBITS))
         angles = [angle(rng) for _ in range(angle_count)]
@@ -238,6 +246,7 @@ def has_mid_circuit_measurement(circuit):
 
 @pytest.mark.parametrize("path", corpus_files(), ids=os.path.basename)
 def test_corpus_circuit_survives_writing(path):
+    require_methods(*FULL_SET, "measure")  # the importer builds its circuits through them
     importer = qasm2_importer()
     try:
         reference = qiskit.qasm2.load(path, include_path=[CORPUS],
