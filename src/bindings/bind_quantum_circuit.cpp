@@ -91,7 +91,7 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefinePauliMethod(circuit);
   // depth, width, clear, size
   DefineResetMethod(circuit);
-  // qasm, qasm3
+  RegisterCircuitQasmWriters(circuit);
   DefineDrawMethod(circuit);
   // the multi-controlled gates
 
