@@ -8,6 +8,7 @@
 #include "bindings/registration.hpp"
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "foundation/text_formatting.hpp"
 
 namespace py = pybind11;
 
@@ -69,7 +70,7 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_readonly("prefix", &QuantumCircuit::prefix)
       .def_readonly("name", &QuantumCircuit::name);
 
-  circuit
+  circuit.def_property_readonly("op_start_times", [](const QuantumCircuit&) { return GetTimestampText(); })
       .def_property_readonly("ancillas",
                              [](const QuantumCircuit& c) { return BitIndices(c.ancilla_registers); })
       .def_property_readonly("clbits", [](const QuantumCircuit& c) { return BitIndices(c.classical_registers); })

@@ -117,6 +117,28 @@ class QuantumCircuit {
                                                       const std::vector<std::string>& param_names,
                                                       InstructionList& target, const std::string& label);
 
+  // Fixed-gate appenders: a gate whose matrix is a constant, appended through the
+  // primitive of the precision DoublePrecisionEnabled chooses at the moment of the
+  // call. Two-qubit ones take the control first. They return the primitive's status.
+  int32_t AppendH(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendX(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendT(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendS(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendTdg(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendSdg(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendSX(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendSXdg(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendY(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendZ(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCX(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCY(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCZ(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCH(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCS(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCSdg(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCSX(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+  int32_t AppendCT(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+
   // Whether an append primitive accepts the qubit.
   bool IsValidQubit(uint64_t qubit) const;
 
@@ -171,6 +193,12 @@ class QuantumCircuit {
   class LayoutSnapshot;
 
   void LayoutClassicalRegisters();
+  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
+                          const ComplexMatrixFloat& matrix_float, uint64_t qubit, InstructionList& target,
+                          const std::string& label);
+  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
+                          const ComplexMatrixFloat& matrix_float, uint64_t control, uint64_t target_qubit,
+                          InstructionList& target, const std::string& label);
   template <class Matrix, class Parameters>
   int32_t AppendGate(Gates opcode, const Matrix& matrix, std::vector<int64_t> qubits, const Parameters& parameters,
                      InstructionList& target, const std::string& label);
