@@ -109,9 +109,9 @@ class qasm2 : public QASMCommon {
   bool ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, const GateCondition& condition);
   // One barrier over the statement's operands in order.
   bool ApplyGateToRegisters(QuantumCircuit& circuit, const GateDefinition& definition);
-  // Reads the rest of a measure statement from token (the first token after
-  // "measure") and appends the measurements, each under the condition.
-  bool ExecuteMeasure(QuantumCircuit& circuit, QASMToken& token, const GateCondition& condition = {});
+  // Reads the rest of a measure statement, starting at `first` (the token after
+  // "measure"), and appends the measurements, each under the condition.
+  bool ExecuteMeasure(QuantumCircuit& circuit, QASMToken& first, const GateCondition& condition = {});
 
   // The one place a gate word reaches the circuit: calls the word's gate method
   // (or gate_word_hook when set) and returns the new gate, or nullptr.

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cmath>
+#include <cstdio>
 #include <random>
-#include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +16,6 @@
 
 namespace zentrix {
 namespace {
-
-using qasm2_test::FirstLine;
 
 const std::filesystem::path kSmallCircuits = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "qasmbench" / "small";
 
@@ -37,63 +35,93 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Register totals counted straight from the declarations, as an independent check.
-int64_t DeclaredBits(const std::string& text, const std::string& keyword) {
-  const std::regex declaration("(^|[;\\s])" + keyword + "\\s+\\w+\\s*\\[\\s*(\\d+)\\s*\\]");
-  int64_t total = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != std::sregex_iterator(); ++it) {
-    total += std::stoll((*it)[2]);
-  }
-  return total;
-}
+// One line of the reference that Qiskit's reader wrote for the corpus
+// (tests/data/qasm2/make_corpus_reference.py).
+struct Reference {
+  std::string file;
+  bool refused = false;
+  uint64_t qubits = 0;
+  uint64_t clbits = 0;
+  size_t operations = 0;
+  std::string hash;
+  double angle_sum = 0.0;
+};
 
-// The first line that measures from or into a register the file never declares.
-int64_t LineMeasuringAnUndeclaredRegister(const std::string& text) {
-  std::set<std::string> declared;
-  const std::regex declaration("(qreg|creg)\\s+(\\w+)\\s*\\[");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), declaration); it != std::sregex_iterator(); ++it) {
-    declared.insert((*it)[2]);
-  }
-  const std::regex measure("measure\\s+(\\w+)[^;]*->\\s*(\\w+)");
-  std::istringstream lines(text);
+std::vector<Reference> ReadReference() {
+  std::ifstream stream(std::string(ZENTRIX_TEST_DATA_DIR) + "/qasm2/corpus_reference.txt");
+  std::vector<Reference> references;
   std::string line;
-  for (int64_t number = 1; std::getline(lines, line); ++number) {
-    std::smatch match;
-    if (std::regex_search(line, match, measure) && (!declared.count(match[1]) || !declared.count(match[2]))) {
-      return number;
+  while (std::getline(stream, line)) {
+    std::istringstream fields(line);
+    Reference reference;
+    std::string second;
+    fields >> reference.file >> second;
+    if (second == "refused") {
+      reference.refused = true;
+    } else {
+      reference.qubits = std::stoull(second);
+      fields >> reference.clbits >> reference.operations >> reference.hash >> reference.angle_sum;
     }
+    references.push_back(reference);
   }
-  return 0;
+  return references;
 }
 
-TEST(QASM2Corpus, EverySmallCircuitIsReadUnlessItMeasuresUndeclaredRegisters) {
+// The reference's normalisation of what was recorded: a barrier once per qubit,
+// u3 named u, and each operation as its call text.
+std::vector<std::string> CanonicalOperations(const QuantumCircuit& circuit) {
+  std::vector<std::string> operations;
+  for (std::string call : qasm2_test::Calls(circuit)) {
+    if (call.rfind("barrier", 0) == 0) {
+      std::istringstream qubits(call.substr(7));
+      for (std::string qubit; qubits >> qubit;) operations.push_back("barrier " + qubit);
+      continue;
+    }
+    if (call.rfind("u3 ", 0) == 0) call = "u " + call.substr(3);
+    operations.push_back(call);
+  }
+  return operations;
+}
+
+std::string Fnv1aHash(const std::vector<std::string>& lines) {
+  uint64_t value = 0xCBF29CE484222325ull;
+  for (const std::string& line : lines) {
+    for (const char c : line) value = (value ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    value = (value ^ static_cast<unsigned char>('\n')) * 0x100000001B3ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+TEST(QASM2Corpus, EverySmallCircuitGivesTheOperationsQiskitReads) {
   ASSERT_TRUE(std::filesystem::is_directory(kSmallCircuits)) << kSmallCircuits;
-  const auto files = CorpusFiles();
-  ASSERT_GE(files.size(), 80u);
-  int refused = 0;
-  for (const auto& path : files) {
-    const std::string text = ReadFile(path);
-    const int64_t bad_line = LineMeasuringAnUndeclaredRegister(text);
+  const std::vector<Reference> references = ReadReference();
+  ASSERT_EQ(references.size(), CorpusFiles().size());
+  for (const Reference& reference : references) {
+    const std::filesystem::path path = kSmallCircuits / reference.file;
     auto importer = qasm2_test::RecordingImporter();
     std::unique_ptr<QuantumCircuit> circuit;
     try {
       circuit = importer->ImportFile(path.string(), "", "append", true);
     } catch (const std::exception& error) {
-      // A few files of the suite measure registers q and c they never declare.
-      EXPECT_NE(bad_line, 0) << path << ": " << error.what();
+      // A few files of the suite measure registers q and c that they never declare.
+      EXPECT_TRUE(reference.refused) << path << ": " << error.what();
       EXPECT_EQ(importer->error_code, 26) << path;
-      EXPECT_EQ(FirstLine(error.what()).find(" Found in line: " + std::to_string(bad_line) + " "),
-                std::string("Error E26: Invalid Register Name.").size())
-          << error.what();
-      ++refused;
       continue;
     }
-    EXPECT_EQ(bad_line, 0) << path;
-    EXPECT_EQ(static_cast<int64_t>(circuit->num_qubits), DeclaredBits(text, "qreg")) << path;
-    EXPECT_EQ(static_cast<int64_t>(circuit->num_clbits), DeclaredBits(text, "creg")) << path;
-    EXPECT_GT(circuit->instruction_list.size(), 0u) << path;
+    ASSERT_FALSE(reference.refused) << path;
+    EXPECT_EQ(circuit->num_qubits, reference.qubits) << path;
+    EXPECT_EQ(circuit->num_clbits, reference.clbits) << path;
+    const std::vector<std::string> operations = CanonicalOperations(*circuit);
+    EXPECT_EQ(operations.size(), reference.operations) << path;
+    EXPECT_EQ(Fnv1aHash(operations), reference.hash) << path;
+    double angle_sum = 0.0;
+    for (const auto& params : qasm2_test::Params(*circuit)) {
+      for (const double angle : params) angle_sum += std::abs(angle);
+    }
+    EXPECT_NEAR(angle_sum, reference.angle_sum, 1e-9 * (1.0 + reference.angle_sum)) << path;
   }
-  EXPECT_LE(refused, 8);
 }
 
 // One random edit of a source: characters, lines and words that the grammar cares about.

@@ -193,8 +193,17 @@ TEST(QASM2Import, RecursiveAndTooDeepGatesAreRefused) {
   auto chain = [](int gates) {
     std::string source = "qreg q[1];\n";
     for (int i = 0; i < gates; ++i) {
-      source += "gate g" + std::to_string(i) + " a { " +
-                (i + 1 < gates ? "g" + std::to_string(i + 1) + " a;" : std::string("x a;")) + " }\n";
+      // gate g<i> a { g<i+1> a; }, the last one applying x.
+      source += "gate g";
+      source += std::to_string(i);
+      source += " a { ";
+      if (i + 1 < gates) {
+        source += 'g';
+        source += std::to_string(i + 1);
+        source += " a; }\n";
+      } else {
+        source += "x a; }\n";
+      }
     }
     return source + "g0 q[0];\n";
   };

@@ -64,13 +64,25 @@ inline std::vector<std::string> Calls(const QuantumCircuit& circuit) {
   std::vector<std::string> calls;
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     std::string call = instruction->label;
-    for (const int64_t qubit : instruction->qubits) call += " " + std::to_string(qubit);
-    for (const int64_t clbit : instruction->clbits) call += " -> " + std::to_string(clbit);
+    for (const int64_t qubit : instruction->qubits) {
+      call += ' ';
+      call += std::to_string(qubit);
+    }
+    for (const int64_t clbit : instruction->clbits) {
+      call += " -> ";
+      call += std::to_string(clbit);
+    }
     const ClassicalCondition& condition = instruction->condition;
     if (condition.is_set) {
-      call += condition.kind == ConditionOnRegister ? " if " + condition.classical_register.name
-                                                    : " if bit " + std::to_string(condition.clbit);
-      call += "==" + std::to_string(condition.value);
+      if (condition.kind == ConditionOnRegister) {
+        call += " if ";
+        call += condition.classical_register.name;
+      } else {
+        call += " if bit ";
+        call += std::to_string(condition.clbit);
+      }
+      call += "==";
+      call += std::to_string(condition.value);
     }
     calls.push_back(call);
   }
