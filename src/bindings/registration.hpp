@@ -5,6 +5,8 @@
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
 
+// Parameter (ParameterVector joins it).
+void RegisterParameterClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);

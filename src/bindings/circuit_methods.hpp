@@ -1,0 +1,18 @@
+#pragma once
+#include <pybind11/pybind11.h>
+
+#include "circuit/quantum_circuit.hpp"
+
+// QuantumCircuit's instruction-adding methods, in groups that RegisterQuantumCircuit
+// defines in the order Python lists them. Every method returning a gate is
+// defined through DefGateMethod (gate_return.hpp).
+namespace zentrix::bindings {
+
+// h, x, i, id, t, s, tdg, sdg, sx, sxdg, y, z, then p, r, rv, rx, ry, rz, u, u0,
+// u1, r1, u2, u3, delay and unitary.
+void DefineOneQubitGateMethods(pybind11::class_<QuantumCircuit>& circuit);
+void DefineBarrierMethod(pybind11::class_<QuantumCircuit>& circuit);
+void DefinePauliMethod(pybind11::class_<QuantumCircuit>& circuit);
+void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
+
+}  // namespace zentrix::bindings
