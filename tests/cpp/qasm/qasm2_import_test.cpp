@@ -65,6 +65,36 @@ TEST(QASM2Import, AppliesEachGateWordWithItsQubitsAndAngles) {
   EXPECT_EQ(params[37], std::vector<double>{});
 }
 
+TEST(QASM2Import, TheCircuitsGateMethodsBuildTheInstructions) {
+  qasm2 importer;
+  importer.quiet = true;
+  const auto circuit = importer.ImportText(
+      "qreg q[2];\ncreg c[2];\nh q;\nrz(pi/4) q[1];\nif (c == 1) x q[0];\nbarrier q;\nreset q[0];\n"
+      "delay(100) q[1];\n",
+      "", "append", false);
+  struct Expected {
+    Gates opcode;
+    std::vector<int64_t> qubits;
+  };
+  const std::vector<Expected> expected = {{GateH, {0}},       {GateH, {1}},       {GateRz, {1}}, {GateX, {0}},
+                                          {GateBarrier, {0}}, {GateBarrier, {1}}, {GateReset, {0}},
+                                          {GateDelay, {1}}};
+  ASSERT_EQ(circuit->instruction_list.size(), expected.size());
+  size_t n = 0;
+  for (const InstructionPtr& instruction : circuit->instruction_list) {
+    EXPECT_EQ(instruction->opcode, expected[n].opcode) << n;
+    EXPECT_EQ(instruction->qubits, expected[n].qubits) << n;
+    EXPECT_EQ(instruction->condition.is_set, expected[n].opcode == GateX) << n;
+    ++n;
+  }
+  const InstructionPtr& rz = *std::next(circuit->instruction_list.begin(), 2);
+  EXPECT_EQ(rz->params, std::vector<double>{kPi / 4});
+  const ClassicalCondition& condition = (*std::next(circuit->instruction_list.begin(), 3))->condition;
+  EXPECT_EQ(condition.kind, ConditionOnRegister);
+  EXPECT_EQ(condition.classical_register.name, "c");
+  EXPECT_EQ(condition.value, 1u);
+}
+
 TEST(QASM2Import, OneQubitWordsBroadcastOverOneWholeRegister) {
   struct Case {
     std::string statement;
