@@ -90,6 +90,9 @@ void RegisterQuantumCircuit(py::module_& m) {
   // depth, width, clear, size
   DefineResetMethod(circuit);
   // qasm, qasm3, draw; the multi-controlled gates
+  // append, compose, copy, copy_empty_like, count_ops, cls_instances, cls_prefix
+  DefineQasmImportMethods(circuit);
+  // has_register ... control
 
   circuit.def(
       "AddClBits",

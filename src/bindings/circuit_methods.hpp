@@ -14,5 +14,7 @@ void DefineOneQubitGateMethods(pybind11::class_<QuantumCircuit>& circuit);
 void DefineBarrierMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefinePauliMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
+// The static methods from_qasm_file and from_qasm_str.
+void DefineQasmImportMethods(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings
