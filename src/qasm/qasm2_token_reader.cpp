@@ -23,7 +23,7 @@ QASMToken qasm2::ReadToken(bool split_digit_runs) {
   std::string text;
   for (;;) {
     const int c = GetChar();
-    if (c == kQasmEndOfInput) {
+    if (c == kQASMEndOfInput) {
       if (text.empty()) return QASMToken{"", TokenEndOfInput, 0};
       UngetChar();
       break;
@@ -49,7 +49,7 @@ QASMToken qasm2::ReadToken(bool split_digit_runs) {
       const int next = GetChar();
       if (next == '/') {
         // A line comment, its line end included, never becomes a token.
-        for (int skipped = GetChar(); skipped != '\n' && skipped != kQasmEndOfInput; skipped = GetChar()) {
+        for (int skipped = GetChar(); skipped != '\n' && skipped != kQASMEndOfInput; skipped = GetChar()) {
         }
         continue;
       }

@@ -20,7 +20,7 @@ void QASMCommon::PushIncludeReader(std::unique_ptr<QASMSourceReader> reader) {
 }
 
 int QASMCommon::GetChar() {
-  if (!sourceReader) return kQasmEndOfInput;
+  if (!sourceReader) return kQASMEndOfInput;
   for (;;) {
     QASMReadState& state = sourceReader->State();
     const int c = sourceReader->NextChar();
@@ -41,14 +41,14 @@ int QASMCommon::GetChar() {
       lineEnded = false;
       currentLineText.clear();
     }
-    if (c != kQasmEndOfInput) {
+    if (c != kQASMEndOfInput) {
       currentLineText.push_back(static_cast<char>(c));
       state.column += 1;
       return c;
     }
     if (includeStack.empty()) {
       state.column += 1;
-      return kQasmEndOfInput;
+      return kQASMEndOfInput;
     }
     // The end of an included source: go on in the source that included it.
     sourceReader = std::move(includeStack.back());
@@ -92,7 +92,9 @@ void QASMCommon::UngetString(const std::string& text) {
 
 void QASMCommon::SavePosition(QASMSourcePosition& position) {
   if (!sourceReader) return;
-  position.streamPosition = static_cast<std::streamoff>(sourceReader->Stream().tellg());
+  std::istream& stream = sourceReader->Stream();
+  if (!stream) stream.clear();  // a stream read to its end still has a position to save
+  position.streamPosition = static_cast<std::streamoff>(stream.tellg());
   position.state = sourceReader->State();
 }
 
@@ -146,7 +148,7 @@ void QASMCommon::ReportSourceError(std::string message, bool showLine, uint64_t 
   if (showLine) {
     std::string line = currentLineText;
     if (!lineEnded) {
-      for (int c = GetChar(); c != '\n' && c != kQasmEndOfInput; c = GetChar()) {
+      for (int c = GetChar(); c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
         line.push_back(static_cast<char>(c));
       }
     }

@@ -29,7 +29,7 @@ class QASMCommon {
   void PushIncludeReader(std::unique_ptr<QASMSourceReader> reader);
 
   // The next character: every line end arrives as '\n', the end of the main
-  // source as kQasmEndOfInput; the end of an included source is invisible.
+  // source as kQASMEndOfInput; the end of an included source is invisible.
   int GetChar();
   // Pushes the last character read back (once per character read).
   void UngetChar();

@@ -16,7 +16,7 @@ int QASMSourceReader::NextChar() {
     return static_cast<unsigned char>(c);
   }
   const int c = Stream().get();
-  return c == std::char_traits<char>::eof() ? kQasmEndOfInput : (c & 0xFF);
+  return c == std::char_traits<char>::eof() ? kQASMEndOfInput : (c & 0xFF);
 }
 
 }  // namespace zentrix

@@ -8,7 +8,7 @@
 namespace zentrix {
 
 // The value a source returns at its end; a byte 0xFF inside a source reads the same.
-constexpr int kQasmEndOfInput = 0xFF;
+constexpr int kQASMEndOfInput = 0xFF;
 
 // Reading state of one stream of a source.
 struct QASMReadState {
@@ -35,7 +35,7 @@ struct QASMSourceReader {
   // Makes this a text source reading a copy of text from its start.
   void SetText(const std::string& text);
   // The next raw byte: pushed-back characters first, then the stream; the end
-  // of the stream gives kQasmEndOfInput.
+  // of the stream gives kQASMEndOfInput.
   int NextChar();
 };
 

@@ -23,7 +23,7 @@ class TextReader : public QASMCommon {
   const QASMReadState& State() const { return sourceReader->State(); }
   std::string ReadAll() {
     std::string read;
-    for (int c = GetChar(); c != kQasmEndOfInput; c = GetChar()) read.push_back(static_cast<char>(c));
+    for (int c = GetChar(); c != kQASMEndOfInput; c = GetChar()) read.push_back(static_cast<char>(c));
     return read;
   }
 };
@@ -36,7 +36,7 @@ TEST(QASMSourceReader, EveryLineEndFormReadsAsOneLineFeed) {
     EXPECT_EQ(reader.GetChar(), '\n');
     EXPECT_EQ(reader.GetChar(), 'b');
     EXPECT_EQ(reader.State().column, 2u) << "a line end sets the column to 1";
-    EXPECT_EQ(reader.GetChar(), kQasmEndOfInput);
+    EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
     EXPECT_EQ(reader.State().line, 1u);
   }
   // Two line ends of the same character are two lines.
@@ -50,8 +50,8 @@ TEST(QASMSourceReader, EndOfInputRepeatsAndAByte255EndsTheMainSourceThere) {
   EXPECT_EQ(reader.ReadAll(), "ab");
   EXPECT_EQ(reader.ReadAll(), "cd") << "a later call reads the bytes after it";
   const uint64_t column = reader.State().column;
-  EXPECT_EQ(reader.GetChar(), kQasmEndOfInput);
-  EXPECT_EQ(reader.GetChar(), kQasmEndOfInput);
+  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
+  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
   EXPECT_EQ(reader.State().column, column + 2);
 }
 
@@ -115,6 +115,11 @@ TEST(QASMSourceReader, SavedPositionsAreRestored) {
   reader.RestorePosition(nullptr);
   EXPECT_EQ(reader.State().column, 1u);
   EXPECT_EQ(reader.ReadAll(), "bc\ndef");
+  // A position saved at the end of the source is restored there.
+  reader.SavePosition(position);
+  reader.UngetString("z");
+  reader.RestorePosition(&position);
+  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
 }
 
 // The text a refused report carries when quiet: the message, the source line cut
