@@ -137,11 +137,7 @@ ComplexMatrix<Real> GeneralOneQubitMatrix(std::complex<double> m00, std::complex
 
 template <class Real>
 ComplexMatrix<Real> IdentityGateMatrix() {
-  if constexpr (std::is_same_v<Real, double>) {
-    return IdentityMatrixDouble;
-  } else {
-    return IdentityMatrixFloat;
-  }
+  return SelectPrecision<Real>(IdentityMatrixDouble, IdentityMatrixFloat);
 }
 
 template <class Real>

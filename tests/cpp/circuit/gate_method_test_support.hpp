@@ -1,0 +1,61 @@
+#pragma once
+// Shared by the gate-method tests: precision scopes, small circuits, and the
+// view of an appended instruction's matrix in storage order.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace zentrix::testing {
+
+// Sets DoublePrecisionEnabled for one test and puts the old value back.
+class PrecisionScope {
+ public:
+  explicit PrecisionScope(bool double_precision) : saved_(DoublePrecisionEnabled.load()) {
+    DoublePrecisionEnabled.store(double_precision);
+  }
+  ~PrecisionScope() { DoublePrecisionEnabled.store(saved_); }
+  PrecisionScope(const PrecisionScope&) = delete;
+  PrecisionScope& operator=(const PrecisionScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// A circuit of `qubits` qubits in register q and `ancillas` ancillas in register a.
+inline std::unique_ptr<QuantumCircuit> MakeCircuit(int32_t qubits, int32_t ancillas = 0) {
+  std::vector<AncillaRegisterPtr> ancilla;
+  if (ancillas > 0) ancilla.push_back(std::make_shared<AncillaRegister>(ancillas, "a"));
+  return std::make_unique<QuantumCircuit>(
+      std::vector<QuantumRegisterPtr>{std::make_shared<QuantumRegister>(qubits, "q")}, ancilla,
+      std::vector<ClassicalRegisterPtr>{}, "t", 0.0);
+}
+
+// The matrix entries in storage order: m00, m10, m01, m11.
+template <class Real>
+std::array<std::complex<Real>, 4> StorageOrder(const ComplexMatrix<Real>& m) {
+  EXPECT_EQ(m.rows(), 2);
+  EXPECT_EQ(m.cols(), 2);
+  if (m.size() != 4) return {};
+  return {m.data()[0], m.data()[1], m.data()[2], m.data()[3]};
+}
+
+inline std::vector<std::shared_ptr<Instruction>> Instructions(const QuantumCircuit& circuit) {
+  return {circuit.instruction_list.begin(), circuit.instruction_list.end()};
+}
+
+// Whether every entry of the other-precision matrix is this one converted.
+inline bool MatricesAgree(const Instruction& instruction) {
+  if (instruction.double_precision) return instruction.matrix_float == instruction.matrix.cast<std::complex<float>>();
+  return instruction.matrix == instruction.matrix_float.cast<std::complex<double>>();
+}
+
+}  // namespace zentrix::testing
