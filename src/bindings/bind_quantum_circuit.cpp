@@ -94,6 +94,9 @@ void RegisterQuantumCircuit(py::module_& m) {
   RegisterCircuitQasmWriters(circuit);
   DefineDrawMethod(circuit);
   // the multi-controlled gates
+  // append, compose, copy, copy_empty_like, count_ops, cls_instances, cls_prefix
+  DefineQasmImportMethods(circuit);
+  // has_register ... control
 
   circuit.def(
       "AddClBits",

@@ -17,5 +17,7 @@ void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
 // __str__ and __repr__ (the text drawing), and draw.
 void DefineTextConversionMethods(pybind11::class_<QuantumCircuit>& circuit);
 void DefineDrawMethod(pybind11::class_<QuantumCircuit>& circuit);
+// The static methods from_qasm_file and from_qasm_str.
+void DefineQasmImportMethods(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings

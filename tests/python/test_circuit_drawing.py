@@ -7,8 +7,9 @@ import sys
 import pytest
 
 import ZentrixLib as zl
+from corpus_paths import corpus_dir
 
-CORPUS = pathlib.Path("/work/shared/corpus/qasmbench/small")
+CORPUS = corpus_dir() / "qasmbench" / "small"
 BOM = b"\xef\xbb\xbf"
 
 

@@ -33,10 +33,12 @@ from qiskit.circuit.library import (
 )
 from qiskit.quantum_info import DensityMatrix, Statevector
 
+from corpus_paths import corpus_dir
+
 import ZentrixLib as zl
 
 # The public circuits kept beside the repository (see the corpus README).
-CORPUS = os.path.join(os.environ.get("ZENTRIX_CORPUS_DIR", "/work/shared/corpus"), "qasmbench", "small")
+CORPUS = str(corpus_dir() / "qasmbench" / "small")
 
 NUM_QUBITS = 5
 NUM_CLBITS = 3
