@@ -79,6 +79,9 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_property_readonly("num_parameters", [](const QuantumCircuit&) { return 0; })
       .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
 
+  RegisterCircuitStatistics(circuit);
+  RegisterCircuitOperations(circuit);
+
   circuit.def(
       "AddClBits",
       [](QuantumCircuit& c, uint64_t num_clbits, const std::string& reg_name) {
