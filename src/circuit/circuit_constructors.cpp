@@ -1,8 +1,8 @@
 #include "circuit/circuit_constructors.hpp"
 
 #include <limits>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "foundation/output_sink.hpp"
 
@@ -51,10 +51,11 @@ RegisterTotals CheckRegisterArguments(const std::vector<RegisterArgument>& regis
 
 }  // namespace
 
-std::unique_ptr<QuantumCircuit> MakeCircuitFromCounts(uint64_t num_qubits, uint64_t num_cbits,
-                                                      const std::string& name, double global_phase) {
+std::unique_ptr<QuantumCircuit> MakeCircuitFromCounts(uint64_t num_qubits, uint64_t num_cbits, const std::string& name,
+                                                      double global_phase) {
   if (num_qubits - 1 > kMaxQubits - 1) throw std::range_error("Invalid number of qubits passed.");
-  if (num_cbits > static_cast<uint64_t>(kMaxBits)) throw std::invalid_argument("Invalid number of classical bits passed.");
+  if (num_cbits > static_cast<uint64_t>(kMaxBits))
+    throw std::invalid_argument("Invalid number of classical bits passed.");
   auto circuit = std::make_unique<QuantumCircuit>();
   SetQubitCount(*circuit, static_cast<int64_t>(num_qubits));
   circuit->clbit_values.assign(num_cbits, 0);
@@ -123,7 +124,8 @@ void PrintClassicalBitsNotice() {
   PrintToUser(
       "This functionality will be removed in an upcoming version. You have to explicity create the number of "
       "classical bits required.\n");
-  PrintToUser("Example:\nnum_qubits = 5\nnum_clbits = 4\nqc = QuantumCircuit(num_qubits, num_clbits, name=\"myCircuit\")\n");
+  PrintToUser(
+      "Example:\nnum_qubits = 5\nnum_clbits = 4\nqc = QuantumCircuit(num_qubits, num_clbits, name=\"myCircuit\")\n");
 }
 
 }  // namespace zentrix

@@ -1,5 +1,4 @@
 #pragma once
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -18,8 +17,10 @@ namespace zentrix {
 // closes the stream and throws RunTimeError "Error writing to file." or
 // "Error reading from file". A stream that had already failed fails at once.
 
+// Plain C++17 (no concepts): CUDA sources of the GPU engine include this header too.
 template <class T>
-concept BinaryScalar = std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+inline constexpr bool kIsBinaryScalar =
+    std::is_arithmetic_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
 
 [[noreturn]] void FailWrite(std::ofstream& out);
 [[noreturn]] void FailRead(std::ifstream& in);
@@ -39,14 +40,16 @@ std::string ReadBinaryString(std::ifstream& in);
 void WriteBinaryBytes(std::ofstream& out, const void* bytes, uint64_t count);
 void ReadBinaryBytes(std::ifstream& in, void* destination, uint64_t count);
 
-template <BinaryScalar T>
+template <class T>
 void WriteBinaryValue(std::ofstream& out, const T value) {
+  static_assert(kIsBinaryScalar<T>, "a 4- or 8-byte number");
   out.write(reinterpret_cast<const char*>(&value), sizeof(T));
   CheckWrite(out);
 }
 
-template <BinaryScalar T>
+template <class T>
 T ReadBinaryValue(std::ifstream& in) {
+  static_assert(kIsBinaryScalar<T>, "a 4- or 8-byte number");
   T value{};
   in.read(reinterpret_cast<char*>(&value), sizeof(T));
   CheckRead(in);

@@ -1,4 +1,6 @@
 #pragma once
+#include <type_traits>
+
 #include "foundation/matrix_types.hpp"
 
 namespace zentrix {
@@ -83,6 +85,18 @@ extern const ComplexMatrixDouble& ISwapMatrixDouble;
 extern const ComplexMatrixFloat& ISwapMatrixFloat;
 extern const ComplexMatrixDouble& SwapMatrixDouble;
 extern const ComplexMatrixFloat& SwapMatrixFloat;
+
+// The twin whose elements are Real, for code templated over the precision:
+// SelectPrecision<Real>(SwapMatrixDouble, SwapMatrixFloat).
+template <class Real>
+const ComplexMatrix<Real>& SelectPrecision(const ComplexMatrixDouble& double_twin,
+                                           const ComplexMatrixFloat& float_twin) {
+  if constexpr (std::is_same_v<Real, double>) {
+    return double_twin;
+  } else {
+    return float_twin;
+  }
+}
 
 namespace detail {
 

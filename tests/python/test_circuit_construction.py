@@ -219,3 +219,23 @@ def test_circuit_properties():
     for attribute in ["name", "num_qubits", "global_phase", "qubits", "calibrations"]:
         with pytest.raises(AttributeError):
             setattr(circuit, attribute, 1)
+
+
+def next_start(cls):
+    return cls(1)[0]  # the register goes at once, so this reads the running total
+
+
+def test_running_totals_follow_the_registers_a_circuit_made(capsys):
+    qr, cr = zl.QuantumRegister(2), zl.ClassicalRegister(1)
+    quantum, classical = next_start(zl.QuantumRegister), next_start(zl.ClassicalRegister)
+    copies = zl.QuantumCircuit(qr, cr)  # copies take no share of the totals
+    assert (next_start(zl.QuantumRegister), next_start(zl.ClassicalRegister)) == (quantum, classical)
+    counted = zl.QuantumCircuit(3, 2)
+    # The classical register of 5 bits added for lack of one is the circuit's own.
+    added = zl.QuantumCircuit(zl.QuantumRegister(4), zl.AncillaRegister(1))
+    assert (next_start(zl.QuantumRegister), next_start(zl.ClassicalRegister)) == (quantum + 3, classical + 2 + 5)
+    added.AddClBits(6)
+    assert next_start(zl.ClassicalRegister) == classical + 13
+    del copies, counted, added
+    assert (next_start(zl.QuantumRegister), next_start(zl.ClassicalRegister)) == (quantum, classical)
+    assert capsys.readouterr().out == NOTICE

@@ -76,7 +76,8 @@ def test_gate_members_are_read_only():
 
 def test_docstrings():
     assert zl.Gate.condition.__doc__.rstrip().endswith("Returns the 'if' condition associated with the gate")
-    assert zl.Gate.condition_bits.__doc__.rstrip().endswith("Returns the classical bits associated with the 'if' condition")
+    bits_doc = "Returns the classical bits associated with the 'if' condition"
+    assert zl.Gate.condition_bits.__doc__.rstrip().endswith(bits_doc)
     assert zl.Gate.is_parameterized.__doc__.rstrip().endswith("Returns true if the circuit is parameterized.")
     assert "Implments the IF test" in zl.Gate.c_if.__doc__
     assert zl.QuantumCircuit.AddClBits.__doc__.rstrip().endswith("Adds classical Register Bits")

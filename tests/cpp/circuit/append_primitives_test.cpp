@@ -27,8 +27,8 @@ QuantumCircuit Circuit(int32_t qubits) {
 
 ComplexMatrixDouble RotationDouble(double theta) {
   ComplexMatrixDouble m(2, 2);
-  m << std::cos(theta / 2), std::complex<double>(0, -std::sin(theta / 2)), std::complex<double>(0, -std::sin(theta / 2)),
-      std::cos(theta / 2);
+  m << std::cos(theta / 2), std::complex<double>(0, -std::sin(theta / 2)),
+      std::complex<double>(0, -std::sin(theta / 2)), std::cos(theta / 2);
   return m;
 }
 
@@ -124,8 +124,8 @@ TEST(AppendPrimitives, ParameterizedFormsStoreNamesOnly) {
                                                       {"phi"}, circuit.instruction_list, "");
   circuit.AppendTwoQubitParameterizedInstructionDouble(GateCuParam, Identity4(), 1, 0, {"a", "b", "c", "d"},
                                                        circuit.instruction_list, "");
-  circuit.AppendTwoQubitParameterizedInstructionFloat(GateCpParam, Identity4().cast<std::complex<float>>(), 0, 1,
-                                                      {"l"}, circuit.instruction_list, "");
+  circuit.AppendTwoQubitParameterizedInstructionFloat(GateCpParam, Identity4().cast<std::complex<float>>(), 0, 1, {"l"},
+                                                      circuit.instruction_list, "");
   const std::vector<std::vector<std::string>> expected = {{"theta"}, {"phi"}, {"a", "b", "c", "d"}, {"l"}};
   size_t i = 0;
   for (const InstructionPtr& instruction : circuit.instruction_list) {

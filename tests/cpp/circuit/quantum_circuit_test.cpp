@@ -10,8 +10,12 @@
 namespace zentrix {
 namespace {
 
-QuantumRegisterPtr Q(int32_t size, const std::string& name = "") { return std::make_shared<QuantumRegister>(size, name); }
-AncillaRegisterPtr A(int32_t size, const std::string& name = "") { return std::make_shared<AncillaRegister>(size, name); }
+QuantumRegisterPtr Q(int32_t size, const std::string& name = "") {
+  return std::make_shared<QuantumRegister>(size, name);
+}
+AncillaRegisterPtr A(int32_t size, const std::string& name = "") {
+  return std::make_shared<AncillaRegister>(size, name);
+}
 ClassicalRegisterPtr C(int32_t size, const std::string& name = "") {
   return std::make_shared<ClassicalRegister>(size, name);
 }

@@ -226,5 +226,10 @@ TEST(ConstantMatrices, ReadyForOtherUnitsStaticInitialisers) {
   EXPECT_EQ(kHadamardCopiedAtLoad, HadamardMatrixDouble);
 }
 
+TEST(ConstantMatrices, SelectPrecisionPicksTheMatchingTwin) {
+  EXPECT_EQ(&SelectPrecision<double>(SwapMatrixDouble, SwapMatrixFloat), &SwapMatrixDouble);
+  EXPECT_EQ(&SelectPrecision<float>(SwapMatrixDouble, SwapMatrixFloat), &SwapMatrixFloat);
+}
+
 }  // namespace
 }  // namespace zentrix

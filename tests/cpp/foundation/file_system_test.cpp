@@ -46,13 +46,13 @@ TEST_F(CreateDirectory, RefusesAFileWhereADirectoryBelongs) {
   std::ofstream(At("plain")) << "x";
   EXPECT_FALSE(CreateDirectoryIfMissing(At("plain/sub/counts.txt")));
   EXPECT_FALSE(fs::exists(At("plain/sub")));
+}
 
-  // Creation that fails: the parent allows no new entries.
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores directory permissions";
-  fs::create_directory(At("locked"));
-  fs::permissions(At("locked"), fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(CreateDirectoryIfMissing(At("locked/inner/f.txt")));
-  fs::permissions(At("locked"), fs::perms::owner_all);
+TEST_F(CreateDirectory, ReportsADirectoryThatCannotBeMade) {
+  // A component longer than any file system accepts cannot be created, even by root.
+  const std::string too_long(300, 'n');
+  EXPECT_FALSE(CreateDirectoryIfMissing(At("made/" + too_long + "/f.txt")));
+  EXPECT_TRUE(fs::is_directory(At("made")));  // what was made before the failure stays
 }
 
 TEST_F(CreateDirectory, ConcurrentCallersForTheSamePathAllSucceed) {

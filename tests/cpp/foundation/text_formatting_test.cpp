@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <numbers>
-#include <regex>
 #include <stdexcept>
 
 namespace zentrix {
@@ -58,7 +58,14 @@ TEST(GetTimestampText, LocalTimeWithMilliseconds) {
   const std::string text = GetTimestampText();
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(text.size(), 23u) << text;
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"))) << text;
+  const std::string shape = "dddd-dd-dd dd:dd:dd.ddd";
+  for (std::size_t k = 0; k < shape.size(); ++k) {
+    if (shape[k] == 'd') {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[k]))) << text;
+    } else {
+      EXPECT_EQ(text[k], shape[k]) << text;
+    }
+  }
 
   std::tm parsed{};
   ASSERT_NE(strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &parsed), nullptr);

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace zentrix {
+
+// Device choice and properties. None of these throw: a failure is printed to
+// standard error and reported through the result.
+
+// Makes deviceId (device 0 for a negative id) the calling thread's current
+// device. Returns the id, -1 when the device count or the selection fails, or
+// -3 when the id is not below the device count.
+int SelectCudaDevice(int deviceId);
+
+// Read from the device's properties on every call; "" or 0 when they cannot be read.
+std::string GetCudaDeviceName(int device);
+std::string GetCudaComputeCapability(int device);  // "major.minor"
+size_t GetCudaDeviceMemoryMB(int device);           // total global memory in MiB, rounded down
+
+// The number of CUDA devices, or -1 when the count cannot be read.
+int InitializeCuda();
+
+}  // namespace zentrix
