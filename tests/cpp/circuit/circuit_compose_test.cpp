@@ -135,6 +135,17 @@ TEST(CircuitCompose, MeasurementGateBodyClbitGoesThroughTheClbitMap) {
   EXPECT_EQ(target->instruction_list.size(), 1u);
 }
 
+TEST(CircuitCompose, ComposeWithoutListsCoversEveryQubitOfTheTarget) {
+  auto other = Circuit(2, 0, "two");
+  other->AppendCX(1, 0, other->instruction_list, "");
+  auto target = Circuit(5, 0, "five");
+  auto result = ComposeCircuit(*target, *other, {}, {}, false, false);
+  EXPECT_EQ(Describe(result->instruction_list), "two[0,1,2,3,4]{20(1,0)}");
+  EXPECT_EQ(result->qubit_used, std::vector<int64_t>(5, 1));
+  EXPECT_TRUE(target->instruction_list.empty());
+  EXPECT_EQ(target->qubit_used, std::vector<int64_t>(5, 0));
+}
+
 TEST(CircuitCompose, CircuitAttachedToItselfHoldsItsEarlierInstructions) {
   auto circuit = Circuit(2, 0, "self");
   circuit->AppendH(0, circuit->instruction_list, "");
