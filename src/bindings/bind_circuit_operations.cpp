@@ -1,16 +1,18 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bindings/registration.hpp"
+#include "bindings/circuit_methods.hpp"
 #include "circuit/circuit_compose.hpp"
 #include "circuit/circuit_copy.hpp"
 #include "circuit/circuit_reorder.hpp"
 #include "circuit/circuit_statistics.hpp"
 #include "circuit/circuit_to_gate.hpp"
+#include "circuit/parameter.hpp"
 #include "circuit/register_membership.hpp"
 #include "circuit/run_preparation.hpp"
 
@@ -45,23 +47,31 @@ bool IsNumber(const py::handle& item) {
 }
 
 // to_gate looks at its first positional argument only: a sequence of numbers
-// gives parameter values, anything else none.
+// gives parameter values, a sequence of Parameters parameter names, anything
+// else neither.
 std::unique_ptr<Gate> CircuitToGate(const QuantumCircuit& circuit, const py::args& args, const std::string& label) {
-  std::vector<double> values;
-  if (!args.empty() && py::isinstance<py::sequence>(args[0]) && !py::isinstance<py::str>(args[0])) {
-    const py::sequence items = args[0].cast<py::sequence>();
-    bool all_numbers = true;
-    for (const py::handle& item : items) all_numbers = all_numbers && IsNumber(item);
-    if (all_numbers) {
-      for (const py::handle& item : items) values.push_back(item.cast<double>());
-    }
+  if (args.empty() || !py::isinstance<py::sequence>(args[0]) || py::isinstance<py::str>(args[0]))
+    return BuildCompositeGate(circuit, {}, label);
+  const py::sequence items = args[0].cast<py::sequence>();
+  const auto all = [&](auto&& test) {
+    return std::all_of(items.begin(), items.end(), [&](const py::handle& item) { return test(item); });
+  };
+  if (all(IsNumber)) {
+    std::vector<double> values;
+    for (const py::handle& item : items) values.push_back(item.cast<double>());
+    return BuildCompositeGate(circuit, values, label);
   }
-  return BuildCompositeGate(circuit, values, label);
+  if (all([](const py::handle& item) { return py::isinstance<Parameter>(item); })) {
+    std::vector<std::string> names;
+    for (const py::handle& item : items) names.push_back(item.cast<const Parameter&>().name);
+    return BuildParameterizedCompositeGate(circuit, names, label);
+  }
+  return BuildCompositeGate(circuit, {}, label);
 }
 
 }  // namespace
 
-void RegisterCircuitStatistics(py::class_<QuantumCircuit>& circuit) {
+void DefineCircuitStatisticsMethods(py::class_<QuantumCircuit>& circuit) {
   circuit.def("depth", &CircuitDepth, "Obtains the depth of the circuit")
       .def("width", &CircuitWidth, "Obtains the width of the circuit")
       .def("clear", &ClearCircuit, "Deletes all quantum gates added to the circuit")
@@ -69,7 +79,7 @@ void RegisterCircuitStatistics(py::class_<QuantumCircuit>& circuit) {
            "Returns to the total number of gate operations in the circuit, excepting for barrier gates");
 }
 
-void RegisterCircuitOperations(py::class_<QuantumCircuit>& circuit) {
+void DefineCircuitOperationMethods(py::class_<QuantumCircuit>& circuit) {
   constexpr const char* kAppendDoc = "Appends a quantum circuit to the current circuit";
   constexpr const char* kComposeDoc = "Composes a new quantum circuit from the current circuit";
   constexpr const char* kFactorsDoc =

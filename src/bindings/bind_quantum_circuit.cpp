@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "bindings/circuit_methods.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -79,8 +80,17 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_property_readonly("num_parameters", [](const QuantumCircuit&) { return 0; })
       .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
 
-  RegisterCircuitStatistics(circuit);
-  RegisterCircuitOperations(circuit);
+  // Instruction-adding methods, in the order Python lists them; the comments
+  // mark where the other groups go.
+  DefineOneQubitGateMethods(circuit);
+  // two-qubit gate methods; ccx, ccz, cswap, fredkin, rccx
+  DefineBarrierMethod(circuit);
+  // measure_active, measure_all, measure
+  DefinePauliMethod(circuit);
+  DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
+  DefineResetMethod(circuit);
+  // qasm, qasm3, draw; the multi-controlled gates
+  DefineCircuitOperationMethods(circuit);  // append through GetCircuitComplexity
 
   circuit.def(
       "AddClBits",

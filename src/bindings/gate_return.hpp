@@ -7,15 +7,35 @@
 
 namespace zentrix::bindings {
 
+// The call policy of every gate-returning method: keep_alive<0, 1>, applied only
+// by the overload that actually ran. pybind11's own keep_alive<0, N> also runs
+// its post-call hook for an overload whose arguments did not convert, reading
+// the "try the next overload" marker as the returned object, which crashes any
+// overload chain that does not match on its first entry.
+struct KeepCircuitAliveWithGate {};
+
 // Every QuantumCircuit method that hands back a Gate is bound through this: the
-// returned gate keeps its circuit's Python object alive (keep_alive<0, 1>), so a
-// gate never outlives the circuit it names. A None result keeps nothing alive.
+// returned gate keeps its circuit's Python object alive, so a gate never outlives
+// the circuit it names. A None result keeps nothing alive.
 //
 //   DefGateMethod(circuit_class, "h", &QuantumCircuit::h, py::arg("qubit"), py::arg("label") = "");
 template <class Function, class... Extra>
 void DefGateMethod(pybind11::class_<QuantumCircuit>& circuit_class, const char* name, Function&& function,
                    const Extra&... extra) {
-  circuit_class.def(name, std::forward<Function>(function), pybind11::keep_alive<0, 1>(), extra...);
+  circuit_class.def(name, std::forward<Function>(function), KeepCircuitAliveWithGate{}, extra...);
 }
 
 }  // namespace zentrix::bindings
+
+namespace pybind11::detail {
+
+template <>
+struct process_attribute<zentrix::bindings::KeepCircuitAliveWithGate>
+    : process_attribute_default<zentrix::bindings::KeepCircuitAliveWithGate> {
+  static void postcall(function_call& call, handle result) {
+    if (!result || result.ptr() == PYBIND11_TRY_NEXT_OVERLOAD) return;
+    keep_alive_impl(0, 1, call, result);
+  }
+};
+
+}  // namespace pybind11::detail

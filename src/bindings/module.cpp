@@ -13,6 +13,7 @@ PYBIND11_MODULE(ZentrixLib, m) {
   zentrix::ProcessRunSettings();  // load-time settings exist before any call
   InstallPythonPrinter();
 
+  RegisterParameterClasses(m);
   RegisterJobStatus(m);
   RegisterRegisters(m);
   RegisterGateClasses(m);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,8 +8,11 @@
 #include <vector>
 
 #include "circuit/attached_engine.hpp"
+#include "circuit/gate_classes.hpp"
 #include "circuit/instruction_list.hpp"
 #include "circuit/lifetime_token.hpp"
+#include "circuit/parameter.hpp"
+#include "circuit/qubit_selection.hpp"
 #include "circuit/registers.hpp"
 #include "foundation/gates.hpp"
 #include "foundation/matrix_types.hpp"
@@ -138,6 +142,121 @@ class QuantumCircuit {
   int32_t AppendCSdg(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
   int32_t AppendCSX(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
   int32_t AppendCT(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label);
+
+  // One-qubit matrix builders: the matrix is made per call, in the precision
+  // DoublePrecisionEnabled chooses at that moment, and the angles become the
+  // instruction's params. The Parameterized forms store the parameter names and a
+  // placeholder matrix instead, resolved when values are bound. Same status and
+  // failures as the appenders.
+  int32_t AppendI(uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendP(uint64_t qubit, InstructionList& target, const std::string& label, double theta);
+  int32_t AppendRX(uint64_t qubit, InstructionList& target, const std::string& label, double theta);
+  int32_t AppendRY(uint64_t qubit, InstructionList& target, const std::string& label, double theta);
+  int32_t AppendRZ(uint64_t qubit, InstructionList& target, const std::string& label, double phi);
+  int32_t AppendR(uint64_t qubit, InstructionList& target, const std::string& label, double theta, double phi);
+  int32_t AppendRV(uint64_t qubit, InstructionList& target, const std::string& label, double vx, double vy,
+                   double vz);
+  int32_t AppendU(uint64_t qubit, InstructionList& target, const std::string& label, double theta, double phi,
+                  double lambda);
+  int32_t AppendU2(uint64_t qubit, InstructionList& target, const std::string& label, double phi, double lambda);
+  int32_t AppendU1(uint64_t qubit, InstructionList& target, const std::string& label, double lambda);
+  int32_t AppendU0(uint64_t qubit, InstructionList& target, const std::string& label, double gamma);
+  int32_t AppendPParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
+                               const std::string& label);
+  int32_t AppendRXParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
+                                const std::string& label);
+  int32_t AppendRYParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
+                                const std::string& label);
+  int32_t AppendRZParameterized(const std::string& phi, uint64_t qubit, InstructionList& target,
+                                const std::string& label);
+  int32_t AppendRParameterized(const std::string& theta, const std::string& phi, uint64_t qubit,
+                               InstructionList& target, const std::string& label);
+  int32_t AppendRVParameterized(const std::string& vx, const std::string& vy, const std::string& vz, uint64_t qubit,
+                                InstructionList& target, const std::string& label);
+  int32_t AppendUParameterized(const std::string& theta, const std::string& phi, const std::string& lambda,
+                               uint64_t qubit, InstructionList& target, const std::string& label);
+  int32_t AppendU2Parameterized(const std::string& phi, const std::string& lambda, uint64_t qubit,
+                                InstructionList& target, const std::string& label);
+  int32_t AppendU1Parameterized(const std::string& lambda, uint64_t qubit, InstructionList& target,
+                                const std::string& label);
+  int32_t AppendU0Parameterized(const std::string& gamma, uint64_t qubit, InstructionList& target,
+                                const std::string& label);
+  // A barrier instruction (no matrix) on the qubit at the tail of instruction_list;
+  // refuses a qubit as the primitives do.
+  int32_t AppendBarrier(uint64_t qubit, const std::string& label);
+
+  // Gate methods, one per Python name (gate_methods_*.cpp). Each appends one
+  // instruction per addressed qubit, in order, to instruction_list and returns one
+  // gate naming them all, labelled and named by `label`. A refused qubit throws
+  // RunTimeError "Invalid qubit passed to the gate instruction."; what a list or
+  // register appended before it stays. Angles are numbers or Parameters, never mixed.
+  std::unique_ptr<HGate> h(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<XGate> x(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<IGate> i(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<IGate> id(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<TGate> t(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<SGate> s(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<TdgGate> tdg(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<SdgGate> sdg(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<SXGate> sx(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<SXdgGate> sxdg(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<YGate> y(const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<ZGate> z(const QubitSelection& qubits, const std::string& label = "");
+
+  std::unique_ptr<PhaseGate> p(double theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<PhaseGate> p(const Parameter& theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RGate> r(double theta, double phi, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RGate> r(const Parameter& theta, const Parameter& phi, const QubitSelection& qubits,
+                           const std::string& label = "");
+  std::unique_ptr<RVGate> rv(double vx, double vy, double vz, const QubitSelection& qubits,
+                             const std::string& label = "");
+  std::unique_ptr<RVGate> rv(const Parameter& vx, const Parameter& vy, const Parameter& vz,
+                             const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RXGate> rx(double theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RXGate> rx(const Parameter& theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RYGate> ry(double theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RYGate> ry(const Parameter& theta, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RZGate> rz(double phi, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<RZGate> rz(const Parameter& phi, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<UGate> u(double theta, double phi, double lambda, const QubitSelection& qubits,
+                           const std::string& label = "");
+  std::unique_ptr<UGate> u(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
+                           const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U0Gate> u0(double gamma, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U0Gate> u0(const Parameter& gamma, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U1Gate> u1(double lambda, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U1Gate> u1(const Parameter& lambda, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U1Gate> r1(double lambda, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U1Gate> r1(const Parameter& lambda, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U2Gate> u2(double phi, double lambda, const QubitSelection& qubits, const std::string& label = "");
+  std::unique_ptr<U2Gate> u2(const Parameter& phi, const Parameter& lambda, const QubitSelection& qubits,
+                             const std::string& label = "");
+  std::unique_ptr<U3Gate> u3(double theta, double phi, double lambda, const QubitSelection& qubits,
+                             const std::string& label = "");
+  std::unique_ptr<U3Gate> u3(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
+                             const QubitSelection& qubits, const std::string& label = "");
+
+  // Waits `duration` units ("s", "ms", "us", "ns", "ps", "dt"; any case) on each
+  // qubit; the instruction holds the nanoseconds. An unknown unit is refused at each
+  // qubit before its qubit check.
+  std::unique_ptr<DelayGate> delay(int32_t duration, const QubitSelection& qubits, const std::string& unit = "dt",
+                                   const std::string& label = "");
+  std::unique_ptr<DelayGate> delay(const Parameter& duration, const QubitSelection& qubits,
+                                   const std::string& unit = "dt", const std::string& label = "");
+  // The 2x2 matrix [[element00, element0], [element10, element11]], unchecked.
+  std::unique_ptr<UnitaryGate> unitary(std::complex<double> element00, std::complex<double> element0,
+                                       std::complex<double> element10, std::complex<double> element11,
+                                       uint64_t qubit, const std::string& label = "");
+  // One composite instruction applying letter i of pauli_operator (I, X, Y, Z in
+  // any case) to qubit_list[n-1-i]. Everything is checked before anything changes.
+  std::unique_ptr<PAULIGate> pauli(const std::vector<int64_t>& qubit_list, const std::string& pauli_operator,
+                                   const std::string& label = "");
+  // Out-of-range qubits are skipped, never refused; a single one gives no gate.
+  std::unique_ptr<ResetGate> reset(const QubitSelection& qubits, const std::string& label = "");
+  // Every qubit of the circuit.
+  std::unique_ptr<BarrierGate> barrier(const std::string& label = "");
+  // A register refuses an out-of-range qubit; a list stops quietly at the first one.
+  std::unique_ptr<BarrierGate> barrier(const QubitSelection& qubits, const std::string& label = "");
 
   // Whether an append primitive accepts the qubit.
   bool IsValidQubit(uint64_t qubit) const;

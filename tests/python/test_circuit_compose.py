@@ -376,7 +376,9 @@ def test_to_gate_names_and_widths():
     assert outer.to_gate(label="blk").name == "blk"
 
 
-@pytest.mark.parametrize("first", [[0.5, 1.0], (1, 2), [], "ab", [0.5, "a"], 3])
+@pytest.mark.parametrize(
+    "first", [[0.5, 1.0], (1, 2), [], "ab", [0.5, "a"], 3, [zl.Parameter("a"), zl.Parameter("b")]]
+)
 def test_to_gate_takes_any_first_argument(first):
     qc = zl.QuantumCircuit(1, 0, name="p")
     qc.h(0)

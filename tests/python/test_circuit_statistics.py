@@ -72,8 +72,13 @@ def test_count_ops_key_order_is_byte_order():
     qc.h(1)
     qc.barrier([0])
     qc.cx(2, 0)
-    qc.id(1)
-    assert list(qc.count_ops()) == sorted(["x", "measure", "reset", "h", "barrier", "cx", "id"])
+    qc.i(1)
+    qc.sxdg(2)
+    qc.sx(2)
+    qc.s(0)
+    expected = sorted(["x", "measure", "reset", "h", "barrier", "cx", "i", "sxdg", "sx", "s"])
+    assert expected[-4:] == ["s", "sx", "sxdg", "x"]  # a prefix comes before the longer names
+    assert list(qc.count_ops()) == expected
 
 
 def test_timing_of_a_circuit_that_never_ran():

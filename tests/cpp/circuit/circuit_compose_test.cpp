@@ -184,8 +184,17 @@ TEST(CircuitCompose, ToGateBlockLivesExactlyAsLongAsItsGate) {
     ASSERT_FALSE(block.expired());
     EXPECT_EQ(Describe(block.lock()->nested), "20(1,0)");
     EXPECT_EQ(block.lock()->clbits.size(), 1u);
+    EXPECT_EQ(block.lock()->params, std::vector<double>{0.5});
+    EXPECT_TRUE(block.lock()->param_names.empty());
   }
   EXPECT_TRUE(block.expired());
+
+  auto named = Circuit(1, 0, "named");
+  std::unique_ptr<Gate> symbolic = BuildParameterizedCompositeGate(*named, {"theta", "phi"}, "sym");
+  const Instruction& symbolic_block = *symbolic->LiveInstructions().front();
+  EXPECT_EQ(symbolic_block.param_names, (std::vector<std::string>{"theta", "phi"}));
+  EXPECT_TRUE(symbolic_block.params.empty());
+  EXPECT_EQ(symbolic_block.label, "sym");
 }
 
 TEST(CircuitCompose, ReverseBitsPermutesTheQubitUsedFlags) {

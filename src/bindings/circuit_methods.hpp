@@ -1,0 +1,27 @@
+#pragma once
+#include <pybind11/pybind11.h>
+
+#include "circuit/quantum_circuit.hpp"
+
+// QuantumCircuit's methods, in groups that RegisterQuantumCircuit defines in the
+// order Python lists them. Every method returning a gate is
+// defined through DefGateMethod (gate_return.hpp).
+namespace zentrix::bindings {
+
+// h, x, i, id, t, s, tdg, sdg, sx, sxdg, y, z, then p, r, rv, rx, ry, rz, u, u0,
+// u1, r1, u2, u3, delay and unitary.
+void DefineOneQubitGateMethods(pybind11::class_<QuantumCircuit>& circuit);
+void DefineBarrierMethod(pybind11::class_<QuantumCircuit>& circuit);
+void DefinePauliMethod(pybind11::class_<QuantumCircuit>& circuit);
+void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
+
+// Circuit-level methods. depth, width, clear, size:
+void DefineCircuitStatisticsMethods(pybind11::class_<QuantumCircuit>& circuit);
+// append, compose, count_ops, cls_instances, cls_prefix, has_register,
+// num_connected_components, num_nonlocal_gates, num_unitary_factors,
+// num_tensor_factors, qubit_duration, qubit_start_time, qubit_end_time,
+// remove_final_measurements, repeat, reverse_bits, reverse_ops, to_gate,
+// GetCircuitComplexity.
+void DefineCircuitOperationMethods(pybind11::class_<QuantumCircuit>& circuit);
+
+}  // namespace zentrix::bindings

@@ -1,0 +1,180 @@
+#include "circuit/gate_matrices.hpp"
+
+#include <cmath>
+#include <type_traits>
+
+#include "foundation/constant_matrices.hpp"
+
+namespace zentrix {
+
+namespace {
+
+template <class Real>
+using Complex = std::complex<Real>;
+
+// cos x + i sin x in the precision of x.
+template <class Real>
+Complex<Real> E(Real x) {
+  return std::exp(Complex<Real>(Real(0), x));
+}
+
+// Zeros are +0 in both parts; the caller fills the rest.
+template <class Real>
+ComplexMatrix<Real> ZeroMatrix() {
+  return ComplexMatrix<Real>::Zero(2, 2);
+}
+
+template <class Real>
+ComplexMatrix<Real> FromEntries(Complex<Real> m00, Complex<Real> m01, Complex<Real> m10, Complex<Real> m11) {
+  ComplexMatrix<Real> m(2, 2);
+  m(0, 0) = m00;
+  m(0, 1) = m01;
+  m(1, 0) = m10;
+  m(1, 1) = m11;
+  return m;
+}
+
+template <class Real>
+constexpr Real InverseSquareRootOfTwo() {
+  if constexpr (std::is_same_v<Real, double>) {
+    return 0.7071067811865476;
+  } else {
+    return 0.70710677f;
+  }
+}
+
+}  // namespace
+
+template <class Real>
+ComplexMatrix<Real> PhaseGateMatrix(double theta) {
+  ComplexMatrix<Real> m = ZeroMatrix<Real>();
+  m(0, 0) = Real(1);
+  m(1, 1) = E(static_cast<Real>(theta));
+  return m;
+}
+
+template <class Real>
+ComplexMatrix<Real> RXGateMatrix(double theta) {
+  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real c = std::cos(half);
+  const Real s = std::sin(half);
+  return FromEntries<Real>({c, 0}, {0, -s}, {0, -s}, {c, 0});
+}
+
+template <class Real>
+ComplexMatrix<Real> RYGateMatrix(double theta) {
+  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real c = std::cos(half);
+  const Real s = std::sin(half);
+  return FromEntries<Real>({c, 0}, {-s, 0}, {s, 0}, {c, 0});
+}
+
+template <class Real>
+ComplexMatrix<Real> RZGateMatrix(double phi) {
+  const Real x = -static_cast<Real>(phi) * Real(0.5);
+  ComplexMatrix<Real> m = ZeroMatrix<Real>();
+  m(0, 0) = E(x);
+  m(1, 1) = E(-x);
+  return m;
+}
+
+template <class Real>
+ComplexMatrix<Real> RGateMatrix(double theta, double phi) {
+  const double half = theta * 0.5;
+  const Real c = static_cast<Real>(std::cos(half));
+  const Real s = static_cast<Real>(std::sin(half));
+  const Real angle = static_cast<Real>(phi);
+  const Complex<Real> minus_i(Real(0), Real(-1));
+  return FromEntries<Real>({c, 0}, s * (minus_i * E(-angle)), s * (minus_i * E(angle)), {c, 0});
+}
+
+template <class Real>
+ComplexMatrix<Real> RVGateMatrix(double vx, double vy, double vz) {
+  const Real length = static_cast<Real>(std::sqrt(vx * vx + vy * vy + vz * vz));
+  // The axis is 0/0 here; the matrix tends to the identity as the vector shrinks.
+  if (length == Real(0)) return IdentityGateMatrix<Real>();
+  const Real ux = static_cast<Real>(vx) / length;
+  const Real uy = static_cast<Real>(vy) / length;
+  const Real uz = static_cast<Real>(vz) / length;
+  const double half = static_cast<double>(length) * 0.5;
+  const Real c = static_cast<Real>(std::cos(half));
+  const Real s = static_cast<Real>(std::sin(half));
+  return FromEntries<Real>({c, -s * uz}, {-s * uy, -s * ux}, {s * uy, -s * ux}, {c, s * uz});
+}
+
+template <class Real>
+ComplexMatrix<Real> UGateMatrix(double theta, double phi, double lambda) {
+  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real c = std::cos(half);
+  const Real s = std::sin(half);
+  const Real phi_r = static_cast<Real>(phi);
+  const Real lambda_r = static_cast<Real>(lambda);
+  return FromEntries<Real>({c, 0}, -(s * E(lambda_r)), s * E(phi_r), c * E(phi_r + lambda_r));
+}
+
+template <class Real>
+ComplexMatrix<Real> U2GateMatrix(double phi, double lambda) {
+  const Real phi_r = static_cast<Real>(phi);
+  const Real lambda_r = static_cast<Real>(lambda);
+  ComplexMatrix<Real> m = FromEntries<Real>({1, 0}, -E(lambda_r), E(phi_r), E(phi_r + lambda_r));
+  m *= InverseSquareRootOfTwo<Real>();
+  return m;
+}
+
+template <class Real>
+ComplexMatrix<Real> U1GateMatrix(double lambda) {
+  ComplexMatrix<Real> m = ZeroMatrix<Real>();
+  m(0, 0) = Real(1);
+  m(1, 1) = E(static_cast<Real>(lambda));
+  return m;
+}
+
+template <class Real>
+ComplexMatrix<Real> GeneralOneQubitMatrix(std::complex<double> m00, std::complex<double> m01, std::complex<double> m10,
+                                          std::complex<double> m11) {
+  return FromEntries<Real>(Complex<Real>(m00), Complex<Real>(m01), Complex<Real>(m10), Complex<Real>(m11));
+}
+
+template <class Real>
+ComplexMatrix<Real> IdentityGateMatrix() {
+  if constexpr (std::is_same_v<Real, double>) {
+    return IdentityMatrixDouble;
+  } else {
+    return IdentityMatrixFloat;
+  }
+}
+
+template <class Real>
+ComplexMatrix<Real> PhasePlaceholderMatrix() {
+  ComplexMatrix<Real> m = ZeroMatrix<Real>();
+  m(0, 0) = Real(1);
+  return m;
+}
+
+template <class Real>
+ComplexMatrix<Real> ZeroPlaceholderMatrix() {
+  return ZeroMatrix<Real>();
+}
+
+#define ZENTRIX_INSTANTIATE_GATE_MATRICES(Real)                                                         \
+  template ComplexMatrix<Real> PhaseGateMatrix<Real>(double);                                           \
+  template ComplexMatrix<Real> RXGateMatrix<Real>(double);                                              \
+  template ComplexMatrix<Real> RYGateMatrix<Real>(double);                                              \
+  template ComplexMatrix<Real> RZGateMatrix<Real>(double);                                              \
+  template ComplexMatrix<Real> RGateMatrix<Real>(double, double);                                       \
+  template ComplexMatrix<Real> RVGateMatrix<Real>(double, double, double);                              \
+  template ComplexMatrix<Real> UGateMatrix<Real>(double, double, double);                               \
+  template ComplexMatrix<Real> U2GateMatrix<Real>(double, double);                                      \
+  template ComplexMatrix<Real> U1GateMatrix<Real>(double);                                              \
+  template ComplexMatrix<Real> GeneralOneQubitMatrix<Real>(std::complex<double>, std::complex<double>,  \
+                                                           std::complex<double>, std::complex<double>); \
+  template ComplexMatrix<Real> IdentityGateMatrix<Real>();                                              \
+  template ComplexMatrix<Real> PhasePlaceholderMatrix<Real>();                                          \
+  template ComplexMatrix<Real> ZeroPlaceholderMatrix<Real>();
+
+ZENTRIX_INSTANTIATE_GATE_MATRICES(float)
+ZENTRIX_INSTANTIATE_GATE_MATRICES(double)
+
+#undef ZENTRIX_INSTANTIATE_GATE_MATRICES
+
+}  // namespace zentrix

@@ -1,0 +1,95 @@
+#pragma once
+// The steps every gate method shares: walking the addressed qubits, building a
+// matrix in the precision in use, and filling in the gate handed back. The
+// gate_methods_*.cpp files are written with these.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace zentrix {
+
+// When a gate method ties the gate it returns to the circuit (name = label,
+// circuit, num_qubits 1, num_clbits 0).
+enum class GateCompletion {
+  // On each recorded instruction: an empty list or register gives a bare gate
+  // (no name, no circuit, num_qubits 0). The fixed gates.
+  OnEachInstruction,
+  // Once after the walk, whatever it appended. The angle-taking gates.
+  AfterWalk,
+};
+
+// Calls step(qubit) for every qubit the selection addresses, in order; each step
+// appends one instruction at the tail of circuit.instruction_list and returns 0,
+// or throws, which ends the walk (earlier instructions stay, the gate is dropped).
+// A single qubit whose step reports a nonzero status gives no gate.
+template <class GateClass, class Step>
+std::unique_ptr<GateClass> AppendOnEachQubit(QuantumCircuit& circuit, const QubitSelection& qubits,
+                                             const std::string& label, GateCompletion completion, Step&& step) {
+  auto gate = std::make_unique<GateClass>(label);
+  auto complete = [&] {
+    gate->name = label;
+    gate->SetCircuit(circuit);
+    gate->num_qubits = 1;
+    gate->num_clbits = 0;
+  };
+  for (size_t n = 0; n < qubits.size(); ++n) {
+    if (step(qubits.at(n)) != 0) {
+      if (qubits.is_single()) return nullptr;
+      continue;
+    }
+    gate->AddInstruction(circuit.instruction_list.back());
+    if (completion == GateCompletion::OnEachInstruction) complete();
+  }
+  if (completion == GateCompletion::AfterWalk) complete();
+  return gate;
+}
+
+// As AppendOnEachQubit for the angle-taking gates: completed after the walk and
+// carrying the argument texts (angle texts or parameter names).
+template <class GateClass, class Step>
+std::unique_ptr<GateClass> AppendAngleGate(QuantumCircuit& circuit, const QubitSelection& qubits,
+                                           const std::string& label, std::vector<std::string> texts, bool parameterized,
+                                           Step&& step) {
+  auto gate = AppendOnEachQubit<GateClass>(circuit, qubits, label, GateCompletion::AfterWalk, step);
+  if (gate) {
+    gate->param_texts = std::move(texts);
+    gate->parameterized = parameterized;
+  }
+  return gate;
+}
+
+// Reads DoublePrecisionEnabled once, makes the matrix with build(Real{}) in that
+// precision and hands it to the one-qubit primitive of the same precision.
+template <class Build>
+int32_t AppendOneQubitMatrix(QuantumCircuit& circuit, Gates opcode, Build&& build, uint64_t qubit,
+                             const std::vector<double>& params, InstructionList& target, const std::string& label) {
+  if (DoublePrecisionEnabled.load()) {
+    return circuit.AppendOneQubitInstructionDouble(opcode, build(double{}), qubit, params, target, label);
+  }
+  return circuit.AppendOneQubitInstructionFloat(opcode, build(float{}), qubit, params, target, label);
+}
+
+// The same for a parameterised instruction: names instead of values.
+template <class Build>
+int32_t AppendOneQubitPlaceholder(QuantumCircuit& circuit, Gates opcode, Build&& build, uint64_t qubit,
+                                  const std::vector<std::string>& names, InstructionList& target,
+                                  const std::string& label) {
+  if (DoublePrecisionEnabled.load()) {
+    return circuit.AppendOneQubitParameterizedInstructionDouble(opcode, build(double{}), qubit, names, target, label);
+  }
+  return circuit.AppendOneQubitParameterizedInstructionFloat(opcode, build(float{}), qubit, names, target, label);
+}
+
+// Each angle as DoubleToString writes it, in argument order.
+std::vector<std::string> AngleTexts(const std::vector<double>& angles);
+// Each parameter's name, in argument order.
+template <class... Parameters>
+std::vector<std::string> ParameterNames(const Parameters&... parameters) {
+  return {parameters.name...};
+}
+
+}  // namespace zentrix
