@@ -79,12 +79,9 @@ void DefineCircuitStatisticsMethods(py::class_<QuantumCircuit>& circuit) {
            "Returns to the total number of gate operations in the circuit, excepting for barrier gates");
 }
 
-void DefineCircuitOperationMethods(py::class_<QuantumCircuit>& circuit) {
+void DefineAppendComposeMethods(py::class_<QuantumCircuit>& circuit) {
   constexpr const char* kAppendDoc = "Appends a quantum circuit to the current circuit";
   constexpr const char* kComposeDoc = "Composes a new quantum circuit from the current circuit";
-  constexpr const char* kFactorsDoc =
-      "Returns the number of tensor factors in the unitary (quantum) part of the circuit.";
-
   circuit
       .def("append", &AppendCircuit, kAppendDoc, py::arg("qc"), py::arg("qubits_vector") = BitList{},
            py::arg("cbits_vector") = BitList{})
@@ -105,7 +102,11 @@ void DefineCircuitOperationMethods(py::class_<QuantumCircuit>& circuit) {
             return CircuitOrNone(ComposeGate(self, gate, std::move(qubits), std::move(clbits), front, inplace));
           },
           kComposeDoc, py::arg("g"), py::arg("qubits") = BitList{}, py::arg("clbits") = BitList{},
-          py::arg("front") = false, py::arg("inplace") = false, py::arg("wrap") = false)
+          py::arg("front") = false, py::arg("inplace") = false, py::arg("wrap") = false);
+}
+
+void DefineOperationCountMethods(py::class_<QuantumCircuit>& circuit) {
+  circuit
       .def(
           "count_ops",
           [](const QuantumCircuit& self) {
@@ -119,8 +120,17 @@ void DefineCircuitOperationMethods(py::class_<QuantumCircuit>& circuit) {
           "Obtain the number of instances of the quantum circuit")
       .def(
           "cls_prefix", [](const QuantumCircuit&) { return std::string("circuit_"); },
-          "The prefix text used in automatic creation of circuit names")
-      .def("has_register", &HasRegisterArgument, "Checks whether a given register is in the circuit.")
+          "The prefix text used in automatic creation of circuit names");
+}
+
+void DefineHasRegisterMethod(py::class_<QuantumCircuit>& circuit) {
+  circuit.def("has_register", &HasRegisterArgument, "Checks whether a given register is in the circuit.");
+}
+
+void DefineQueryAndRewriteMethods(py::class_<QuantumCircuit>& circuit) {
+  constexpr const char* kFactorsDoc =
+      "Returns the number of tensor factors in the unitary (quantum) part of the circuit.";
+  circuit
       .def(
           "num_connected_components", [](const QuantumCircuit& self, bool) { return NumConnectedComponents(self); },
           "Returns the total number of non-entangled subcircuits can the circuit be factored to",
@@ -148,10 +158,13 @@ void DefineCircuitOperationMethods(py::class_<QuantumCircuit>& circuit) {
       .def("reverse_bits", &ReverseBits, "Returns a quantum circuit with with reversed bit order")
       .def("reverse_ops", &ReverseOps, "Returns a quantum circuit with a reversed order of the instructions")
       .def("to_gate", &CircuitToGate, "Return the quantum circuit as a gate, if possible", py::kw_only(),
-           py::arg("label") = "")
-      .def(
-          "GetCircuitComplexity", [](const QuantumCircuit& self) { return GetCircuitComplexity(&self); },
-          "Returns a number proportional to the simulation complexity of the ciruit");
+           py::arg("label") = "");
+}
+
+void DefineComplexityMethod(py::class_<QuantumCircuit>& circuit) {
+  circuit.def(
+      "GetCircuitComplexity", [](const QuantumCircuit& self) { return GetCircuitComplexity(&self); },
+      "Returns a number proportional to the simulation complexity of the ciruit");
 }
 
 }  // namespace zentrix::bindings

@@ -90,7 +90,14 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
   // qasm, qasm3, draw; the multi-controlled gates
-  DefineCircuitOperationMethods(circuit);  // append through GetCircuitComplexity
+  DefineAppendComposeMethods(circuit);
+  // copy, copy_empty_like
+  DefineOperationCountMethods(circuit);
+  // from_qasm_file, from_qasm_str
+  DefineHasRegisterMethod(circuit);
+  // inverse
+  DefineQueryAndRewriteMethods(circuit);
+  // control
 
   circuit.def(
       "AddClBits",
@@ -100,6 +107,8 @@ void RegisterQuantumCircuit(py::module_& m) {
         c.AddClBits(static_cast<int64_t>(num_clbits > largest ? largest : num_clbits), reg_name);
       },
       "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
+  DefineComplexityMethod(circuit);
+  // assign_parameters
 }
 
 }  // namespace zentrix::bindings

@@ -17,11 +17,16 @@ void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
 
 // Circuit-level methods. depth, width, clear, size:
 void DefineCircuitStatisticsMethods(pybind11::class_<QuantumCircuit>& circuit);
-// append, compose, count_ops, cls_instances, cls_prefix, has_register,
+// append and compose, each for a circuit and for a Gate:
+void DefineAppendComposeMethods(pybind11::class_<QuantumCircuit>& circuit);
+// count_ops, cls_instances, cls_prefix:
+void DefineOperationCountMethods(pybind11::class_<QuantumCircuit>& circuit);
+void DefineHasRegisterMethod(pybind11::class_<QuantumCircuit>& circuit);
 // num_connected_components, num_nonlocal_gates, num_unitary_factors,
 // num_tensor_factors, qubit_duration, qubit_start_time, qubit_end_time,
-// remove_final_measurements, repeat, reverse_bits, reverse_ops, to_gate,
-// GetCircuitComplexity.
-void DefineCircuitOperationMethods(pybind11::class_<QuantumCircuit>& circuit);
+// remove_final_measurements, repeat, reverse_bits, reverse_ops, to_gate:
+void DefineQueryAndRewriteMethods(pybind11::class_<QuantumCircuit>& circuit);
+// GetCircuitComplexity:
+void DefineComplexityMethod(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings
