@@ -42,7 +42,8 @@ bool HasRegisterArgument(const QuantumCircuit& circuit, const py::args& args) {
 }
 
 bool IsNumber(const py::handle& item) {
-  static const py::object real = py::module_::import("numbers").attr("Real");
+  // Kept for the life of the process: a static py::object would be released after the interpreter.
+  static const py::handle real = py::object(py::module_::import("numbers").attr("Real")).release();
   return py::isinstance(item, real);
 }
 
