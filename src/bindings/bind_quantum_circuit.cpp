@@ -89,14 +89,19 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefineBarrierMethod(circuit);
   // measure_active, measure_all, measure
   DefinePauliMethod(circuit);
-  // depth, width, clear, size
+  DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
   RegisterCircuitQasmWriters(circuit);
   DefineDrawMethod(circuit);
   // the multi-controlled gates
-  // append, compose, copy, copy_empty_like, count_ops, cls_instances, cls_prefix
+  DefineAppendComposeMethods(circuit);
+  // copy, copy_empty_like
+  DefineOperationCountMethods(circuit);
   DefineQasmImportMethods(circuit);
-  // has_register ... control
+  DefineHasRegisterMethod(circuit);
+  // inverse
+  DefineQueryAndRewriteMethods(circuit);
+  // control
 
   circuit.def(
       "AddClBits",
@@ -106,6 +111,8 @@ void RegisterQuantumCircuit(py::module_& m) {
         c.AddClBits(static_cast<int64_t>(num_clbits > largest ? largest : num_clbits), reg_name);
       },
       "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
+  DefineComplexityMethod(circuit);
+  // assign_parameters
 }
 
 }  // namespace zentrix::bindings
