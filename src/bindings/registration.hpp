@@ -9,7 +9,7 @@ class QuantumCircuit;
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
 
-// Parameter (ParameterVector joins it).
+// Parameter and ParameterVector.
 void RegisterParameterClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
@@ -21,5 +21,7 @@ void RegisterGateClasses(pybind11::module_& m);
 void RegisterQuantumCircuit(pybind11::module_& m);
 // QuantumCircuit.qasm and qasm3 (registered after reset, before draw).
 void RegisterCircuitQasmWriters(pybind11::class_<QuantumCircuit>& circuit);
+// QuantumCircuit.assign_parameters (registered last among the circuit methods).
+void RegisterParameterAssignment(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings
