@@ -87,9 +87,17 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefineBarrierMethod(circuit);
   // measure_active, measure_all, measure
   DefinePauliMethod(circuit);
-  // depth, width, clear, size
+  DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
   // qasm, qasm3, draw; the multi-controlled gates
+  DefineAppendComposeMethods(circuit);
+  // copy, copy_empty_like
+  DefineOperationCountMethods(circuit);
+  // from_qasm_file, from_qasm_str
+  DefineHasRegisterMethod(circuit);
+  // inverse
+  DefineQueryAndRewriteMethods(circuit);
+  // control
 
   circuit.def(
       "AddClBits",
@@ -99,6 +107,8 @@ void RegisterQuantumCircuit(py::module_& m) {
         c.AddClBits(static_cast<int64_t>(num_clbits > largest ? largest : num_clbits), reg_name);
       },
       "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
+  DefineComplexityMethod(circuit);
+  // assign_parameters
 }
 
 }  // namespace zentrix::bindings

@@ -3,8 +3,8 @@
 
 #include "circuit/quantum_circuit.hpp"
 
-// QuantumCircuit's instruction-adding methods, in groups that RegisterQuantumCircuit
-// defines in the order Python lists them. Every method returning a gate is
+// QuantumCircuit's methods, in groups that RegisterQuantumCircuit defines in the
+// order Python lists them. Every method returning a gate is
 // defined through DefGateMethod (gate_return.hpp).
 namespace zentrix::bindings {
 
@@ -14,5 +14,19 @@ void DefineOneQubitGateMethods(pybind11::class_<QuantumCircuit>& circuit);
 void DefineBarrierMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefinePauliMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
+
+// Circuit-level methods. depth, width, clear, size:
+void DefineCircuitStatisticsMethods(pybind11::class_<QuantumCircuit>& circuit);
+// append and compose, each for a circuit and for a Gate:
+void DefineAppendComposeMethods(pybind11::class_<QuantumCircuit>& circuit);
+// count_ops, cls_instances, cls_prefix:
+void DefineOperationCountMethods(pybind11::class_<QuantumCircuit>& circuit);
+void DefineHasRegisterMethod(pybind11::class_<QuantumCircuit>& circuit);
+// num_connected_components, num_nonlocal_gates, num_unitary_factors,
+// num_tensor_factors, qubit_duration, qubit_start_time, qubit_end_time,
+// remove_final_measurements, repeat, reverse_bits, reverse_ops, to_gate:
+void DefineQueryAndRewriteMethods(pybind11::class_<QuantumCircuit>& circuit);
+// GetCircuitComplexity:
+void DefineComplexityMethod(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings
