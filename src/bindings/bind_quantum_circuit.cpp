@@ -83,15 +83,16 @@ void RegisterQuantumCircuit(py::module_& m) {
   // Instruction-adding methods, in the order Python lists them; the comments
   // mark where the other groups go.
   DefineOneQubitGateMethods(circuit);
-  // two-qubit gate methods; ccx, ccz, cswap, fredkin, rccx
+  DefineTwoQubitGateMethods(circuit);
+  // ccx, ccz, cswap, fredkin, rccx
   DefineBarrierMethod(circuit);
-  // measure_active, measure_all, measure
+  DefineMeasureMethods(circuit);
   DefinePauliMethod(circuit);
   DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
   // qasm, qasm3, draw; the multi-controlled gates
   DefineAppendComposeMethods(circuit);
-  // copy, copy_empty_like
+  DefineCopyMethods(circuit);
   DefineOperationCountMethods(circuit);
   // from_qasm_file, from_qasm_str
   DefineHasRegisterMethod(circuit);
