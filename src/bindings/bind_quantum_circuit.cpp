@@ -85,9 +85,10 @@ void RegisterQuantumCircuit(py::module_& m) {
   // Instruction-adding methods, in the order Python lists them; the comments
   // mark where the other groups go.
   DefineOneQubitGateMethods(circuit);
-  // two-qubit gate methods; ccx, ccz, cswap, fredkin, rccx
+  DefineTwoQubitGateMethods(circuit);
+  // ccx, ccz, cswap, fredkin, rccx
   DefineBarrierMethod(circuit);
-  // measure_active, measure_all, measure
+  DefineMeasureMethods(circuit);
   DefinePauliMethod(circuit);
   DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
@@ -95,7 +96,7 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefineDrawMethod(circuit);
   // the multi-controlled gates
   DefineAppendComposeMethods(circuit);
-  // copy, copy_empty_like
+  DefineCopyMethods(circuit);
   DefineOperationCountMethods(circuit);
   DefineQasmImportMethods(circuit);
   DefineHasRegisterMethod(circuit);
