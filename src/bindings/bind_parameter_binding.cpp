@@ -17,8 +17,8 @@ std::string NameText(const py::handle& key) {
   if (py::isinstance<py::str>(key)) return key.cast<std::string>();
   if (py::isinstance<py::bytes>(key)) return std::string(key.cast<py::bytes>());
   if (py::isinstance<py::bytearray>(key)) return std::string(key.cast<py::bytearray>());
-  throw py::cast_error("Unable to convert a parameter name of type '" + std::string(py::str(key.get_type().attr("__name__"))) +
-                       "' to text: use str or bytes");
+  throw py::cast_error("Unable to convert a parameter name of type '" +
+                       std::string(py::str(key.get_type().attr("__name__"))) + "' to text: use str or bytes");
 }
 
 // Whatever Python's float() accepts without parsing text: floats, ints, bools

@@ -45,8 +45,7 @@ void BindInstruction(Instruction& instruction, const ParameterValues& values) {
     if (!value) RefuseInstruction(instruction);
     found.push_back(*value);
   }
-  if (!instruction.IsComposite() &&
-      instruction.params.size() + found.size() < ResolutionValueCount(instruction.opcode))
+  if (!instruction.IsComposite() && instruction.params.size() + found.size() < ResolutionValueCount(instruction.opcode))
     RefuseInstruction(instruction);
   instruction.params.insert(instruction.params.end(), found.begin(), found.end());
   instruction.param_names.clear();

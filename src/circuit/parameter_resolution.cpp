@@ -62,30 +62,53 @@ const ResolutionRow* FindRow(Gates opcode) {
 template <class Real>
 ComplexMatrix<Real> NumericGateMatrix(Gates opcode, const std::vector<double>& v) {
   switch (opcode) {
-    case GateP: return PhaseGateMatrix<Real>(v[0]);
-    case GateR: return RGateMatrix<Real>(v[0], v[1]);
-    case GateRv: return RVGateMatrix<Real>(v[0], v[1], v[2]);
-    case GateRx: return RXGateMatrix<Real>(v[0]);
-    case GateRy: return RYGateMatrix<Real>(v[0]);
-    case GateRz: return RZGateMatrix<Real>(v[0]);
-    case GateU: return UGateMatrix<Real>(v[0], v[1], v[2]);
-    case GateU0: return IdentityGateMatrix<Real>();
-    case GateU1: return U1GateMatrix<Real>(v[0]);
-    case GateU2: return U2GateMatrix<Real>(v[0], v[1]);
-    case GateCp: return CPGateMatrix<Real>(v[0]);
-    case GateCrx: return CRXGateMatrix<Real>(v[0]);
-    case GateCry: return CRYGateMatrix<Real>(v[0]);
-    case GateCrz: return CRZGateMatrix<Real>(v[0]);
-    case GateRxx: return RXXGateMatrix<Real>(v[0]);
-    case GateRyy: return RYYGateMatrix<Real>(v[0]);
-    case GateRzx: return RZXGateMatrix<Real>(v[0]);
-    case GateRzz: return RZZGateMatrix<Real>(v[0]);
-    case GateCu1: return CU1GateMatrix<Real>(v[0]);
-    case GateCu3: return CU3GateMatrix<Real>(v[0], v[1], v[2]);
-    case GateCu: return CUGateMatrix<Real>(v[0], v[1], v[2], v[3]);
+    case GateP:
+      return PhaseGateMatrix<Real>(v[0]);
+    case GateR:
+      return RGateMatrix<Real>(v[0], v[1]);
+    case GateRv:
+      return RVGateMatrix<Real>(v[0], v[1], v[2]);
+    case GateRx:
+      return RXGateMatrix<Real>(v[0]);
+    case GateRy:
+      return RYGateMatrix<Real>(v[0]);
+    case GateRz:
+      return RZGateMatrix<Real>(v[0]);
+    case GateU:
+      return UGateMatrix<Real>(v[0], v[1], v[2]);
+    case GateU0:
+      return IdentityGateMatrix<Real>();
+    case GateU1:
+      return U1GateMatrix<Real>(v[0]);
+    case GateU2:
+      return U2GateMatrix<Real>(v[0], v[1]);
+    case GateCp:
+      return CPGateMatrix<Real>(v[0]);
+    case GateCrx:
+      return CRXGateMatrix<Real>(v[0]);
+    case GateCry:
+      return CRYGateMatrix<Real>(v[0]);
+    case GateCrz:
+      return CRZGateMatrix<Real>(v[0]);
+    case GateRxx:
+      return RXXGateMatrix<Real>(v[0]);
+    case GateRyy:
+      return RYYGateMatrix<Real>(v[0]);
+    case GateRzx:
+      return RZXGateMatrix<Real>(v[0]);
+    case GateRzz:
+      return RZZGateMatrix<Real>(v[0]);
+    case GateCu1:
+      return CU1GateMatrix<Real>(v[0]);
+    case GateCu3:
+      return CU3GateMatrix<Real>(v[0], v[1], v[2]);
+    case GateCu:
+      return CUGateMatrix<Real>(v[0], v[1], v[2], v[3]);
     // cr1 is the controlled phase diag(1, 1, 1, E(theta)).
-    case GateCr1: return CPGateMatrix<Real>(v[0]);
-    default: return ComplexMatrix<Real>();  // the delay: no matrix
+    case GateCr1:
+      return CPGateMatrix<Real>(v[0]);
+    default:
+      return ComplexMatrix<Real>();  // the delay: no matrix
   }
 }
 
@@ -116,8 +139,8 @@ std::vector<double> MultiControlledStepValues(Gates opcode, const std::vector<do
   const Real theta_scaled = (adjoint ? -theta : theta) / d;
   if (opcode == GateMcPhaseParam || opcode == GateMcCu1Param) return {theta_scaled};
   const Real phi = static_cast<Real>(p[1]);
-  const Real lambda = opcode == GateMcRotationRootParam ? static_cast<Real>(p[2]) * (Real(1) / d)
-                                                        : static_cast<Real>(p[2]);
+  const Real lambda =
+      opcode == GateMcRotationRootParam ? static_cast<Real>(p[2]) * (Real(1) / d) : static_cast<Real>(p[2]);
   const Real gamma = static_cast<Real>(p[3]);
   // The adjoint of cu(theta, phi, lambda, gamma) is cu(-theta, -lambda, -phi, -gamma).
   if (adjoint) return {theta_scaled, -lambda, -phi, -gamma};

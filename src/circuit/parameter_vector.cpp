@@ -56,8 +56,7 @@ Parameter ParameterVector::At(int32_t index) const {
 int32_t ParameterVector::Index(const Parameter& parameter) const {
   const std::string& text = parameter.name;
   const size_t open = text.find('[');
-  if (open == std::string::npos || text.compare(0, open, name_) != 0)
-    throw RunTimeError(kInvalidParameter);
+  if (open == std::string::npos || text.compare(0, open, name_) != 0) throw RunTimeError(kInvalidParameter);
   const size_t close = text.find(']', open + 1);
   if (close == std::string::npos) throw RunTimeError(kInvalidParameter);
   int32_t position = 0;

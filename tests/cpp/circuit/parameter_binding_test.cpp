@@ -2,6 +2,8 @@
 // the instruction its numeric gate method appends, the multi-controlled steps
 // become their cp, cu and cu1 steps, composite bodies are bound, and a refused
 // binding leaves the refused instruction as it was.
+#include "circuit/parameter_binding.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "circuit/gate_method_test_support.hpp"
-#include "circuit/parameter_binding.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -46,7 +47,8 @@ void ExpectSameInstruction(const Instruction& actual, const Instruction& expecte
   EXPECT_EQ(actual.double_precision, expected.double_precision);
   EXPECT_EQ(actual.qubits, expected.qubits);
   EXPECT_TRUE(actual.matrix == expected.matrix) << actual.matrix << "\n---\n" << expected.matrix;
-  EXPECT_TRUE(actual.matrix_float == expected.matrix_float) << actual.matrix_float << "\n---\n" << expected.matrix_float;
+  EXPECT_TRUE(actual.matrix_float == expected.matrix_float) << actual.matrix_float << "\n---\n"
+                                                            << expected.matrix_float;
 }
 
 void ExpectSameCircuit(const QuantumCircuit& actual, const QuantumCircuit& expected) {
@@ -70,9 +72,11 @@ struct MethodCase {
 template <size_t N, class Call>
 MethodCase Method(std::string name, std::array<double, N> values, Call call) {
   auto spread = [call](QuantumCircuit& circuit, const auto& arguments) {
-    [&]<size_t... I>(std::index_sequence<I...>) { call(circuit, arguments[I]...); }(std::make_index_sequence<N>{});
+    [&]<size_t... I>(std::index_sequence<I...>) { call(circuit, arguments[I]...); }
+    (std::make_index_sequence<N>{});
   };
-  return {std::move(name), {values.begin(), values.end()},
+  return {std::move(name),
+          {values.begin(), values.end()},
           [spread](QuantumCircuit& c, const std::vector<double>& v) { spread(c, v); },
           [spread](QuantumCircuit& c, const std::vector<Parameter>& v) { spread(c, v); }};
 }
@@ -229,8 +233,8 @@ TEST(ParameterBinding, MultiControlledStepsBecomeTheirScaledOrAdjointSteps) {
         bound->instruction_list.push_back(HandBuilt(step.opcode, names));
         Bind(*bound, pairs);
 
-        const std::vector<double> angles = double_precision ? ExpectedStepAngles<double>(step, sign)
-                                                            : ExpectedStepAngles<float>(step, sign);
+        const std::vector<double> angles =
+            double_precision ? ExpectedStepAngles<double>(step, sign) : ExpectedStepAngles<float>(step, sign);
         auto expected = MakeCircuit(2);
         if (step.opcode == GateMcPhaseParam) {
           expected->AppendCP(0, 1, expected->instruction_list, "", angles[0]);
@@ -357,7 +361,9 @@ TEST(ParameterBinding, TooFewValuesForTheKindAreRefused) {
   EXPECT_EQ(rv->param_names.size(), 2u);
   EXPECT_TRUE(rv->params.empty());
   circuit->instruction_list.erase(circuit->instruction_list.begin());
-  EXPECT_EQ(ErrorOf([&] { Bind(*circuit, {{"t", 1}, {"p", 1}, {"l", 1}, {"g", 1}}); }),
+  EXPECT_EQ(ErrorOf([&] {
+              Bind(*circuit, {{"t", 1}, {"p", 1}, {"l", 1}, {"g", 1}});
+            }),
             "Parameter not found for gate: U");
 }
 
@@ -395,16 +401,23 @@ TEST(ParameterBinding, CopyOrInPlace) {
 TEST(ParameterValues, WholeNumbersAreNumbersAndEverythingElseIsLookedUp) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const ParameterValues values({{"0.5", 9.0}, {"info", 1.0}, {"nan_rate", 2.0}, {"2theta", 3.0},
-                                {"1e999", 4.0}, {"0.5 ", 5.0}, {"a", 6.0}, {"a", 7.0}, {"", 8.0}});
+  const ParameterValues values({{"0.5", 9.0},
+                                {"info", 1.0},
+                                {"nan_rate", 2.0},
+                                {"2theta", 3.0},
+                                {"1e999", 4.0},
+                                {"0.5 ", 5.0},
+                                {"a", 6.0},
+                                {"a", 7.0},
+                                {"", 8.0}});
   struct Case {
     std::string text;
     double value;
   };
   const std::vector<Case> cases = {
-      {"0.5", 0.5},     {"  -0.25", -0.25}, {"1e-05", 1e-05},   {"inf", inf},     {"-Infinity", -inf},
-      {"0x1p-3", 0.125}, {"nan", nan},      {"info", 1.0},      {"nan_rate", 2.0}, {"2theta", 3.0},
-      {"1e999", 4.0},   {"0.5 ", 5.0},      {"a", 6.0},         {"", 8.0},
+      {"0.5", 0.5},      {"  -0.25", -0.25}, {"1e-05", 1e-05}, {"inf", inf},      {"-Infinity", -inf},
+      {"0x1p-3", 0.125}, {"nan", nan},       {"info", 1.0},    {"nan_rate", 2.0}, {"2theta", 3.0},
+      {"1e999", 4.0},    {"0.5 ", 5.0},      {"a", 6.0},       {"", 8.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
