@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/cpu/qubit_tensor.hpp"
+#include "cpu_stand_in.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -209,34 +210,12 @@ TEST(SvdSplit, DecompositionMethodBySizeBackendAndDefaults) {
         << c.rows << "x" << c.cols;
 }
 
-// The GPU service's stand-in: Jacobi on the CPU, truncated and renormalised as the device returns it.
-template <class T>
-class CpuStandIn : public DecompositionService<T> {
- public:
-  explicit CpuStandIn(int* calls) : calls_(calls) {}
-  TruncatedSvd<T> Decompose(const Matrix<T>& theta, size_t cap) override {
-    ++*calls_;
-    Eigen::JacobiSVD<Matrix<T>> svd(theta, Eigen::ComputeThinU | Eigen::ComputeThinV);
-    const auto& singular = svd.singularValues();
-    Eigen::Index k = 0;
-    while (k < singular.size() && k < static_cast<Eigen::Index>(cap) && singular(k) > 1e-6 * singular(0)) ++k;
-    BondValues<T> values(svd.singularValues().data(), svd.singularValues().data() + k);
-    const T norm = std::sqrt(std::inner_product(values.begin(), values.end(), values.begin(), T(0)));
-    for (T& s : values) s /= norm;
-    return {svd.matrixU().leftCols(k), svd.matrixV().leftCols(k), values};
-  }
-  size_t ReservedBytes() const override { return 1234; }
-
- private:
-  int* calls_;
-};
-
 TYPED_TEST(SvdSplitTest, RealPairsReachTheirDecomposition) {
   using T = TypeParam;
   using M = DecompositionMethod;
   std::mt19937_64 rng(4);
   int serviceCalls = 0;
-  GpuDecompositionSeam<T> seam([&] { return std::make_unique<CpuStandIn<T>>(&serviceCalls); });
+  GpuDecompositionSeam<T> seam([&] { return std::make_unique<testing::CpuStandIn<T>>(&serviceCalls); });
   struct Case {
     Eigen::Index rows, cols;
     bool gpuAllowed, jacobiAlways;
