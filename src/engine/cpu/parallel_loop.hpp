@@ -1,4 +1,7 @@
 #pragma once
+#include <omp.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 
@@ -19,8 +22,10 @@ void ParallelFor(size_t n, size_t elementsTouched, Body&& body) {
     for (size_t i = 0; i < n; ++i) body(i);
     return;
   }
+  // Threads beyond the item count would only wait at the barrier: they are not started.
+  const int team = static_cast<int>(std::min<size_t>(n, static_cast<size_t>(omp_get_max_threads())));
   std::exception_ptr failure;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(team)
   for (size_t i = 0; i < n; ++i) {
     try {
       body(i);

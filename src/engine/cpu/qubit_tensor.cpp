@@ -166,7 +166,8 @@ void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) co
   } else {
     // Each thread sums its own static block of components, then adds it once under the lock.
     std::exception_ptr failure;
-#pragma omp parallel
+    const int team = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(omp_get_max_threads())));
+#pragma omp parallel num_threads(team)
     {
       const size_t threads = static_cast<size_t>(omp_get_num_threads());
       const size_t thread = static_cast<size_t>(omp_get_thread_num());
