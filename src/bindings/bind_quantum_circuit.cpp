@@ -80,6 +80,8 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_property_readonly("num_parameters", [](const QuantumCircuit&) { return 0; })
       .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
 
+  DefineTextConversionMethods(circuit);  // __str__, __repr__
+
   // Instruction-adding methods, in the order Python lists them; the comments
   // mark where the other groups go.
   DefineOneQubitGateMethods(circuit);
@@ -90,11 +92,13 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefinePauliMethod(circuit);
   DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
-  // qasm, qasm3, draw; the multi-controlled gates
+  RegisterCircuitQasmWriters(circuit);
+  DefineDrawMethod(circuit);
+  // the multi-controlled gates
   DefineAppendComposeMethods(circuit);
   DefineCopyMethods(circuit);
   DefineOperationCountMethods(circuit);
-  // from_qasm_file, from_qasm_str
+  DefineQasmImportMethods(circuit);
   DefineHasRegisterMethod(circuit);
   // inverse
   DefineQueryAndRewriteMethods(circuit);

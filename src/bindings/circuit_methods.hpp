@@ -19,6 +19,11 @@ void DefineBarrierMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefineMeasureMethods(pybind11::class_<QuantumCircuit>& circuit);
 void DefinePauliMethod(pybind11::class_<QuantumCircuit>& circuit);
 void DefineResetMethod(pybind11::class_<QuantumCircuit>& circuit);
+// __str__ and __repr__ (the text drawing), and draw.
+void DefineTextConversionMethods(pybind11::class_<QuantumCircuit>& circuit);
+void DefineDrawMethod(pybind11::class_<QuantumCircuit>& circuit);
+// The static methods from_qasm_file and from_qasm_str.
+void DefineQasmImportMethods(pybind11::class_<QuantumCircuit>& circuit);
 
 // Circuit-level methods. depth, width, clear, size:
 void DefineCircuitStatisticsMethods(pybind11::class_<QuantumCircuit>& circuit);

@@ -1,6 +1,10 @@
 #pragma once
 #include <pybind11/pybind11.h>
 
+namespace zentrix {
+class QuantumCircuit;
+}
+
 // One registration function per class group, called by the module body in the
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
@@ -10,8 +14,12 @@ void RegisterParameterClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
+// qasm2 (OpenQASM joins it).
+void RegisterQasmReaders(pybind11::module_& m);
 // Gate and its 70 Python subclasses.
 void RegisterGateClasses(pybind11::module_& m);
 void RegisterQuantumCircuit(pybind11::module_& m);
+// QuantumCircuit.qasm and qasm3 (registered after reset, before draw).
+void RegisterCircuitQasmWriters(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings

@@ -57,6 +57,12 @@ std::string FormatAngleAsPi(double angle) {
   return ScientificText(angle);
 }
 
+std::string IndexToLetters(int64_t value) {
+  std::string text = std::to_string(value);
+  for (char& c : text) c = static_cast<char>(c + ('a' - '0'));
+  return text;
+}
+
 std::string DoubleToString(double value) {
   std::ostringstream stream;
   stream.imbue(std::locale::classic());

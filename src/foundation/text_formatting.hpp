@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace zentrix {
@@ -11,6 +12,10 @@ std::string FormatAngleAsPi(double angle);
 // 17 significant digits in the general format: 0.1 gives 0.10000000000000001,
 // 100 gives 100, 1e-07 gives 9.9999999999999995e-08.
 std::string DoubleToString(double value);
+
+// The decimal text of value with every character moved 49 codes up, so the digits
+// 0-9 become the letters a-j (12 gives "bc"): operand names that need no digits.
+std::string IndexToLetters(int64_t value);
 
 // Local time now as "%Y-%m-%d %H:%M:%S" plus "." and three digits of milliseconds.
 std::string GetTimestampText();

@@ -44,6 +44,13 @@ TEST(FormatAngleAsPi, EverythingElseIsWrittenInFull) {
   for (double angle : fallbacks) EXPECT_EQ(FormatAngleAsPi(angle), Printf("%.17e", angle)) << angle;
 }
 
+TEST(IndexToLetters, DigitsBecomeLetters) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "a"}, {1, "b"}, {7, "h"}, {10, "ba"}, {12, "bc"}, {305, "daf"}, {-3, "^d"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(IndexToLetters(value), text) << value;
+}
+
 TEST(DoubleToString, SeventeenSignificantDigits) {
   EXPECT_EQ(DoubleToString(0.5), "0.5");
   EXPECT_EQ(DoubleToString(0.1), "0.10000000000000001");

@@ -1,0 +1,41 @@
+#include <pybind11/pybind11.h>
+
+#include "bindings/circuit_methods.hpp"
+#include "bindings/registration.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/qasm2.hpp"
+#include "qasm/qasm_import_entry_points.hpp"
+
+namespace py = pybind11;
+
+namespace zentrix::bindings {
+
+void RegisterQasmReaders(py::module_& m) {
+  py::class_<qasm2>(m, "qasm2")
+      .def(py::init<>())
+      .def("load", &qasm2::ImportFile, "Loads a QASM2 file", py::arg("filename"), py::arg("include_path") = "",
+           py::arg("include_input_directory") = "append", py::arg("strict") = false)
+      .def("loads", &qasm2::ImportText, "Loads QASM2 instructions form a character string", py::arg("qasm2string"),
+           py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false);
+}
+
+void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
+  // The keyword arguments are the OpenQASM 3 reader's (program inputs).
+  circuit
+      .def_static(
+          "from_qasm_file",
+          [](const std::string& path, double global_phase, const py::kwargs&) {
+            return CircuitFromQasmFile(path, global_phase);
+          },
+          "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
+          py::arg("global_phase") = 0.0)
+      .def_static(
+          "from_qasm_str",
+          [](const std::string& qasm_str, double global_phase, const py::kwargs&) {
+            return CircuitFromQasmText(qasm_str, global_phase);
+          },
+          "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),
+          py::arg("global_phase") = 0.0);
+}
+
+}  // namespace zentrix::bindings

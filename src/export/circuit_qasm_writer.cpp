@@ -1,0 +1,132 @@
+#include "export/circuit_qasm_writer.hpp"
+
+#include <fstream>
+#include <vector>
+
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "export/custom_gate_definitions.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "export/instruction_names.hpp"
+#include "export/instruction_qasm_text.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
+
+namespace zentrix {
+
+namespace {
+
+bool IsIdentifier(const std::string& name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (name.empty() || !letter(name[0])) return false;
+  for (char c : name) {
+    if (!letter(c) && !digit(c)) return false;
+  }
+  return true;
+}
+
+void RequireIdentifier(const std::string& name) {
+  if (!IsIdentifier(name)) throw RunTimeError("Invalid name for OpenQASM output: " + name);
+}
+
+template <class RegisterPtr>
+void RequireRegisterNames(const std::vector<RegisterPtr>& registers) {
+  for (const RegisterPtr& reg : registers) RequireIdentifier(reg->name);
+}
+
+// Every name the text will use as an identifier: block names and the registers
+// that conditions compare, at any depth.
+void RequireInstructionNames(const InstructionList& list) {
+  for (const InstructionPtr& instruction : list) {
+    if (instruction->condition.is_set && instruction->condition.kind == ConditionOnRegister) {
+      RequireIdentifier(instruction->condition.classical_register.name);
+    }
+    if (instruction->IsComposite()) {
+      RequireIdentifier(GetInstructionQasmName(*instruction));
+      RequireInstructionNames(instruction->nested);
+    }
+  }
+}
+
+// A circuit name may hold anything; inside a block comment only "*/" would end it early.
+std::string CommentSafe(std::string text) {
+  for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at + 3)) text.insert(at + 1, 1, ' ');
+  return text;
+}
+
+template <class RegisterPtr>
+std::string QuantumDeclarations(const std::vector<RegisterPtr>& registers, QasmDialect dialect) {
+  std::string text;
+  for (const RegisterPtr& reg : registers) {
+    const std::string size = std::to_string(reg->size);
+    text += dialect == QasmDialect::OpenQasm2 ? "qreg " + reg->name + "[" + size + "];\n"
+                                              : "qubit[" + size + "] " + reg->name + ";\n";
+  }
+  return text;
+}
+
+std::string ClassicalDeclarations(const std::vector<ClassicalRegisterPtr>& registers, QasmDialect dialect) {
+  std::string text;
+  for (const ClassicalRegisterPtr& reg : registers) {
+    const std::string size = std::to_string(reg->size);
+    if (dialect == QasmDialect::OpenQasm2) {
+      text += "creg " + reg->name + "[" + size + "];\n";
+    } else {
+      text += std::string(reg->is_output ? "output bit" : "bit") + "[" + size + "] " + reg->name + ";\n";
+    }
+  }
+  return text;
+}
+
+void WriteTextFile(const std::string& filename, const std::string& text) {
+  std::ofstream file(filename, std::ios::out | std::ios::trunc);
+  if (file.is_open()) {
+    file << text;
+    file.close();
+  }
+  if (!file) throw RunTimeError("Unable to open file for writing circuit");
+}
+
+}  // namespace
+
+std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
+  RequireRegisterNames(circuit.quantum_registers);
+  RequireRegisterNames(circuit.ancilla_registers);
+  RequireRegisterNames(circuit.classical_registers);
+  RequireInstructionNames(circuit.instruction_list);
+
+  CustomGateRegistry registry;
+  std::vector<std::string> emitted_gate_names;
+  std::string text;
+  if (dialect == QasmDialect::OpenQasm3) text += "/*\nCircuit: " + CommentSafe(circuit.name) + "\n*/\n";
+  text += dialect == QasmDialect::OpenQasm2 ? "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n"
+                                            : "OPENQASM 3;\ninclude \"stdgates.inc\";\n";
+  text += "\n// Register definitions\n";
+  text += QuantumDeclarations(circuit.quantum_registers, dialect);
+  text += QuantumDeclarations(circuit.ancilla_registers, dialect);
+  text += ClassicalDeclarations(circuit.classical_registers, dialect);
+
+  // Every block is numbered before the first definition is written.
+  for (const InstructionPtr& instruction : circuit.instruction_list) {
+    if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit);
+  }
+  for (const InstructionPtr& instruction : circuit.instruction_list) {
+    if (instruction->IsComposite()) {
+      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit);
+    }
+  }
+  text += "\n// Instructions\n";
+  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit);
+  return text;
+}
+
+std::string ExportCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect, bool formatted,
+                              const std::string& filename) {
+  std::string text = WriteCircuitQasm(circuit, dialect);
+  if (formatted) PrintToUser(text + "\n");
+  if (!filename.empty()) WriteTextFile(filename, text);
+  return formatted ? std::string() : text;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,110 @@
+#include "export/custom_gate_definitions.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "export/instruction_names.hpp"
+#include "export/instruction_qasm_text.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// A call writes at most four parameters, so a header declares at most four.
+constexpr size_t kMostParametersDeclared = 4;
+
+// "q3" for the fourth bit of the block's list; a bit outside the list keeps its
+// circuit-wide index, so only blocks reaching the same outside bit agree.
+std::string PositionalOperand(const std::vector<int64_t>& block_bits, char kind, int64_t bit) {
+  const auto found = std::find(block_bits.begin(), block_bits.end(), bit);
+  if (found == block_bits.end()) return std::string(1, kind) + "!" + std::to_string(bit);
+  return std::string(1, kind) + std::to_string(found - block_bits.begin());
+}
+
+// A nested call in a body key: blocks are told apart by the definition they are
+// tied to, whatever number their name ends up with.
+std::string CallIdentity(const CustomGateRegistry& registry, const Instruction& nested) {
+  const CustomGateDefinition* definition = nested.IsComposite() ? registry.DefinitionOf(nested) : nullptr;
+  if (definition == nullptr) return QasmCallName(registry, nested);
+  std::string identity(1, '#');
+  identity += std::to_string(definition->number);
+  return identity;
+}
+
+// What two blocks must agree on, besides name, values and bit counts, to be one gate.
+std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit) {
+  const InstructionLineNaming naming{
+      [&](const Instruction& nested) { return CallIdentity(registry, nested); },
+      [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
+      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }};
+  std::string key;
+  for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
+  return key;
+}
+
+// "(p0, p1) " for a block called with values; the names themselves when its
+// parameters are unbound, so the body's uses of them are defined.
+std::string FormalParameters(const Instruction& block) {
+  std::string text;
+  if (!block.params.empty()) {
+    for (size_t i = 0; i < std::min(block.params.size(), kMostParametersDeclared); ++i) {
+      text += (i > 0 ? ", p" : "p") + std::to_string(i);
+    }
+  } else {
+    for (size_t i = 0; i < std::min(block.param_names.size(), kMostParametersDeclared); ++i) {
+      text += (i > 0 ? ", " : "") + block.param_names[i];
+    }
+  }
+  return text.empty() ? "" : "(" + text + ") ";
+}
+
+std::string FormalOperands(const Instruction& block) {
+  std::string text;
+  for (int64_t qubit : block.qubits) text += (text.empty() ? "" : ", ") + FormalQubitOperand(qubit);
+  for (int64_t clbit : block.clbits) text += (text.empty() ? "" : ", ") + FormalClbitOperand(clbit);
+  return text;
+}
+
+}  // namespace
+
+void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit) {
+  for (const InstructionPtr& nested : block.nested) {
+    if (nested->IsComposite()) CollectCustomGates(registry, *nested, circuit);
+  }
+  const std::string name = GetInstructionQasmName(block);
+  if (registry.IsBuiltinGateName(LowerCased(name))) return;
+  registry.Record(block, name, BodyKey(registry, block, circuit));
+}
+
+std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
+                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit) {
+  std::string text;
+  for (const InstructionPtr& nested : block.nested) {
+    if (nested->IsComposite()) text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit);
+  }
+  const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
+  if (registry.IsBuiltinGateName(lower_name)) return text;
+  const CustomGateDefinition* definition = registry.DefinitionOf(block);
+  if (definition == nullptr) return text;
+
+  const std::string suffix = registry.NameSuffix(block);
+  const std::string definition_name = lower_name + suffix;
+  if (std::find(emitted_gate_names.begin(), emitted_gate_names.end(), definition_name) != emitted_gate_names.end()) {
+    return text;
+  }
+  emitted_gate_names.push_back(definition_name);
+
+  if (!registry.header_written) {
+    text += "\n// Custom gate definitions\n";
+    registry.header_written = true;
+  }
+  text += "gate " + definition->written_name + suffix + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
+  text += WriteCustomGateBody(registry, block.nested, circuit);
+  text += "}\n\n";
+  return text;
+}
+
+}  // namespace zentrix

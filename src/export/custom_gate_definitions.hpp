@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zentrix {
+
+struct Instruction;
+class QuantumCircuit;
+class CustomGateRegistry;
+
+// Records in the registry the definitions that a composite block and the blocks
+// nested in it need (inner blocks first). A block with a standard library name
+// needs none, though its nested blocks may. Bodies are compared with operands
+// named by their position in the block, so the same gate on other qubits shares
+// its definition. The circuit names the bits of clbit conditions.
+void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit);
+
+// The "gate" definitions of a block and its nested blocks not yet written (inner
+// ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n"; the
+// first definition of the call is preceded by "\n// Custom gate definitions\n".
+// emitted_gate_names holds the definition names already written in this call.
+// Every block must have been collected first.
+std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
+                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit);
+
+}  // namespace zentrix

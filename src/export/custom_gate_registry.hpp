@@ -1,0 +1,85 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zentrix {
+
+struct Instruction;
+
+// One "gate" definition that the OpenQASM writers emit for composite blocks.
+struct CustomGateDefinition {
+  std::string name;  // the block name lower-cased: names are matched without regard to case
+  // The name as the first block recorded spells it; the header and every call use it.
+  std::string written_name;
+  std::vector<double> values;
+  std::vector<std::string> parameter_names;
+  size_t qubit_count = 0;
+  size_t clbit_count = 0;
+  // The body's text with each operand named by its position in the block's bit
+  // lists, so blocks of one gate on different qubits share their definition.
+  std::string body_key;
+  int32_t number = 0;
+};
+
+// name with every byte through the C library's tolower: gate names are matched
+// without regard to letter case.
+std::string LowerCased(std::string_view name);
+
+// Two value lists match when they have the same length and each pair lies within
+// 1e-9, or else within 2^-52 of the larger magnitude. NaN never matches.
+bool ParameterValuesMatch(const std::vector<double>& a, const std::vector<double>& b);
+
+// The composite blocks of one writer call that need a "gate" definition. Every
+// distinct block (name, values, parameter names, bit counts and body) is recorded
+// once and numbered in recording order; a name recorded twice or more is written
+// with "_" and the number, so different gates of one name stay apart. Lives for
+// one call and only refers to instructions of the circuit being written.
+class CustomGateRegistry {
+ public:
+  CustomGateRegistry();
+  ~CustomGateRegistry() { Clear(); }
+  CustomGateRegistry(const CustomGateRegistry&) = delete;
+  CustomGateRegistry& operator=(const CustomGateRegistry&) = delete;
+
+  // Names of the standard gate library: blocks so named are called by that name
+  // and get no definition of their own.
+  bool IsBuiltinGateName(std::string_view lower_name) const;
+
+  // Whether some definition has exactly this name and values matching these.
+  bool FindByParameters(const std::string& name, const std::vector<double>& values) const;
+
+  // Records the definition of a block called `name` (its own spelling) unless an
+  // equal one exists; either way the block is tied to the definition it shares.
+  // Returns the definition's number.
+  int32_t Record(const Instruction& block, const std::string& name, const std::string& body_key);
+
+  // The definition a recorded block is tied to, or nullptr.
+  const CustomGateDefinition* DefinitionOf(const Instruction& block) const;
+
+  // The number a recorded block's call and definition append to the name: 0 when
+  // its name was recorded only once (or the block is not recorded).
+  int32_t Lookup(const Instruction& block) const;
+  // "_" and that number, or "" when it is 0.
+  std::string NameSuffix(const Instruction& block) const;
+
+  // Releases every definition, tie and name; the registry is not used afterwards.
+  void Clear();
+
+  const std::vector<std::string>& BuiltinGateNames() const { return builtin_gate_names_; }
+  const std::vector<CustomGateDefinition>& Definitions() const { return definitions_; }
+
+  // Set once the "Custom gate definitions" heading has been written.
+  bool header_written = false;
+
+ private:
+  std::vector<std::string> builtin_gate_names_;
+  int32_t next_number_ = 1;
+  std::vector<CustomGateDefinition> definitions_;
+  std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
+};
+
+}  // namespace zentrix

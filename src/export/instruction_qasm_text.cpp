@@ -1,0 +1,139 @@
+#include "export/instruction_qasm_text.hpp"
+
+#include <algorithm>
+#include <complex>
+#include <cstdio>
+#include <vector>
+
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "export/instruction_names.hpp"
+#include "foundation/text_formatting.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// Only the first four angles fit a gate call's parameter list.
+constexpr size_t kMostParametersWritten = 4;
+
+template <class Item, class Text>
+std::string Joined(const std::vector<Item>& items, size_t count, Text text) {
+  std::string joined;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) joined += ", ";
+    joined += text(items[i]);
+  }
+  return joined;
+}
+
+std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit& circuit) {
+  const ClassicalCondition& condition = instruction.condition;
+  if (!condition.is_set) return "";
+  const std::string target = condition.kind == ConditionOnRegister ? condition.classical_register.name
+                                                                   : ClbitRegisterOperand(circuit, condition.clbit);
+  return "if (" + target + " == " + std::to_string(condition.value) + ") ";
+}
+
+std::string MatrixElementText(std::complex<double> element) {
+  // "%f" of a huge element runs to hundreds of digits: size the text first.
+  const int length = std::snprintf(nullptr, 0, "%f+j%f", element.real(), element.imag());
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), "%f+j%f", element.real(), element.imag());
+  text.pop_back();
+  return text;
+}
+
+std::string UnitaryMatrixText(const ComplexMatrixDouble& matrix) {
+  if (matrix.rows() < 2 || matrix.cols() < 2) return "";
+  return "([[" + MatrixElementText(matrix(0, 0)) + ", " + MatrixElementText(matrix(0, 1)) + "], [" +
+         MatrixElementText(matrix(1, 0)) + ", " + MatrixElementText(matrix(1, 1)) + "]])";
+}
+
+std::string Parenthesised(const std::string& text) {
+  std::string result(1, '(');
+  result += text;
+  result += ')';
+  return result;
+}
+
+std::string ParameterList(const Instruction& instruction) {
+  if (!instruction.params.empty()) {
+    const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
+    return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
+  }
+  if (!instruction.param_names.empty()) {
+    const size_t count = std::min(instruction.param_names.size(), kMostParametersWritten);
+    return Parenthesised(Joined(instruction.param_names, count, [](const std::string& name) { return name; }));
+  }
+  if (instruction.opcode == GateUnitary) return UnitaryMatrixText(instruction.matrix);
+  return "";
+}
+
+std::string Operands(const Instruction& instruction, const InstructionLineNaming& naming) {
+  const std::string qubits = Joined(instruction.qubits, instruction.qubits.size(), naming.qubit);
+  const std::string clbits = Joined(instruction.clbits, instruction.clbits.size(), naming.clbit);
+  if (instruction.opcode == GateMeasure) return qubits + " -> " + clbits;
+  if (qubits.empty() || clbits.empty()) return qubits + clbits;
+  return qubits + ", " + clbits;
+}
+
+std::string WriteLines(const InstructionList& list, const QuantumCircuit& circuit,
+                       const InstructionLineNaming& naming) {
+  std::string text;
+  for (const InstructionPtr& instruction : list) text += InstructionLine(*instruction, circuit, naming) + ";\n";
+  return text;
+}
+
+}  // namespace
+
+std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
+                            const InstructionLineNaming& naming) {
+  return ConditionPrefix(instruction, circuit) + naming.call_name(instruction) + ParameterList(instruction) + " " +
+         Operands(instruction, naming);
+}
+
+std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit) {
+  const BitLocation location = circuit.GetQubitName(qubit);
+  return location.register_name + "[" + std::to_string(location.index) + "]";
+}
+
+std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit) {
+  const BitLocation location = circuit.GetClbitName(clbit);
+  return location.register_name + "[" + std::to_string(location.index) + "]";
+}
+
+std::string FormalQubitOperand(int64_t qubit) { return "q_" + IndexToLetters(qubit); }
+std::string FormalClbitOperand(int64_t clbit) { return "c_" + IndexToLetters(clbit); }
+
+std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& instruction) {
+  // The standard libraries know the identity gate as id only.
+  if (instruction.opcode == GateI) return "id";
+  std::string name = GetInstructionQasmName(instruction);
+  if (!instruction.IsComposite()) return name;
+  std::string lower_name = LowerCased(name);
+  if (registry.IsBuiltinGateName(lower_name)) return lower_name;
+  const CustomGateDefinition* definition = registry.DefinitionOf(instruction);
+  if (definition == nullptr) return name;
+  return definition->written_name + registry.NameSuffix(instruction);
+}
+
+std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
+                                 const QuantumCircuit& circuit) {
+  const InstructionLineNaming naming{
+      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
+      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit); },
+      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit); }};
+  return WriteLines(list, circuit, naming);
+}
+
+std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
+                                const QuantumCircuit& circuit) {
+  const InstructionLineNaming naming{
+      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
+      FormalClbitOperand};
+  return WriteLines(nested, circuit, naming);
+}
+
+}  // namespace zentrix

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zentrix {
+
+struct Instruction;
+class InstructionList;
+class QuantumCircuit;
+class CustomGateRegistry;
+
+// How one text form of a circuit names an instruction's gate and its operands.
+struct InstructionLineNaming {
+  std::function<std::string(const Instruction&)> call_name;
+  std::function<std::string(int64_t qubit)> qubit;
+  std::function<std::string(int64_t clbit)> clbit;
+};
+
+// The one-line text of an instruction, without its terminator: the condition
+// prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list
+// (at most four values as FormatAngleAsPi texts, else at most four parameter
+// names, else a unitary's 2x2 matrix), one blank, and the operands separated by
+// ", " (a measure puts " -> " between its qubits and its clbits). A clbit
+// condition names its bit through the circuit's registers and raises RunTimeError
+// "Invalid Classical Bit Index: <i>" when no register holds it.
+std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
+                            const InstructionLineNaming& naming);
+
+// Operand names: register form "q[2]" (RunTimeError "Invalid Qubit Index: <i>" /
+// "Invalid Classical Bit Index: <i>" outside every register) and the formal form of
+// gate bodies, "q_" / "c_" with the circuit-wide index as letters ("q_bc" for 12).
+std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit);
+std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit);
+std::string FormalQubitOperand(int64_t qubit);
+std::string FormalClbitOperand(int64_t clbit);
+
+// The name an OpenQASM writer calls an instruction by: opcode 3 is "id"; a block
+// with a standard library name is called by it in lower case; any other block by
+// its definition's name, with "_" and the registry's number when it has one.
+std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& instruction);
+
+// The statement lines ("...;\n") of a circuit's top-level list with register
+// operands; a composite block is one call of its gate.
+std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
+                                 const QuantumCircuit& circuit);
+// The same for the body of a block's "gate" definition, with formal operands.
+std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
+                                const QuantumCircuit& circuit);
+
+}  // namespace zentrix

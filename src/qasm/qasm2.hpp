@@ -1,0 +1,188 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "circuit/registers.hpp"
+#include "qasm/gate_definition.hpp"
+#include "qasm/qasm2_gate_words.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/qasm_token.hpp"
+
+namespace zentrix {
+
+class Gate;
+class QuantumCircuit;
+
+struct QuantumRegisterDeclaration {
+  std::string name;
+  int64_t size = 0;
+  QuantumRegisterPtr reg;  // made at the end of the declaration pass
+};
+
+struct ClassicalRegisterDeclaration {
+  std::string name;
+  int64_t size = 0;
+  ClassicalRegisterPtr reg;
+};
+
+// A "gate" or "opaque" declaration. The declaration pass records the names; the
+// statement pass stores the body when it reaches the definition.
+struct UserGateDefinition {
+  std::string name;
+  std::vector<std::string> parameter_names;
+  std::vector<std::string> qubit_names;
+  std::vector<GateDefinition> body;
+  bool definition_reached = false;  // the statement pass has read the body
+};
+
+// Value of a parameter expression; a failed evaluation gives 0 and ok false.
+struct ExpressionResult {
+  double value = 0.0;
+  bool ok = false;
+};
+
+// The classical condition of a statement: none when register_name is empty;
+// clbit -1 compares the whole register, else that circuit-wide classical bit.
+struct GateCondition {
+  std::string register_name;
+  int64_t clbit = -1;
+  uint64_t value = 0;
+
+  bool IsSet() const { return !register_name.empty(); }
+};
+
+// Reads OpenQASM 2.0 source into a new QuantumCircuit in two passes over the
+// same token stream: the declaration pass records header, includes, registers
+// and gate signatures and makes the registers; the statement pass applies every
+// statement to the circuit. Routines that can fail return false and leave the
+// reason in error_code (an index into QASMErrorMessages); only the entry points
+// turn it into the numbered report.
+class qasm2 : public QASMCommon {
+ public:
+  qasm2();
+  std::string GetLanguageName() const override { return language_name; }
+
+  // ---- Entry points. Each import starts from a clean importer state (quiet kept).
+  std::unique_ptr<QuantumCircuit> ImportText(const std::string& text, const std::string& include_path,
+                                             const std::string& include_input_directory, bool strict);
+  std::unique_ptr<QuantumCircuit> ImportFile(const std::string& path, const std::string& include_path,
+                                             const std::string& include_input_directory, bool strict);
+  // ImportFile with strict checking and the report carried in the exception text.
+  std::unique_ptr<QuantumCircuit> LoadFile(const std::string& path, const std::string& include_path,
+                                           const std::string& include_input_directory);
+
+  // ---- Declaration pass and includes.
+  bool ScanDeclarations();
+  // Called with the word "include" just read; throws RunTimeError when no file opens.
+  bool ProcessInclude();
+  // Gathers a number written over several tokens, starting with token; the first
+  // token that does not fit is pushed back.
+  std::string ReadNumberText(QASMToken token);
+  // False with error code 2 when a declaration already has the name.
+  bool IsNameFree(const std::string& name);
+
+  // ---- Token reader.
+  QASMToken ReadToken(bool split_digit_runs);
+  void SkipLineBreaks(QASMToken& token);
+  // Moves `token` to the next token that is not a line break.
+  void NextToken();
+  bool SkipBlockComment(QASMToken& token);
+
+  // ---- Statement pass.
+  bool ExecuteStatements(QuantumCircuit& circuit);
+  bool ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std::string& word,
+                          const GateCondition& condition);
+
+  // ---- Parameter expressions.
+  ExpressionResult EvaluateExpression(QASMToken first, const std::vector<std::string>& names,
+                                      const std::vector<double>& values);
+  double EvaluateTerm(const std::vector<std::string>& names, const std::vector<double>& values);
+  double EvaluatePower(const std::vector<std::string>& names, const std::vector<double>& values);
+  double EvaluatePrimary(const std::vector<std::string>& names, const std::vector<double>& values);
+
+  // ---- Statement executor.
+  bool ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& statement, const GateCondition& condition);
+  bool ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, const GateCondition& condition);
+  // One barrier over the statement's operands in order.
+  bool ApplyGateToRegisters(QuantumCircuit& circuit, const GateDefinition& definition);
+  // Reads the rest of a measure statement, starting at `first` (the token after
+  // "measure"), and appends the measurements, each under the condition.
+  bool ExecuteMeasure(QuantumCircuit& circuit, QASMToken& first, const GateCondition& condition = {});
+
+  // The one place a gate word reaches the circuit: calls the word's gate method
+  // (or gate_word_hook when set) and returns the new gate, or nullptr.
+  std::unique_ptr<Gate> AppendGateWord(QuantumCircuit& circuit, const QASM2GateWord& word,
+                                       std::span<const int64_t> qubits, std::span<const double> params);
+  using GateWordHook = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const QASM2GateWord&,
+                                                           std::span<const int64_t>, std::span<const double>)>;
+  // Replaces the circuit's gate methods for every gate word (tests record with it).
+  GateWordHook gate_word_hook;
+
+  // Limits that keep hostile sources from exhausting the stack.
+  static constexpr size_t kMaxIncludeDepth = 64;
+  static constexpr size_t kMaxGateExpansionDepth = 256;
+  static constexpr int kMaxExpressionDepth = 1000;
+  // Register totals an import may declare.
+  static constexpr int64_t kMaxQubits = 1000;
+  static constexpr int64_t kMaxClbits = 1000;
+
+  std::string language_name = "QASM2";
+  bool header_seen = false;
+  bool qelib1_included = false;
+  std::vector<UserGateDefinition> gate_definitions;
+  std::vector<UserGateDefinition> opaque_gates;
+  std::vector<QuantumRegisterDeclaration> quantum_registers;
+  std::vector<ClassicalRegisterDeclaration> classical_registers;
+  // Characters that end a word; the index of a character is its token kind.
+  std::string delimiters;
+  std::string include_path;
+  int32_t error_code = 0;
+  QASMToken token;  // current token of the expression evaluator
+
+ private:
+  void ResetForImport();
+  std::unique_ptr<QuantumCircuit> RunImport(bool from_file, const std::string& path, bool strict);
+  [[noreturn]] void ReportNumberedError(const std::string& joining_text);
+  [[noreturn]] void ReportEntryError(int32_t code, const std::string& text);
+
+  // A number token that fits a 32-bit int (register indices, condition values).
+  static bool ParseIndexToken(const QASMToken& t, int64_t& value);
+  // Reads a token with SkipLineBreaks applied.
+  QASMToken ReadSignificantToken(bool split_digit_runs);
+  bool IsNameToken(const QASMToken& t) const;
+  bool IsGateWord(const QASMToken& t) const;
+
+  bool ScanHeader(bool& end_of_input);
+  bool ScanRegisterDeclaration(bool quantum);
+  bool ScanGateDeclaration(bool opaque);
+  void MakeDeclaredRegisters();
+
+  bool SkipHeaderStatement();
+  bool SkipToSemicolon();
+  bool StoreGateBody(QuantumCircuit& circuit);
+  bool ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate, QASMToken& t);
+  bool ExecuteConditional(QuantumCircuit& circuit);
+
+  bool ApplyCondition(QuantumCircuit& circuit, Gate& gate, const GateCondition& condition);
+  bool ApplyFixed(QuantumCircuit& circuit, const QASM2GateWord& word, const GateDefinition& statement,
+                  const GateCondition& condition);
+  bool ApplyBroadcast(QuantumCircuit& circuit, const QASM2GateWord& word, const GateDefinition& statement,
+                      const GateCondition& condition);
+  bool ApplyDelay(QuantumCircuit& circuit, const QASM2GateWord& word, const GateDefinition& statement,
+                  const GateCondition& condition);
+  bool EvaluateBodyParameters(const GateDefinition& body_statement, const UserGateDefinition& gate,
+                              const GateDefinition& call, GateDefinition& concrete);
+
+  const QuantumRegisterDeclaration* FindQuantumRegister(const std::string& name) const;
+  const ClassicalRegisterDeclaration* FindClassicalRegister(const std::string& name) const;
+  UserGateDefinition* FindGateDefinition(const std::string& name);
+
+  int expression_depth_ = 0;
+  std::vector<std::string> expansion_stack_;  // user gates being expanded, outermost first
+};
+
+}  // namespace zentrix

@@ -1,0 +1,320 @@
+// The declaration pass: header, includes, registers and gate signatures, read
+// before any statement runs; at its end the register objects are made.
+#include <charconv>
+#include <new>
+#include <stdexcept>
+
+#include "foundation/exceptions.hpp"
+#include "qasm/qasm2.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// States of the number automaton of ReadNumberText.
+enum NumberState : int8_t { Start, Sign, Int, Point, Frac, Exp, ExpSign, Final };
+
+struct NumberAlternative {
+  int32_t kind;
+  NumberState next;
+};
+
+// Alternatives per state, tried in order; a Final successor ends the number.
+struct NumberStateRow {
+  NumberState state;
+  NumberAlternative alternatives[5];
+  int count;
+};
+
+constexpr NumberStateRow kNumberTextTable[] = {
+    {Start, {{TokenPlus, Sign}, {TokenMinus, Sign}, {TokenPoint, Point}, {TokenNumber, Int}, {TokenE, Exp}}, 5},
+    {Sign, {{TokenNumber, Int}, {TokenPoint, Point}, {TokenE, Exp}}, 3},
+    {Int, {{TokenPoint, Point}, {TokenE, Exp}}, 2},
+    {Point, {{TokenNumber, Frac}, {TokenE, Exp}}, 2},
+    {Frac, {{TokenE, Exp}}, 1},
+    {Exp, {{TokenPlus, ExpSign}, {TokenMinus, ExpSign}, {TokenNumber, Final}}, 3},
+    {ExpSign, {{TokenNumber, Final}}, 1},
+};
+
+const NumberAlternative* FindNumberAlternative(NumberState state, int32_t kind) {
+  for (const NumberStateRow& row : kNumberTextTable) {
+    if (row.state != state) continue;
+    for (int i = 0; i < row.count; ++i) {
+      if (row.alternatives[i].kind == kind) return &row.alternatives[i];
+    }
+  }
+  return nullptr;
+}
+
+// The decimal digits of a register size as a 32-bit signed value.
+bool ParseSize(const std::string& digits, int32_t& size) {
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+  return error == std::errc() && end == digits.data() + digits.size();
+}
+
+}  // namespace
+
+bool qasm2::IsNameToken(const QASMToken& t) const { return t.kind == TokenIdentifier || t.kind == TokenE; }
+
+bool qasm2::IsGateWord(const QASMToken& t) const {
+  return t.kind >= TokenBarrier && t.kind <= TokenR && t.kind != TokenIf && t.kind != TokenMeasure &&
+         t.kind != TokenOpaque;
+}
+
+std::string qasm2::ReadNumberText(QASMToken t) {
+  std::string text;
+  NumberState state = Start;
+  for (;;) {
+    const NumberAlternative* alternative = FindNumberAlternative(state, t.kind);
+    if (alternative == nullptr) {
+      UngetString(t.text);
+      return text;
+    }
+    text += t.text;
+    if (alternative->next == Final) {
+      error_code = 0;
+      return text;
+    }
+    t = ReadToken(true);
+    if (IsLineBreak(t) || t.kind == TokenEndOfInput) {
+      UngetString(t.text);
+      return text;
+    }
+    state = alternative->next;
+  }
+}
+
+bool qasm2::IsNameFree(const std::string& name) {
+  auto taken = [&name](const auto& list) {
+    for (const auto& entry : list) {
+      if (entry.name == name) return true;
+    }
+    return false;
+  };
+  if (taken(gate_definitions) || taken(opaque_gates) || taken(quantum_registers) || taken(classical_registers)) {
+    error_code = 2;
+    return false;
+  }
+  return true;
+}
+
+bool qasm2::ScanDeclarations() {
+  RewindSource();
+  for (;;) {
+    QASMToken t = ReadSignificantToken(false);
+    bool ok = true;
+    switch (t.kind) {
+      case TokenEndOfInput:
+        MakeDeclaredRegisters();
+        return true;
+      case TokenCommentOpen:
+        ok = SkipBlockComment(t);
+        break;
+      case TokenOpenQasm: {
+        bool end_of_input = false;
+        ok = ScanHeader(end_of_input);
+        if (ok && end_of_input) {
+          MakeDeclaredRegisters();
+          return true;
+        }
+        break;
+      }
+      case TokenInclude:
+        ok = ProcessInclude();
+        break;
+      case TokenQreg:
+      case TokenCreg:
+        ok = ScanRegisterDeclaration(t.kind == TokenQreg);
+        break;
+      case TokenGate:
+      case TokenOpaque:
+        ok = ScanGateDeclaration(t.kind == TokenOpaque);
+        break;
+      default:
+        break;  // statements belong to the statement pass
+    }
+    if (!ok) return false;
+  }
+}
+
+bool qasm2::ScanHeader(bool& end_of_input) {
+  const QASMToken first = ReadToken(false);
+  if (first.kind == TokenEndOfInput) {
+    end_of_input = true;
+    return true;
+  }
+  const std::string version = ReadNumberText(first);
+  if (version == "2.0") {
+    header_seen = true;
+    return true;
+  }
+  if (header_seen) return true;  // a later header of another version is passed over
+  error_code = 31;
+  return false;
+}
+
+bool qasm2::ScanRegisterDeclaration(bool quantum) {
+  // Fails with `code`, pushing the offending token back so that the report points at it.
+  auto fail = [this](int32_t code, const QASMToken& offending) {
+    error_code = code;
+    UngetString(offending.text);
+    return false;
+  };
+  const QASMToken name = ReadSignificantToken(false);
+  if (!IsNameToken(name)) return fail(1, name);
+  if (!IsNameFree(name.text)) return fail(2, name);
+  QASMToken t = ReadSignificantToken(false);
+  if (t.kind != TokenLeftBracket) return fail(10, t);
+  t = ReadSignificantToken(true);
+  int32_t size = 0;
+  if (t.kind != TokenNumber || !ParseSize(t.text, size)) return fail(12, t);
+  t = ReadSignificantToken(true);
+  if (t.kind != TokenRightBracket) return fail(11, t);
+  t = ReadSignificantToken(true);
+  if (t.kind != TokenSemicolon) return fail(9, t);
+  try {
+    if (quantum) {
+      quantum_registers.push_back(QuantumRegisterDeclaration{name.text, size, nullptr});
+    } else {
+      classical_registers.push_back(ClassicalRegisterDeclaration{name.text, size, nullptr});
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(3, t);
+  }
+  return true;
+}
+
+bool qasm2::ScanGateDeclaration(bool opaque) {
+  auto fail = [this](int32_t code, const QASMToken& offending) {
+    error_code = code;
+    UngetString(offending.text);
+    return false;
+  };
+  const QASMToken name = ReadSignificantToken(false);
+  if (!IsNameToken(name)) return fail(1, name);
+  if (!IsNameFree(name.text)) return fail(2, name);
+  UserGateDefinition definition;
+  definition.name = name.text;
+
+  // Formal qubits may carry gate words as names (real files declare "gate cu1fixed c,t").
+  auto is_qubit_name = [this](const QASMToken& t) { return IsNameToken(t) || IsGateWord(t); };
+
+  QASMToken t = ReadSignificantToken(false);
+  if (t.kind == TokenLeftParen) {
+    t = ReadSignificantToken(false);
+    if (t.kind == TokenEndOfInput) return fail(6, t);
+    while (t.kind != TokenRightParen) {
+      const bool is_parameter = opaque ? IsNameToken(t) : t.kind == TokenIdentifier;
+      if (!is_parameter) return fail(5, t);
+      definition.parameter_names.push_back(t.text);
+      t = ReadSignificantToken(false);
+      if (t.kind != TokenComma) {
+        if (t.kind != TokenRightParen) return fail(7, t);
+        break;
+      }
+      t = ReadSignificantToken(false);
+      if (t.kind == TokenEndOfInput) break;
+    }
+    t = ReadSignificantToken(false);
+  } else if (!is_qubit_name(t)) {
+    return fail(4, t);
+  }
+
+  const int32_t terminator = opaque ? TokenSemicolon : TokenLeftBrace;
+  while (t.kind != terminator && t.kind != TokenEndOfInput) {
+    if (!is_qubit_name(t)) return fail(5, t);
+    definition.qubit_names.push_back(t.text);
+    t = ReadSignificantToken(false);
+    if (t.kind == TokenComma) t = ReadSignificantToken(false);
+  }
+
+  if (opaque) {
+    if (t.kind != TokenSemicolon) return fail(9, t);
+    opaque_gates.push_back(std::move(definition));
+    return true;
+  }
+  // The body is read by the statement pass; here it is only passed over.
+  do {
+    t = ReadToken(false);
+    if (t.kind == TokenEndOfInput) return fail(6, t);
+  } while (t.kind != TokenRightBrace);
+  gate_definitions.push_back(std::move(definition));
+  return true;
+}
+
+void qasm2::MakeDeclaredRegisters() {
+  // Summed in 64 bits, and refused before any register takes its share of the running totals.
+  int64_t qubits = 0;
+  int64_t clbits = 0;
+  for (const QuantumRegisterDeclaration& declaration : quantum_registers) qubits += declaration.size;
+  for (const ClassicalRegisterDeclaration& declaration : classical_registers) clbits += declaration.size;
+  if (qubits > kMaxQubits) {
+    CloseIncludeFiles();
+    throw std::range_error("Invalid number of qubits passed.");
+  }
+  if (clbits > kMaxClbits) {
+    CloseIncludeFiles();
+    throw std::range_error("Invalid number of classical bits passed.");
+  }
+  for (QuantumRegisterDeclaration& declaration : quantum_registers) {
+    declaration.reg = std::make_shared<QuantumRegister>(static_cast<int32_t>(declaration.size), declaration.name);
+  }
+  for (ClassicalRegisterDeclaration& declaration : classical_registers) {
+    declaration.reg = std::make_shared<ClassicalRegister>(static_cast<int32_t>(declaration.size), declaration.name);
+  }
+}
+
+bool qasm2::ProcessInclude() {
+  QASMToken t = ReadSignificantToken(false);
+  if (t.kind != TokenQuote) {
+    error_code = 13;
+    return false;
+  }
+  // Blanks and line breaks never become tokens, so they vanish from the name.
+  std::string name;
+  for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
+    if (t.kind == TokenEndOfInput) {
+      error_code = 13;
+      return false;
+    }
+    name += t.text;
+  }
+  t = ReadSignificantToken(true);
+  if (t.kind != TokenSemicolon) {
+    error_code = 9;
+    return false;
+  }
+  if (name == "qelib1.inc") {
+    qelib1_included = true;  // its gates are keywords of the token reader
+    return true;
+  }
+  if (name == "stdgates.inc" && !header_seen) {
+    error_code = 31;
+    return false;
+  }
+  if (IncludeDepth() >= kMaxIncludeDepth) {
+    CloseIncludeFiles();
+    throw RunTimeError("Include nesting too deep: " + name);
+  }
+
+  std::vector<std::string> candidates{name};
+  if (!include_path.empty()) candidates.push_back(include_path + "/" + name);
+  const std::string& includer = sourceReader ? sourceReader->fileName : std::string();
+  if (const size_t slash = includer.rfind('/'); slash != std::string::npos) {
+    candidates.push_back(includer.substr(0, slash + 1) + name);
+  }
+  auto reader = std::make_unique<QASMSourceReader>();
+  for (const std::string& candidate : candidates) {
+    reader->fileStream.open(candidate, std::ios::in | std::ios::binary);
+    if (reader->fileStream.is_open()) {
+      reader->fileName = candidate;
+      PushIncludeReader(std::move(reader));
+      return true;
+    }
+    reader->fileStream.clear();
+  }
+  CloseIncludeFiles();
+  throw RunTimeError("Can't open the include file: " + name);
+}
+
+}  // namespace zentrix

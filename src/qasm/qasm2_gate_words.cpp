@@ -1,0 +1,115 @@
+#include "qasm/qasm2_gate_words.hpp"
+
+#include <array>
+#include <vector>
+
+#include "circuit/gate.hpp"
+#include "circuit/quantum_circuit.hpp"
+
+namespace zentrix {
+
+namespace {
+
+using enum QASM2Application;
+using GatePtr = std::unique_ptr<Gate>;
+using Qubits = std::span<const int64_t>;
+using Angles = std::span<const double>;
+
+// One qubit of a call as the gate methods take it.
+uint64_t Q(Qubits qubits, size_t n) { return static_cast<uint64_t>(qubits[n]); }
+
+// The calls of the circuit's gate methods, one per gate word.
+GatePtr BarrierOver(QuantumCircuit& c, Qubits q, Angles) { return c.barrier(std::vector<int64_t>(q.begin(), q.end())); }
+GatePtr H(QuantumCircuit& c, Qubits q, Angles) { return c.h(Q(q, 0), ""); }
+GatePtr I(QuantumCircuit& c, Qubits q, Angles) { return c.i(Q(q, 0), ""); }
+GatePtr X(QuantumCircuit& c, Qubits q, Angles) { return c.x(Q(q, 0), ""); }
+GatePtr Y(QuantumCircuit& c, Qubits q, Angles) { return c.y(Q(q, 0), ""); }
+GatePtr Z(QuantumCircuit& c, Qubits q, Angles) { return c.z(Q(q, 0), ""); }
+GatePtr S(QuantumCircuit& c, Qubits q, Angles) { return c.s(Q(q, 0), ""); }
+GatePtr Sdg(QuantumCircuit& c, Qubits q, Angles) { return c.sdg(Q(q, 0), ""); }
+GatePtr T(QuantumCircuit& c, Qubits q, Angles) { return c.t(Q(q, 0), ""); }
+GatePtr Tdg(QuantumCircuit& c, Qubits q, Angles) { return c.tdg(Q(q, 0), ""); }
+GatePtr Sx(QuantumCircuit& c, Qubits q, Angles) { return c.sx(Q(q, 0), ""); }
+GatePtr Sxdg(QuantumCircuit& c, Qubits q, Angles) { return c.sxdg(Q(q, 0), ""); }
+GatePtr Reset(QuantumCircuit& c, Qubits q, Angles) { return c.reset(Q(q, 0), ""); }
+GatePtr P(QuantumCircuit& c, Qubits q, Angles a) { return c.p(a[0], Q(q, 0), ""); }
+GatePtr Rx(QuantumCircuit& c, Qubits q, Angles a) { return c.rx(a[0], Q(q, 0), ""); }
+GatePtr Ry(QuantumCircuit& c, Qubits q, Angles a) { return c.ry(a[0], Q(q, 0), ""); }
+GatePtr Rz(QuantumCircuit& c, Qubits q, Angles a) { return c.rz(a[0], Q(q, 0), ""); }
+GatePtr U0(QuantumCircuit& c, Qubits q, Angles a) { return c.u0(a[0], Q(q, 0), ""); }
+GatePtr U1(QuantumCircuit& c, Qubits q, Angles a) { return c.u1(a[0], Q(q, 0), ""); }
+GatePtr U2(QuantumCircuit& c, Qubits q, Angles a) { return c.u2(a[0], a[1], Q(q, 0), ""); }
+GatePtr U(QuantumCircuit& c, Qubits q, Angles a) { return c.u(a[0], a[1], a[2], Q(q, 0), ""); }
+GatePtr U3(QuantumCircuit& c, Qubits q, Angles a) { return c.u3(a[0], a[1], a[2], Q(q, 0), ""); }
+// The importer has truncated the duration to a 32-bit integer already.
+GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) { return c.delay(static_cast<int32_t>(a[0]), Q(q, 0), "ns"); }
+
+// A word whose gate method the circuit does not offer yet has no call.
+constexpr QASM2GateCall kNotWired = nullptr;
+
+// The QASM 2 gate vocabulary: token kind, application, qubit and parameter
+// counts, the circuit's gate method and its call. "CX" and "U", the primitives
+// of OpenQASM 2.0 itself, are cx and u3.
+constexpr std::array kGateWords = {
+    QASM2GateWord{45, Barrier, 0, 0, "barrier", BarrierOver},
+    QASM2GateWord{46, Fixed, 4, 0, "c3sqrtx", kNotWired},
+    QASM2GateWord{47, Fixed, 4, 0, "c3x", kNotWired},
+    QASM2GateWord{48, Fixed, 5, 0, "c4x", kNotWired},
+    QASM2GateWord{49, Fixed, 3, 0, "ccx", kNotWired},
+    QASM2GateWord{50, Fixed, 2, 0, "ch", kNotWired},
+    QASM2GateWord{51, Fixed, 2, 1, "cp", kNotWired},
+    QASM2GateWord{52, Fixed, 2, 1, "crx", kNotWired},
+    QASM2GateWord{53, Fixed, 2, 1, "cry", kNotWired},
+    QASM2GateWord{54, Fixed, 2, 1, "crz", kNotWired},
+    QASM2GateWord{55, Fixed, 3, 0, "cswap", kNotWired},
+    QASM2GateWord{56, Fixed, 2, 0, "csx", kNotWired},
+    QASM2GateWord{57, Fixed, 2, 4, "cu", kNotWired},
+    QASM2GateWord{58, Fixed, 2, 1, "cu1", kNotWired},
+    QASM2GateWord{59, Fixed, 2, 3, "cu3", kNotWired},
+    QASM2GateWord{63, Fixed, 2, 0, "cx", kNotWired},
+    QASM2GateWord{64, Fixed, 2, 0, "cx", kNotWired},
+    QASM2GateWord{65, Fixed, 2, 0, "cy", kNotWired},
+    QASM2GateWord{66, Fixed, 2, 0, "cz", kNotWired},
+    QASM2GateWord{67, Fixed, 2, 0, "ecr", kNotWired},
+    QASM2GateWord{69, Broadcast, 1, 0, "h", H},
+    QASM2GateWord{70, Broadcast, 1, 0, "i", I},
+    QASM2GateWord{72, Measure, 1, 0, "measure", kNotWired},
+    QASM2GateWord{74, Fixed, 1, 1, "p", P},
+    QASM2GateWord{75, Fixed, 4, 0, "rc3x", kNotWired},
+    QASM2GateWord{76, Fixed, 3, 0, "rccx", kNotWired},
+    QASM2GateWord{77, Broadcast, 1, 0, "reset", Reset},
+    QASM2GateWord{78, Fixed, 1, 1, "rx", Rx},
+    QASM2GateWord{79, Fixed, 2, 1, "rxx", kNotWired},
+    QASM2GateWord{80, Fixed, 1, 1, "ry", Ry},
+    QASM2GateWord{81, Fixed, 1, 1, "rz", Rz},
+    QASM2GateWord{85, Fixed, 2, 1, "rzz", kNotWired},
+    QASM2GateWord{86, Broadcast, 1, 0, "s", S},
+    QASM2GateWord{87, Broadcast, 1, 0, "sdg", Sdg},
+    QASM2GateWord{88, Fixed, 2, 0, "swap", kNotWired},
+    QASM2GateWord{89, Broadcast, 1, 0, "sx", Sx},
+    QASM2GateWord{90, Broadcast, 1, 0, "sxdg", Sxdg},
+    QASM2GateWord{91, Broadcast, 1, 0, "t", T},
+    QASM2GateWord{92, Broadcast, 1, 0, "tdg", Tdg},
+    QASM2GateWord{93, Fixed, 1, 3, "u", U},
+    QASM2GateWord{94, Fixed, 1, 3, "u3", U3},
+    QASM2GateWord{95, Fixed, 1, 1, "u0", U0},
+    QASM2GateWord{96, Fixed, 1, 1, "u1", U1},
+    QASM2GateWord{97, Fixed, 1, 2, "u2", U2},
+    QASM2GateWord{98, Fixed, 1, 3, "u3", U3},
+    QASM2GateWord{99, Broadcast, 1, 0, "x", X},
+    QASM2GateWord{100, Broadcast, 1, 0, "y", Y},
+    QASM2GateWord{101, Broadcast, 1, 0, "z", Z},
+    QASM2GateWord{102, Fixed, 2, 0, "iswap", kNotWired},
+    QASM2GateWord{103, Delay, 1, 1, "delay", DelayNs},
+};
+
+}  // namespace
+
+const QASM2GateWord* FindQASM2GateWord(int32_t kind) {
+  for (const QASM2GateWord& word : kGateWords) {
+    if (word.kind == kind) return &word;
+  }
+  return nullptr;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,99 @@
+// The barrier and measure statements of the QASM 2 importer.
+#include "circuit/gate.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/qasm2.hpp"
+
+namespace zentrix {
+
+bool qasm2::ApplyGateToRegisters(QuantumCircuit& circuit, const GateDefinition& definition) {
+  std::vector<int64_t> qubits;
+  auto add_register = [&](const std::string& name) {
+    const int64_t size = circuit.GetQuantumRegisterSize(name);
+    for (int64_t i = 0; i < size; ++i) qubits.push_back(circuit.GetQubitIndex(name, i));
+    return size >= 0;
+  };
+  if (!definition.operands.empty()) {
+    // Every operand in source order, whole registers qubit by qubit.
+    for (const OperandRef& operand : definition.operands) {
+      if (operand.indexed) {
+        qubits.push_back(circuit.GetQubitIndex(operand.registerName, operand.index));
+      } else if (!add_register(operand.registerName)) {
+        error_code = 36;
+        return false;
+      }
+    }
+  } else if (!definition.qubits.empty()) {
+    qubits = definition.qubits;
+  } else if (!add_register(definition.registerName)) {
+    error_code = 36;
+    return false;
+  }
+  const QASM2GateWord* barrier = FindQASM2GateWord(TokenBarrier);
+  if (!AppendGateWord(circuit, *barrier, qubits, {})) {
+    error_code = 36;
+    return false;
+  }
+  return true;
+}
+
+bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCondition& condition) {
+  auto read = [this, &t](bool split_digit_runs) { t = ReadSignificantToken(split_digit_runs); };
+  auto fail = [this](int32_t code) {
+    error_code = code;
+    return false;
+  };
+  const QASM2GateWord* measure = FindQASM2GateWord(TokenMeasure);
+  auto measure_one = [&](int64_t qubit, int64_t clbit) {
+    const int64_t bits[] = {qubit, clbit};
+    const std::unique_ptr<Gate> gate = AppendGateWord(circuit, *measure, bits, {});
+    if (!gate) return fail(22);
+    return ApplyCondition(circuit, *gate, condition);
+  };
+
+  const QuantumRegisterDeclaration* q = IsNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
+  if (q == nullptr) return fail(26);
+  read(false);
+  if (t.kind == TokenMinus) {
+    read(false);
+    if (t.kind != TokenGreater) return fail(27);
+    read(false);
+    if (!IsNameToken(t)) return fail(28);
+    const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
+    if (c == nullptr) return fail(26);
+    read(false);
+    if (t.kind != TokenSemicolon) return fail(9);
+    if (q->size != c->size) return fail(58);
+    for (int64_t j = 0; j < q->size; ++j) {
+      if (!measure_one(circuit.GetQubitIndex(q->name, j), circuit.GetClbitIndex(c->name, j))) return false;
+    }
+    return true;
+  }
+  if (t.kind != TokenLeftBracket) return fail(10);
+  int64_t qubit_index = 0;
+  read(true);
+  if (!ParseIndexToken(t, qubit_index)) return fail(12);
+  if (qubit_index >= q->size) return fail(23);
+  read(true);
+  if (t.kind != TokenRightBracket) return fail(11);
+  read(false);
+  if (t.kind != TokenMinus) return fail(27);
+  read(false);
+  if (t.kind != TokenGreater) return fail(27);
+  read(false);
+  if (!IsNameToken(t)) return fail(28);
+  const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
+  if (c == nullptr) return fail(26);
+  read(false);
+  if (t.kind != TokenLeftBracket) return fail(10);
+  int64_t clbit_index = 0;
+  read(true);
+  if (!ParseIndexToken(t, clbit_index)) return fail(12);
+  if (clbit_index >= c->size) return fail(23);
+  read(true);
+  if (t.kind != TokenRightBracket) return fail(11);
+  read(true);
+  if (t.kind != TokenSemicolon) return fail(9);
+  return measure_one(circuit.GetQubitIndex(q->name, qubit_index), circuit.GetClbitIndex(c->name, clbit_index));
+}
+
+}  // namespace zentrix

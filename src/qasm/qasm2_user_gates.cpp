@@ -1,0 +1,119 @@
+// Expansion of user-defined gates: every body statement is made concrete (its
+// parameter text evaluated with the call's values, its formal qubits replaced by
+// the call's) and run through the executor under the call's condition.
+#include <algorithm>
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/qasm2.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// Sets the importer's source aside while a parameter text is read through a
+// scratch reader, and puts it back untouched (position, push-back, line counts,
+// line text) however the reading ends.
+class SourceSetAside {
+ public:
+  SourceSetAside(QASMCommon& reader, const std::string& text)
+      : reader_(reader),
+        source_(std::move(reader.sourceReader)),
+        include_stack_(std::move(reader.includeStack)),
+        line_text_(reader.currentLineText),
+        line_ended_(reader.lineEnded) {
+    auto scratch = std::make_unique<QASMSourceReader>();
+    scratch->SetText(text);
+    reader_.includeStack.clear();
+    reader_.StartSource(std::move(scratch));
+  }
+  ~SourceSetAside() {
+    reader_.sourceReader = std::move(source_);
+    reader_.includeStack = std::move(include_stack_);
+    reader_.currentLineText = std::move(line_text_);
+    reader_.lineEnded = line_ended_;
+  }
+  SourceSetAside(const SourceSetAside&) = delete;
+  SourceSetAside& operator=(const SourceSetAside&) = delete;
+
+ private:
+  QASMCommon& reader_;
+  std::unique_ptr<QASMSourceReader> source_;
+  std::deque<std::unique_ptr<QASMSourceReader>> include_stack_;
+  std::string line_text_;
+  bool line_ended_;
+};
+
+}  // namespace
+
+bool qasm2::EvaluateBodyParameters(const GateDefinition& body_statement, const UserGateDefinition& gate,
+                                   const GateDefinition& call, GateDefinition& concrete) {
+  if (body_statement.parameterText.empty()) return true;
+  SourceSetAside set_aside(*this, body_statement.parameterText);
+  QASMToken t = ReadSignificantToken(false);
+  while (t.kind != TokenEndOfInput) {
+    const ExpressionResult result = EvaluateExpression(t, gate.parameter_names, call.parameters);
+    if (!result.ok) return false;
+    concrete.parameters.push_back(result.value);
+    t = ReadSignificantToken(false);
+    if (t.kind == TokenEndOfInput) break;
+    if (t.kind != TokenComma) {
+      error_code = 18;  // two expressions without a comma between them
+      return false;
+    }
+    t = ReadSignificantToken(false);
+  }
+  return true;
+}
+
+bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, const GateCondition& condition) {
+  const UserGateDefinition* gate = FindGateDefinition(call.gateName);
+  // A gate is known once the statement pass has read its definition.
+  if (gate == nullptr || !gate->definition_reached) {
+    error_code = 24;
+    return false;
+  }
+  if (call.parameters.size() != gate->parameter_names.size()) {
+    error_code = 25;
+    return false;
+  }
+  if (gate->body.empty()) return true;
+  // Gates that call each other in a cycle, or a chain deeper than the bound, are refused.
+  if (std::find(expansion_stack_.begin(), expansion_stack_.end(), gate->name) != expansion_stack_.end() ||
+      expansion_stack_.size() >= kMaxGateExpansionDepth) {
+    error_code = 35;
+    return false;
+  }
+  expansion_stack_.push_back(gate->name);
+  struct PopOnExit {
+    std::vector<std::string>& stack;
+    ~PopOnExit() { stack.pop_back(); }
+  } pop_on_exit{expansion_stack_};
+
+  for (const GateDefinition& body_statement : gate->body) {
+    GateDefinition concrete;
+    concrete.kind = body_statement.kind;
+    concrete.gateName = body_statement.gateName;
+    if (!EvaluateBodyParameters(body_statement, *gate, call, concrete)) return false;
+    for (const int64_t entry : body_statement.qubits) {
+      if (entry >= 0) {
+        concrete.qubits.push_back(entry);
+        continue;
+      }
+      const auto formal = static_cast<size_t>(~entry);
+      if (formal >= call.qubits.size()) {
+        error_code = 23;  // the call does not supply this formal qubit
+        return false;
+      }
+      concrete.qubits.push_back(call.qubits[formal]);
+    }
+    try {
+      if (!ExecuteStatement(circuit, concrete, condition)) return false;
+    } catch (const std::exception&) {
+      error_code = 87;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,66 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "qasm/qasm_source_reader.hpp"
+
+namespace zentrix {
+
+// Base of the QASM readers: the character source with its include stack, line
+// bookkeeping, push-back for look-ahead, saved positions and the error report.
+// The object owns every source reader it holds.
+class QASMCommon {
+ public:
+  QASMCommon() = default;
+  QASMCommon(const QASMCommon&) = delete;
+  QASMCommon& operator=(const QASMCommon&) = delete;
+  virtual ~QASMCommon() = default;
+
+  // The reader's dialect name, used in "Error importing <name> source file.".
+  virtual std::string GetLanguageName() const = 0;
+
+  // Makes reader the current (main) source with an empty include stack and a
+  // fresh line text; the readers of an earlier run are released.
+  void StartSource(std::unique_ptr<QASMSourceReader> reader);
+  // Suspends the current source and continues reading in reader; reading
+  // returns to the suspended source at the end of reader.
+  void PushIncludeReader(std::unique_ptr<QASMSourceReader> reader);
+
+  // The next character: every line end arrives as '\n', the end of the main
+  // source as kQASMEndOfInput; the end of an included source is invisible.
+  int GetChar();
+  // Pushes the last character read back (once per character read).
+  void UngetChar();
+  // Pushes text back so that it is read again, in order.
+  void UngetString(const std::string& text);
+
+  void SavePosition(QASMSourcePosition& position);
+  // A null position is ignored.
+  void RestorePosition(const QASMSourcePosition* position);
+
+  // Back to the start of the main source.
+  void RewindSource();
+  // Closes the file of the current reader and releases the suspended readers.
+  void CloseIncludeFiles();
+
+  // Stores and (unless quiet) prints the report with the current source line and
+  // a caret under column, closes the include files and throws RunTimeError: with
+  // the whole report when quiet, else "Error importing <language> source file.".
+  [[noreturn]] void ReportSourceError(std::string message, bool showLine, uint64_t column);
+
+  // Number of sources suspended by includes.
+  size_t IncludeDepth() const { return includeStack.size(); }
+
+  std::unique_ptr<QASMSourceReader> sourceReader;
+  // Suspended readers; the back is the top, the front the main source.
+  std::deque<std::unique_ptr<QASMSourceReader>> includeStack;
+  std::string currentLineText;  // characters of the current line read so far
+  bool lineEnded = false;       // the last character read ended a line
+  uint64_t errorTokenLength = 0;  // moves the report's caret back by this much
+  bool quiet = false;  // report only through the exception text
+  std::string lastErrorText;
+};
+
+}  // namespace zentrix

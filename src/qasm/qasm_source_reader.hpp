@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace zentrix {
+
+// The value a source returns at its end; a byte 0xFF inside a source reads the same.
+constexpr int kQASMEndOfInput = 0xFF;
+
+// Reading state of one stream of a source.
+struct QASMReadState {
+  uint64_t line = 0;    // line ends read so far (reports print line + 1)
+  uint64_t column = 0;  // position on the current line; a line end sets it to 1
+  char lastChar = ' ';  // last character returned; '\n' for any line end, NUL after an unget
+  std::deque<char> pushBack;  // characters read again, front first, before the stream
+};
+
+// One source of QASM text: a file, or a program text held in memory. Only the
+// stream selected by readsFile (and its state) is read or changed.
+struct QASMSourceReader {
+  std::ifstream fileStream;
+  std::stringstream textStream{std::ios::in | std::ios::out};
+  bool readsFile = true;
+  std::string fileName;
+  QASMReadState fileState;
+  QASMReadState textState;
+
+  std::istream& Stream() { return readsFile ? static_cast<std::istream&>(fileStream) : textStream; }
+  QASMReadState& State() { return readsFile ? fileState : textState; }
+  const QASMReadState& State() const { return readsFile ? fileState : textState; }
+
+  // Makes this a text source reading a copy of text from its start.
+  void SetText(const std::string& text);
+  // The next raw byte: pushed-back characters first, then the stream; the end
+  // of the stream gives kQASMEndOfInput.
+  int NextChar();
+};
+
+// A saved reading position of one reader.
+struct QASMSourcePosition {
+  std::streamoff streamPosition = 0;
+  QASMReadState state;
+};
+
+}  // namespace zentrix

@@ -1,0 +1,269 @@
+#include "export/circuit_qasm_writer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string_view>
+
+#include "export/export_test_support.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
+
+namespace zentrix {
+namespace {
+
+using namespace export_test;
+constexpr double kPi = std::numbers::pi;
+
+std::string Scientific(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17e", value);
+  return text;
+}
+
+std::string Qasm2(const QuantumCircuit& circuit) { return WriteCircuitQasm(circuit, QasmDialect::OpenQasm2); }
+std::string Qasm3(const QuantumCircuit& circuit) { return WriteCircuitQasm(circuit, QasmDialect::OpenQasm3); }
+
+// The part between the register declarations and "// Instructions".
+std::string Definitions(const std::string& text) {
+  const size_t start = text.find("\n\n// Custom gate definitions\n");
+  if (start == std::string::npos) return "";
+  return text.substr(start, text.find("\n// Instructions\n") - start);
+}
+
+std::string Instructions(const std::string& text) {
+  const std::string heading = "\n// Instructions\n";
+  return text.substr(text.find(heading) + heading.size());
+}
+
+TEST(CircuitQasmWriter, BellCircuitInBothDialects) {
+  auto circuit = Circuit(2, 2, "bell");
+  Add(*circuit, {Op(GateH, {0}), Op(GateCx, {0, 1}), Op(GateMeasure, {0}, {}, {0}), Op(GateMeasure, {1}, {}, {1})});
+  const std::string instructions =
+      "\n// Instructions\nh q[0];\ncx q[0], q[1];\nmeasure q[0] -> c[0];\nmeasure q[1] -> c[1];\n";
+  EXPECT_EQ(
+      Qasm2(*circuit),
+      "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n\n// Register definitions\nqreg q[2];\ncreg c[2];\n" + instructions);
+  EXPECT_EQ(Qasm3(*circuit),
+            "/*\nCircuit: bell\n*/\nOPENQASM 3;\ninclude \"stdgates.inc\";\n\n// Register definitions\n"
+            "qubit[2] q;\nbit[2] c;\n" +
+                instructions);
+  EXPECT_EQ(Qasm2(*circuit), Qasm2(*circuit));  // writing changes nothing
+}
+
+TEST(CircuitQasmWriter, RegisterDeclarations) {
+  auto empty = Circuit(1, 0, "bare");
+  EXPECT_EQ(Qasm2(*empty),
+            "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n\n// Register definitions\nqreg q[1];\n\n// Instructions\n");
+  EXPECT_EQ(Qasm3(*empty),
+            "/*\nCircuit: bare\n*/\nOPENQASM 3;\ninclude \"stdgates.inc\";\n\n// Register definitions\n"
+            "qubit[1] q;\n\n// Instructions\n");
+
+  // Ancillas follow the quantum registers; an output register is declared so in OpenQASM 3 only.
+  auto output = std::make_shared<ClassicalRegister>(1, "out");
+  output->is_output = true;
+  QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q"), std::make_shared<QuantumRegister>(2, "r")},
+                         {std::make_shared<AncillaRegister>(2, "anc")},
+                         {output, std::make_shared<ClassicalRegister>(3, "c")}, "regs", 0.0);
+  EXPECT_NE(Qasm2(circuit).find("qreg q[1];\nqreg r[2];\nqreg anc[2];\ncreg out[1];\ncreg c[3];\n\n"),
+            std::string::npos);
+  EXPECT_NE(Qasm3(circuit).find("qubit[1] q;\nqubit[2] r;\nqubit[2] anc;\noutput bit[1] out;\nbit[3] c;\n\n"),
+            std::string::npos);
+}
+
+TEST(CircuitQasmWriter, SameNamedBlocksWithDifferentValuesAreNumbered) {
+  auto circuit = Circuit(2, 0);
+  auto mcrx = [](double angle) { return Block("mcrx", {0, 1}, {angle}, {Op(GateCrx, {0, 1}, {angle})}); };
+  Add(*circuit,
+      {mcrx(kPi / 2), mcrx(0.5), Block("blk", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})}), mcrx(kPi / 2)});
+  const std::string text = Qasm2(*circuit);
+  EXPECT_EQ(Definitions(text),
+            "\n\n// Custom gate definitions\n"
+            "gate mcrx_1 (p0) q_a, q_b {\ncrx(pi/2) q_a, q_b;\n}\n\n"
+            "gate mcrx_2 (p0) q_a, q_b {\ncrx(5.00000000000000000e-01) q_a, q_b;\n}\n\n"
+            "gate blk q_a, q_b {\nh q_a;\ncx q_a, q_b;\n}\n\n");
+  EXPECT_EQ(Instructions(text),
+            "mcrx_1(pi/2) q[0], q[1];\nmcrx_2(5.00000000000000000e-01) q[0], q[1];\nblk q[0], q[1];\n"
+            "mcrx_1(pi/2) q[0], q[1];\n");
+  EXPECT_EQ(Definitions(Qasm3(*circuit)), Definitions(text));
+  EXPECT_EQ(Instructions(Qasm3(*circuit)), Instructions(text));
+}
+
+TEST(CircuitQasmWriter, DefinitionCases) {
+  const struct {
+    const char* what;
+    std::vector<InstructionPtr> blocks;
+    std::string definitions;
+    std::string instructions;
+  } cases[] = {
+      {"standard names get no definition",
+       {Block("CCX", {0, 1, 2}, {}, {Op(GateH, {2})}), Block("Cu1", {0, 1}, {kPi}, {Op(GateCp, {0, 1}, {kPi})}),
+        Block("C3SQRTX", {0, 1, 2, 3}, {}, {})},
+       "",
+       "ccx q[0], q[1], q[2];\ncu1(pi) q[0], q[1];\nc3sqrtx q[0], q[1], q[2], q[3];\n"},
+      {"ccz is defined",
+       {Block("CCZ", {0, 1, 2}, {}, {Op(GateH, {2}), Op(GateCcx, {0, 1, 2}), Op(GateH, {2})})},
+       "\n\n// Custom gate definitions\ngate ccz q_a, q_b, q_c {\nh q_c;\nccx q_a, q_b, q_c;\nh q_c;\n}\n\n",
+       "ccz q[0], q[1], q[2];\n"},
+      {"a standard block still defines the blocks inside it",
+       {Block("ccx", {0, 1, 2}, {}, {Block("foo", {1, 2}, {}, {Op(GateCx, {1, 2})})})},
+       "\n\n// Custom gate definitions\ngate foo q_b, q_c {\ncx q_b, q_c;\n}\n\n",
+       "ccx q[0], q[1], q[2];\n"},
+      {"values within 1e-9 share a definition",
+       {Block("foo", {0}, {1.0}, {Op(GateX, {0})}), Block("foo", {0}, {1.0 + 1e-10}, {Op(GateX, {0})})},
+       "\n\n// Custom gate definitions\ngate foo (p0) q_a {\nx q_a;\n}\n\n",
+       "foo(1.00000000000000000e+00) q[0];\nfoo(" + Scientific(1.0 + 1e-10) + ") q[0];\n"},
+      {"values 1e-8 apart do not",
+       {Block("foo", {0}, {1.0}, {Op(GateX, {0})}), Block("foo", {0}, {1.0 + 1e-8}, {Op(GateX, {0})})},
+       "\n\n// Custom gate definitions\ngate foo_1 (p0) q_a {\nx q_a;\n}\n\ngate foo_2 (p0) q_a {\nx q_a;\n}\n\n",
+       "foo_1(1.00000000000000000e+00) q[0];\nfoo_2(" + Scientific(1.0 + 1e-8) + ") q[0];\n"},
+      {"letter case is ignored in matching and kept in writing",
+       {Block("MyGate", {0}, {0.0}, {Op(GateX, {0})}), Block("mygate", {0}, {0.0}, {Op(GateX, {0})})},
+       "\n\n// Custom gate definitions\ngate MyGate (p0) q_a {\nx q_a;\n}\n\n",
+       "MyGate(0.00000000000000000e+00) q[0];\nMyGate(0.00000000000000000e+00) q[0];\n"},
+      {"unbound parameters are declared by name",
+       {[] {
+         InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"theta"})});
+         block->param_names = {"theta", "phi"};
+         return block;
+       }()},
+       "\n\n// Custom gate definitions\ngate blk (theta, phi) q_a {\nrx(theta) q_a;\n}\n\n",
+       "blk(theta, phi) q[0];\n"},
+      {"one gate on other qubits shares its definition",
+       {Block("pair", {0, 1}, {}, {Op(GateCx, {0, 1})}), Block("pair", {2, 1}, {}, {Op(GateCx, {2, 1})})},
+       "\n\n// Custom gate definitions\ngate pair q_a, q_b {\ncx q_a, q_b;\n}\n\n",
+       "pair q[0], q[1];\npair q[2], q[1];\n"},
+      {"same name and values but other bodies are apart",
+       {Block("pauli", {0, 1}, {}, {Op(GateX, {0}), Op(GateY, {1})}),
+        Block("pauli", {0, 1}, {}, {Op(GateZ, {0}), Op(GateZ, {1})})},
+       "\n\n// Custom gate definitions\ngate pauli_1 q_a, q_b {\nx q_a;\ny q_b;\n}\n\n"
+       "gate pauli_2 q_a, q_b {\nz q_a;\nz q_b;\n}\n\n",
+       "pauli_1 q[0], q[1];\npauli_2 q[0], q[1];\n"},
+      {"and so are blocks over other qubit counts",
+       {Block("mcx", {0, 1, 2}, {}, {Op(GateCcx, {0, 1, 2})}), Block("mcx", {0, 1}, {}, {Op(GateCx, {0, 1})})},
+       "\n\n// Custom gate definitions\ngate mcx_1 q_a, q_b, q_c {\nccx q_a, q_b, q_c;\n}\n\n"
+       "gate mcx_2 q_a, q_b {\ncx q_a, q_b;\n}\n\n",
+       "mcx_1 q[0], q[1], q[2];\nmcx_2 q[0], q[1];\n"},
+      {"nested blocks are defined first and called by their own numbers",
+       {Block("outer", {0, 1}, {}, {Block("inner", {1}, {0.5}, {Op(GateRx, {1}, {0.5})})}),
+        Block("outer", {0, 1}, {}, {Block("inner", {1}, {0.25}, {Op(GateRx, {1}, {0.25})})})},
+       "\n\n// Custom gate definitions\n"
+       "gate inner_1 (p0) q_b {\nrx(5.00000000000000000e-01) q_b;\n}\n\n"
+       "gate outer_2 q_a, q_b {\ninner_1(5.00000000000000000e-01) q_b;\n}\n\n"
+       "gate inner_3 (p0) q_b {\nrx(2.50000000000000000e-01) q_b;\n}\n\n"
+       "gate outer_4 q_a, q_b {\ninner_3(2.50000000000000000e-01) q_b;\n}\n\n",
+       "outer_2 q[0], q[1];\nouter_4 q[0], q[1];\n"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.what);
+    auto circuit = Circuit(4, 0);
+    Add(*circuit, item.blocks);
+    const std::string text = Qasm2(*circuit);
+    EXPECT_EQ(Definitions(text), item.definitions);
+    EXPECT_EQ(Instructions(text), item.instructions);
+  }
+}
+
+TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
+  auto refusal = [](const QuantumCircuit& circuit) -> std::string {
+    try {
+      Qasm2(circuit);
+    } catch (const RunTimeError& error) {
+      return error.what();
+    }
+    return "(accepted)";
+  };
+  {
+    QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "my-reg")}, {}, {}, "x", 0.0);
+    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: my-reg");
+  }
+  {
+    QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q")}, {},
+                           {std::make_shared<ClassicalRegister>(1, "1c")}, "x", 0.0);
+    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: 1c");
+  }
+  for (const char* label : {"bad name", "", "x;y"}) {
+    auto circuit = Circuit(2, 0);
+    Add(*circuit, {Block("ok", {0}, {}, {Block(label, {0}, {}, {})})});
+    EXPECT_EQ(refusal(*circuit), std::string("Invalid name for OpenQASM output: ") + label);
+  }
+  auto fine = Circuit(2, 1);
+  Add(*fine, {Block("_Ok9", {0}, {}, {Op(GateH, {0})})});
+  EXPECT_EQ(refusal(*fine).find("Invalid"), std::string::npos);
+}
+
+TEST(CircuitQasmWriter, CircuitNameCannotCloseTheComment) {
+  auto circuit = Circuit(1, 0, "a*/b*/*/");
+  EXPECT_EQ(Qasm3(*circuit).substr(0, 28), "/*\nCircuit: a* /b* /* /\n*/\nO");
+}
+
+// Captures what the library prints for the duration of a test.
+class CapturedOutput {
+ public:
+  CapturedOutput() {
+    text().clear();
+    InstallUserPrinter([](std::string_view printed) {
+      text() += printed;
+      return true;
+    });
+  }
+  ~CapturedOutput() { InstallUserPrinter(nullptr); }
+  static std::string& text() {
+    static std::string captured;
+    return captured;
+  }
+};
+
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(CircuitQasmWriter, PrintingAndFiles) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zentrix_writer_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto circuit = Circuit(2, 2, "io");
+  Add(*circuit, {Op(GateH, {0})});
+  const std::string text = Qasm2(*circuit);
+
+  CapturedOutput output;
+  EXPECT_EQ(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, false, ""), text);
+  EXPECT_EQ(CapturedOutput::text(), "");
+
+  EXPECT_EQ(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, true, (folder / "a.qasm").string()), "");
+  EXPECT_EQ(CapturedOutput::text(), text + "\n");
+  EXPECT_EQ(FileText(folder / "a.qasm"), text);
+
+  // An existing file is replaced.
+  std::ofstream(folder / "b.qasm") << std::string(5000, 'x');
+  EXPECT_EQ(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm3, false, (folder / "b.qasm").string()), Qasm3(*circuit));
+  EXPECT_EQ(FileText(folder / "b.qasm"), Qasm3(*circuit));
+
+  for (const std::filesystem::path& unwritable : {folder / "missing" / "c.qasm", folder}) {
+    try {
+      ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, false, unwritable.string());
+      ADD_FAILURE() << "accepted " << unwritable;
+    } catch (const RunTimeError& error) {
+      EXPECT_STREQ(error.what(), "Unable to open file for writing circuit");
+    }
+  }
+
+  // A refused circuit prints and writes nothing.
+  CapturedOutput::text().clear();
+  Add(*circuit, {Block("no good", {0}, {}, {})});
+  EXPECT_THROW(ExportCircuitQasm(*circuit, QasmDialect::OpenQasm2, true, (folder / "d.qasm").string()), RunTimeError);
+  EXPECT_EQ(CapturedOutput::text(), "");
+  EXPECT_FALSE(std::filesystem::exists(folder / "d.qasm"));
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zentrix

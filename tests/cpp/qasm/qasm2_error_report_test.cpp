@@ -1,0 +1,200 @@
+// The numbered reports of refused QASM 2 sources: code, text, joining words,
+// line and position, as the importer composes them. Positions follow the
+// reader's column counter: the first line counts its characters from 1, every
+// later line from 2 (a line end sets the counter to 1).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qasm2_test_support.hpp"
+
+namespace zentrix {
+namespace {
+
+using qasm2_test::FirstLine;
+using qasm2_test::RefuseText;
+
+const std::map<int32_t, std::string> kMessages = {
+    {1, "An identifier is expected. This error could also be because you are using a reserved keyword as a "
+        "variable or a register name, or the variable is not in the current scope."},
+    {2, "Duplicate definition."},
+    {4, "Left parenthesis expected."},
+    {5, "Parameter expected."},
+    {6, "Unexpected end of file."},
+    {7, "Right parenthesis expected."},
+    {9, "Semicolon expected."},
+    {10, "Left square bracket expected."},
+    {11, "Right square bracket expected."},
+    {12, "Non-negative integer expected."},
+    {13, "Quotation mark expected."},
+    {18, "Undefined or invalid parameter."},
+    {19, "Error in arithmetic expression."},
+    {22, "Invalid instruction passed."},
+    {23, "The number provided is out of range."},
+    {24, "User-defined gate not found."},
+    {25, "The parameter list does not match."},
+    {26, "Invalid Register Name."},
+    {27, "Invalid operator."},
+    {28, "Classical register expected."},
+    {31, "The provided file does not comply with the QASM 2.0 standard."},
+    {33, "Check for equality expected."},
+    {35, "Recursive inclusion of a user-defined gate is not supported at this time."},
+    {37, "Invalid classical bit."},
+    {58, "Mismatch of register sizes used in the instruction."},
+    {87, "Error generating instruction. This may be due to an incorrect register index or an incorrect "
+         "instruction format."},
+};
+
+std::string ReportLine(int32_t code, int line, int position) {
+  std::string report = "Error E";
+  report += std::to_string(code);
+  report += ": ";
+  report += kMessages.at(code);
+  report += " Found in line: ";
+  report += std::to_string(line);
+  report += " at character position: ";
+  report += std::to_string(position);
+  return report;
+}
+
+struct Case {
+  std::string source;
+  int32_t code;
+  int line;
+  int position;
+};
+
+void ExpectReports(const std::vector<Case>& cases, const std::string& prefix = "") {
+  for (const Case& c : cases) {
+    const qasm2_test::Refusal refusal = RefuseText(prefix + c.source);
+    EXPECT_EQ(refusal.code, c.code) << c.source;
+    EXPECT_EQ(FirstLine(refusal.report), ReportLine(c.code, c.line, c.position)) << c.source;
+  }
+}
+
+TEST(QASM2ErrorReports, DeclarationPass) {
+  ExpectReports({
+      {"OPENQASM 3.0;", 31, 1, 12},
+      {"OPENQASM\n2.0;", 31, 1, 0},  // the version must stand on the header's line
+      {"qreg q[2];\ncreg q[2];", 2, 2, 6},
+      {"qreg q[1];\ngate q a { }", 2, 2, 6},
+      {"qreg q;", 10, 1, 6},
+      {"qreg q[-1];", 12, 1, 7},
+      {"qreg q[2147483648];", 12, 1, 7},
+      {"qreg q[2.5];", 11, 1, 8},
+      {"qreg q[2]", 9, 1, 10},
+      {"qreg h[2];", 1, 1, 5},
+      {"gate h a { }", 1, 1, 5},
+      {"gate g(e) a { }", 5, 1, 7},
+      {"gate g a, 1 { }", 5, 1, 10},
+      {"gate g(a b) c { }", 7, 1, 9},
+      {"gate g (", 6, 1, 9},
+      {"gate g { }", 4, 1, 7},
+      {"gate g a {", 6, 1, 11},
+      {"opaque g a", 9, 1, 11},
+      {"include qelib1.inc;", 13, 1, 14},
+      {"include \"qelib1.inc", 13, 1, 20},
+      {"include \"qelib1.inc\"", 9, 1, 21},
+      {"include \"stdgates.inc\";", 31, 1, 23},
+      {"/* never closed", 6, 1, 16},
+  });
+}
+
+TEST(QASM2ErrorReports, StatementPass) {
+  const std::string prefix = "qreg q[2];\ncreg c[2];\n";
+  ExpectReports(
+      {
+          {"foo q[0];", 24, 3, 10},
+          {"h\nq[0];", 18, 3, 0},  // the operands must start on the word's line
+          {"x r[0];", 18, 3, 3},
+          {"cx q[0], q[2];", 23, 3, 13},
+          {"rx(x) q[0];", 19, 3, 5},
+          {"rx(0.5) q;", 18, 3, 11},
+          {"cp(0.1, 0.2) q[0], q[1];", 18, 3, 25},
+          {"cs q[0], q[1];", 22, 3, 15},
+          {"x", 6, 3, 3},
+          {"if (c == 9) x q[0];", 37, 3, 20},
+          {"if (d == 1) x q[0];", 28, 3, 6},
+          {"if c == 1) x q[0];", 4, 3, 5},
+          {"if (c = 1) x q[0];", 33, 3, 10},
+          {"if (c[2] == 1) x q[0];", 23, 3, 8},
+          {"if (c == 1 x q[0];", 7, 3, 13},
+          {"if (c > 1) x q[0];", 10, 3, 8},
+          {"measure q[0] -> c;", 10, 3, 19},
+          {"measure q -> c[0];", 9, 3, 16},
+          {"measure z -> c;", 26, 3, 10},
+          {"measure q -> 5;", 28, 3, 15},
+          {"measure q - c;", 27, 3, 14},
+          {"measure q[2] -> c[0];", 23, 3, 12},
+          {"gate g a { foo a; }", 22, 3, 15},
+          {"gate g a { g a; }", 22, 3, 13},
+          {"gate g a { x q; }", 10, 3, 16},
+          {"gate g a { x b; }", 1, 3, 15},
+          {"gate g a { x q[5]; }", 23, 3, 17},
+      },
+      prefix);
+  ExpectReports({{"measure q -> d;", 58, 4, 16}}, prefix + "creg d[1];\n");
+}
+
+TEST(QASM2ErrorReports, CarryTheSourceLineAndCaretWhenQuiet) {
+  EXPECT_EQ(RefuseText("qreg q[2];\ncreg c[2];\nfoo q[0];\nh q;").report,
+            ReportLine(24, 3, 10) + "\nfoo q[0]\n       ^\n");
+  // A line break pushed back leaves the caret at the end of the line before it.
+  EXPECT_EQ(RefuseText("qreg q[2];\nh\nq[0];").report, ReportLine(18, 2, 0) + "\nh\n ^\n");
+  EXPECT_EQ(RefuseText("OPENQASM 3.0;").report, ReportLine(31, 1, 12) + "\nOPENQASM 3.0\n          ^\n");
+}
+
+TEST(QASM2ErrorReports, EntryPointChecksPrintTheirOwnText) {
+  struct EntryCase {
+    std::string source;
+    bool strict;
+    int32_t code;
+    std::string report;
+  };
+  const std::vector<EntryCase> cases = {
+      {"OPENQASM 2.0;\ninclude \"qelib1.inc\";\n", false, 29,
+       "Error: At least one quantum register must be defined.\n"},
+      {"qreg q[0];", false, 30, "Error: At least one qubit must be defined.\n"},
+      {"qreg q[1];", true, 31, "Error: The given file is not QASM 2.0 standard source file.\n"},
+      {"OPENQASM 2.0;\nqreg q[1];", true, 17, "Error: Default include file \"qelib1.inc\" is not included.\n"},
+      // A source the declaration pass accepts nothing of: no registers, never "No error.".
+      {"", false, 29, "Error: At least one quantum register must be defined.\n"},
+      {"// only a comment\n", true, 31, "Error: The given file is not QASM 2.0 standard source file.\n"},
+      {"h q[0];", false, 29, "Error: At least one quantum register must be defined.\n"},
+  };
+  for (const EntryCase& c : cases) {
+    const qasm2_test::Refusal refusal = RefuseText(c.source, c.strict);
+    EXPECT_EQ(refusal.code, c.code) << c.source;
+    EXPECT_EQ(refusal.report, c.report) << c.source;
+  }
+}
+
+TEST(QASM2ErrorReports, ReservedWordsWithoutAGateAreRefusedNamingTheInstruction) {
+  for (const std::string word : {"cs", "csdg", "ct", "dcx", "rv", "ryy", "rzx", "nop", "gphase", "r", "pi"}) {
+    const qasm2_test::Refusal refusal = RefuseText("qreg q[2];\n" + word + " q[0], q[1];");
+    EXPECT_EQ(refusal.code, 22) << word;
+  }
+}
+
+TEST(QASM2ErrorReports, AnExceptionOfAGateMethodBecomesCode87) {
+  auto importer = std::make_unique<qasm2>();
+  importer->quiet = true;
+  importer->gate_word_hook = [](QuantumCircuit&, const QASM2GateWord&, std::span<const int64_t>,
+                                std::span<const double>) -> std::unique_ptr<Gate> {
+    throw RunTimeError("Invalid qubit passed to the gate instruction.");
+  };
+  for (const std::string statement : {"h q[0];", "measure q[0] -> c[0];", "gate g a { x a; }\ng q[0];"}) {
+    try {
+      importer->ImportText("qreg q[1];\ncreg c[1];\n" + statement, "", "append", false);
+      ADD_FAILURE() << statement;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(importer->error_code, 87) << statement;
+      EXPECT_EQ(FirstLine(error.what()).substr(0, 11), "Error E87: ") << statement;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrix

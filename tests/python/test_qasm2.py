@@ -1,0 +1,95 @@
+"""The QASM 2 importer as Python sees it: qasm2.load / loads and the
+QuantumCircuit.from_qasm_file / from_qasm_str entry points."""
+import pytest
+
+import ZentrixLib as zl
+
+SOURCE = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\nqreg r2[1];\ncreg c[2];\nh q;\nif (c == 1) x r2[0];\n'
+
+
+def test_load_and_loads_read_the_registers(tmp_path):
+    reader = zl.qasm2()
+    from_text = reader.loads(SOURCE)
+    assert (from_text.num_qubits, from_text.num_clbits) == (3, 2)
+    assert from_text.qubits == [0, 1, 2] and from_text.clbits == [0, 1]
+    assert from_text.name.startswith("circuit_")
+    path = tmp_path / "bell.qasm"
+    path.write_text(SOURCE)
+    from_file = reader.load(str(path), include_input_directory="anything", strict=True)
+    assert (from_file.num_qubits, from_file.num_clbits, from_file.name) == (3, 2, "bell.qasm")
+    # Each call reads its own text: the registers of the first are not seen again.
+    assert reader.loads("qreg q[1];").num_qubits == 1
+
+
+def test_a_refused_text_prints_the_report_with_line_and_caret(capsys):
+    with pytest.raises(RuntimeError) as refused:
+        zl.qasm2().loads("qreg q[2];\nfoo q[0];\nh q;")
+    assert str(refused.value) == "Error importing QASM2 source file."
+    assert capsys.readouterr().out == (
+        "Error E24: User-defined gate not found. Found in line: 2 at character position: 10\n\n"
+        "foo q[0];\n       ^\n"
+    )
+
+
+@pytest.mark.parametrize(
+    "text, strict, printed",
+    [
+        ("qreg q[1];", True, "Error: The given file is not QASM 2.0 standard source file.\n"),
+        ("OPENQASM 2.0;\nqreg q[1];", True, 'Error: Default include file "qelib1.inc" is not included.\n'),
+        ('OPENQASM 2.0;\ninclude "qelib1.inc";', False, "Error: At least one quantum register must be defined.\n"),
+        ("qreg q[0];", False, "Error: At least one qubit must be defined.\n"),
+    ],
+)
+def test_entry_checks_print_their_text(capsys, text, strict, printed):
+    with pytest.raises(RuntimeError, match="^Error importing QASM2 source file.$"):
+        zl.qasm2().loads(text, strict=strict)
+    assert capsys.readouterr().out == printed + "\n"
+
+
+def test_a_missing_file_is_reported_without_a_source_line(capsys, tmp_path):
+    missing = str(tmp_path / "missing.qasm")
+    with pytest.raises(RuntimeError):
+        zl.qasm2().load(missing)
+    assert capsys.readouterr().out == f"Error: Unable to open the file {missing}\n\n"
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("qreg a[600];\nqreg b[401];", "Invalid number of qubits passed."),
+        ("qreg q[1];\ncreg c[1001];", "Invalid number of classical bits passed."),
+    ],
+)
+def test_register_totals_above_a_thousand_are_a_value_error(capsys, text, message):
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        zl.qasm2().loads(text)
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        zl.QuantumCircuit.from_qasm_str(text)
+    assert capsys.readouterr().out == ""
+
+
+def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
+    circuit = zl.QuantumCircuit.from_qasm_str(SOURCE, global_phase=0.5, inputs=[])
+    assert (circuit.num_qubits, circuit.global_phase) == (3, 0.5)
+    with pytest.raises(RuntimeError) as refused:
+        zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nfoo q[0];')
+    assert str(refused.value) == "Error loading QASM2 file: "
+    assert capsys.readouterr().out.startswith("Error E24: User-defined gate not found. Found in line: 4 ")
+    # An include that cannot be opened is not a numbered report: its text is printed all the same.
+    with pytest.raises(RuntimeError, match="^Error loading QASM2 file: $"):
+        zl.QuantumCircuit.from_qasm_str('include "nowhere.inc";\nqreg q[1];')
+    assert capsys.readouterr().out == "Can't open the include file: nowhere.inc\n"
+
+
+def test_from_qasm_file_prints_the_whole_report(capsys, tmp_path):
+    path = tmp_path / "circuit.qasm"
+    path.write_text(SOURCE)
+    assert zl.QuantumCircuit.from_qasm_file(str(path), 0.25).global_phase == 0.25
+    path.write_text('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncx q[0], q[2];\n')
+    with pytest.raises(RuntimeError) as refused:
+        zl.QuantumCircuit.from_qasm_file(str(path))
+    assert str(refused.value) == "Error importing QASM2 file: "
+    assert capsys.readouterr().out == (
+        "Error E23: The number provided is out of range. Found in line: 4 at character position: 13"
+        f" in the file {path}\ncx q[0], q[2]\n           ^\n\n"
+    )

@@ -1,0 +1,71 @@
+"""QuantumCircuit.qasm / qasm3 through the module: arguments, printing, files, refusals.
+
+The statement lines and gate definitions are covered in the C++ tests and, once
+the gate methods and the importer are there, by test_qasm_round_trip.py.
+"""
+
+import pytest
+import qiskit.qasm2
+
+import ZentrixLib as zl
+
+
+def register_circuit(name="regs"):
+    return zl.QuantumCircuit(
+        zl.QuantumRegister(2, "qa"),
+        zl.QuantumRegister(1, "qb"),
+        zl.AncillaRegister(2, "anc"),
+        zl.ClassicalRegister(3, "cr"),
+        name=name,
+    )
+
+
+def test_declarations_are_read_back_by_qiskit():
+    text = register_circuit().qasm()
+    read = qiskit.qasm2.loads(text)
+    assert [(reg.name, reg.size) for reg in read.qregs] == [("qa", 2), ("qb", 1), ("anc", 2)]
+    assert [(reg.name, reg.size) for reg in read.cregs] == [("cr", 3)]
+    assert text.endswith("\n// Instructions\n")
+
+
+def test_openqasm3_header_and_declarations():
+    text = register_circuit("my circuit").qasm3()
+    assert text.startswith('/*\nCircuit: my circuit\n*/\nOPENQASM 3;\ninclude "stdgates.inc";\n')
+    assert "qubit[2] qa;\nqubit[1] qb;\nqubit[2] anc;\nbit[3] cr;\n" in text
+    assert register_circuit("a*/b").qasm3().startswith("/*\nCircuit: a* /b\n*/\n")
+
+
+@pytest.mark.parametrize("method", ["qasm", "qasm3"])
+def test_formatted_prints_and_filename_writes(capsys, tmp_path, method):
+    circuit = register_circuit()
+    text = getattr(circuit, method)()
+    assert getattr(circuit, method)(encoding="latin-1") == text  # encoding changes nothing
+    assert capsys.readouterr().out == ""
+
+    assert getattr(circuit, method)(formatted=True) == ""
+    assert capsys.readouterr().out == text + "\n"
+
+    target = tmp_path / "out.qasm"
+    target.write_text("old content that is longer than the new one" * 100)
+    assert getattr(circuit, method)(filename=str(target)) == text
+    assert target.read_text() == text
+    assert getattr(circuit, method)(True, str(tmp_path / "both.qasm")) == ""
+    assert capsys.readouterr().out == text + "\n"
+    assert (tmp_path / "both.qasm").read_text() == text
+
+
+@pytest.mark.parametrize("method", ["qasm", "qasm3"])
+def test_unwritable_file_is_reported(tmp_path, method):
+    for path in (tmp_path / "missing" / "x.qasm", tmp_path):
+        with pytest.raises(RuntimeError, match="^Unable to open file for writing circuit$"):
+            getattr(register_circuit(), method)(filename=str(path))
+
+
+@pytest.mark.parametrize("method", ["qasm", "qasm3"])
+def test_register_name_that_is_no_identifier(capsys, tmp_path, method):
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(2, "my-reg"), zl.ClassicalRegister(2, "c"))
+    target = tmp_path / "x.qasm"
+    with pytest.raises(RuntimeError, match="^Invalid name for OpenQASM output: my-reg$"):
+        getattr(circuit, method)(formatted=True, filename=str(target))
+    assert capsys.readouterr().out == ""
+    assert not target.exists()
