@@ -10,6 +10,7 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
   -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
   -DZENTRIX_BUILD_MODULE="${ZENTRIX_BUILD_MODULE:-ON}" \
+  -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
   -DPython_EXECUTABLE="$(command -v python3)" \
   -Dpybind11_DIR="$(python3 -m pybind11 --cmakedir)" >/dev/null
 cmake --build "$ZENTRIX_BUILD_DIR" -j "$(nproc)" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

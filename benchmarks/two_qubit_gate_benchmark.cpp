@@ -1,0 +1,92 @@
+// Two-qubit gate throughput of the CPU engine on random brickwork circuits:
+// layers of random two-qubit unitaries on neighbouring qubits, deep enough for
+// the bonds to reach their cap, in both precisions, with every decomposition
+// by one-sided Jacobi (run option "defaults") or by divide and conquer above
+// 4096 elements. The "per_gate" column is the time per gate.
+//
+// Example: two_qubit_gate_benchmark --benchmark_filter='double>/qubits:24/cap:64'
+#include <benchmark/benchmark.h>
+
+#include <Eigen/QR>
+#include <complex>
+#include <random>
+#include <vector>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "foundation/run_settings.hpp"
+#include "foundation/thread_counts.hpp"
+
+namespace zentrix {
+namespace {
+
+// Enough layers for a cap of 256 (2^8) to be reached in the middle of the chain.
+constexpr int kLayers = 12;
+
+template <class T>
+std::vector<std::vector<std::complex<T>>> RandomUnitaries(size_t count, std::mt19937_64& rng) {
+  std::normal_distribution<double> normal;
+  std::vector<std::vector<std::complex<T>>> gates;
+  for (size_t g = 0; g < count; ++g) {
+    Eigen::Matrix4cd z;
+    for (int i = 0; i < 16; ++i) z.data()[i] = {normal(rng), normal(rng)};
+    const Eigen::Matrix4cd q = Eigen::HouseholderQR<Eigen::Matrix4cd>(z).householderQ();
+    std::vector<std::complex<T>> data(16);
+    for (int i = 0; i < 16; ++i) data[i] = std::complex<T>(q.data()[i]);
+    gates.push_back(std::move(data));
+  }
+  return gates;
+}
+
+template <class T>
+int ApplyGate(CpuCoreEngine<T>& engine, const std::vector<std::complex<T>>& gate, size_t low) {
+  if constexpr (std::is_same_v<T, double>) {
+    return engine.ApplyTwoQubitMatrixDouble(gate.data(), 4, 4, GateCu, low, low + 1);
+  } else {
+    return engine.ApplyTwoQubitMatrixFloat(gate.data(), 4, 4, GateCu, low, low + 1);
+  }
+}
+
+template <class T>
+void BrickworkCircuit(benchmark::State& state) {
+  const auto qubits = static_cast<size_t>(state.range(0));
+  const auto cap = static_cast<size_t>(state.range(1));
+  RunSettings settings = RunSettings::LoadTimeDefaults(HardwareThreadCount());
+  settings.backend_name = "cedar_zentrix";
+  settings.defaults = state.range(2) != 0;
+  std::mt19937_64 rng(2024);
+  const auto gates = RandomUnitaries<T>(64, rng);
+
+  size_t gatesPerCircuit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CpuCoreEngine<T> engine(qubits, 0, 0.0, settings);
+    engine.InitializeState(cap, false, false, 0.0);
+    state.ResumeTiming();
+    size_t applied = 0;
+    for (int layer = 0; layer < kLayers; ++layer) {
+      for (size_t q = static_cast<size_t>(layer % 2); q + 1 < qubits; q += 2) {
+        benchmark::DoNotOptimize(ApplyGate(engine, gates[applied % gates.size()], q));
+        ++applied;
+      }
+    }
+    gatesPerCircuit = applied;
+  }
+  state.counters["per_gate"] =
+      benchmark::Counter(static_cast<double>(gatesPerCircuit), benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+}
+
+void Arguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"qubits", "cap", "jacobi"})
+      ->ArgsProduct({{24, 32, 40}, {16, 64, 256}, {1, 0}})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+BENCHMARK(BrickworkCircuit<float>)->Apply(Arguments);
+BENCHMARK(BrickworkCircuit<double>)->Apply(Arguments);
+
+}  // namespace
+}  // namespace zentrix
+
+BENCHMARK_MAIN();

@@ -1,0 +1,181 @@
+#pragma once
+#include <complex>
+#include <cstddef>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/cpu/decomposition_service.hpp"
+#include "engine/cpu/engine_settings.hpp"
+#include "engine/cpu/mps_state.hpp"
+#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/cpu/svd_split.hpp"
+#include "engine/engine_class.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace zentrix {
+
+// The CPU engine: the state as a matrix product state in main memory, one
+// QubitTensor per position and BondValues between neighbours. Two-qubit gates
+// merge two neighbouring positions and split them again by a truncated
+// singular value decomposition; large decompositions may go to the GPU through
+// a seam that is only opened when the first one is handed over.
+template <class T>
+class CpuCoreEngine : public EngineClass {
+ public:
+  using Matrix = ComplexMatrix<T>;
+
+  // settings: the run's snapshot; the engine reads nothing from the process-wide settings.
+  CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings,
+                DecompositionServiceFactory<T> gpuFactory = DefaultGpuDecompositionFactory<T>());
+  // A scratch copy of the current state (no backup, cap 64) for the state queries.
+  CpuCoreEngine(const CpuCoreEngine& source);
+  CpuCoreEngine& operator=(const CpuCoreEngine&) = delete;
+  ~CpuCoreEngine() override = default;
+
+  // Lifecycle and description (cpu_core_engine.cpp).
+  std::string GetEngineName() override;
+  void ReservedHookA(const std::string& text) override;
+  void ReservedHookB() override;
+  void ReservedHookC() override;
+  void PrintQubitMaps(const std::string& prefix) override;
+  std::string GetMemoryUsageText() override;
+  size_t GetMemoryUsage() override;
+  void InitializeState(size_t maxBondDimension, bool runFlagA, bool runFlagB, double globalPhase) override;
+  size_t GetNumQubits() override;
+  size_t GetNumClbits() override;
+  void SetNumClbits(size_t n) override;
+  void ResetToZeroState(size_t maxBondDimension) override;
+  void ReleaseTensors() override;
+  void SetSequentialMeasureFlag(bool sequential) override;
+
+  // One-qubit gates (one_qubit_gates.cpp).
+  void ApplyIdentity(size_t position) override;
+  void ApplyX(size_t position) override;
+  void ApplyT(size_t position) override;
+  void ApplyS(size_t position) override;
+  void ApplyTdg(size_t position) override;
+  void ApplySdg(size_t position) override;
+  void ApplyH(size_t position) override;
+  int ApplyNoQubitGate(Gates kind) override;
+  int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t position) override;
+  int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, size_t position) override;
+
+  // Two-qubit gates (two_qubit_gates.cpp).
+  void ApplySwap(size_t position, size_t position2) override;
+  void ApplyCZ(size_t position, size_t position2) override;
+  void ApplyCX(size_t position, size_t position2) override;
+  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind,
+                                size_t position, size_t position2) override;
+  int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
+                               size_t position, size_t position2) override;
+
+  // Backups (backups.cpp).
+  bool HasBackup() override;
+  void CreateBackup() override;
+  void RestoreBackup() override;
+  void DiscardBackup() override;
+
+  // Qubit order (qubit_order.cpp).
+  void RestoreQubitOrder() override;
+  size_t GetQubitPosition(size_t qubit) override;
+  void ReorderQubits(const std::vector<size_t>& order) override;
+  std::vector<size_t> GetQubitIndexVector() override;
+  void RemapQubits(const std::vector<size_t>& order) override;
+
+  // State read-out (state_readout.cpp).
+  std::vector<std::complex<double>> GetStatevector() override;
+
+  // Not available yet: each throws NotImplemented with its name.
+  void ResetQubit(size_t position) override;
+  void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) override;
+  int MeasureQubit(size_t position, size_t endPosition) override;
+  std::string GetClassicalRegisterText() override;
+  long GetClbit(size_t index) override;
+  std::string GetClbitsText() override;
+  std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
+  void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) override;
+  void GetDensityMatrix(const std::vector<size_t>& qubits,
+                        std::vector<std::vector<std::complex<double>>>& out) override;
+  std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override;
+  std::complex<double> GetAmplitude(const std::string& bits) override;
+  EngineSnapshotBlock CreateSnapshot() override;
+  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
+  void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
+  void CopyStateFromEngine(EngineClass& source) override;
+  void SaveSystemState(std::ofstream& out) override;
+  void LoadSystemState(std::ifstream& in) override;
+
+  // Chain operations shared by the gates, the qubit order, measurement and the queries
+  // (two_site_update.cpp). Positions, not qubits.
+  //
+  // Exchanges the qubits at two neighbouring positions (either order) and records it in both maps.
+  void SwapNeighbours(size_t a, size_t b);
+  // Brings the site at the farther position next to the other (recorded), then exchanges the two
+  // sites without recording that last exchange in the maps.
+  void ApplyTwoSiteUpdate(size_t a, size_t b);
+  // Brings the sites together as ApplyTwoSiteUpdate does, then merges and splits them again,
+  // which truncates and renormalises their bond.
+  void RecanonicalizePair(size_t a, size_t b);
+  // Re-splits pairs from start towards last and, unless measurement is sequential, from start
+  // towards 0, each sweep stopping at the first bond of one value.
+  void CanonicalizeRange(size_t start, size_t last);
+  // Divides the outer bond weights out of the two sites just written by a split.
+  void DetachOuterBonds(size_t left, size_t right);
+
+  // The positions from the smallest to the largest listed one contracted into one tensor of
+  // 2^(d-c+1) components (first position the most significant bit), with the outer bonds
+  // multiplied in; the engine is only read (state_readout.cpp).
+  QubitTensor<T> ContractRange(const std::vector<size_t>& positions) const;
+  // Weight of outcome 0 at a position: squared norm of L(p-1) A[0] L(p).
+  T GetSiteProbabilityWeight(size_t position) const;
+
+  // Read access for the state-file section, the queries and tests.
+  const MpsState<T>& State() const { return state; }
+  const MpsState<T>& BackupState() const { return backup; }
+  size_t MaxBondDimension() const { return maxBondDimension; }
+  const EngineSettings& Settings() const { return settings; }
+
+ private:
+  template <class Data>
+  int ApplyOneQubitMatrix(const Data* data, size_t rows, size_t cols, size_t position);
+  template <class Data>
+  int ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position,
+                          size_t position2);
+  // Moves the qubit at the farther of two positions next to the other; returns the lower
+  // position of the pair and whether the first argument ended there.
+  struct AdjacentPair {
+    size_t left;
+    bool firstOnLeft;
+  };
+  AdjacentPair BringTogether(size_t position, size_t position2);
+  // Merges left and left + 1 with their outer bonds, lets change (if any) act on the pair,
+  // splits it, and installs the new sites and bond only once the split has succeeded.
+  void UpdatePair(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  SplitRouting<T> Routing();
+  void RequirePosition(size_t position) const;
+  void RebuildQubitSequence();
+
+  EngineSettings settings;
+  bool backupAvailable = false;
+  size_t numQubits;
+  size_t numClbits;
+  T globalPhase;
+  std::random_device randomDevice{"default"};
+  std::uniform_real_distribution<T> uniformDistribution{T(0), T(1)};
+  std::vector<long> classicalBits;
+  size_t maxBondDimension = 64;
+  bool statePreloaded = false;
+  bool sequentialMeasure = false;
+  GpuDecompositionSeam<T> gpuDecomposition;
+  MpsState<T> state;
+  // One trivial bond per qubit beside the bonds; only the memory text counts it.
+  std::vector<BondValues<T>> auxiliaryBonds;
+  MpsState<T> backup;
+};
+
+extern template class CpuCoreEngine<float>;
+extern template class CpuCoreEngine<double>;
+
+}  // namespace zentrix

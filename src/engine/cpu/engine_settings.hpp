@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "foundation/run_settings.hpp"
+
+namespace zentrix {
+
+// The run settings a CPU engine reads, copied from the snapshot it is made
+// with, so that later changes to the process-wide settings never reach a
+// running engine.
+struct EngineSettings {
+  std::string backendName;
+  // Run option "defaults": every decomposition uses one-sided Jacobi.
+  bool jacobiAlways = true;
+  bool guideEnabled = false;
+  bool quiet = true;
+  bool synchronous = true;
+  uint64_t threadCountA = 1;  // worker thread count of the run
+  uint64_t threadCountB = 1;  // hardware thread count
+
+  static EngineSettings FromRunSettings(const RunSettings& settings);
+
+  // Only the all-CPU backend keeps large decompositions off the GPU.
+  bool GpuDecompositionAllowed() const;
+};
+
+}  // namespace zentrix

@@ -1,0 +1,35 @@
+#pragma once
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+#include "engine/cpu/bond_values.hpp"
+#include "engine/cpu/qubit_tensor.hpp"
+
+namespace zentrix {
+
+// The matrix product state of an engine, and the form its backup takes:
+// psi(s0, ..., s(n-1)) = A0[s0] L0 A1[s1] L1 ... A(n-1)[s(n-1)], with A the
+// tensors and L the diagonal bond matrices.
+template <class T>
+struct MpsState {
+  std::vector<QubitTensor<T>> tensors;
+  // Entry p lies between positions p and p + 1; a zero state has one after
+  // the last position too, the trivial [1] that no gate changes.
+  std::vector<BondValues<T>> bonds;
+  // Entry p: the qubit at position p.
+  std::vector<size_t> QubitIndexVector;
+  // Entry q: the position of qubit q.
+  std::vector<size_t> QubitSequenceVector;
+
+  // Bytes of component elements, bond values and both index vectors.
+  size_t MemoryBytes() const {
+    size_t bytes = 0;
+    for (const auto& tensor : tensors) bytes += tensor.ElementBytes();
+    for (const auto& bond : bonds) bytes += bond.size() * sizeof(T);
+    bytes += sizeof(size_t) * (QubitIndexVector.size() + QubitSequenceVector.size());
+    return bytes;
+  }
+};
+
+}  // namespace zentrix

@@ -1,0 +1,112 @@
+// Where each qubit sits in the chain. Only neighbours can be joined, so gates
+// on distant qubits and layouts move qubits; results are read in the standard
+// order (position p holds qubit p), restored by neighbour exchanges.
+#include <algorithm>
+#include <utility>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+bool IsPermutation(const std::vector<size_t>& values) {
+  std::vector<bool> seen(values.size(), false);
+  for (size_t v : values) {
+    if (v >= values.size() || seen[v]) return false;
+    seen[v] = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+template <class T>
+void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
+  if (order.empty()) return;
+  // Every value v becomes the index of the first entry of order equal to v,
+  // or stays v when order has none.
+  const size_t n = state.QubitIndexVector.size();
+  std::vector<size_t> firstIndexOf(n, n);
+  for (size_t k = order.size(); k-- > 0;) {
+    if (order[k] < n) firstIndexOf[order[k]] = k;
+  }
+  auto renumber = [&](std::vector<size_t> values) {
+    for (size_t& v : values) {
+      if (v < n && firstIndexOf[v] < n) v = firstIndexOf[v];
+    }
+    return values;
+  };
+  std::vector<size_t> index = renumber(state.QubitIndexVector);
+  std::vector<size_t> sequence = renumber(state.QubitSequenceVector);
+  if (!IsPermutation(index) || !IsPermutation(sequence)) throw RunTimeError("Invalid qubit layout.");
+  state.QubitIndexVector = std::move(index);
+  state.QubitSequenceVector = std::move(sequence);
+}
+
+template <class T>
+void CpuCoreEngine<T>::RestoreQubitOrder() {
+  RemapQubits(QubitRemapVector);
+  QubitRemapVector.clear();
+  // Neighbour-exchange sort in passes, ending after a clean pass: as many
+  // two-site updates as the index vector has inversions.
+  std::vector<size_t> working = state.QubitIndexVector;
+  const size_t n = working.size();
+  for (size_t pass = 0; pass + 1 < n; ++pass) {
+    bool exchanged = false;
+    for (size_t j = 0; j + 1 < n - pass; ++j) {
+      if (working[j] > working[j + 1]) {
+        std::swap(working[j], working[j + 1]);
+        SwapNeighbours(j, j + 1);
+        exchanged = true;
+      }
+    }
+    if (!exchanged) break;
+  }
+  RebuildQubitSequence();
+}
+
+template <class T>
+size_t CpuCoreEngine<T>::GetQubitPosition(size_t qubit) {
+  if (qubit >= state.QubitSequenceVector.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
+  return state.QubitSequenceVector[qubit];
+}
+
+template <class T>
+void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>& order) {
+  const size_t n = state.QubitIndexVector.size();
+  const bool valid = order.size() <= n && std::all_of(order.begin(), order.end(), [n](size_t q) { return q < n; });
+  if (!valid) throw RunTimeError("Invalid qubit layout.");
+  // Each exchange is recorded in both maps at once, so a failure part way
+  // leaves them describing the tensors.
+  for (size_t k = 0; k < order.size(); ++k) {
+    const auto& index = state.QubitIndexVector;
+    if (index[k] == order[k]) continue;
+    const size_t u = static_cast<size_t>(std::find(index.begin(), index.end(), order[k]) - index.begin());
+    if (u > k) {
+      for (size_t j = u; j-- > k;) SwapNeighbours(j, j + 1);
+    } else {
+      // Only when order repeats a qubit: the one found earlier moves up to k.
+      for (size_t j = u; j < k; ++j) SwapNeighbours(j, j + 1);
+    }
+  }
+  RebuildQubitSequence();
+}
+
+template <class T>
+std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector() {
+  return state.QubitIndexVector;
+}
+
+#define ZENTRIX_INSTANTIATE_QUBIT_ORDER(T)                                       \
+  template void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>&);       \
+  template void CpuCoreEngine<T>::RestoreQubitOrder();                           \
+  template size_t CpuCoreEngine<T>::GetQubitPosition(size_t);                    \
+  template void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>&);     \
+  template std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector();
+
+ZENTRIX_INSTANTIATE_QUBIT_ORDER(float)
+ZENTRIX_INSTANTIATE_QUBIT_ORDER(double)
+
+}  // namespace zentrix

@@ -1,0 +1,201 @@
+#include "engine/cpu/qubit_tensor.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/cpu/engine_constants.hpp"
+#include "engine/cpu/parallel_loop.hpp"
+
+namespace zentrix {
+
+namespace {
+
+template <class T>
+size_t ComponentElements(const std::vector<ComplexMatrix<T>>& components) {
+  size_t total = 0;
+  for (const auto& component : components) total += static_cast<size_t>(component.size());
+  return total;
+}
+
+// Scales row r (byRow) or column c of every component by bond[r] or bond[c], or
+// divides by it. Complex-by-real: both parts are multiplied by the real value.
+template <class T, bool byRow, bool divide>
+void ScaleByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<T>& bond) {
+  if (IsTrivialBond(bond)) return;
+  ParallelFor(components.size(), ComponentElements(components), [&](size_t k) {
+    ComplexMatrix<T>& m = components[k];
+    const Eigen::Index rows = m.rows();
+    const Eigen::Index cols = m.cols();
+    std::complex<T>* data = m.data();
+    for (Eigen::Index c = 0; c < cols; ++c) {
+      std::complex<T>* column = data + c * rows;
+      if constexpr (byRow) {
+        for (Eigen::Index r = 0; r < rows; ++r) column[r] = divide ? column[r] / bond[r] : column[r] * bond[r];
+      } else {
+        const T value = bond[c];
+        for (Eigen::Index r = 0; r < rows; ++r) column[r] = divide ? column[r] / value : column[r] * value;
+      }
+    }
+  });
+}
+
+}  // namespace
+
+template <class T>
+QubitTensor<T>::QubitTensor(size_t maxBondDimension, uint64_t threadCountA, uint64_t threadCountB)
+    : threadCountA(threadCountA), threadCountB(threadCountB), maxBondDimension(maxBondDimension) {}
+
+template <class T>
+QubitTensor<T>::QubitTensor(const Matrix& m0, const Matrix& m1, size_t maxBondDimension, uint64_t threadCountA,
+                            uint64_t threadCountB)
+    : components{m0, m1}, threadCountA(threadCountA), threadCountB(threadCountB), maxBondDimension(maxBondDimension) {}
+
+template <class T>
+QubitTensor<T> QubitTensor<T>::ZeroState(size_t maxBondDimension, uint64_t threadCountA, uint64_t threadCountB) {
+  return QubitTensor(EngineConstants<T>::UnitComponent(), EngineConstants<T>::ZeroComponent(), maxBondDimension,
+                     threadCountA, threadCountB);
+}
+
+template <class T>
+void QubitTensor<T>::MultiplyRowsByBond(const BondValues<T>& bond) {
+  ScaleByBond<T, true, false>(components, bond);
+}
+
+template <class T>
+void QubitTensor<T>::MultiplyColumnsByBond(const BondValues<T>& bond) {
+  ScaleByBond<T, false, false>(components, bond);
+}
+
+template <class T>
+void QubitTensor<T>::DivideRowsByBond(const BondValues<T>& bond) {
+  ScaleByBond<T, true, true>(components, bond);
+}
+
+template <class T>
+void QubitTensor<T>::DivideColumnsByBond(const BondValues<T>& bond) {
+  ScaleByBond<T, false, true>(components, bond);
+}
+
+template <class T>
+void QubitTensor<T>::ApplyDiagonal(const Matrix& diagonal) {
+  const size_t count = static_cast<size_t>(diagonal.cols());
+  ParallelFor(count, ComponentElements(components), [&](size_t k) {
+    components[k] *= diagonal(static_cast<Eigen::Index>(k), static_cast<Eigen::Index>(k));
+  });
+}
+
+template <class T>
+void QubitTensor<T>::ApplyPauli(char letter) {
+  switch (letter) {
+    case 'X':
+    case 'x':
+      components[0].swap(components[1]);
+      break;
+    case 'Y':
+    case 'y':
+      components[0] *= std::complex<T>(0, 1);
+      components[1] *= std::complex<T>(0, -1);
+      components[0].swap(components[1]);
+      break;
+    case 'Z':
+    case 'z':
+      components[1] *= T(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+template <class T>
+int QubitTensor<T>::ApplyGateMatrix(const Matrix& gate, const std::vector<size_t>& idx) {
+  const size_t outputs = static_cast<size_t>(gate.rows());
+  const Eigen::Index terms = gate.cols();
+  std::vector<Matrix> updated(outputs);
+  const Matrix& first = components[idx[0]];
+  const size_t work = outputs * static_cast<size_t>(terms) * static_cast<size_t>(first.size());
+  // Every new component is computed from the old ones before any is replaced.
+  // A coefficient of exactly zero adds nothing to a finite component and is skipped.
+  ParallelFor(outputs, work, [&](size_t i) {
+    const Eigen::Index row = static_cast<Eigen::Index>(i);
+    Matrix& out = updated[i];
+    out.setZero(first.rows(), first.cols());
+    for (Eigen::Index j = 0; j < terms; ++j) {
+      const std::complex<T> coefficient = gate(row, j);
+      if (coefficient != std::complex<T>(0)) out += coefficient * components[idx[static_cast<size_t>(j)]];
+    }
+  });
+  for (size_t i = 0; i < outputs; ++i) components[idx[i]].swap(updated[i]);
+  return 0;
+}
+
+template <class T>
+void QubitTensor<T>::MergeWith(const BondValues<T>& bond, const QubitTensor& right, QubitTensor& result) const {
+  MergePair(QubitTensor(*this), bond, right, result);
+}
+
+template <class T>
+void QubitTensor<T>::MergePair(QubitTensor&& left, const BondValues<T>& bond, const QubitTensor& right,
+                               QubitTensor& result) {
+  left.MultiplyColumnsByBond(bond);
+  const size_t leftCount = left.components.size();
+  const size_t rightCount = right.components.size();
+  const size_t products = leftCount * rightCount;
+  result.components.resize(products);
+  const Matrix& l0 = left.components[0];
+  const Matrix& r0 = right.components[0];
+  const size_t work = products * static_cast<size_t>(l0.rows() * l0.cols() + l0.rows() * r0.cols());
+  ParallelFor(products, work, [&](size_t p) {
+    result.components[p].noalias() = left.components[p / rightCount] * right.components[p % rightCount];
+  });
+}
+
+template <class T>
+void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) const {
+  if (components[0].cols() != other.components[0].rows()) throw std::runtime_error("left_columns != right_rows");
+  if (components.size() != other.components.size()) throw std::runtime_error("left_size != right_size");
+  const Eigen::Index rows = components[0].rows();
+  const Eigen::Index cols = other.components[0].cols();
+  Matrix sum = Matrix::Zero(rows, cols);
+  const size_t count = components.size();
+  const size_t work = count * static_cast<size_t>(rows * cols + components[0].size());
+  if (count < 2 || work < kParallelWorkThreshold) {
+    for (size_t k = 0; k < count; ++k) sum.noalias() += components[k] * other.components[k];
+  } else {
+    // Each thread sums its own static block of components, then adds it once under the lock.
+    std::exception_ptr failure;
+    const int team = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(omp_get_max_threads())));
+#pragma omp parallel num_threads(team)
+    {
+      const size_t threads = static_cast<size_t>(omp_get_num_threads());
+      const size_t thread = static_cast<size_t>(omp_get_thread_num());
+      const size_t share = count / threads;
+      const size_t extra = count % threads;
+      const size_t begin = thread * share + std::min(thread, extra);
+      const size_t end = begin + share + (thread < extra ? 1 : 0);
+      try {
+        Matrix partial = Matrix::Zero(rows, cols);
+        for (size_t k = begin; k < end; ++k) partial.noalias() += components[k] * other.components[k];
+#pragma omp critical
+        sum += partial;
+      } catch (...) {
+#pragma omp critical(zentrix_parallel_failure)
+        if (!failure) failure = std::current_exception();
+      }
+    }
+    if (failure) std::rethrow_exception(failure);
+  }
+  result.swap(sum);
+}
+
+template <class T>
+size_t QubitTensor<T>::ElementBytes() const {
+  return ComponentElements(components) * sizeof(std::complex<T>);
+}
+
+template class QubitTensor<float>;
+template class QubitTensor<double>;
+
+}  // namespace zentrix

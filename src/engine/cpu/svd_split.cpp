@@ -1,0 +1,178 @@
+#include "engine/cpu/svd_split.hpp"
+
+#include <omp.h>
+
+#include <Eigen/SVD>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/cpu/qubit_tensor.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// Limits the OpenMP team size of the calling thread (which is what Eigen's
+// products use, its own count being left unset) for one decomposition. Eigen's
+// process-wide count is never written: shot workers split at the same time.
+class ScopedThreadLimit {
+ public:
+  explicit ScopedThreadLimit(uint64_t threadCountA) : previous_(omp_get_max_threads()) {
+    const bool usable = threadCountA != 0 && threadCountA <= static_cast<uint64_t>(previous_);
+    omp_set_num_threads(usable ? static_cast<int>(threadCountA) : previous_);
+  }
+  ~ScopedThreadLimit() { omp_set_num_threads(previous_); }
+  ScopedThreadLimit(const ScopedThreadLimit&) = delete;
+  ScopedThreadLimit& operator=(const ScopedThreadLimit&) = delete;
+
+ private:
+  int previous_;
+};
+
+template <class T>
+struct Decomposition {
+  ComplexMatrix<T> u;
+  ComplexMatrix<T> v;
+  BondValues<T> values;
+};
+
+template <class T, class Svd>
+Decomposition<T> TakeFactors(const Svd& svd) {
+  const auto& singular = svd.singularValues();
+  return {svd.matrixU(), svd.matrixV(), BondValues<T>(singular.data(), singular.data() + singular.size())};
+}
+
+template <class T>
+Decomposition<T> DecomposeOnCpu(const ComplexMatrix<T>& theta, DecompositionMethod method, uint64_t threadCountA) {
+  ScopedThreadLimit limit(threadCountA);
+  constexpr int kThinFactors = Eigen::ComputeThinU | Eigen::ComputeThinV;
+  if (method == DecompositionMethod::Jacobi) {
+    Eigen::JacobiSVD<ComplexMatrix<T>> svd(theta, kThinFactors);
+    return TakeFactors<T>(svd);
+  }
+  try {
+    Eigen::BDCSVD<ComplexMatrix<T>> svd(theta, kThinFactors);
+    if (svd.info() != Eigen::Success) throw std::runtime_error("divide and conquer did not converge");
+    return TakeFactors<T>(svd);
+  } catch (...) {
+    throw RunTimeError("BDCSVD crashed");
+  }
+}
+
+template <class T>
+Decomposition<T> DecomposeOnGpu(const ComplexMatrix<T>& theta, size_t cap, GpuDecompositionSeam<T>& seam) {
+  TruncatedSvd<T> result = seam.Service().Decompose(theta, cap);
+  const auto k = static_cast<Eigen::Index>(result.values.size());
+  const bool consistent = k >= 1 && result.values.size() <= cap && result.u.rows() == theta.rows() &&
+                          result.v.rows() == theta.cols() && result.u.cols() >= k && result.v.cols() >= k;
+  if (!consistent) throw std::runtime_error("GPU decomposition returned factors of the wrong shape");
+  return {std::move(result.u), std::move(result.v), std::move(result.values)};
+}
+
+}  // namespace
+
+DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways) {
+  const size_t elements = rows * cols;
+  if (gpuAllowed && elements >= kGpuDecompositionElements) return DecompositionMethod::Gpu;
+  if (elements <= kGpuDecompositionElements || jacobiAlways) return DecompositionMethod::Jacobi;
+  return DecompositionMethod::DivideAndConquer;
+}
+
+template <>
+bool PassesRetentionThreshold<float>(float value) {
+  const float square = value * value;
+  return static_cast<double>(square) > 1e-6;
+}
+
+template <>
+bool PassesRetentionThreshold<double>(double value) {
+  return value * value > 1e-8;
+}
+
+template <class T>
+size_t RetainedValueCount(const BondValues<T>& values, size_t maxBondDimension) {
+  const size_t passing =
+      static_cast<size_t>(std::count_if(values.begin(), values.end(), [](T s) { return PassesRetentionThreshold(s); }));
+  // Keeping none would empty the bond; the renormalisation makes the largest
+  // value carry the state when it alone is tiny.
+  return std::max<size_t>(1, std::min({passing, std::max<size_t>(maxBondDimension, 1), values.size()}));
+}
+
+template <class T>
+void RenormaliseBond(BondValues<T>& values) {
+  T sum = 0;
+  for (T s : values) sum += s * s;
+  if (std::abs(1.0 - static_cast<double>(sum)) > 1e-9) {
+    const T norm = std::sqrt(sum);
+    for (T& s : values) s /= norm;
+  }
+}
+
+template <class T>
+DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
+                                                   const SplitRouting<T>& routing) const {
+  if (components.size() != 4) throw std::logic_error("A merged pair has four components");
+  const Matrix& p0 = components[0];
+  const Matrix& p1 = components[1];
+  const Matrix& p2 = components[2];
+  const Matrix& p3 = components[3];
+  if (p0.rows() != p1.rows()) throw RunTimeError("Row size mismatch. rows0 != rows1 Can't decompose\n");
+  if (p2.rows() != p3.rows()) throw RunTimeError("Row size mismatch. rows2 != rows3 Can't decompose\n");
+  if (p0.cols() + p1.cols() != p2.cols() + p3.cols()) throw RunTimeError("Col size mismatch. Can't decompose\n");
+  // Blocks of unequal shapes would leave U or V^H without two equal halves.
+  if (p0.rows() != p2.rows()) throw RunTimeError("Row size mismatch. rows0 != rows2 Can't decompose\n");
+  if (p0.cols() != p1.cols() || p2.cols() != p3.cols()) throw RunTimeError("Col size mismatch. Can't decompose\n");
+
+  const Eigen::Index half_rows = p0.rows();
+  const Eigen::Index half_cols = p0.cols();
+  Matrix theta(2 * half_rows, 2 * half_cols);
+  theta.topLeftCorner(half_rows, half_cols) = p0;
+  theta.topRightCorner(half_rows, half_cols) = p1;
+  theta.bottomLeftCorner(half_rows, half_cols) = p2;
+  theta.bottomRightCorner(half_rows, half_cols) = p3;
+  if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
+
+  const size_t cap = std::max<size_t>(maxBondDimension, 1);
+  const DecompositionMethod method = ChooseDecompositionMethod(
+      static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpuAllowed, routing.jacobiAlways);
+  Decomposition<T> factors;
+  if (method == DecompositionMethod::Gpu) {
+    if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU seam");
+    factors = DecomposeOnGpu(theta, cap, *routing.gpu);
+  } else {
+    factors = DecomposeOnCpu(theta, method, threadCountA);
+    factors.values.resize(RetainedValueCount(factors.values, cap));
+    RenormaliseBond(factors.values);
+  }
+
+  // U's first k columns give the left site (rows split by sL), the first k rows
+  // of V^H the right site (columns split by sR). Built aside, then swapped in.
+  const auto k = static_cast<Eigen::Index>(factors.values.size());
+  Matrix left0 = factors.u.block(0, 0, half_rows, k);
+  Matrix left1 = factors.u.block(half_rows, 0, half_rows, k);
+  Matrix right0 = factors.v.block(0, 0, half_cols, k).adjoint();
+  Matrix right1 = factors.v.block(half_cols, 0, half_cols, k).adjoint();
+  left.components.resize(2);
+  right.components.resize(2);
+  left.components[0].swap(left0);
+  left.components[1].swap(left1);
+  right.components[0].swap(right0);
+  right.components[1].swap(right1);
+  bond.swap(factors.values);
+  return method;
+}
+
+template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
+template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);
+template void RenormaliseBond<float>(BondValues<float>&);
+template void RenormaliseBond<double>(BondValues<double>&);
+template DecompositionMethod QubitTensor<float>::SplitPairBySvd(QubitTensor<float>&, BondValues<float>&,
+                                                                QubitTensor<float>&, const SplitRouting<float>&) const;
+template DecompositionMethod QubitTensor<double>::SplitPairBySvd(QubitTensor<double>&, BondValues<double>&,
+                                                                 QubitTensor<double>&,
+                                                                 const SplitRouting<double>&) const;
+
+}  // namespace zentrix

@@ -1,0 +1,119 @@
+// Two-qubit gates: the two qubits are brought next to each other, merged into
+// a pair, changed, and split again (two_site_update.cpp).
+#include <type_traits>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cpu/engine_constants.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/gate_catalogue.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// cx, cz and swap are carried out by moving or negating whole pair components
+// and the identities change nothing: none of them reads the matrix.
+bool KindIgnoresMatrix(Gates kind) {
+  return kind == GateI || kind == GateId || kind == GateCx || kind == GateCz || kind == GateSwap;
+}
+
+bool IsAcceptedTwoQubitKind(Gates kind) {
+  return KindIgnoresMatrix(kind) || kind == GateCu1 || IsTwoQubitMatrixGate(kind);
+}
+
+// Changes the pair (component 2*sL + sR) as the gate kind says. A gate matrix
+// indexes its basis states 2*b2 + b1 with b1 the first argument's qubit.
+template <class T>
+void ApplyKindToPair(QubitTensor<T>& pair, Gates kind, const ComplexMatrix<T>& gate, bool firstOnLeft) {
+  auto& p = pair.components;
+  switch (kind) {
+    case GateCx:  // flip the other qubit where the first one is 1
+      if (firstOnLeft) {
+        p[2].swap(p[3]);
+      } else {
+        p[1].swap(p[3]);
+      }
+      return;
+    case GateI:
+    case GateId:
+      return;
+    case GateCz:
+      p[3] *= T(-1);
+      return;
+    case GateSwap:
+      p[1].swap(p[2]);
+      return;
+    case GateCu1:  // the angle itself sits in the real part of entry (3, 3)
+      p[3] *= std::exp(std::complex<T>(0, gate(3, 3).real()));
+      return;
+    default:
+      pair.ApplyGateMatrix(gate, firstOnLeft ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{0, 1, 2, 3});
+      return;
+  }
+}
+
+}  // namespace
+
+template <class T>
+template <class Data>
+int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position,
+                                          size_t position2) {
+  if constexpr (!std::is_same_v<Data, std::complex<T>>) {
+    // A matrix of the other precision: this engine leaves it to its twin.
+    return 0;
+  } else {
+    // Everything is checked before any qubit moves.
+    const bool readsMatrix = !KindIgnoresMatrix(kind);
+    if (!IsAcceptedTwoQubitKind(kind) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
+      throw RunTimeError("Invalid two-qubit quantum gate received");
+    }
+    RequirePosition(position);
+    RequirePosition(position2);
+    if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
+    const Matrix gate = readsMatrix ? Matrix(Eigen::Map<const Matrix>(data, 4, 4)) : Matrix();
+    const AdjacentPair pair = BringTogether(position, position2);
+    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKindToPair(merged, kind, gate, pair.firstOnLeft); });
+    return 0;
+  }
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplySwap(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::Swap().data(), 4, 4, GateSwap, position, position2);
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplyCZ(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::CZ().data(), 4, 4, GateCz, position, position2);
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplyCX(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::CX().data(), 4, 4, GateCx, position, position2);
+}
+
+template <class T>
+int CpuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind,
+                                                size_t position, size_t position2) {
+  return ApplyTwoQubitMatrix(data, rows, cols, kind, position, position2);
+}
+
+template <class T>
+int CpuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
+                                               size_t position, size_t position2) {
+  return ApplyTwoQubitMatrix(data, rows, cols, kind, position, position2);
+}
+
+#define ZENTRIX_INSTANTIATE_TWO_QUBIT_GATES(T)                                                                 \
+  template void CpuCoreEngine<T>::ApplySwap(size_t, size_t);                                                   \
+  template void CpuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                     \
+  template void CpuCoreEngine<T>::ApplyCX(size_t, size_t);                                                     \
+  template int CpuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>*, size_t, size_t, Gates, \
+                                                           size_t, size_t);                                    \
+  template int CpuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>*, size_t, size_t, Gates,   \
+                                                          size_t, size_t);
+
+ZENTRIX_INSTANTIATE_TWO_QUBIT_GATES(float)
+ZENTRIX_INSTANTIATE_TWO_QUBIT_GATES(double)
+
+}  // namespace zentrix

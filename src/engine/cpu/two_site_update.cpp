@@ -1,0 +1,97 @@
+// The two-site update: theta = L(j-1) A(j) L(j) A(j+1) L(j+1) is formed, changed,
+// split as U S V^H and stored as A(j) = L(j-1)^-1 U, L(j) = S, A(j+1) = V^H L(j+1)^-1.
+#include <stdexcept>
+#include <utility>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+template <class T>
+typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t position, size_t position2) {
+  // The qubit at the higher position moves down, one neighbour exchange per
+  // position crossed; nothing is moved back afterwards.
+  if (position2 > position) {
+    for (size_t j = position2; j >= position + 2; --j) SwapNeighbours(j, j - 1);
+    return {position, true};
+  }
+  for (size_t j = position; j >= position2 + 2; --j) SwapNeighbours(j, j - 1);
+  return {position2, false};
+}
+
+template <class T>
+void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTensor<T>&)>& change) {
+  const size_t right = left + 1;
+  RequirePosition(right);
+  const bool hasOuterRight = right + 1 < numQubits;
+
+  // The engine's sites are only read until the split has succeeded.
+  QubitTensor<T> leftSite = state.tensors[left];
+  if (left > 0) leftSite.MultiplyRowsByBond(state.bonds[left - 1]);
+  QubitTensor<T> pair(maxBondDimension, settings.threadCountA, settings.threadCountB);
+  QubitTensor<T>::MergePair(std::move(leftSite), state.bonds[left], state.tensors[right], pair);
+  if (hasOuterRight) pair.MultiplyColumnsByBond(state.bonds[right]);
+  if (change) change(pair);
+
+  QubitTensor<T> newLeft = state.tensors[left].EmptyLike();
+  QubitTensor<T> newRight = state.tensors[right].EmptyLike();
+  BondValues<T> newBond;
+  pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
+
+  std::swap(state.tensors[left], newLeft);
+  std::swap(state.tensors[right], newRight);
+  state.bonds[left].swap(newBond);
+  DetachOuterBonds(left, right);
+}
+
+template <class T>
+void CpuCoreEngine<T>::DetachOuterBonds(size_t left, size_t right) {
+  if (left > 0) state.tensors[left].DivideRowsByBond(state.bonds[left - 1]);
+  if (right + 1 < numQubits) state.tensors[right].DivideColumnsByBond(state.bonds[right]);
+}
+
+template <class T>
+void CpuCoreEngine<T>::SwapNeighbours(size_t a, size_t b) {
+  if (a == b) return;
+  const size_t lo = std::min(a, b);
+  if (std::max(a, b) != lo + 1) throw std::logic_error("SwapNeighbours needs neighbouring positions");
+  ApplyTwoSiteUpdate(lo, lo + 1);
+  std::swap(state.QubitIndexVector[lo], state.QubitIndexVector[lo + 1]);
+  RebuildQubitSequence();
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplyTwoSiteUpdate(size_t a, size_t b) {
+  const AdjacentPair pair = BringTogether(a, b);
+  // Exchanging the middle components is the SWAP of the two qubits.
+  UpdatePair(pair.left, [](QubitTensor<T>& merged) { merged.components[1].swap(merged.components[2]); });
+}
+
+template <class T>
+void CpuCoreEngine<T>::RecanonicalizePair(size_t a, size_t b) {
+  const AdjacentPair pair = BringTogether(a, b);
+  UpdatePair(pair.left, nullptr);
+}
+
+template <class T>
+void CpuCoreEngine<T>::CanonicalizeRange(size_t start, size_t last) {
+  // A bond of one value means the state factorises there: the sweep stops.
+  for (size_t i = start; i < last && state.bonds[i].size() != 1; ++i) RecanonicalizePair(i, i + 1);
+  if (sequentialMeasure) return;
+  for (size_t k = start; k > 0 && state.bonds[k - 1].size() != 1; --k) RecanonicalizePair(k - 1, k);
+}
+
+#define ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(T)                                                              \
+  template typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t, size_t);         \
+  template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
+  template void CpuCoreEngine<T>::DetachOuterBonds(size_t, size_t);                                         \
+  template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \
+  template void CpuCoreEngine<T>::ApplyTwoSiteUpdate(size_t, size_t);                                       \
+  template void CpuCoreEngine<T>::RecanonicalizePair(size_t, size_t);                                       \
+  template void CpuCoreEngine<T>::CanonicalizeRange(size_t, size_t);
+
+ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(float)
+ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(double)
+
+}  // namespace zentrix

@@ -1,0 +1,152 @@
+// Two-site updates on the engine's chain: exchanges, re-splits, the cap, and
+// the hand-over of large decompositions to the GPU seam.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cpu_stand_in.hpp"
+#include "engine_test_support.hpp"
+
+namespace zentrix::testing {
+namespace {
+
+template <class T>
+class CpuTwoSiteUpdate : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(CpuTwoSiteUpdate, Precisions);
+
+// |<a|b>|^2 of two statevectors.
+double Fidelity(const Amplitudes& a, const Amplitudes& b) {
+  std::complex<double> overlap = 0;
+  for (size_t i = 0; i < a.size(); ++i) overlap += std::conj(a[i]) * b[i];
+  return std::norm(overlap);
+}
+
+// Deep random circuits drop singular values below the retention threshold;
+// what they lose stays far below this.
+constexpr double kInfidelityBound = 1e-4;
+
+// Random two-qubit gates on neighbours, layer after layer.
+template <class T>
+void Brickwork(CpuCoreEngine<T>& engine, DenseState* dense, size_t qubits, int layers, std::mt19937_64& rng) {
+  for (int layer = 0; layer < layers; ++layer) {
+    for (size_t q = layer % 2; q + 1 < qubits; q += 2) {
+      const auto gate = RandomUnitary<4>(rng);
+      ApplyTwoQubit(engine, gate, GateCu, q, q + 1);
+      if (dense) dense->Apply(gate, q, q + 1);
+    }
+  }
+}
+
+TYPED_TEST(CpuTwoSiteUpdate, ZeroStateSitesSurviveBothUpdates) {
+  using T = TypeParam;
+  auto engine = MakeEngine<T>(2);
+  engine->ApplyTwoSiteUpdate(0, 1);
+  engine->RecanonicalizePair(1, 0);
+  const auto& state = engine->State();
+  ASSERT_EQ(state.bonds[0].size(), 1u);
+  EXPECT_NEAR(state.bonds[0][0], 1.0, 1e-6);
+  // Up to one phase shared by the two sites.
+  const std::complex<T> a = state.tensors[0].components[0](0, 0);
+  const std::complex<T> b = state.tensors[1].components[0](0, 0);
+  EXPECT_NEAR(std::abs(std::complex<double>(a * b) - 1.0), 0.0, 1e-6);
+  EXPECT_EQ(state.tensors[0].components[1](0, 0), std::complex<T>(0));
+  EXPECT_EQ(state.tensors[1].components[1](0, 0), std::complex<T>(0));
+}
+
+TYPED_TEST(CpuTwoSiteUpdate, ExchangesAreRecordedOnlyForTheMovesThere) {
+  using T = TypeParam;
+  std::mt19937_64 rng(1);
+  auto engine = MakeEngine<T>(5);
+  Brickwork(*engine, nullptr, 5, 3, rng);
+  auto reversed = std::make_unique<CpuCoreEngine<T>>(*engine);
+  reversed->InitializeState(64, false, false, 0.0);
+  std::mt19937_64 same(1);
+  Brickwork(*reversed, nullptr, 5, 3, same);
+
+  engine->ApplyTwoSiteUpdate(2, 3);
+  reversed->ApplyTwoSiteUpdate(3, 2);
+  for (size_t p = 0; p < 5; ++p) EXPECT_EQ(engine->State().tensors[p].components, reversed->State().tensors[p].components);
+  EXPECT_EQ(engine->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 2, 3, 4}));
+
+  // (1, 4): the site at 4 moves to 2 by two recorded exchanges, then 1 and 2 trade places unrecorded.
+  engine->ApplyTwoSiteUpdate(1, 4);
+  EXPECT_EQ(engine->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 4, 2, 3}));
+}
+
+TYPED_TEST(CpuTwoSiteUpdate, ResplitsKeepTheState) {
+  using T = TypeParam;
+  std::mt19937_64 rng(2);
+  auto engine = MakeEngine<T>(6);
+  DenseState dense(6);
+  Brickwork(*engine, &dense, 6, 5, rng);
+  const auto before = engine->State();
+  // start = last with sequential measurement: nothing at all.
+  engine->SetSequentialMeasureFlag(true);
+  engine->CanonicalizeRange(5, 5);
+  for (size_t p = 0; p < 6; ++p) EXPECT_EQ(engine->State().tensors[p].components, before.tensors[p].components);
+  engine->SetSequentialMeasureFlag(false);
+  engine->CanonicalizeRange(2, 5);
+  engine->CanonicalizeRange(3, 3);
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+}
+
+TYPED_TEST(CpuTwoSiteUpdate, CapBoundsEveryBondAndKeepsTheNorm) {
+  using T = TypeParam;
+  std::mt19937_64 rng(3);
+  auto engine = MakeEngine<T>(8, 3);
+  Brickwork(*engine, nullptr, 8, 8, rng);
+  ApplyTwoQubit(*engine, RandomUnitary<4>(rng), GateCu, 7, 0);
+  for (const auto& bond : engine->State().bonds) {
+    EXPECT_LE(bond.size(), 3u);
+    double sum = 0;
+    for (T s : bond) sum += double(s) * double(s);
+    EXPECT_NEAR(sum, 1.0, 1e-5);
+  }
+  double norm = 0;
+  for (const auto& a : engine->GetStatevector()) norm += std::norm(a);
+  EXPECT_NEAR(norm, 1.0, 1e-4);
+}
+
+TYPED_TEST(CpuTwoSiteUpdate, LargePairsGoToTheGpuSeamOnlyOffCedar) {
+  using T = TypeParam;
+  constexpr size_t kQubits = 12;  // the middle pairs reach 64 x 64
+  int created = 0;
+  int calls = 0;
+  auto factory = [&] {
+    ++created;
+    return std::make_unique<CpuStandIn<T>>(&calls);
+  };
+  std::mt19937_64 rng(4);
+  CpuCoreEngine<T> maple(kQubits, 0, 0.0, EngineRunSettings("maple_zentrix"), factory);
+  maple.InitializeState(64, false, false, 0.0);
+  DenseState dense(kQubits);
+  Brickwork(maple, &dense, kQubits, 3, rng);
+  EXPECT_EQ(created, 0);  // small pairs: no service, no device memory
+  EXPECT_NE(maple.GetMemoryUsageText().find(" GPU:0 "), std::string::npos);
+  Brickwork(maple, &dense, kQubits, 11, rng);
+  EXPECT_EQ(created, 1);
+  EXPECT_GT(calls, 0);
+  EXPECT_NE(maple.GetMemoryUsageText().find(" GPU:1234 "), std::string::npos);
+  EXPECT_GT(Fidelity(maple.GetStatevector(), dense.amplitudes()), 1 - kInfidelityBound);
+
+  // The all-CPU backend never opens the seam, and larger pairs use divide and conquer.
+  auto refuse = []() -> std::unique_ptr<DecompositionService<T>> {
+    ADD_FAILURE() << "cedar asked for the GPU";
+    return nullptr;
+  };
+  constexpr size_t kCedarQubits = 14;
+  CpuCoreEngine<T> cedar(kCedarQubits, 0, 0.0, EngineRunSettings("cedar_zentrix", false), refuse);
+  cedar.InitializeState(128, false, false, 0.0);
+  DenseState cedarDense(kCedarQubits);
+  Brickwork(cedar, &cedarDense, kCedarQubits, 14, rng);
+  EXPECT_GT(Fidelity(cedar.GetStatevector(), cedarDense.amplitudes()), 1 - kInfidelityBound);
+
+  // Without a GPU service in this build, a backend that hands pairs over fails clearly.
+  CpuCoreEngine<T> unserved(kQubits, 0, 0.0, EngineRunSettings("birch_zentrix"));
+  unserved.InitializeState(64, false, false, 0.0);
+  EXPECT_THROW(Brickwork(unserved, nullptr, kQubits, 14, rng), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zentrix::testing
