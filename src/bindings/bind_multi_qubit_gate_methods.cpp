@@ -56,11 +56,11 @@ constexpr std::array<const char*, 5> kC4T = {"control_qubit1", "control_qubit2",
 
 // Angles, the control list, the target[, use_basis_gates], the label; one
 // overload per angle kind (never mixed).
-template <class Angle, size_t N, class Method, size_t... I>
+template <class Angle, bool kWithBasisFlag, size_t N, class Method, size_t... I>
 void DefControlledAngleOverload(CircuitClass& circuit, const char* name, const char* doc,
-                                const std::array<const char*, N>& angle_names, bool with_basis_flag, Method method,
+                                const std::array<const char*, N>& angle_names, Method method,
                                 std::index_sequence<I...>) {
-  if (with_basis_flag) {
+  if constexpr (kWithBasisFlag) {
     DefGateMethod(
         circuit, name,
         [method](QuantumCircuit& c, Repeat<Angle, I>... angles, const QubitIndexList& controls, uint64_t target,
@@ -80,17 +80,17 @@ void DefControlledAngleOverload(CircuitClass& circuit, const char* name, const c
 
 enum class OverloadOrder { ParameterFirst, NumberFirst };
 
-template <size_t N, class Method>
+// use_basis_gates (default False) sits between target_qubit and label when kWithBasisFlag.
+template <bool kWithBasisFlag, size_t N, class Method>
 void DefControlledAngleGate(CircuitClass& circuit, const char* name, const char* doc,
-                            const std::array<const char*, N>& angle_names, bool with_basis_flag, OverloadOrder order,
-                            Method method) {
+                            const std::array<const char*, N>& angle_names, OverloadOrder order, Method method) {
   const auto indices = std::make_index_sequence<N>{};
   if (order == OverloadOrder::ParameterFirst) {
-    DefControlledAngleOverload<const Parameter&>(circuit, name, doc, angle_names, with_basis_flag, method, indices);
-    DefControlledAngleOverload<double>(circuit, name, doc, angle_names, with_basis_flag, method, indices);
+    DefControlledAngleOverload<const Parameter&, kWithBasisFlag>(circuit, name, doc, angle_names, method, indices);
+    DefControlledAngleOverload<double, kWithBasisFlag>(circuit, name, doc, angle_names, method, indices);
   } else {
-    DefControlledAngleOverload<double>(circuit, name, doc, angle_names, with_basis_flag, method, indices);
-    DefControlledAngleOverload<const Parameter&>(circuit, name, doc, angle_names, with_basis_flag, method, indices);
+    DefControlledAngleOverload<double, kWithBasisFlag>(circuit, name, doc, angle_names, method, indices);
+    DefControlledAngleOverload<const Parameter&, kWithBasisFlag>(circuit, name, doc, angle_names, method, indices);
   }
 }
 
@@ -100,9 +100,8 @@ void DefMultiControlledGate(CircuitClass& circuit, const char* name, const char*
   DefGateMethod(
       circuit, name,
       [method](QuantumCircuit& c, const QubitIndexList& controls, uint64_t target, const QubitIndexList& ancillas,
-               const std::string& mode, const std::string& label) {
-        return method(c, controls.indices, target, ancillas.indices, mode, label);
-      },
+               const std::string& mode,
+               const std::string& label) { return method(c, controls.indices, target, ancillas.indices, mode, label); },
       doc, py::arg("control_qubits"), py::arg("target_qubit"), py::arg("ancilla_qubits") = QubitIndexList{},
       py::arg("mode") = "noancilla", py::arg("label") = "");
 }
@@ -133,18 +132,18 @@ void RegisterToffoliGateMethods(CircuitClass& circuit) {
 
 void RegisterMultiControlledGateMethods(CircuitClass& circuit) {
   using enum OverloadOrder;
-  DefControlledAngleGate(circuit, "mcp", "Implements the multicontrol phase gate", kLambda, false, ParameterFirst,
-                         ZENTRIX_GATE_METHOD(mcp));
-  DefControlledAngleGate(circuit, "mcr1", "Implements the multicontrol R1 rotation", kLambda, true, ParameterFirst,
-                         ZENTRIX_GATE_METHOD(mcr1));
-  DefControlledAngleGate(circuit, "mcrx", "Implements the multicontrol X rotation", kLambda, true, NumberFirst,
-                         ZENTRIX_GATE_METHOD(mcrx));
-  DefControlledAngleGate(circuit, "mcry", "Implements the multicontrol Y rotation", kLambda, true, NumberFirst,
-                         ZENTRIX_GATE_METHOD(mcry));
-  DefControlledAngleGate(circuit, "mcrz", "Implements the multicontrol Z rotation", kLambda, true, NumberFirst,
-                         ZENTRIX_GATE_METHOD(mcrz));
-  DefControlledAngleGate(circuit, "mcu3", "Implements the multicontrol U3 rotation", kU3Angles, true, NumberFirst,
-                         ZENTRIX_GATE_METHOD(mcu3));
+  DefControlledAngleGate<false>(circuit, "mcp", "Implements the multicontrol phase gate", kLambda, ParameterFirst,
+                                ZENTRIX_GATE_METHOD(mcp));
+  DefControlledAngleGate<true>(circuit, "mcr1", "Implements the multicontrol R1 rotation", kLambda, ParameterFirst,
+                               ZENTRIX_GATE_METHOD(mcr1));
+  DefControlledAngleGate<true>(circuit, "mcrx", "Implements the multicontrol X rotation", kLambda, NumberFirst,
+                               ZENTRIX_GATE_METHOD(mcrx));
+  DefControlledAngleGate<true>(circuit, "mcry", "Implements the multicontrol Y rotation", kLambda, NumberFirst,
+                               ZENTRIX_GATE_METHOD(mcry));
+  DefControlledAngleGate<true>(circuit, "mcrz", "Implements the multicontrol Z rotation", kLambda, NumberFirst,
+                               ZENTRIX_GATE_METHOD(mcrz));
+  DefControlledAngleGate<true>(circuit, "mcu3", "Implements the multicontrol U3 rotation", kU3Angles, NumberFirst,
+                               ZENTRIX_GATE_METHOD(mcu3));
   DefMultiControlledGate(circuit, "mct", "Implements the multicontrol X gate", ZENTRIX_GATE_METHOD(mct));
   DefMultiControlledGate(circuit, "mcx", "Implements the multicontrol X gate", ZENTRIX_GATE_METHOD(mcx));
   DefMultiControlledGate(circuit, "mcy", "Implements the multicontrol Y gate", ZENTRIX_GATE_METHOD(mcy));

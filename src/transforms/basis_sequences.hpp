@@ -13,11 +13,11 @@ enum class BasisGate : uint8_t {
   H,
   T,
   Tdg,
-  Cx,       // control first, target second
-  P,        // p(angle)
-  U1,       // u1(angle)
-  U2ZeroPi, // u2(0, pi): the Hadamard as a u2
-  Cu1,      // cu1(angle), control first
+  Cx,        // control first, target second
+  P,         // p(angle)
+  U1,        // u1(angle)
+  U2ZeroPi,  // u2(0, pi): the Hadamard as a u2
+  Cu1,       // cu1(angle), control first
 };
 
 // One basis gate on the operands qubits[first] (and qubits[second] for the

@@ -75,8 +75,7 @@ constexpr InversionRow kInversionRows[] = {
     {GateSx, [](const InverseWriter& w) { w([&] { w.result().sxdg(w.qubit(0), w.label()); }); }},
     {GateSxdg, [](const InverseWriter& w) { w([&] { w.result().sx(w.qubit(0), w.label()); }); }},
     {GateP, [](const InverseWriter& w) { w([&] { w.result().p(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateR,
-     [](const InverseWriter& w) { w([&] { w.result().r(-w.angle(0), w.angle(1), w.qubit(0), w.label()); }); }},
+    {GateR, [](const InverseWriter& w) { w([&] { w.result().r(-w.angle(0), w.angle(1), w.qubit(0), w.label()); }); }},
     {GateRv,
      [](const InverseWriter& w) {
        w([&] { w.result().rv(-w.angle(0), -w.angle(1), -w.angle(2), w.qubit(0), w.label()); });
@@ -97,8 +96,7 @@ constexpr InversionRow kInversionRows[] = {
     {GateCz, CopyRule},
     {GateCh, CopyRule},
     {GateCxAlt, CopyRule},
-    {GateCp,
-     [](const InverseWriter& w) { w([&] { w.result().cp(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
+    {GateCp, [](const InverseWriter& w) { w([&] { w.result().cp(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
     {GateCrx,
      [](const InverseWriter& w) { w([&] { w.result().crx(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
     {GateCry,
@@ -111,16 +109,12 @@ constexpr InversionRow kInversionRows[] = {
     {GateCsx,
      [](const InverseWriter& w) {
        w([&] { w.result().h(w.qubit(1), w.label()); });
-       w([&] {
-         w.result().mcp(3 * kPi / 2, {static_cast<int64_t>(w.qubit(0))}, w.qubit(1), w.label());
-       });
+       w([&] { w.result().mcp(3 * kPi / 2, {static_cast<int64_t>(w.qubit(0))}, w.qubit(1), w.label()); });
        w([&] { w.result().h(w.qubit(1), w.label()); });
      }},
     {GateCu,
      [](const InverseWriter& w) {
-       w([&] {
-         w.result().cu(-w.angle(0), -w.angle(2), -w.angle(1), -w.angle(3), w.qubit(0), w.qubit(1), w.label());
-       });
+       w([&] { w.result().cu(-w.angle(0), -w.angle(2), -w.angle(1), -w.angle(3), w.qubit(0), w.qubit(1), w.label()); });
      }},
     {GateDcx,
      [](const InverseWriter& w) {
@@ -169,8 +163,7 @@ constexpr InversionRow kInversionRows[] = {
     {GateU0, [](const InverseWriter& w) { w([&] { w.result().u0(-w.angle(0), w.qubit(0), w.label()); }); }},
     {GateDelay, CopyRule},
     // ct is the controlled phase pi/4.
-    {GateCt,
-     [](const InverseWriter& w) { w([&] { w.result().cp(-kPi / 4, w.qubit(0), w.qubit(1), w.label()); }); }},
+    {GateCt, [](const InverseWriter& w) { w([&] { w.result().cp(-kPi / 4, w.qubit(0), w.qubit(1), w.label()); }); }},
     {GateUnitary, [](const InverseWriter& w) { w.CopyAdjoint(); }},
     {GateUnitaryAlt, [](const InverseWriter& w) { w.CopyAdjoint(); }},
 };

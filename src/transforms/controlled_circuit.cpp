@@ -30,14 +30,14 @@ constexpr int64_t kMaxWidth = 1000;
 
 // Kinds with a controlled form for one control, and for two or more (z only for exactly two).
 constexpr Gates kSingleControlKinds[] = {
-    GateH,       GateX,       GateT,       GateS,       GateSdg,     GateSx,          GateP,       GateRx,
-    GateRy,      GateRz,      GateU,       GateY,       GateZ,       GateCx,          GateCz,      GateCxAlt,
-    GateCp,      GateCrx,     GateCry,     GateCrz,     GateSwap,    GateBarrierAlt,  GateBarrier, GateU1,
-    GateU2,      GateCcx,     GateU0,      GatePParam,  GateRxParam, GateRyParam,     GateRzParam, GateUParam,
+    GateH,       GateX,       GateT,       GateS,       GateSdg,      GateSx,         GateP,        GateRx,
+    GateRy,      GateRz,      GateU,       GateY,       GateZ,        GateCx,         GateCz,       GateCxAlt,
+    GateCp,      GateCrx,     GateCry,     GateCrz,     GateSwap,     GateBarrierAlt, GateBarrier,  GateU1,
+    GateU2,      GateCcx,     GateU0,      GatePParam,  GateRxParam,  GateRyParam,    GateRzParam,  GateUParam,
     GateU0Param, GateU1Param, GateU2Param, GateCpParam, GateCrxParam, GateCryParam,   GateCrzParam,
 };
-constexpr Gates kMultiControlKinds[] = {GateX,       GateP,          GateRx,      GateRy,      GateRz,     GateBarrierAlt,
-                                        GateBarrier, GatePParam,     GateRxParam, GateRyParam, GateRzParam};
+constexpr Gates kMultiControlKinds[] = {GateX,       GateP,      GateRx,      GateRy,      GateRz,     GateBarrierAlt,
+                                        GateBarrier, GatePParam, GateRxParam, GateRyParam, GateRzParam};
 
 // Composite blocks with a controlled form, by QASM name, and the shape they must have.
 struct ControllableBlock {
@@ -48,9 +48,10 @@ struct ControllableBlock {
 };
 constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
 constexpr ControllableBlock kControllableBlocks[] = {
-    {"ccx", 3, 3, false},        {"c3x", 4, 4, false},        {"c4x", 5, 5, false},
-    {"mcphase", 2, kAnyCount, true}, {"mcrx", 2, kAnyCount, true}, {"mcry", 2, kAnyCount, true},
-    {"mcrz", 2, kAnyCount, true},    {"mcx", 2, kAnyCount, false},
+    {"ccx", 3, 3, false},         {"c3x", 4, 4, false},
+    {"c4x", 5, 5, false},         {"mcphase", 2, kAnyCount, true},
+    {"mcrx", 2, kAnyCount, true}, {"mcry", 2, kAnyCount, true},
+    {"mcrz", 2, kAnyCount, true}, {"mcx", 2, kAnyCount, false},
 };
 
 template <size_t N>
@@ -146,8 +147,8 @@ void ControlledOperation::AppendRzCorrection(const std::vector<int64_t>& all_con
   const std::string& name = Name(0);
   RequireSuccess(WalkGrayCodeWords(circuit_, controls, destination_, "", [&](uint64_t lead, bool odd_word) {
     return AppendTwoQubitPlaceholder(
-        circuit_, GateMcPhaseParam, [](auto real) { return ControlledPhasePlaceholderMatrix<decltype(real)>(); },
-        lead, last, {name, divisor_count, odd_word ? "-1" : "1"}, destination_, "");
+        circuit_, GateMcPhaseParam, [](auto real) { return ControlledPhasePlaceholderMatrix<decltype(real)>(); }, lead,
+        last, {name, divisor_count, odd_word ? "-1" : "1"}, destination_, "");
   }));
 }
 
@@ -192,8 +193,8 @@ void ControlledOperation::AppendBlock() const {
     // into the new body.
     std::vector<int64_t> qubits = Controls();
     for (size_t k = 0; k < width; ++k) qubits.push_back(static_cast<int64_t>(Shifted(k)));
-    InstructionPtr block = MakeCompositeBlock(circuit_, source_.label + "_" + std::to_string(n_), "", qubits,
-                                              n_ + source_.control_count);
+    InstructionPtr block =
+        MakeCompositeBlock(circuit_, source_.label + "_" + std::to_string(n_), "", qubits, n_ + source_.control_count);
     block->params = source_.params;
     block->param_names = source_.param_names;
     BuildMultiControlledGate(n_, source_.nested, circuit_, block->nested);

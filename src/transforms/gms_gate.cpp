@@ -51,14 +51,13 @@ std::unique_ptr<GMSGate> QuantumCircuit::gms(double theta, const std::vector<int
   const ComplexMatrixDouble matrix_double = double_precision ? RXXGateMatrix<double>(theta) : ComplexMatrixDouble();
   const ComplexMatrixFloat matrix_float = double_precision ? ComplexMatrixFloat() : RXXGateMatrix<float>(theta);
   return AppendGms(*this, qubit_list, label, {theta}, AngleTexts({theta}), false,
-                        [&](uint64_t first, uint64_t second, InstructionList& body) {
-                          if (double_precision) {
-                            return AppendTwoQubitInstructionDouble(GateRxx, matrix_double, first, second, {theta},
-                                                                   body, label);
-                          }
-                          return AppendTwoQubitInstructionFloat(GateRxx, matrix_float, first, second, {theta}, body,
-                                                                label);
-                        });
+                   [&](uint64_t first, uint64_t second, InstructionList& body) {
+                     if (double_precision) {
+                       return AppendTwoQubitInstructionDouble(GateRxx, matrix_double, first, second, {theta}, body,
+                                                              label);
+                     }
+                     return AppendTwoQubitInstructionFloat(GateRxx, matrix_float, first, second, {theta}, body, label);
+                   });
 }
 
 std::unique_ptr<GMSGate> QuantumCircuit::gms(const Parameter& theta, const std::vector<int64_t>& qubit_list,

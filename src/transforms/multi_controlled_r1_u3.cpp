@@ -46,9 +46,8 @@ std::unique_ptr<MCR1Gate> QuantumCircuit::mcr1(double lambda, const std::vector<
 std::unique_ptr<MCR1Gate> QuantumCircuit::mcr1(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
                                                uint64_t target_qubit, bool, const std::string& label) {
   return MultiControlledBlockGate<MCR1Gate>(
-      *this, control_qubits, target_qubit, label,
-      {kEmptyList, "The target qubit is found in the control qubit list."}, "mcr1", ParameterNames(lambda), true,
-      [&](Instruction& block, const std::vector<int64_t>& controls) {
+      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubit list."},
+      "mcr1", ParameterNames(lambda), true, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.param_names = {lambda.name};
         return SynthesizeMultiControlled(*this, lambda, controls, target_qubit, GateCu1, {lambda.name}, {},
                                          block.nested, label);
@@ -62,9 +61,8 @@ std::unique_ptr<MCU3Gate> QuantumCircuit::mcu3(double theta, double phi, double 
                                                const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
                                                const std::string& label) {
   return MultiControlledBlockGate<MCU3Gate>(
-      *this, control_qubits, target_qubit, label,
-      {kEmptyList, "The target qubit is found in the control qubit list."}, "mcu3", AngleTexts({theta, phi, lambda}),
-      false, [&](Instruction& block, const std::vector<int64_t>& controls) {
+      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubit list."},
+      "mcu3", AngleTexts({theta, phi, lambda}), false, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.params = {theta, phi, lambda};
         InstructionList& body = block.nested;
         if (controls.size() == 1) {
@@ -86,9 +84,8 @@ std::unique_ptr<MCU3Gate> QuantumCircuit::mcu3(const Parameter& theta, const Par
                                                const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
                                                const std::string& label) {
   return MultiControlledBlockGate<MCU3Gate>(
-      *this, control_qubits, target_qubit, label,
-      {kEmptyList, "The target qubit is found in the control qubits list."}, "mcu3",
-      ParameterNames(theta, phi, lambda), true, [&](Instruction& block, const std::vector<int64_t>& controls) {
+      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubits list."},
+      "mcu3", ParameterNames(theta, phi, lambda), true, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.param_names = {theta.name, phi.name, lambda.name, "0"};
         InstructionList& body = block.nested;
         if (controls.size() == 1) {
@@ -105,8 +102,7 @@ std::unique_ptr<MCU3Gate> QuantumCircuit::mcu3(const Parameter& theta, const Par
                                                {0.0, 0.0, 0.0}, body, label);
             },
             [&] {
-              return SynthesizeMultiControlled(*this, phi, controls, target_qubit, GateCp, {phi.name}, {}, body,
-                                               label);
+              return SynthesizeMultiControlled(*this, phi, controls, target_qubit, GateCp, {phi.name}, {}, body, label);
             });
       });
 }

@@ -64,22 +64,23 @@ int32_t DecomposeRotation(QuantumCircuit& circuit, const RotationAxis& axis, dou
 int32_t DecomposeRotation(QuantumCircuit& circuit, const RotationAxis& axis, const Parameter& theta,
                           const std::vector<int64_t>& controls, uint64_t target_qubit, InstructionList& target,
                           const std::string& label) {
-  const int32_t status = AppendCompositeBlock(
-      circuit, target, label, axis.default_label, ControlsThenTarget(controls, target_qubit),
-      static_cast<int64_t>(controls.size()), [&](Instruction& block) {
-        block.param_names = {theta.name};
-        if (controls.size() == 1) {
-          std::array<std::string, 4> names;
-          for (size_t slot = 0; slot < names.size(); ++slot) names[slot] = DoubleToString(axis.cu_values[slot]);
-          names[axis.angle_slot] = theta.name;
-          return circuit.AppendCUParameterized(names[0], names[1], names[2], names[3],
-                                               static_cast<uint64_t>(controls.front()), target_qubit, block.nested,
-                                               label);
-        }
-        const Gates kind = axis.angle_slot == 0 ? GateCu : GateMcCuParam;
-        return SynthesizeMultiControlled(circuit, theta, controls, target_qubit, kind, {theta.name}, StepValues(axis),
-                                         block.nested, label);
-      });
+  const int32_t status =
+      AppendCompositeBlock(circuit, target, label, axis.default_label, ControlsThenTarget(controls, target_qubit),
+                           static_cast<int64_t>(controls.size()), [&](Instruction& block) {
+                             block.param_names = {theta.name};
+                             if (controls.size() == 1) {
+                               std::array<std::string, 4> names;
+                               for (size_t slot = 0; slot < names.size(); ++slot)
+                                 names[slot] = DoubleToString(axis.cu_values[slot]);
+                               names[axis.angle_slot] = theta.name;
+                               return circuit.AppendCUParameterized(names[0], names[1], names[2], names[3],
+                                                                    static_cast<uint64_t>(controls.front()),
+                                                                    target_qubit, block.nested, label);
+                             }
+                             const Gates kind = axis.angle_slot == 0 ? GateCu : GateMcCuParam;
+                             return SynthesizeMultiControlled(circuit, theta, controls, target_qubit, kind,
+                                                              {theta.name}, StepValues(axis), block.nested, label);
+                           });
   ThrowOnStatus(status, kMultiControlError);
   return 0;
 }
@@ -111,12 +112,11 @@ constexpr bool IsParameter(const Parameter&) { return true; }
 // The gate method around a decomposition: check, sort, decompose into the circuit's list, name the block.
 template <class GateClass, class Angle, class Decompose>
 std::unique_ptr<GateClass> MultiControlledAngleGate(QuantumCircuit& circuit, const Angle& theta,
-                                                    const std::vector<int64_t>& control_qubits,
-                                                    uint64_t target_qubit, const std::string& label,
-                                                    const ControlListMessages& messages, Decompose decompose) {
+                                                    const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                                                    const std::string& label, const ControlListMessages& messages,
+                                                    Decompose decompose) {
   const std::vector<int64_t> controls = CheckedControls(circuit, control_qubits, target_qubit, messages);
-  ThrowOnStatus(decompose(circuit, theta, controls, target_qubit, circuit.instruction_list, label),
-                kMultiControlError);
+  ThrowOnStatus(decompose(circuit, theta, controls, target_qubit, circuit.instruction_list, label), kMultiControlError);
   return GateNamingLastInstruction<GateClass>(circuit, label, static_cast<int32_t>(controls.size() + 1),
                                               AngleText(theta), IsParameter(theta));
 }
@@ -215,8 +215,8 @@ std::unique_ptr<MCPGate> QuantumCircuit::mcp(double lambda, const std::vector<in
 
 std::unique_ptr<MCPGate> QuantumCircuit::mcp(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
                                              uint64_t target_qubit, const std::string& label) {
-  return MultiControlledAngleGate<MCPGate>(*this, lambda, control_qubits, target_qubit, label,
-                                           kPhaseParameterMessages, ZENTRIX_DECOMPOSITION(DecomposeMcphase));
+  return MultiControlledAngleGate<MCPGate>(*this, lambda, control_qubits, target_qubit, label, kPhaseParameterMessages,
+                                           ZENTRIX_DECOMPOSITION(DecomposeMcphase));
 }
 
 #undef ZENTRIX_DECOMPOSITION

@@ -51,8 +51,8 @@ int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& con
 }
 
 int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const FixedControlledGate& gate,
-                                  const std::vector<int64_t>& controls, uint64_t target_qubit,
-                                  InstructionList& target, const std::string& label) {
+                                  const std::vector<int64_t>& controls, uint64_t target_qubit, InstructionList& target,
+                                  const std::string& label) {
   if (controls.size() == 1) {
     return (circuit.*gate.one_control)(static_cast<uint64_t>(controls.front()), target_qubit, target, label);
   }
@@ -83,8 +83,8 @@ const auto kZeroPlaceholder = [](auto real) { return TwoQubitZeroPlaceholderMatr
 // Appends the parameterised steps of `opcode`: the angle names, then the control count and the word's sign.
 template <class Placeholder>
 int32_t WalkParameterizedSteps(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
-                               InstructionList& target, const std::string& label, Gates opcode,
-                               Placeholder placeholder, const std::vector<std::string>& angle_names) {
+                               InstructionList& target, const std::string& label, Gates opcode, Placeholder placeholder,
+                               const std::vector<std::string>& angle_names) {
   const std::string count = std::to_string(controls.size());
   return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
     std::vector<std::string> names = angle_names;
@@ -115,7 +115,8 @@ int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& c
     }
     const size_t lead = static_cast<size_t>(std::find(word.begin(), word.end(), 1) - word.begin());
     if (last.empty()) last = word;
-    const size_t changed = static_cast<size_t>(std::mismatch(word.begin(), word.end(), last.begin()).first - word.begin());
+    const size_t changed =
+        static_cast<size_t>(std::mismatch(word.begin(), word.end(), last.begin()).first - word.begin());
     int32_t status = 0;
     if (changed < n && changed != lead) {
       status = circuit.AppendCX(control(changed), control(lead), target, label);
@@ -132,9 +133,9 @@ int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& c
   return 0;
 }
 
-int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls,
-                                  uint64_t target_qubit, Gates kind, const std::vector<double>& values,
-                                  InstructionList& target, double theta, const std::string& label) {
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                                  Gates kind, const std::vector<double>& values, InstructionList& target, double theta,
+                                  const std::string& label) {
   if (controls.empty()) return 0;
   if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
   const double divisor = StepDivisor(controls.size());
@@ -164,16 +165,16 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
   }
 }
 
-int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle,
-                                  const std::vector<int64_t>& controls, uint64_t target_qubit, Gates kind,
-                                  const std::vector<std::string>& names, const std::vector<double>& values,
-                                  InstructionList& target, const std::string& label) {
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle, const std::vector<int64_t>& controls,
+                                  uint64_t target_qubit, Gates kind, const std::vector<std::string>& names,
+                                  const std::vector<double>& values, InstructionList& target,
+                                  const std::string& label) {
   if (controls.empty()) return 0;
   if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
   switch (kind) {
     case GateCp:
-      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcPhaseParam,
-                                    kPhasePlaceholder, {angle.name});
+      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcPhaseParam, kPhasePlaceholder,
+                                    {angle.name});
     case GateCu1:
       return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcCu1Param, kZeroPlaceholder,
                                     {angle.name});
@@ -186,10 +187,9 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angl
                                     kRotationPlaceholder, angle_names);
     }
     case GateMcCuParam:
-      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcRotationRootParam,
-                                    kRotationPlaceholder,
-                                    {DoubleToString(values.at(0)), DoubleToString(values.at(1)), angle.name,
-                                     DoubleToString(values.at(2))});
+      return WalkParameterizedSteps(
+          circuit, controls, target_qubit, target, label, GateMcRotationRootParam, kRotationPlaceholder,
+          {DoubleToString(values.at(0)), DoubleToString(values.at(1)), angle.name, DoubleToString(values.at(2))});
     default:
       return kUnsupportedSynthesisKind;
   }

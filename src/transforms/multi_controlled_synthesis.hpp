@@ -45,9 +45,9 @@ int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& c
 //   gate; with more the n-controlled gate, built on the cp walk (theta unused).
 // Other kinds: kUnsupportedSynthesisKind. Exceptions of the append primitives
 // pass, leaving the instructions appended before them in `target`.
-int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls,
-                                  uint64_t target_qubit, Gates kind, const std::vector<double>& values,
-                                  InstructionList& target, double theta, const std::string& label);
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                                  Gates kind, const std::vector<double>& values, InstructionList& target, double theta,
+                                  const std::string& label);
 
 // The Parameter form: the same walk with parameterised steps that keep the
 // angle's name, the control count n and the word's sign (1 or -1) as texts,
@@ -56,9 +56,8 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
 //   32 -> 80 [p, phi, lambda, gamma, n, s] from values, or, when values is empty,
 //         the first four of names (std::out_of_range with fewer);
 //   83 -> 81 [x1, x2, p, x3, n, s] from three values (std::out_of_range with fewer).
-int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle,
-                                  const std::vector<int64_t>& controls, uint64_t target_qubit, Gates kind,
-                                  const std::vector<std::string>& names, const std::vector<double>& values,
-                                  InstructionList& target, const std::string& label);
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle, const std::vector<int64_t>& controls,
+                                  uint64_t target_qubit, Gates kind, const std::vector<std::string>& names,
+                                  const std::vector<double>& values, InstructionList& target, const std::string& label);
 
 }  // namespace zentrix

@@ -31,8 +31,8 @@ int32_t AppendMultiControlledFixedGate(QuantumCircuit& circuit, Gates kind, cons
 
 template <class GateClass>
 std::unique_ptr<GateClass> MultiControlledFixedGate(QuantumCircuit& circuit, Gates kind, const char* default_label,
-                                                    const std::vector<int64_t>& control_qubits,
-                                                    uint64_t target_qubit, const std::string& label) {
+                                                    const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                                                    const std::string& label) {
   const std::vector<int64_t> controls = CheckedControls(circuit, control_qubits, target_qubit, kControlListMessages);
   ThrowOnStatus(AppendMultiControlledFixedGate(circuit, kind, default_label, controls, target_qubit,
                                                circuit.instruction_list, label),
@@ -58,18 +58,17 @@ int32_t AppendMultiControlledX(QuantumCircuit& circuit, const std::vector<int64_
     default:
       break;
   }
-  return AppendCompositeBlock(
-      circuit, target, label, "mcx", ControlsThenTarget(controls, target_qubit), static_cast<int64_t>(controls.size()),
-      [&](Instruction& block) {
-        // X = H Z H, and Z controlled on all the controls is their controlled phase of pi.
-        int32_t status = circuit.AppendH(target_qubit, block.nested, label);
-        if (status == 0) {
-          status = SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu1, {}, block.nested,
-                                             std::numbers::pi, label);
-        }
-        if (status == 0) status = circuit.AppendH(target_qubit, block.nested, label);
-        return status;
-      });
+  return AppendCompositeBlock(circuit, target, label, "mcx", ControlsThenTarget(controls, target_qubit),
+                              static_cast<int64_t>(controls.size()), [&](Instruction& block) {
+                                // X = H Z H, and Z controlled on all the controls is their controlled phase of pi.
+                                int32_t status = circuit.AppendH(target_qubit, block.nested, label);
+                                if (status == 0) {
+                                  status = SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu1, {},
+                                                                     block.nested, std::numbers::pi, label);
+                                }
+                                if (status == 0) status = circuit.AppendH(target_qubit, block.nested, label);
+                                return status;
+                              });
 }
 
 std::unique_ptr<MCXGate> QuantumCircuit::mcx(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,

@@ -23,8 +23,8 @@ struct ControlListMessages {
   const char* empty_list;
   const char* target_among_controls;
 };
-inline constexpr ControlListMessages kControlListMessages = {
-    "The control qubit list is empty.", "The target qubit is found in the control qubits list."};
+inline constexpr ControlListMessages kControlListMessages = {"The control qubit list is empty.",
+                                                             "The target qubit is found in the control qubits list."};
 
 // Checks a control list and its target, in this order: the list is empty; the
 // target is one of the listed controls; the target is outside the circuit
@@ -52,8 +52,8 @@ InstructionPtr MakeCompositeBlock(QuantumCircuit& circuit, const std::string& la
 // throws. Either way `target` is unchanged (the qubits stay marked used).
 template <class Fill>
 int32_t AppendCompositeBlock(QuantumCircuit& circuit, InstructionList& target, const std::string& label,
-                             std::string_view default_label, const std::vector<int64_t>& qubits,
-                             int64_t control_count, Fill&& fill) {
+                             std::string_view default_label, const std::vector<int64_t>& qubits, int64_t control_count,
+                             Fill&& fill) {
   InstructionPtr block = MakeCompositeBlock(circuit, label, default_label, qubits, control_count);
   if (const int32_t status = fill(*block); status != 0) return status;
   target.push_back(std::move(block));

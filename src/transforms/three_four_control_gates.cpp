@@ -18,32 +18,29 @@ constexpr const char* kOutsideCircuit = "Invalid Parameter passed to the gate in
 
 // Operands (a, b, c; d) = (0, 1, 2; 3) throughout.
 constexpr BasisStep kC3xSteps[] = {
-    {H, 3, 0, 0},           {P, 0, 0, kPi / 8},     {P, 1, 0, kPi / 8},     {P, 2, 0, kPi / 8},
-    {P, 3, 0, kPi / 8},     {Cx, 0, 1, 0},          {P, 1, 0, -kPi / 8},    {Cx, 0, 1, 0},
-    {Cx, 1, 2, 0},          {P, 2, 0, -kPi / 8},    {Cx, 0, 2, 0},          {P, 2, 0, kPi / 8},
-    {Cx, 1, 2, 0},          {P, 2, 0, -kPi / 8},    {Cx, 0, 2, 0},          {Cx, 2, 3, 0},
-    {P, 3, 0, -kPi / 8},    {Cx, 1, 3, 0},          {P, 3, 0, kPi / 8},     {Cx, 2, 3, 0},
-    {P, 3, 0, -kPi / 8},    {Cx, 0, 3, 0},          {P, 3, 0, kPi / 8},     {Cx, 2, 3, 0},
-    {P, 3, 0, -kPi / 8},    {Cx, 1, 3, 0},          {P, 3, 0, kPi / 8},     {Cx, 2, 3, 0},
-    {P, 3, 0, -kPi / 8},    {Cx, 0, 3, 0},          {H, 3, 0, 0},
+    {H, 3, 0, 0},        {P, 0, 0, kPi / 8},  {P, 1, 0, kPi / 8}, {P, 2, 0, kPi / 8},  {P, 3, 0, kPi / 8},
+    {Cx, 0, 1, 0},       {P, 1, 0, -kPi / 8}, {Cx, 0, 1, 0},      {Cx, 1, 2, 0},       {P, 2, 0, -kPi / 8},
+    {Cx, 0, 2, 0},       {P, 2, 0, kPi / 8},  {Cx, 1, 2, 0},      {P, 2, 0, -kPi / 8}, {Cx, 0, 2, 0},
+    {Cx, 2, 3, 0},       {P, 3, 0, -kPi / 8}, {Cx, 1, 3, 0},      {P, 3, 0, kPi / 8},  {Cx, 2, 3, 0},
+    {P, 3, 0, -kPi / 8}, {Cx, 0, 3, 0},       {P, 3, 0, kPi / 8}, {Cx, 2, 3, 0},       {P, 3, 0, -kPi / 8},
+    {Cx, 1, 3, 0},       {P, 3, 0, kPi / 8},  {Cx, 2, 3, 0},      {P, 3, 0, -kPi / 8}, {Cx, 0, 3, 0},
+    {H, 3, 0, 0},
 };
 
 // Seven groups h d, cu1(control, d), h d, with a cx between consecutive groups.
 constexpr BasisStep kC3sqrtxSteps[] = {
-    {H, 3, 0, 0}, {Cu1, 0, 3, kPi / 8},  {H, 3, 0, 0}, {Cx, 0, 1, 0},
-    {H, 3, 0, 0}, {Cu1, 1, 3, -kPi / 8}, {H, 3, 0, 0}, {Cx, 0, 1, 0},
-    {H, 3, 0, 0}, {Cu1, 1, 3, kPi / 8},  {H, 3, 0, 0}, {Cx, 1, 2, 0},
-    {H, 3, 0, 0}, {Cu1, 2, 3, -kPi / 8}, {H, 3, 0, 0}, {Cx, 0, 2, 0},
-    {H, 3, 0, 0}, {Cu1, 2, 3, kPi / 8},  {H, 3, 0, 0}, {Cx, 1, 2, 0},
-    {H, 3, 0, 0}, {Cu1, 2, 3, -kPi / 8}, {H, 3, 0, 0}, {Cx, 0, 2, 0},
+    {H, 3, 0, 0}, {Cu1, 0, 3, kPi / 8},  {H, 3, 0, 0}, {Cx, 0, 1, 0},         {H, 3, 0, 0}, {Cu1, 1, 3, -kPi / 8},
+    {H, 3, 0, 0}, {Cx, 0, 1, 0},         {H, 3, 0, 0}, {Cu1, 1, 3, kPi / 8},  {H, 3, 0, 0}, {Cx, 1, 2, 0},
+    {H, 3, 0, 0}, {Cu1, 2, 3, -kPi / 8}, {H, 3, 0, 0}, {Cx, 0, 2, 0},         {H, 3, 0, 0}, {Cu1, 2, 3, kPi / 8},
+    {H, 3, 0, 0}, {Cx, 1, 2, 0},         {H, 3, 0, 0}, {Cu1, 2, 3, -kPi / 8}, {H, 3, 0, 0}, {Cx, 0, 2, 0},
     {H, 3, 0, 0}, {Cu1, 2, 3, kPi / 8},  {H, 3, 0, 0},
 };
 
 // The relative-phase three-controlled X.
 constexpr BasisStep kRcccxSteps[] = {
-    {U2ZeroPi, 3, 0, 0}, {U1, 3, 0, kPi / 4}, {Cx, 2, 3, 0},       {U1, 3, 0, -kPi / 4}, {U2ZeroPi, 3, 0, 0},
-    {Cx, 0, 3, 0},       {U1, 3, 0, kPi / 4}, {Cx, 1, 3, 0},       {U1, 3, 0, -kPi / 4}, {Cx, 0, 3, 0},
-    {U1, 3, 0, kPi / 4}, {Cx, 1, 3, 0},       {U1, 3, 0, -kPi / 4}, {U2ZeroPi, 3, 0, 0}, {U1, 3, 0, kPi / 4},
+    {U2ZeroPi, 3, 0, 0}, {U1, 3, 0, kPi / 4},  {Cx, 2, 3, 0},        {U1, 3, 0, -kPi / 4}, {U2ZeroPi, 3, 0, 0},
+    {Cx, 0, 3, 0},       {U1, 3, 0, kPi / 4},  {Cx, 1, 3, 0},        {U1, 3, 0, -kPi / 4}, {Cx, 0, 3, 0},
+    {U1, 3, 0, kPi / 4}, {Cx, 1, 3, 0},        {U1, 3, 0, -kPi / 4}, {U2ZeroPi, 3, 0, 0},  {U1, 3, 0, kPi / 4},
     {Cx, 2, 3, 0},       {U1, 3, 0, -kPi / 4}, {U2ZeroPi, 3, 0, 0},
 };
 
@@ -71,8 +68,8 @@ int32_t AppendC3xBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t 
   return AppendStepsOrThrow(circuit, kC3xSteps, std::array{a, b, c, d}, block, label);
 }
 
-int32_t AppendC3sqrtxBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t c, uint64_t d,
-                          Instruction& block, const std::string& label) {
+int32_t AppendC3sqrtxBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t c, uint64_t d, Instruction& block,
+                          const std::string& label) {
   return AppendStepsOrThrow(circuit, kC3sqrtxSteps, std::array{a, b, c, d}, block, label);
 }
 
@@ -122,16 +119,15 @@ std::unique_ptr<C3SQRTX> QuantumCircuit::c3sqrtx(uint64_t control_qubit1, uint64
   CheckFixedQubits(*this, qubits, kInvalidQubit, kOutsideCircuit);
   ThrowOnStatus(AppendCompositeBlock(*this, instruction_list, label, "c3sqrtx", BlockQubits(qubits), 3,
                                      [&](Instruction& block) {
-                                       return AppendC3sqrtxBody(*this, control_qubit1, control_qubit2,
-                                                                control_qubit3, target_qubit, block, label);
+                                       return AppendC3sqrtxBody(*this, control_qubit1, control_qubit2, control_qubit3,
+                                                                target_qubit, block, label);
                                      }),
                 kMultiControlError);
   return GateNamingLastInstruction<C3SQRTX>(*this, label, 4);
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::c3x(uint64_t control_qubit1, uint64_t control_qubit2,
-                                             uint64_t control_qubit3, uint64_t target_qubit,
-                                             const std::string& label) {
+std::unique_ptr<MCXGate> QuantumCircuit::c3x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
+                                             uint64_t target_qubit, const std::string& label) {
   CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, control_qubit3, target_qubit}, kInvalidQubit,
                    kOutsideCircuit);
   ThrowOnStatus(
@@ -140,9 +136,8 @@ std::unique_ptr<MCXGate> QuantumCircuit::c3x(uint64_t control_qubit1, uint64_t c
   return GateNamingLastInstruction<MCXGate>(*this, label, 4);
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::c4x(uint64_t control_qubit1, uint64_t control_qubit2,
-                                             uint64_t control_qubit3, uint64_t control_qubit4,
-                                             uint64_t target_qubit, const std::string& label) {
+std::unique_ptr<MCXGate> QuantumCircuit::c4x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
+                                             uint64_t control_qubit4, uint64_t target_qubit, const std::string& label) {
   CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit},
                    kInvalidQubit, kOutsideCircuit);
   ThrowOnStatus(DecomposeC4x(*this, control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit,

@@ -15,8 +15,8 @@ namespace zentrix {
 int32_t AppendC3xBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t c, uint64_t d, Instruction& block,
                       const std::string& label);
 // The 27 basis gates of the three-controlled square root of X, likewise.
-int32_t AppendC3sqrtxBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t c, uint64_t d,
-                          Instruction& block, const std::string& label);
+int32_t AppendC3sqrtxBody(QuantumCircuit& circuit, uint64_t a, uint64_t b, uint64_t c, uint64_t d, Instruction& block,
+                          const std::string& label);
 
 // Push one block onto the back of `target`: "c3x" (control count 3, the c3x
 // body) or "c4x" (control count 4, 95 basis gates in one flat body), labelled

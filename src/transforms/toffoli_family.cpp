@@ -18,9 +18,9 @@ constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruct
 
 // The Toffoli on operands (a, b; c) = (0, 1; 2): six cx, seven t or tdg, two h.
 constexpr BasisStep kToffoliSteps[] = {
-    {H, 2, 0, 0},   {Cx, 1, 2, 0}, {Tdg, 2, 0, 0}, {Cx, 0, 2, 0}, {T, 2, 0, 0},
-    {Cx, 1, 2, 0},  {Tdg, 2, 0, 0}, {Cx, 0, 2, 0}, {T, 1, 0, 0},  {T, 2, 0, 0},
-    {H, 2, 0, 0},   {Cx, 0, 1, 0}, {T, 0, 0, 0},   {Tdg, 1, 0, 0}, {Cx, 0, 1, 0},
+    {H, 2, 0, 0},  {Cx, 1, 2, 0},  {Tdg, 2, 0, 0}, {Cx, 0, 2, 0},  {T, 2, 0, 0},
+    {Cx, 1, 2, 0}, {Tdg, 2, 0, 0}, {Cx, 0, 2, 0},  {T, 1, 0, 0},   {T, 2, 0, 0},
+    {H, 2, 0, 0},  {Cx, 0, 1, 0},  {T, 0, 0, 0},   {Tdg, 1, 0, 0}, {Cx, 0, 1, 0},
 };
 constexpr BasisStep kHadamardOnTarget[] = {{H, 2, 0, 0}};
 // cswap (control, t1, t2) = cx(t2, t1) . Toffoli(control, t1; t2) . cx(t2, t1).
@@ -28,8 +28,8 @@ constexpr BasisStep kSwapTargetsCx[] = {{Cx, 2, 1, 0}};
 
 // The relative-phase Toffoli on (c1, c2; t) = (0, 1; 2).
 constexpr BasisStep kRccxSteps[] = {
-    {U2ZeroPi, 2, 0, 0}, {U1, 2, 0, kQuarterPi}, {Cx, 1, 2, 0}, {U1, 2, 0, -kQuarterPi}, {Cx, 0, 2, 0},
-    {U1, 2, 0, kQuarterPi}, {Cx, 1, 2, 0}, {U1, 2, 0, -kQuarterPi}, {U2ZeroPi, 2, 0, 0},
+    {U2ZeroPi, 2, 0, 0},    {U1, 2, 0, kQuarterPi}, {Cx, 1, 2, 0},           {U1, 2, 0, -kQuarterPi}, {Cx, 0, 2, 0},
+    {U1, 2, 0, kQuarterPi}, {Cx, 1, 2, 0},          {U1, 2, 0, -kQuarterPi}, {U2ZeroPi, 2, 0, 0},
 };
 
 using StepRun = std::span<const BasisStep>;
@@ -94,8 +94,8 @@ std::unique_ptr<CCZGate> QuantumCircuit::ccz(uint64_t control_qubit1, uint64_t c
   return GateNamingLastInstruction<CCZGate>(*this, label, 3);
 }
 
-std::unique_ptr<CSWAPGate> QuantumCircuit::cswap(uint64_t control_qubit, uint64_t target_qubit1,
-                                                 uint64_t target_qubit2, const std::string& label) {
+std::unique_ptr<CSWAPGate> QuantumCircuit::cswap(uint64_t control_qubit, uint64_t target_qubit1, uint64_t target_qubit2,
+                                                 const std::string& label) {
   CheckFixedQubits(*this, std::array{control_qubit, target_qubit1, target_qubit2}, kInvalidQubit, kInvalidQubit);
   return ThreeQubitGate<CSWAPGate>(
       *this, DecomposeCswap(*this, control_qubit, target_qubit1, target_qubit2, instruction_list, label), label);
@@ -106,8 +106,8 @@ std::unique_ptr<CSWAPGate> QuantumCircuit::fredkin(uint64_t control_qubit, uint6
   return cswap(control_qubit, target_qubit1, target_qubit2, label);
 }
 
-std::unique_ptr<RCCXGate> QuantumCircuit::rccx(uint64_t control_qubit1, uint64_t control_qubit2,
-                                               uint64_t target_qubit, const std::string& label) {
+std::unique_ptr<RCCXGate> QuantumCircuit::rccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
+                                               const std::string& label) {
   CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
   return ThreeQubitGate<RCCXGate>(*this,
                                   AppendThreeQubitBlock(*this, {control_qubit1, control_qubit2, target_qubit},

@@ -58,9 +58,18 @@ TEST(MultiControlledSynthesis, ThreeControlsLeadAndParity) {
   ASSERT_EQ(SynthesizeMultiControlled(*circuit, {0, 1, 2}, 3, GateCu1, {}, list, 4.0, ""), 0);
   const double q = 1.0;  // theta / 2^(n-1)
   ExpectSteps(list,
-              {{GateCu1, {2, 3}, {q}},  {GateCx, {2, 1}, {}},   {GateCu1, {1, 3}, {-q}}, {GateCx, {2, 1}, {}},
-               {GateCu1, {1, 3}, {q}},  {GateCx, {1, 0}, {}},   {GateCu1, {0, 3}, {-q}}, {GateCx, {2, 0}, {}},
-               {GateCu1, {0, 3}, {q}},  {GateCx, {1, 0}, {}},   {GateCu1, {0, 3}, {-q}}, {GateCx, {2, 0}, {}},
+              {{GateCu1, {2, 3}, {q}},
+               {GateCx, {2, 1}, {}},
+               {GateCu1, {1, 3}, {-q}},
+               {GateCx, {2, 1}, {}},
+               {GateCu1, {1, 3}, {q}},
+               {GateCx, {1, 0}, {}},
+               {GateCu1, {0, 3}, {-q}},
+               {GateCx, {2, 0}, {}},
+               {GateCu1, {0, 3}, {q}},
+               {GateCx, {1, 0}, {}},
+               {GateCu1, {0, 3}, {-q}},
+               {GateCx, {2, 0}, {}},
                {GateCu1, {0, 3}, {q}}},
               "");
 }
@@ -103,9 +112,8 @@ TEST(MultiControlledSynthesis, ParameterStepsKeepCountAndSign) {
     EXPECT_EQ(steps[k], (std::vector<std::string>{"p", "3", k % 2 == 0 ? "1" : "-1"}));
   }
   InstructionList root;
-  ASSERT_EQ(SynthesizeMultiControlled(*circuit, Parameter("q"), {0, 1}, 3, GateMcCuParam, {}, {0.25, 0.5, 0.0}, root,
-                                      ""),
-            0);
+  ASSERT_EQ(
+      SynthesizeMultiControlled(*circuit, Parameter("q"), {0, 1}, 3, GateMcCuParam, {}, {0.25, 0.5, 0.0}, root, ""), 0);
   EXPECT_EQ(root.front()->opcode, GateMcRotationRootParam);
   EXPECT_EQ(root.front()->param_names, (std::vector<std::string>{"0.25", "0.5", "q", "0", "2", "1"}));
 }
@@ -278,18 +286,26 @@ TEST(ToffoliFamily, UnitariesMatchTheirDefinitions) {
       append(*circuit);
       EXPECT_LT(MaxDifference(CircuitUnitary(*circuit), expected), tolerance) << name;
     };
-    check("ccx", [](auto& c) { c.ccx(2, 0, 1); }, 3, ControlledTarget(PauliX(), {2, 0}, 1, 3));
-    check("ccz", [](auto& c) { c.ccz(2, 0, 1); }, 3, ControlledTarget(PauliZ(), {2, 0}, 1, 3));
-    check("cswap", [](auto& c) { c.cswap(1, 2, 0); }, 3, ControlledSwap({1}, 2, 0, 3));
-    check("c3x", [](auto& c) { c.c3x(3, 1, 2, 0); }, 4, ControlledTarget(PauliX(), {3, 1, 2}, 0, 4));
-    check("c3sqrtx", [](auto& c) { c.c3sqrtx(3, 1, 2, 0); }, 4, ControlledTarget(SqrtX(), {3, 1, 2}, 0, 4));
-    check("c4x", [](auto& c) { c.c4x(3, 1, 4, 2, 0); }, 5, ControlledTarget(PauliX(), {3, 1, 4, 2}, 0, 5));
+    check(
+        "ccx", [](auto& c) { c.ccx(2, 0, 1); }, 3, ControlledTarget(PauliX(), {2, 0}, 1, 3));
+    check(
+        "ccz", [](auto& c) { c.ccz(2, 0, 1); }, 3, ControlledTarget(PauliZ(), {2, 0}, 1, 3));
+    check(
+        "cswap", [](auto& c) { c.cswap(1, 2, 0); }, 3, ControlledSwap({1}, 2, 0, 3));
+    check(
+        "c3x", [](auto& c) { c.c3x(3, 1, 2, 0); }, 4, ControlledTarget(PauliX(), {3, 1, 2}, 0, 4));
+    check(
+        "c3sqrtx", [](auto& c) { c.c3sqrtx(3, 1, 2, 0); }, 4, ControlledTarget(SqrtX(), {3, 1, 2}, 0, 4));
+    check(
+        "c4x", [](auto& c) { c.c4x(3, 1, 4, 2, 0); }, 5, ControlledTarget(PauliX(), {3, 1, 4, 2}, 0, 5));
     const auto rccx = ReadReferenceRows<64>("rccx_matrix.txt");
     const auto rc3x = ReadReferenceRows<256>("rc3x_matrix.txt");
     ASSERT_EQ(rccx.size(), 1U);
     ASSERT_EQ(rc3x.size(), 1U);
-    check("rccx", [](auto& c) { c.rccx(0, 1, 2); }, 3, Eigen::Map<const Dense>(rccx[0].matrix.data(), 8, 8));
-    check("rc3x", [](auto& c) { c.rc3x(0, 1, 2, 3); }, 4, Eigen::Map<const Dense>(rc3x[0].matrix.data(), 16, 16));
+    check(
+        "rccx", [](auto& c) { c.rccx(0, 1, 2); }, 3, Eigen::Map<const Dense>(rccx[0].matrix.data(), 8, 8));
+    check(
+        "rc3x", [](auto& c) { c.rc3x(0, 1, 2, 3); }, 4, Eigen::Map<const Dense>(rc3x[0].matrix.data(), 16, 16));
   }
 }
 
@@ -358,16 +374,36 @@ TEST(MultiQubitGates, RefusalsLeaveTheCircuitUnchanged) {
   const Parameter p("p");
   const std::vector<RefusalCase> cases = {
       {"mcx([], 9)", [](auto& c) { c.mcx({}, 9); }, empty},
-      {"mcx([0, 1], 1)", [](auto& c) { c.mcx({0, 1}, 1); }, among},
+      {"mcx([0, 1], 1)",
+       [](auto& c) {
+         c.mcx({0, 1}, 1);
+       },
+       among},
       {"mcx([0], 5)", [](auto& c) { c.mcx({0}, 5); }, target},
       {"mcx([-1], 0)", [](auto& c) { c.mcx({-1}, 0); }, vector},
-      {"mcx([0, 7], 1)", [](auto& c) { c.mcx({0, 7}, 1); }, vector},
-      {"mch([9, 9], 9)", [](auto& c) { c.mch({9, 9}, 9); }, among},
+      {"mcx([0, 7], 1)",
+       [](auto& c) {
+         c.mcx({0, 7}, 1);
+       },
+       vector},
+      {"mch([9, 9], 9)",
+       [](auto& c) {
+         c.mch({9, 9}, 9);
+       },
+       among},
       {"mcrx(theta, [], 7)", [](auto& c) { c.mcrx(1.0, {}, 7); }, empty},
       {"mcp(theta, [])", [](auto& c) { c.mcp(1.0, {}, 0); }, invalid},
       {"mcp(p, [])", [&](auto& c) { c.mcp(p, {}, 0); }, "The control qubits list is empty."},
-      {"mcp(theta, [0, 2], 2)", [](auto& c) { c.mcp(1.0, {0, 2}, 2); }, invalid},
-      {"mcp(p, [0, 2], 2)", [&](auto& c) { c.mcp(p, {0, 2}, 2); }, "Target qubit is found in the control qubit list."},
+      {"mcp(theta, [0, 2], 2)",
+       [](auto& c) {
+         c.mcp(1.0, {0, 2}, 2);
+       },
+       invalid},
+      {"mcp(p, [0, 2], 2)",
+       [&](auto& c) {
+         c.mcp(p, {0, 2}, 2);
+       },
+       "Target qubit is found in the control qubit list."},
       {"mcp(p, [0], 3)", [&](auto& c) { c.mcp(p, {0}, 3); }, target},
       {"mcr1(theta, [1], 1)", [](auto& c) { c.mcr1(1.0, {1}, 1); }, "Target qubit is found in the control qubit list."},
       {"mcr1(p, [1], 1)", [&](auto& c) { c.mcr1(p, {1}, 1); }, "The target qubit is found in the control qubit list."},
@@ -383,9 +419,21 @@ TEST(MultiQubitGates, RefusalsLeaveTheCircuitUnchanged) {
       {"c3x(0, 1, 1, 7)", [](auto& c) { c.c3x(0, 1, 1, 7); }, invalid},
       {"c4x(0, 1, 2, 3, 3)", [](auto& c) { c.c4x(0, 1, 2, 3, 3); }, invalid},
       {"rc3x(0, 1, 2, 5)", [](auto& c) { c.rc3x(0, 1, 2, 5); }, target},
-      {"gms([5, 5])", [](auto& c) { c.gms(1.0, {5, 5}); }, "The qubit list is not unique."},
-      {"gms([0, -1])", [](auto& c) { c.gms(1.0, {0, -1}); }, vector},
-      {"gms(p, [0, 4])", [&](auto& c) { c.gms(p, {0, 4}); }, vector},
+      {"gms([5, 5])",
+       [](auto& c) {
+         c.gms(1.0, {5, 5});
+       },
+       "The qubit list is not unique."},
+      {"gms([0, -1])",
+       [](auto& c) {
+         c.gms(1.0, {0, -1});
+       },
+       vector},
+      {"gms(p, [0, 4])",
+       [&](auto& c) {
+         c.gms(p, {0, 4});
+       },
+       vector},
   };
   for (const RefusalCase& refusal : cases) {
     auto circuit = MakeCircuit(2, 1);  // two qubits and an ancilla: 3 is the first qubit outside

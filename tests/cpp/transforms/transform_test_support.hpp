@@ -33,7 +33,8 @@ inline void ApplyInstruction(const Instruction& instruction, Dense& unitary) {
   if (instruction.opcode == GateBarrier || instruction.opcode == GateBarrierAlt) return;
   ASSERT_TRUE(instruction.param_names.empty()) << "unbound instruction of opcode " << instruction.opcode;
   // The matrix as the engines read it: the one given is authoritative.
-  Dense gate = instruction.double_precision ? Dense(instruction.matrix) : Dense(instruction.matrix_float.cast<Complex>());
+  Dense gate =
+      instruction.double_precision ? Dense(instruction.matrix) : Dense(instruction.matrix_float.cast<Complex>());
   // cu1 keeps its angle, not its phase, at (3,3).
   if (instruction.opcode == GateCu1) gate(3, 3) = std::polar(1.0, gate(3, 3).real());
   const std::vector<int64_t>& q = instruction.qubits;
@@ -55,8 +56,8 @@ inline void ApplyInstruction(const Instruction& instruction, Dense& unitary) {
         for (size_t k = 0; k < q.size(); ++k) {
           if ((out >> k) & 1U) index |= uint64_t{1} << q[k];
         }
-        result(static_cast<Eigen::Index>(index), column) += gate(static_cast<Eigen::Index>(out),
-                                                                 static_cast<Eigen::Index>(local)) * amplitude;
+        result(static_cast<Eigen::Index>(index), column) +=
+            gate(static_cast<Eigen::Index>(out), static_cast<Eigen::Index>(local)) * amplitude;
       }
     }
   }
@@ -135,11 +136,12 @@ inline Eigen::Matrix2cd SqrtX() { return Mat2(Complex(1, 1), Complex(1, -1), Com
 inline Eigen::Matrix2cd RotX(double t) {
   return Mat2(std::cos(t / 2), Complex(0, -std::sin(t / 2)), Complex(0, -std::sin(t / 2)), std::cos(t / 2));
 }
-inline Eigen::Matrix2cd RotY(double t) { return Mat2(std::cos(t / 2), -std::sin(t / 2), std::sin(t / 2), std::cos(t / 2)); }
+inline Eigen::Matrix2cd RotY(double t) {
+  return Mat2(std::cos(t / 2), -std::sin(t / 2), std::sin(t / 2), std::cos(t / 2));
+}
 inline Eigen::Matrix2cd RotZ(double t) { return Mat2(Phase(-t / 2), 0, 0, Phase(t / 2)); }
 inline Eigen::Matrix2cd U3(double t, double p, double l) {
-  return Mat2(std::cos(t / 2), -Phase(l) * std::sin(t / 2), Phase(p) * std::sin(t / 2),
-              Phase(p + l) * std::cos(t / 2));
+  return Mat2(std::cos(t / 2), -Phase(l) * std::sin(t / 2), Phase(p) * std::sin(t / 2), Phase(p + l) * std::cos(t / 2));
 }
 
 inline double MaxDifference(const Dense& a, const Dense& b) { return (a - b).cwiseAbs().maxCoeff(); }
