@@ -166,7 +166,7 @@ def operator_of(circuit):
 
 def controlled(gate, controls, target, width):
     reference = qiskit.QuantumCircuit(width)
-    reference.append(gate.control(len(controls)), [*controls, target])
+    reference.append(gate.control(len(controls), annotated=False), [*controls, target])
     return Operator(reference)
 
 
