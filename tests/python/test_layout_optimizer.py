@@ -266,12 +266,13 @@ def backend():
 @needs_backend
 def test_optimised_circuit_counts_match_on_two_runs():
     shots = 4000
-    probabilities = Statevector(read_with_qiskit(skewed_circuit(measured=False))).probabilities_dict()
+    expected = Statevector(read_with_qiskit(skewed_circuit(measured=False)))
+    probabilities = expected.probabilities_dict()
     qc = skewed_circuit(measured=True)
     optimize(qc)
     # The renumbered prefix read as a plain circuit has another distribution: the check can fail.
-    plain = read_with_qiskit(qc).remove_final_measurements(inplace=False)
-    assert not np.allclose(sorted(Statevector(plain).probabilities_dict().items()), sorted(probabilities.items()))
+    plain = Statevector(read_with_qiskit(qc).remove_final_measurements(inplace=False))
+    assert np.abs(plain.probabilities() - expected.probabilities()).max() > 0.05
     device = backend()
     for run in range(2):
         counts = device.run(qc, shots=shots).result().get_counts()
