@@ -11,6 +11,8 @@ namespace zentrix::bindings {
 
 // Parameter and ParameterVector.
 void RegisterParameterClasses(pybind11::module_& m);
+// The module function OptimizeQuantumCircuit (job_monitor comes just before it).
+void RegisterLayoutOptimizer(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
