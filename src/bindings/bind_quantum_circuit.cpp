@@ -85,18 +85,24 @@ void RegisterQuantumCircuit(py::module_& m) {
   // Instruction-adding methods, in the order Python lists them; the comments
   // mark where the other groups go.
   DefineOneQubitGateMethods(circuit);
-  // two-qubit gate methods; ccx, ccz, cswap, fredkin, rccx
+  DefineTwoQubitGateMethods(circuit);
+  // ccx, ccz, cswap, fredkin, rccx
   DefineBarrierMethod(circuit);
-  // measure_active, measure_all, measure
+  DefineMeasureMethods(circuit);
   DefinePauliMethod(circuit);
-  // depth, width, clear, size
+  DefineCircuitStatisticsMethods(circuit);  // depth, width, clear, size
   DefineResetMethod(circuit);
   RegisterCircuitQasmWriters(circuit);
   DefineDrawMethod(circuit);
   // the multi-controlled gates
-  // append, compose, copy, copy_empty_like, count_ops, cls_instances, cls_prefix
+  DefineAppendComposeMethods(circuit);
+  DefineCopyMethods(circuit);
+  DefineOperationCountMethods(circuit);
   DefineQasmImportMethods(circuit);
-  // has_register ... control
+  DefineHasRegisterMethod(circuit);
+  // inverse
+  DefineQueryAndRewriteMethods(circuit);
+  // control
 
   circuit.def(
       "AddClBits",
@@ -106,6 +112,8 @@ void RegisterQuantumCircuit(py::module_& m) {
         c.AddClBits(static_cast<int64_t>(num_clbits > largest ? largest : num_clbits), reg_name);
       },
       "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
+  DefineComplexityMethod(circuit);
+  // assign_parameters
 }
 
 }  // namespace zentrix::bindings

@@ -84,6 +84,48 @@ int32_t AppendOneQubitPlaceholder(QuantumCircuit& circuit, Gates opcode, Build&&
   return circuit.AppendOneQubitParameterizedInstructionFloat(opcode, build(float{}), qubit, names, target, label);
 }
 
+// The two-qubit counterparts: qubit1 is the first qubit of the pair (the
+// control of a controlled gate), the low bit of the 4x4 matrix.
+template <class Build>
+int32_t AppendTwoQubitMatrix(QuantumCircuit& circuit, Gates opcode, Build&& build, uint64_t qubit1, uint64_t qubit2,
+                             const std::vector<double>& params, InstructionList& target, const std::string& label) {
+  if (DoublePrecisionEnabled.load()) {
+    return circuit.AppendTwoQubitInstructionDouble(opcode, build(double{}), qubit1, qubit2, params, target, label);
+  }
+  return circuit.AppendTwoQubitInstructionFloat(opcode, build(float{}), qubit1, qubit2, params, target, label);
+}
+
+template <class Build>
+int32_t AppendTwoQubitPlaceholder(QuantumCircuit& circuit, Gates opcode, Build&& build, uint64_t qubit1,
+                                  uint64_t qubit2, const std::vector<std::string>& names, InstructionList& target,
+                                  const std::string& label) {
+  if (DoublePrecisionEnabled.load()) {
+    return circuit.AppendTwoQubitParameterizedInstructionDouble(opcode, build(double{}), qubit1, qubit2, names,
+                                                                target, label);
+  }
+  return circuit.AppendTwoQubitParameterizedInstructionFloat(opcode, build(float{}), qubit1, qubit2, names, target,
+                                                             label);
+}
+
+// A two-qubit gate method: step() appends the one instruction at the tail of
+// circuit.instruction_list and returns 0, or throws (nothing appended, no gate).
+// The gate names that instruction and carries the argument texts (angle texts
+// or parameter names; none for the fixed gates).
+template <class GateClass, class Step>
+std::unique_ptr<GateClass> AppendTwoQubitGate(QuantumCircuit& circuit, const std::string& label,
+                                              std::vector<std::string> texts, bool parameterized, Step&& step) {
+  if (step() != 0) return nullptr;
+  auto gate = std::make_unique<GateClass>(label);
+  gate->AddInstruction(circuit.instruction_list.back());
+  gate->name = label;
+  gate->SetCircuit(circuit);
+  gate->num_qubits = 2;
+  gate->num_clbits = 0;
+  gate->param_texts = std::move(texts);
+  gate->parameterized = parameterized;
+  return gate;
+}
+
 // Each angle as DoubleToString writes it, in argument order.
 std::vector<std::string> AngleTexts(const std::vector<double>& angles);
 // Each parameter's name, in argument order.

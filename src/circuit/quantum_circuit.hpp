@@ -184,6 +184,39 @@ class QuantumCircuit {
   // A barrier instruction (no matrix) on the qubit at the tail of instruction_list;
   // refuses a qubit as the primitives do.
   int32_t AppendBarrier(uint64_t qubit, const std::string& label);
+  // Two-qubit matrix builders, control first, with the same precision choice,
+  // status and failures; the Parameterized forms store names and a placeholder.
+  int32_t AppendCP(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                   double theta);
+  int32_t AppendCRX(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                    double theta);
+  int32_t AppendCRY(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                    double theta);
+  int32_t AppendCRZ(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                    double theta);
+  // Entry (3,3) holds theta itself, not its phase factor: consumers take E(theta) from it.
+  int32_t AppendCU1(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                    double theta);
+  int32_t AppendCU(uint64_t control, uint64_t target_qubit, InstructionList& target, const std::string& label,
+                   double theta, double phi, double lambda, double gamma);
+  int32_t AppendCPParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
+                                InstructionList& target, const std::string& label);
+  int32_t AppendCRXParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
+                                 InstructionList& target, const std::string& label);
+  int32_t AppendCRYParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
+                                 InstructionList& target, const std::string& label);
+  int32_t AppendCRZParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
+                                 InstructionList& target, const std::string& label);
+  int32_t AppendCU1Parameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
+                                 InstructionList& target, const std::string& label);
+  int32_t AppendCUParameterized(const std::string& theta, const std::string& phi, const std::string& lambda,
+                                const std::string& gamma, uint64_t control, uint64_t target_qubit,
+                                InstructionList& target, const std::string& label);
+  // One measurement of qubit into clbit at the tail of instruction_list: no
+  // matrix, and the qubit is not marked used. RunTimeError "Invalid qubit passed
+  // to the gate instruction." first, then "Invalid classical bit passed to the
+  // gate instruction.", before anything changes. Returns 0.
+  int32_t AppendMeasurement(uint64_t qubit, uint64_t clbit, const std::string& label);
 
   // Gate methods, one per Python name (gate_methods_*.cpp). Each appends one
   // instruction per addressed qubit, in order, to instruction_list and returns one
@@ -257,6 +290,104 @@ class QuantumCircuit {
   std::unique_ptr<BarrierGate> barrier(const std::string& label = "");
   // A register refuses an out-of-range qubit; a list stops quietly at the first one.
   std::unique_ptr<BarrierGate> barrier(const QubitSelection& qubits, const std::string& label = "");
+
+  // Two-qubit gate methods: one instruction on the pair in argument order (the
+  // control first), refused with RunTimeError "Invalid qubit passed to the gate
+  // instruction." when the qubits are equal or either is outside the circuit;
+  // a refusal appends nothing. The gate has num_qubits 2.
+  std::unique_ptr<CXGate> cx(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CXGate> cnot(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CYGate> cy(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CZGate> cz(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CHGate> ch(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CSGate> cs(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CSdgGate> csdg(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CSXGate> csx(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  // Controlled T; the multi-controlled constructions use it, Python does not.
+  std::unique_ptr<CTGate> ct(uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<DCXGate> dcx(uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<ECRGate> ecr(uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<ISWAPGate> iswap(uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<SWAPGate> swap(uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+
+  std::unique_ptr<CPGate> cp(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                             const std::string& label = "");
+  std::unique_ptr<CPGate> cp(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                             const std::string& label = "");
+  std::unique_ptr<CRXGate> crx(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CRXGate> crx(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CRYGate> cry(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CRYGate> cry(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CRZGate> crz(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CRZGate> crz(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CUGate> cu(double theta, double phi, double lambda, double gamma, uint64_t control_qubit,
+                             uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CUGate> cu(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
+                             const Parameter& gamma, uint64_t control_qubit, uint64_t target_qubit,
+                             const std::string& label = "");
+  std::unique_ptr<CU1Gate> cu1(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CU1Gate> cu1(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  // cu1 under a second name.
+  std::unique_ptr<CU1Gate> cr1(double theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CU1Gate> cr1(const Parameter& theta, uint64_t control_qubit, uint64_t target_qubit,
+                               const std::string& label = "");
+  std::unique_ptr<CU3Gate> cu3(double theta, double phi, double lambda, uint64_t control_qubit,
+                               uint64_t target_qubit, const std::string& label = "");
+  std::unique_ptr<CU3Gate> cu3(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
+                               uint64_t control_qubit, uint64_t target_qubit, const std::string& label = "");
+
+  // exp(-i theta/2 P) for P = XX, YY, ZX (Z on qubit1) and ZZ.
+  std::unique_ptr<RXXGate> rxx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<RXXGate> rxx(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
+                               const std::string& label = "");
+  std::unique_ptr<RYYGate> ryy(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<RYYGate> ryy(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
+                               const std::string& label = "");
+  std::unique_ptr<RZXGate> rzx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<RZXGate> rzx(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
+                               const std::string& label = "");
+  std::unique_ptr<RZZGate> rzz(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label = "");
+  std::unique_ptr<RZZGate> rzz(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
+                               const std::string& label = "");
+
+  // Measurements, one instruction per qubit and classical bit pair (see
+  // AppendMeasurement). Forms without classical bits measure each qubit into the
+  // classical bit of the same index. A pair of registers of different sizes, or
+  // lists of different lengths, is refused before anything is appended; a bad
+  // pair inside the walk ends it, keeping the measurements before it. The gate
+  // is named and tied to the circuit even when it names nothing; num_qubits and
+  // num_clbits are the number of pairs.
+  std::unique_ptr<MeasGate> measure(uint64_t qubit, uint64_t classical_bit, const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(uint64_t qubit, const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const QuantumRegister& qr, const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const QuantumRegister& qr, const ClassicalRegister& cr,
+                                    const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const AncillaRegister& ar, const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const AncillaRegister& ar, const ClassicalRegister& cr,
+                                    const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const std::vector<int64_t>& qubit_list, const std::string& label = "");
+  std::unique_ptr<MeasGate> measure(const std::vector<int64_t>& qubit_list, const std::vector<int64_t>& cbit_list,
+                                    const std::string& label = "");
+  // Measures every qubit (measure_active: every qubit marked used) into the
+  // classical bit of the same index, after adding a classical register "meas"
+  // (else meas_0 .. meas_999, the first name no register of the circuit has)
+  // sized for all qubits when there are fewer classical bits than qubits; an
+  // attached engine follows the new bit count. With in_place the circuit changes
+  // and the result is nullptr; otherwise the circuit is left exactly as it was
+  // and a copy (named as it) changes and is returned. RunTimeError "Unable to
+  // create additional classical register. Limit exceeded." when every name is
+  // taken, before anything changes. add_bits is accepted and has no effect.
+  std::unique_ptr<QuantumCircuit> measure_all(bool in_place = true, bool add_bits = true);
+  std::unique_ptr<QuantumCircuit> measure_active(bool in_place = true);
 
   // Whether an append primitive accepts the qubit.
   bool IsValidQubit(uint64_t qubit) const;

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Writes gate_matrices.txt: reference matrices of the one-qubit gates, evaluated
-by Qiskit's gate classes (numpy for u0, which Qiskit no longer has), for a table
-of angles. The C++ gate-method tests read it.
+"""Writes gate_matrices.txt and two_qubit_gate_matrices.txt: reference matrices of
+the one- and two-qubit gates, evaluated by Qiskit's gate classes (numpy for u0,
+which Qiskit no longer has), for a table of angles. The C++ gate-method tests
+read them.
 
 Each data line: gate name, the number of arguments, the arguments, a flag that is 1
 when every argument and every sum the gate forms is exact in single precision
-(only those rows are compared in single precision), then the 2x2 matrix in storage
-order (m00, m10, m01, m11), each entry as its real and imaginary part. Numbers
-are written with repr, which reads back to the same double.
+(only those rows are compared in single precision), then the matrix in storage
+order (column by column: m00, m10, m01, m11 for 2x2), each entry as its real and
+imaginary part. Numbers are written with repr, which reads back to the same double.
+
+Two-qubit matrices come from Qiskit's Operator of a two-qubit circuit with the gate
+on qubits (0, 1): qubit 0, the first argument (the control), is the low bit of the
+row and column number, as in our instructions.
 
 Run from anywhere: python3 tests/data/make_gate_matrices.py
 """
@@ -15,7 +20,9 @@ import math
 import pathlib
 
 import numpy as np
+from qiskit import QuantumCircuit
 from qiskit.circuit import library as gates
+from qiskit.quantum_info import Operator
 
 PI = math.pi
 
@@ -44,23 +51,56 @@ ANGLE_GATES = {
 
 U0_GAMMAS = [0.0, 0.5, PI, -7.25]
 
+TWO_QUBIT_FIXED = {
+    "cx": gates.CXGate, "cy": gates.CYGate, "cz": gates.CZGate, "ch": gates.CHGate, "cs": gates.CSGate,
+    "csdg": gates.CSdgGate, "csx": gates.CSXGate, "ct": lambda: gates.TGate().control(1), "dcx": gates.DCXGate,
+    "ecr": gates.ECRGate, "iswap": gates.iSwapGate, "swap": gates.SwapGate,
+}
+
+FOUR_ANGLES = [(0.5, 0.25, -0.75, 1.5), (3.0, 1.5, 2.5, -0.5), (-1.25, -2.0, 0.5, 4.0), (PI, 0.0, PI, PI / 2),
+               (0.0, 0.0, 0.0, 0.0), (PI / 2, PI / 4, -PI / 3, 0.1)]
+THREE_ANGLES = [(0.5, 0.25, -0.75), (3.0, 1.5, 2.5), (PI, 0.0, 0.0), (0.0, 0.0, 0.0), (PI / 2, PI / 4, -PI / 3)]
+
+TWO_QUBIT_ANGLE_GATES = {
+    "cp": (gates.CPhaseGate, [(a,) for a in ONE_ANGLE]),
+    "crx": (gates.CRXGate, [(a,) for a in ONE_ANGLE]),
+    "cry": (gates.CRYGate, [(a,) for a in ONE_ANGLE]),
+    "crz": (gates.CRZGate, [(a,) for a in ONE_ANGLE]),
+    "cu1": (gates.CU1Gate, [(a,) for a in ONE_ANGLE]),
+    "cu": (gates.CUGate, FOUR_ANGLES),
+    "cu3": (gates.CU3Gate, THREE_ANGLES),
+    "rxx": (gates.RXXGate, [(a,) for a in ONE_ANGLE]),
+    "ryy": (gates.RYYGate, [(a,) for a in ONE_ANGLE]),
+    "rzx": (gates.RZXGate, [(a,) for a in ONE_ANGLE]),
+    "rzz": (gates.RZZGate, [(a,) for a in ONE_ANGLE]),
+}
+
 
 def float_exact(values):
     return all(float(np.float32(v)) == v for v in values)
 
 
 def sums_formed(name, args):
-    # u, u3 and u2 add phi and lambda before their exponential.
-    if name in ("u", "u3"):
+    # u, u3, cu3 and u2 add phi and lambda before their exponential; cu adds gamma too.
+    if name in ("u", "u3", "cu3"):
         return [args[1] + args[2]]
     if name == "u2":
         return [args[0] + args[1]]
+    if name == "cu":
+        phi_gamma = args[1] + args[3]
+        return [args[2] + args[3], phi_gamma, args[2] + phi_gamma]
     return []
 
 
 def storage_order(matrix):
     m = np.asarray(matrix, dtype=complex)
-    return [m[0, 0], m[1, 0], m[0, 1], m[1, 1]]
+    return list(m.flatten(order="F"))
+
+
+def on_first_two_qubits(gate):
+    circuit = QuantumCircuit(2)
+    circuit.append(gate, [0, 1])
+    return Operator(circuit).data
 
 
 def line(name, args, exact, matrix):
@@ -85,6 +125,19 @@ def main():
     for gamma in U0_GAMMAS:
         lines.append(line("u0", [gamma], float_exact([gamma]), np.eye(2)))
     out = pathlib.Path(__file__).with_name("gate_matrices.txt")
+    out.write_text("\n".join(lines) + "\n")
+
+    lines = [
+        "# Reference two-qubit gate matrices, written by make_gate_matrices.py from Qiskit's gate classes.",
+        "# name argc args... float_exact, then the 16 entries column by column, each as re im",
+    ]
+    for name, make in TWO_QUBIT_FIXED.items():
+        lines.append(line(name, [], True, on_first_two_qubits(make())))
+    for name, (cls, table) in TWO_QUBIT_ANGLE_GATES.items():
+        for args in table:
+            exact = float_exact(list(args) + sums_formed(name, args))
+            lines.append(line(name, args, exact, on_first_two_qubits(cls(*args))))
+    out = pathlib.Path(__file__).with_name("two_qubit_gate_matrices.txt")
     out.write_text("\n".join(lines) + "\n")
 
 

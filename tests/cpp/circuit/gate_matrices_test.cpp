@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -21,39 +20,9 @@ using testing::MatricesAgree;
 using testing::PrecisionScope;
 using testing::StorageOrder;
 
-struct ReferenceRow {
-  std::string gate;
-  std::vector<double> args;
-  bool float_exact = false;
-  std::array<std::complex<double>, 4> matrix;  // storage order
-};
+using ReferenceRow = testing::ReferenceRow<4>;
 
-std::vector<ReferenceRow> ReadReferenceRows() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/gate_matrices.txt");
-  EXPECT_TRUE(file.good()) << "missing tests/data/gate_matrices.txt";
-  std::vector<ReferenceRow> rows;
-  std::string text;
-  while (std::getline(file, text)) {
-    if (text.empty() || text[0] == '#') continue;
-    std::istringstream fields(text);
-    ReferenceRow row;
-    size_t count = 0;
-    fields >> row.gate >> count;
-    row.args.resize(count);
-    for (double& arg : row.args) fields >> arg;
-    int exact = 0;
-    fields >> exact;
-    row.float_exact = exact == 1;
-    for (std::complex<double>& entry : row.matrix) {
-      double re = 0, im = 0;
-      fields >> re >> im;
-      entry = {re, im};
-    }
-    EXPECT_FALSE(fields.fail()) << text;
-    rows.push_back(row);
-  }
-  return rows;
-}
+std::vector<ReferenceRow> ReadReferenceRows() { return testing::ReadReferenceRows<4>("gate_matrices.txt"); }
 
 // Every gate method of the table on one qubit, with its opcode.
 struct GateCall {

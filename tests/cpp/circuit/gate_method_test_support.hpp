@@ -6,7 +6,9 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,45 @@ std::array<std::complex<Real>, 4> StorageOrder(const ComplexMatrix<Real>& m) {
   EXPECT_EQ(m.cols(), 2);
   if (m.size() != 4) return {};
   return {m.data()[0], m.data()[1], m.data()[2], m.data()[3]};
+}
+
+// One line of a reference file written by tests/data/make_gate_matrices.py: a
+// gate, its arguments, whether they are exact in single precision, and its
+// Entries matrix entries in storage order.
+template <size_t Entries>
+struct ReferenceRow {
+  std::string gate;
+  std::vector<double> args;
+  bool float_exact = false;
+  std::array<std::complex<double>, Entries> matrix;
+};
+
+template <size_t Entries>
+std::vector<ReferenceRow<Entries>> ReadReferenceRows(const std::string& file_name) {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/" + file_name);
+  EXPECT_TRUE(file.good()) << "missing tests/data/" << file_name;
+  std::vector<ReferenceRow<Entries>> rows;
+  std::string text;
+  while (std::getline(file, text)) {
+    if (text.empty() || text[0] == '#') continue;
+    std::istringstream fields(text);
+    ReferenceRow<Entries> row;
+    size_t count = 0;
+    fields >> row.gate >> count;
+    row.args.resize(count);
+    for (double& arg : row.args) fields >> arg;
+    int exact = 0;
+    fields >> exact;
+    row.float_exact = exact == 1;
+    for (std::complex<double>& entry : row.matrix) {
+      double re = 0, im = 0;
+      fields >> re >> im;
+      entry = {re, im};
+    }
+    EXPECT_FALSE(fields.fail()) << text;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 inline std::vector<std::shared_ptr<Instruction>> Instructions(const QuantumCircuit& circuit) {
