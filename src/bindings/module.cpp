@@ -16,6 +16,7 @@ PYBIND11_MODULE(ZentrixLib, m) {
   RegisterParameterClasses(m);
   RegisterJobStatus(m);
   RegisterRegisters(m);
+  RegisterResult(m);
   RegisterQasmReaders(m);
   RegisterGateClasses(m);
   RegisterQuantumCircuit(m);
