@@ -182,7 +182,9 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
 void RunShots(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
               const EngineMaker& makeWorkerEngine) {
   const RunSettings& settings = holder.Settings();
-  const bool parallelWanted = circuit.terminal_measurements && shots > kSequentialShotLimit &&
+  // A circuit without measurement or reset repeats its first shot: nothing to spread.
+  const bool measures = circuit.first_measure_index < static_cast<int64_t>(circuit.instruction_list.size());
+  const bool parallelWanted = circuit.terminal_measurements && measures && shots > kSequentialShotLimit &&
                               settings.parallel_shots && settings.worker_threads > 1;
   EngineClass& engine = holder.Engine();
   engine.shotBase = 0;
