@@ -113,7 +113,7 @@ void RegisterQuantumCircuit(py::module_& m) {
       },
       "Adds classical Register Bits", py::arg("num_clbits"), py::arg("reg_name") = "");
   DefineComplexityMethod(circuit);
-  // assign_parameters
+  RegisterParameterAssignment(circuit);
 }
 
 }  // namespace zentrix::bindings

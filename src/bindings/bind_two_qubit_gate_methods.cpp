@@ -104,8 +104,7 @@ void DefineTwoQubitGateMethods(CircuitClass& circuit) {
   DefAngleMethod(circuit, AngleMethodRecord<1>{"rzz", "Implements the rzz gate", {"theta"}, kPair},
                  ZENTRIX_GATE_METHOD(rzz));
   DefFixedGate(circuit, "swap", "Implements the swap gate", kPair, ZENTRIX_GATE_METHOD(swap));
-  DefAngleMethod(circuit,
-                 AngleMethodRecord<1>{"cu1", "Implements the controlled-u1 gate", {"theta"}, kControlTarget},
+  DefAngleMethod(circuit, AngleMethodRecord<1>{"cu1", "Implements the controlled-u1 gate", {"theta"}, kControlTarget},
                  ZENTRIX_GATE_METHOD(cu1));
   DefAngleMethod(circuit,
                  AngleMethodRecord<1>{"cr1",
@@ -113,10 +112,10 @@ void DefineTwoQubitGateMethods(CircuitClass& circuit) {
                                       {"theta"},
                                       kControlTarget},
                  ZENTRIX_GATE_METHOD(cr1));
-  DefAngleMethod(circuit,
-                 AngleMethodRecord<3>{
-                     "cu3", "Implements the controlled-u3 gate", {"theta", "phi", "lambda"}, kControlTarget},
-                 ZENTRIX_GATE_METHOD(cu3));
+  DefAngleMethod(
+      circuit,
+      AngleMethodRecord<3>{"cu3", "Implements the controlled-u3 gate", {"theta", "phi", "lambda"}, kControlTarget},
+      ZENTRIX_GATE_METHOD(cu3));
 }
 
 }  // namespace zentrix::bindings

@@ -14,6 +14,8 @@ PYBIND11_MODULE(ZentrixLib, m) {
   InstallPythonPrinter();
 
   RegisterParameterClasses(m);
+  // job_monitor registers here, before OptimizeQuantumCircuit.
+  RegisterLayoutOptimizer(m);
   RegisterJobStatus(m);
   RegisterRegisters(m);
   RegisterResult(m);

@@ -9,8 +9,10 @@ class QuantumCircuit;
 // order Python sees the classes (a class before any signature that names it).
 namespace zentrix::bindings {
 
-// Parameter (ParameterVector joins it).
+// Parameter and ParameterVector.
 void RegisterParameterClasses(pybind11::module_& m);
+// The module function OptimizeQuantumCircuit (job_monitor comes just before it).
+void RegisterLayoutOptimizer(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
@@ -23,5 +25,7 @@ void RegisterGateClasses(pybind11::module_& m);
 void RegisterQuantumCircuit(pybind11::module_& m);
 // QuantumCircuit.qasm and qasm3 (registered after reset, before draw).
 void RegisterCircuitQasmWriters(pybind11::class_<QuantumCircuit>& circuit);
+// QuantumCircuit.assign_parameters (registered last among the circuit methods).
+void RegisterParameterAssignment(pybind11::class_<QuantumCircuit>& circuit);
 
 }  // namespace zentrix::bindings

@@ -10,20 +10,6 @@ namespace {
 
 constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruction.";
 
-// The given precision is authoritative; the other is derived element by element
-// (narrowing rounds to nearest, widening is exact).
-void StoreMatrix(Instruction& instruction, const ComplexMatrixDouble& matrix) {
-  instruction.matrix = matrix;
-  instruction.matrix_float = matrix.cast<std::complex<float>>();
-  instruction.double_precision = true;
-}
-
-void StoreMatrix(Instruction& instruction, const ComplexMatrixFloat& matrix) {
-  instruction.matrix_float = matrix;
-  instruction.matrix = matrix.cast<std::complex<double>>();
-  instruction.double_precision = false;
-}
-
 void StoreParameters(Instruction& instruction, const std::vector<double>& values) { instruction.params = values; }
 
 void StoreParameters(Instruction& instruction, const std::vector<std::string>& names) {
@@ -36,7 +22,7 @@ template <class Matrix, class Parameters>
 int32_t QuantumCircuit::AppendGate(Gates opcode, const Matrix& matrix, std::vector<int64_t> qubits,
                                    const Parameters& parameters, InstructionList& target, const std::string& label) {
   auto instruction = std::make_shared<Instruction>();
-  StoreMatrix(*instruction, matrix);
+  instruction->SetMatrix(matrix);
   instruction->opcode = opcode;
   instruction->qubits = std::move(qubits);
   instruction->label = label;

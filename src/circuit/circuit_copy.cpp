@@ -38,6 +38,7 @@ std::unique_ptr<QuantumCircuit> CopyCircuit(const QuantumCircuit& source, const 
   std::unique_ptr<QuantumCircuit> copy = CopyCommonMembers(source, name);
   CopyInstructionList(source.instruction_list, copy->instruction_list);
   copy->final_layout = source.final_layout;
+  copy->optimized_layout = source.optimized_layout;
   copy->performance_mode = source.performance_mode;
   return copy;
 }

@@ -84,7 +84,13 @@ int32_t CircuitDepth(const QuantumCircuit& circuit) {
   return static_cast<int32_t>(*std::max_element(counters.begin(), counters.end()));
 }
 
-void ClearCircuit(QuantumCircuit& circuit) { circuit.instruction_list.clear(); }
+void ClearCircuit(QuantumCircuit& circuit) {
+  circuit.instruction_list.clear();
+  // The optimiser's renumbering described the instructions just removed; a
+  // final layout it set and no run has consumed goes with it.
+  if (circuit.final_layout == circuit.optimized_layout) circuit.final_layout.clear();
+  circuit.optimized_layout.clear();
+}
 
 void CountOpsRecursive(const InstructionList& list, OperationCounts& counts) {
   ForEachOperation(list, [&](const Instruction& instruction) { ++counts[GetInstructionQasmName(instruction)]; });

@@ -21,7 +21,9 @@ int32_t CircuitSize(const QuantumCircuit& circuit);
 // largest counter; 0 without qubits. RunTimeError "Error allocating memory in
 // depth" when the counters cannot be allocated.
 int32_t CircuitDepth(const QuantumCircuit& circuit);
-// Removes every instruction; gates that named them see them gone. Nothing else changes.
+// Removes every instruction; gates that named them see them gone. The layout
+// optimiser's renumbering goes too (and the final layout when it is that
+// renumbering, not yet consumed by a run). Nothing else changes.
 void ClearCircuit(QuantumCircuit& circuit);
 
 // Operation counts by OpenQASM gate name, in byte order of the names. The run

@@ -27,8 +27,7 @@ std::unique_ptr<GateClass> AppendInteraction(QuantumCircuit& circuit, Gates opco
 
 }  // namespace
 
-std::unique_ptr<RXXGate> QuantumCircuit::rxx(double theta, uint64_t qubit1, uint64_t qubit2,
-                                             const std::string& label) {
+std::unique_ptr<RXXGate> QuantumCircuit::rxx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendInteraction<RXXGate>(
       *this, GateRxx, [&](auto real) { return RXXGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
 }
@@ -38,8 +37,7 @@ std::unique_ptr<RXXGate> QuantumCircuit::rxx(const Parameter& theta, uint64_t qu
   return AppendInteraction<RXXGate>(*this, GateRxxParam, theta, qubit1, qubit2, label);
 }
 
-std::unique_ptr<RYYGate> QuantumCircuit::ryy(double theta, uint64_t qubit1, uint64_t qubit2,
-                                             const std::string& label) {
+std::unique_ptr<RYYGate> QuantumCircuit::ryy(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendInteraction<RYYGate>(
       *this, GateRyy, [&](auto real) { return RYYGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
 }
@@ -49,8 +47,7 @@ std::unique_ptr<RYYGate> QuantumCircuit::ryy(const Parameter& theta, uint64_t qu
   return AppendInteraction<RYYGate>(*this, GateRyyParam, theta, qubit1, qubit2, label);
 }
 
-std::unique_ptr<RZXGate> QuantumCircuit::rzx(double theta, uint64_t qubit1, uint64_t qubit2,
-                                             const std::string& label) {
+std::unique_ptr<RZXGate> QuantumCircuit::rzx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendInteraction<RZXGate>(
       *this, GateRzx, [&](auto real) { return RZXGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
 }
@@ -60,8 +57,7 @@ std::unique_ptr<RZXGate> QuantumCircuit::rzx(const Parameter& theta, uint64_t qu
   return AppendInteraction<RZXGate>(*this, GateRzxParam, theta, qubit1, qubit2, label);
 }
 
-std::unique_ptr<RZZGate> QuantumCircuit::rzz(double theta, uint64_t qubit1, uint64_t qubit2,
-                                             const std::string& label) {
+std::unique_ptr<RZZGate> QuantumCircuit::rzz(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendInteraction<RZZGate>(
       *this, GateRzz, [&](auto real) { return RZZGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
 }

@@ -40,9 +40,8 @@ std::unique_ptr<MeasGate> MeasureRegisterInPlace(QuantumCircuit& circuit, const 
 }
 
 template <class Register>
-std::unique_ptr<MeasGate> MeasureRegisterInto(QuantumCircuit& circuit, const Register& reg,
-                                              const ClassicalRegister& cr, const std::string& size_message,
-                                              const std::string& label) {
+std::unique_ptr<MeasGate> MeasureRegisterInto(QuantumCircuit& circuit, const Register& reg, const ClassicalRegister& cr,
+                                              const std::string& size_message, const std::string& label) {
   if (reg.size != cr.size) throw RunTimeError(size_message);
   return MeasurePairs(
       circuit, RegisterSize(reg.size),
@@ -141,9 +140,8 @@ std::unique_ptr<MeasGate> QuantumCircuit::measure(const QuantumRegister& qr, con
 
 std::unique_ptr<MeasGate> QuantumCircuit::measure(const QuantumRegister& qr, const ClassicalRegister& cr,
                                                   const std::string& label) {
-  return MeasureRegisterInto(*this, qr, cr,
-                             "The size of the QuantumRegister does not match the size of the ClassicalRegister.",
-                             label);
+  return MeasureRegisterInto(
+      *this, qr, cr, "The size of the QuantumRegister does not match the size of the ClassicalRegister.", label);
 }
 
 std::unique_ptr<MeasGate> QuantumCircuit::measure(const AncillaRegister& ar, const std::string& label) {
@@ -152,9 +150,8 @@ std::unique_ptr<MeasGate> QuantumCircuit::measure(const AncillaRegister& ar, con
 
 std::unique_ptr<MeasGate> QuantumCircuit::measure(const AncillaRegister& ar, const ClassicalRegister& cr,
                                                   const std::string& label) {
-  return MeasureRegisterInto(*this, ar, cr,
-                             "The size of the AncillaRegister does not match the size of the ClassicalRegister.",
-                             label);
+  return MeasureRegisterInto(
+      *this, ar, cr, "The size of the AncillaRegister does not match the size of the ClassicalRegister.", label);
 }
 
 std::unique_ptr<MeasGate> QuantumCircuit::measure(const std::vector<int64_t>& qubit_list, const std::string& label) {

@@ -13,9 +13,8 @@ using TwoQubitAppender = int32_t (QuantumCircuit::*)(uint64_t, uint64_t, Instruc
 template <class GateClass>
 std::unique_ptr<GateClass> AppendFixedTwoQubitGate(QuantumCircuit& circuit, uint64_t qubit1, uint64_t qubit2,
                                                    const std::string& label, TwoQubitAppender appender) {
-  return AppendTwoQubitGate<GateClass>(circuit, label, {}, false, [&] {
-    return (circuit.*appender)(qubit1, qubit2, circuit.instruction_list, label);
-  });
+  return AppendTwoQubitGate<GateClass>(
+      circuit, label, {}, false, [&] { return (circuit.*appender)(qubit1, qubit2, circuit.instruction_list, label); });
 }
 
 }  // namespace
@@ -25,8 +24,7 @@ std::unique_ptr<CXGate> QuantumCircuit::cx(uint64_t control_qubit, uint64_t targ
 }
 
 // The same instruction as cx under its other name.
-std::unique_ptr<CXGate> QuantumCircuit::cnot(uint64_t control_qubit, uint64_t target_qubit,
-                                             const std::string& label) {
+std::unique_ptr<CXGate> QuantumCircuit::cnot(uint64_t control_qubit, uint64_t target_qubit, const std::string& label) {
   return AppendFixedTwoQubitGate<CXGate>(*this, control_qubit, target_qubit, label, &QuantumCircuit::AppendCX);
 }
 
@@ -51,8 +49,7 @@ std::unique_ptr<CSdgGate> QuantumCircuit::csdg(uint64_t control_qubit, uint64_t 
   return AppendFixedTwoQubitGate<CSdgGate>(*this, control_qubit, target_qubit, label, &QuantumCircuit::AppendCSdg);
 }
 
-std::unique_ptr<CSXGate> QuantumCircuit::csx(uint64_t control_qubit, uint64_t target_qubit,
-                                             const std::string& label) {
+std::unique_ptr<CSXGate> QuantumCircuit::csx(uint64_t control_qubit, uint64_t target_qubit, const std::string& label) {
   return AppendFixedTwoQubitGate<CSXGate>(*this, control_qubit, target_qubit, label, &QuantumCircuit::AppendCSX);
 }
 
@@ -69,8 +66,8 @@ std::unique_ptr<DCXGate> QuantumCircuit::dcx(uint64_t qubit1, uint64_t qubit2, c
 std::unique_ptr<ECRGate> QuantumCircuit::ecr(uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<ECRGate>(*this, label, {}, false, [&] {
     return AppendTwoQubitMatrix(
-        *this, GateEcr, [](auto real) { return ECRGateMatrix<decltype(real)>(); }, qubit1, qubit2, {},
-        instruction_list, label);
+        *this, GateEcr, [](auto real) { return ECRGateMatrix<decltype(real)>(); }, qubit1, qubit2, {}, instruction_list,
+        label);
   });
 }
 

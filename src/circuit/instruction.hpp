@@ -44,6 +44,19 @@ struct Instruction {
   ClassicalCondition condition;
 
   bool IsComposite() const { return opcode == GateComposite; }
+
+  // Stores the gate matrix in the given precision, which becomes authoritative
+  // (double_precision follows), and derives the other one element by element.
+  void SetMatrix(const ComplexMatrixDouble& authoritative);
+  void SetMatrix(const ComplexMatrixFloat& authoritative);
+
+  // Turns a parameterised instruction whose names have all become values in
+  // `params` into the numeric instruction the numeric gate method appends for
+  // those values: the numeric opcode, the values that kind keeps, and its matrix
+  // built in the precision DoublePrecisionEnabled chooses now (the other derived).
+  // Opcodes without a numeric form, and instructions holding fewer values than
+  // their kind reads, are left unchanged. Defined with the resolution table.
+  void ResolveParameters();
 };
 
 }  // namespace zentrix

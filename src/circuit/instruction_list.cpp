@@ -20,10 +20,12 @@ bool AllInsideMap(const std::vector<int64_t>& indices, const std::vector<int64_t
   return std::all_of(indices.begin(), indices.end(), [&](int64_t index) { return InsideMap(index, map); });
 }
 
-void CheckQubitsInsideMap(const InstructionList& list, const std::vector<int64_t>& qubit_map) {
-  for (const InstructionPtr& instruction : list) {
-    if (!AllInsideMap(instruction->qubits, qubit_map)) throw RunTimeError(kQubitMapMiss);
-    CheckQubitsInsideMap(instruction->nested, qubit_map);
+template <class Iterator>
+void CheckQubitsInsideMap(Iterator first, Iterator last, const std::vector<int64_t>& qubit_map) {
+  for (; first != last; ++first) {
+    const Instruction& instruction = **first;
+    if (!AllInsideMap(instruction.qubits, qubit_map)) throw RunTimeError(kQubitMapMiss);
+    CheckQubitsInsideMap(instruction.nested.begin(), instruction.nested.end(), qubit_map);
   }
 }
 
@@ -76,10 +78,12 @@ void MapList(InstructionList& list, const std::vector<int64_t>& qubit_map, const
   }
 }
 
-void RemapQubitsInside(InstructionList& list, const std::vector<int64_t>& qubit_map) {
-  for (const InstructionPtr& instruction : list) {
-    MapIndices(instruction->qubits, qubit_map);
-    RemapQubitsInside(instruction->nested, qubit_map);
+void RemapQubitsInside(InstructionList::iterator first, InstructionList::iterator last,
+                       const std::vector<int64_t>& qubit_map) {
+  for (; first != last; ++first) {
+    Instruction& instruction = **first;
+    MapIndices(instruction.qubits, qubit_map);
+    RemapQubitsInside(instruction.nested.begin(), instruction.nested.end(), qubit_map);
   }
 }
 
@@ -133,7 +137,7 @@ void CopyInstructionList(const InstructionList& source, InstructionList& target)
 
 void CopyInstructionListMapped(const InstructionList& source, InstructionList& target,
                                const std::vector<int64_t>& qubit_map, const std::vector<int64_t>& clbit_map) {
-  CheckQubitsInsideMap(source, qubit_map);
+  CheckQubitsInsideMap(source.begin(), source.end(), qubit_map);
   CheckClbitsInsideMap(source, clbit_map);
   InstructionList copies(source);
   MapList(copies, qubit_map, clbit_map);
@@ -147,8 +151,13 @@ bool InstructionListsEqual(const InstructionList& a, const InstructionList& b) {
 }
 
 bool RemapInstructionQubits(InstructionList& list, const std::vector<int64_t>& qubit_map) {
-  CheckQubitsInsideMap(list, qubit_map);
-  RemapQubitsInside(list, qubit_map);
+  return RemapInstructionQubits(list.begin(), list.end(), qubit_map);
+}
+
+bool RemapInstructionQubits(InstructionList::iterator first, InstructionList::iterator last,
+                            const std::vector<int64_t>& qubit_map) {
+  CheckQubitsInsideMap(first, last, qubit_map);
+  RemapQubitsInside(first, last, qubit_map);
   return true;
 }
 

@@ -83,5 +83,8 @@ bool InstructionListsEqual(const InstructionList& a, const InstructionList& b);
 // Vector Parameter passed to the gate instruction." before anything changes.
 // Returns true.
 bool RemapInstructionQubits(InstructionList& list, const std::vector<int64_t>& qubit_map);
+// The same for the instructions [first, last) of one list and their bodies.
+bool RemapInstructionQubits(InstructionList::iterator first, InstructionList::iterator last,
+                            const std::vector<int64_t>& qubit_map);
 
 }  // namespace zentrix

@@ -429,6 +429,10 @@ class QuantumCircuit {
   int64_t num_ctrl_qubits = 0;
   bool asynchronous_run = true;
   std::vector<int64_t> final_layout;
+  // The layout optimiser's renumbering of the measurement-free prefix (entry q:
+  // the index that stands for qubit q there); empty when not optimised. Unlike
+  // final_layout no run consumes it: LayoutForRun hands it to every run.
+  std::vector<int64_t> optimized_layout;
   PerformanceMode performance_mode = PerformanceMode::HIGHESTEFFICIENCY;
   bool restored_state = false;
   // A circuit restored from a state file owns its engine record (attached_engine points at it).

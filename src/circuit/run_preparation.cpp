@@ -48,15 +48,6 @@ uint64_t StandardBondDimension(int64_t qubits) {
   return 100;
 }
 
-bool IsMeasuring(const Instruction& instruction) {
-  if (instruction.opcode == GateMeasure || instruction.opcode == GateReset) return true;
-  if (!instruction.IsComposite()) return false;
-  for (const InstructionPtr& inner : instruction.nested) {
-    if (IsMeasuring(*inner)) return true;
-  }
-  return false;
-}
-
 bool MayFollowFirstMeasurement(Gates opcode) {
   return opcode == GateMeasure || opcode == GateBarrierAlt || opcode == GateI || opcode == GateId;
 }
@@ -88,6 +79,15 @@ void RemoveTrailingMeasurements(InstructionList& list, std::vector<char>& untouc
 
 }  // namespace
 
+bool IsMeasuringInstruction(const Instruction& instruction) {
+  if (instruction.opcode == GateMeasure || instruction.opcode == GateReset) return true;
+  if (!instruction.IsComposite()) return false;
+  for (const InstructionPtr& inner : instruction.nested) {
+    if (IsMeasuringInstruction(*inner)) return true;
+  }
+  return false;
+}
+
 uint64_t MaxBondDimension(PerformanceMode mode, int64_t qubits, uint64_t custom_value) {
   switch (mode) {
     case PerformanceMode::BALANCEDACCURACY: return qubits < 50 ? 256 : 512;
@@ -113,7 +113,7 @@ void FindTerminalMeasurements(QuantumCircuit& circuit) {
   const InstructionList& list = circuit.instruction_list;
   auto first = list.begin();
   int64_t index = 0;
-  while (first != list.end() && !IsMeasuring(**first)) {
+  while (first != list.end() && !IsMeasuringInstruction(**first)) {
     ++first;
     ++index;
   }
@@ -143,6 +143,12 @@ std::unique_ptr<QuantumCircuit> RemoveFinalMeasurements(QuantumCircuit& circuit,
   RemoveTrailingMeasurements(target.instruction_list, untouched);
   target.first_measure_index = static_cast<int64_t>(target.instruction_list.size());
   return copy;
+}
+
+std::vector<int64_t> LayoutForRun(const QuantumCircuit& circuit, const std::vector<int64_t>& run_option_layout) {
+  if (!run_option_layout.empty()) return run_option_layout;
+  if (!circuit.optimized_layout.empty()) return circuit.optimized_layout;
+  return circuit.final_layout;
 }
 
 void ApplyFinalLayout(const QuantumCircuit& circuit, std::string& bits) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/performance_mode.hpp"
@@ -20,6 +21,10 @@ uint64_t MaxBondDimension(PerformanceMode mode, int64_t qubits, uint64_t custom_
 // Sets max_bond_dimension from the mode and the circuit's total_qubits, and stores the mode.
 void SetPerformanceMode(QuantumCircuit& circuit, PerformanceMode mode, uint64_t custom_value);
 
+// Measure, reset, or a composite block holding one at any depth: the first such
+// top-level instruction ends the measurement-free prefix.
+bool IsMeasuringInstruction(const Instruction& instruction);
+
 // Where the measurement-free prefix ends (first_measure_index: the index of the
 // first top-level measure, reset or block holding one; the instruction count when
 // there is none), whether everything from there on is measure, kind-42 barrier,
@@ -33,6 +38,13 @@ void FindTerminalMeasurements(QuantumCircuit& circuit);
 // `inplace` the circuit changes and the result is nullptr; otherwise a copy
 // changes and is returned.
 std::unique_ptr<QuantumCircuit> RemoveFinalMeasurements(QuantumCircuit& circuit, bool inplace);
+
+// The final layout a run starts with: the run option "final_layout" when given;
+// otherwise the layout optimiser's renumbering of the prefix, so that every run
+// (not only the first, which consumes final_layout) returns to circuit order at
+// the first measurement; otherwise the circuit's final layout as it stands.
+// Run preparation stores the result as the circuit's final layout.
+std::vector<int64_t> LayoutForRun(const QuantumCircuit& circuit, const std::vector<int64_t>& run_option_layout);
 
 // Moves the character at position p of a measured bit string to position
 // final_layout[p]. Only positions below the text's length take part; the first

@@ -51,8 +51,8 @@ constexpr Real InverseSquareRootOfTwo() {
 
 // The four entries a controlled 2x2 gate writes into its base matrix.
 template <class Real>
-ComplexMatrix<Real> ControlledEntries(ComplexMatrix<Real> base, Complex<Real> u00, Complex<Real> u01,
-                                      Complex<Real> u10, Complex<Real> u11) {
+ComplexMatrix<Real> ControlledEntries(ComplexMatrix<Real> base, Complex<Real> u00, Complex<Real> u01, Complex<Real> u10,
+                                      Complex<Real> u11) {
   base(1, 1) = u00;
   base(1, 3) = u01;
   base(3, 1) = u10;
@@ -111,8 +111,8 @@ ComplexMatrix<Real> CRXGateMatrix(double theta) {
 template <class Real>
 ComplexMatrix<Real> CRYGateMatrix(double theta) {
   const HalfAngle<Real> half(RoundedAngle<Real>(theta) * 0.5);
-  return ControlledEntries<Real>(SelectPrecision<Real>(CRYTemplateDouble, CRYTemplateFloat), {half.c, 0},
-                                 {-half.s, 0}, {half.s, 0}, {half.c, 0});
+  return ControlledEntries<Real>(SelectPrecision<Real>(CRYTemplateDouble, CRYTemplateFloat), {half.c, 0}, {-half.s, 0},
+                                 {half.s, 0}, {half.c, 0});
 }
 
 template <class Real>
@@ -200,21 +200,21 @@ ComplexMatrix<Real> TwoQubitZeroPlaceholderMatrix() {
   return Zero<Real>();
 }
 
-#define ZENTRIX_INSTANTIATE_TWO_QUBIT_GATE_MATRICES(Real)                           \
-  template ComplexMatrix<Real> CPGateMatrix<Real>(double);                          \
-  template ComplexMatrix<Real> CRXGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> CRYGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> CRZGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> CUGateMatrix<Real>(double, double, double, double);  \
-  template ComplexMatrix<Real> CU3GateMatrix<Real>(double, double, double);         \
-  template ComplexMatrix<Real> CU1GateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> RXXGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> RYYGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> RZXGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> RZZGateMatrix<Real>(double);                         \
-  template ComplexMatrix<Real> ECRGateMatrix<Real>();                               \
-  template ComplexMatrix<Real> ControlledPhasePlaceholderMatrix<Real>();            \
-  template ComplexMatrix<Real> ControlledRotationPlaceholderMatrix<Real>();         \
+#define ZENTRIX_INSTANTIATE_TWO_QUBIT_GATE_MATRICES(Real)                          \
+  template ComplexMatrix<Real> CPGateMatrix<Real>(double);                         \
+  template ComplexMatrix<Real> CRXGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> CRYGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> CRZGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> CUGateMatrix<Real>(double, double, double, double); \
+  template ComplexMatrix<Real> CU3GateMatrix<Real>(double, double, double);        \
+  template ComplexMatrix<Real> CU1GateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> RXXGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> RYYGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> RZXGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> RZZGateMatrix<Real>(double);                        \
+  template ComplexMatrix<Real> ECRGateMatrix<Real>();                              \
+  template ComplexMatrix<Real> ControlledPhasePlaceholderMatrix<Real>();           \
+  template ComplexMatrix<Real> ControlledRotationPlaceholderMatrix<Real>();        \
   template ComplexMatrix<Real> TwoQubitZeroPlaceholderMatrix<Real>();
 
 ZENTRIX_INSTANTIATE_TWO_QUBIT_GATE_MATRICES(float)

@@ -44,6 +44,27 @@ GatePtr U3(QuantumCircuit& c, Qubits q, Angles a) { return c.u3(a[0], a[1], a[2]
 // The importer has truncated the duration to a 32-bit integer already.
 GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) { return c.delay(static_cast<int32_t>(a[0]), Q(q, 0), "ns"); }
 
+// Two-qubit gates take the control (or first qubit) first, as the statement lists them.
+GatePtr Cx(QuantumCircuit& c, Qubits q, Angles) { return c.cx(Q(q, 0), Q(q, 1), ""); }
+GatePtr Cy(QuantumCircuit& c, Qubits q, Angles) { return c.cy(Q(q, 0), Q(q, 1), ""); }
+GatePtr Cz(QuantumCircuit& c, Qubits q, Angles) { return c.cz(Q(q, 0), Q(q, 1), ""); }
+GatePtr Ch(QuantumCircuit& c, Qubits q, Angles) { return c.ch(Q(q, 0), Q(q, 1), ""); }
+GatePtr Csx(QuantumCircuit& c, Qubits q, Angles) { return c.csx(Q(q, 0), Q(q, 1), ""); }
+GatePtr Ecr(QuantumCircuit& c, Qubits q, Angles) { return c.ecr(Q(q, 0), Q(q, 1), ""); }
+GatePtr Iswap(QuantumCircuit& c, Qubits q, Angles) { return c.iswap(Q(q, 0), Q(q, 1), ""); }
+GatePtr Swap(QuantumCircuit& c, Qubits q, Angles) { return c.swap(Q(q, 0), Q(q, 1), ""); }
+GatePtr Cp(QuantumCircuit& c, Qubits q, Angles a) { return c.cp(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Crx(QuantumCircuit& c, Qubits q, Angles a) { return c.crx(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Cry(QuantumCircuit& c, Qubits q, Angles a) { return c.cry(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Crz(QuantumCircuit& c, Qubits q, Angles a) { return c.crz(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Cu1(QuantumCircuit& c, Qubits q, Angles a) { return c.cu1(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Cu3(QuantumCircuit& c, Qubits q, Angles a) { return c.cu3(a[0], a[1], a[2], Q(q, 0), Q(q, 1), ""); }
+GatePtr Cu(QuantumCircuit& c, Qubits q, Angles a) { return c.cu(a[0], a[1], a[2], a[3], Q(q, 0), Q(q, 1), ""); }
+GatePtr Rxx(QuantumCircuit& c, Qubits q, Angles a) { return c.rxx(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Rzz(QuantumCircuit& c, Qubits q, Angles a) { return c.rzz(a[0], Q(q, 0), Q(q, 1), ""); }
+// The span holds the measured qubit, then its classical bit.
+GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
+
 // A word whose gate method the circuit does not offer yet has no call.
 constexpr QASM2GateCall kNotWired = nullptr;
 
@@ -56,36 +77,36 @@ constexpr std::array kGateWords = {
     QASM2GateWord{47, Fixed, 4, 0, "c3x", kNotWired},
     QASM2GateWord{48, Fixed, 5, 0, "c4x", kNotWired},
     QASM2GateWord{49, Fixed, 3, 0, "ccx", kNotWired},
-    QASM2GateWord{50, Fixed, 2, 0, "ch", kNotWired},
-    QASM2GateWord{51, Fixed, 2, 1, "cp", kNotWired},
-    QASM2GateWord{52, Fixed, 2, 1, "crx", kNotWired},
-    QASM2GateWord{53, Fixed, 2, 1, "cry", kNotWired},
-    QASM2GateWord{54, Fixed, 2, 1, "crz", kNotWired},
+    QASM2GateWord{50, Fixed, 2, 0, "ch", Ch},
+    QASM2GateWord{51, Fixed, 2, 1, "cp", Cp},
+    QASM2GateWord{52, Fixed, 2, 1, "crx", Crx},
+    QASM2GateWord{53, Fixed, 2, 1, "cry", Cry},
+    QASM2GateWord{54, Fixed, 2, 1, "crz", Crz},
     QASM2GateWord{55, Fixed, 3, 0, "cswap", kNotWired},
-    QASM2GateWord{56, Fixed, 2, 0, "csx", kNotWired},
-    QASM2GateWord{57, Fixed, 2, 4, "cu", kNotWired},
-    QASM2GateWord{58, Fixed, 2, 1, "cu1", kNotWired},
-    QASM2GateWord{59, Fixed, 2, 3, "cu3", kNotWired},
-    QASM2GateWord{63, Fixed, 2, 0, "cx", kNotWired},
-    QASM2GateWord{64, Fixed, 2, 0, "cx", kNotWired},
-    QASM2GateWord{65, Fixed, 2, 0, "cy", kNotWired},
-    QASM2GateWord{66, Fixed, 2, 0, "cz", kNotWired},
-    QASM2GateWord{67, Fixed, 2, 0, "ecr", kNotWired},
+    QASM2GateWord{56, Fixed, 2, 0, "csx", Csx},
+    QASM2GateWord{57, Fixed, 2, 4, "cu", Cu},
+    QASM2GateWord{58, Fixed, 2, 1, "cu1", Cu1},
+    QASM2GateWord{59, Fixed, 2, 3, "cu3", Cu3},
+    QASM2GateWord{63, Fixed, 2, 0, "cx", Cx},
+    QASM2GateWord{64, Fixed, 2, 0, "cx", Cx},
+    QASM2GateWord{65, Fixed, 2, 0, "cy", Cy},
+    QASM2GateWord{66, Fixed, 2, 0, "cz", Cz},
+    QASM2GateWord{67, Fixed, 2, 0, "ecr", Ecr},
     QASM2GateWord{69, Broadcast, 1, 0, "h", H},
     QASM2GateWord{70, Broadcast, 1, 0, "i", I},
-    QASM2GateWord{72, Measure, 1, 0, "measure", kNotWired},
+    QASM2GateWord{72, Measure, 1, 0, "measure", MeasureInto},
     QASM2GateWord{74, Fixed, 1, 1, "p", P},
     QASM2GateWord{75, Fixed, 4, 0, "rc3x", kNotWired},
     QASM2GateWord{76, Fixed, 3, 0, "rccx", kNotWired},
     QASM2GateWord{77, Broadcast, 1, 0, "reset", Reset},
     QASM2GateWord{78, Fixed, 1, 1, "rx", Rx},
-    QASM2GateWord{79, Fixed, 2, 1, "rxx", kNotWired},
+    QASM2GateWord{79, Fixed, 2, 1, "rxx", Rxx},
     QASM2GateWord{80, Fixed, 1, 1, "ry", Ry},
     QASM2GateWord{81, Fixed, 1, 1, "rz", Rz},
-    QASM2GateWord{85, Fixed, 2, 1, "rzz", kNotWired},
+    QASM2GateWord{85, Fixed, 2, 1, "rzz", Rzz},
     QASM2GateWord{86, Broadcast, 1, 0, "s", S},
     QASM2GateWord{87, Broadcast, 1, 0, "sdg", Sdg},
-    QASM2GateWord{88, Fixed, 2, 0, "swap", kNotWired},
+    QASM2GateWord{88, Fixed, 2, 0, "swap", Swap},
     QASM2GateWord{89, Broadcast, 1, 0, "sx", Sx},
     QASM2GateWord{90, Broadcast, 1, 0, "sxdg", Sxdg},
     QASM2GateWord{91, Broadcast, 1, 0, "t", T},
@@ -99,7 +120,7 @@ constexpr std::array kGateWords = {
     QASM2GateWord{99, Broadcast, 1, 0, "x", X},
     QASM2GateWord{100, Broadcast, 1, 0, "y", Y},
     QASM2GateWord{101, Broadcast, 1, 0, "z", Z},
-    QASM2GateWord{102, Fixed, 2, 0, "iswap", kNotWired},
+    QASM2GateWord{102, Fixed, 2, 0, "iswap", Iswap},
     QASM2GateWord{103, Delay, 1, 1, "delay", DelayNs},
 };
 

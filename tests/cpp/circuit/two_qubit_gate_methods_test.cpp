@@ -24,8 +24,8 @@ using C = std::complex<double>;
 using F = std::complex<float>;
 
 using Angles = std::vector<double>;
-using NumberCall = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const Angles&, uint64_t, uint64_t,
-                                                        const std::string&)>;
+using NumberCall =
+    std::function<std::unique_ptr<Gate>(QuantumCircuit&, const Angles&, uint64_t, uint64_t, const std::string&)>;
 
 struct TwoQubitMethod {
   const char* name;
@@ -34,17 +34,17 @@ struct TwoQubitMethod {
   NumberCall call;
 };
 
-#define ZENTRIX_FIXED(method, opcode, Class)                                                          \
-  TwoQubitMethod {                                                                                    \
-    #method, opcode, typeid(Class),                                                                   \
-        [](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b, const std::string& l)            \
-            -> std::unique_ptr<Gate> { return c.method(a, b, l); }                                    \
+#define ZENTRIX_FIXED(method, opcode, Class)                                                                           \
+  TwoQubitMethod {                                                                                                     \
+#method, opcode, typeid(Class),                                                                                    \
+        [](QuantumCircuit & c, const Angles&, uint64_t a, uint64_t b, const std::string& l) -> std::unique_ptr < Gate> \
+    { return c.method(a, b, l); }                                                                                      \
   }
-#define ZENTRIX_ANGLES(method, opcode, Class, ...)                                                    \
-  TwoQubitMethod {                                                                                    \
-    #method, opcode, typeid(Class),                                                                   \
-        [](QuantumCircuit& c, const Angles& t, uint64_t a, uint64_t b, const std::string& l)          \
-            -> std::unique_ptr<Gate> { return c.method(__VA_ARGS__, a, b, l); }                       \
+#define ZENTRIX_ANGLES(method, opcode, Class, ...)                                                     \
+  TwoQubitMethod {                                                                                     \
+#method, opcode, typeid(Class),                                                                    \
+        [](QuantumCircuit & c, const Angles& t, uint64_t a, uint64_t b,                                \
+           const std::string& l) -> std::unique_ptr < Gate> { return c.method(__VA_ARGS__, a, b, l); } \
   }
 
 // The methods appending each reference gate: second names append what the first does.
@@ -172,19 +172,28 @@ TEST(TwoQubitGateMatrices, ExactValuesOfTheDoubleMatrices) {
     std::function<void(QuantumCircuit&)> call;
     std::vector<Entry> entries;
   } cases[] = {
-      {"cp(pi)", [](QuantumCircuit& c) { c.cp(M_PI, 0, 1); },
+      {"cp(pi)",
+       [](QuantumCircuit& c) { c.cp(M_PI, 0, 1); },
        {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, C(-1, 1.2246467991473532e-16)}}},
       {"cu1(0.3)", [](QuantumCircuit& c) { c.cu1(0.3, 0, 1); }, {{3, 3, C(0.3, 0)}, {0, 0, 1}, {1, 1, 1}}},
       {"cr1(0.3)", [](QuantumCircuit& c) { c.cr1(0.3, 0, 1); }, {{3, 3, C(0.3, 0)}}},
       {"cp(0.3)", [](QuantumCircuit& c) { c.cp(0.3, 0, 1); }, {{3, 3, std::exp(C(0, 0.3))}}},
-      {"cu3(pi,0,0)", [](QuantumCircuit& c) { c.cu3(M_PI, 0, 0, 0, 1); },
+      {"cu3(pi,0,0)",
+       [](QuantumCircuit& c) { c.cu3(M_PI, 0, 0, 0, 1); },
        {{1, 1, C(cos_half_pi, 0)}, {1, 3, C(-1, -0.0)}, {3, 1, C(1, 0)}, {0, 0, 1}, {2, 2, 1}}},  // -(1 + 0i) * s
-      {"rzz(pi)", [](QuantumCircuit& c) { c.rzz(M_PI, 0, 1); },
+      {"rzz(pi)",
+       [](QuantumCircuit& c) { c.rzz(M_PI, 0, 1); },
        {{0, 0, C(cos_half_pi, -1)}, {3, 3, C(cos_half_pi, -1)}, {1, 1, C(cos_half_pi, 1)}, {2, 2, C(cos_half_pi, 1)}}},
-      {"rxx(pi)", [](QuantumCircuit& c) { c.rxx(M_PI, 0, 1); },
-       {{0, 0, cos_half_pi}, {3, 3, cos_half_pi}, {0, 3, C(0, -1)}, {1, 2, C(0, -1)}, {2, 1, C(0, -1)},
+      {"rxx(pi)",
+       [](QuantumCircuit& c) { c.rxx(M_PI, 0, 1); },
+       {{0, 0, cos_half_pi},
+        {3, 3, cos_half_pi},
+        {0, 3, C(0, -1)},
+        {1, 2, C(0, -1)},
+        {2, 1, C(0, -1)},
         {3, 0, C(0, -1)}}},
-      {"ecr", [](QuantumCircuit& c) { c.ecr(0, 1); },
+      {"ecr",
+       [](QuantumCircuit& c) { c.ecr(0, 1); },
        {{0, 1, C(s, 0)}, {0, 3, C(0, s)}, {3, 0, C(0, -s)}, {1, 2, C(0, -s)}, {0, 0, C(0, 0)}}},
       {"ct", [](QuantumCircuit& c) { c.ct(0, 1); }, {{3, 3, C(s, 0.7071067811865475)}}},
       {"cs", [](QuantumCircuit& c) { c.cs(0, 1); }, {{3, 3, C(0, 1)}}},
@@ -231,9 +240,9 @@ TEST(TwoQubitGateMatrices, StorageOrderSignedZerosAndIdentities) {
     EXPECT_EQ(AppendOne(true, call)->matrix, identity);
   }
   // cs, csdg and ct differ from the identity at (3,3) only.
-  for (const auto& call : std::vector<std::function<void(QuantumCircuit&)>>{
-           [](QuantumCircuit& c) { c.cs(0, 1); }, [](QuantumCircuit& c) { c.csdg(0, 1); },
-           [](QuantumCircuit& c) { c.ct(0, 1); }}) {
+  for (const auto& call : std::vector<std::function<void(QuantumCircuit&)>>{[](QuantumCircuit& c) { c.cs(0, 1); },
+                                                                            [](QuantumCircuit& c) { c.csdg(0, 1); },
+                                                                            [](QuantumCircuit& c) { c.ct(0, 1); }}) {
     ComplexMatrixDouble m = AppendOne(true, call)->matrix;
     m(3, 3) = 1;
     EXPECT_EQ(m, identity);
@@ -319,10 +328,18 @@ TEST(TwoQubitGateMethods, ParameterFormsStorePlaceholdersAndNames) {
       {"crx", [&](QuantumCircuit& c) { return c.crx(t, 1, 0); }, GateCrxParam, typeid(CRXGate), {"t"}, rotation},
       {"cry", [&](QuantumCircuit& c) { return c.cry(t, 1, 0); }, GateCryParam, typeid(CRYGate), {"t"}, rotation},
       {"crz", [&](QuantumCircuit& c) { return c.crz(t, 1, 0); }, GateCrzParam, typeid(CRZGate), {"t"}, rotation},
-      {"cu", [&](QuantumCircuit& c) { return c.cu(t, u, v, w, 1, 0); }, GateCuParam, typeid(CUGate),
-       {"t", "u", "v", "w"}, rotation},
-      {"cu3", [&](QuantumCircuit& c) { return c.cu3(t, u, v, 1, 0); }, GateCu3Param, typeid(CU3Gate),
-       {"t", "u", "v"}, rotation},
+      {"cu",
+       [&](QuantumCircuit& c) { return c.cu(t, u, v, w, 1, 0); },
+       GateCuParam,
+       typeid(CUGate),
+       {"t", "u", "v", "w"},
+       rotation},
+      {"cu3",
+       [&](QuantumCircuit& c) { return c.cu3(t, u, v, 1, 0); },
+       GateCu3Param,
+       typeid(CU3Gate),
+       {"t", "u", "v"},
+       rotation},
       {"cu1", [&](QuantumCircuit& c) { return c.cu1(t, 1, 0); }, GateCu1Param, typeid(CU1Gate), {"t"}, zero},
       {"cr1", [&](QuantumCircuit& c) { return c.cr1(t, 1, 0); }, GateCu1Param, typeid(CU1Gate), {"t"}, zero},
       {"rxx", [&](QuantumCircuit& c) { return c.rxx(t, 1, 0); }, GateRxxParam, typeid(RXXGate), {"t"}, zero},
@@ -389,14 +406,15 @@ TEST(TwoQubitGateMethods, RefusedPairsAppendNothing) {
   for (const auto& [gate_name, methods] : MethodsByGate()) {
     for (const TwoQubitMethod& method : methods) calls.emplace_back(method.name, method.call);
   }
-  calls.emplace_back("cp(Parameter)", [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
-                                          const std::string& l) -> std::unique_ptr<Gate> { return c.cp(t, a, b, l); });
-  calls.emplace_back("rzz(Parameter)", [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
-                                           const std::string& l) -> std::unique_ptr<Gate> { return c.rzz(t, a, b, l); });
-  calls.emplace_back("cu(Parameter)", [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
-                                          const std::string& l) -> std::unique_ptr<Gate> {
-    return c.cu(t, t, t, t, a, b, l);
-  });
+  calls.emplace_back("cp(Parameter)",
+                     [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
+                         const std::string& l) -> std::unique_ptr<Gate> { return c.cp(t, a, b, l); });
+  calls.emplace_back("rzz(Parameter)",
+                     [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
+                         const std::string& l) -> std::unique_ptr<Gate> { return c.rzz(t, a, b, l); });
+  calls.emplace_back("cu(Parameter)",
+                     [&](QuantumCircuit& c, const Angles&, uint64_t a, uint64_t b,
+                         const std::string& l) -> std::unique_ptr<Gate> { return c.cu(t, t, t, t, a, b, l); });
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
     for (const auto& [name, call] : calls) {

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+
+#include "foundation/gates.hpp"
+
+namespace zentrix {
+
+// The turning of parameterised instructions into numeric ones once their names
+// have values (Instruction::ResolveParameters, defined with this table).
+
+// How many values the resolution of `opcode` reads from an instruction's
+// params: the gate's angles, plus the unit index of a delay and the control
+// count and sign of the multi-controlled steps. 0 for opcodes it leaves as they are.
+size_t ResolutionValueCount(Gates opcode);
+
+}  // namespace zentrix
