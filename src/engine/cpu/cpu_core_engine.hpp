@@ -178,6 +178,8 @@ class CpuCoreEngine : public EngineClass {
   // or the 4^k density-matrix entries, row by row, bit t of an outcome the t-th listed one
   // (marginals.cpp).
   std::vector<std::complex<double>> TracedMarginal(const std::vector<size_t>& positions, bool diagonalOnly) const;
+  // Peak bytes of TracedMarginal; std::bad_alloc when the count overflows (marginals.cpp).
+  size_t TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const;
 
   EngineSettings settings;
   bool backupAvailable = false;

@@ -1,10 +1,13 @@
 // Outcome probabilities and reduced density matrices of a list of qubits; bit t
 // of an outcome is the t-th listed qubit. Qubits on consecutive positions come
-// from one contraction of their block; lists with gaps carry transfer matrices
-// along the block instead, tracing out the unlisted positions, so a gap costs
-// no factor of two.
+// from one contraction of their block. Across gaps, transfer matrices carried
+// along the block trace the unlisted positions out, so a gap costs no factor
+// of two (probabilities still sum a few gaps out of the block when that needs
+// less memory).
 #include <Eigen/Core>
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/parallel_loop.hpp"
@@ -13,13 +16,32 @@
 
 namespace zentrix {
 
+namespace {
+
+// bytes(), or SIZE_MAX when the need cannot even be counted.
+template <class Count>
+size_t BytesOrMax(Count&& bytes) {
+  try {
+    return bytes();
+  } catch (const std::bad_alloc&) {
+    return SIZE_MAX;
+  }
+}
+
+}  // namespace
+
 template <class T>
 void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
   RestoreQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   std::vector<double> probabilities;
-  if (!listed.IsConsecutive()) {
+  // A few gaps are summed out of the block; across wide gaps transfer matrices need far less.
+  const bool viaBlock =
+      listed.IsConsecutive() ||
+      BytesOrMax([&] { return ContractionBytes(listed.First(), listed.Last()); }) <=
+          BytesOrMax([&] { return TracedMarginalBytes(positions, true); });
+  if (!viaBlock) {
     const std::vector<std::complex<double>> diagonal = TracedMarginal(positions, true);
     probabilities.resize(diagonal.size());
     for (size_t x = 0; x < diagonal.size(); ++x) probabilities[x] = diagonal[x].real();
@@ -27,19 +49,27 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
     return;
   }
   const size_t outcomes = CheckedPowerOfTwo(listed.ListedCount());
-  const size_t rowNorms = CheckedProduct(outcomes, static_cast<size_t>(state.tensors[listed.First()].components[0].rows()));
-  const size_t outputBytes = CheckedSum(CheckedProduct(outcomes, sizeof(double) + sizeof(size_t)),
-                                        CheckedProduct(rowNorms, sizeof(T)));
-  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()), outputBytes));
+  const size_t rests = CheckedPowerOfTwo(listed.RestCount());
+  const size_t rows = CheckedProduct(CheckedPowerOfTwo(listed.Width()),
+                                     static_cast<size_t>(state.tensors[listed.First()].components[0].rows()));
+  const size_t tableBytes = CheckedProduct(CheckedSum(outcomes, rests), sizeof(size_t));
+  const size_t outputBytes = CheckedSum(CheckedProduct(outcomes, sizeof(double)), CheckedProduct(rows, sizeof(T)));
+  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()), CheckedSum(tableBytes, outputBytes)));
   const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
-  const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
+  const std::vector<size_t> outcomeBits = listed.OutcomeBitsTable();
+  const std::vector<size_t> restBits = listed.RestBitsTable();
 
-  // An outcome's probability is the squared norm of its component: its rows, over both outer
-  // bond indices.
+  // An outcome's probability is the squared norm of its components: their rows, over both
+  // outer bond indices, and every value of the unlisted positions.
   const Eigen::Matrix<T, Eigen::Dynamic, 1> rowWeights = block.matrix.rowwise().squaredNorm();
   probabilities.resize(outcomes);
-  ParallelFor(outcomes, outcomes * static_cast<size_t>(block.leftRows), [&](size_t x) {
-    probabilities[x] = rowWeights.segment(static_cast<Eigen::Index>(componentOf[x]) * block.leftRows, block.leftRows).sum();
+  ParallelFor(outcomes, static_cast<size_t>(rowWeights.size()), [&](size_t x) {
+    double sum = 0;
+    for (size_t r = 0; r < rests; ++r) {
+      const auto row = static_cast<Eigen::Index>(outcomeBits[x] | restBits[r]) * block.leftRows;
+      sum += rowWeights.segment(row, block.leftRows).sum();
+    }
+    probabilities[x] = sum;
   });
   out.swap(probabilities);
 }
@@ -104,17 +134,9 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::ve
   std::vector<size_t> listIndexAt(block.Width(), kUnlisted);
   for (size_t t = 0; t < k; ++t) listIndexAt[positions[t] - first] = t;
 
-  // Memory: two generations of transfer matrices at the widest bond, and the result.
-  const size_t outcomes = CheckedPowerOfTwo(k);
-  const size_t entries = diagonalOnly ? outcomes : CheckedProduct(outcomes, outcomes);
-  size_t widest = static_cast<size_t>(state.tensors[first].components[0].rows());
-  for (size_t p = first; p <= last; ++p) {
-    widest = std::max(widest, static_cast<size_t>(state.tensors[p].components[0].cols()));
-  }
-  const size_t matrixBytes =
-      CheckedSum(CheckedProduct(CheckedProduct(widest, widest), sizeof(std::complex<T>)), sizeof(Matrix) + 64);
-  RequireMemory(CheckedSum(CheckedProduct(CheckedProduct(entries, 2), matrixBytes),
-                           CheckedProduct(entries, sizeof(std::complex<double>))));
+  RequireMemory(TracedMarginalBytes(positions, diagonalOnly));
+  const size_t outcomes = size_t{1} << k;
+  const size_t entries = diagonalOnly ? outcomes : outcomes * outcomes;
 
   // Transfer matrix of outcome pair (x, y) over the listed positions passed so far (bit i
   // the i-th of them in chain order): rows on the bra side (y), columns on the ket side (x).
@@ -172,11 +194,29 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::ve
   return result;
 }
 
+template <class T>
+size_t CpuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const {
+  // Two generations of transfer matrices at the widest bond, and the result.
+  const QubitBlock block(positions);
+  const size_t outcomes = CheckedPowerOfTwo(positions.size());
+  const size_t entries = diagonalOnly ? outcomes : CheckedProduct(outcomes, outcomes);
+  size_t widest = static_cast<size_t>(state.tensors[block.First()].components[0].rows());
+  for (size_t p = block.First(); p <= block.Last(); ++p) {
+    widest = std::max(widest, static_cast<size_t>(state.tensors[p].components[0].cols()));
+  }
+  const size_t matrixBytes =
+      CheckedSum(CheckedProduct(CheckedProduct(widest, widest), sizeof(std::complex<T>)), sizeof(Matrix) + 64);
+  return CheckedSum(CheckedProduct(CheckedProduct(entries, 2), matrixBytes),
+                    CheckedProduct(entries, sizeof(std::complex<double>)));
+}
+
 #define ZENTRIX_INSTANTIATE_MARGINALS(T)                                                              \
   template void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>&, std::vector<double>&); \
   template void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&,                        \
                                                    std::vector<std::vector<std::complex<double>>>&);  \
-  template std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::vector<size_t>&, bool) const;
+  template std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::vector<size_t>&, bool) \
+      const;                                                                                          \
+  template size_t CpuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>&, bool) const;
 
 ZENTRIX_INSTANTIATE_MARGINALS(float)
 ZENTRIX_INSTANTIATE_MARGINALS(double)

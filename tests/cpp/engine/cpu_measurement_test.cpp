@@ -157,6 +157,20 @@ TYPED_TEST(CpuMeasurement, RandomOutcomesFollowTheStateAndCollapseIt) {
   }
 }
 
+TYPED_TEST(CpuMeasurement, SequentialMeasurementSweepsOnlyForward) {
+  using T = TypeParam;
+  for (bool sequential : {false, true}) {
+    auto [engine, dense] = ScrambledState<T>(4, 23, 8);
+    engine->RestoreQubitOrder();
+    engine->SetSequentialMeasureFlag(sequential);
+    const auto before = engine->State().tensors;
+    const int outcome = engine->MeasureQubit(3, 3);
+    // Measuring the last position: no pair to its right, and no sweep back when sequential.
+    EXPECT_EQ(engine->State().tensors[2].components == before[2].components, sequential);
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), Collapse(dense.amplitudes(), 3, outcome)), 1e-4);
+  }
+}
+
 TYPED_TEST(CpuMeasurement, ResetEndsInZeroAndKeepsTheClassicalBits) {
   using T = TypeParam;
   auto [engine, dense] = ScrambledState<T>(3, 22, 6);

@@ -42,7 +42,10 @@ std::vector<Qubits> QubitLists(size_t n, std::mt19937_64& rng) {
 
 std::string Describe(const Qubits& qubits) {
   std::string text = "qubits";
-  for (size_t q : qubits) text += " " + std::to_string(q);
+  for (size_t q : qubits) {
+    text += ' ';
+    text += std::to_string(q);
+  }
   return text;
 }
 
@@ -284,6 +287,21 @@ TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedAsAllocationFailures) {
   EXPECT_NEAR(std::abs(engine->GetAmplitude(std::string(n, '1'))), std::sqrt(0.5), kStateTolerance<T>);
 }
 
+TYPED_TEST(CpuStateQueries, QubitListStatevectorHasNoQubitLimit) {
+  using T = TypeParam;
+  const size_t n = 17;
+  auto engine = MakeEngine<T>(n);
+  engine->ApplyH(0);
+  for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
+  EXPECT_THROW(engine->GetStatevector(), RunTimeError);
+  Qubits all(n);
+  std::iota(all.begin(), all.end(), size_t{0});
+  const auto amplitudes = engine->GetQubitsStatevector(all);
+  ASSERT_EQ(amplitudes.size(), size_t{1} << n);
+  EXPECT_NEAR(std::abs(amplitudes.front()), std::sqrt(0.5), kStateTolerance<T>);
+  EXPECT_NEAR(std::abs(amplitudes.back()), std::sqrt(0.5), kStateTolerance<T>);
+}
+
 template <class Values>
 double RelativeDistance(const Values& a, const Values& b) {
   double scale = 0;
@@ -326,6 +344,8 @@ TYPED_TEST(CpuStateQueries, OneAndEightThreadsAgree) {
   EXPECT_LE(std::abs(one.pauli - eight.pauli), tolerance * std::abs(one.pauli));
   // Deep enough to truncate: close to the exact marginal, not equal to it.
   EXPECT_LT(MaxDistance(one.probabilities, MarginalProbabilities(dense.amplitudes(), middle)), 1e-4);
+  // Wide bonds across the gaps: these come from transfer matrices.
+  EXPECT_LT(MaxDistance(one.gappedProbabilities, MarginalProbabilities(dense.amplitudes(), gapped)), 1e-4);
 }
 
 }  // namespace
