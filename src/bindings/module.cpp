@@ -18,6 +18,7 @@ PYBIND11_MODULE(ZentrixLib, m) {
   RegisterLayoutOptimizer(m);
   RegisterJobStatus(m);
   RegisterRegisters(m);
+  RegisterResult(m);
   RegisterQasmReaders(m);
   RegisterGateClasses(m);
   RegisterQuantumCircuit(m);

@@ -16,6 +16,8 @@ void RegisterLayoutOptimizer(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);
+// Result (JobV1 comes just before it, Options after it).
+void RegisterResult(pybind11::module_& m);
 // qasm2 (OpenQASM joins it).
 void RegisterQasmReaders(pybind11::module_& m);
 // Gate and its 70 Python subclasses.

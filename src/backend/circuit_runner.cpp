@@ -1,0 +1,65 @@
+#include <cstdint>
+#include <vector>
+
+#include "backend/core_engine.hpp"
+#include "backend/program_outcome.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "circuit/run_preparation.hpp"
+
+namespace zentrix {
+
+namespace {
+
+std::vector<size_t> LayoutAsPositions(const std::vector<int64_t>& layout) {
+  return std::vector<size_t>(layout.begin(), layout.end());
+}
+
+}  // namespace
+
+ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitude, int64_t firstInstruction,
+                                   int64_t endInstruction) {
+  const auto instructionCount = static_cast<int64_t>(circuit.instruction_list.size());
+  bool execute = true;
+  bool prepare = true;
+  int64_t start = 0;
+  if (!initialized) {
+    Engine().QubitRemapVector = LayoutAsPositions(circuit.final_layout);
+    prepare = firstInstruction == 0;
+    start = firstInstruction;
+  } else if (circuit.first_measure_index == instructionCount) {
+    // Nothing measured or reset: the final state, and its bits, stay as the first shot left them.
+    execute = false;
+  } else if (firstInstruction != 0) {
+    prepare = false;
+    start = firstInstruction;
+  } else if (endInstruction == 0 && Engine().HasBackup()) {
+    // Later shots resume from the backup at the first measurement or reset;
+    // without a backup they run the whole circuit again.
+    const int64_t boundary = circuit.first_measure_index;
+    start = boundary < 0 || boundary > instructionCount ? 0 : boundary;
+  }
+
+  if (execute) {
+    if (prepare) {
+      Engine().InitializeState(circuit.max_bond_dimension, circuit.engine_setting != 0, circuit.asynchronous_run,
+                               circuit.global_phase);
+      Engine().SetSequentialMeasureFlag(circuit.sequential_measurements);
+    }
+    ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);
+    if (endInstruction == 0) {
+      Engine().RemapQubits(LayoutAsPositions(circuit.final_layout));
+      circuit.final_layout.clear();
+      Engine().QubitRemapVector.clear();
+      initialized = true;
+    }
+  }
+
+  ShotOutcome outcome;
+  outcome.bits = Engine().GetClbitsText();
+  ApplyFinalLayout(circuit, outcome.bits);
+  if (generateAmplitude) outcome.amplitude = Engine().GetAmplitude(outcome.bits);
+  if (circuit.qasm_program) ApplyProgramOutcome(circuit, outcome);
+  return outcome;
+}
+
+}  // namespace zentrix

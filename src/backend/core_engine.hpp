@@ -1,0 +1,78 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "backend/engine_factory.hpp"
+#include "backend/shot_outcome.hpp"
+#include "circuit/attached_engine.hpp"
+#include "circuit/instruction_list.hpp"
+#include "engine/engine_class.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace zentrix {
+
+class JobV1;
+class QuantumCircuit;
+class Result;
+
+// The record tying a run's engine to the job and result it works for. It owns
+// the engine and the run's settings snapshot, and remembers the engine's class,
+// so the executor picks the matrix precision of the engine it actually holds.
+// A job's record is shared by its result and, weakly, by the circuit; a shot
+// worker's record belongs to that worker. One thread uses a record at a time.
+class CoreEngine : public AttachedEngine {
+ public:
+  CoreEngine(std::unique_ptr<EngineClass> engine, EngineKind kind, RunSettings settings);
+  CoreEngine(const CoreEngine&) = delete;
+  CoreEngine& operator=(const CoreEngine&) = delete;
+  ~CoreEngine() override;
+
+  // Read anew after every step that may hand the state over to another engine.
+  EngineClass& Engine() const { return *engine_; }
+  EngineKind Kind() const { return kind_; }
+  const RunSettings& Settings() const { return settings_; }
+  // A record that serves another run (a restored circuit's) takes that run's snapshot.
+  void UseRunSettings(RunSettings settings) { settings_ = std::move(settings); }
+
+  void SetNumClbits(size_t n) override;
+
+  // Walks one instruction list on the engine (instruction_executor.cpp):
+  // conditions, measurement batches, timestamps, peak memory, the progress line
+  // of synchronous runs and, in the first shot, the backup at the measurement
+  // boundary. endInstruction 0 runs to the end; otherwise it returns once the
+  // counter reaches it, measuring one instruction at a time, without boundary.
+  void ExecuteInstructions(QuantumCircuit& circuit, InstructionList& list, int64_t firstInstruction, bool nested,
+                           int64_t endInstruction);
+
+  // One shot (circuit_runner.cpp). The first call of a run prepares the engine
+  // and executes everything; later calls restore the boundary backup and
+  // execute only from the first measurement or reset. firstInstruction and
+  // endInstruction are 0 for a shot; an incremental run passes its slice.
+  ShotOutcome RunCircuit(QuantumCircuit& circuit, bool generateAmplitude, int64_t firstInstruction,
+                         int64_t endInstruction);
+
+  std::weak_ptr<JobV1> job;
+  std::weak_ptr<Result> result;
+  // Largest engine memory use the executor has seen, in bytes.
+  uint64_t peakMemoryBytes = 0;
+  // Set once a complete execution of the circuit has finished.
+  bool initialized = false;
+
+ private:
+  int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
+                             int64_t endInstruction);
+  int64_t MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction);
+  void ResetQubit(QuantumCircuit& circuit, Instruction& instruction);
+  void ApplyMatrixGate(Instruction& instruction);
+  void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
+  // The measurement boundary: the layout is applied, then the state is backed
+  // up for later shots (or moved from the GPU to the CPU engine, which backs it up).
+  void TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk);
+  void HandOverToCpu(uint64_t shots);
+
+  std::unique_ptr<EngineClass> engine_;
+  EngineKind kind_;
+  RunSettings settings_;
+};
+
+}  // namespace zentrix

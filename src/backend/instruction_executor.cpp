@@ -1,0 +1,261 @@
+#include "backend/instruction_executor.hpp"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <vector>
+
+#include "backend/core_engine.hpp"
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "export/instruction_names.hpp"
+#include "export/instruction_progress_text.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
+
+namespace zentrix {
+
+std::atomic<int64_t> CurrentInstructionIndex{0};
+
+namespace {
+
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The gates the engine applies without a matrix.
+struct FixedGate {
+  Gates opcode;
+  void (EngineClass::*apply)(size_t position);
+};
+constexpr FixedGate kFixedGates[] = {
+    {GateX, &EngineClass::ApplyX},     {GateI, &EngineClass::ApplyIdentity}, {GateId, &EngineClass::ApplyIdentity},
+    {GateT, &EngineClass::ApplyT},     {GateS, &EngineClass::ApplyS},        {GateTdg, &EngineClass::ApplyTdg},
+    {GateSdg, &EngineClass::ApplySdg},
+};
+
+const FixedGate* FindFixedGate(Gates opcode) {
+  const auto* found = std::find_if(std::begin(kFixedGates), std::end(kFixedGates),
+                                   [opcode](const FixedGate& gate) { return gate.opcode == opcode; });
+  return found == std::end(kFixedGates) ? nullptr : found;
+}
+
+bool Contains(const std::vector<size_t>& values, size_t value) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+}  // namespace
+
+std::string FitProgressText(std::string text) {
+  text.resize(kProgressTextWidth, '\0');
+  return text;
+}
+
+std::string ProgressLine(int64_t number, size_t total, const std::string& instructionText,
+                         const std::string& memoryText) {
+  return "\rExec: " + std::to_string(number) + " of " + std::to_string(total) + ": " +
+         FitProgressText(instructionText) + " " + memoryText;
+}
+
+bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
+  if (!condition.is_set) return true;
+  if (condition.kind != ConditionOnRegister) {
+    return engine.GetClbit(static_cast<size_t>(condition.clbit)) == static_cast<long>(condition.value);
+  }
+  uint64_t registerValue = 0;
+  const auto& reg = condition.classical_register;
+  for (int32_t n = 0; n < reg.size && n < 64; ++n) {
+    if (engine.GetClbit(static_cast<size_t>(reg.start + n)) == 1) registerValue |= uint64_t{1} << n;
+  }
+  return registerValue == condition.value;
+}
+
+void PauseNanoseconds(int64_t nanoseconds) {
+  if (nanoseconds < 1) return;
+  timespec request{static_cast<time_t>(nanoseconds / 1'000'000'000), static_cast<long>(nanoseconds % 1'000'000'000)};
+  while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+  }
+}
+
+void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& list, int64_t firstInstruction,
+                                     bool nested, int64_t endInstruction) {
+  if (!nested && Engine().HasBackup()) Engine().RestoreBackup();
+  auto at = list.begin();
+  std::advance(at, std::min<size_t>(static_cast<size_t>(firstInstruction), list.size()));
+  int64_t index = firstInstruction;
+
+  // A circuit restored from a state file that starts with a measurement keeps
+  // its restored state as the backup before anything runs.
+  if ((firstInstruction == 0 || nested) && circuit.first_measure_index == 0 && !Engine().HasBackup() &&
+      circuit.restored_state) {
+    TakeBoundaryStep(circuit, true);
+  }
+
+  while (at != list.end()) {
+    Instruction& instruction = **at;
+    if (!settings_.quiet && !circuit.asynchronous_run) PrintProgressLine(index, list.size(), instruction, circuit);
+    CurrentInstructionIndex.store(index, std::memory_order_relaxed);
+
+    // A skipped instruction still counts, so numbering and boundary follow the list.
+    int64_t count = 1;
+    if (ConditionHolds(instruction.condition, Engine())) count = ExecuteInstruction(circuit, list, at, endInstruction);
+
+    peakMemoryBytes = std::max<uint64_t>(peakMemoryBytes, Engine().GetMemoryUsage());
+    if (!initialized && !nested && endInstruction == 0 && circuit.first_measure_index == index + 1) {
+      TakeBoundaryStep(circuit, false);
+    }
+    index += count;
+    std::advance(at, count);
+    if (endInstruction != 0 && index >= endInstruction) return;
+  }
+}
+
+int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
+                                       int64_t endInstruction) {
+  Instruction& instruction = **at;
+  if (const FixedGate* fixed = FindFixedGate(instruction.opcode)) {
+    const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
+    instruction.start_time = Now();
+    (Engine().*(fixed->apply))(position);
+    instruction.end_time = Now();
+    return 1;
+  }
+  switch (instruction.opcode) {
+    case GateMeasure:
+      return MeasureBatch(list, at, endInstruction);
+    case GateBarrierAlt:
+    case GateBarrier:
+      instruction.start_time = Now();
+      instruction.end_time = Now();
+      return 1;
+    case GateReset:
+      ResetQubit(circuit, instruction);
+      return 1;
+    case GateComposite:
+      ExecuteInstructions(circuit, instruction.nested, 0, true, 0);
+      return 1;
+    case GateDelay: {
+      Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
+      const auto nanoseconds = static_cast<int64_t>(instruction.params.at(0));
+      instruction.start_time = Now();
+      PauseNanoseconds(nanoseconds);
+      instruction.end_time = Now();
+      return 1;
+    }
+    default:
+      ApplyMatrixGate(instruction);
+      return 1;
+  }
+}
+
+int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction) {
+  std::vector<Instruction*> batch;
+  std::vector<size_t> qubits;
+  std::vector<size_t> clbits;
+  auto take = [&](Instruction& measure) {
+    measure.start_time = Now();
+    batch.push_back(&measure);
+    qubits.push_back(static_cast<size_t>(measure.qubits.at(0)));
+    clbits.push_back(static_cast<size_t>(measure.clbits.at(0)));
+  };
+  take(**at);
+  // Only unconditioned measurements of new qubits into new clbits join: a
+  // condition needs its own test, and a repeated bit must see the earlier outcome.
+  if (endInstruction == 0) {
+    for (auto next = std::next(at); next != list.end(); ++next) {
+      Instruction& measure = **next;
+      if (measure.opcode != GateMeasure || measure.condition.is_set || measure.qubits.empty() ||
+          measure.clbits.empty() || Contains(qubits, static_cast<size_t>(measure.qubits[0])) ||
+          Contains(clbits, static_cast<size_t>(measure.clbits[0]))) {
+        break;
+      }
+      take(measure);
+    }
+  }
+  try {
+    Engine().Measurequbits(qubits, clbits);
+  } catch (const std::exception&) {
+    throw RunTimeError("Exception in Measurequbits\n");
+  }
+  for (Instruction* measure : batch) measure->end_time = Now();
+  return static_cast<int64_t>(batch.size());
+}
+
+void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
+  Engine().RestoreQubitOrder();
+  circuit.final_layout.clear();
+  Engine().QubitRemapVector.clear();
+  const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
+  instruction.start_time = Now();
+  try {
+    Engine().ResetQubit(position);
+  } catch (const std::exception&) {
+    throw RunTimeError("Exception in ResetQubit\n");
+  }
+  instruction.end_time = Now();
+}
+
+void CoreEngine::ApplyMatrixGate(Instruction& instruction) {
+  EngineClass& engine = Engine();
+  const bool inDouble = kind_.double_precision;
+  switch (instruction.qubits.size()) {
+    case 0:
+      instruction.start_time = Now();
+      engine.ApplyNoQubitGate(instruction.opcode);
+      instruction.end_time = Now();
+      return;
+    case 1: {
+      const size_t position = engine.GetQubitPosition(static_cast<size_t>(instruction.qubits[0]));
+      instruction.start_time = Now();
+      if (inDouble) {
+        const auto& m = instruction.matrix;
+        engine.ApplyOneQubitMatrixDouble(m.data(), m.rows(), m.cols(), position);
+      } else {
+        const auto& m = instruction.matrix_float;
+        engine.ApplyOneQubitMatrixFloat(m.data(), m.rows(), m.cols(), position);
+      }
+      instruction.end_time = Now();
+      return;
+    }
+    case 2: {
+      const size_t position = engine.GetQubitPosition(static_cast<size_t>(instruction.qubits[0]));
+      const size_t position2 = engine.GetQubitPosition(static_cast<size_t>(instruction.qubits[1]));
+      instruction.start_time = Now();
+      if (inDouble) {
+        const auto& m = instruction.matrix;
+        engine.ApplyTwoQubitMatrixDouble(m.data(), m.rows(), m.cols(), instruction.opcode, position, position2);
+      } else {
+        const auto& m = instruction.matrix_float;
+        engine.ApplyTwoQubitMatrixFloat(m.data(), m.rows(), m.cols(), instruction.opcode, position, position2);
+      }
+      instruction.end_time = Now();
+      return;
+    }
+    default:
+      throw RunTimeError("Unsupported instruction on more than two qubits: " + GetInstructionQasmName(instruction));
+  }
+}
+
+void CoreEngine::PrintProgressLine(int64_t index, size_t total, const Instruction& instruction,
+                                   const QuantumCircuit& circuit) {
+  PrintToUser(ProgressLine(index + 1, total, FormatInstruction(instruction, circuit), Engine().GetMemoryUsageText()));
+}
+
+void CoreEngine::TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk) {
+  Engine().RestoreQubitOrder();
+  circuit.final_layout.clear();
+  Engine().QubitRemapVector.clear();
+  const bool handOver = settings_.backend_name == "birch_zentrix" && settings_.transfer_to_cpu &&
+                        (!atStartOfWalk || circuit.terminal_measurements) && kind_.family == EngineFamily::Gpu;
+  if (handOver) {
+    HandOverToCpu(circuit.shots);
+  } else if (circuit.shots > 1) {
+    Engine().CreateBackup();
+  }
+}
+
+}  // namespace zentrix

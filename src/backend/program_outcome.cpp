@@ -1,0 +1,7 @@
+#include "backend/program_outcome.hpp"
+
+namespace zentrix {
+
+void ApplyProgramOutcome(QuantumCircuit&, ShotOutcome&) {}
+
+}  // namespace zentrix

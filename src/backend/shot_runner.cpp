@@ -1,0 +1,208 @@
+#include "backend/shot_runner.hpp"
+
+#include <atomic>
+#include <complex>
+#include <exception>
+#include <future>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/core_engine.hpp"
+#include "backend/result.hpp"
+#include "backend/shot_storage.hpp"
+#include "backend/shot_worker_count.hpp"
+#include "circuit/circuit_copy.hpp"
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr uint64_t kSequentialShotLimit = 100;
+
+// What one worker hands back, in its shot order.
+struct ShotData {
+  std::vector<std::string> bits;
+  std::vector<std::complex<double>> amplitudes;
+};
+
+// A worker's engine record and circuit copy belong to it from its start; the
+// run's thread frees whatever is left once the worker is joined.
+struct ShotWorker {
+  std::shared_ptr<CoreEngine> holder;
+  std::unique_ptr<QuantumCircuit> circuit;
+  ShotRange range;
+  std::promise<ShotData> promise;
+  std::thread thread;
+};
+
+// Joins every started worker however the run's thread leaves.
+class WorkerJoiner {
+ public:
+  explicit WorkerJoiner(std::vector<std::unique_ptr<ShotWorker>>& workers) : workers_(workers) {}
+  ~WorkerJoiner() {
+    for (auto& worker : workers_) {
+      if (worker->thread.joinable()) worker->thread.join();
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<ShotWorker>>& workers_;
+};
+
+void RunWorkerShots(ShotWorker& worker, bool generateAmplitude, const std::atomic<bool>& stop) {
+  try {
+    ShotData data;
+    for (uint64_t shot = worker.range.first; shot < worker.range.first + worker.range.count; ++shot) {
+      if (stop.load()) throw RunTimeError("Shot worker stopped.");
+      worker.holder->Engine().shotNumber = shot;
+      ShotOutcome outcome = worker.holder->RunCircuit(*worker.circuit, generateAmplitude, 0, 0);
+      data.bits.push_back(std::move(outcome.bits));
+      data.amplitudes.push_back(outcome.amplitude);
+    }
+    worker.promise.set_value(std::move(data));
+  } catch (...) {
+    worker.promise.set_exception(std::current_exception());
+  }
+  worker.circuit.reset();
+  worker.holder.reset();
+}
+
+// The terminal measurements of the circuit, with their conditions, as a
+// circuit of its own that starts measuring at once.
+std::unique_ptr<QuantumCircuit> TerminalMeasurementCircuit(const QuantumCircuit& circuit) {
+  auto copy = CopyCircuitEmptyLike(circuit, "");
+  const auto boundary = circuit.first_measure_index;
+  const auto count = static_cast<int64_t>(circuit.instruction_list.size());
+  if (boundary >= 0 && boundary < count) {
+    int64_t index = 0;
+    for (const InstructionPtr& instruction : circuit.instruction_list) {
+      if (index++ >= boundary && instruction->opcode == GateMeasure) {
+        copy->instruction_list.push_back(std::make_shared<Instruction>(*instruction));
+      }
+    }
+    copy->first_measure_index = 0;
+  }
+  // Workers never print a progress line.
+  copy->asynchronous_run = true;
+  return copy;
+}
+
+std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircuit& circuit, ShotRange range,
+                                          const RunSettings& workerSettings, const EngineMaker& makeWorkerEngine) {
+  auto worker = std::make_unique<ShotWorker>();
+  worker->range = range;
+  const size_t qubits = static_cast<size_t>(circuit.num_qubits + circuit.num_ancillas);
+  auto engine = makeWorkerEngine(holder.Kind(), qubits, static_cast<size_t>(circuit.num_clbits), circuit.global_phase,
+                                 workerSettings);
+  worker->holder = std::make_shared<CoreEngine>(std::move(engine), holder.Kind(), workerSettings);
+  worker->holder->job = holder.job;
+  worker->holder->result = holder.result;
+  EngineClass& workerEngine = worker->holder->Engine();
+  if (holder.Engine().HasBackup()) {
+    workerEngine.CopyStateFromEngine(holder.Engine());
+    if (!workerEngine.HasBackup()) throw RunTimeError("A shot worker could not take over the state of the run.");
+  }
+  worker->holder->initialized = true;
+  workerEngine.shotBase = range.first;
+  const auto& guide = workerSettings.guide;
+  if (range.first + range.count <= guide.size()) {
+    const auto first = guide.begin() + static_cast<ptrdiff_t>(range.first);
+    workerEngine.guideStrings.insert(workerEngine.guideStrings.end(), first,
+                                     first + static_cast<ptrdiff_t>(range.count));
+  }
+  worker->circuit = TerminalMeasurementCircuit(circuit);
+  return worker;
+}
+
+void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t firstShot, uint64_t shots,
+                        ShotStorage& storage) {
+  for (uint64_t shot = firstShot; shot < shots; ++shot) {
+    holder.Engine().shotNumber = shot;
+    const ShotOutcome outcome = holder.RunCircuit(circuit, storage.NeedsAmplitude(), 0, 0);
+    storage.Store(outcome.bits, outcome.amplitude);
+  }
+}
+
+void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
+                        const EngineMaker& makeWorkerEngine) {
+  const RunSettings& settings = holder.Settings();
+  const ShotWorkerBudget budget{std::thread::hardware_concurrency(), AvailableMemoryBytes(settings),
+                                holder.Engine().GetMemoryUsage(), settings.worker_threads, shots};
+  RunSettings workerSettings = settings;
+  workerSettings.sync = false;
+  const bool generateAmplitude = storage.NeedsAmplitude();
+
+  std::vector<std::unique_ptr<ShotWorker>> workers;
+  std::vector<std::future<ShotData>> futures;
+  std::atomic<bool> stop{false};
+  std::exception_ptr failure;
+  {
+    WorkerJoiner joiner(workers);
+    try {
+      const std::vector<ShotRange> ranges = SplitShots(shots, ShotWorkerCount(budget));
+      // Reserved, so that a started worker is always recorded.
+      workers.reserve(ranges.size());
+      futures.reserve(ranges.size());
+      for (const ShotRange& range : ranges) {
+        auto worker = PrepareWorker(holder, circuit, range, workerSettings, makeWorkerEngine);
+        auto future = worker->promise.get_future();
+        worker->thread = std::thread(RunWorkerShots, std::ref(*worker), generateAmplitude, std::cref(stop));
+        workers.push_back(std::move(worker));
+        futures.push_back(std::move(future));
+      }
+    } catch (const std::exception& error) {
+      std::cerr << error.what() << std::endl;
+      failure = std::current_exception();
+      stop.store(true);
+    }
+    // Outcomes are stored in shot order: each worker's range follows the previous one.
+    for (auto& future : futures) {
+      try {
+        ShotData data = future.get();
+        if (failure) continue;
+        for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));
+      } catch (const std::exception& error) {
+        if (failure) continue;
+        std::cerr << error.what() << std::endl;
+        failure = std::current_exception();
+        stop.store(true);
+      }
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void RunShots(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
+              const EngineMaker& makeWorkerEngine) {
+  const RunSettings& settings = holder.Settings();
+  // A circuit without measurement or reset repeats its first shot: nothing to spread.
+  const bool measures = circuit.first_measure_index < static_cast<int64_t>(circuit.instruction_list.size());
+  const bool parallelWanted = circuit.terminal_measurements && measures && shots > kSequentialShotLimit &&
+                              settings.parallel_shots && settings.worker_threads > 1;
+  EngineClass& engine = holder.Engine();
+  engine.shotBase = 0;
+  engine.guideStrings = settings.guide;
+  if (!parallelWanted) {
+    RunShotsInSequence(holder, circuit, 0, shots, storage);
+  } else {
+    RunShotsInSequence(holder, circuit, 0, 1, storage);
+    // Workers start from the state before the measurements; without a copy of
+    // it they could only measure the initial state.
+    if (holder.Engine().HasBackup() || circuit.first_measure_index == 0) {
+      RunShotsInParallel(holder, circuit, shots, storage, makeWorkerEngine);
+    } else {
+      RunShotsInSequence(holder, circuit, 1, shots, storage);
+    }
+  }
+  storage.Target().SetPeakMemory(holder.peakMemoryBytes);
+}
+
+}  // namespace zentrix

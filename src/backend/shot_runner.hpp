@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+#include "backend/engine_factory.hpp"
+
+namespace zentrix {
+
+class CoreEngine;
+class QuantumCircuit;
+class ShotStorage;
+
+// Runs a prepared circuit (run preparation has set its shots, first-measurement
+// index and flags) `shots` times on the holder's engine, stores every outcome
+// in shot order and finally gives the result the holder's peak memory.
+//
+// A run of more than 100 shots whose measurements all come at the end is
+// spread, when the holder's settings allow parallel shots on more than one
+// thread, over shot workers: the first shot runs on the holder's engine and
+// leaves its backup at the measurement boundary; each worker gets an engine of
+// the holder's class made by makeWorkerEngine, a copy of that backup and a
+// circuit of the terminal measurements. Without a backup to share (and with
+// some prefix to skip) the shots stay on the holder's engine.
+//
+// Failures: an exception of a shot on the holder's engine passes through. A
+// worker's failure, or any failure while the workers are prepared, is written
+// to standard error, every started worker is stopped and joined, everything
+// the workers held is freed, and the exception passes on.
+void RunShots(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
+              const EngineMaker& makeWorkerEngine = MakeEngine);
+
+}  // namespace zentrix

@@ -1,0 +1,108 @@
+#include <pybind11/complex.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "backend/result.hpp"
+#include "bindings/registration.hpp"
+
+namespace py = pybind11;
+
+namespace zentrix::bindings {
+
+namespace {
+
+py::dict CountsDict(const std::map<std::string, uint64_t>& counts) {
+  py::dict dict;
+  for (const auto& [bits, count] : counts) dict[py::str(bits)] = count;
+  return dict;
+}
+
+py::list RealImaginaryPairs(const std::vector<std::complex<double>>& values) {
+  py::list pairs;
+  for (const auto& value : values) {
+    py::list pair;
+    pair.append(value.real());
+    pair.append(value.imag());
+    pairs.append(pair);
+  }
+  return pairs;
+}
+
+py::dict DataDict(const ResultData& gathered) {
+  py::dict dict;
+  dict["counts"] = CountsDict(gathered.counts);
+  if (!gathered.has_engine) return dict;
+  if (gathered.statevector) dict["statevector"] = RealImaginaryPairs(*gathered.statevector);
+  dict["probabilities"] = py::cast(gathered.probabilities);
+  dict["amplitudes"] = RealImaginaryPairs(gathered.amplitudes);
+  dict["densitymatrix"] = py::cast(gathered.density_matrix);
+  dict["creg"] = gathered.classical_register;
+  return dict;
+}
+
+py::dict SummaryDict(const ResultSummary& summary) {
+  py::dict dict;
+  for (const auto& [key, text] : summary.texts) dict[py::str(key)] = text;
+  dict["results"] = py::cast(summary.results);
+  return dict;
+}
+
+}  // namespace
+
+void RegisterResult(py::module_& m) {
+  py::class_<Result, std::shared_ptr<Result>> result(m, "Result");
+  result.def(py::init<>())
+      .def("__str__", &Result::Text)
+      .def("__repr__", &Result::Text)
+      .def_readonly("backend_name", &Result::backend_name)
+      .def_readonly("backend_version", &Result::backend_version)
+      .def_readonly("qobj_id", &Result::qobj_id)
+      .def_readonly("job_id", &Result::job_id)
+      .def_property_readonly("success", &Result::Success)
+      .def_property_readonly("results", &Result::Results)
+      .def_readonly("date", &Result::date)
+      .def_readonly("status", &Result::status)
+      .def_readonly("header", &Result::header)
+      .def(
+          "to_dict", [](const Result& r) { return SummaryDict(r.to_dict()); },
+          "Obtains a Python dictionary of the results")
+      .def(
+          "data", [](const Result& r, int32_t) { return DataDict(r.data()); }, "Obtains the experiment data")
+      .def("__len__", [](const Result&) { return 1; })
+      .def("get_memory", &Result::get_memory, "Gets a dictionar of the current memory variables")
+      .def(
+          "get_counts", [](const Result& r) { return CountsDict(r.get_counts()); },
+          "Gets the count of the experiment")
+      .def(
+          "get_statevector", [](const Result& r, int32_t, int32_t) { return r.get_statevector(); },
+          "Gets the statevector of the referred qubits", py::arg("experiment") = 0, py::arg("decimals") = 0)
+      .def(
+          "from_dict", [](const Result& r, const py::dict&) { r.from_dict(); }, "Imports a Python dictionary")
+      .def(
+          "get_pauliexpectationvalue",
+          [](const Result& r, const std::string& pauli, const std::vector<uint64_t>& qubits, int32_t, int32_t) {
+            return r.get_pauliexpectationvalue(pauli, qubits);
+          },
+          "Gets the Pauli Expectation Value")
+      .def(
+          "get_probabilities",
+          [](const Result& r, int32_t, int32_t, const std::optional<std::vector<uint64_t>>& qubits) {
+            return r.get_probabilities(qubits);
+          },
+          "Gets the probabilities", py::arg("experiment") = 0, py::arg("decimals") = 0,
+          py::arg("qubits_list") = py::none())
+      .def(
+          "get_densitymatrix", [](const Result& r, int32_t, int32_t) { return r.get_densitymatrix(); },
+          "Gets the density matrix", py::arg("experiment") = 0, py::arg("decimals") = 0)
+      .def("get_classicalregister", &Result::get_classicalregister, "Gets the classical register")
+      .def(
+          "get_amplitude", [](const Result& r, int32_t, int32_t) { return r.get_amplitude(); },
+          "Returns the amplitude vector")
+      .def(
+          "get_peakmemorysize", [](const Result& r, int32_t) { return r.get_peakmemorysize(); },
+          "Returns the peak data size of the simulation", py::arg("experiment") = 0)
+      .def("SaveSystemStateToDiskFile", &Result::SaveSystemStateToDiskFile)
+      .def("get_fidelity", &Result::get_fidelity, "Obtains the fidelity of the circuit which is |<0|psi>|^2");
+}
+
+}  // namespace zentrix::bindings

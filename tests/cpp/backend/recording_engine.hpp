@@ -1,0 +1,186 @@
+#pragma once
+// An engine that records the operations the backend layer calls, in order, and
+// answers with programmable values: the main tool of the executor tests.
+#include <complex>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine_class.hpp"
+
+namespace zentrix::testing {
+
+class RecordingEngine : public EngineClass {
+ public:
+  RecordingEngine(size_t qubits = 3, size_t clbits = 3) : clbits(clbits, 0), qubits_(qubits) {}
+
+  // Every call, as "Name(arguments)".
+  std::vector<std::string> calls;
+  // Classical bits as GetClbit reports them.
+  std::vector<long> clbits;
+  // Outcome of measuring a qubit in a shot (default 0).
+  std::function<long(size_t qubit, uint64_t shot)> measureRule;
+  // Outcomes taken from the guide string of the current shot, as guided engines measure.
+  bool followGuide = false;
+  // Values GetMemoryUsage returns in turn; the last one repeats.
+  std::vector<size_t> memorySequence{0};
+  bool backup = false;
+  bool failMeasure = false;
+  bool failReset = false;
+  // CopyStateFromEngine leaves no backup (as the engines do for a bad source).
+  bool refuseCopy = false;
+  // Data pointers the matrix operations received.
+  const void* lastMatrix = nullptr;
+
+  // The calls whose text starts with prefix.
+  std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
+    std::vector<std::string> found;
+    for (const auto& call : calls)
+      if (call.rfind(prefix, 0) == 0) found.push_back(call);
+    return found;
+  }
+
+  std::string GetEngineName() override { return "RecordingEngine"; }
+  void ReservedHookA(const std::string&) override {}
+  void ReservedHookB() override {}
+  void ReservedHookC() override {}
+  void PrintQubitMaps(const std::string&) override {}
+  std::string GetMemoryUsageText() override { return " Total: 1 MB"; }
+  size_t GetMemoryUsage() override {
+    const size_t value = memorySequence[std::min(memoryReads_, memorySequence.size() - 1)];
+    ++memoryReads_;
+    return value;
+  }
+  void InitializeState(size_t maxBondDimension, bool, bool, double) override {
+    calls.push_back("InitializeState(" + std::to_string(maxBondDimension) + ")");
+    std::fill(clbits.begin(), clbits.end(), 0);
+  }
+  bool HasBackup() override { return backup; }
+  void RestoreQubitOrder() override { calls.push_back("RestoreQubitOrder()"); }
+  size_t GetQubitPosition(size_t qubit) override { return qubit; }
+  void ReorderQubits(const std::vector<size_t>&) override {}
+  std::vector<size_t> GetQubitIndexVector() override { return {}; }
+  void SetSequentialMeasureFlag(bool sequential) override {
+    calls.push_back(std::string("SetSequentialMeasureFlag(") + (sequential ? "1" : "0") + ")");
+  }
+  void ResetQubit(size_t position) override {
+    if (failReset) throw std::runtime_error("engine reset failure");
+    calls.push_back("ResetQubit(" + std::to_string(position) + ")");
+  }
+  void ApplyIdentity(size_t p) override { Record("ApplyIdentity", p); }
+  void ApplyX(size_t p) override { Record("ApplyX", p); }
+  void ApplyT(size_t p) override { Record("ApplyT", p); }
+  void ApplyS(size_t p) override { Record("ApplyS", p); }
+  void ApplyTdg(size_t p) override { Record("ApplyTdg", p); }
+  void ApplySdg(size_t p) override { Record("ApplySdg", p); }
+  void ApplyH(size_t p) override { Record("ApplyH", p); }
+  void ApplySwap(size_t p, size_t q) override { Record("ApplySwap", p, q); }
+  void ApplyCZ(size_t p, size_t q) override { Record("ApplyCZ", p, q); }
+  void ApplyCX(size_t p, size_t q) override { Record("ApplyCX", p, q); }
+  int ApplyNoQubitGate(Gates kind) override {
+    calls.push_back("ApplyNoQubitGate(" + std::to_string(kind) + ")");
+    return 0;
+  }
+  int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t p) override {
+    lastMatrix = data;
+    calls.push_back("OneQubitDouble(" + Shape(rows, cols) + std::to_string(p) + ")");
+    return 0;
+  }
+  int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, size_t p) override {
+    lastMatrix = data;
+    calls.push_back("OneQubitFloat(" + Shape(rows, cols) + std::to_string(p) + ")");
+    return 0;
+  }
+  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind, size_t p,
+                                size_t q) override {
+    lastMatrix = data;
+    calls.push_back("TwoQubitDouble(" + Shape(rows, cols) + std::to_string(kind) + "," + std::to_string(p) + "," +
+                    std::to_string(q) + ")");
+    return 0;
+  }
+  int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind, size_t p,
+                               size_t q) override {
+    lastMatrix = data;
+    calls.push_back("TwoQubitFloat(" + Shape(rows, cols) + std::to_string(kind) + "," + std::to_string(p) + "," +
+                    std::to_string(q) + ")");
+    return 0;
+  }
+  void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> bits) override {
+    if (failMeasure) throw std::runtime_error("engine measurement failure");
+    calls.push_back("Measurequbits(" + List(qubits) + "," + List(bits) + ")");
+    for (size_t i = 0; i < qubits.size(); ++i) clbits.at(bits[i]) = Outcome(qubits[i]);
+  }
+  int MeasureQubit(size_t, size_t) override { return 0; }
+  void CreateBackup() override {
+    calls.push_back("CreateBackup()");
+    backup = true;
+  }
+  void RestoreBackup() override { calls.push_back("RestoreBackup()"); }
+  size_t GetNumQubits() override { return qubits_; }
+  size_t GetNumClbits() override { return clbits.size(); }
+  void SetNumClbits(size_t n) override { clbits.resize(n, 0); }
+  void ResetToZeroState(size_t) override {}
+  void ReleaseTensors() override {}
+  void DiscardBackup() override { backup = false; }
+  void RemapQubits(const std::vector<size_t>& order) override { calls.push_back("RemapQubits(" + List(order) + ")"); }
+  std::string GetClassicalRegisterText() override { return GetClbitsText(); }
+  long GetClbit(size_t index) override { return clbits.at(index); }
+  std::string GetClbitsText() override {
+    std::string text;
+    for (auto bit = clbits.rbegin(); bit != clbits.rend(); ++bit) text += *bit == 1 ? '1' : '0';
+    return text;
+  }
+  std::vector<std::complex<double>> GetStatevector() override {
+    calls.push_back("GetStatevector()");
+    return {};
+  }
+  std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>&) override { return {}; }
+  void GetProbabilities(const std::vector<size_t>&, std::vector<double>&) override {}
+  void GetDensityMatrix(const std::vector<size_t>&, std::vector<std::vector<std::complex<double>>>&) override {}
+  std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override {
+    calls.push_back("Pauli(" + List(qubits) + "," + pauli + ")");
+    return {0.25, 0.0};
+  }
+  std::complex<double> GetAmplitude(const std::string& bits) override {
+    calls.push_back("GetAmplitude(" + bits + ")");
+    return {0.5, -0.25};
+  }
+  EngineSnapshotBlock CreateSnapshot() override { return nullptr; }
+  void RestoreSnapshot(const EngineSnapshot&) override {}
+  void SetStatevector(size_t, const std::vector<std::complex<double>>&) override {}
+  void CopyStateFromEngine(EngineClass& source) override {
+    calls.push_back("CopyStateFromEngine()");
+    if (!refuseCopy && source.HasBackup()) backup = true;
+  }
+  void SaveSystemState(std::ofstream&) override {}
+  void LoadSystemState(std::ifstream&) override {}
+
+ private:
+  long Outcome(size_t qubit) {
+    if (followGuide) {
+      const std::string& guide = guideStrings.at(shotNumber - shotBase);
+      return guide.at(guide.size() - 1 - qubit) == '1' ? 1 : 0;
+    }
+    return measureRule ? measureRule(qubit, shotNumber) : 0;
+  }
+  void Record(const char* name, size_t p) { calls.push_back(std::string(name) + "(" + std::to_string(p) + ")"); }
+  void Record(const char* name, size_t p, size_t q) {
+    calls.push_back(std::string(name) + "(" + std::to_string(p) + "," + std::to_string(q) + ")");
+  }
+  static std::string Shape(size_t rows, size_t cols) { return std::to_string(rows) + "x" + std::to_string(cols) + ","; }
+  static std::string List(const std::vector<size_t>& values) {
+    std::string text = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i > 0) text += ' ';
+      text += std::to_string(values[i]);
+    }
+    return text + "]";
+  }
+
+  size_t qubits_;
+  size_t memoryReads_ = 0;
+};
+
+}  // namespace zentrix::testing

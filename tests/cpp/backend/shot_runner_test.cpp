@@ -1,0 +1,172 @@
+// The shot runner over recording engines: the sequential and parallel paths
+// store the same shots in shot order, workers take the run's backup, engine
+// class and guide, and failures of workers or of their preparation fail the
+// run with every worker joined.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backend/result.hpp"
+#include "backend/shot_runner.hpp"
+#include "backend/shot_storage.hpp"
+#include "backend_test_support.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+namespace {
+
+using testing::MakeRecordingHolder;
+using testing::MakeTestCircuit;
+using testing::PrepareForRun;
+using testing::RecordingEngine;
+
+constexpr uint64_t kShots = 250;
+
+// Makes the workers' engines and remembers what it was asked for.
+struct WorkerEngines {
+  std::mutex mutex;
+  std::vector<EngineKind> kinds;
+  int failMaking = -1;     // throw when asked for this engine (0 = the first)
+  int failMeasuring = -1;  // this engine's measurements fail
+  bool refuseCopy = false;
+
+  EngineMaker Maker() {
+    return [this](EngineKind kind, size_t qubits, size_t clbits, double, const RunSettings&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      const int index = static_cast<int>(kinds.size());
+      kinds.push_back(kind);
+      if (index == failMaking) throw RunTimeError("engine refused");
+      auto engine = std::make_unique<RecordingEngine>(qubits, clbits);
+      engine->followGuide = true;
+      engine->failMeasure = index == failMeasuring;
+      engine->refuseCopy = refuseCopy;
+      return std::unique_ptr<EngineClass>(std::move(engine));
+    };
+  }
+};
+
+std::vector<std::string> RandomGuide(uint64_t shots) {
+  std::mt19937 rng(7);
+  std::vector<std::string> guide;
+  for (uint64_t s = 0; s < shots; ++s) {
+    std::string bits;
+    for (int b = 0; b < 3; ++b) bits += rng() % 2 ? '1' : '0';
+    guide.push_back(bits);
+  }
+  return guide;
+}
+
+RunSettings ShotSettings(bool parallel, const std::vector<std::string>& guide) {
+  RunSettings settings = testing::BackendRunSettings(false);
+  settings.parallel_shots = parallel;
+  settings.worker_threads = 4;
+  settings.guide = guide;
+  return settings;
+}
+
+// h and a barrier, then the three terminal measurements.
+std::unique_ptr<QuantumCircuit> TerminalCircuit(uint64_t plannedShots, bool withPrefix = true) {
+  auto circuit = MakeTestCircuit(3, 3);
+  if (withPrefix) {
+    circuit->h(0);
+    circuit->barrier();
+  }
+  for (int q = 0; q < 3; ++q) circuit->measure(q, q);
+  PrepareForRun(*circuit, plannedShots);
+  return circuit;
+}
+
+TEST(ShotRunner, BothPathsStoreEveryShotInShotOrder) {
+  const auto guide = RandomGuide(kShots);
+  for (bool parallel : {false, true}) {
+    SCOPED_TRACE(parallel ? "parallel" : "sequential");
+    auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(parallel, guide));
+    engine->followGuide = true;
+    engine->memorySequence = {0, 7, 4};
+    auto circuit = TerminalCircuit(kShots);
+    Result result;
+    ShotStorage storage(result, nullptr);
+    WorkerEngines workers;
+    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
+
+    EXPECT_EQ(result.get_memory(), guide);
+    // The prefix ran once, on the job's engine.
+    EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), 1u);
+    EXPECT_EQ(workers.kinds.empty(), !parallel);
+    for (const EngineKind& kind : workers.kinds) EXPECT_EQ(kind, (EngineKind{EngineFamily::Cpu, false}));
+    result.MarkSucceeded();
+    EXPECT_EQ(result.get_peakmemorysize(), 7u);
+  }
+}
+
+TEST(ShotRunner, WorkersNeedTheRunsBackup) {
+  const auto guide = RandomGuide(kShots);
+  struct Case {
+    const char* name;
+    uint64_t plannedShots;  // one planned shot makes no backup
+    bool withPrefix;
+    bool workersUsed;
+  };
+  for (const Case& c : {Case{"prefix without backup stays sequential", 1, true, false},
+                        Case{"measurements only need no backup", 1, false, true}}) {
+    SCOPED_TRACE(c.name);
+    auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(true, guide));
+    engine->followGuide = true;
+    auto circuit = TerminalCircuit(c.plannedShots, c.withPrefix);
+    Result result;
+    ShotStorage storage(result, nullptr);
+    WorkerEngines workers;
+    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
+    EXPECT_EQ(result.get_memory(), guide);
+    EXPECT_EQ(!workers.kinds.empty(), c.workersUsed);
+    EXPECT_TRUE(engine->CallsStartingWith("CreateBackup").empty());
+  }
+}
+
+TEST(ShotRunner, FailuresFailTheRunWithEveryWorkerJoined) {
+  const auto guide = RandomGuide(kShots);
+  struct Case {
+    const char* name;
+    int failMaking;
+    int failMeasuring;
+    bool refuseCopy;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a worker's shot fails", -1, 0, false, "Exception in Measurequbits\n"},
+      {"a later worker's shot fails", -1, 1, false, "Exception in Measurequbits\n"},
+      {"an engine cannot be made", 1, -1, false, "engine refused"},
+      {"a worker gets no backup", -1, -1, true, "A shot worker could not take over the state of the run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(true, guide));
+    engine->followGuide = true;
+    auto circuit = TerminalCircuit(kShots);
+    Result result;
+    ShotStorage storage(result, nullptr);
+    WorkerEngines workers;
+    workers.failMaking = c.failMaking;
+    workers.failMeasuring = c.failMeasuring;
+    workers.refuseCopy = c.refuseCopy;
+    if (c.failMaking >= 0 || c.failMeasuring >= 1) {
+      // Needs a second worker: the worker count follows the machine's cores.
+      if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
+    }
+    try {
+      RunShots(*holder, *circuit, kShots, storage, workers.Maker());
+      FAIL() << "the run succeeded";
+    } catch (const std::exception& error) {
+      EXPECT_STREQ(error.what(), c.text);
+    }
+    EXPECT_LT(result.get_memory().size(), kShots);
+  }
+}
+
+}  // namespace
+}  // namespace zentrix
