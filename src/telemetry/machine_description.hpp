@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/physical_memory.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {
@@ -8,8 +9,5 @@ namespace zentrix {
 // The machine texts of the usage records, read once when a provider is set up.
 // A text the system does not offer (or cannot be read) stays empty.
 MachineDescription GatherMachineDescription();
-
-// Physical pages times page size, read afresh on every call; 0 when unknown.
-uint64_t PhysicalMemoryBytes();
 
 }  // namespace zentrix

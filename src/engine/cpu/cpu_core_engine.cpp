@@ -1,6 +1,7 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -9,6 +10,19 @@
 
 namespace zentrix {
 
+namespace {
+
+// 256 bits of seed from the device, so engines made at the same moment (shot
+// workers) draw independent sequences.
+std::mt19937 SeededGenerator(std::random_device& device) {
+  std::array<std::random_device::result_type, 8> seed;
+  for (auto& value : seed) value = device();
+  std::seed_seq sequence(seed.begin(), seed.end());
+  return std::mt19937(sequence);
+}
+
+}  // namespace
+
 template <class T>
 CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings,
                                 DecompositionServiceFactory<T> gpuFactory)
@@ -16,6 +30,7 @@ CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globa
       numQubits(numQubits),
       numClbits(numClbits),
       globalPhase(static_cast<T>(globalPhase)),
+      randomGenerator(SeededGenerator(randomDevice)),
       classicalBits(numClbits, 0),
       gpuDecomposition(std::move(gpuFactory)) {}
 
@@ -27,6 +42,7 @@ CpuCoreEngine<T>::CpuCoreEngine(const CpuCoreEngine& source)
       // Left open for copies; the source's count keeps the copy consistent with its bits.
       numClbits(source.numClbits),
       globalPhase(source.globalPhase),
+      randomGenerator(SeededGenerator(randomDevice)),
       uniformDistribution(source.uniformDistribution),
       classicalBits(source.classicalBits),
       gpuDecomposition(source.gpuDecomposition.Factory()),
@@ -183,64 +199,12 @@ void CpuCoreEngine<T>::RebuildQubitSequence() {
 
 // Operations that later work provides.
 template <class T>
-void CpuCoreEngine<T>::ResetQubit(size_t) {
-  throw NotImplemented("ResetQubit");
-}
-template <class T>
-void CpuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>) {
-  throw NotImplemented("Measurequbits");
-}
-template <class T>
-int CpuCoreEngine<T>::MeasureQubit(size_t, size_t) {
-  throw NotImplemented("MeasureQubit");
-}
-template <class T>
-std::string CpuCoreEngine<T>::GetClassicalRegisterText() {
-  throw NotImplemented("GetClassicalRegisterText");
-}
-template <class T>
-long CpuCoreEngine<T>::GetClbit(size_t) {
-  throw NotImplemented("GetClbit");
-}
-template <class T>
-std::string CpuCoreEngine<T>::GetClbitsText() {
-  throw NotImplemented("GetClbitsText");
-}
-template <class T>
-std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>&) {
-  throw NotImplemented("GetQubitsStatevector");
-}
-template <class T>
-void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>&, std::vector<double>&) {
-  throw NotImplemented("GetProbabilities");
-}
-template <class T>
-void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&, std::vector<std::vector<std::complex<double>>>&) {
-  throw NotImplemented("GetDensityMatrix");
-}
-template <class T>
-std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>&, const std::string&) {
-  throw NotImplemented("GetPauliExpectationValue");
-}
-template <class T>
-std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string&) {
-  throw NotImplemented("GetAmplitude");
-}
-template <class T>
 EngineSnapshotBlock CpuCoreEngine<T>::CreateSnapshot() {
   throw NotImplemented("CreateSnapshot");
 }
 template <class T>
 void CpuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&) {
   throw NotImplemented("RestoreSnapshot");
-}
-template <class T>
-void CpuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&) {
-  throw NotImplemented("SetStatevector");
-}
-template <class T>
-void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass&) {
-  throw NotImplemented("CopyStateFromEngine");
 }
 template <class T>
 void CpuCoreEngine<T>::SaveSystemState(std::ofstream&) {

@@ -10,6 +10,7 @@
 #include "engine/cpu/engine_settings.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
+#include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
@@ -84,26 +85,34 @@ class CpuCoreEngine : public EngineClass {
   std::vector<size_t> GetQubitIndexVector() override;
   void RemapQubits(const std::vector<size_t>& order) override;
 
-  // State read-out (state_readout.cpp).
-  std::vector<std::complex<double>> GetStatevector() override;
-
-  // Not available yet: each throws NotImplemented with its name.
+  // Measurement and classical bits (measurement.cpp).
   void ResetQubit(size_t position) override;
   void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) override;
   int MeasureQubit(size_t position, size_t endPosition) override;
   std::string GetClassicalRegisterText() override;
   long GetClbit(size_t index) override;
   std::string GetClbitsText() override;
+
+  // State read-out (state_readout.cpp).
+  std::vector<std::complex<double>> GetStatevector() override;
   std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
+  std::complex<double> GetAmplitude(const std::string& bits) override;
+
+  // Outcome probabilities and reduced density matrices (marginals.cpp).
   void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) override;
   void GetDensityMatrix(const std::vector<size_t>& qubits,
                         std::vector<std::vector<std::complex<double>>>& out) override;
+
+  // Pauli expectation values (pauli_expectation.cpp).
   std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override;
-  std::complex<double> GetAmplitude(const std::string& bits) override;
-  EngineSnapshotBlock CreateSnapshot() override;
-  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
+
+  // Installing a whole state (state_import.cpp).
   void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
   void CopyStateFromEngine(EngineClass& source) override;
+
+  // Not available yet: each throws NotImplemented with its name.
+  EngineSnapshotBlock CreateSnapshot() override;
+  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
   void SaveSystemState(std::ofstream& out) override;
   void LoadSystemState(std::ifstream& in) override;
 
@@ -128,6 +137,8 @@ class CpuCoreEngine : public EngineClass {
   // 2^(d-c+1) components (first position the most significant bit), with the outer bonds
   // multiplied in; the engine is only read (state_readout.cpp).
   QubitTensor<T> ContractRange(const std::vector<size_t>& positions) const;
+  // The same block as one stacked matrix, the form the state queries read (state_readout.cpp).
+  StackedBlock<T> ContractBlock(size_t first, size_t last) const;
   // Weight of outcome 0 at a position: squared norm of L(p-1) A[0] L(p).
   T GetSiteProbabilityWeight(size_t position) const;
 
@@ -156,6 +167,19 @@ class CpuCoreEngine : public EngineClass {
   SplitRouting<T> Routing();
   void RequirePosition(size_t position) const;
   void RebuildQubitSequence();
+  // The positions of a query's qubits, in list order; RunTimeError "Invalid qubit list." for an
+  // empty list, a qubit out of range or a repeated qubit (state_readout.cpp).
+  std::vector<size_t> ListedPositions(const std::vector<size_t>& qubits) const;
+  // Peak bytes ContractBlock holds for the block first..last; std::bad_alloc for a block of 63
+  // positions or more, or when the count overflows (state_readout.cpp).
+  size_t ContractionBytes(size_t first, size_t last) const;
+  // The marginal of listed positions that leave gaps, by transfer matrices carried along the
+  // block with the unlisted positions traced out: the 2^k outcome probabilities (diagonalOnly)
+  // or the 4^k density-matrix entries, row by row, bit t of an outcome the t-th listed one
+  // (marginals.cpp).
+  std::vector<std::complex<double>> TracedMarginal(const std::vector<size_t>& positions, bool diagonalOnly) const;
+  // Peak bytes of TracedMarginal; std::bad_alloc when the count overflows (marginals.cpp).
+  size_t TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const;
 
   EngineSettings settings;
   bool backupAvailable = false;
@@ -163,6 +187,8 @@ class CpuCoreEngine : public EngineClass {
   size_t numClbits;
   T globalPhase;
   std::random_device randomDevice{"default"};
+  // Seeded from randomDevice when the engine is made; each engine (each shot worker) has its own.
+  std::mt19937 randomGenerator;
   std::uniform_real_distribution<T> uniformDistribution{T(0), T(1)};
   std::vector<long> classicalBits;
   size_t maxBondDimension = 64;

@@ -1,11 +1,15 @@
-// Reading the state out of the chain: contraction of a block of positions and
-// the full statevector.
+// Reading the state out of the chain: contraction of a block of positions, the
+// statevector of all or some qubits, and single amplitudes.
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/parallel_loop.hpp"
+#include "engine/cpu/query_memory.hpp"
+#include "engine/cpu/qubit_block.hpp"
+#include "foundation/numeric_utilities.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -14,13 +18,39 @@ namespace {
 
 constexpr size_t kStatevectorQubitLimit = 16;
 
-size_t ReverseBits(size_t value, size_t width) {
-  size_t reversed = 0;
-  for (size_t b = 0; b < width; ++b) reversed |= ((value >> b) & 1u) << (width - 1 - b);
-  return reversed;
-}
-
 }  // namespace
+
+template <class T>
+StackedBlock<T> CpuCoreEngine<T>::ContractBlock(size_t first, size_t last) const {
+  RequireMemory(ContractionBytes(first, last));
+  StackedBlock<T> block;
+  const QubitTensor<T>& head = state.tensors[first];
+  block.leftRows = head.components[0].rows();
+  block.width = last - first + 1;
+  Matrix& stacked = block.matrix;
+  stacked.resize(2 * block.leftRows, head.components[0].cols());
+  stacked.topRows(block.leftRows) = head.components[0];
+  stacked.bottomRows(block.leftRows) = head.components[1];
+  if (first > 0 && !IsTrivialBond(state.bonds[first - 1])) {
+    const BondValues<T>& bond = state.bonds[first - 1];
+    for (Eigen::Index r = 0; r < stacked.rows(); ++r) stacked.row(r) *= bond[static_cast<size_t>(r % block.leftRows)];
+  }
+  auto scaleColumns = [](Matrix& m, const BondValues<T>& bond) {
+    if (IsTrivialBond(bond)) return;
+    for (Eigen::Index c = 0; c < m.cols(); ++c) m.col(c) *= bond[static_cast<size_t>(c)];
+  };
+  for (size_t e = first + 1; e <= last; ++e) {
+    // The value at e becomes the new highest bit of the component index.
+    scaleColumns(stacked, state.bonds[e - 1]);
+    const QubitTensor<T>& site = state.tensors[e];
+    Matrix grown(2 * stacked.rows(), site.components[0].cols());
+    grown.topRows(stacked.rows()).noalias() = stacked * site.components[0];
+    grown.bottomRows(stacked.rows()).noalias() = stacked * site.components[1];
+    stacked.swap(grown);
+  }
+  if (last + 1 < numQubits) scaleColumns(stacked, state.bonds[last]);
+  return block;
+}
 
 template <class T>
 QubitTensor<T> CpuCoreEngine<T>::ContractRange(const std::vector<size_t>& positions) const {
@@ -28,17 +58,16 @@ QubitTensor<T> CpuCoreEngine<T>::ContractRange(const std::vector<size_t>& positi
   // The block runs from the smallest to the largest listed position; the
   // engine is never changed, whatever the order of the list.
   const auto [first, last] = std::minmax_element(positions.begin(), positions.end());
-  const size_t c = *first;
-  const size_t d = *last;
-  RequirePosition(d);
-  QubitTensor<T> result = state.tensors[c];
-  if (c > 0) result.MultiplyRowsByBond(state.bonds[c - 1]);
-  for (size_t e = c + 1; e <= d; ++e) {
-    QubitTensor<T> merged = result.EmptyLike();
-    QubitTensor<T>::MergePair(std::move(result), state.bonds[e - 1], state.tensors[e], merged);
-    result = std::move(merged);
-  }
-  if (d + 1 < numQubits) result.MultiplyColumnsByBond(state.bonds[d]);
+  RequirePosition(*last);
+  const StackedBlock<T> block = ContractBlock(*first, *last);
+  QubitTensor<T> result = state.tensors[*first].EmptyLike();
+  const size_t count = size_t{1} << block.width;
+  result.components.resize(count);
+  // Component j of the tensor carries the block's first position in its most significant bit.
+  ParallelFor(count, static_cast<size_t>(block.matrix.size()), [&](size_t j) {
+    const auto row = static_cast<Eigen::Index>(ReverseBits(j, block.width)) * block.leftRows;
+    result.components[j] = block.matrix.middleRows(row, block.leftRows);
+  });
   return result;
 }
 
@@ -51,10 +80,7 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   if (state.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
   RestoreQubitOrder();
   if (numQubits == 0) return {std::complex<double>(1.0, 0.0)};
-
-  std::vector<size_t> all(numQubits);
-  for (size_t p = 0; p < numQubits; ++p) all[p] = p;
-  const QubitTensor<T> block = ContractRange(all);
+  const StackedBlock<T> block = ContractBlock(0, numQubits - 1);
 
   std::vector<std::complex<double>> amplitudes;
   try {
@@ -62,12 +88,122 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   } catch (const std::exception&) {
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
-  // The block's first position is its most significant bit; qubit q is bit q of the index.
+  // In standard order the block's component index is the statevector index.
   ParallelFor(amplitudes.size(), amplitudes.size(), [&](size_t i) {
-    const std::complex<T> value = block.components[ReverseBits(i, numQubits)](0, 0);
+    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(i), 0);
     amplitudes[i] = std::complex<double>(value.real(), value.imag());
   });
   return amplitudes;
+}
+
+template <class T>
+std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>& qubits) {
+  RestoreQubitOrder();
+  const std::vector<size_t> positions = ListedPositions(qubits);
+  const QubitBlock listed(positions);
+  // Only a block of listed positions has one amplitude per outcome.
+  if (!listed.IsConsecutive()) throw RunTimeError("Invalid qubit list.");
+  const size_t count = CheckedPowerOfTwo(listed.Width());
+  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()),
+                           CheckedProduct(count, sizeof(std::complex<double>) + sizeof(size_t))));
+  const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
+
+  std::vector<std::complex<double>> amplitudes;
+  try {
+    amplitudes.resize(count);
+  } catch (const std::exception&) {
+    throw RunTimeError("Insufficient memory for the statevector operation");
+  }
+  const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
+  // Bit t of an index is the t-th listed qubit; with outer bonds, the slice at bond index 0.
+  ParallelFor(count, count, [&](size_t i) {
+    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0);
+    amplitudes[i] = std::complex<double>(value.real(), value.imag());
+  });
+  return amplitudes;
+}
+
+template <class T>
+std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
+  RestoreQubitOrder();
+  if (bits.size() != numQubits) {
+    std::cerr << "Invalid measurement string" << std::endl;
+    return 0.0;
+  }
+  if (bits.find_first_not_of("01") != std::string::npos) {
+    std::cerr << "Invalid characters in measurement string" << std::endl;
+    return 0.0;
+  }
+  // With a backup (a run with measurements), the state before the first measurement.
+  const MpsState<T>& source = backupAvailable ? backup : state;
+  const size_t n = numQubits;
+  auto cannotCalculate = []() {
+    std::cerr << "Can't calculate amplitude." << std::endl;
+    return std::complex<double>(0.0);
+  };
+  if (n == 0) return 1.0;
+  if (source.tensors.size() != n || source.bonds.size() + 1 < n || source.QubitSequenceVector.size() != n) {
+    return cannotCalculate();
+  }
+  // The string lists qubits from the highest; the value at each position comes from the qubit it holds.
+  std::vector<int> valueAt(n);
+  for (size_t q = 0; q < n; ++q) {
+    const size_t position = source.QubitSequenceVector[q];
+    if (position >= n) return cannotCalculate();
+    valueAt[position] = bits[n - 1 - q] == '1' ? 1 : 0;
+  }
+
+  using RowVector = Eigen::Matrix<std::complex<T>, 1, Eigen::Dynamic>;
+  const Matrix& first = source.tensors[0].components[valueAt[0]];
+  if (first.rows() != 1) return cannotCalculate();
+  RowVector running = first.row(0);
+  for (size_t p = 1; p < n; ++p) {
+    const BondValues<T>& bond = source.bonds[p - 1];
+    const Matrix& next = source.tensors[p].components[valueAt[p]];
+    if (bond.size() != static_cast<size_t>(running.size()) || next.rows() != running.size()) return cannotCalculate();
+    for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= bond[static_cast<size_t>(c)];
+    running = running * next;
+  }
+  // A state without a bond after its last position (an imported one) ends in the trivial bond.
+  const BondValues<T> trivial{T(1)};
+  const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
+  if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
+  for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
+  return std::complex<double>(running(0).real(), running(0).imag());
+}
+
+template <class T>
+std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>& qubits) const {
+  if (qubits.empty()) throw RunTimeError("Invalid qubit list.");
+  std::vector<bool> seen(numQubits, false);
+  std::vector<size_t> positions;
+  positions.reserve(qubits.size());
+  for (size_t q : qubits) {
+    if (q >= numQubits || q >= state.QubitSequenceVector.size() || seen[q]) throw RunTimeError("Invalid qubit list.");
+    seen[q] = true;
+    positions.push_back(state.QubitSequenceVector[q]);
+  }
+  RequirePosition(*std::max_element(positions.begin(), positions.end()));
+  return positions;
+}
+
+template <class T>
+size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
+  RequirePosition(last);
+  if (last - first + 1 >= 63) throw std::bad_alloc();
+  const size_t leftRows = static_cast<size_t>(state.tensors[first].components[0].rows());
+  size_t previous = 0;
+  size_t peak = 0;
+  for (size_t e = first; e <= last; ++e) {
+    // After position e: 2^(e-first+1) * leftRows rows, one column per value of the bond right of e.
+    const size_t rows = CheckedProduct(CheckedPowerOfTwo(e - first + 1), leftRows);
+    const size_t columns = static_cast<size_t>(state.tensors[e].components[0].cols());
+    const size_t bytes = CheckedProduct(CheckedProduct(rows, columns), sizeof(std::complex<T>));
+    // Each step holds the block so far and the one it makes.
+    peak = std::max(peak, CheckedSum(previous, bytes));
+    previous = bytes;
+  }
+  return peak;
 }
 
 template <class T>
@@ -91,7 +227,14 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position) const {
 
 #define ZENTRIX_INSTANTIATE_STATE_READOUT(T)                                                 \
   template QubitTensor<T> CpuCoreEngine<T>::ContractRange(const std::vector<size_t>&) const; \
+  template StackedBlock<T> CpuCoreEngine<T>::ContractBlock(size_t, size_t) const;           \
   template std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector();             \
+  template std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(         \
+      const std::vector<size_t>&);                                                           \
+  template std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string&);          \
+  template std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>&) \
+      const;                                                                                 \
+  template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
   template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t) const;
 
 ZENTRIX_INSTANTIATE_STATE_READOUT(float)

@@ -270,33 +270,33 @@ TEST(TwoQubitGateMatrices, SinglePrecisionRoundsTheAngleWhereTheGateSays) {
   const auto rounded_first = [](double theta) { return static_cast<double>(static_cast<float>(theta)); };
   const auto unrounded = [](double theta) { return theta; };
   using Angle = std::function<double(double)>;
-  using Part = std::function<float(double)>;  // of the half angle, in double, then rounded
-  const Part cos_part = [](double half) { return static_cast<float>(std::cos(half)); };
-  const Part sin_part = [](double half) { return static_cast<float>(std::sin(half)); };
-  const Part minus_sin_part = [](double half) { return -static_cast<float>(std::sin(half)); };
+  using OfHalfAngle = std::function<float(double)>;  // taken in double, then rounded
+  const OfHalfAngle cos_of = [](double half) { return static_cast<float>(std::cos(half)); };
+  const OfHalfAngle sin_of = [](double half) { return static_cast<float>(std::sin(half)); };
+  const OfHalfAngle minus_sin_of = [](double half) { return -static_cast<float>(std::sin(half)); };
   struct Case {
     const char* what;
     std::function<void(QuantumCircuit&, double)> call;
     int row, col;
     bool imaginary;
-    Part part;
+    OfHalfAngle value_of;
     Angle rule;
     Angle other_rule;
   } cases[] = {
-      {"crx c", [](QuantumCircuit& c, double t) { c.crx(t, 0, 1); }, 1, 1, false, cos_part, rounded_first, unrounded},
-      {"crx s", [](QuantumCircuit& c, double t) { c.crx(t, 0, 1); }, 1, 3, true, minus_sin_part, unrounded,
+      {"crx c", [](QuantumCircuit& c, double t) { c.crx(t, 0, 1); }, 1, 1, false, cos_of, rounded_first, unrounded},
+      {"crx s", [](QuantumCircuit& c, double t) { c.crx(t, 0, 1); }, 1, 3, true, minus_sin_of, unrounded,
        rounded_first},
-      {"cry s", [](QuantumCircuit& c, double t) { c.cry(t, 0, 1); }, 3, 1, false, sin_part, rounded_first, unrounded},
-      {"rxx c", [](QuantumCircuit& c, double t) { c.rxx(t, 0, 1); }, 0, 0, false, cos_part, rounded_first, unrounded},
-      {"ryy s", [](QuantumCircuit& c, double t) { c.ryy(t, 0, 1); }, 0, 3, true, sin_part, rounded_first, unrounded},
-      {"rzx c", [](QuantumCircuit& c, double t) { c.rzx(t, 0, 1); }, 0, 0, false, cos_part, unrounded, rounded_first},
-      {"rzx s", [](QuantumCircuit& c, double t) { c.rzx(t, 0, 1); }, 1, 3, true, sin_part, unrounded, rounded_first},
-      {"cu3 c", [](QuantumCircuit& c, double t) { c.cu3(t, 0, 0, 0, 1); }, 1, 1, false, cos_part, rounded_first,
+      {"cry s", [](QuantumCircuit& c, double t) { c.cry(t, 0, 1); }, 3, 1, false, sin_of, rounded_first, unrounded},
+      {"rxx c", [](QuantumCircuit& c, double t) { c.rxx(t, 0, 1); }, 0, 0, false, cos_of, rounded_first, unrounded},
+      {"ryy s", [](QuantumCircuit& c, double t) { c.ryy(t, 0, 1); }, 0, 3, true, sin_of, rounded_first, unrounded},
+      {"rzx c", [](QuantumCircuit& c, double t) { c.rzx(t, 0, 1); }, 0, 0, false, cos_of, unrounded, rounded_first},
+      {"rzx s", [](QuantumCircuit& c, double t) { c.rzx(t, 0, 1); }, 1, 3, true, sin_of, unrounded, rounded_first},
+      {"cu3 c", [](QuantumCircuit& c, double t) { c.cu3(t, 0, 0, 0, 1); }, 1, 1, false, cos_of, rounded_first,
        unrounded},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto expected = [&](const Angle& rule, double theta) { return c.part(rule(theta) * 0.5); };
+    const auto expected = [&](const Angle& rule, double theta) { return c.value_of(rule(theta) * 0.5); };
     double theta = 0.3;
     while (expected(c.rule, theta) == expected(c.other_rule, theta) && theta < 100) theta += 0.0137;
     ASSERT_LT(theta, 100) << "no angle tells the two orders apart";

@@ -177,18 +177,8 @@ TYPED_TEST(CpuEngineState, QubitMapsArePrintedOnlyInSynchronousNoisyRuns) {
 TYPED_TEST(CpuEngineState, LaterOperationsAreNotImplementedYet) {
   using T = TypeParam;
   auto engine = MakeEngine<T>(2);
-  std::vector<double> probabilities;
-  std::vector<std::vector<std::complex<double>>> density;
   const std::pair<std::function<void()>, const char*> stubs[] = {
-      {[&] { engine->ResetQubit(0); }, "ResetQubit"},
-      {[&] { engine->Measurequbits({0}, {0}); }, "Measurequbits"},
-      {[&] { engine->MeasureQubit(0, 1); }, "MeasureQubit"},
-      {[&] { engine->GetClbitsText(); }, "GetClbitsText"},
-      {[&] { engine->GetProbabilities({0}, probabilities); }, "GetProbabilities"},
-      {[&] { engine->GetDensityMatrix({0}, density); }, "GetDensityMatrix"},
-      {[&] { engine->GetAmplitude("00"); }, "GetAmplitude"},
       {[&] { engine->CreateSnapshot(); }, "CreateSnapshot"},
-      {[&] { engine->SetStatevector(2, {}); }, "SetStatevector"},
   };
   for (const auto& [call, name] : stubs) {
     try {

@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace zentrix::testing {
@@ -59,6 +60,71 @@ class DenseState {
   size_t qubits_;
   Amplitudes amplitudes_;
 };
+
+// Outcome probabilities of the listed qubits: bit t of an outcome is qubits[t].
+inline std::vector<double> MarginalProbabilities(const Amplitudes& psi, const std::vector<size_t>& qubits) {
+  std::vector<double> out(size_t{1} << qubits.size(), 0.0);
+  for (size_t i = 0; i < psi.size(); ++i) {
+    size_t x = 0;
+    for (size_t t = 0; t < qubits.size(); ++t) x |= ((i >> qubits[t]) & 1u) << t;
+    out[x] += std::norm(psi[i]);
+  }
+  return out;
+}
+
+// Reduced density matrix of the listed qubits (same outcome order): rho[x][y] sums
+// psi(x, rest) conj(psi(y, rest)) over the other qubits' values.
+inline std::vector<Amplitudes> ReducedDensityMatrix(const Amplitudes& psi, const std::vector<size_t>& qubits) {
+  const size_t m = size_t{1} << qubits.size();
+  size_t listedMask = 0;
+  for (size_t q : qubits) listedMask |= size_t{1} << q;
+  std::vector<Amplitudes> rho(m, Amplitudes(m));
+  for (size_t i = 0; i < psi.size(); ++i) {
+    for (size_t j = 0; j < psi.size(); ++j) {
+      if ((i & ~listedMask) != (j & ~listedMask)) continue;
+      size_t x = 0;
+      size_t y = 0;
+      for (size_t t = 0; t < qubits.size(); ++t) {
+        x |= ((i >> qubits[t]) & 1u) << t;
+        y |= ((j >> qubits[t]) & 1u) << t;
+      }
+      rho[x][y] += psi[i] * std::conj(psi[j]);
+    }
+  }
+  return rho;
+}
+
+// <psi|P|psi> with letter pauli[L-1-t] on qubits[t].
+inline std::complex<double> PauliExpectation(const Amplitudes& psi, const std::vector<size_t>& qubits,
+                                             const std::string& pauli) {
+  const std::complex<double> i1(0, 1);
+  Amplitudes applied = psi;
+  for (size_t t = 0; t < qubits.size(); ++t) {
+    const char letter = pauli[pauli.size() - 1 - t];
+    const size_t bit = size_t{1} << qubits[t];
+    Amplitudes next(applied.size());
+    for (size_t k = 0; k < applied.size(); ++k) {
+      const bool one = (k & bit) != 0;
+      switch (letter) {
+        case 'X': next[k ^ bit] = applied[k]; break;
+        case 'Y': next[k ^ bit] = (one ? -i1 : i1) * applied[k]; break;
+        case 'Z': next[k] = one ? -applied[k] : applied[k]; break;
+        default: next[k] = applied[k]; break;
+      }
+    }
+    applied = next;
+  }
+  std::complex<double> value = 0;
+  for (size_t k = 0; k < psi.size(); ++k) value += std::conj(psi[k]) * applied[k];
+  return value;
+}
+
+// The basis-state text of index i over n qubits: qubit n-1 first.
+inline std::string BasisText(size_t i, size_t n) {
+  std::string text(n, '0');
+  for (size_t q = 0; q < n; ++q) text[n - 1 - q] = ((i >> q) & 1u) ? '1' : '0';
+  return text;
+}
 
 inline double MaxDistance(const Amplitudes& a, const Amplitudes& b) {
   if (a.size() != b.size()) return 1e300;

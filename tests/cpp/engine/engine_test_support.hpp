@@ -3,7 +3,9 @@
 // (never the process-wide ones) and gate matrices in the engine's precision.
 #include <complex>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cpu/cpu_core_engine.hpp"
@@ -60,6 +62,27 @@ void ApplyTwoQubit(CpuCoreEngine<T>& engine, const Eigen::Matrix4cd& gate, Gates
   } else {
     engine.ApplyTwoQubitMatrixFloat(data.data(), 4, 4, kind, p, q);
   }
+}
+
+// A random state of n qubits made by two-qubit gates on random pairs, near and
+// distant, so the chain's qubit order is scrambled; the same gates in the reference.
+template <class T>
+std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> ScrambledState(size_t n, unsigned seed, size_t gates,
+                                                                        size_t maxBondDimension = 64,
+                                                                        const RunSettings& settings = EngineRunSettings()) {
+  std::mt19937_64 rng(seed);
+  auto engine = MakeEngine<T>(n, maxBondDimension, settings);
+  DenseState dense(n);
+  std::uniform_int_distribution<size_t> pick(0, n - 1);
+  for (size_t g = 0; g < gates; ++g) {
+    const size_t a = pick(rng);
+    size_t b = pick(rng);
+    while (b == a) b = pick(rng);
+    const auto gate = RandomUnitary<4>(rng);
+    ApplyTwoQubit(*engine, gate, GateCu, a, b);
+    dense.Apply(gate, a, b);
+  }
+  return {std::move(engine), std::move(dense)};
 }
 
 // Agreement expected of a state built by gates without truncation.

@@ -1,0 +1,109 @@
+// Measurement projects one site onto an outcome and re-splits the pairs around
+// it, so the bonds describe the collapsed state; outcomes go to classical bits.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+template <class T>
+int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
+  RequirePosition(position);
+  int outcome = 0;
+  T scale = T(1);
+  const uint64_t shotOffset = shotNumber - shotBase;
+  const bool guided = settings.guideEnabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
+  if (guided && position < guideStrings[shotOffset].size()) {
+    // The guide's last character belongs to position 0. The chosen outcome is
+    // projected as it is, without rescaling.
+    const std::string& guide = guideStrings[shotOffset];
+    outcome = guide[guide.size() - 1 - position] == '0' ? 0 : 1;
+  } else {
+    const T p0 = GetSiteProbabilityWeight(position);
+    if (guided) {
+      // No guide character for this position: the more probable outcome, 1 on a tie.
+      outcome = p0 > T(1) - p0 ? 0 : 1;
+    } else {
+      outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+    }
+    scale = T(1) / std::sqrt(outcome == 0 ? p0 : T(1) - p0);
+  }
+
+  Matrix projector = Matrix::Zero(2, 2);
+  projector(outcome, outcome) = scale;
+  state.tensors[position].ApplyDiagonal(projector);
+  if (numQubits > 1) CanonicalizeRange(position, std::min(endPosition, numQubits - 1));
+  return outcome;
+}
+
+template <class T>
+void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
+  if (qubits.size() != clbits.size()) throw RunTimeError("Invalid classical bit list.");
+  if (std::any_of(clbits.begin(), clbits.end(), [&](size_t bit) { return bit >= classicalBits.size(); })) {
+    throw RunTimeError("Invalid classical bit list.");
+  }
+  // The first list entry of a qubit names its classical bit.
+  constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  std::vector<size_t> listIndexOf(numQubits, kUnlisted);
+  for (size_t i = qubits.size(); i-- > 0;) {
+    if (qubits[i] >= numQubits) throw RunTimeError("Invalid qubit list.");
+    listIndexOf[qubits[i]] = i;
+  }
+  // Measured in chain order, whatever the order of the list: each measurement's
+  // forward sweep ends at the next position to be measured.
+  std::vector<size_t> positions;
+  for (size_t p = 0; p < state.QubitIndexVector.size(); ++p) {
+    if (listIndexOf[state.QubitIndexVector[p]] != kUnlisted) positions.push_back(p);
+  }
+  for (size_t l = 0; l < positions.size(); ++l) {
+    const size_t end = l + 1 < positions.size() ? positions[l + 1] : numQubits - 1;
+    const int outcome = MeasureQubit(positions[l], end);
+    classicalBits[clbits[listIndexOf[state.QubitIndexVector[positions[l]]]]] = outcome;
+  }
+}
+
+template <class T>
+void CpuCoreEngine<T>::ResetQubit(size_t position) {
+  RequirePosition(position);
+  if (MeasureQubit(position, numQubits - 1) == 1) ApplyX(position);
+}
+
+template <class T>
+long CpuCoreEngine<T>::GetClbit(size_t index) {
+  if (index >= classicalBits.size()) throw RunTimeError("Invalid classical bit list.");
+  return classicalBits[index];
+}
+
+template <class T>
+std::string CpuCoreEngine<T>::GetClbitsText() {
+  std::string text;
+  text.reserve(classicalBits.size());
+  for (size_t i = classicalBits.size(); i-- > 0;) text += classicalBits[i] == 1 ? '1' : '0';
+  return text;
+}
+
+template <class T>
+std::string CpuCoreEngine<T>::GetClassicalRegisterText() {
+  std::string text;
+  text.reserve(classicalBits.size());
+  for (size_t i = classicalBits.size(); i-- > 0;) {
+    const long value = classicalBits[i];
+    text += value == 0 ? '0' : value == 1 ? '1' : value == -1 ? 'X' : '-';
+  }
+  return text;
+}
+
+#define ZENTRIX_INSTANTIATE_MEASUREMENT(T)                                                   \
+  template int CpuCoreEngine<T>::MeasureQubit(size_t, size_t);                              \
+  template void CpuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>);  \
+  template void CpuCoreEngine<T>::ResetQubit(size_t);                                       \
+  template long CpuCoreEngine<T>::GetClbit(size_t);                                         \
+  template std::string CpuCoreEngine<T>::GetClbitsText();                                   \
+  template std::string CpuCoreEngine<T>::GetClassicalRegisterText();
+
+ZENTRIX_INSTANTIATE_MEASUREMENT(float)
+ZENTRIX_INSTANTIATE_MEASUREMENT(double)
+
+}  // namespace zentrix

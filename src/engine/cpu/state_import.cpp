@@ -1,0 +1,172 @@
+// Installing a whole state: a full state vector decomposed into the chain by
+// one singular value decomposition per qubit boundary, and another engine's
+// backup taken over (shot workers start from the main engine's).
+#include <Eigen/SVD>
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <new>
+#include <numeric>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cpu/parallel_loop.hpp"
+#include "engine/cpu/query_memory.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/numeric_utilities.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// Splits with at most this many rows always use one-sided Jacobi.
+constexpr Eigen::Index kJacobiImportRows = 16;
+
+template <class T>
+struct ImportSplit {
+  ComplexMatrix<T> u;
+  ComplexMatrix<T> v;
+  Eigen::Matrix<T, Eigen::Dynamic, 1> values;
+};
+
+// Divide and conquer unless the matrix is small or "defaults" asks for Jacobi; a divide and
+// conquer that fails is redone by Jacobi rather than trusted.
+template <class T>
+ImportSplit<T> Decompose(const ComplexMatrix<T>& matrix, bool jacobiAlways) {
+  constexpr int kThinFactors = Eigen::ComputeThinU | Eigen::ComputeThinV;
+  if (matrix.rows() > kJacobiImportRows && !jacobiAlways) {
+    try {
+      Eigen::BDCSVD<ComplexMatrix<T>> svd(matrix, kThinFactors);
+      if (svd.info() == Eigen::Success) return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (...) {
+    }
+    std::cout << "BDCSVD crashed" << std::endl;
+  }
+  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, kThinFactors);
+  return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+}
+
+// Values whose square (formed in T) exceeds 1e-8, at most the cap (reported when it cuts),
+// and at least one.
+template <class T>
+size_t KeptValueCount(const Eigen::Matrix<T, Eigen::Dynamic, 1>& values, size_t maxBondDimension) {
+  size_t passing = 0;
+  for (Eigen::Index j = 0; j < values.size(); ++j) {
+    const T square = values(j) * values(j);
+    if (static_cast<double>(square) > 1e-8) ++passing;
+  }
+  const size_t cap = std::max<size_t>(maxBondDimension, 1);
+  if (passing > cap) {
+    std::cout << "CPU: Bond Correction: Current: " << passing << " Updated: " << cap << std::endl;
+    passing = cap;
+  }
+  return std::max<size_t>(passing, 1);
+}
+
+}  // namespace
+
+template <class T>
+void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
+  // Everything is checked, and the new chain built aside, before the state is touched.
+  if (n >= 63 || amplitudes.size() != (size_t{1} << n)) {
+    throw RunTimeError("Statevector size does not correspond to the number of qubits");
+  }
+  if (n == 0 || n != numQubits) throw RunTimeError("Couldn't convert the given statevector to internal tensors");
+  double squaredNorm = 0;
+  for (const std::complex<double>& a : amplitudes) squaredNorm += std::norm(a);
+  if (squaredNorm == 0) throw RunTimeError("Statevector has zero norm");
+  // Normalised here, in double, by the rule the bonds follow, so that no value underflows in
+  // single precision; the splits then keep a unit norm.
+  const double scale = std::abs(1.0 - squaredNorm) > 1e-9 ? 1.0 / std::sqrt(squaredNorm) : 1.0;
+
+  // One row, with qubit 0 as the most significant bit of the column number.
+  const size_t count = amplitudes.size();
+  Matrix working;
+  try {
+    RequireMemory(CheckedProduct(count, sizeof(std::complex<T>)));
+    working.resize(1, static_cast<Eigen::Index>(count));
+  } catch (const std::bad_alloc&) {
+    throw RunTimeError("Unable to allocate required memory");
+  }
+  ParallelFor(count, count, [&](size_t k) {
+    const std::complex<double> a = scale == 1.0 ? amplitudes[k] : amplitudes[k] * scale;
+    working(0, static_cast<Eigen::Index>(ReverseBits(k, n))) =
+        std::complex<T>(static_cast<T>(a.real()), static_cast<T>(a.imag()));
+  });
+
+  MpsState<T> imported;
+  imported.tensors.reserve(n);
+  imported.bonds.reserve(n - 1);
+  auto appendSite = [&](const Matrix& m0, const Matrix& m1) {
+    imported.tensors.emplace_back(m0, m1, maxBondDimension, settings.threadCountA, settings.threadCountB);
+  };
+  if (n == 1) {
+    appendSite(working.block(0, 0, 1, 1), working.block(0, 1, 1, 1));
+  } else {
+    for (size_t i = 0; i + 1 < n; ++i) {
+      // Rows: the value of qubit i, then the bond index on its left; columns: the qubits after i.
+      const Eigen::Index rows = working.rows();
+      const Eigen::Index half = working.cols() / 2;
+      Matrix split(2 * rows, half);
+      split.topRows(rows) = working.leftCols(half);
+      split.bottomRows(rows) = working.rightCols(half);
+      working.resize(0, 0);
+
+      ImportSplit<T> factors = Decompose(split, settings.jacobiAlways);
+      split.resize(0, 0);
+      const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension));
+      BondValues<T> bond(factors.values.data(), factors.values.data() + k);
+      RenormaliseBond(bond);
+
+      QubitTensor<T> site(factors.u.block(0, 0, rows, k), factors.u.block(rows, 0, rows, k), maxBondDimension,
+                          settings.threadCountA, settings.threadCountB);
+      if (i > 0) site.DivideRowsByBond(imported.bonds.back());
+      imported.tensors.push_back(std::move(site));
+
+      Matrix rightFactor = factors.v.leftCols(k).adjoint();  // V^H: k x half
+      if (i + 2 == n) {
+        // The last site is V^H itself, one column per value of the last qubit.
+        appendSite(rightFactor.col(0), rightFactor.col(1));
+      } else {
+        for (Eigen::Index j = 0; j < k; ++j) rightFactor.row(j) *= bond[static_cast<size_t>(j)];
+        working = std::move(rightFactor);
+      }
+      imported.bonds.push_back(std::move(bond));
+    }
+  }
+  imported.QubitIndexVector.resize(numQubits);
+  std::iota(imported.QubitIndexVector.begin(), imported.QubitIndexVector.end(), size_t{0});
+  imported.QubitSequenceVector = imported.QubitIndexVector;
+
+  // No bond after the last position: readers take it as the trivial one.
+  state = std::move(imported);
+  auxiliaryBonds.clear();
+  statePreloaded = true;
+}
+
+template <class T>
+void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
+  // The same class and precision only: both precisions share the engine name.
+  auto* cpuSource = dynamic_cast<CpuCoreEngine<T>*>(&source);
+  if (cpuSource == nullptr) {
+    std::cerr << "Invalid Source Engine. Given: " << source.GetEngineName() << std::endl;
+    return;
+  }
+  if (!cpuSource->HasBackup()) {
+    std::cerr << "Source does not have a backup" << std::endl;
+    return;
+  }
+  MpsState<T> copy = cpuSource->backup;
+  backup = std::move(copy);
+  backupAvailable = true;
+}
+
+#define ZENTRIX_INSTANTIATE_STATE_IMPORT(T)                                                              \
+  template void CpuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&); \
+  template void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass&);
+
+ZENTRIX_INSTANTIATE_STATE_IMPORT(float)
+ZENTRIX_INSTANTIATE_STATE_IMPORT(double)
+
+}  // namespace zentrix

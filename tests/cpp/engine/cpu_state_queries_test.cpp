@@ -1,0 +1,352 @@
+// State queries of the CPU engine against a dense state-vector reference and
+// Qiskit: statevectors, amplitudes, probabilities, density matrices and Pauli
+// expectation values, on chains whose qubits were moved by distant gates.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "engine_test_support.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix::testing {
+namespace {
+
+using Qubits = std::vector<size_t>;
+using zentrix::testing::MaxDistance;
+using DensityRows = std::vector<std::vector<std::complex<double>>>;
+
+template <class T>
+class CpuStateQueries : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(CpuStateQueries, Precisions);
+
+// Qubit lists of every kind: ascending and consecutive, permuted, gapped, single.
+std::vector<Qubits> QubitLists(size_t n, std::mt19937_64& rng) {
+  Qubits all(n);
+  std::iota(all.begin(), all.end(), size_t{0});
+  std::vector<Qubits> lists = {all, {n - 1}, {0, n - 1}, {n - 1, 0}};
+  Qubits shuffled = all;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  lists.push_back(shuffled);
+  for (int i = 0; i < 4; ++i) {
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    lists.emplace_back(shuffled.begin(), shuffled.begin() + 1 + static_cast<long>(rng() % std::min<size_t>(n, 4)));
+  }
+  if (n >= 4) lists.push_back({2, 1});
+  return lists;
+}
+
+std::string Describe(const Qubits& qubits) {
+  std::string text = "qubits";
+  for (size_t q : qubits) {
+    text += ' ';
+    text += std::to_string(q);
+  }
+  return text;
+}
+
+double MaxDistance(const DensityRows& a, const std::vector<Amplitudes>& b) {
+  if (a.size() != b.size()) return 1e300;
+  double worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, zentrix::testing::MaxDistance(a[i], b[i]));
+  return worst;
+}
+
+double MaxDistance(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return 1e300;
+  double worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+TYPED_TEST(CpuStateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
+  using T = TypeParam;
+  for (size_t n = 2; n <= 10; ++n) {
+    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(n), 2 * n);
+    if (n % 3 == 0) {
+      // A pending layout is applied first by every query.
+      Qubits layout(n);
+      std::iota(layout.rbegin(), layout.rend(), size_t{0});
+      engine->QubitRemapVector = layout;
+      dense.Relabel(layout);
+    }
+    const Amplitudes& psi = dense.amplitudes();
+    for (size_t i = 0; i < psi.size(); i += 1 + psi.size() / 64) {
+      EXPECT_LT(std::abs(engine->GetAmplitude(BasisText(i, n)) - psi[i]), kStateTolerance<T>) << n << " " << i;
+    }
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), psi), kStateTolerance<T>) << n;
+    Qubits all(n);
+    std::iota(all.begin(), all.end(), size_t{0});
+    EXPECT_LT(MaxDistance(engine->GetQubitsStatevector(all), psi), kStateTolerance<T>) << n;
+    // A permuted list orders the entries by the list: the statevector of relabelled qubits.
+    std::mt19937_64 rng(n);
+    Qubits permuted = all;
+    std::shuffle(permuted.begin(), permuted.end(), rng);
+    DenseState relabelled = dense;
+    relabelled.Relabel(permuted);
+    EXPECT_LT(MaxDistance(engine->GetQubitsStatevector(permuted), relabelled.amplitudes()), kStateTolerance<T>) << n;
+  }
+}
+
+TYPED_TEST(CpuStateQueries, MarginalsOfAnyQubitList) {
+  using T = TypeParam;
+  for (size_t n = 2; n <= 10; ++n) {
+    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(100 + n), n + n / 2);
+    std::mt19937_64 rng(n);
+    for (const Qubits& qubits : QubitLists(n, rng)) {
+      std::vector<double> probabilities = {7.0};  // replaced, not appended to
+      engine->GetProbabilities(qubits, probabilities);
+      EXPECT_LT(MaxDistance(probabilities, MarginalProbabilities(dense.amplitudes(), qubits)), kStateTolerance<T>)
+          << n << " " << Describe(qubits);
+      if (qubits.size() > 6) continue;
+      DensityRows rho(3);
+      engine->GetDensityMatrix(qubits, rho);
+      EXPECT_LT(MaxDistance(rho, ReducedDensityMatrix(dense.amplitudes(), qubits)), kStateTolerance<T>)
+          << n << " " << Describe(qubits);
+    }
+  }
+}
+
+TYPED_TEST(CpuStateQueries, PauliExpectationOfAnyQubitList) {
+  using T = TypeParam;
+  const char letters[] = {'I', 'X', 'Y', 'Z', 'y'};
+  for (size_t n = 2; n <= 10; ++n) {
+    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(200 + n), 2 * n);
+    std::mt19937_64 rng(n);
+    for (const Qubits& qubits : QubitLists(n, rng)) {
+      std::string pauli;
+      for (size_t t = 0; t < qubits.size(); ++t) pauli += letters[rng() % 5];
+      std::string upper = pauli;
+      std::replace(upper.begin(), upper.end(), 'y', 'Y');
+      const auto expected = PauliExpectation(dense.amplitudes(), qubits, upper);
+      EXPECT_LT(std::abs(engine->GetPauliExpectationValue(qubits, pauli) - expected), kStateTolerance<T>)
+          << n << " " << Describe(qubits) << " " << pauli;
+      // A longer string contributes only its last letters.
+      EXPECT_LT(std::abs(engine->GetPauliExpectationValue(qubits, "ZX" + pauli) - expected), kStateTolerance<T>);
+    }
+  }
+}
+
+// Reference values from Qiskit's Statevector (tests/data/engine_queries/make_query_reference.py).
+TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
+  using T = TypeParam;
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/engine_queries/query_reference.txt");
+  ASSERT_TRUE(file.good()) << "missing tests/data/engine_queries/query_reference.txt";
+  std::unique_ptr<CpuCoreEngine<T>> engine;
+  size_t checked = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream in(line);
+    std::string kind;
+    size_t count = 0;
+    in >> kind >> count;
+    if (kind == "state") {
+      Amplitudes psi(size_t{1} << count);
+      for (auto& a : psi) {
+        double re = 0, im = 0;
+        in >> re >> im;
+        a = {re, im};
+      }
+      engine = std::make_unique<CpuCoreEngine<T>>(count, 0, 0.0, EngineRunSettings());
+      engine->SetStatevector(count, psi);
+      continue;
+    }
+    Qubits qubits(count);
+    for (size_t& q : qubits) in >> q;
+    if (kind == "probabilities") {
+      std::vector<double> expected(size_t{1} << count);
+      for (double& p : expected) in >> p;
+      std::vector<double> probabilities;
+      engine->GetProbabilities(qubits, probabilities);
+      EXPECT_LT(MaxDistance(probabilities, expected), kStateTolerance<T>) << line.substr(0, 40);
+    } else if (kind == "density") {
+      std::vector<Amplitudes> expected(size_t{1} << count, Amplitudes(size_t{1} << count));
+      for (auto& row : expected)
+        for (auto& entry : row) {
+          double re = 0, im = 0;
+          in >> re >> im;
+          entry = {re, im};
+        }
+      DensityRows rho;
+      engine->GetDensityMatrix(qubits, rho);
+      EXPECT_LT(MaxDistance(rho, expected), kStateTolerance<T>) << line.substr(0, 40);
+    } else {
+      std::string label;
+      double re = 0, im = 0;
+      in >> label >> re >> im;
+      EXPECT_LT(std::abs(engine->GetPauliExpectationValue(qubits, label) - std::complex<double>(re, im)),
+                kStateTolerance<T>)
+          << line;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 40u);
+}
+
+TYPED_TEST(CpuStateQueries, BadQubitListsAreRefusedWithoutOutput) {
+  using T = TypeParam;
+  auto [engine, dense] = ScrambledState<T>(5, 7, 10);
+  struct Case {
+    Qubits qubits;
+    bool statevectorOnly;  // refused only by the statevector of a list
+  };
+  const Case cases[] = {{{}, false}, {{5}, false}, {{0, 7}, false}, {{1, 2, 1}, false}, {{0, 2}, true}, {{4, 1, 2}, true}};
+  for (const Case& c : cases) {
+    auto expectRefused = [&](const std::function<void()>& call, const char* what) {
+      try {
+        call();
+        ADD_FAILURE() << what << " " << Describe(c.qubits);
+      } catch (const RunTimeError& error) {
+        EXPECT_STREQ(error.what(), "Invalid qubit list.") << what;
+      }
+    };
+    expectRefused([&] { engine->GetQubitsStatevector(c.qubits); }, "statevector");
+    if (c.statevectorOnly) continue;
+    std::vector<double> probabilities = {0.5};
+    expectRefused([&] { engine->GetProbabilities(c.qubits, probabilities); }, "probabilities");
+    EXPECT_EQ(probabilities, std::vector<double>{0.5});
+    DensityRows rho;
+    expectRefused([&] { engine->GetDensityMatrix(c.qubits, rho); }, "density");
+    EXPECT_TRUE(rho.empty());
+    expectRefused([&] { engine->GetPauliExpectationValue(c.qubits, "ZZZZZ"); }, "pauli");
+  }
+  try {
+    engine->GetPauliExpectationValue({0, 1, 2}, "XY");
+    ADD_FAILURE();
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(), "Invalid Pauli operator.");
+  }
+}
+
+TYPED_TEST(CpuStateQueries, AmplitudeStringsAndTheBackupRule) {
+  using T = TypeParam;
+  auto [engine, dense] = ScrambledState<T>(3, 9, 6);
+  struct Case {
+    const char* bits;
+    const char* message;
+  };
+  const Case refused[] = {{"01", "Invalid measurement string\n"},
+                          {"0101", "Invalid measurement string\n"},
+                          {"0a1", "Invalid characters in measurement string\n"},
+                          {"2 0", "Invalid characters in measurement string\n"}};
+  for (const Case& c : refused) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(engine->GetAmplitude(c.bits), std::complex<double>(0.0)) << c.bits;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message) << c.bits;
+  }
+  // With a backup the amplitude is the backup's, not the current state's.
+  engine->CreateBackup();
+  engine->ApplyX(0);
+  engine->ApplyH(2);
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_LT(std::abs(engine->GetAmplitude(BasisText(i, 3)) - dense.amplitudes()[i]), kStateTolerance<T>) << i;
+  }
+  engine->DiscardBackup();
+  EXPECT_GT(std::abs(engine->GetAmplitude("000") - dense.amplitudes()[0]), 1e-3);
+}
+
+TYPED_TEST(CpuStateQueries, FloatResultsAreWidenedExactly) {
+  using T = TypeParam;
+  auto [engine, dense] = ScrambledState<T>(4, 10, 8);
+  std::vector<double> probabilities;
+  engine->GetProbabilities({0, 1, 2, 3}, probabilities);
+  const auto amplitudes = engine->GetStatevector();
+  for (size_t i = 0; i < amplitudes.size(); ++i) {
+    EXPECT_EQ(static_cast<double>(static_cast<T>(amplitudes[i].real())), amplitudes[i].real());
+    EXPECT_EQ(static_cast<double>(static_cast<T>(probabilities[i])), probabilities[i]);
+  }
+}
+
+// The whole register of a 40-qubit GHZ state would need terabytes: refused before
+// anything is allocated, and the engine goes on answering.
+TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedAsAllocationFailures) {
+  using T = TypeParam;
+  const size_t n = 40;
+  auto engine = MakeEngine<T>(n);
+  engine->ApplyH(0);
+  for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
+  Qubits all(n);
+  std::iota(all.begin(), all.end(), size_t{0});
+  std::vector<double> probabilities;
+  DensityRows rho;
+  EXPECT_THROW(engine->GetProbabilities(all, probabilities), std::bad_alloc);
+  EXPECT_THROW(engine->GetDensityMatrix(all, rho), std::bad_alloc);
+  EXPECT_THROW(engine->GetQubitsStatevector(all), std::bad_alloc);
+  EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
+  EXPECT_TRUE(probabilities.empty());
+
+  engine->GetProbabilities({n - 1, 0}, probabilities);
+  ASSERT_EQ(probabilities.size(), 4u);
+  EXPECT_NEAR(probabilities[0], 0.5, kStateTolerance<T>);
+  EXPECT_NEAR(probabilities[3], 0.5, kStateTolerance<T>);
+  EXPECT_NEAR(engine->GetPauliExpectationValue({0, n - 1}, "ZZ").real(), 1.0, kStateTolerance<T>);
+  EXPECT_NEAR(std::abs(engine->GetAmplitude(std::string(n, '1'))), std::sqrt(0.5), kStateTolerance<T>);
+}
+
+TYPED_TEST(CpuStateQueries, QubitListStatevectorHasNoQubitLimit) {
+  using T = TypeParam;
+  const size_t n = 17;
+  auto engine = MakeEngine<T>(n);
+  engine->ApplyH(0);
+  for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
+  EXPECT_THROW(engine->GetStatevector(), RunTimeError);
+  Qubits all(n);
+  std::iota(all.begin(), all.end(), size_t{0});
+  const auto amplitudes = engine->GetQubitsStatevector(all);
+  ASSERT_EQ(amplitudes.size(), size_t{1} << n);
+  EXPECT_NEAR(std::abs(amplitudes.front()), std::sqrt(0.5), kStateTolerance<T>);
+  EXPECT_NEAR(std::abs(amplitudes.back()), std::sqrt(0.5), kStateTolerance<T>);
+}
+
+template <class Values>
+double RelativeDistance(const Values& a, const Values& b) {
+  double scale = 0;
+  for (const auto& v : a) scale = std::max(scale, std::abs(v));
+  return MaxDistance(a, b) / scale;
+}
+
+TYPED_TEST(CpuStateQueries, OneAndEightThreadsAgree) {
+  using T = TypeParam;
+  const double tolerance = std::is_same_v<T, double> ? 1e-12 : 1e-5;
+  auto [engine, dense] = ScrambledState<T>(12, 11, 60);
+  engine->RestoreQubitOrder();
+  const Qubits middle = {3, 4, 5, 6, 7, 8};
+  const Qubits gapped = {8, 3, 5};
+  struct Results {
+    std::vector<double> probabilities;
+    std::vector<double> gappedProbabilities;
+    DensityRows rho;
+    Amplitudes slice;
+    std::complex<double> pauli;
+  };
+  auto run = [&](int threads) {
+    const int previous = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    Results r;
+    engine->GetProbabilities(middle, r.probabilities);
+    engine->GetProbabilities(gapped, r.gappedProbabilities);
+    engine->GetDensityMatrix(middle, r.rho);
+    r.slice = engine->GetQubitsStatevector(middle);
+    r.pauli = engine->GetPauliExpectationValue({1, 10, 6}, "XYZ");
+    omp_set_num_threads(previous);
+    return r;
+  };
+  const Results one = run(1);
+  const Results eight = run(8);
+  EXPECT_LT(RelativeDistance(one.probabilities, eight.probabilities), tolerance);
+  EXPECT_LT(RelativeDistance(one.gappedProbabilities, eight.gappedProbabilities), tolerance);
+  EXPECT_LT(RelativeDistance(one.slice, eight.slice), tolerance);
+  for (size_t i = 0; i < one.rho.size(); ++i) EXPECT_LT(RelativeDistance(one.rho[i], eight.rho[i]), tolerance);
+  EXPECT_LE(std::abs(one.pauli - eight.pauli), tolerance * std::abs(one.pauli));
+  // Deep enough to truncate: close to the exact marginal, not equal to it.
+  EXPECT_LT(MaxDistance(one.probabilities, MarginalProbabilities(dense.amplitudes(), middle)), 1e-4);
+  // Wide bonds across the gaps: these come from transfer matrices.
+  EXPECT_LT(MaxDistance(one.gappedProbabilities, MarginalProbabilities(dense.amplitudes(), gapped)), 1e-4);
+}
+
+}  // namespace
+}  // namespace zentrix::testing
