@@ -20,6 +20,7 @@
 #include "backend/run_execution.hpp"
 #include "backend/shot_storage.hpp"
 #include "backend_test_support.hpp"
+#include "circuit/gate_method_test_support.hpp"
 #include "engine/dense_reference.hpp"
 
 namespace zentrix {
@@ -174,24 +175,36 @@ std::vector<GateKind> GateKinds() {
   };
 }
 
+// A random circuit of one- and two-qubit gates and its reference state. The
+// gate matrices are built in the run's precision, as a run prepared by its
+// backend builds them.
+struct RandomCircuit {
+  std::unique_ptr<QuantumCircuit> circuit;
+  DenseState reference;
+};
+
+RandomCircuit MakeRandomCircuit(uint64_t seed, size_t qubits, int gates, bool doublePrecision) {
+  testing::PrecisionScope precision(doublePrecision);
+  static const auto kinds = GateKinds();
+  std::mt19937_64 rng(seed);
+  RandomCircuit made{testing::MakeTestCircuit(qubits, qubits), DenseState(qubits)};
+  for (int g = 0; g < gates; ++g) {
+    const GateKind& kind = kinds[rng() % kinds.size()];
+    const size_t a = rng() % qubits;
+    size_t b = rng() % (qubits - 1);
+    if (b >= a) ++b;
+    const double angle = std::uniform_real_distribution<double>(-M_PI, M_PI)(rng);
+    kind.add(*made.circuit, static_cast<int64_t>(a), static_cast<int64_t>(b), angle);
+    kind.apply(made.reference, a, b, angle);
+  }
+  return made;
+}
+
 TEST(CpuEngineRun, StatevectorsOfRandomCircuitsMatchTheReference) {
-  const auto kinds = GateKinds();
-  std::mt19937_64 rng(2024);
   for (int trial = 0; trial < 6; ++trial) {
     const size_t qubits = 2 + trial % 4;
-    auto circuit = testing::MakeTestCircuit(qubits, qubits);
-    DenseState reference(qubits);
-    for (int g = 0; g < 40; ++g) {
-      const GateKind& kind = kinds[rng() % kinds.size()];
-      const size_t a = rng() % qubits;
-      size_t b = rng() % (qubits - 1);
-      if (b >= a) ++b;
-      const double angle = std::uniform_real_distribution<double>(-M_PI, M_PI)(rng);
-      if (kind.qubits == 2 && qubits < 2) continue;
-      kind.add(*circuit, static_cast<int64_t>(a), static_cast<int64_t>(b), angle);
-      kind.apply(reference, a, b, angle);
-    }
     for (bool doublePrecision : {false, true}) {
+      auto [circuit, reference] = MakeRandomCircuit(2024 + trial, qubits, 40, doublePrecision);
       for (uint64_t shots : {1, 3}) {
         SCOPED_TRACE("trial " + std::to_string(trial) + (doublePrecision ? " double" : " float") + " shots " +
                      std::to_string(shots));
@@ -251,21 +264,10 @@ TEST(CpuEngineRun, BellCountsMemoryAndAmplitudes) {
 }
 
 TEST(CpuEngineRun, SequentialAndParallelShotsFollowTheReferenceDistribution) {
-  const auto kinds = GateKinds();
-  std::mt19937_64 rng(99);
+  testing::PrecisionScope precision(true);
   for (int trial = 0; trial < 3; ++trial) {
     const size_t qubits = 3;
-    auto circuit = testing::MakeTestCircuit(qubits, qubits);
-    DenseState reference(qubits);
-    for (int g = 0; g < 25; ++g) {
-      const GateKind& kind = kinds[rng() % kinds.size()];
-      const size_t a = rng() % qubits;
-      size_t b = rng() % (qubits - 1);
-      if (b >= a) ++b;
-      const double angle = std::uniform_real_distribution<double>(-M_PI, M_PI)(rng);
-      kind.add(*circuit, static_cast<int64_t>(a), static_cast<int64_t>(b), angle);
-      kind.apply(reference, a, b, angle);
-    }
+    auto [circuit, reference] = MakeRandomCircuit(99 + trial, qubits, 25, true);
     for (size_t q = 0; q < qubits; ++q) circuit->measure(static_cast<int64_t>(q), static_cast<int64_t>(q));
     for (bool parallel : {false, true}) {
       SCOPED_TRACE("trial " + std::to_string(trial) + (parallel ? " parallel" : " sequential"));
