@@ -3,6 +3,7 @@
 
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
+#include "backend/options.hpp"
 #include "backend/zentrix_provider.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/run_option_arguments.hpp"
@@ -85,6 +86,7 @@ void RegisterBackendClasses(py::module_& m) {
       .def_readonly("backend_version", &BackendV2::backend_version)
       .def_readonly("_basis_gates", &BackendV2::_basis_gates)
       .def_readonly("coupling_map", &BackendV2::coupling_map)
+      .def("_default_options", [](const BackendV2&) { return Options::DefaultRunOptions(); })
       .def("qubit_properties", [](const BackendV2&, int32_t) { return QubitProperties{}; }, py::arg("qubit"))
       .def("get_coupling_map", [](const BackendV2&, int32_t n) { return AllToAllCouplingMap(n); }, py::arg("n"))
       .def(py::pickle(

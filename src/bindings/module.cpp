@@ -20,6 +20,7 @@ PYBIND11_MODULE(ZentrixLib, m) {
   RegisterRegisters(m);
   RegisterJobClass(m);
   RegisterResult(m);
+  RegisterOptions(m);
   RegisterBackendClasses(m);
   RegisterQasmReaders(m);
   RegisterGateClasses(m);

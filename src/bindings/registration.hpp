@@ -15,6 +15,7 @@ void RegisterParameterClasses(pybind11::module_& m);
 void RegisterLayoutOptimizer(pybind11::module_& m);
 void RegisterJobMonitor(pybind11::module_& m);
 void RegisterJobClass(pybind11::module_& m);
+void RegisterOptions(pybind11::module_& m);
 // QubitProperties, BackendV2, ZentrixProvider and the exit hook that stops backends.
 void RegisterBackendClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
