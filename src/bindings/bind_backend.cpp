@@ -27,12 +27,11 @@ std::string BackendText(const BackendV2& backend) {
          ",online_date = " + backend.online_date + ",num_qubits = " + std::to_string(backend.num_qubits) + ")";
 }
 
-std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, const py::object& circuit, const py::args& args,
+std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, const py::args& args,
                                   const py::kwargs& kwargs) {
-  if (circuit.is_none()) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");
-  auto& target = circuit.cast<QuantumCircuit&>();
+  if (circuit == nullptr) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");
   const RunOptions options = ParseRunOptions(args, kwargs);
-  return backend.SubmitRun(target, options);
+  return backend.SubmitRun(*circuit, options);
 }
 
 BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwargs) {
@@ -58,7 +57,7 @@ BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwa
 void RegisterBackendClasses(py::module_& m) {
   py::class_<QubitProperties>(m, "QubitProperties")
       .def(py::init([](double t1, double t2, double frequency) { return QubitProperties{t1, t2, frequency}; }),
-           py::arg("t1"), py::arg("t2"), py::arg("frequency"))
+           py::arg(), py::arg(), py::arg())
       .def_readonly("t1", &QubitProperties::t1)
       .def_readonly("t2", &QubitProperties::t2)
       .def_readonly("frequency", &QubitProperties::frequency)
@@ -84,11 +83,11 @@ void RegisterBackendClasses(py::module_& m) {
       .def_readonly("description", &BackendV2::description)
       .def_readonly("online_date", &BackendV2::online_date)
       .def_readonly("backend_version", &BackendV2::backend_version)
-      .def_readonly("_basis_gates", &BackendV2::_basis_gates)
       .def_readonly("coupling_map", &BackendV2::coupling_map)
+      .def_readonly("_basis_gates", &BackendV2::_basis_gates)
       .def("_default_options", [](const BackendV2&) { return Options::DefaultRunOptions(); })
-      .def("qubit_properties", [](const BackendV2&, int32_t) { return QubitProperties{}; }, py::arg("qubit"))
-      .def("get_coupling_map", [](const BackendV2&, int32_t n) { return AllToAllCouplingMap(n); }, py::arg("n"))
+      .def("qubit_properties", [](const BackendV2&, int32_t) { return QubitProperties{}; }, py::arg())
+      .def("get_coupling_map", [](const BackendV2&, int32_t n) { return AllToAllCouplingMap(n); }, py::arg())
       .def(py::pickle(
           [](const BackendV2& self) {
             return py::make_tuple(self.num_qubits, self.next_job_number, self.output_file, false);
@@ -106,7 +105,7 @@ void RegisterBackendClasses(py::module_& m) {
             restored->output_file = file;
             return restored;
           }))
-      .def("run", &RunCircuit, py::arg("qc"));
+      .def("run", &RunCircuit, py::arg("qc").none(true));
 
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))

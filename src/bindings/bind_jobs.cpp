@@ -19,16 +19,16 @@ void RegisterJobMonitor(py::module_& m) {
 void RegisterJobClass(py::module_& m) {
   py::class_<JobV1, std::shared_ptr<JobV1>> job(m, "JobV1");
   job.def(py::init([](const std::string& identifier) { return std::make_shared<JobV1>(identifier); }),
-          py::arg("job_id"))
+          py::arg())
       .def_readonly("version", &JobV1::version)
       .def_readonly("_async", &JobV1::_async)
       .def_readonly("job_id", &JobV1::job_id)
       .def("__str__", &JobV1::Text)
       .def("__repr__", &JobV1::Text)
-      .def("done", &JobV1::Done)
-      .def("running", &JobV1::Running)
-      .def("cancelled", &JobV1::Cancelled)
-      .def("in_final_state", &JobV1::InFinalState)
+      .def("done", &JobV1::Done, "Checks whether the job is done or not")
+      .def("running", &JobV1::Running, "Checks whether the job is running or not")
+      .def("cancelled", &JobV1::Cancelled, "Checks whether the job is cancelled or not")
+      .def("in_final_state", &JobV1::InFinalState, "Checks whether the job is in its final state of execution")
       .def(
           "wait_for_final_state",
           [](const std::shared_ptr<JobV1>& self, double timeout, double wait, const py::object& callback) {
@@ -40,12 +40,12 @@ void RegisterJobClass(py::module_& m) {
             }
             WaitForFinalState(*self, timeout, wait, call);
           },
-          py::arg("timeout") = 0.0, py::arg("wait") = 5.0, py::arg("callback") = py::none())
-      .def("submit", [](const JobV1&) { throw NotImplemented("submit"); })
-      .def("result", &JobV1::ResultRecord)
-      .def("cancel", [](JobV1& self) { self.Cancel(); })
-      .def("status", &JobV1::Status)
-      .def("backend", &JobV1::Backend)
+          "Waits for the job's final state", py::arg("timeout") = 0.0, py::arg("wait") = 5.0, py::arg("callback") = py::none())
+      .def("submit", [](const JobV1&) { throw NotImplemented("submit"); }, "Submit a new task for execution")
+      .def("result", &JobV1::ResultRecord, "Fetches the result of the experiment")
+      .def("cancel", [](JobV1& self) { self.Cancel(); }, "Cancels the Job Id")
+      .def("status", &JobV1::Status, "Status of the Job")
+      .def("backend", &JobV1::Backend, "Fetches the backend object")
       .def(py::pickle(
           [](const JobV1& self) { return py::make_tuple(self.id, self.Status(), static_cast<bool>(self.waiting)); },
           [](const py::tuple& state) {
