@@ -12,7 +12,6 @@ import random
 import time
 
 from qiskit import QuantumCircuit as QiskitCircuit
-from qiskit import transpile
 from qiskit_aer import AerSimulator
 
 import ZentrixLib as zx
@@ -75,12 +74,12 @@ def main():
     backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
     # Without truncation threshold Aer keeps every singular value; the bond cap matches ours.
     cases = []
-    for n in [int(w * scale) or 2 for w in (16, 32, 64)]:
+    for n in [int(w * scale) or 2 for w in (16, 32, 48)]:
         cases.append((f"GHZ {n} qubits, 1000 shots", n, ghz_ops(n), True, 1000, None))
     for n in [int(w * scale) or 2 for w in (8, 12, 16)]:
         cases.append((f"QFT {n} qubits, 1000 shots", n, qft_ops(n), True, 1000, None))
-    for n in [int(w * scale) or 2 for w in (20, 40)]:
-        cases.append((f"brickwork {n}x{n} bond<=64", n, brickwork_ops(n, n, 7), True, 100, 64))
+    for n in [int(w * scale) or 2 for w in (16, 24, 32)]:
+        cases.append((f"brickwork {n} qubits x 20 layers bond<=64", n, brickwork_ops(n, 20, 7), True, 100, 64))
     n = int(20 * scale) or 2
     cases.append((f"sampling GHZ {n}, 100000 shots", n, ghz_ops(n), True, 100_000, None))
 
@@ -93,7 +92,7 @@ def main():
             run_options.update(performance="CUSTOM", threshold=bond)
             aer_options["matrix_product_state_max_bond_dimension"] = bond
         simulator = AerSimulator(**aer_options)
-        compiled = transpile(theirs, simulator, optimization_level=0)
+        compiled = theirs  # already in Aer's gate set
 
         def run_ours():
             backend.run(ours, **run_options).result().get_counts()
