@@ -108,12 +108,8 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   }
   const std::string end = GetTimestampText();
   if (printing) PrintToUser("\n");
-  if (fileInUse) {
-    stream.close();
-    if (synchronous && stream.fail() && !submission.settings.quiet) {
-      // A failed close only marks the stream, as the system always did.
-    }
-  }
+  // A failed close only marks the stream; the shots are already stored in the result.
+  if (fileInUse) stream.close();
   if (backend.telemetry) RecordUsage(*backend.telemetry, circuit, submission, start, end, result->get_peakmemorysize());
   job.SetStatus(DONE);
 }

@@ -138,3 +138,14 @@ def test_run_option_final_layout_permutes_the_measured_bits(backend):
     assert backend.run(qc, shots=2).result().get_counts() == {"01": 2}
     swapped = backend.run(qc, shots=2, final_layout=[1, 0]).result().get_counts()
     assert swapped == {"10": 2}
+
+
+def test_unopenable_data_file_is_reported_unless_quiet(backend, circuit, tmp_path, capfd):
+    blocker = tmp_path / "plain"
+    blocker.write_text("")
+    target = str(blocker / "shots.txt")  # a regular file where a directory should be
+    capfd.readouterr()
+    assert backend.run(circuit, shots=2, file=target, quiet=False).result().get_counts() == {"1": 2}
+    assert "Error opening file.\n" in capfd.readouterr().out
+    assert backend.run(circuit, shots=2, file=target).result().get_counts() == {"1": 2}
+    assert "Error opening file." not in capfd.readouterr().out
