@@ -20,8 +20,12 @@ EngineKind ChooseEngineKind(const RunSettings& settings, int64_t firstMeasuremen
 
 std::unique_ptr<EngineClass> MakeEngine(EngineKind kind, size_t numQubits, size_t numClbits, double globalPhase,
                                         const RunSettings& settings) {
-  if (kind.family == EngineFamily::Gpu) return MakeGpuEngine(kind.double_precision, numQubits, numClbits, globalPhase, settings);
-  if (kind.double_precision) return std::make_unique<CpuCoreEngine<double>>(numQubits, numClbits, globalPhase, settings);
+  if (kind.family == EngineFamily::Gpu) {
+    return MakeGpuEngine(kind.double_precision, numQubits, numClbits, globalPhase, settings);
+  }
+  if (kind.double_precision) {
+    return std::make_unique<CpuCoreEngine<double>>(numQubits, numClbits, globalPhase, settings);
+  }
   return std::make_unique<CpuCoreEngine<float>>(numQubits, numClbits, globalPhase, settings);
 }
 

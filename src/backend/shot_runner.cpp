@@ -112,8 +112,9 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
   workerEngine.shotBase = range.first;
   const auto& guide = workerSettings.guide;
   if (range.first + range.count <= guide.size()) {
-    workerEngine.guideStrings.insert(workerEngine.guideStrings.end(), guide.begin() + static_cast<ptrdiff_t>(range.first),
-                                guide.begin() + static_cast<ptrdiff_t>(range.first + range.count));
+    const auto first = guide.begin() + static_cast<ptrdiff_t>(range.first);
+    workerEngine.guideStrings.insert(workerEngine.guideStrings.end(), first,
+                                     first + static_cast<ptrdiff_t>(range.count));
   }
   worker->circuit = TerminalMeasurementCircuit(circuit);
   return worker;

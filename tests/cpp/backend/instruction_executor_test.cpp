@@ -45,7 +45,8 @@ TEST(InstructionExecutor, EachOpcodeReachesItsEngineOperationInTheHoldersPrecisi
     std::string one;
     std::string two;
   };
-  for (const Case& c : {Case{true, "OneQubitDouble", "TwoQubitDouble"}, Case{false, "OneQubitFloat", "TwoQubitFloat"}}) {
+  const Case cases[] = {{true, "OneQubitDouble", "TwoQubitDouble"}, {false, "OneQubitFloat", "TwoQubitFloat"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.one);
     auto [holder, engine] = MakeRecordingHolder(3, 3, c.doublePrecision);
     auto circuit = MakeTestCircuit(3, 3);
@@ -63,11 +64,9 @@ TEST(InstructionExecutor, EachOpcodeReachesItsEngineOperationInTheHoldersPrecisi
     PrepareForRun(*circuit, 1);
     Execute(*holder, *circuit);
 
-    const Calls expected = {"ApplyX(0)",        "ApplyIdentity(1)",
-                            "ApplyIdentity(2)", "ApplyT(0)",
-                            "ApplyS(1)",        "ApplyTdg(2)",
-                            "ApplySdg(0)",      c.one + "(2x2,1)",
-                            c.two + "(4x4,20,2,0)", c.two + "(4x4,40,0,1)",
+    const Calls expected = {"ApplyX(0)", "ApplyIdentity(1)", "ApplyIdentity(2)", "ApplyT(0)", "ApplyS(1)",
+                            "ApplyTdg(2)", "ApplySdg(0)", c.one + "(2x2,1)", c.two + "(4x4,20,2,0)",
+                            c.two + "(4x4,40,0,1)",
                             // The measurement-free circuit's boundary follows its last instruction.
                             "RestoreQubitOrder()"};
     EXPECT_EQ(engine->calls, expected);

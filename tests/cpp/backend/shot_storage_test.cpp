@@ -22,7 +22,8 @@ TEST(ShotStorage, LineFormat) {
 }
 
 TEST(ShotStorage, FileGetsEveryShotTheResultItsLimit) {
-  const auto path = std::filesystem::temp_directory_path() / ("zentrix_shot_storage_" + std::to_string(getpid()) + ".txt");
+  const auto path =
+      std::filesystem::temp_directory_path() / ("zentrix_shot_storage_" + std::to_string(getpid()) + ".txt");
   {
     std::ofstream prior(path);
     prior << "kept\n";
