@@ -283,6 +283,42 @@ TEST(InstructionExecutor, BoundaryBacksUpTheStateBeforeTheFirstMeasurement) {
   }
 }
 
+TEST(InstructionExecutor, BoundaryHandsAGpuStateToTheCpuOnlyWhenAsked) {
+  struct Case {
+    const char* backend;
+    bool transferToCpu;
+    EngineFamily family;
+    bool handsOver;
+  };
+  const Case cases[] = {
+      {"birch_zentrix", true, EngineFamily::Gpu, true},
+      {"birch_zentrix", false, EngineFamily::Gpu, false},
+      {"birch_zentrix", true, EngineFamily::Cpu, false},
+      {"maple_zentrix", true, EngineFamily::Gpu, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.backend) + (c.transferToCpu ? " transfer" : ""));
+    RunSettings settings = testing::BackendRunSettings();
+    settings.backend_name = c.backend;
+    settings.transfer_to_cpu = c.transferToCpu;
+    auto engine = std::make_unique<testing::RecordingEngine>();
+    testing::RecordingEngine* calls = engine.get();
+    CoreEngine holder(std::move(engine), EngineKind{c.family, true}, settings);
+    auto circuit = MakeTestCircuit(3, 3);
+    circuit->h(0);
+    circuit->measure(0, 0);
+    PrepareForRun(*circuit, 2);
+    if (c.handsOver) {
+      // This build has no GPU engine to take the state from.
+      EXPECT_THROW(Execute(holder, *circuit), RunTimeError);
+      EXPECT_TRUE(calls->CallsStartingWith("CreateBackup").empty());
+    } else {
+      Execute(holder, *circuit);
+      EXPECT_EQ(calls->CallsStartingWith("CreateBackup").size(), 1u);
+    }
+  }
+}
+
 TEST(InstructionExecutor, ExistingBackupIsRestoredAndTheWalkResumes) {
   auto [holder, engine] = MakeRecordingHolder();
   engine->backup = true;
