@@ -18,12 +18,6 @@ namespace {
 
 using CircuitClass = py::class_<QuantumCircuit>;
 
-// Forwards a call to the overload set of one QuantumCircuit gate method.
-#define ZENTRIX_GATE_METHOD(method)                                         \
-  [](QuantumCircuit& circuit, auto&&... arguments) {                        \
-    return circuit.method(std::forward<decltype(arguments)>(arguments)...); \
-  }
-
 // ---- Fixed gates: qubit, qr, ar, qubit_vector ----
 
 template <class Method>

@@ -86,7 +86,7 @@ void RegisterQuantumCircuit(py::module_& m) {
   // mark where the other groups go.
   DefineOneQubitGateMethods(circuit);
   DefineTwoQubitGateMethods(circuit);
-  // ccx, ccz, cswap, fredkin, rccx
+  RegisterToffoliGateMethods(circuit);
   DefineBarrierMethod(circuit);
   DefineMeasureMethods(circuit);
   DefinePauliMethod(circuit);
@@ -94,15 +94,15 @@ void RegisterQuantumCircuit(py::module_& m) {
   DefineResetMethod(circuit);
   RegisterCircuitQasmWriters(circuit);
   DefineDrawMethod(circuit);
-  // the multi-controlled gates
+  RegisterMultiControlledGateMethods(circuit);
   DefineAppendComposeMethods(circuit);
   DefineCopyMethods(circuit);
   DefineOperationCountMethods(circuit);
   DefineQasmImportMethods(circuit);
   DefineHasRegisterMethod(circuit);
-  // inverse
+  RegisterCircuitInversion(circuit);
   DefineQueryAndRewriteMethods(circuit);
-  // control
+  RegisterCircuitControl(circuit);
 
   circuit.def(
       "AddClBits",

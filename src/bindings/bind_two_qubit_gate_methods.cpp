@@ -16,12 +16,6 @@ namespace {
 
 using CircuitClass = py::class_<QuantumCircuit>;
 
-// Forwards a call to the overload set of one QuantumCircuit gate method.
-#define ZENTRIX_GATE_METHOD(method)                                         \
-  [](QuantumCircuit& circuit, auto&&... arguments) {                        \
-    return circuit.method(std::forward<decltype(arguments)>(arguments)...); \
-  }
-
 // Controlled gates name their qubits control_qubit and target_qubit, the others qubit1 and qubit2.
 struct QubitNames {
   const char* first;

@@ -5,6 +5,12 @@
 
 #include "circuit/quantum_circuit.hpp"
 
+// Forwards a call to the overload set of one QuantumCircuit gate method.
+#define ZENTRIX_GATE_METHOD(method)                                         \
+  [](QuantumCircuit& circuit, auto&&... arguments) {                        \
+    return circuit.method(std::forward<decltype(arguments)>(arguments)...); \
+  }
+
 namespace zentrix::bindings {
 
 // The call policy of every gate-returning method: keep_alive<0, 1>, applied only

@@ -30,6 +30,13 @@ void RegisterGateClasses(pybind11::module_& m);
 void RegisterQuantumCircuit(pybind11::module_& m);
 // QuantumCircuit.qasm and qasm3 (registered after reset, before draw).
 void RegisterCircuitQasmWriters(pybind11::class_<QuantumCircuit>& circuit);
+// ccx, ccz, cswap, fredkin, rccx (registered after cu3).
+void RegisterToffoliGateMethods(pybind11::class_<QuantumCircuit>& circuit);
+// mcp .. c4x, the multi-controlled gates (registered after draw).
+void RegisterMultiControlledGateMethods(pybind11::class_<QuantumCircuit>& circuit);
+// QuantumCircuit.inverse and QuantumCircuit.control, each at its own place.
+void RegisterCircuitInversion(pybind11::class_<QuantumCircuit>& circuit);
+void RegisterCircuitControl(pybind11::class_<QuantumCircuit>& circuit);
 // QuantumCircuit.assign_parameters (registered last among the circuit methods).
 void RegisterParameterAssignment(pybind11::class_<QuantumCircuit>& circuit);
 

@@ -62,27 +62,32 @@ GatePtr Cu3(QuantumCircuit& c, Qubits q, Angles a) { return c.cu3(a[0], a[1], a[
 GatePtr Cu(QuantumCircuit& c, Qubits q, Angles a) { return c.cu(a[0], a[1], a[2], a[3], Q(q, 0), Q(q, 1), ""); }
 GatePtr Rxx(QuantumCircuit& c, Qubits q, Angles a) { return c.rxx(a[0], Q(q, 0), Q(q, 1), ""); }
 GatePtr Rzz(QuantumCircuit& c, Qubits q, Angles a) { return c.rzz(a[0], Q(q, 0), Q(q, 1), ""); }
+// The gates on three and more qubits, controls first as the statement lists them.
+GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return c.ccx(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return c.cswap(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Rccx(QuantumCircuit& c, Qubits q, Angles) { return c.rccx(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Rc3x(QuantumCircuit& c, Qubits q, Angles) { return c.rc3x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C3x(QuantumCircuit& c, Qubits q, Angles) { return c.c3x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C3sqrtx(QuantumCircuit& c, Qubits q, Angles) { return c.c3sqrtx(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c.c4x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), Q(q, 4), ""); }
 // The span holds the measured qubit, then its classical bit.
 GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
-
-// A word whose gate method the circuit does not offer yet has no call.
-constexpr QASM2GateCall kNotWired = nullptr;
 
 // The QASM 2 gate vocabulary: token kind, application, qubit and parameter
 // counts, the circuit's gate method and its call. "CX" and "U", the primitives
 // of OpenQASM 2.0 itself, are cx and u3.
 constexpr std::array kGateWords = {
     QASM2GateWord{45, Barrier, 0, 0, "barrier", BarrierOver},
-    QASM2GateWord{46, Fixed, 4, 0, "c3sqrtx", kNotWired},
-    QASM2GateWord{47, Fixed, 4, 0, "c3x", kNotWired},
-    QASM2GateWord{48, Fixed, 5, 0, "c4x", kNotWired},
-    QASM2GateWord{49, Fixed, 3, 0, "ccx", kNotWired},
+    QASM2GateWord{46, Fixed, 4, 0, "c3sqrtx", C3sqrtx},
+    QASM2GateWord{47, Fixed, 4, 0, "c3x", C3x},
+    QASM2GateWord{48, Fixed, 5, 0, "c4x", C4x},
+    QASM2GateWord{49, Fixed, 3, 0, "ccx", Ccx},
     QASM2GateWord{50, Fixed, 2, 0, "ch", Ch},
     QASM2GateWord{51, Fixed, 2, 1, "cp", Cp},
     QASM2GateWord{52, Fixed, 2, 1, "crx", Crx},
     QASM2GateWord{53, Fixed, 2, 1, "cry", Cry},
     QASM2GateWord{54, Fixed, 2, 1, "crz", Crz},
-    QASM2GateWord{55, Fixed, 3, 0, "cswap", kNotWired},
+    QASM2GateWord{55, Fixed, 3, 0, "cswap", Cswap},
     QASM2GateWord{56, Fixed, 2, 0, "csx", Csx},
     QASM2GateWord{57, Fixed, 2, 4, "cu", Cu},
     QASM2GateWord{58, Fixed, 2, 1, "cu1", Cu1},
@@ -96,8 +101,8 @@ constexpr std::array kGateWords = {
     QASM2GateWord{70, Broadcast, 1, 0, "i", I},
     QASM2GateWord{72, Measure, 1, 0, "measure", MeasureInto},
     QASM2GateWord{74, Fixed, 1, 1, "p", P},
-    QASM2GateWord{75, Fixed, 4, 0, "rc3x", kNotWired},
-    QASM2GateWord{76, Fixed, 3, 0, "rccx", kNotWired},
+    QASM2GateWord{75, Fixed, 4, 0, "rc3x", Rc3x},
+    QASM2GateWord{76, Fixed, 3, 0, "rccx", Rccx},
     QASM2GateWord{77, Broadcast, 1, 0, "reset", Reset},
     QASM2GateWord{78, Fixed, 1, 1, "rx", Rx},
     QASM2GateWord{79, Fixed, 2, 1, "rxx", Rxx},

@@ -145,7 +145,8 @@ GATES.update({
     "mcp": (None, 1, lambda z, a, q: z.mcp(*a, q[:-1], q[-1]), lambda r, a, q: r.mcp(*a, q[:-1], q[-1])),
     "mcrx": (None, 1, lambda z, a, q: z.mcrx(*a, q[:-1], q[-1]), lambda r, a, q: r.mcrx(*a, q[:-1], q[-1])),
     "mcry": (None, 1, lambda z, a, q: z.mcry(*a, q[:-1], q[-1]), lambda r, a, q: r.mcry(*a, q[:-1], q[-1])),
-    "mcrz": (None, 1, lambda z, a, q: z.mcrz(*a, q[:-1], q[-1]), lambda r, a, q: r.mcrz(*a, q[:-1], q[-1])),
+    # This library's mcrz is the phase form diag(1, E(theta)), Qiskit's mcp, not its mcrz.
+    "mcrz": (None, 1, lambda z, a, q: z.mcrz(*a, q[:-1], q[-1]), lambda r, a, q: r.mcp(*a, q[:-1], q[-1])),
     "reset": (1, 0, lambda z, a, q: z.reset(*q), lambda r, a, q: r.reset(*q)),
     "barrier": (None, 0, lambda z, a, q: z.barrier(list(q)), lambda r, a, q: r.barrier(*q)),
 })

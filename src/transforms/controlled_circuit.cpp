@@ -1,0 +1,440 @@
+#include "transforms/controlled_circuit.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string_view>
+
+#include "circuit/circuit_constructors.hpp"
+#include "circuit/gate_method_frame.hpp"
+#include "circuit/instruction.hpp"
+#include "circuit/two_qubit_gate_matrices.hpp"
+#include "export/instruction_names.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/text_formatting.hpp"
+#include "transforms/multi_controlled_rotations.hpp"
+#include "transforms/multi_controlled_synthesis.hpp"
+#include "transforms/multi_controlled_x_family.hpp"
+#include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/three_four_control_gates.hpp"
+#include "transforms/toffoli_family.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int64_t kMaxWidth = 1000;
+
+// Kinds with a controlled form for one control, and for two or more (z only for exactly two).
+constexpr Gates kSingleControlKinds[] = {
+    GateH,       GateX,       GateT,       GateS,       GateSdg,      GateSx,         GateP,        GateRx,
+    GateRy,      GateRz,      GateU,       GateY,       GateZ,        GateCx,         GateCz,       GateCxAlt,
+    GateCp,      GateCrx,     GateCry,     GateCrz,     GateSwap,     GateBarrierAlt, GateBarrier,  GateU1,
+    GateU2,      GateCcx,     GateU0,      GatePParam,  GateRxParam,  GateRyParam,    GateRzParam,  GateUParam,
+    GateU0Param, GateU1Param, GateU2Param, GateCpParam, GateCrxParam, GateCryParam,   GateCrzParam,
+};
+constexpr Gates kMultiControlKinds[] = {GateX,       GateP,      GateRx,      GateRy,      GateRz,     GateBarrierAlt,
+                                        GateBarrier, GatePParam, GateRxParam, GateRyParam, GateRzParam};
+
+// Composite blocks with a controlled form, by QASM name, and the shape they must have.
+struct ControllableBlock {
+  std::string_view name;
+  size_t min_qubits;
+  size_t max_qubits;
+  bool needs_angle;
+};
+constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
+constexpr ControllableBlock kControllableBlocks[] = {
+    {"ccx", 3, 3, false},         {"c3x", 4, 4, false},
+    {"c4x", 5, 5, false},         {"mcphase", 2, kAnyCount, true},
+    {"mcrx", 2, kAnyCount, true}, {"mcry", 2, kAnyCount, true},
+    {"mcrz", 2, kAnyCount, true}, {"mcx", 2, kAnyCount, false},
+};
+
+template <size_t N>
+bool Contains(const Gates (&kinds)[N], Gates opcode) {
+  return std::find(std::begin(kinds), std::end(kinds), opcode) != std::end(kinds);
+}
+
+const ControllableBlock* FindControllableBlock(const std::string& name) {
+  const auto* row = std::find_if(std::begin(kControllableBlocks), std::end(kControllableBlocks),
+                                 [&](const ControllableBlock& block) { return block.name == name; });
+  return row == std::end(kControllableBlocks) ? nullptr : row;
+}
+
+// Every rule reads the qubits and the angle a block of its name has, so a block
+// made by to_gate under such a label must have that shape too.
+bool IsControllableBlock(const Instruction& block) {
+  const ControllableBlock* row = FindControllableBlock(GetInstructionQasmName(block));
+  if (row == nullptr) return false;
+  const size_t qubits = block.qubits.size();
+  const bool has_angle = !block.params.empty() || !block.param_names.empty();
+  return qubits >= row->min_qubits && qubits <= row->max_qubits && (has_angle || !row->needs_angle);
+}
+
+bool IsControllable(const Instruction& instruction, int64_t num_controls) {
+  if (instruction.IsComposite()) return IsControllableBlock(instruction);
+  if (num_controls == 1) return Contains(kSingleControlKinds, instruction.opcode);
+  return Contains(kMultiControlKinds, instruction.opcode) || (num_controls == 2 && instruction.opcode == GateZ);
+}
+
+[[noreturn]] void RefuseOperation(const Instruction& instruction) {
+  throw RunTimeError("Gate " + GetInstructionQasmName(instruction) +
+                     " is not supported at this time for this operation");
+}
+
+void RequireSuccess(int32_t status) { ThrowOnStatus(status, kMultiControlError); }
+
+// One operation of the source, seen with its qubits moved up by the control count.
+class ControlledOperation {
+ public:
+  ControlledOperation(int64_t num_controls, const Instruction& source, QuantumCircuit& circuit,
+                      InstructionList& destination)
+      : n_(num_controls), source_(source), circuit_(circuit), destination_(destination) {}
+
+  void Append() const;
+
+ private:
+  // Source qubit k moved past the controls.
+  uint64_t Shifted(size_t k) const { return static_cast<uint64_t>(source_.qubits.at(k) + n_); }
+  double Angle(size_t k) const { return source_.params.at(k); }
+  const std::string& Name(size_t k) const { return source_.param_names.at(k); }
+  std::vector<int64_t> Controls() const;
+  // Controls 0 .. n-1 followed by the first `count` source qubits moved up, ascending and distinct.
+  std::vector<int64_t> ControlsWithSourceQubits(size_t count) const;
+
+  void AppendBlock() const;
+  void AppendOneControl() const;
+  void AppendSeveralControls() const;
+  void AppendRzCorrection(const std::vector<int64_t>& all_controls) const;
+
+  int64_t n_;
+  const Instruction& source_;
+  QuantumCircuit& circuit_;
+  InstructionList& destination_;
+};
+
+std::vector<int64_t> ControlledOperation::Controls() const {
+  std::vector<int64_t> controls(static_cast<size_t>(n_));
+  for (size_t k = 0; k < controls.size(); ++k) controls[k] = static_cast<int64_t>(k);
+  return controls;
+}
+
+std::vector<int64_t> ControlledOperation::ControlsWithSourceQubits(size_t count) const {
+  std::vector<int64_t> controls = Controls();
+  for (size_t k = 0; k < count; ++k) controls.push_back(static_cast<int64_t>(Shifted(k)));
+  std::sort(controls.begin(), controls.end());
+  controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
+  return controls;
+}
+
+// The multi-controlled rz is the phase form diag(1, E(theta)) = E(theta/2) rz(theta):
+// the missing E(-theta/2) on the subspace where all its controls are 1 is
+// appended after it, as a phase over those controls.
+void ControlledOperation::AppendRzCorrection(const std::vector<int64_t>& all_controls) const {
+  const std::vector<int64_t> controls(all_controls.begin(), all_controls.end() - 1);
+  const uint64_t last = static_cast<uint64_t>(all_controls.back());
+  if (source_.param_names.empty()) {
+    RequireSuccess(DecomposeMcphase(circuit_, -Angle(0) / 2, controls, last, destination_, ""));
+    return;
+  }
+  // Steps whose names bind to -+theta / 2^(m-1), m the number of controls corrected:
+  // the walk of the phase -theta/2 over the first m-1 of them.
+  const std::string divisor_count = std::to_string(all_controls.size());
+  const std::string& name = Name(0);
+  RequireSuccess(WalkGrayCodeWords(circuit_, controls, destination_, "", [&](uint64_t lead, bool odd_word) {
+    return AppendTwoQubitPlaceholder(
+        circuit_, GateMcPhaseParam, [](auto real) { return ControlledPhasePlaceholderMatrix<decltype(real)>(); }, lead,
+        last, {name, divisor_count, odd_word ? "-1" : "1"}, destination_, "");
+  }));
+}
+
+void ControlledOperation::Append() const {
+  if (source_.IsComposite()) {
+    AppendBlock();
+  } else if (n_ == 1) {
+    AppendOneControl();
+  } else {
+    AppendSeveralControls();
+  }
+}
+
+void ControlledOperation::AppendBlock() const {
+  const std::string name = GetInstructionQasmName(source_);
+  const size_t width = source_.qubits.size();
+  auto angle_or_parameter = [&](auto&& decompose, const std::vector<int64_t>& controls, uint64_t target) {
+    if (!source_.params.empty()) return decompose(Angle(0), controls, target);
+    return decompose(Parameter(Name(0)), controls, target);
+  };
+  const bool one_control = n_ == 1;
+  if (name == "ccx" && one_control) {
+    RequireSuccess(DecomposeC3x(circuit_, 0, Shifted(0), Shifted(1), Shifted(2), destination_, ""));
+  } else if (name == "c3x" && one_control) {
+    RequireSuccess(DecomposeC4x(circuit_, 0, Shifted(0), Shifted(1), Shifted(2), Shifted(3), destination_, ""));
+  } else if (name == "ccx" || name == "c3x" || name == "c4x" || name == "mcx") {
+    RequireSuccess(
+        AppendMultiControlledX(circuit_, ControlsWithSourceQubits(width - 1), Shifted(width - 1), destination_, ""));
+  } else if (name == "mcphase" || name == "mcrx" || name == "mcry" || name == "mcrz") {
+    const std::vector<int64_t> controls = ControlsWithSourceQubits(width - 1);
+    const uint64_t target = Shifted(width - 1);
+    angle_or_parameter(
+        [&](const auto& angle, const std::vector<int64_t>& c, uint64_t t) {
+          if (name == "mcphase") return DecomposeMcphase(circuit_, angle, c, t, destination_, "");
+          if (name == "mcrx") return DecomposeMcrx(circuit_, angle, c, t, destination_, "");
+          if (name == "mcry") return DecomposeMcry(circuit_, angle, c, t, destination_, "");
+          return DecomposeMcrz(circuit_, angle, c, t, destination_, "");
+        },
+        controls, target);
+  } else {
+    // Any other block: the same block with n more controls, its body translated
+    // into the new body.
+    std::vector<int64_t> qubits = Controls();
+    for (size_t k = 0; k < width; ++k) qubits.push_back(static_cast<int64_t>(Shifted(k)));
+    InstructionPtr block =
+        MakeCompositeBlock(circuit_, source_.label + "_" + std::to_string(n_), "", qubits, n_ + source_.control_count);
+    block->params = source_.params;
+    block->param_names = source_.param_names;
+    BuildMultiControlledGate(n_, source_.nested, circuit_, block->nested);
+    destination_.push_back(std::move(block));
+  }
+}
+
+void ControlledOperation::AppendOneControl() const {
+  QuantumCircuit& c = circuit_;
+  InstructionList& d = destination_;
+  switch (source_.opcode) {
+    case GateH:
+      c.AppendCH(0, Shifted(0), d, "");
+      return;
+    case GateX:
+      c.AppendCX(0, Shifted(0), d, "");
+      return;
+    case GateT:
+      c.AppendCT(0, Shifted(0), d, "");
+      return;
+    case GateS:
+      c.AppendCS(0, Shifted(0), d, "");
+      return;
+    case GateSdg:
+      c.AppendCSdg(0, Shifted(0), d, "");
+      return;
+    case GateSx:
+      c.AppendCSX(0, Shifted(0), d, "");
+      return;
+    case GateY:
+      c.AppendCY(0, Shifted(0), d, "");
+      return;
+    case GateZ:
+      c.AppendCZ(0, Shifted(0), d, "");
+      return;
+    case GateP:
+      c.AppendCP(0, Shifted(0), d, "", Angle(0));
+      return;
+    case GateRx:
+      c.AppendCRX(0, Shifted(0), d, "", Angle(0));
+      return;
+    case GateRy:
+      c.AppendCRY(0, Shifted(0), d, "", Angle(0));
+      return;
+    case GateRz:
+      c.AppendCRZ(0, Shifted(0), d, "", Angle(0));
+      return;
+    case GateU:
+      c.AppendCU(0, Shifted(0), d, "", Angle(0), Angle(1), Angle(2), 0.0);
+      return;
+    case GateU1:
+      c.AppendCU1(0, Shifted(0), d, "", Angle(0));
+      return;
+    // u2(phi, lambda) = u(pi/2, phi, lambda).
+    case GateU2:
+      c.AppendCU(0, Shifted(0), d, "", kPi / 2, Angle(0), Angle(1), 0.0);
+      return;
+    case GateCx:
+    case GateCxAlt:
+      RequireSuccess(DecomposeCcx(c, 0, Shifted(0), Shifted(1), d, ""));
+      return;
+    case GateCz:
+      RequireSuccess(DecomposeCcz(c, 0, Shifted(0), Shifted(1), d, ""));
+      return;
+    case GateSwap:
+      RequireSuccess(DecomposeCswap(c, 0, Shifted(0), Shifted(1), d, ""));
+      return;
+    case GateCcx:
+      RequireSuccess(DecomposeC3x(c, 0, Shifted(0), Shifted(1), Shifted(2), d, ""));
+      return;
+    case GateCp:
+      DecomposeMcphase(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCrx:
+      DecomposeMcrx(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCry:
+      DecomposeMcry(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCrz:
+      DecomposeMcrz(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      AppendRzCorrection(ControlsWithSourceQubits(1));
+      return;
+    case GatePParam:
+      c.AppendCPParameterized(Name(0), 0, Shifted(0), d, "");
+      return;
+    case GateRxParam:
+      c.AppendCRXParameterized(Name(0), 0, Shifted(0), d, "");
+      return;
+    case GateRyParam:
+      c.AppendCRYParameterized(Name(0), 0, Shifted(0), d, "");
+      return;
+    case GateRzParam:
+      c.AppendCRZParameterized(Name(0), 0, Shifted(0), d, "");
+      return;
+    case GateUParam:
+      c.AppendCUParameterized(Name(0), Name(1), Name(2), "0", 0, Shifted(0), d, "");
+      return;
+    case GateU1Param:
+      c.AppendCU1Parameterized(Name(0), 0, Shifted(0), d, "");
+      return;
+    case GateU2Param:
+      c.AppendCUParameterized(DoubleToString(kPi / 2), Name(0), Name(1), "0", 0, Shifted(0), d, "");
+      return;
+    case GateCpParam:
+      DecomposeMcphase(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCrxParam:
+      DecomposeMcrx(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCryParam:
+      DecomposeMcry(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      return;
+    case GateCrzParam:
+      DecomposeMcrz(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
+      AppendRzCorrection(ControlsWithSourceQubits(1));
+      return;
+    // The identity and the barrier add nothing.
+    case GateU0:
+    case GateU0Param:
+    case GateBarrier:
+    case GateBarrierAlt:
+      return;
+    default:
+      RefuseOperation(source_);
+  }
+}
+
+void ControlledOperation::AppendSeveralControls() const {
+  QuantumCircuit& c = circuit_;
+  InstructionList& d = destination_;
+  const std::vector<int64_t> controls = Controls();
+  switch (source_.opcode) {
+    case GateZ:
+      if (n_ != 2) RefuseOperation(source_);
+      RequireSuccess(DecomposeCcz(c, 0, 1, Shifted(0), d, ""));
+      return;
+    case GateX:
+      RequireSuccess(AppendMultiControlledX(c, controls, Shifted(0), d, ""));
+      return;
+    case GateP:
+      DecomposeMcphase(c, Angle(0), controls, Shifted(0), d, "");
+      return;
+    case GateRx:
+      DecomposeMcrx(c, Angle(0), controls, Shifted(0), d, "");
+      return;
+    case GateRy:
+      DecomposeMcry(c, Angle(0), controls, Shifted(0), d, "");
+      return;
+    case GateRz:
+      DecomposeMcrz(c, Angle(0), controls, Shifted(0), d, "");
+      AppendRzCorrection(controls);
+      return;
+    case GatePParam:
+      DecomposeMcphase(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+      return;
+    case GateRxParam:
+      DecomposeMcrx(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+      return;
+    case GateRyParam:
+      DecomposeMcry(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+      return;
+    case GateRzParam:
+      DecomposeMcrz(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+      AppendRzCorrection(controls);
+      return;
+    case GateBarrier:
+    case GateBarrierAlt:
+      return;
+    default:
+      RefuseOperation(source_);
+  }
+}
+
+// The characters of ctrl_state from the last to the first: the k-th belongs to
+// control k, which an X gate turns into a control firing on 0 when it is '1'.
+void AppendControlStateGates(QuantumCircuit& result, const std::string& ctrl_state) {
+  for (size_t k = 0; k < ctrl_state.size(); ++k) {
+    const char state = ctrl_state[ctrl_state.size() - 1 - k];
+    std::cout << state << ' ';
+    if (state == '1') result.x(static_cast<uint64_t>(k), "");
+  }
+  std::cout.flush();
+}
+
+// E(phase) when every control is 1: p on the single control, else a phase over them all.
+void AppendControlsPhase(QuantumCircuit& result, int64_t num_controls, double phase) {
+  if (num_controls == 1) {
+    result.AppendP(0, result.instruction_list, "", phase);
+    return;
+  }
+  std::vector<int64_t> controls(static_cast<size_t>(num_controls - 1));
+  for (size_t k = 0; k < controls.size(); ++k) controls[k] = static_cast<int64_t>(k);
+  DecomposeMcphase(result, phase, controls, static_cast<uint64_t>(num_controls - 1), result.instruction_list, "");
+}
+
+std::unique_ptr<QuantumCircuit> MakeControlledResult(const QuantumCircuit& source, int64_t num_controls,
+                                                     const std::string& name) {
+  const int64_t width = num_controls + source.total_qubits;
+  if (width < 1 || width > kMaxWidth) throw std::range_error("Invalid number of qubits passed.");
+  if (source.num_clbits > static_cast<uint64_t>(kMaxWidth)) {
+    throw std::range_error("Invalid number of classical bits passed.");
+  }
+  if (source.num_clbits == 0) return MakeCircuitFromQubitCount(static_cast<uint64_t>(width), name, 0.0);
+  return MakeCircuitFromCounts(static_cast<uint64_t>(width), source.num_clbits, name, 0.0);
+}
+
+}  // namespace
+
+void BuildMultiControlledGate(int64_t num_controls, const InstructionList& source, QuantumCircuit& circuit,
+                              InstructionList& destination) {
+  for (const InstructionPtr& instruction : source) {
+    ControlledOperation(num_controls, *instruction, circuit, destination).Append();
+  }
+}
+
+std::unique_ptr<QuantumCircuit> ControlCircuit(const QuantumCircuit& source, int32_t num_ctrl_qubits,
+                                               const std::string& label, const std::string& ctrl_state) {
+  if (num_ctrl_qubits < 1) throw RunTimeError("Atleast one control qubit is expected.");
+  const int64_t n = num_ctrl_qubits;
+  if (!ctrl_state.empty()) {
+    if (ctrl_state.size() != static_cast<size_t>(n)) {
+      throw RunTimeError("Number of control qubits should match the length of control state string");
+    }
+    if (ctrl_state.find_first_not_of("01") != std::string::npos) {
+      throw RunTimeError("Control state string has illegal characters.");
+    }
+  }
+  for (const InstructionPtr& instruction : source.instruction_list) {
+    if (!IsControllable(*instruction, n)) RefuseOperation(*instruction);
+  }
+  const std::string name = label.empty() ? "circuit_" + std::to_string(CircuitNameCounter.fetch_add(1)) : label;
+  std::unique_ptr<QuantumCircuit> result = MakeControlledResult(source, n, name);
+  result->num_ctrl_qubits = n;
+
+  AppendControlStateGates(*result, ctrl_state);
+  if (source.global_phase != 0.0) AppendControlsPhase(*result, n, source.global_phase);
+  BuildMultiControlledGate(n, source.instruction_list, *result, result->instruction_list);
+  AppendControlStateGates(*result, ctrl_state);
+  return result;
+}
+
+}  // namespace zentrix

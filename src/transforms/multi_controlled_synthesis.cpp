@@ -1,0 +1,198 @@
+#include "transforms/multi_controlled_synthesis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "circuit/gate_method_frame.hpp"
+#include "circuit/two_qubit_gate_matrices.hpp"
+#include "foundation/text_formatting.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// 2^(n-1), the root the steps of n controls take.
+double StepDivisor(size_t control_count) { return std::ldexp(1.0, static_cast<int>(control_count) - 1); }
+
+double StepAngle(double theta, double divisor, bool odd_word) { return odd_word ? theta / divisor : -theta / divisor; }
+
+using TwoQubitAppender = int32_t (QuantumCircuit::*)(uint64_t, uint64_t, InstructionList&, const std::string&);
+
+// The fixed controlled gates: the plain gate for one control, and for more the
+// phase that the multi-controlled phase walk needs, between the changes of
+// basis on the target that turn Z into the gate (Y = S H Z H Sdg, H = RY(pi/4) Z RY(-pi/4)).
+struct FixedControlledGate {
+  Gates kind;
+  TwoQubitAppender one_control;
+  double phase;
+};
+
+constexpr FixedControlledGate kFixedControlledGates[] = {
+    {GateCy, &QuantumCircuit::AppendCY, kPi},     {GateCz, &QuantumCircuit::AppendCZ, kPi},
+    {GateCh, &QuantumCircuit::AppendCH, kPi},     {GateCs, &QuantumCircuit::AppendCS, kPi / 2},
+    {GateCt, &QuantumCircuit::AppendCT, kPi / 4},
+};
+
+const FixedControlledGate* FindFixedControlledGate(Gates kind) {
+  const auto* found = std::find_if(std::begin(kFixedControlledGates), std::end(kFixedControlledGates),
+                                   [&](const FixedControlledGate& gate) { return gate.kind == kind; });
+  return found == std::end(kFixedControlledGates) ? nullptr : found;
+}
+
+int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                        InstructionList& target, double theta, const std::string& label) {
+  const double divisor = StepDivisor(controls.size());
+  return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
+    return circuit.AppendCP(lead, target_qubit, target, label, StepAngle(theta, divisor, odd_word));
+  });
+}
+
+int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const FixedControlledGate& gate,
+                                  const std::vector<int64_t>& controls, uint64_t target_qubit, InstructionList& target,
+                                  const std::string& label) {
+  if (controls.size() == 1) {
+    return (circuit.*gate.one_control)(static_cast<uint64_t>(controls.front()), target_qubit, target, label);
+  }
+  int32_t status = 0;
+  auto then = [&](auto&& append) {
+    if (status == 0) status = append();
+  };
+  if (gate.kind == GateCy) {
+    then([&] { return circuit.AppendSdg(target_qubit, target, label); });
+    then([&] { return circuit.AppendH(target_qubit, target, label); });
+  } else if (gate.kind == GateCh) {
+    then([&] { return circuit.AppendRY(target_qubit, target, label, -kPi / 4); });
+  }
+  then([&] { return SynthesizePhase(circuit, controls, target_qubit, target, gate.phase, label); });
+  if (gate.kind == GateCy) {
+    then([&] { return circuit.AppendH(target_qubit, target, label); });
+    then([&] { return circuit.AppendS(target_qubit, target, label); });
+  } else if (gate.kind == GateCh) {
+    then([&] { return circuit.AppendRY(target_qubit, target, label, kPi / 4); });
+  }
+  return status;
+}
+
+const auto kPhasePlaceholder = [](auto real) { return ControlledPhasePlaceholderMatrix<decltype(real)>(); };
+const auto kRotationPlaceholder = [](auto real) { return ControlledRotationPlaceholderMatrix<decltype(real)>(); };
+const auto kZeroPlaceholder = [](auto real) { return TwoQubitZeroPlaceholderMatrix<decltype(real)>(); };
+
+// Appends the parameterised steps of `opcode`: the angle names, then the control count and the word's sign.
+template <class Placeholder>
+int32_t WalkParameterizedSteps(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                               InstructionList& target, const std::string& label, Gates opcode, Placeholder placeholder,
+                               const std::vector<std::string>& angle_names) {
+  const std::string count = std::to_string(controls.size());
+  return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
+    std::vector<std::string> names = angle_names;
+    names.push_back(count);
+    names.push_back(odd_word ? "1" : "-1");
+    return AppendTwoQubitPlaceholder(circuit, opcode, placeholder, lead, target_qubit, names, target, label);
+  });
+}
+
+}  // namespace
+
+int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
+                          const std::string& label, const SynthesisStep& step) {
+  const size_t n = controls.size();
+  if (n == 0) return 0;
+  if (n > kMaxSynthesisControls) return kTooManySynthesisControls;
+  auto control = [&](size_t k) { return static_cast<uint64_t>(controls[k]); };
+  // Character k of a word stands for controls[k], the most significant bit first.
+  std::vector<char> word(n);
+  std::vector<char> last;
+  const uint64_t word_count = uint64_t{1} << n;
+  for (uint64_t i = 1; i < word_count; ++i) {
+    const uint64_t gray = i ^ (i >> 1);
+    size_t ones = 0;
+    for (size_t k = 0; k < n; ++k) {
+      word[k] = static_cast<char>((gray >> (n - 1 - k)) & 1U);
+      ones += static_cast<size_t>(word[k]);
+    }
+    const size_t lead = static_cast<size_t>(std::find(word.begin(), word.end(), 1) - word.begin());
+    if (last.empty()) last = word;
+    const size_t changed =
+        static_cast<size_t>(std::mismatch(word.begin(), word.end(), last.begin()).first - word.begin());
+    int32_t status = 0;
+    if (changed < n && changed != lead) {
+      status = circuit.AppendCX(control(changed), control(lead), target, label);
+    } else if (changed == lead) {
+      // A new lead control: it takes the parity of every other control of the word.
+      for (size_t j = lead + 1; j < n && status == 0; ++j) {
+        if (word[j] != 0) status = circuit.AppendCX(control(j), control(lead), target, label);
+      }
+    }
+    if (status == 0) status = step(control(lead), ones % 2 == 1);
+    if (status != 0) return status;
+    last = word;
+  }
+  return 0;
+}
+
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                                  Gates kind, const std::vector<double>& values, InstructionList& target, double theta,
+                                  const std::string& label) {
+  if (controls.empty()) return 0;
+  if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
+  const double divisor = StepDivisor(controls.size());
+  switch (kind) {
+    case GateCp:
+      return SynthesizePhase(circuit, controls, target_qubit, target, theta, label);
+    case GateCu1:
+      return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
+        return circuit.AppendCU1(lead, target_qubit, target, label, StepAngle(theta, divisor, odd_word));
+      });
+    case GateCu: {
+      const double phi = values.at(0);
+      const double lambda = values.at(1);
+      const double gamma = values.at(2);
+      // The even-word step is the adjoint, so that its values describe its matrix.
+      return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
+        const double alpha = StepAngle(theta, divisor, odd_word);
+        if (odd_word) return circuit.AppendCU(lead, target_qubit, target, label, alpha, phi, lambda, gamma);
+        return circuit.AppendCU(lead, target_qubit, target, label, alpha, -lambda, -phi, -gamma);
+      });
+    }
+    default:
+      if (const FixedControlledGate* gate = FindFixedControlledGate(kind)) {
+        return SynthesizeFixedControlled(circuit, *gate, controls, target_qubit, target, label);
+      }
+      return kUnsupportedSynthesisKind;
+  }
+}
+
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle, const std::vector<int64_t>& controls,
+                                  uint64_t target_qubit, Gates kind, const std::vector<std::string>& names,
+                                  const std::vector<double>& values, InstructionList& target,
+                                  const std::string& label) {
+  if (controls.empty()) return 0;
+  if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
+  switch (kind) {
+    case GateCp:
+      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcPhaseParam, kPhasePlaceholder,
+                                    {angle.name});
+    case GateCu1:
+      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcCu1Param, kZeroPlaceholder,
+                                    {angle.name});
+    case GateCu: {
+      const std::vector<std::string> angle_names =
+          values.empty() ? std::vector<std::string>{names.at(0), names.at(1), names.at(2), names.at(3)}
+                         : std::vector<std::string>{angle.name, DoubleToString(values.at(0)),
+                                                    DoubleToString(values.at(1)), DoubleToString(values.at(2))};
+      return WalkParameterizedSteps(circuit, controls, target_qubit, target, label, GateMcRotationParam,
+                                    kRotationPlaceholder, angle_names);
+    }
+    case GateMcCuParam:
+      return WalkParameterizedSteps(
+          circuit, controls, target_qubit, target, label, GateMcRotationRootParam, kRotationPlaceholder,
+          {DoubleToString(values.at(0)), DoubleToString(values.at(1)), angle.name, DoubleToString(values.at(2))});
+    default:
+      return kUnsupportedSynthesisKind;
+  }
+}
+
+}  // namespace zentrix

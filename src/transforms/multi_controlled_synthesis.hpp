@@ -1,0 +1,63 @@
+#pragma once
+// Gray-code synthesis of a gate controlled by any number of qubits.
+//
+// The 2^n - 1 non-zero Gray-code words of the n controls are walked in order.
+// For each word, cx gates among the controls make its lead control (its first
+// 1) carry the parity of the controls the word holds, and one controlled step
+// gate goes from the lead control to the target: the 2^(n-1)-th root of the gate
+// on words with an odd number of ones, its adjoint on the others. The whole
+// acts as the gate controlled on all n controls, and the controls end unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "circuit/parameter.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/gates.hpp"
+
+namespace zentrix {
+
+// Status of a synthesis asked for a kind it has no step for (nothing appended).
+inline constexpr int32_t kUnsupportedSynthesisKind = static_cast<int32_t>(0x80000012u);
+// Status of a synthesis asked for more controls than it walks (nothing appended).
+inline constexpr int32_t kTooManySynthesisControls = static_cast<int32_t>(0x80000013u);
+// 2^30 words already take far more memory than any machine has for the steps.
+inline constexpr size_t kMaxSynthesisControls = 30;
+
+// Appends one step from the word's lead control to the target; odd_word says
+// whether the word holds an odd number of ones. Returns a status, 0 for success.
+using SynthesisStep = std::function<int32_t(uint64_t lead_control, bool odd_word)>;
+
+// The walk itself: the cx gates among the controls and one step per word, all
+// appended to `target` with `label`. No controls: nothing, status 0. More than
+// kMaxSynthesisControls: kTooManySynthesisControls. A nonzero step status ends
+// the walk and is returned.
+int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
+                          const std::string& label, const SynthesisStep& step);
+
+// The numeric form. Kinds and their odd-word step (alpha = theta / 2^(n-1)):
+//   25 cp(alpha); 46 cu1(alpha); 32 cu(alpha, phi, lambda, gamma) with
+//   (phi, lambda, gamma) = values (at least three, else std::out_of_range), its
+//   adjoint cu(-alpha, -lambda, -phi, -gamma) on even words;
+//   21 cy, 22 cz, 23 ch, 29 cs, 56 ct: with one control the plain controlled
+//   gate; with more the n-controlled gate, built on the cp walk (theta unused).
+// Other kinds: kUnsupportedSynthesisKind. Exceptions of the append primitives
+// pass, leaving the instructions appended before them in `target`.
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                                  Gates kind, const std::vector<double>& values, InstructionList& target, double theta,
+                                  const std::string& label);
+
+// The Parameter form: the same walk with parameterised steps that keep the
+// angle's name, the control count n and the word's sign (1 or -1) as texts,
+// turned into the numeric steps when values are assigned:
+//   25 -> 79 [p, n, s]; 46 -> 82 [p, n, s];
+//   32 -> 80 [p, phi, lambda, gamma, n, s] from values, or, when values is empty,
+//         the first four of names (std::out_of_range with fewer);
+//   83 -> 81 [x1, x2, p, x3, n, s] from three values (std::out_of_range with fewer).
+int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const Parameter& angle, const std::vector<int64_t>& controls,
+                                  uint64_t target_qubit, Gates kind, const std::vector<std::string>& names,
+                                  const std::vector<double>& values, InstructionList& target, const std::string& label);
+
+}  // namespace zentrix
