@@ -1,5 +1,28 @@
 #include "backend/backend_v2.hpp"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "backend/core_engine.hpp"
+#include "backend/job_v1.hpp"
+#include "backend/result.hpp"
+#include "backend/run_execution.hpp"
+#include "backend/shot_storage.hpp"
+#include "circuit/circuit_copy.hpp"
+#include "circuit/circuit_statistics.hpp"
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "circuit/run_preparation.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/file_system.hpp"
+#include "foundation/output_sink.hpp"
+#include "foundation/text_formatting.hpp"
+#include "foundation/thread_counts.hpp"
+#include "telemetry/telemetry.hpp"
+#include "telemetry/usage_records.hpp"
+
 namespace zentrix {
 
 const std::vector<std::string>& BackendBasisGates() {
@@ -8,6 +31,295 @@ const std::vector<std::string>& BackendBasisGates() {
       "y",   "z",   "delay", "cx", "cy",  "cz",   "ch",  "cp",   "crx",  "cry", "crz", "cs",  "csdg", "csx", "cu",
       "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "measure", "reset", "cu1", "cu3", "u1", "u2"};
   return names;
+}
+
+namespace {
+
+// Live backends, for the exit hook; entries of released backends are pruned on the way.
+std::mutex& RegistryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<std::weak_ptr<BackendV2>>& Registry() {
+  static auto* registry = new std::vector<std::weak_ptr<BackendV2>>();
+  return *registry;
+}
+
+void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, const JobSubmission& submission,
+                 const std::string& start, const std::string& end, uint64_t peakMemory) {
+  OperationCounts counts;
+  CountOpsRecursive(circuit.instruction_list, counts);
+  CircuitInformation info;
+  info.start_time = start;
+  info.end_time = end;
+  info.circuit_name = circuit.name;
+  info.qubits = circuit.num_qubits;
+  info.shots = static_cast<int64_t>(submission.shots);
+  info.threshold = circuit.max_bond_dimension;
+  info.accuracy_level = static_cast<uint64_t>(circuit.performance_mode);
+  info.gate_map = GateMapText(counts);
+  info.circuit_complexity = static_cast<uint64_t>(std::max<int64_t>(0, GetCircuitComplexity(&circuit)));
+  info.peak_simulation_size = peakMemory;
+  telemetry.RecordCircuitInformation(info, submission.settings);
+}
+
+// The steps both paths share once the job is RUNNING: engine record, data
+// file, shots, usage record, hand-over. A failed engine leaves the job ERROR;
+// a failure of the shots leaves it ERROR without a record and is rethrown.
+void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool synchronous) {
+  const JobSubmission& submission = job.submission;
+  std::shared_ptr<Result> result = job.ResultRecord();
+  const bool printing = synchronous && !submission.settings.quiet && !circuit.asynchronous_run;
+
+  std::shared_ptr<CoreEngine> record;
+  try {
+    record = EngineRecordForRun(circuit, submission.settings);
+  } catch (const std::exception&) {
+    result->SetCoreEngine(nullptr);
+    job.SetStatus(ERROR);
+    return;
+  }
+  record->job = job.weak_from_this();
+  record->result = result;
+
+  std::ofstream stream;
+  bool fileInUse = false;
+  if (!submission.output_file.empty()) {
+    try {
+      if (CreateDirectoryIfMissing(submission.output_file)) {
+        stream.open(submission.output_file, std::ios::out | std::ios::app);
+      }
+      fileInUse = stream.is_open();
+    } catch (const std::exception&) {
+      fileInUse = false;
+    }
+    if (!fileInUse && printing) PrintToUser("Error opening file.\n");
+  }
+  MeasurementDataFile file{stream, backend.file_mutex, submission.settings.generate_amplitude};
+
+  const std::string start = GetTimestampText();
+  try {
+    RunShotsIntoResult(record, circuit, submission.shots, *result, fileInUse ? &file : nullptr);
+  } catch (...) {
+    // The engine's state after a failed step is not trusted: the result keeps no record.
+    result->SetCoreEngine(nullptr);
+    job.SetStatus(ERROR);
+    throw;
+  }
+  const std::string end = GetTimestampText();
+  if (printing) PrintToUser("\n");
+  // A failed close only marks the stream; the shots are already stored in the result.
+  if (fileInUse) stream.close();
+  if (backend.telemetry) RecordUsage(*backend.telemetry, circuit, submission, start, end, result->get_peakmemorysize());
+  job.SetStatus(DONE);
+}
+
+}  // namespace
+
+RunThreads RunThreadsFor(int64_t max_threads, int64_t hw) {
+  const int64_t bound = hw - 2;
+  const int64_t n = (max_threads >= 0 && max_threads <= bound) ? max_threads : bound;
+  if (n <= 1) return {1, false};
+  return {static_cast<uint64_t>(std::min<int64_t>(n, 24)), true};
+}
+
+void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t totalQubits) {
+  const auto refuse = [] { throw RunTimeError("Invalid input for \"final_layout\". Try with an integer vector."); };
+  if (static_cast<int64_t>(layout.size()) > totalQubits) refuse();
+  std::vector<bool> seen(layout.size(), false);
+  for (int64_t entry : layout) {
+    if (entry < 0 || entry >= static_cast<int64_t>(layout.size()) || seen[static_cast<size_t>(entry)]) refuse();
+    seen[static_cast<size_t>(entry)] = true;
+  }
+}
+
+BackendV2::BackendV2() { num_qubits = static_cast<int32_t>(ProcessRunSettings().Snapshot().qubit_count); }
+
+std::shared_ptr<BackendV2> BackendV2::Make() {
+  std::shared_ptr<BackendV2> backend(new BackendV2());
+  backend->StartWorker();
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  auto& registry = Registry();
+  std::erase_if(registry, [](const std::weak_ptr<BackendV2>& entry) { return entry.expired(); });
+  registry.push_back(backend);
+  return backend;
+}
+
+std::shared_ptr<BackendV2> BackendV2::MakeCopy(const BackendV2& source) {
+  std::shared_ptr<BackendV2> copy = Make();
+  copy->max_circuits = source.max_circuits;
+  copy->num_qubits = source.num_qubits;
+  copy->next_job_number = source.next_job_number;
+  copy->output_file = source.output_file;
+  return copy;
+}
+
+std::vector<std::shared_ptr<BackendV2>> BackendV2::LiveBackends() {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  std::vector<std::shared_ptr<BackendV2>> live;
+  for (const auto& entry : Registry()) {
+    if (auto backend = entry.lock()) live.push_back(std::move(backend));
+  }
+  return live;
+}
+
+void BackendV2::StartWorker() {
+  next_job_number = 0;
+  worker_ = std::thread(&BackendV2::QueueWorker, queue_);
+  // Best effort: the default policy's highest priority.
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    int policy = SCHED_OTHER;
+    if (pthread_attr_getschedpolicy(&attributes, &policy) == 0) {
+      sched_param parameter{};
+      parameter.sched_priority = sched_get_priority_max(policy);
+      pthread_setschedparam(worker_.native_handle(), policy, &parameter);
+    }
+    pthread_attr_destroy(&attributes);
+  }
+}
+
+BackendV2::~BackendV2() {
+  queue_->stop_requested = true;
+  {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->signal.notify_all();
+  }
+  if (!worker_.joinable()) return;
+  // The worker may release the last link to its own backend.
+  if (worker_.get_id() == std::this_thread::get_id()) {
+    worker_.detach();
+  } else {
+    worker_.join();
+  }
+}
+
+size_t BackendV2::QueuedJobCount() const {
+  std::lock_guard<std::mutex> lock(queue_->mutex);
+  return queue_->items.size();
+}
+
+void BackendV2::StopAndCancelQueued() {
+  std::deque<std::unique_ptr<QueueItem>> remaining;
+  {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->stop_requested = true;
+    remaining.swap(queue_->items);
+    queue_->signal.notify_all();
+  }
+  for (const auto& item : remaining) item->job->Cancel();
+  remaining.clear();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+void BackendV2::QueueWorker(std::shared_ptr<JobQueue> queue) {
+  while (!queue->stop_requested) {
+    std::unique_ptr<QueueItem> item;
+    {
+      std::unique_lock<std::mutex> lock(queue->mutex);
+      queue->signal.wait(lock, [&] { return !queue->items.empty() || queue->stop_requested; });
+      if (queue->stop_requested) return;
+      item = std::move(queue->items.front());
+      queue->items.pop_front();
+    }
+    JobV1& job = *item->job;
+    if (job.StartRunning()) {
+      std::shared_ptr<BackendV2> backend = job.Backend();
+      QuantumCircuit& circuit = *job.submission.circuit;
+      try {
+        ExecuteJob(*backend, job, circuit, false);
+      } catch (...) {
+        // ExecuteJob has marked the job ERROR; the worker goes on with the next one.
+      }
+    }
+    // May release the last link to the backend (whose destructor then detaches this thread).
+    item.reset();
+  }
+}
+
+std::shared_ptr<JobV1> BackendV2::MakeJobAndResult(int32_t number, std::shared_ptr<QuantumCircuit> ownedCircuit,
+                                                   QuantumCircuit* circuit) {
+  const std::string text = std::to_string(number);
+  auto job = std::make_shared<JobV1>(text);
+  auto result = std::make_shared<Result>(name, backend_version, text, text, GetTimestampText(), "Functional", "");
+  if (ownedCircuit) {
+    result->KeepCircuit(ownedCircuit);
+  } else {
+    result->SetCircuit(circuit);
+  }
+  job->submission.settings = ProcessRunSettings().Snapshot();
+  job->submission.output_file = output_file;
+  job->submission.shots = circuit->shots;
+  job->submission.circuit = std::move(ownedCircuit);
+  job->SetStatus(INITIALIZING);
+  job->SetBackend(shared_from_this());
+  job->SetResult(std::move(result));
+  return job;
+}
+
+std::shared_ptr<JobV1> BackendV2::EnqueueJob(const QuantumCircuit& circuit) {
+  const int32_t number = next_job_number;
+  std::shared_ptr<QuantumCircuit> copy = CopyCircuitForRun(circuit);
+  QuantumCircuit* raw = copy.get();
+  std::shared_ptr<JobV1> job = MakeJobAndResult(number, std::move(copy), raw);
+  auto item = std::make_unique<QueueItem>(QueueItem{number, job});
+  next_job_number = number + 1;
+  {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    job->SetStatus(QUEUED);
+    queue_->items.push_back(std::move(item));
+    queue_->signal.notify_one();
+  }
+  return job;
+}
+
+std::shared_ptr<JobV1> BackendV2::RunSync(QuantumCircuit& circuit) {
+  std::shared_ptr<JobV1> job = MakeJobAndResult(next_job_number, nullptr, &circuit);
+  {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    if (!queue_->items.empty()) {
+      throw RunTimeError("The execution queue is not empty. Wait for completion or execute in async mode.");
+    }
+  }
+  job->SetStatus(RUNNING);
+  ExecuteJob(*this, *job, circuit, true);
+  return job;
+}
+
+std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOptions& options) {
+  if (!options.final_layout.empty()) CheckFinalLayout(options.final_layout, circuit.total_qubits);
+  circuit.shots = options.shots;
+  circuit.asynchronous_run = !options.sync;
+  output_file = options.file;
+  const int64_t threshold = options.threshold <= 0 ? 64 : options.threshold;
+  const auto mode = static_cast<PerformanceMode>(options.performance);
+  SetPerformanceMode(circuit, mode, static_cast<uint64_t>(threshold));
+  const RunThreads threads = RunThreadsFor(options.max_threads, HardwareThreadCount());
+  ProcessRunSettings().Update([&](RunSettings& settings) {
+    settings.quiet = options.quiet;
+    settings.sync = options.sync;
+    settings.defaults = options.defaults;
+    settings.generate_amplitude = options.generate_amplitude;
+    settings.transfer_to_cpu = options.transfer_to_cpu;
+    settings.performance_name = std::string(PerformanceModeName(mode));
+    settings.threshold = threshold;
+    settings.worker_threads = threads.worker_threads;
+    settings.parallel_shots = threads.parallel_shots;
+    settings.guide = options.guide;
+    settings.guide_enabled = !options.guide.empty();
+  });
+  DoublePrecisionEnabled = options.double_precision;
+  circuit.global_phase = options.global_phase;
+  circuit.final_layout = LayoutForRun(circuit, options.final_layout);
+  FindTerminalMeasurements(circuit);
+  for (const auto& instruction : circuit.instruction_list) {
+    if (!instruction->param_names.empty()) {
+      throw RunTimeError(
+          "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
+          "executing.");
+    }
+  }
+  return options.sync ? RunSync(circuit) : EnqueueJob(circuit);
 }
 
 }  // namespace zentrix

@@ -9,17 +9,31 @@
 #include <thread>
 #include <vector>
 
+#include "backend/run_options.hpp"
+#include "foundation/run_settings.hpp"
+
 namespace zentrix {
 
 class JobV1;
 class QuantumCircuit;
+class Result;
 class Telemetry;
 
-// One entry of a backend's job queue.
+// One entry of a backend's job queue: the job (which holds its result, its
+// settings and the circuit copy it runs). No Python object is held.
 struct QueueItem {
-  QuantumCircuit* circuit = nullptr;
   int32_t job_number = 0;
   std::shared_ptr<JobV1> job;
+};
+
+// The queue a backend shares with its worker thread. After the worker has
+// released a finished item (possibly the last link to its backend) it touches
+// only this block, which it co-owns.
+struct JobQueue {
+  std::deque<std::unique_ptr<QueueItem>> items;
+  std::mutex mutex;
+  std::condition_variable signal;
+  std::atomic<bool> stop_requested{false};
 };
 
 // The gate names a backend reports, in their order.
@@ -27,9 +41,33 @@ const std::vector<std::string>& BackendBasisGates();
 
 // The backend on which Python runs circuits: what it reports, its job queue
 // and worker, and the mutex its runs hold while they write a line of the
-// measurement data file.
-class BackendV2 {
+// measurement data file. Always held by std::shared_ptr (see Make): a queued
+// job keeps its backend alive until it has run.
+class BackendV2 : public std::enable_shared_from_this<BackendV2> {
  public:
+  // A backend with its worker running.
+  static std::shared_ptr<BackendV2> Make();
+  // A new backend (own queue and worker) taking max_circuits, num_qubits, the
+  // job number and the output file of the source.
+  static std::shared_ptr<BackendV2> MakeCopy(const BackendV2& source);
+  ~BackendV2();
+  BackendV2(const BackendV2&) = delete;
+  BackendV2& operator=(const BackendV2&) = delete;
+
+  // Writes the run options into the circuit, this backend and the process-wide
+  // settings, refuses unassigned parameters, then runs synchronously or queues.
+  std::shared_ptr<JobV1> SubmitRun(QuantumCircuit& circuit, const RunOptions& options);
+  // Queues a copy of the prepared circuit; the job is QUEUED.
+  std::shared_ptr<JobV1> EnqueueJob(const QuantumCircuit& circuit);
+  // Runs the prepared circuit itself on the calling thread; the job is DONE.
+  std::shared_ptr<JobV1> RunSync(QuantumCircuit& circuit);
+
+  // Stops the worker after its current job, marks the jobs still queued
+  // CANCELLED and joins the worker (interpreter exit).
+  void StopAndCancelQueued();
+  // Every live backend, for the exit hook.
+  static std::vector<std::shared_ptr<BackendV2>> LiveBackends();
+
   int32_t version = 2;
   int32_t dt = 1;
   int32_t dtm = 1;
@@ -40,18 +78,26 @@ class BackendV2 {
   std::string online_date = "9/12/2023";
   std::string backend_version = "0.12.2";
   int32_t next_job_number = 0;
-  // The measurement data file of the current run; empty for none.
+  // The measurement data file of the latest prepared run; empty for none.
   std::string output_file;
   std::vector<std::string> _basis_gates = BackendBasisGates();
-  std::deque<std::unique_ptr<QueueItem>> job_queue;
-  std::mutex queue_mutex;
-  std::condition_variable queue_signal;
-  std::atomic<bool> stop_requested{false};
   // Where usage records go; none sends none.
   std::shared_ptr<Telemetry> telemetry;
-  std::thread worker;
   std::mutex file_mutex;
   std::vector<std::vector<int64_t>> coupling_map;
+
+  // For tests: the number of jobs waiting in the queue.
+  size_t QueuedJobCount() const;
+
+ private:
+  BackendV2();
+  void StartWorker();
+  std::shared_ptr<JobV1> MakeJobAndResult(int32_t number, std::shared_ptr<QuantumCircuit> ownedCircuit,
+                                          QuantumCircuit* circuit);
+  static void QueueWorker(std::shared_ptr<JobQueue> queue);
+
+  std::shared_ptr<JobQueue> queue_ = std::make_shared<JobQueue>();
+  std::thread worker_;
 };
 
 }  // namespace zentrix

@@ -63,6 +63,12 @@ void Result::SetCircuit(QuantumCircuit* circuit) {
   circuit_alive_ = circuit != nullptr ? circuit->LifetimeWatch() : std::weak_ptr<const void>();
 }
 
+void Result::KeepCircuit(std::shared_ptr<QuantumCircuit> circuit) {
+  SetCircuit(circuit.get());
+  std::lock_guard<std::mutex> lock(mutex_);
+  owned_circuit_ = std::move(circuit);
+}
+
 void Result::SetCoreEngine(std::shared_ptr<CoreEngine> record) {
   std::lock_guard<std::mutex> lock(mutex_);
   core_engine_ = std::move(record);

@@ -53,6 +53,8 @@ class Result {
 
   // The circuit the run is for; not owned (a dead circuit counts as none).
   void SetCircuit(QuantumCircuit* circuit);
+  // The circuit the run is for, owned by the result (an asynchronous run's copy).
+  void KeepCircuit(std::shared_ptr<QuantumCircuit> circuit);
   // Stores the engine record (none after a failed engine) and attaches it to
   // the circuit; the record held before is released.
   void SetCoreEngine(std::shared_ptr<CoreEngine> record);
@@ -113,6 +115,7 @@ class Result {
   uint64_t peak_memory_ = 0;
   size_t stored_shot_limit_ = kStoredShotLimit;
   std::shared_ptr<CoreEngine> core_engine_;
+  std::shared_ptr<QuantumCircuit> owned_circuit_;
 };
 
 }  // namespace zentrix

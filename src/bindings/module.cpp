@@ -14,11 +14,14 @@ PYBIND11_MODULE(ZentrixLib, m) {
   InstallPythonPrinter();
 
   RegisterParameterClasses(m);
-  // job_monitor registers here, before OptimizeQuantumCircuit.
+  RegisterJobMonitor(m);
   RegisterLayoutOptimizer(m);
   RegisterJobStatus(m);
   RegisterRegisters(m);
+  RegisterJobClass(m);
   RegisterResult(m);
+  RegisterOptions(m);
+  RegisterBackendClasses(m);
   RegisterQasmReaders(m);
   RegisterGateClasses(m);
   RegisterQuantumCircuit(m);

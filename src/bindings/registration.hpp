@@ -13,6 +13,11 @@ namespace zentrix::bindings {
 void RegisterParameterClasses(pybind11::module_& m);
 // The module function OptimizeQuantumCircuit (job_monitor comes just before it).
 void RegisterLayoutOptimizer(pybind11::module_& m);
+void RegisterJobMonitor(pybind11::module_& m);
+void RegisterJobClass(pybind11::module_& m);
+void RegisterOptions(pybind11::module_& m);
+// QubitProperties, BackendV2, ZentrixProvider and the exit hook that stops backends.
+void RegisterBackendClasses(pybind11::module_& m);
 void RegisterJobStatus(pybind11::module_& m);
 // QuantumRegister, AncillaRegister, ClassicalRegister.
 void RegisterRegisters(pybind11::module_& m);

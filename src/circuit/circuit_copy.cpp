@@ -7,9 +7,10 @@ namespace zentrix {
 namespace {
 
 // The members both kinds of copy take.
-std::unique_ptr<QuantumCircuit> CopyCommonMembers(const QuantumCircuit& source, const std::string& name) {
+std::unique_ptr<QuantumCircuit> CopyCommonMembers(const QuantumCircuit& source, const std::string& name,
+                                                  bool drawName = true) {
   auto copy = std::make_unique<QuantumCircuit>();
-  copy->SetDefaultName();
+  if (drawName) copy->SetDefaultName();
   copy->total_qubits = source.total_qubits;
   copy->shots = source.shots;
   copy->clbit_values = source.clbit_values;
@@ -40,6 +41,18 @@ std::unique_ptr<QuantumCircuit> CopyCircuit(const QuantumCircuit& source, const 
   copy->final_layout = source.final_layout;
   copy->optimized_layout = source.optimized_layout;
   copy->performance_mode = source.performance_mode;
+  return copy;
+}
+
+std::unique_ptr<QuantumCircuit> CopyCircuitForRun(const QuantumCircuit& source) {
+  std::unique_ptr<QuantumCircuit> copy = CopyCommonMembers(source, "", false);
+  CopyInstructionList(source.instruction_list, copy->instruction_list);
+  copy->final_layout = source.final_layout;
+  copy->optimized_layout = source.optimized_layout;
+  copy->performance_mode = source.performance_mode;
+  copy->restored_state = source.restored_state;
+  copy->restored_engine = source.restored_engine;
+  if (auto engine = source.LockAttachedEngine(); engine && source.restored_state) copy->AttachEngine(engine);
   return copy;
 }
 

@@ -17,6 +17,11 @@ namespace zentrix {
 // and the performance mode.
 std::unique_ptr<QuantumCircuit> CopyCircuit(const QuantumCircuit& source, const std::string& name);
 
+// The copy an asynchronous run works on: like CopyCircuit with the source's
+// name, but no name is drawn (CircuitNameCounter stays); a restored circuit's
+// engine record and restored-state flag come along.
+std::unique_ptr<QuantumCircuit> CopyCircuitForRun(const QuantumCircuit& source);
+
 // The same circuit without instructions, final layout or performance mode.
 std::unique_ptr<QuantumCircuit> CopyCircuitEmptyLike(const QuantumCircuit& source, const std::string& name);
 

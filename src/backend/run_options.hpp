@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/performance_mode.hpp"
+
+namespace zentrix {
+
+// The options of one run call, as read from its positional and keyword arguments.
+struct RunOptions {
+  uint64_t shots = 1;
+  bool sync = true;
+  int32_t performance = static_cast<int32_t>(PerformanceMode::AUTOMATIC);
+  bool quiet = true;
+  bool defaults = true;
+  bool generate_amplitude = false;
+  std::string file;
+  bool transfer_to_cpu = true;
+  int64_t threshold = 64;
+  int64_t max_threads = 10;
+  bool double_precision = false;
+  double global_phase = 0.0;
+  std::vector<int64_t> final_layout;
+  std::vector<std::string> guide;
+};
+
+// The worker-thread count and parallel-shots flag for max_threads on a
+// machine of hw hardware threads.
+struct RunThreads {
+  uint64_t worker_threads;
+  bool parallel_shots;
+};
+RunThreads RunThreadsFor(int64_t max_threads, int64_t hw);
+
+// Refuses a final layout that is not a permutation of 0..k-1 with k at most
+// the circuit's qubit total.
+void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t totalQubits);
+
+}  // namespace zentrix
