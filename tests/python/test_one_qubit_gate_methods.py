@@ -277,7 +277,7 @@ def test_a_gate_keeps_its_circuit_alive_and_never_dangles():
 
 
 # The instruction-adding methods in the order Python lists them.
-SPECIFIED_ORDER = (
+EXPECTED_ORDER = (
     "h x i id t s tdg sdg sx sxdg y z p r rv rx ry rz u u0 u1 r1 u2 u3 delay unitary cx cy cz ch cnot cp cs csdg "
     "csx crx cry crz cu dcx ecr iswap rxx ryy rzx rzz swap cu1 cr1 cu3 ccx ccz cswap fredkin rccx barrier "
     "measure_active measure_all measure pauli depth width clear size reset qasm qasm3 draw mcp mcr1 mcrx mcry mcrz "
@@ -289,8 +289,8 @@ MINE = "h x i id t s tdg sdg sx sxdg y z p r rv rx ry rz u u0 u1 r1 u2 u3 delay 
 def test_methods_are_registered_in_order():
     names = list(vars(zl.QuantumCircuit))
     assert set(MINE) <= set(names)
-    present = [n for n in names if n in SPECIFIED_ORDER]
-    assert present == [n for n in SPECIFIED_ORDER if n in present]
+    present = [n for n in names if n in EXPECTED_ORDER]
+    assert present == [n for n in EXPECTED_ORDER if n in present]
     # The constructors and properties come first.
     assert names.index("__init__") < names.index("h") and names.index("num_qubits") < names.index("h")
 
