@@ -50,6 +50,16 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
     return ApplyCondition(circuit, *gate, condition);
   };
 
+  // With "[" current: reads "index ]", checking the index against the register size.
+  auto read_index = [&](int64_t size, int64_t& index) {
+    read(true);
+    if (!ParseIndexToken(t, index)) return fail(12);
+    if (index >= size) return fail(23);
+    read(true);
+    if (t.kind != TokenRightBracket) return fail(11);
+    return true;
+  };
+
   const QuantumRegisterDeclaration* q = IsNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
   if (q == nullptr) return fail(26);
   read(false);
@@ -70,11 +80,7 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   }
   if (t.kind != TokenLeftBracket) return fail(10);
   int64_t qubit_index = 0;
-  read(true);
-  if (!ParseIndexToken(t, qubit_index)) return fail(12);
-  if (qubit_index >= q->size) return fail(23);
-  read(true);
-  if (t.kind != TokenRightBracket) return fail(11);
+  if (!read_index(q->size, qubit_index)) return false;
   read(false);
   if (t.kind != TokenMinus) return fail(27);
   read(false);
@@ -86,11 +92,7 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   read(false);
   if (t.kind != TokenLeftBracket) return fail(10);
   int64_t clbit_index = 0;
-  read(true);
-  if (!ParseIndexToken(t, clbit_index)) return fail(12);
-  if (clbit_index >= c->size) return fail(23);
-  read(true);
-  if (t.kind != TokenRightBracket) return fail(11);
+  if (!read_index(c->size, clbit_index)) return false;
   read(true);
   if (t.kind != TokenSemicolon) return fail(9);
   return measure_one(circuit.GetQubitIndex(q->name, qubit_index), circuit.GetClbitIndex(c->name, clbit_index));
