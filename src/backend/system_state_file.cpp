@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <utility>
@@ -313,7 +314,10 @@ void ReadSystemStateFile(QuantumCircuit& circuit, const std::string& path, const
 
 void ReadSystemStateFile(QuantumCircuit& circuit, const std::string& path, const std::string& name,
                          const RunSettings& settings) {
-  std::ifstream in(path, std::ios::in | std::ios::binary);
+  // A folder opens as a stream on Linux but holds no bytes to read.
+  std::error_code ignored;
+  std::ifstream in;
+  if (!std::filesystem::is_directory(path, ignored)) in.open(path, std::ios::in | std::ios::binary);
   if (!in.is_open()) throw RunTimeError("Unable to open the file: " + path);
   HeadReader reader(in);
   const SystemStateHead head = ReadHead(reader, settings.double_precision);

@@ -203,8 +203,10 @@ def field_offsets(data):
     head, section = parse_head(data)
     version = 8 + 21 + 1 + 8
     qubits = data.find(struct.pack("<d", head["global_phase"])) + 8
+    first_classical = data.find(struct.pack("<iQ", 2, 2) + b"ca\0")
     return {"version": version, "qubits": qubits, "clbits": qubits + 8, "first_size": qubits + 24,
-            "precision": section - 16, "end": section - 8, "section": section}
+            "first_classical_size": first_classical, "precision": section - 16, "end": section - 8,
+            "section": section}
 
 
 def changed(data, offset, new):
@@ -224,6 +226,13 @@ def test_refused_files_raise_the_documented_texts_and_leave_nothing(saved, tmp_p
                    "Invalid number of qubits or classical bits described"),
         "register size": (changed(data, at["first_size"], struct.pack("<i", 3)),
                           "Invalid number of qubits or classical bits described"),
+        # Counts that agree with each other but ask for far more than the file holds.
+        "a million qubits": (changed(changed(data, at["qubits"], struct.pack("<q", 10 ** 6 + 2)),
+                                     at["first_size"], struct.pack("<i", 10 ** 6)),
+                             "Invalid number of qubits or classical bits described"),
+        "2^30 classical bits": (changed(changed(data, at["clbits"], struct.pack("<q", 2 ** 30 + 2)),
+                                        at["first_classical_size"], struct.pack("<i", 2 ** 30)),
+                                "Invalid number of qubits or classical bits described"),
         "negative size": (changed(data, at["first_size"], struct.pack("<i", -1)),
                           "Invalid file provided. Inconsistent engine state."),
         "end of head": (changed(data, at["end"], struct.pack("<Q", 5)), "Invalid file provided."),

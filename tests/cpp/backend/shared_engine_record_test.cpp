@@ -2,7 +2,10 @@
 // and their results: whoever reads or changes the engine holds the record's use
 // lock, taken after the result's own mutex. The stress test is written to be
 // run under ThreadSanitizer as well (the recording engine keeps a call list
-// that any unguarded concurrent use would race on).
+// that any unguarded concurrent use would race on), with detect_deadlocks=0:
+// a run stores its shots in its own result while it holds the record, which
+// the detector takes for the reverse of the accessors' order, but a result
+// gets the record only at the hand-over, after the run has let it go.
 #include <gtest/gtest.h>
 
 #include <atomic>
