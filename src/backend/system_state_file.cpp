@@ -11,6 +11,7 @@
 #include "backend/core_engine.hpp"
 #include "backend/engine_factory.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "engine/engine_state_format.hpp"
 #include "foundation/binary_io.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
@@ -19,13 +20,12 @@ namespace zentrix {
 
 namespace {
 
-const std::string kFileKindTag = "ZNTXSTATEFILEMARKER01";
+// The head opens with the same tag as the engine's section.
+const std::string kFileKindTag = kEngineStateTag;
 const std::string kFormatVersion1 = "00.01.000";
 const std::string kFormatVersion2 = "00.02.000";
 constexpr uint64_t kEndOfHead = 4;
 
-const char* const kKeyMismatch = "Invalid file provided. Key string does not match.";
-const char* const kInconsistent = "Invalid file provided. Inconsistent engine state.";
 const char* const kBadBitCounts = "Invalid number of qubits or classical bits described";
 
 // Bytes of the smallest register entry (size and empty name) and of a layout entry.
@@ -147,9 +147,9 @@ class HeadReader {
   void ReadFileKindTag() {
     // Any other length is refused before anything more is read.
     const std::streampos start = in_.tellg();
-    if (ReadBinaryValue<uint64_t>(in_) != kFileKindTag.size()) throw RunTimeError(kKeyMismatch);
+    if (ReadBinaryValue<uint64_t>(in_) != kFileKindTag.size()) throw RunTimeError(kEngineStateTagMismatch);
     in_.seekg(start);
-    if (ReadBinaryString(in_) != kFileKindTag) throw RunTimeError(kKeyMismatch);
+    if (ReadBinaryString(in_) != kFileKindTag) throw RunTimeError(kEngineStateTagMismatch);
   }
 
   std::vector<StoredRegister> ReadRegisters() {
@@ -182,25 +182,26 @@ int64_t SizeTotal(const std::vector<StoredRegister>& registers) {
   return total;
 }
 
-void CheckBitCounts(const SystemStateHead& head, uint64_t bytesLeft) {
+void CheckBitCounts(HeadReader& reader, const SystemStateHead& head) {
   const int64_t quantum = SizeTotal(head.quantum);
   const int64_t ancilla = SizeTotal(head.ancilla);
   const int64_t classical = SizeTotal(head.classical);
-  if (quantum < 0 || ancilla < 0 || classical < 0) throw RunTimeError(kInconsistent);
+  if (quantum < 0 || ancilla < 0 || classical < 0) throw RunTimeError(kEngineStateInconsistent);
   if (quantum + ancilla != head.qubits || classical != head.clbits) throw RunTimeError(kBadBitCounts);
-  if (static_cast<uint64_t>(head.qubits) > bytesLeft / kLeastSectionBytesPerQubit ||
-      head.clbits > kLargestRestoredClbits) {
-    throw RunTimeError(kBadBitCounts);
+  if (head.clbits > kLargestRestoredClbits) throw RunTimeError(kBadBitCounts);
+  // More qubits than the rest of the file has sites for: the section would be read past its end.
+  if (static_cast<uint64_t>(head.qubits) > reader.BytesLeft() / kLeastSectionBytesPerQubit) {
+    FailRead(reader.Stream());
   }
 }
 
 // A final layout renumbers qubits: distinct entries 0 .. L-1, L at most the qubit count.
 void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t qubits) {
   const auto length = static_cast<int64_t>(layout.size());
-  if (length > qubits) throw RunTimeError(kInconsistent);
+  if (length > qubits) throw RunTimeError(kEngineStateInconsistent);
   std::vector<bool> seen(layout.size(), false);
   for (int64_t entry : layout) {
-    if (entry < 0 || entry >= length || seen[static_cast<size_t>(entry)]) throw RunTimeError(kInconsistent);
+    if (entry < 0 || entry >= length || seen[static_cast<size_t>(entry)]) throw RunTimeError(kEngineStateInconsistent);
     seen[static_cast<size_t>(entry)] = true;
   }
 }
@@ -233,7 +234,7 @@ SystemStateHead ReadHead(HeadReader& reader, bool doublePrecisionSet) {
   head.quantum = reader.ReadRegisters();
   head.ancilla = reader.ReadRegisters();
   head.classical = reader.ReadRegisters();
-  CheckBitCounts(head, reader.BytesLeft());
+  CheckBitCounts(reader, head);
   head.final_layout = reader.ReadLayout();
   CheckFinalLayout(head.final_layout, head.qubits);
 

@@ -229,7 +229,7 @@ def test_refused_files_raise_the_documented_texts_and_leave_nothing(saved, tmp_p
         # Counts that agree with each other but ask for far more than the file holds.
         "a million qubits": (changed(changed(data, at["qubits"], struct.pack("<q", 10 ** 6 + 2)),
                                      at["first_size"], struct.pack("<i", 10 ** 6)),
-                             "Invalid number of qubits or classical bits described"),
+                             "Error reading from file"),
         "2^30 classical bits": (changed(changed(data, at["clbits"], struct.pack("<q", 2 ** 30 + 2)),
                                         at["first_classical_size"], struct.pack("<i", 2 ** 30)),
                                 "Invalid number of qubits or classical bits described"),
@@ -316,7 +316,8 @@ PRECISION_SCRIPT = textwrap.dedent("""
             outcome[key] = str(error)
 
     # Run in double, switch to single, save, switch back, restore.
-    double_result = backend.run(body(), precision="double").result()
+    double_circuit = body()
+    double_result = backend.run(double_circuit, precision="double").result()
     outcome["double"] = [[v.real, v.imag] for v in double_result.get_statevector()]
     provider.get_backend("cedar_zentrix", precision="single")
     double_result.SaveSystemStateToDiskFile(folder + "/double.zstate")
@@ -334,7 +335,8 @@ PRECISION_SCRIPT = textwrap.dedent("""
     attempt("double file while double", folder + "/double.zstate")
     attempt("version 1 while double", folder + "/version1.zstate")
 
-    single_result = backend.run(body(), precision="single").result()
+    single_circuit = body()
+    single_result = backend.run(single_circuit, precision="single").result()
     outcome["single"] = [[v.real, v.imag] for v in single_result.get_statevector()]
     single_result.SaveSystemStateToDiskFile(folder + "/single.zstate")
     provider.get_backend("cedar_zentrix", precision="double")
