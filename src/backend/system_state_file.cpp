@@ -196,7 +196,7 @@ void CheckBitCounts(HeadReader& reader, const SystemStateHead& head) {
 }
 
 // A final layout renumbers qubits: distinct entries 0 .. L-1, L at most the qubit count.
-void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t qubits) {
+void CheckStoredFinalLayout(const std::vector<int64_t>& layout, int64_t qubits) {
   const auto length = static_cast<int64_t>(layout.size());
   if (length > qubits) throw RunTimeError(kEngineStateInconsistent);
   std::vector<bool> seen(layout.size(), false);
@@ -236,7 +236,7 @@ SystemStateHead ReadHead(HeadReader& reader, bool doublePrecisionSet) {
   head.classical = reader.ReadRegisters();
   CheckBitCounts(reader, head);
   head.final_layout = reader.ReadLayout();
-  CheckFinalLayout(head.final_layout, head.qubits);
+  CheckStoredFinalLayout(head.final_layout, head.qubits);
 
   if (version == kFormatVersion1) return head;
   const uint64_t precision = ReadBinaryValue<uint64_t>(in);
