@@ -84,11 +84,14 @@ def run_one(case, engine, defaults):
     print(json.dumps({"seconds": elapsed, "peak_mb": peak_mb}))
 
 
-def measure(case, engine, defaults, repeats):
+def measure(case, engine, defaults, repeats, timeout):
     times, peaks = [], []
     for _ in range(repeats):
-        out = subprocess.run([sys.executable, __file__, "--child", json.dumps([case, engine, defaults])],
-                             check=True, capture_output=True, text=True).stdout
+        try:
+            out = subprocess.run([sys.executable, __file__, "--child", json.dumps([case, engine, defaults])],
+                                 check=True, capture_output=True, text=True, timeout=timeout).stdout
+        except subprocess.TimeoutExpired:
+            return math.inf, math.nan
         record = json.loads(out.strip().splitlines()[-1])
         times.append(record["seconds"])
         peaks.append(record["peak_mb"])
@@ -141,6 +144,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=None)
     parser.add_argument("--only", default="", help="substring filter on the case title")
     parser.add_argument("--no-aer", action="store_true", help="time ZentrixLib only")
+    parser.add_argument("--timeout", type=float, default=600, help="seconds before a run counts as inf")
+    parser.add_argument("--no-state-check", action="store_true")
     parser.add_argument("--states", default="", help=".npz of our small-case states to compare with (made if new)")
     parser.add_argument("--child", help=argparse.SUPPRESS)
     options = parser.parse_args()
@@ -158,18 +163,19 @@ def main():
               for cap in caps for n in brick_sizes]
     cases = [c for c in cases if options.only in c["title"]]
 
-    print("state check: max |ours - Aer| (untruncated), max |ours - earlier build|")
     checks = [("qft", 12), ("qft", 16), ("brickwork", 12), ("brickwork", 16)]
-    for title, defaults, error, earlier in statevector_check(checks, options.states):
+    if not options.no_state_check:
+        print("state check: max |ours - Aer| (untruncated), max |ours - earlier build|")
+    for title, defaults, error, earlier in ([] if options.no_state_check else statevector_check(checks, options.states)):
         print(f"  {title:14s} defaults={defaults!s:5s} {error:.2e} {earlier:.2e}")
 
     print(f"{'case':28s} {'Aer s':>8s} {'Aer MB':>7s} | {'dflt=T s':>9s} {'ratio':>6s} {'MB':>6s} |"
           f" {'dflt=F s':>9s} {'ratio':>6s} {'MB':>6s}")
     for case in cases:
-        aer_time, aer_peak = (math.nan, math.nan) if options.no_aer else measure(case, "aer", True, repeats)
+        aer_time, aer_peak = (math.nan, math.nan) if options.no_aer else measure(case, "aer", True, repeats, options.timeout)
         line = f"{case['title']:28s} {aer_time:8.3f} {aer_peak:7.0f} |"
         for defaults in (True, False):
-            ours_time, ours_peak = measure(case, "ours", defaults, repeats)
+            ours_time, ours_peak = measure(case, "ours", defaults, repeats, options.timeout)
             line += f" {ours_time:9.3f} {ours_time / aer_time:6.2f} {ours_peak:6.0f} |"
         print(line.rstrip("|"), flush=True)
 
