@@ -4,7 +4,7 @@ the statevectors of the small cases against Aer, and records each case's peak me
 
     PYTHONPATH=build/dev python3 benchmarks/gate_path_vs_aer.py [--quick] [--repeats N]
 
-Every timing runs in a fresh subprocess (so ru_maxrss is that case's peak memory) and
+Every timing runs in a fresh subprocess (so its VmHWM is that case's peak memory) and
 the median of the repeats is printed. Aer gets the same bond cap; its truncation
 threshold (a bound on the discarded weight) is set to 1e-8, our per-value cut.
 """
@@ -50,7 +50,6 @@ def case_ops(case):
 
 def run_one(case, engine, defaults):
     """Runs in the child: builds the circuit, times one run, prints JSON."""
-    import resource
     import time
 
     n, cap = case["n"], case["cap"]
@@ -80,7 +79,9 @@ def run_one(case, engine, defaults):
         start = time.perf_counter()
         simulator.run(circuit, shots=1).result()
         elapsed = time.perf_counter() - start
-    peak_mb = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+    # VmHWM, not ru_maxrss: the latter keeps the parent's peak across exec.
+    with open("/proc/self/status") as status:
+        peak_mb = next(int(line.split()[1]) for line in status if line.startswith("VmHWM")) / 1024
     print(json.dumps({"seconds": elapsed, "peak_mb": peak_mb}))
 
 
