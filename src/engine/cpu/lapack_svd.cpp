@@ -72,11 +72,22 @@ void ThrowIfOutOfMemory(lapack_int info) {
   if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR) throw std::bad_alloc();
 }
 
+template <class T>
+ThinSvd<T> EigenJacobiThinSvd(const ComplexMatrix<T>& matrix) {
+  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, Eigen::ComputeThinU | Eigen::ComputeThinV);
+  return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+}
+
+// Up to this many elements Eigen's own JacobiSVD is faster than a LAPACK call with
+// its workspace query and allocations (measurement splits are mostly this small).
+constexpr Eigen::Index kEigenJacobiElements = 256;
+
 }  // namespace
 
 template <class T>
 ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
+  if (matrix.size() <= kEigenJacobiElements) return EigenJacobiThinSvd(matrix);
   {
     // gesvd overwrites its input; the copy is kept for the fallback.
     ComplexMatrix<T> work = matrix;
@@ -85,8 +96,7 @@ ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
     ThrowIfOutOfMemory(info);
     if (info == 0) return factors.Take();
   }
-  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, Eigen::ComputeThinU | Eigen::ComputeThinV);
-  return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+  return EigenJacobiThinSvd(matrix);
 }
 
 template <class T>
