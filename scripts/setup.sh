@@ -10,7 +10,8 @@ if ! command -v nvcc >/dev/null 2>&1; then
   [ -x /usr/local/cuda/bin/nvcc ] || die "nvcc not found: install the CUDA 13 toolkit (expected /usr/local/cuda/bin/nvcc)"
 fi
 
-debian_packages=(build-essential cmake ninja-build git libeigen3-dev libcurl4-openssl-dev libgtest-dev libbenchmark-dev openssl)
+debian_packages=(build-essential cmake ninja-build git libeigen3-dev libcurl4-openssl-dev libgtest-dev libbenchmark-dev openssl
+  liblapacke-dev libblis-serial-dev)
 missing=()
 for package in "${debian_packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

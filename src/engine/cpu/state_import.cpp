@@ -1,7 +1,6 @@
 // Installing a whole state: a full state vector decomposed into the chain by
 // one singular value decomposition per qubit boundary, and another engine's
 // backup taken over (shot workers start from the main engine's).
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -9,6 +8,7 @@
 #include <numeric>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "foundation/exceptions.hpp"
@@ -32,19 +32,18 @@ struct ImportSplit {
 // conquer that fails is redone by Jacobi rather than trusted.
 template <class T>
 ImportSplit<T> Decompose(const ComplexMatrix<T>& matrix, bool jacobiAlways) {
-  constexpr int kThinFactors = Eigen::ComputeThinU | Eigen::ComputeThinV;
   if (matrix.rows() > kJacobiImportRows && !jacobiAlways) {
     try {
-      Eigen::BDCSVD<ComplexMatrix<T>> svd(matrix, kThinFactors);
-      if (svd.info() == Eigen::Success) return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+      ThinSvd<T> svd;
+      if (DivideAndConquerThinSvd<T>(matrix, svd)) return {std::move(svd.u), std::move(svd.v), std::move(svd.values)};
     } catch (const std::bad_alloc&) {
       throw;
     } catch (...) {
     }
     std::cout << "BDCSVD crashed" << std::endl;
   }
-  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, kThinFactors);
-  return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+  ThinSvd<T> svd = JacobiThinSvd<T>(matrix);
+  return {std::move(svd.u), std::move(svd.v), std::move(svd.values)};
 }
 
 // Values whose square (formed in T) exceeds 1e-8, at most the cap (reported when it cuts),

@@ -1,36 +1,17 @@
 #include "engine/cpu/svd_split.hpp"
 
-#include <omp.h>
-
-#include <Eigen/SVD>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
+#include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
 namespace {
-
-// Limits the OpenMP team size of the calling thread (which is what Eigen's
-// products use, its own count being left unset) for one decomposition. Eigen's
-// process-wide count is never written: shot workers split at the same time.
-class ScopedThreadLimit {
- public:
-  explicit ScopedThreadLimit(uint64_t threadCountA) : previous_(omp_get_max_threads()) {
-    const bool usable = threadCountA != 0 && threadCountA <= static_cast<uint64_t>(previous_);
-    omp_set_num_threads(usable ? static_cast<int>(threadCountA) : previous_);
-  }
-  ~ScopedThreadLimit() { omp_set_num_threads(previous_); }
-  ScopedThreadLimit(const ScopedThreadLimit&) = delete;
-  ScopedThreadLimit& operator=(const ScopedThreadLimit&) = delete;
-
- private:
-  int previous_;
-};
 
 template <class T>
 struct Decomposition {
@@ -39,24 +20,18 @@ struct Decomposition {
   BondValues<T> values;
 };
 
-template <class T, class Svd>
-Decomposition<T> TakeFactors(const Svd& svd) {
-  const auto& singular = svd.singularValues();
-  return {svd.matrixU(), svd.matrixV(), BondValues<T>(singular.data(), singular.data() + singular.size())};
+template <class T>
+Decomposition<T> TakeFactors(ThinSvd<T>&& svd) {
+  return {std::move(svd.u), std::move(svd.v), BondValues<T>(svd.values.data(), svd.values.data() + svd.values.size())};
 }
 
 template <class T>
-Decomposition<T> DecomposeOnCpu(const ComplexMatrix<T>& theta, DecompositionMethod method, uint64_t threadCountA) {
-  ScopedThreadLimit limit(threadCountA);
-  constexpr int kThinFactors = Eigen::ComputeThinU | Eigen::ComputeThinV;
-  if (method == DecompositionMethod::Jacobi) {
-    Eigen::JacobiSVD<ComplexMatrix<T>> svd(theta, kThinFactors);
-    return TakeFactors<T>(svd);
-  }
+Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod method) {
+  if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiThinSvd<T>(std::move(theta)));
   try {
-    Eigen::BDCSVD<ComplexMatrix<T>> svd(theta, kThinFactors);
-    if (svd.info() != Eigen::Success) throw std::runtime_error("divide and conquer did not converge");
-    return TakeFactors<T>(svd);
+    ThinSvd<T> svd;
+    if (!DivideAndConquerThinSvd<T>(std::move(theta), svd)) throw std::runtime_error("divide and conquer did not converge");
+    return TakeFactors(std::move(svd));
   } catch (...) {
     throw RunTimeError("BDCSVD crashed");
   }
@@ -143,7 +118,7 @@ DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU seam");
     factors = DecomposeOnGpu(theta, cap, *routing.gpu);
   } else {
-    factors = DecomposeOnCpu(theta, method, threadCountA);
+    factors = DecomposeOnCpu(std::move(theta), method);
     factors.values.resize(RetainedValueCount(factors.values, cap));
     RenormaliseBond(factors.values);
   }

@@ -1,0 +1,118 @@
+#include "engine/cpu/lapack_svd.hpp"
+
+#include <lapacke.h>
+
+#include <Eigen/SVD>
+#include <algorithm>
+#include <complex>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+namespace zentrix {
+
+namespace {
+
+lapack_int Dimension(Eigen::Index n) {
+  if (n > static_cast<Eigen::Index>(std::numeric_limits<lapack_int>::max())) {
+    throw std::length_error("Matrix too large for LAPACK");
+  }
+  return static_cast<lapack_int>(n);
+}
+
+// U and V^H of the thin shape, V^H turned into V once the call has succeeded.
+template <class T>
+struct LapackFactors {
+  LapackFactors(Eigen::Index rows, Eigen::Index cols)
+      : diagonal(std::min(rows, cols)), u(rows, diagonal), vAdjoint(diagonal, cols), values(diagonal) {}
+  Eigen::Index diagonal;
+  ComplexMatrix<T> u;
+  ComplexMatrix<T> vAdjoint;
+  Eigen::Matrix<T, Eigen::Dynamic, 1> values;
+
+  ThinSvd<T> Take() { return {std::move(u), vAdjoint.adjoint(), std::move(values)}; }
+};
+
+template <class T>
+lapack_int QrIterationSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
+  const lapack_int m = Dimension(a.rows());
+  const lapack_int n = Dimension(a.cols());
+  const lapack_int k = Dimension(f.diagonal);
+  Eigen::Matrix<T, Eigen::Dynamic, 1> superdiagonal(std::max<Eigen::Index>(f.diagonal, 2));
+  if constexpr (std::is_same_v<T, double>) {
+    return LAPACKE_zgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, reinterpret_cast<lapack_complex_double*>(a.data()), m,
+                          f.values.data(), reinterpret_cast<lapack_complex_double*>(f.u.data()), m,
+                          reinterpret_cast<lapack_complex_double*>(f.vAdjoint.data()), k, superdiagonal.data());
+  } else {
+    return LAPACKE_cgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, reinterpret_cast<lapack_complex_float*>(a.data()), m,
+                          f.values.data(), reinterpret_cast<lapack_complex_float*>(f.u.data()), m,
+                          reinterpret_cast<lapack_complex_float*>(f.vAdjoint.data()), k, superdiagonal.data());
+  }
+}
+
+template <class T>
+lapack_int DivideAndConquerSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
+  const lapack_int m = Dimension(a.rows());
+  const lapack_int n = Dimension(a.cols());
+  const lapack_int k = Dimension(f.diagonal);
+  if constexpr (std::is_same_v<T, double>) {
+    return LAPACKE_zgesdd(LAPACK_COL_MAJOR, 'S', m, n, reinterpret_cast<lapack_complex_double*>(a.data()), m,
+                          f.values.data(), reinterpret_cast<lapack_complex_double*>(f.u.data()), m,
+                          reinterpret_cast<lapack_complex_double*>(f.vAdjoint.data()), k);
+  } else {
+    return LAPACKE_cgesdd(LAPACK_COL_MAJOR, 'S', m, n, reinterpret_cast<lapack_complex_float*>(a.data()), m,
+                          f.values.data(), reinterpret_cast<lapack_complex_float*>(f.u.data()), m,
+                          reinterpret_cast<lapack_complex_float*>(f.vAdjoint.data()), k);
+  }
+}
+
+// LAPACKE reports a failed workspace allocation as its own code.
+void ThrowIfOutOfMemory(lapack_int info) {
+  if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR) throw std::bad_alloc();
+}
+
+template <class T>
+ThinSvd<T> EigenJacobiThinSvd(const ComplexMatrix<T>& matrix) {
+  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, Eigen::ComputeThinU | Eigen::ComputeThinV);
+  return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+}
+
+// Up to this many elements Eigen's own JacobiSVD is faster than a LAPACK call with
+// its workspace query and allocations (measurement splits are mostly this small).
+constexpr Eigen::Index kEigenJacobiElements = 256;
+
+}  // namespace
+
+template <class T>
+ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
+  if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
+  if (matrix.size() <= kEigenJacobiElements) return EigenJacobiThinSvd(matrix);
+  {
+    // gesvd overwrites its input; the copy is kept for the fallback.
+    ComplexMatrix<T> work = matrix;
+    LapackFactors<T> factors(matrix.rows(), matrix.cols());
+    const lapack_int info = QrIterationSvd(work, factors);
+    ThrowIfOutOfMemory(info);
+    if (info == 0) return factors.Take();
+  }
+  return EigenJacobiThinSvd(matrix);
+}
+
+template <class T>
+bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
+  if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
+  LapackFactors<T> factors(matrix.rows(), matrix.cols());
+  const lapack_int info = DivideAndConquerSvd(matrix, factors);
+  ThrowIfOutOfMemory(info);
+  if (info != 0) return false;
+  result = factors.Take();
+  return true;
+}
+
+template ThinSvd<float> JacobiThinSvd<float>(ComplexMatrix<float>);
+template ThinSvd<double> JacobiThinSvd<double>(ComplexMatrix<double>);
+template bool DivideAndConquerThinSvd<float>(ComplexMatrix<float>, ThinSvd<float>&);
+template bool DivideAndConquerThinSvd<double>(ComplexMatrix<double>, ThinSvd<double>&);
+
+}  // namespace zentrix

@@ -1,0 +1,33 @@
+#pragma once
+#include <Eigen/Core>
+
+#include "foundation/matrix_types.hpp"
+
+namespace zentrix {
+
+// A thin singular value decomposition A = U diag(values) V^H, values decreasing.
+template <class T>
+struct ThinSvd {
+  ComplexMatrix<T> u;  // rows(A) x min(rows, cols)
+  ComplexMatrix<T> v;  // cols(A) x min(rows, cols)
+  Eigen::Matrix<T, Eigen::Dynamic, 1> values;
+};
+
+// The engine's two decompositions on LAPACK (with BLIS's BLAS kernels), many
+// times faster than Eigen's own at the pair sizes of a capped chain. Both take
+// the matrix by value because LAPACK overwrites it. BLIS's single-threaded build
+// keeps each decomposition on the calling thread: a team inside one gains nothing
+// at these sizes and would compete with the shot workers.
+
+// The Jacobi method: Eigen's JacobiSVD for small matrices; larger ones on LAPACK's
+// gesvd, the kernel Eigen's own LAPACK binding gives JacobiSVD, with Eigen's
+// JacobiSVD where gesvd does not converge. Never fails.
+template <class T>
+ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix);
+
+// The divide-and-conquer method: LAPACK's gesdd. Returns false, leaving result
+// unspecified, when the decomposition does not converge.
+template <class T>
+bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result);
+
+}  // namespace zentrix

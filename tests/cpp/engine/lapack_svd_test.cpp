@@ -1,0 +1,76 @@
+// The LAPACK decompositions behind the two-site split and the state import: both
+// methods rebuild the matrix from orthonormal factors with Eigen's singular values.
+#include "engine/cpu/lapack_svd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/SVD>
+#include <random>
+
+namespace zentrix {
+namespace {
+
+template <class T>
+class LapackSvdTest : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(LapackSvdTest, Precisions);
+
+template <class T>
+void ExpectValidThinSvd(const ComplexMatrix<T>& a, const ThinSvd<T>& svd) {
+  using Matrix = ComplexMatrix<T>;
+  const double tolerance = std::is_same_v<T, float> ? 1e-4 : 1e-11;
+  const Eigen::Index k = std::min(a.rows(), a.cols());
+  ASSERT_EQ(svd.u.rows(), a.rows());
+  ASSERT_EQ(svd.u.cols(), k);
+  ASSERT_EQ(svd.v.rows(), a.cols());
+  ASSERT_EQ(svd.v.cols(), k);
+  ASSERT_EQ(svd.values.size(), k);
+  const Eigen::BDCSVD<ComplexMatrix<double>> reference(a.template cast<std::complex<double>>());
+  for (Eigen::Index i = 0; i < k; ++i) {
+    EXPECT_NEAR(svd.values(i), reference.singularValues()(i), tolerance) << i;
+  }
+  EXPECT_TRUE((svd.u.adjoint() * svd.u).isIdentity(tolerance));
+  EXPECT_TRUE((svd.v.adjoint() * svd.v).isIdentity(tolerance));
+  const Matrix rebuilt = svd.u * svd.values.template cast<std::complex<T>>().asDiagonal() * svd.v.adjoint();
+  EXPECT_LT((rebuilt - a).norm(), tolerance * a.norm());
+}
+
+TYPED_TEST(LapackSvdTest, BothMethodsDecomposeTallWideAndSquareMatrices) {
+  using T = TypeParam;
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> normal;
+  for (auto [rows, cols] : {std::pair{6, 8}, std::pair{8, 6}, std::pair{1, 3}, std::pair{128, 128}}) {
+    ComplexMatrix<T> a(rows, cols);
+    for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
+    SCOPED_TRACE(testing::Message() << rows << "x" << cols);
+    ExpectValidThinSvd(a, JacobiThinSvd<T>(a));
+    ThinSvd<T> divided;
+    ASSERT_TRUE(DivideAndConquerThinSvd<T>(a, divided));
+    ExpectValidThinSvd(a, divided);
+  }
+}
+
+TYPED_TEST(LapackSvdTest, RankDeficientMatrixHasZeroTrailingValues) {
+  using T = TypeParam;
+  ComplexMatrix<T> a = ComplexMatrix<T>::Zero(4, 4);
+  a(0, 0) = std::complex<T>(0.6, 0);
+  a(1, 2) = std::complex<T>(0, 0.8);
+  ThinSvd<T> divided;
+  ASSERT_TRUE(DivideAndConquerThinSvd<T>(a, divided));
+  for (const ThinSvd<T>& svd : {JacobiThinSvd<T>(a), divided}) {
+    EXPECT_NEAR(svd.values(0), 0.8, 1e-6);
+    EXPECT_NEAR(svd.values(1), 0.6, 1e-6);
+    EXPECT_NEAR(svd.values(2), 0.0, 1e-6);
+    EXPECT_NEAR(svd.values(3), 0.0, 1e-6);
+  }
+}
+
+TYPED_TEST(LapackSvdTest, EmptyMatrixIsRefused) {
+  using T = TypeParam;
+  ThinSvd<T> unused;
+  EXPECT_THROW(JacobiThinSvd<T>(ComplexMatrix<T>(0, 3)), std::invalid_argument);
+  EXPECT_THROW(DivideAndConquerThinSvd<T>(ComplexMatrix<T>(2, 0), unused), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace zentrix
