@@ -1,5 +1,7 @@
 #include "backend/shot_runner.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <atomic>
 #include <complex>
@@ -75,6 +77,8 @@ struct ShotWorker {
   std::shared_ptr<CoreEngine> holder;
   std::unique_ptr<QuantumCircuit> circuit;
   ShotRange range;
+  // OpenMP team size of the worker's engine operations.
+  int teamSize = 1;
   std::promise<ShotData> promise;
   std::thread thread;
 };
@@ -94,6 +98,7 @@ class WorkerJoiner {
 };
 
 void RunWorkerShots(ShotWorker& worker, bool generateAmplitude, const std::atomic<bool>& stop) {
+  omp_set_num_threads(worker.teamSize);
   try {
     ShotData data;
     const uint64_t end = worker.range.first + worker.range.count;
@@ -210,11 +215,15 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
     WorkerJoiner joiner(workers);
     try {
       const std::vector<ShotRange> ranges = SplitShots(shots, ShotWorkerCount(budget));
+      // The workers share the run's threads, so their teams together do not oversubscribe them.
+      const int workerCount = static_cast<int>(std::max<size_t>(1, ranges.size()));
+      const int teamSize = std::max(1, omp_get_max_threads() / workerCount);
       // Reserved, so that a started worker is always recorded.
       workers.reserve(ranges.size());
       futures.reserve(ranges.size());
       for (const ShotRange& range : ranges) {
         auto worker = PrepareWorker(holder, circuit, range, workerSettings, makeWorkerEngine);
+        worker->teamSize = teamSize;
         auto future = worker->promise.get_future();
         worker->thread = std::thread(RunWorkerShots, std::ref(*worker), generateAmplitude, std::cref(stop));
         workers.push_back(std::move(worker));
