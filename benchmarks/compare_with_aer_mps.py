@@ -255,7 +255,7 @@ def main():
     missed_any = False
     for case in cases:
         # Slow cases stop repeating once they have used their budget (at least one run).
-        budget = 20.0 if options.quick else 60.0
+        budget = 10.0 if options.quick else 20.0
         results = {lib: measure_in_subprocess(lib, case, repeats, budget, timeout=900) for lib in ("ours", "aer")}
         errors = [f"{lib}: {r['error']}" for lib, r in results.items() if "error" in r]
         if errors:
