@@ -45,9 +45,20 @@ struct ShotDrawer {
   // Draws `shots` shots, each given to take as its bits; an engine failure
   // reads as the failure of the measurement it stands for.
   void Draw(uint64_t shots, const std::function<void(const std::string&)>& take) {
+    std::exception_ptr takeFailure;
+    auto keep = [&](const std::string& bits) {
+      try {
+        take(bits);
+      } catch (...) {
+        takeFailure = std::current_exception();
+        throw;
+      }
+    };
     try {
-      sampler.SampleFromBackup(batch.Qubits(), batch.Clbits(), shots, take);
+      sampler.SampleFromBackup(batch.Qubits(), batch.Clbits(), shots, keep);
     } catch (const std::exception&) {
+      // Failures of storing a shot pass on as they are.
+      if (takeFailure) std::rethrow_exception(takeFailure);
       throw RunTimeError("Exception in Measurequbits\n");
     }
   }

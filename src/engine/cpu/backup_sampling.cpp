@@ -20,8 +20,9 @@ namespace zentrix {
 
 namespace {
 
-// Outcomes held at once: shots are drawn in chunks of at most this many outcome bytes.
+// Shots are drawn in chunks of at most this many outcome bytes and this many shots.
 constexpr size_t kOutcomeBytesPerChunk = size_t{1} << 24;
+constexpr uint64_t kShotsPerChunk = uint64_t{1} << 20;
 
 template <class T>
 using RowVector = Eigen::Matrix<std::complex<T>, 1, Eigen::Dynamic>;
@@ -114,9 +115,9 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
     return position + 1 < numQubits ? &source.bonds[position] : nullptr;
   };
 
-  const uint64_t chunk = std::max<uint64_t>(1, kOutcomeBytesPerChunk / k);
+  const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
   std::vector<char> outcomes;
-  std::vector<uint64_t> order;
+  std::vector<uint32_t> order;
   std::vector<Walk<T>> pending;
   const size_t bitCount = classicalBits.size();
   std::string bits;
@@ -124,7 +125,7 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
     const auto count = static_cast<size_t>(std::min<uint64_t>(chunk, shots - done));
     outcomes.assign(count * k, 0);
     order.resize(count);
-    std::iota(order.begin(), order.end(), uint64_t{0});
+    std::iota(order.begin(), order.end(), uint32_t{0});
     const RowVector<T> start = RowVector<T>::Ones(1);
     pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
 
@@ -135,12 +136,12 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
       // As MeasureQubit: the weight of outcome 0, then one draw per shot.
       const T p0 = walk.site.component[0].squaredNorm();
       for (size_t i = walk.first; i < walk.last; ++i) {
-        outcomes[order[i] * k + l] = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+        outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
       }
       const auto middle = static_cast<size_t>(
           std::partition(order.begin() + static_cast<ptrdiff_t>(walk.first),
                          order.begin() + static_cast<ptrdiff_t>(walk.last),
-                         [&](uint64_t shot) { return outcomes[shot * k + l] == 0; }) -
+                         [&](uint32_t shot) { return outcomes[size_t{shot} * k + l] == 0; }) -
           order.begin());
       if (l + 1 == k) continue;
 
