@@ -132,6 +132,8 @@ def run_worker(library, spec, repeats, time_budget):
 
     n, shots, ops = spec["n"], spec["shots"], make_ops(spec)
     if library == "ours":
+        # Selected first: gates take the precision of their matrices from it.
+        backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
         circuit = zx.QuantumCircuit(n, n)
     else:
         circuit = QiskitCircuit(n, n)
@@ -143,7 +145,6 @@ def run_worker(library, spec, repeats, time_budget):
         circuit.save_statevector()
 
     if library == "ours":
-        backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
         options = dict(shots=shots, precision="double", performance="CUSTOM", threshold=spec["cap"],
                        defaults=spec["defaults"])
 
