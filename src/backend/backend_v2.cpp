@@ -71,16 +71,16 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   std::shared_ptr<Result> result = job.ResultRecord();
   const bool printing = synchronous && !submission.settings.quiet && !circuit.asynchronous_run;
 
-  std::shared_ptr<CoreEngine> record;
+  RunEngine engine;
   try {
-    record = EngineRecordForRun(circuit, submission.settings);
+    engine = EngineRecordForRun(circuit, submission.settings);
   } catch (const std::exception&) {
     result->SetCoreEngine(nullptr);
     job.SetStatus(ERROR);
     return;
   }
-  record->job = job.weak_from_this();
-  record->result = result;
+  engine.record->job = job.weak_from_this();
+  engine.record->result = result;
 
   std::ofstream stream;
   bool fileInUse = false;
@@ -99,7 +99,7 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
 
   const std::string start = GetTimestampText();
   try {
-    RunShotsIntoResult(record, circuit, submission.shots, *result, fileInUse ? &file : nullptr);
+    RunShotsIntoResult(engine, circuit, submission.shots, *result, fileInUse ? &file : nullptr);
   } catch (...) {
     // The engine's state after a failed step is not trusted: the result keeps no record.
     result->SetCoreEngine(nullptr);

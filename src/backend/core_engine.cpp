@@ -9,7 +9,10 @@ CoreEngine::CoreEngine(std::unique_ptr<EngineClass> engine, EngineKind kind, Run
 
 CoreEngine::~CoreEngine() = default;
 
-void CoreEngine::SetNumClbits(size_t n) { engine_->SetNumClbits(n); }
+void CoreEngine::SetNumClbits(size_t n) {
+  const auto hold = LockForUse();
+  engine_->SetNumClbits(n);
+}
 
 void CoreEngine::HandOverToCpu(uint64_t shots) {
   // The holder keeps the GPU engine until the CPU engine is complete.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "backend/engine_factory.hpp"
 #include "backend/shot_outcome.hpp"
@@ -19,7 +20,9 @@ class Result;
 // the engine and the run's settings snapshot, and remembers the engine's class,
 // so the executor picks the matrix precision of the engine it actually holds.
 // A job's record is shared by its result and, weakly, by the circuit; a shot
-// worker's record belongs to that worker. One thread uses a record at a time.
+// worker's record belongs to that worker. A circuit restored from a state file
+// owns its record, and every run of it and every result of those runs share
+// it: whoever uses the engine holds the record's use lock (LockForUse).
 class CoreEngine : public AttachedEngine {
  public:
   CoreEngine(std::unique_ptr<EngineClass> engine, EngineKind kind, RunSettings settings);
@@ -34,6 +37,15 @@ class CoreEngine : public AttachedEngine {
   // A record that serves another run (a restored circuit's) takes that run's snapshot.
   void UseRunSettings(RunSettings settings) { settings_ = std::move(settings); }
 
+  // Serialises the users of a shared record. A run holds it from taking the
+  // record until just before it hands the record to its result; the state
+  // queries and the save of every result holding the record hold it while
+  // they read the engine. Lock order: a result's mutex first, then this one.
+  // A run's own result gets the record only at the hand-over, so the run may
+  // store shots in it while holding this lock.
+  [[nodiscard]] std::unique_lock<std::mutex> LockForUse() const { return std::unique_lock<std::mutex>(use_mutex_); }
+
+  // Takes the use lock: the circuit calls it from the Python thread.
   void SetNumClbits(size_t n) override;
 
   // Walks one instruction list on the engine (instruction_executor.cpp):
@@ -73,6 +85,7 @@ class CoreEngine : public AttachedEngine {
   std::unique_ptr<EngineClass> engine_;
   EngineKind kind_;
   RunSettings settings_;
+  mutable std::mutex use_mutex_;
 };
 
 }  // namespace zentrix

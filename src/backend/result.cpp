@@ -8,6 +8,7 @@
 
 #include "backend/core_engine.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "backend/system_state_file.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/text_formatting.hpp"
@@ -157,6 +158,7 @@ std::vector<std::complex<double>> Result::get_statevector() const {
   RequireSuccess();
   const QuantumCircuit* circuit = LiveCircuit();
   if (circuit != nullptr && circuit->num_qubits > kLargestStatevectorQubits) throw RunTimeError(StatevectorLimitText());
+  const auto engineHold = core_engine_->LockForUse();
   return core_engine_->Engine().GetStatevector();
 }
 
@@ -164,6 +166,7 @@ std::vector<double> Result::get_probabilities(const std::optional<std::vector<ui
   std::lock_guard<std::mutex> lock(mutex_);
   if (!core_engine_) throw RunTimeError(kRequiredDataGone);
   RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
   EngineClass& engine = core_engine_->Engine();
   std::vector<size_t> listed;
   if (!qubits || qubits->empty()) {
@@ -184,6 +187,7 @@ std::vector<std::vector<std::complex<double>>> Result::get_densitymatrix() const
   std::lock_guard<std::mutex> lock(mutex_);
   if (!core_engine_) throw RunTimeError("Density Matrix is no longer accessible for the given job.");
   RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
   EngineClass& engine = core_engine_->Engine();
   std::vector<std::vector<std::complex<double>>> matrix;
   engine.GetDensityMatrix(AllQubits(engine), matrix);
@@ -194,6 +198,7 @@ std::vector<std::complex<double>> Result::get_amplitude() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!core_engine_) throw RunTimeError(kAmplitudesGone);
   RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
   std::vector<std::complex<double>> amplitudes;
   for (const auto& [bits, count] : CountOutcomes()) amplitudes.push_back(core_engine_->Engine().GetAmplitude(bits));
   return amplitudes;
@@ -202,6 +207,7 @@ std::vector<std::complex<double>> Result::get_amplitude() const {
 std::string Result::get_classicalregister() const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!core_engine_) throw RunTimeError(kAmplitudesGone);
+  const auto engineHold = core_engine_->LockForUse();
   return ClassicalRegisterText();
 }
 
@@ -232,6 +238,7 @@ std::complex<double> Result::get_pauliexpectationvalue(const std::string& pauli,
     if (qubit >= qubitCount) throw RunTimeError("Invalid qubit index in the list.");
   }
   if (letters.size() < qubits.size()) throw RunTimeError("Invalid Pauli operator.");
+  const auto engineHold = core_engine_->LockForUse();
   return core_engine_->Engine().GetPauliExpectationValue(std::vector<size_t>(qubits.begin(), qubits.end()), letters);
 }
 
@@ -240,6 +247,7 @@ double Result::get_fidelity() const {
   if (!core_engine_) throw RunTimeError(kRequiredDataGone);
   if (LiveCircuit() == nullptr) throw RunTimeError("Result, unable to retrieve the QuantumCircuit.");
   RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
   EngineClass& engine = core_engine_->Engine();
   const std::complex<double> amplitude = engine.GetAmplitude(std::string(engine.GetNumQubits(), '0'));
   return std::fma(amplitude.real(), amplitude.real(), amplitude.imag() * amplitude.imag());
@@ -258,6 +266,7 @@ ResultData Result::data() const {
   gathered.counts = CountOutcomes();
   if (!core_engine_) return gathered;
   gathered.has_engine = true;
+  const auto engineHold = core_engine_->LockForUse();
   EngineClass& engine = core_engine_->Engine();
   const QuantumCircuit* circuit = LiveCircuit();
   const uint64_t qubitCount = circuit != nullptr ? circuit->num_qubits : engine.GetNumQubits();
@@ -304,8 +313,14 @@ std::string Result::Text() const {
 
 void Result::from_dict() const { throw NotImplemented("from_dict"); }
 
-void Result::SaveSystemStateToDiskFile(const std::string&) const {
-  throw NotImplemented("SaveSystemStateToDiskFile");
+void Result::SaveSystemStateToDiskFile(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!core_engine_) throw RunTimeError("Core is not available. Unable to find system state.");
+  const QuantumCircuit* circuit = LiveCircuit();
+  if (circuit == nullptr) throw RunTimeError("Result, unable to retrieve the QuantumCircuit.");
+  RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
+  WriteSystemStateFile(path, *circuit, *core_engine_);
 }
 
 }  // namespace zentrix

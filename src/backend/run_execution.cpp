@@ -9,23 +9,33 @@
 
 namespace zentrix {
 
-std::shared_ptr<CoreEngine> EngineRecordForRun(QuantumCircuit& circuit, const RunSettings& snapshot) {
+RunEngine EngineRecordForRun(QuantumCircuit& circuit, const RunSettings& snapshot) {
   if (circuit.restored_state) {
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(circuit.LockAttachedEngine())) {
+      RunEngine engine{record, record->LockForUse()};
       record->UseRunSettings(snapshot);
-      return record;
+      return engine;
     }
   }
-  return MakeCoreEngine(EngineRequest::For(circuit), snapshot);
+  auto record = MakeCoreEngine(EngineRequest::For(circuit), snapshot);
+  return RunEngine{record, record->LockForUse()};
 }
 
-void RunShotsIntoResult(const std::shared_ptr<CoreEngine>& record, QuantumCircuit& circuit, uint64_t shots,
-                        Result& result, MeasurementDataFile* file, const EngineMaker& makeWorkerEngine) {
+void RunShotsIntoResult(RunEngine& engine, QuantumCircuit& circuit, uint64_t shots, Result& result,
+                        MeasurementDataFile* file, const EngineMaker& makeWorkerEngine) {
   ShotStorage storage(result, file);
   const std::string start = GetTimestampText();
-  RunShots(*record, circuit, shots, storage, makeWorkerEngine);
-  result.SetRunTimes(start, GetTimestampText());
-  result.SetCoreEngine(record);
+  try {
+    RunShots(*engine.record, circuit, shots, storage, makeWorkerEngine);
+  } catch (...) {
+    if (engine.hold.owns_lock()) engine.hold.unlock();
+    throw;
+  }
+  const std::string end = GetTimestampText();
+  // Released before the result's mutex is taken: results take theirs first.
+  if (engine.hold.owns_lock()) engine.hold.unlock();
+  result.SetRunTimes(start, end);
+  result.SetCoreEngine(engine.record);
   result.MarkSucceeded();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bindings/circuit_methods.hpp"
+#include "backend/system_state_file.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -60,7 +61,14 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def(py::init([](const py::args& args, const std::string& name, double global_phase, const py::dict&) {
              return MakeCircuitFromRegisters(RegisterArguments(args), name, global_phase);
            }),
-           py::kw_only(), py::arg("name") = "", py::arg("global_phase") = 0.0, py::arg("metadata") = py::dict());
+           py::kw_only(), py::arg("name") = "", py::arg("global_phase") = 0.0, py::arg("metadata") = py::dict())
+      // Reached only by keyword: the register form above takes every positional call.
+      .def(py::init([](const std::string& simulation_state_file, const std::string& name, double) {
+             auto restored = std::make_unique<QuantumCircuit>();
+             ReadSystemStateFile(*restored, simulation_state_file, name);
+             return restored;
+           }),
+           py::arg("simulation_state_file"), py::arg("name") = "", py::arg("global_phase") = 0.0);
 
   circuit.def_readonly("num_qubits", &QuantumCircuit::num_qubits)
       .def_readonly("num_ancillas", &QuantumCircuit::num_ancillas)

@@ -43,7 +43,7 @@ NOT_COMPLETED = "Job not completed yet. Try again later."
      "Core engine released. Pauli Exepctation Value can no longer be calculaed for the given job."),
     (lambda r: r.get_fidelity(), "Required data is no longer accessible for the given job."),
     (lambda r: r.from_dict({}), "Function 'from_dict' is not implemented."),
-    (lambda r: r.SaveSystemStateToDiskFile("state.bin"), "Function 'SaveSystemStateToDiskFile' is not implemented."),
+    (lambda r: r.SaveSystemStateToDiskFile("state.bin"), "Core is not available. Unable to find system state."),
 ])
 def test_checks_of_a_result_without_engine(call, text):
     with pytest.raises(RuntimeError) as failure:

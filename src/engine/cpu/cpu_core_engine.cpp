@@ -197,24 +197,6 @@ void CpuCoreEngine<T>::RebuildQubitSequence() {
   for (size_t p = 0; p < state.QubitIndexVector.size(); ++p) state.QubitSequenceVector[state.QubitIndexVector[p]] = p;
 }
 
-// Operations that later work provides.
-template <class T>
-EngineSnapshotBlock CpuCoreEngine<T>::CreateSnapshot() {
-  throw NotImplemented("CreateSnapshot");
-}
-template <class T>
-void CpuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&) {
-  throw NotImplemented("RestoreSnapshot");
-}
-template <class T>
-void CpuCoreEngine<T>::SaveSystemState(std::ofstream&) {
-  throw NotImplemented("SaveSystemState");
-}
-template <class T>
-void CpuCoreEngine<T>::LoadSystemState(std::ifstream&) {
-  throw NotImplemented("LoadSystemState");
-}
-
 template class CpuCoreEngine<float>;
 template class CpuCoreEngine<double>;
 

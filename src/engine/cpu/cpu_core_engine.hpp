@@ -117,7 +117,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
   void CopyStateFromEngine(EngineClass& source) override;
 
-  // Not available yet: each throws NotImplemented with its name.
+  // The whole state as a snapshot block or a file section (snapshots.cpp). The readers
+  // check everything before the state is replaced; on success the next InitializeState
+  // keeps the restored state.
   EngineSnapshotBlock CreateSnapshot() override;
   void RestoreSnapshot(const EngineSnapshot& snapshot) override;
   void SaveSystemState(std::ofstream& out) override;

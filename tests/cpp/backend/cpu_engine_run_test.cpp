@@ -38,10 +38,10 @@ std::shared_ptr<Result> RunOnCpu(QuantumCircuit& circuit, uint64_t shots, bool d
   RunSettings settings = testing::BackendRunSettings(doublePrecision);
   settings.parallel_shots = parallel;
   settings.worker_threads = parallel ? 4 : 1;
-  auto record = EngineRecordForRun(circuit, settings);
+  RunEngine engine = EngineRecordForRun(circuit, settings);
   auto result = std::make_shared<Result>();
   result->SetCircuit(&circuit);
-  RunShotsIntoResult(record, circuit, shots, *result, file);
+  RunShotsIntoResult(engine, circuit, shots, *result, file);
   return result;
 }
 

@@ -67,7 +67,7 @@ TEST(Result, ChecksOfAResultWithoutEngine) {
   EXPECT_TRUE(result.get_memory().empty());
   EXPECT_EQ(FailureText([&] { result.from_dict(); }), "Function 'from_dict' is not implemented.");
   EXPECT_EQ(FailureText([&] { result.SaveSystemStateToDiskFile("x"); }),
-            "Function 'SaveSystemStateToDiskFile' is not implemented.");
+            "Core is not available. Unable to find system state.");
 
   // Once finished, data without an engine gives the counts alone.
   result.AppendShot("1");

@@ -23,13 +23,15 @@ TEST(RunExecution, RestoredCircuitKeepsItsRecordWithTheNewSnapshot) {
   snapshot.worker_threads = 7;
 
   circuit->restored_state = true;
-  auto record = EngineRecordForRun(*circuit, snapshot);
-  EXPECT_EQ(record, restored);
-  EXPECT_EQ(record->Settings().worker_threads, 7u);
+  RunEngine reused = EngineRecordForRun(*circuit, snapshot);
+  EXPECT_EQ(reused.record, restored);
+  EXPECT_TRUE(reused.hold.owns_lock());
+  EXPECT_EQ(reused.record->Settings().worker_threads, 7u);
+  reused.hold.unlock();
 
   circuit->restored_state = false;
-  auto fresh = EngineRecordForRun(*circuit, snapshot);
-  EXPECT_NE(fresh, restored);
+  RunEngine fresh = EngineRecordForRun(*circuit, snapshot);
+  EXPECT_NE(fresh.record, restored);
 }
 
 TEST(RunExecution, ResultFinishesOnlyWhenTheShotsSucceed) {
@@ -44,13 +46,16 @@ TEST(RunExecution, ResultFinishesOnlyWhenTheShotsSucceed) {
     engine->memorySequence = {0, 11};
     Result result;
     result.SetCircuit(circuit.get());
+    RunEngine run{holder, holder->LockForUse()};
     if (fail) {
-      EXPECT_THROW(RunShotsIntoResult(holder, *circuit, 4, result, nullptr), RunTimeError);
+      EXPECT_THROW(RunShotsIntoResult(run, *circuit, 4, result, nullptr), RunTimeError);
+      EXPECT_FALSE(run.hold.owns_lock());
       EXPECT_FALSE(result.Success());
       EXPECT_EQ(result.CoreEngineRecord(), nullptr);
       EXPECT_EQ(circuit->LockAttachedEngine(), nullptr);
     } else {
-      RunShotsIntoResult(holder, *circuit, 4, result, nullptr);
+      RunShotsIntoResult(run, *circuit, 4, result, nullptr);
+      EXPECT_FALSE(run.hold.owns_lock());
       EXPECT_TRUE(result.Success());
       EXPECT_EQ(result.get_memory().size(), 4u);
       EXPECT_EQ(result.get_peakmemorysize(), 11u);

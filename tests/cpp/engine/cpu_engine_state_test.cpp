@@ -174,22 +174,6 @@ TYPED_TEST(CpuEngineState, QubitMapsArePrintedOnlyInSynchronousNoisyRuns) {
   }
 }
 
-TYPED_TEST(CpuEngineState, LaterOperationsAreNotImplementedYet) {
-  using T = TypeParam;
-  auto engine = MakeEngine<T>(2);
-  const std::pair<std::function<void()>, const char*> stubs[] = {
-      {[&] { engine->CreateSnapshot(); }, "CreateSnapshot"},
-  };
-  for (const auto& [call, name] : stubs) {
-    try {
-      call();
-      ADD_FAILURE() << name;
-    } catch (const NotImplemented& error) {
-      EXPECT_EQ(std::string(error.what()), std::string("Function '") + name + "' is not implemented.");
-    }
-  }
-}
-
 TYPED_TEST(CpuEngineState, StatevectorLimitAndSiteWeights) {
   using T = TypeParam;
   auto sixteen = MakeEngine<T>(16);
