@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/core_engine.hpp"
+#include "backend/measurement_batch.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/instruction_names.hpp"
@@ -42,10 +43,6 @@ const FixedGate* FindFixedGate(Gates opcode) {
   const auto* found = std::find_if(std::begin(kFixedGates), std::end(kFixedGates),
                                    [opcode](const FixedGate& gate) { return gate.opcode == opcode; });
   return found == std::end(kFixedGates) ? nullptr : found;
-}
-
-bool Contains(const std::vector<size_t>& values, size_t value) {
-  return std::find(values.begin(), values.end(), value) != values.end();
 }
 
 }  // namespace
@@ -153,36 +150,24 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
 }
 
 int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction) {
-  std::vector<Instruction*> batch;
-  std::vector<size_t> qubits;
-  std::vector<size_t> clbits;
+  std::vector<Instruction*> taken;
+  MeasurementBatch batch;
   auto take = [&](Instruction& measure) {
     measure.start_time = Now();
-    batch.push_back(&measure);
-    qubits.push_back(static_cast<size_t>(measure.qubits.at(0)));
-    clbits.push_back(static_cast<size_t>(measure.clbits.at(0)));
+    taken.push_back(&measure);
+    batch.Add(measure);
   };
   take(**at);
-  // Only unconditioned measurements of new qubits into new clbits join: a
-  // condition needs its own test, and a repeated bit must see the earlier outcome.
   if (endInstruction == 0) {
-    for (auto next = std::next(at); next != list.end(); ++next) {
-      Instruction& measure = **next;
-      if (measure.opcode != GateMeasure || measure.condition.is_set || measure.qubits.empty() ||
-          measure.clbits.empty() || Contains(qubits, static_cast<size_t>(measure.qubits[0])) ||
-          Contains(clbits, static_cast<size_t>(measure.clbits[0]))) {
-        break;
-      }
-      take(measure);
-    }
+    for (auto next = std::next(at); next != list.end() && batch.Accepts(**next); ++next) take(**next);
   }
   try {
-    Engine().Measurequbits(qubits, clbits);
+    Engine().Measurequbits(batch.Qubits(), batch.Clbits());
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
-  for (Instruction* measure : batch) measure->end_time = Now();
-  return static_cast<int64_t>(batch.size());
+  for (Instruction* measure : taken) measure->end_time = Now();
+  return static_cast<int64_t>(taken.size());
 }
 
 void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {

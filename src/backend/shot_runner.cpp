@@ -1,22 +1,29 @@
 #include "backend/shot_runner.hpp"
 
+#include <omp.h>
+
+#include <algorithm>
 #include <atomic>
 #include <complex>
 #include <exception>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "backend/core_engine.hpp"
+#include "backend/measurement_batch.hpp"
 #include "backend/result.hpp"
 #include "backend/shot_storage.hpp"
 #include "backend/shot_worker_count.hpp"
 #include "circuit/circuit_copy.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "engine/backup_sampler.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -24,6 +31,50 @@ namespace zentrix {
 namespace {
 
 constexpr uint64_t kSequentialShotLimit = 100;
+// A shot worker drawing its shots looks at the stop flag after each this many.
+constexpr uint64_t kDrawnShotsPerStopCheck = 4096;
+
+// Later shots of a run whose terminal measurements the engine can draw from
+// its backup: each drawn shot has the outcome distribution of a shot that
+// restores the backup and measures, and nothing else of such a shot is seen
+// (no progress line, no amplitude, no program, no layout to apply).
+struct ShotDrawer {
+  BackupSampler& sampler;
+  MeasurementBatch batch;
+
+  // Draws `shots` shots, each given to take as its bits; an engine failure
+  // reads as the failure of the measurement it stands for.
+  void Draw(uint64_t shots, const std::function<void(const std::string&)>& take) {
+    std::exception_ptr takeFailure;
+    auto keep = [&](const std::string& bits) {
+      try {
+        take(bits);
+      } catch (...) {
+        takeFailure = std::current_exception();
+        throw;
+      }
+    };
+    try {
+      sampler.SampleFromBackup(batch.Qubits(), batch.Clbits(), shots, keep);
+    } catch (const std::exception&) {
+      // Failures of storing a shot pass on as they are.
+      if (takeFailure) std::rethrow_exception(takeFailure);
+      throw RunTimeError("Exception in Measurequbits\n");
+    }
+  }
+};
+
+std::optional<ShotDrawer> DrawerFor(CoreEngine& holder, const QuantumCircuit& circuit, bool generateAmplitude) {
+  const bool printing = !holder.Settings().quiet && !circuit.asynchronous_run;
+  if (!holder.initialized || generateAmplitude || printing || circuit.qasm_program || !circuit.final_layout.empty()) {
+    return std::nullopt;
+  }
+  auto* sampler = dynamic_cast<BackupSampler*>(&holder.Engine());
+  if (sampler == nullptr) return std::nullopt;
+  std::optional<MeasurementBatch> batch = TerminalMeasurementBatch(circuit);
+  if (!batch || !sampler->CanSampleFromBackup(batch->Qubits(), batch->Clbits())) return std::nullopt;
+  return ShotDrawer{*sampler, std::move(*batch)};
+}
 
 // What one worker hands back, in its shot order.
 struct ShotData {
@@ -37,6 +88,8 @@ struct ShotWorker {
   std::shared_ptr<CoreEngine> holder;
   std::unique_ptr<QuantumCircuit> circuit;
   ShotRange range;
+  // OpenMP team size of the worker's engine operations.
+  int teamSize = 1;
   std::promise<ShotData> promise;
   std::thread thread;
 };
@@ -56,14 +109,30 @@ class WorkerJoiner {
 };
 
 void RunWorkerShots(ShotWorker& worker, bool generateAmplitude, const std::atomic<bool>& stop) {
+  omp_set_num_threads(worker.teamSize);
   try {
     ShotData data;
-    for (uint64_t shot = worker.range.first; shot < worker.range.first + worker.range.count; ++shot) {
+    const uint64_t end = worker.range.first + worker.range.count;
+    data.bits.reserve(worker.range.count);
+    data.amplitudes.reserve(worker.range.count);
+    std::optional<ShotDrawer> drawer = DrawerFor(*worker.holder, *worker.circuit, generateAmplitude);
+    for (uint64_t shot = worker.range.first; shot < end;) {
       if (stop.load()) throw RunTimeError("Shot worker stopped.");
+      if (drawer) {
+        const uint64_t count = std::min(kDrawnShotsPerStopCheck, end - shot);
+        drawer->Draw(count, [&](const std::string& bits) {
+          data.bits.push_back(bits);
+          data.amplitudes.emplace_back();
+        });
+        shot += count;
+        worker.holder->Engine().shotNumber = shot - 1;
+        continue;
+      }
       worker.holder->Engine().shotNumber = shot;
       ShotOutcome outcome = worker.holder->RunCircuit(*worker.circuit, generateAmplitude, 0, 0);
       data.bits.push_back(std::move(outcome.bits));
       data.amplitudes.push_back(outcome.amplitude);
+      ++shot;
     }
     worker.promise.set_value(std::move(data));
   } catch (...) {
@@ -122,7 +191,18 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
 
 void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t firstShot, uint64_t shots,
                         ShotStorage& storage) {
+  bool drawerSought = false;
   for (uint64_t shot = firstShot; shot < shots; ++shot) {
+    // Once the first shot has left its backup, the shots before the last may
+    // be drawn; the last runs in full, so the engine ends the run in the
+    // measured state of its last shot, as a run of full shots leaves it.
+    if (holder.initialized && !drawerSought && shot + 1 < shots) {
+      drawerSought = true;
+      if (std::optional<ShotDrawer> drawer = DrawerFor(holder, circuit, storage.NeedsAmplitude())) {
+        drawer->Draw(shots - 1 - shot, [&](const std::string& bits) { storage.Store(bits, {}); });
+        shot = shots - 1;
+      }
+    }
     holder.Engine().shotNumber = shot;
     const ShotOutcome outcome = holder.RunCircuit(circuit, storage.NeedsAmplitude(), 0, 0);
     storage.Store(outcome.bits, outcome.amplitude);
@@ -146,11 +226,15 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
     WorkerJoiner joiner(workers);
     try {
       const std::vector<ShotRange> ranges = SplitShots(shots, ShotWorkerCount(budget));
+      // The workers share the run's threads, so their teams together do not oversubscribe them.
+      const int workerCount = static_cast<int>(std::max<size_t>(1, ranges.size()));
+      const int teamSize = std::max(1, omp_get_max_threads() / workerCount);
       // Reserved, so that a started worker is always recorded.
       workers.reserve(ranges.size());
       futures.reserve(ranges.size());
       for (const ShotRange& range : ranges) {
         auto worker = PrepareWorker(holder, circuit, range, workerSettings, makeWorkerEngine);
+        worker->teamSize = teamSize;
         auto future = worker->promise.get_future();
         worker->thread = std::thread(RunWorkerShots, std::ref(*worker), generateAmplitude, std::cref(stop));
         workers.push_back(std::move(worker));

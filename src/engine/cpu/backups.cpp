@@ -1,5 +1,6 @@
 // One backup of the state: later shots restart from the state reached before
 // the circuit's first measurement or reset instead of recomputing it.
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -17,27 +18,27 @@ template <class T>
 void CpuCoreEngine<T>::CreateBackup() {
   backupAvailable = false;
   try {
-    MpsState<T> copy = state;
-    backup = std::move(copy);
+    backup = std::make_shared<const MpsState<T>>(state);
     backupAvailable = true;
   } catch (const std::bad_alloc&) {
     // Without memory for a copy the run goes on without a backup: HasBackup
     // answers false and later shots recompute the prefix.
-    backup = MpsState<T>();
+    backup.reset();
   }
 }
 
 template <class T>
 void CpuCoreEngine<T>::RestoreBackup() {
-  if (!backupAvailable) throw RunTimeError("No backup of the state to restore.");
-  MpsState<T> copy = backup;
-  state = std::move(copy);
+  if (!backupAvailable || !backup) throw RunTimeError("No backup of the state to restore.");
+  // Assigned in place: matrices of the same shape keep their storage, so a
+  // shot costs no allocations beyond those of shapes that changed.
+  state = *backup;
 }
 
 template <class T>
 void CpuCoreEngine<T>::DiscardBackup() {
   backupAvailable = false;
-  backup = MpsState<T>();
+  backup.reset();
 }
 
 #define ZENTRIX_INSTANTIATE_BACKUPS(T)                 \

@@ -98,7 +98,7 @@ template <class T>
 std::string CpuCoreEngine<T>::GetMemoryUsageText() {
   size_t core = state.MemoryBytes();
   for (const auto& bond : auxiliaryBonds) core += bond.size() * sizeof(T);
-  const size_t backupBytes = backup.MemoryBytes();
+  const size_t backupBytes = backup ? backup->MemoryBytes() : 0;
   const size_t gpu = gpuDecomposition.ReservedBytes();
   constexpr size_t kMegabyte = 1048576;
   const size_t total = (core + backupBytes) / kMegabyte + gpu / kMegabyte;

@@ -2,6 +2,7 @@
 #include <complex>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/cpu/qubit_tensor.hpp"
 #include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
+#include "engine/backup_sampler.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -23,7 +25,7 @@ namespace zentrix {
 // singular value decomposition; large decompositions may go to the GPU through
 // a seam that is only opened when the first one is handed over.
 template <class T>
-class CpuCoreEngine : public EngineClass {
+class CpuCoreEngine : public EngineClass, public BackupSampler {
  public:
   using Matrix = ComplexMatrix<T>;
 
@@ -93,6 +95,11 @@ class CpuCoreEngine : public EngineClass {
   long GetClbit(size_t index) override;
   std::string GetClbitsText() override;
 
+  // Terminal measurements drawn from the backup (backup_sampling.cpp).
+  bool CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
+  void SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits, uint64_t shots,
+                        const std::function<void(const std::string&)>& take) override;
+
   // State read-out (state_readout.cpp).
   std::vector<std::complex<double>> GetStatevector() override;
   std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
@@ -146,7 +153,10 @@ class CpuCoreEngine : public EngineClass {
 
   // Read access for the state-file section, the queries and tests.
   const MpsState<T>& State() const { return state; }
-  const MpsState<T>& BackupState() const { return backup; }
+  const MpsState<T>& BackupState() const {
+    static const MpsState<T> kNoBackup;
+    return backup ? *backup : kNoBackup;
+  }
   size_t MaxBondDimension() const { return maxBondDimension; }
   const EngineSettings& Settings() const { return settings; }
 
@@ -200,7 +210,8 @@ class CpuCoreEngine : public EngineClass {
   MpsState<T> state;
   // One trivial bond per qubit beside the bonds; only the memory text counts it.
   std::vector<BondValues<T>> auxiliaryBonds;
-  MpsState<T> backup;
+  // Never changed in place, so shot workers' engines share it with the run's.
+  std::shared_ptr<const MpsState<T>> backup;
 };
 
 extern template class CpuCoreEngine<float>;

@@ -156,9 +156,9 @@ void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
     std::cerr << "Source does not have a backup" << std::endl;
     return;
   }
-  MpsState<T> copy = cpuSource->backup;
-  backup = std::move(copy);
-  backupAvailable = true;
+  // Backups are never changed in place, so the engines share one.
+  backup = cpuSource->backup;
+  backupAvailable = backup != nullptr;
 }
 
 #define ZENTRIX_INSTANTIATE_STATE_IMPORT(T)                                                              \

@@ -135,7 +135,7 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
     return 0.0;
   }
   // With a backup (a run with measurements), the state before the first measurement.
-  const MpsState<T>& source = backupAvailable ? backup : state;
+  const MpsState<T>& source = backupAvailable && backup ? *backup : state;
   const size_t n = numQubits;
   auto cannotCalculate = []() {
     std::cerr << "Can't calculate amplitude." << std::endl;

@@ -1,0 +1,196 @@
+// Terminal measurements drawn from the backup. Measurequbits measures the
+// listed positions in chain order; when they are positions 0..k-1, each
+// collapse leaves a bond of one value behind it, so all that the next
+// measurement sees of the measured part is one row vector. A shot therefore
+// walks the chain carrying that row, at O(chi^2) per position, instead of
+// restoring the state and re-splitting every pair. The walk repeats the
+// engine's own arithmetic (local weight, projector scale, the split's
+// renormalisation of the one-value bond), so each shot's outcome has the
+// distribution the measurement itself would give. Shots that agree on their
+// first outcomes share the walk up to there.
+#include <Eigen/Core>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// Shots are drawn in chunks of at most this many outcome bytes and this many shots.
+constexpr size_t kOutcomeBytesPerChunk = size_t{1} << 24;
+constexpr uint64_t kShotsPerChunk = uint64_t{1} << 20;
+
+template <class T>
+using RowVector = Eigen::Matrix<std::complex<T>, 1, Eigen::Dynamic>;
+
+// Columns scaled by a bond's values; a trivial bond is skipped, as the engine does.
+template <class T>
+void MultiplyColumnsByBond(RowVector<T>& row, const BondValues<T>& bond) {
+  if (IsTrivialBond(bond)) return;
+  for (Eigen::Index c = 0; c < row.size(); ++c) row(c) *= bond[static_cast<size_t>(c)];
+}
+
+// The engine's site at one position as the walk sees it: its two components
+// with the left bond and everything measured before multiplied in, and the
+// right bond multiplied in when the position is not the last.
+template <class T>
+struct WeightedSite {
+  RowVector<T> component[2];
+};
+
+template <class T>
+WeightedSite<T> Weigh(const RowVector<T>& left, const QubitTensor<T>& site, const BondValues<T>* rightBond) {
+  WeightedSite<T> weighted;
+  for (int t = 0; t < 2; ++t) {
+    weighted.component[t].noalias() = left * site.components[static_cast<size_t>(t)];
+    if (rightBond != nullptr) MultiplyColumnsByBond(weighted.component[t], *rightBond);
+  }
+  return weighted;
+}
+
+// One node of the walk: the shots order[first, last) have agreed on every outcome before
+// `level` and see that position's site as `site`.
+template <class T>
+struct Walk {
+  size_t level;
+  size_t first;
+  size_t last;
+  WeightedSite<T> site;
+};
+
+}  // namespace
+
+template <class T>
+bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
+  // Guided shots follow their own guide strings, one shot at a time.
+  if (!backupAvailable || !backup || settings.guideEnabled) return false;
+  const MpsState<T>& source = *backup;
+  const size_t k = qubits.size();
+  if (k == 0 || k != clbits.size() || k > numQubits || source.tensors.size() != numQubits ||
+      source.QubitSequenceVector.size() != numQubits || source.bonds.size() + 1 < numQubits) {
+    return false;
+  }
+  // The measured qubits hold positions 0..k-1, each once.
+  std::vector<char> taken(k, 0);
+  for (size_t i = 0; i < k; ++i) {
+    if (qubits[i] >= numQubits || clbits[i] >= classicalBits.size()) return false;
+    const size_t position = source.QubitSequenceVector[qubits[i]];
+    if (position >= k || taken[position]) return false;
+    taken[position] = 1;
+  }
+  for (size_t p = 0; p < k; ++p) {
+    const auto& components = source.tensors[p].components;
+    if (components.size() != 2 || components[0].rows() != components[1].rows() ||
+        components[0].cols() != components[1].cols()) {
+      return false;
+    }
+  }
+  if (source.tensors[0].components[0].rows() != 1) return false;
+  // Each re-split after a collapse must be one the CPU would make: a GPU
+  // decomposition keeps and scales its values by rules of its own.
+  const bool gpuAllowed = settings.GpuDecompositionAllowed();
+  for (size_t p = 0; p + 1 < k; ++p) {
+    const auto cols = static_cast<size_t>(source.tensors[p + 1].components[0].cols());
+    if (ChooseDecompositionMethod(2, 2 * cols, gpuAllowed, settings.jacobiAlways) == DecompositionMethod::Gpu) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class T>
+void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits,
+                                        uint64_t shots, const std::function<void(const std::string&)>& take) {
+  if (!CanSampleFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
+  const MpsState<T>& source = *backup;
+  const size_t k = qubits.size();
+  // The classical bit of each measured position; outcomes are written in position order.
+  std::vector<size_t> clbitAt(k);
+  for (size_t i = 0; i < k; ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
+  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
+    return position + 1 < numQubits ? &source.bonds[position] : nullptr;
+  };
+
+  const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
+  std::vector<char> outcomes;
+  std::vector<uint32_t> order;
+  std::vector<Walk<T>> pending;
+  const size_t bitCount = classicalBits.size();
+  std::string bits;
+  for (uint64_t done = 0; done < shots;) {
+    const auto count = static_cast<size_t>(std::min<uint64_t>(chunk, shots - done));
+    outcomes.assign(count * k, 0);
+    order.resize(count);
+    std::iota(order.begin(), order.end(), uint32_t{0});
+    const RowVector<T> start = RowVector<T>::Ones(1);
+    pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+
+    while (!pending.empty()) {
+      Walk<T> walk = std::move(pending.back());
+      pending.pop_back();
+      const size_t l = walk.level;
+      // As MeasureQubit: the weight of outcome 0, then one draw per shot.
+      const T p0 = walk.site.component[0].squaredNorm();
+      for (size_t i = walk.first; i < walk.last; ++i) {
+        outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+      }
+      const auto middle = static_cast<size_t>(
+          std::partition(order.begin() + static_cast<ptrdiff_t>(walk.first),
+                         order.begin() + static_cast<ptrdiff_t>(walk.last),
+                         [&](uint32_t shot) { return outcomes[size_t{shot} * k + l] == 0; }) -
+          order.begin());
+      if (l + 1 == k) continue;
+
+      const BondValues<T>& bond = source.bonds[l];
+      for (int outcome = 1; outcome >= 0; --outcome) {
+        const size_t first = outcome == 0 ? walk.first : middle;
+        const size_t last = outcome == 0 ? middle : walk.last;
+        if (first == last) continue;
+        RowVector<T> left;
+        if (bond.size() == 1) {
+          // The state already factorises here: the measurement's sweep stops,
+          // and the next site keeps its own row and this bond's value.
+          left = RowVector<T>::Constant(1, std::complex<T>(bond[0]));
+        } else {
+          // The projected site, scaled by 1 / sqrt(p), merged with the next
+          // and split again: one value N, renormalised as the split does, and
+          // the next site holds the merged row divided by N.
+          const T probability = outcome == 0 ? p0 : T(1) - p0;
+          left = walk.site.component[outcome] / std::sqrt(probability);
+        }
+        WeightedSite<T> next = Weigh<T>(left, source.tensors[l + 1], rightBondOf(l + 1));
+        if (bond.size() != 1) {
+          const T norm = std::sqrt(next.component[0].squaredNorm() + next.component[1].squaredNorm());
+          if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
+          BondValues<T> kept{norm};
+          RenormaliseBond(kept);
+          const T scale = kept[0] / norm;
+          next.component[0] *= scale;
+          next.component[1] *= scale;
+        }
+        pending.push_back({l + 1, first, last, std::move(next)});
+      }
+    }
+
+    for (size_t shot = 0; shot < count; ++shot) {
+      bits.assign(bitCount, '0');
+      for (size_t l = 0; l < k; ++l) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
+      take(bits);
+    }
+    done += count;
+  }
+}
+
+#define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
+  template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
+                                                   uint64_t, const std::function<void(const std::string&)>&);
+
+ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(float)
+ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(double)
+
+}  // namespace zentrix

@@ -1,0 +1,151 @@
+// Terminal measurements drawn from the backup: the drawn outcomes follow the
+// state's distribution (dense reference), match what restoring and measuring
+// gives on a truncated chain, land in the listed classical bits, leave the
+// engine as it was, and batches the walk cannot serve exactly are declined.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine_test_support.hpp"
+
+namespace zentrix::testing {
+namespace {
+
+using Qubits = std::vector<size_t>;
+
+template <class T>
+class CpuBackupSampling : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(CpuBackupSampling, Precisions);
+
+// A scrambled state brought back to standard order (qubit q at position q) and backed up.
+template <class T>
+std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> BackedUpState(size_t n, unsigned seed,
+                                                                         size_t maxBondDimension = 64) {
+  auto [engine, dense] = ScrambledState<T>(n, seed, 14, maxBondDimension);
+  engine->RestoreQubitOrder();
+  engine->CreateBackup();
+  return {std::move(engine), std::move(dense)};
+}
+
+std::map<std::string, size_t> Draw(BackupSampler& sampler, const Qubits& qubits, const Qubits& clbits,
+                                   uint64_t shots) {
+  std::map<std::string, size_t> counts;
+  sampler.SampleFromBackup(qubits, clbits, shots, [&](const std::string& bits) { ++counts[bits]; });
+  return counts;
+}
+
+// Pearson's statistic of two samples over the union of their outcomes.
+double TwoSampleChiSquare(const std::map<std::string, size_t>& a, size_t na, const std::map<std::string, size_t>& b,
+                          size_t nb, size_t& bins) {
+  std::map<std::string, std::pair<double, double>> joint;
+  for (const auto& [bits, count] : a) joint[bits].first = static_cast<double>(count);
+  for (const auto& [bits, count] : b) joint[bits].second = static_cast<double>(count);
+  const double ka = std::sqrt(static_cast<double>(nb) / static_cast<double>(na));
+  const double kb = 1.0 / ka;
+  double statistic = 0;
+  for (const auto& [bits, pair] : joint) {
+    const double diff = ka * pair.first - kb * pair.second;
+    statistic += diff * diff / (pair.first + pair.second);
+  }
+  bins = joint.size();
+  return statistic;
+}
+
+TYPED_TEST(CpuBackupSampling, DrawnShotsFollowTheStateIntoTheListedClassicalBits) {
+  using T = TypeParam;
+  constexpr size_t n = 5;
+  constexpr uint64_t kShots = 40000;
+  auto [engine, dense] = BackedUpState<T>(n, 11);
+  engine->SetNumClbits(7);
+  // Listed out of order; clbit c of the text is character 6 - c.
+  const Qubits qubits{3, 0, 4, 1, 2};
+  const Qubits clbits{6, 1, 2, 4, 3};
+  ASSERT_TRUE(engine->CanSampleFromBackup(qubits, clbits));
+  const auto counts = Draw(*engine, qubits, clbits, kShots);
+
+  const std::vector<double> probabilities = MarginalProbabilities(dense.amplitudes(), {0, 1, 2, 3, 4});
+  size_t total = 0;
+  for (const auto& [bits, count] : counts) {
+    ASSERT_EQ(bits.size(), 7u);
+    EXPECT_EQ(bits[6], '0');  // clbit 0 is not measured
+    EXPECT_EQ(bits[1], '0');  // nor clbit 5
+    size_t outcome = 0;
+    for (size_t i = 0; i < qubits.size(); ++i) {
+      if (bits[6 - clbits[i]] == '1') outcome |= size_t{1} << qubits[i];
+    }
+    const double expected = probabilities[outcome] * kShots;
+    // Five standard deviations, and a little for the float state.
+    EXPECT_NEAR(static_cast<double>(count), expected, 5 * std::sqrt(expected + 1) + 2e-3 * kShots) << bits;
+    total += count;
+  }
+  EXPECT_EQ(total, kShots);
+}
+
+TYPED_TEST(CpuBackupSampling, TruncatedChainDrawsAsRestoringAndMeasuringDoes) {
+  using T = TypeParam;
+  constexpr size_t n = 6;
+  constexpr uint64_t kShots = 20000;
+  // A cap of 2 leaves a chain whose sites are no longer exactly canonical.
+  auto [engine, dense] = BackedUpState<T>(n, 5, 2);
+  engine->SetNumClbits(n);
+  const Qubits qubits{0, 1, 2, 3, 4};
+  const Qubits clbits{0, 1, 2, 3, 4};
+  const auto drawn = Draw(*engine, qubits, clbits, kShots);
+
+  std::map<std::string, size_t> measured;
+  for (uint64_t shot = 0; shot < kShots; ++shot) {
+    engine->InitializeState(2, false, false, 0.0);
+    engine->RestoreBackup();
+    engine->Measurequbits(qubits, clbits);
+    ++measured[engine->GetClbitsText()];
+  }
+  size_t bins = 0;
+  const double statistic = TwoSampleChiSquare(drawn, kShots, measured, kShots, bins);
+  // About bins - 1 degrees of freedom; far below the 1e-6 tail.
+  EXPECT_LT(statistic, static_cast<double>(bins) + 12 * std::sqrt(2.0 * static_cast<double>(bins))) << bins;
+}
+
+TYPED_TEST(CpuBackupSampling, EngineIsLeftAsItWas) {
+  using T = TypeParam;
+  auto [engine, dense] = BackedUpState<T>(4, 3);
+  engine->SetNumClbits(4);
+  engine->Measurequbits({0, 1, 2, 3}, {0, 1, 2, 3});
+  const std::string bitsBefore = engine->GetClbitsText();
+  const auto stateBefore = engine->GetStatevector();
+  const auto backupBefore = engine->BackupState().tensors.size();
+  Draw(*engine, {0, 1, 2, 3}, {0, 1, 2, 3}, 500);
+  EXPECT_EQ(engine->GetClbitsText(), bitsBefore);
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), stateBefore), 1e-12);
+  EXPECT_EQ(engine->BackupState().tensors.size(), backupBefore);
+  // Restoring after drawing still gives the state before the measurements.
+  engine->RestoreBackup();
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T> * 10);
+}
+
+TYPED_TEST(CpuBackupSampling, DeclinesWhatTheWalkCannotServeExactly) {
+  using T = TypeParam;
+  auto engine = MakeEngine<T>(4);
+  engine->SetNumClbits(4);
+  EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0, 1}));  // no backup
+  engine->CreateBackup();
+  EXPECT_TRUE(engine->CanSampleFromBackup({1, 0}, {0, 1}));
+  EXPECT_FALSE(engine->CanSampleFromBackup({1, 2}, {0, 1}));     // position 0 left out
+  EXPECT_FALSE(engine->CanSampleFromBackup({0, 0}, {0, 1}));     // a qubit twice
+  EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0, 4}));     // no such clbit
+  EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0}));        // lists of unequal length
+  EXPECT_FALSE(engine->CanSampleFromBackup({}, {}));
+
+  // Guided shots follow their guide strings one by one.
+  RunSettings guided = EngineRunSettings();
+  guided.guide_enabled = true;
+  auto guidedEngine = MakeEngine<T>(2, 64, guided);
+  guidedEngine->SetNumClbits(2);
+  guidedEngine->CreateBackup();
+  EXPECT_FALSE(guidedEngine->CanSampleFromBackup({0, 1}, {0, 1}));
+}
+
+}  // namespace
+}  // namespace zentrix::testing
