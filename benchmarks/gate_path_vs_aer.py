@@ -11,41 +11,11 @@ threshold (a bound on the discarded weight) is set to 1e-8, our per-value cut.
 import argparse
 import json
 import math
-import random
 import statistics
 import subprocess
 import sys
 
-AER_TRUNCATION = 1e-8
-
-
-def qft_ops(n):
-    ops = [("x", (q,)) for q in range(0, n, 3)]
-    for target in range(n):
-        ops.append(("h", (target,)))
-        for control in range(target + 1, n):
-            ops.append(("cp", (math.pi / 2 ** (control - target), control, target)))
-    for q in range(n // 2):
-        ops.append(("swap", (q, n - 1 - q)))
-    return ops
-
-
-def brickwork_ops(n, depth, seed):
-    rng = random.Random(seed)
-    ops = []
-    for layer in range(depth):
-        for q in range(n):
-            ops.append(("ry", (rng.uniform(0, math.pi), q)))
-            ops.append(("rz", (rng.uniform(0, 2 * math.pi), q)))
-        for q in range(layer % 2, n - 1, 2):
-            ops.append(("cx", (q, q + 1)))
-    return ops
-
-
-def case_ops(case):
-    if case["kind"] == "qft":
-        return qft_ops(case["n"])
-    return brickwork_ops(case["n"], case["depth"], 7)
+from benchmark_circuits import AER_TRUNCATION_THRESHOLD as AER_TRUNCATION, make_ops
 
 
 def run_one(case, engine, defaults):
@@ -53,7 +23,7 @@ def run_one(case, engine, defaults):
     import time
 
     n, cap = case["n"], case["cap"]
-    ops = case_ops(case)
+    ops = make_ops(case)
     if engine == "ours":
         import ZentrixLib as zx
 
@@ -114,7 +84,7 @@ def statevector_check(n_values, states_file):
     produced = {}
     for kind, n in n_values:
         case = {"kind": kind, "n": n, "cap": 256, "depth": 12}
-        ops = case_ops(case)
+        ops = make_ops(case)
         for defaults in (True, False):
             ours = zx.QuantumCircuit(n, n)
             theirs = QuantumCircuit(n)
