@@ -84,6 +84,10 @@ class qasm2 : public QASMCommon {
   std::string ReadNumberText(QASMToken token);
   // False with error code 2 when a declaration already has the name.
   bool IsNameFree(const std::string& name);
+  // Record the failure code and return false; FailAt also pushes the offending
+  // token back so that the report points at it.
+  bool Fail(int32_t code);
+  bool FailAt(int32_t code, const QASMToken& offending);
 
   // ---- Token reader.
   QASMToken ReadToken(bool split_digit_runs);

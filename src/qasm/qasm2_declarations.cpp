@@ -98,6 +98,16 @@ bool qasm2::IsNameFree(const std::string& name) {
   return true;
 }
 
+bool qasm2::Fail(int32_t code) {
+  error_code = code;
+  return false;
+}
+
+bool qasm2::FailAt(int32_t code, const QASMToken& offending) {
+  UngetString(offending.text);
+  return Fail(code);
+}
+
 bool qasm2::ScanDeclarations() {
   RewindSource();
   for (;;) {
@@ -154,24 +164,18 @@ bool qasm2::ScanHeader(bool& end_of_input) {
 }
 
 bool qasm2::ScanRegisterDeclaration(bool quantum) {
-  // Fails with `code`, pushing the offending token back so that the report points at it.
-  auto fail = [this](int32_t code, const QASMToken& offending) {
-    error_code = code;
-    UngetString(offending.text);
-    return false;
-  };
   const QASMToken name = ReadSignificantToken(false);
-  if (!IsNameToken(name)) return fail(1, name);
-  if (!IsNameFree(name.text)) return fail(2, name);
+  if (!IsNameToken(name)) return FailAt(1, name);
+  if (!IsNameFree(name.text)) return FailAt(2, name);
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenLeftBracket) return fail(10, t);
+  if (t.kind != TokenLeftBracket) return FailAt(10, t);
   t = ReadSignificantToken(true);
   int32_t size = 0;
-  if (t.kind != TokenNumber || !ParseSize(t.text, size)) return fail(12, t);
+  if (t.kind != TokenNumber || !ParseSize(t.text, size)) return FailAt(12, t);
   t = ReadSignificantToken(true);
-  if (t.kind != TokenRightBracket) return fail(11, t);
+  if (t.kind != TokenRightBracket) return FailAt(11, t);
   t = ReadSignificantToken(true);
-  if (t.kind != TokenSemicolon) return fail(9, t);
+  if (t.kind != TokenSemicolon) return FailAt(9, t);
   try {
     if (quantum) {
       quantum_registers.push_back(QuantumRegisterDeclaration{name.text, size, nullptr});
@@ -179,20 +183,15 @@ bool qasm2::ScanRegisterDeclaration(bool quantum) {
       classical_registers.push_back(ClassicalRegisterDeclaration{name.text, size, nullptr});
     }
   } catch (const std::bad_alloc&) {
-    return fail(3, t);
+    return FailAt(3, t);
   }
   return true;
 }
 
 bool qasm2::ScanGateDeclaration(bool opaque) {
-  auto fail = [this](int32_t code, const QASMToken& offending) {
-    error_code = code;
-    UngetString(offending.text);
-    return false;
-  };
   const QASMToken name = ReadSignificantToken(false);
-  if (!IsNameToken(name)) return fail(1, name);
-  if (!IsNameFree(name.text)) return fail(2, name);
+  if (!IsNameToken(name)) return FailAt(1, name);
+  if (!IsNameFree(name.text)) return FailAt(2, name);
   UserGateDefinition definition;
   definition.name = name.text;
 
@@ -202,14 +201,14 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
   QASMToken t = ReadSignificantToken(false);
   if (t.kind == TokenLeftParen) {
     t = ReadSignificantToken(false);
-    if (t.kind == TokenEndOfInput) return fail(6, t);
+    if (t.kind == TokenEndOfInput) return FailAt(6, t);
     while (t.kind != TokenRightParen) {
       const bool is_parameter = opaque ? IsNameToken(t) : t.kind == TokenIdentifier;
-      if (!is_parameter) return fail(5, t);
+      if (!is_parameter) return FailAt(5, t);
       definition.parameter_names.push_back(t.text);
       t = ReadSignificantToken(false);
       if (t.kind != TokenComma) {
-        if (t.kind != TokenRightParen) return fail(7, t);
+        if (t.kind != TokenRightParen) return FailAt(7, t);
         break;
       }
       t = ReadSignificantToken(false);
@@ -217,26 +216,26 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
     }
     t = ReadSignificantToken(false);
   } else if (!is_qubit_name(t)) {
-    return fail(4, t);
+    return FailAt(4, t);
   }
 
   const int32_t terminator = opaque ? TokenSemicolon : TokenLeftBrace;
   while (t.kind != terminator && t.kind != TokenEndOfInput) {
-    if (!is_qubit_name(t)) return fail(5, t);
+    if (!is_qubit_name(t)) return FailAt(5, t);
     definition.qubit_names.push_back(t.text);
     t = ReadSignificantToken(false);
     if (t.kind == TokenComma) t = ReadSignificantToken(false);
   }
 
   if (opaque) {
-    if (t.kind != TokenSemicolon) return fail(9, t);
+    if (t.kind != TokenSemicolon) return FailAt(9, t);
     opaque_gates.push_back(std::move(definition));
     return true;
   }
   // The body is read by the statement pass; here it is only passed over.
   do {
     t = ReadToken(false);
-    if (t.kind == TokenEndOfInput) return fail(6, t);
+    if (t.kind == TokenEndOfInput) return FailAt(6, t);
   } while (t.kind != TokenRightBrace);
   gate_definitions.push_back(std::move(definition));
   return true;

@@ -244,37 +244,33 @@ bool qasm2::ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate,
 }
 
 bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
-  auto fail = [this](int32_t code) {
-    error_code = code;
-    return false;
-  };
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenLeftParen) return fail(4);
+  if (t.kind != TokenLeftParen) return Fail(4);
   t = ReadSignificantToken(false);
-  if (!IsNameToken(t)) return fail(1);
+  if (!IsNameToken(t)) return Fail(1);
   const ClassicalRegisterDeclaration* reg = FindClassicalRegister(t.text);
-  if (reg == nullptr) return fail(28);
+  if (reg == nullptr) return Fail(28);
 
   int64_t bit = -1;
   t = ReadSignificantToken(false);
   if (t.kind == TokenLeftBracket) {
     t = ReadSignificantToken(true);
-    if (!ParseIndexToken(t, bit)) return fail(12);
-    if (bit >= reg->size) return fail(23);
+    if (!ParseIndexToken(t, bit)) return Fail(12);
+    if (bit >= reg->size) return Fail(23);
     t = ReadSignificantToken(true);
-    if (t.kind != TokenRightBracket) return fail(11);
+    if (t.kind != TokenRightBracket) return Fail(11);
     t = ReadSignificantToken(false);
-    if (t.kind != TokenEquals) return fail(33);
+    if (t.kind != TokenEquals) return Fail(33);
   } else if (t.kind != TokenEquals) {
-    return fail(10);
+    return Fail(10);
   }
   t = ReadSignificantToken(true);
-  if (t.kind != TokenEquals) return fail(33);
+  if (t.kind != TokenEquals) return Fail(33);
   t = ReadSignificantToken(true);
   int64_t value = 0;
-  if (!ParseIndexToken(t, value)) return fail(12);
+  if (!ParseIndexToken(t, value)) return Fail(12);
   t = ReadSignificantToken(false);
-  if (t.kind != TokenRightParen) return fail(7);
+  if (t.kind != TokenRightParen) return Fail(7);
 
   const GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), static_cast<uint64_t>(value)};
   const QASMToken word = ReadSignificantToken(false);
@@ -283,7 +279,7 @@ bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
     try {
       return ExecuteMeasure(circuit, first, condition);
     } catch (const std::exception&) {
-      return fail(87);
+      return Fail(87);
     }
   }
   return ParseGateStatement(circuit, word.kind, word.text, condition);

@@ -38,63 +38,59 @@ bool qasm2::ApplyGateToRegisters(QuantumCircuit& circuit, const GateDefinition& 
 
 bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCondition& condition) {
   auto read = [this, &t](bool split_digit_runs) { t = ReadSignificantToken(split_digit_runs); };
-  auto fail = [this](int32_t code) {
-    error_code = code;
-    return false;
-  };
   const QASM2GateWord* measure = FindQASM2GateWord(TokenMeasure);
   auto measure_one = [&](int64_t qubit, int64_t clbit) {
     const int64_t bits[] = {qubit, clbit};
     const std::unique_ptr<Gate> gate = AppendGateWord(circuit, *measure, bits, {});
-    if (!gate) return fail(22);
+    if (!gate) return Fail(22);
     return ApplyCondition(circuit, *gate, condition);
   };
 
   // With "[" current: reads "index ]", checking the index against the register size.
   auto read_index = [&](int64_t size, int64_t& index) {
     read(true);
-    if (!ParseIndexToken(t, index)) return fail(12);
-    if (index >= size) return fail(23);
+    if (!ParseIndexToken(t, index)) return Fail(12);
+    if (index >= size) return Fail(23);
     read(true);
-    if (t.kind != TokenRightBracket) return fail(11);
+    if (t.kind != TokenRightBracket) return Fail(11);
     return true;
   };
 
   const QuantumRegisterDeclaration* q = IsNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
-  if (q == nullptr) return fail(26);
+  if (q == nullptr) return Fail(26);
   read(false);
   if (t.kind == TokenMinus) {
     read(false);
-    if (t.kind != TokenGreater) return fail(27);
+    if (t.kind != TokenGreater) return Fail(27);
     read(false);
-    if (!IsNameToken(t)) return fail(28);
+    if (!IsNameToken(t)) return Fail(28);
     const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
-    if (c == nullptr) return fail(26);
+    if (c == nullptr) return Fail(26);
     read(false);
-    if (t.kind != TokenSemicolon) return fail(9);
-    if (q->size != c->size) return fail(58);
+    if (t.kind != TokenSemicolon) return Fail(9);
+    if (q->size != c->size) return Fail(58);
     for (int64_t j = 0; j < q->size; ++j) {
       if (!measure_one(circuit.GetQubitIndex(q->name, j), circuit.GetClbitIndex(c->name, j))) return false;
     }
     return true;
   }
-  if (t.kind != TokenLeftBracket) return fail(10);
+  if (t.kind != TokenLeftBracket) return Fail(10);
   int64_t qubit_index = 0;
   if (!read_index(q->size, qubit_index)) return false;
   read(false);
-  if (t.kind != TokenMinus) return fail(27);
+  if (t.kind != TokenMinus) return Fail(27);
   read(false);
-  if (t.kind != TokenGreater) return fail(27);
+  if (t.kind != TokenGreater) return Fail(27);
   read(false);
-  if (!IsNameToken(t)) return fail(28);
+  if (!IsNameToken(t)) return Fail(28);
   const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
-  if (c == nullptr) return fail(26);
+  if (c == nullptr) return Fail(26);
   read(false);
-  if (t.kind != TokenLeftBracket) return fail(10);
+  if (t.kind != TokenLeftBracket) return Fail(10);
   int64_t clbit_index = 0;
   if (!read_index(c->size, clbit_index)) return false;
   read(true);
-  if (t.kind != TokenSemicolon) return fail(9);
+  if (t.kind != TokenSemicolon) return Fail(9);
   return measure_one(circuit.GetQubitIndex(q->name, qubit_index), circuit.GetClbitIndex(c->name, clbit_index));
 }
 
