@@ -13,4 +13,4 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
   -DPython_EXECUTABLE="$(command -v python3)" \
   -Dpybind11_DIR="$(python3 -m pybind11 --cmakedir)" >/dev/null
-cmake --build "$ZENTRIX_BUILD_DIR" -j "$(nproc)" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}
+cmake --build "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

@@ -3,3 +3,10 @@ if ! command -v nvcc >/dev/null 2>&1 && [ -x /usr/local/cuda/bin/nvcc ]; then
   export PATH="/usr/local/cuda/bin:$PATH"
 fi
 ZENTRIX_BUILD_DIR="${ZENTRIX_BUILD_DIR:-build/dev}"
+# ccache, where installed, lets several work trees of the repository share compiled objects.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER="${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}"
+  export CMAKE_CUDA_COMPILER_LAUNCHER="${CMAKE_CUDA_COMPILER_LAUNCHER:-ccache}"
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR=1
+fi
+ZENTRIX_BUILD_JOBS="${ZENTRIX_BUILD_JOBS:-$(nproc)}"

@@ -7,11 +7,11 @@ scripts/setup.sh
 source scripts/env.sh
 
 scripts/build.sh
-ctest --test-dir "$ZENTRIX_BUILD_DIR" -j "$(nproc)" --output-on-failure --timeout 600
+ctest --test-dir "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 600
 PYTHONPATH="$PWD/$ZENTRIX_BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 -m pytest -q -p no:cacheprovider tests/python
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
   ZENTRIX_BUILD_DIR=build/asan ZENTRIX_SANITIZE=address ZENTRIX_BUILD_MODULE=OFF ZENTRIX_BUILD_TYPE=RelWithDebInfo \
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -j "$(nproc)" --output-on-failure --timeout 900
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900
 fi
