@@ -4,6 +4,7 @@
 
 #include "cuda/cu_complex.hpp"
 #include "cuda/device_leaf.hpp"
+#include "cuda/device_pointer_read.hpp"  // compiled here as device code too
 
 namespace zentrix {
 
