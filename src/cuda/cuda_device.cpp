@@ -1,9 +1,9 @@
 #include "cuda/cuda_device.hpp"
 
-#include "cuda/device_leaf.hpp"
-
 #include <iostream>
 #include <optional>
+
+#include "cuda/device_leaf.hpp"
 
 namespace zentrix {
 
