@@ -85,12 +85,10 @@ TEST(RealLeaf, WithoutADriverTheContextCannotStart) {
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "Could not allocate memory for device information.");
   }
+  // cuBLAS cannot start either (cuSOLVER, which says the same, keeps memory it
+  // allocated for a handle it never made, so it is not asked here).
   BlasHandle blas = nullptr;
-  SolverHandle solver = nullptr;
-  if (leaf::GpuLibraryProblem().empty()) {
-    EXPECT_EQ(leaf::BlasCreate(&blas).code, 1);
-    EXPECT_EQ(leaf::SolverCreate(&solver).code, 1);
-  }
+  if (leaf::GpuLibraryProblem().empty()) EXPECT_EQ(leaf::BlasCreate(&blas).code, 1);
 }
 
 }  // namespace
