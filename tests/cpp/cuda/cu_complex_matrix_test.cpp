@@ -246,6 +246,13 @@ TYPED_TEST(CuComplexMatrixTest, DescriptorCopiesShareTheContextsStorage) {
     EXPECT_TRUE(moved.IsPoolOwned());
   }
   EXPECT_EQ(this->Value(pooled->GetElement(1, 1)), std::complex<T>(3, 4));
+  {
+    // A matrix that owned storage before it became a view frees that storage first.
+    CuComplexMatrix<T> owner(3, 3, this->context.get());
+    owner.CopyDescriptor(*pooled);
+    EXPECT_EQ(owner.GetData(), pooled->GetData());
+    EXPECT_EQ(owner.GetRows(), 2u);
+  }
 
   auto owning = this->Upload(this->Pattern(2, 2));
   CuComplexMatrix<T> target(1, 1, this->context.get());
