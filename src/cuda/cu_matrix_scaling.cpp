@@ -65,8 +65,16 @@ void CuComplexMatrix<T>::MultiplyByElement(const CuComplexMatrix& source, size_t
   const std::uint64_t n = rows_ * cols_;
   RefuseBeyondSigned32(n);
   if (n == 0) return;
+  const complex_type* factor = source.data_ + row + col * source.rows_;
+  // Every thread reads the factor; one inside this matrix would be read after
+  // its own thread changed it, so it is copied aside first (on the device).
+  DeviceArray<complex_type> aside(factor >= data_ && factor < data_ + n ? 1 : 0);
+  if (aside.Get() != nullptr) {
+    CheckDevice(leaf::Memcpy(aside.Get(), factor, sizeof(complex_type), CopyKind::DeviceToDevice));
+    factor = aside.Get();
+  }
   FinishLaunch(leaf::LaunchMultiplyByDeviceScalar(KernelDim{GridBlocks(n, kReductionBlock)}, KernelDim{kReductionBlock},
-                                                  data_, rows_, cols_, source.data_ + row + col * source.rows_));
+                                                  data_, rows_, cols_, factor));
 }
 
 template <class T>

@@ -188,11 +188,20 @@ TYPED_TEST(BatchedKernelsTest, SpareProductsAgreeWithThePlainProduct) {
   EXPECT_TRUE(Near<T>(this->ReadAll(narrow), product));
 
   // K = 0 writes zeros.
-  auto filled = this->Make(H::Random(m, n));
+  auto f0 = this->Make(H::Random(m, n));
+  auto f1 = this->Make(H::Random(m, n));
+  auto f2 = this->Make(H::Random(m, n));
+  auto f3 = this->Make(H::Random(m, n));
   ASSERT_TRUE(host_leaf::LaunchSharedMemoryMultiply<T>(KernelDim{1, 2}, KernelDim{32, 32}, da.GetData(), m, 0,
-                                                       db.GetData(), 0, n, filled.GetData(), m, n).Ok());
+                                                       db.GetData(), 0, n, f0.GetData(), m, n).Ok());
+  ASSERT_TRUE(host_leaf::LaunchSharedColumnMajorMultiply<T>(KernelDim{1, 3}, KernelDim{16, 16}, da.GetData(),
+                                                            db.GetData(), f1.GetData(), m, 0, n).Ok());
+  ASSERT_TRUE(host_leaf::LaunchMatrixMultiply(KernelDim{1, 2}, KernelDim{32, 32}, da.GetData(), db.GetData(),
+                                              f2.GetData(), m, 0, n).Ok());
+  ASSERT_TRUE(host_leaf::LaunchMatrixMultiplyInt(KernelDim{1, 2}, KernelDim{32, 32}, da.GetData(), db.GetData(),
+                                                 f3.GetData(), m, 0, n).Ok());
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
-  EXPECT_EQ(this->ReadAll(filled), H::Zero(m, n));
+  for (const auto* f : {&f0, &f1, &f2, &f3}) EXPECT_EQ(this->ReadAll(*f), H::Zero(m, n));
 
   // Batch 2 on a grid of 3 layers: the third layer does nothing.
   auto c0 = this->Make(H::Zero(m, n));
@@ -257,6 +266,32 @@ TYPED_TEST(BatchedKernelsTest, SpareElementKernelsDaggerAndPointerCopies) {
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
   EXPECT_EQ(untouched.GetValue(0), 0u);
   EXPECT_EQ(untouched.GetValue(1), 0u);
+}
+
+// The host launcher refuses what the device refuses, with the runtime's error.
+TYPED_TEST(BatchedKernelsTest, LaunchGeometryIsCheckedAsTheDeviceChecksIt) {
+  using T = TypeParam;
+  auto m = this->Make(HostMatrix<T>::Random(2, 2));
+  struct Case {
+    KernelDim grid, block;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, {1024, 1, 1}, true},     {{1, 1, 1}, {32, 32, 1}, true},
+      {{1, 1, 1}, {1, 1, 64}, true},       {{0, 1, 1}, {32, 1, 1}, false},
+      {{1, 0, 1}, {32, 1, 1}, false},      {{1, 1, 0}, {32, 1, 1}, false},
+      {{1, 1, 1}, {0, 1, 1}, false},       {{1, 1, 1}, {1025, 1, 1}, false},
+      {{1, 1, 1}, {32, 33, 1}, false},     {{1, 1, 1}, {1, 1, 65}, false},
+      {{1, 1, 1}, {1, 1025, 1}, false},    {{2147483648u, 1, 1}, {1, 1, 1}, false},
+      {{1, 65536, 1}, {1, 1, 1}, false},   {{1, 1, 65536}, {1, 1, 1}, false},
+  };
+  for (const Case& c : cases) {
+    const DeviceStatus status = host_leaf::LaunchMatrixMultiplyByReal(c.grid, c.block, m.GetData(), 2, 2, T(1));
+    EXPECT_EQ(status.code, c.accepted ? 0 : host_leaf::kErrorInvalidConfiguration)
+        << c.grid.x << " " << c.grid.y << " " << c.grid.z << " / " << c.block.x << " " << c.block.y << " " << c.block.z;
+  }
+  EXPECT_EQ(leaf::GetLastError().code, host_leaf::kErrorInvalidConfiguration);
+  EXPECT_TRUE(leaf::DeviceSynchronize().Ok());
 }
 
 }  // namespace

@@ -133,6 +133,8 @@ TYPED_TEST(MatrixOperationsTest, EveryOperationMatchesEigen) {
        [&](const H& a, const H&, const H&) -> H { return a * o; }},
       {"MultiplyByElement", [&](M& a, M&, M& w, const H&) { a.MultiplyByElement(w, 2, 1); return read(a); },
        [&](const H& a, const H&, const H&) -> H { return a * o; }},
+      {"MultiplyByElement of its own last element", [&](M& a, M&, M&, const H&) { a.MultiplyByElement(a, a.GetRows() - 1, a.GetCols() - 1); return read(a); },
+       [&](const H& a, const H&, const H&) -> H { return a * a(a.rows() - 1, a.cols() - 1); }, true, true},
       {"MultiplyRow", [&](M& a, M&, M&, const H&) { a.MultiplyRow(a.GetRows() - 1, s); return read(a); },
        [&](const H& a, const H&, const H&) -> H { H r = a; r.row(a.rows() - 1) *= s; return r; }, true},
       {"DivideRow", [&](M& a, M&, M&, const H&) { a.DivideRow(0, s); return read(a); },
