@@ -202,7 +202,7 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
   const std::string path = folder.File("edited.zstate");
   std::mt19937 random(20261214);
   Outcome outcome;
-  for (int run = 0; run < 600; ++run) {
+  for (int run = 0; run < 2000; ++run) {
     const Seed& seed = seeds[static_cast<size_t>(run) % seeds.size()];
     const Seed& other = seeds[static_cast<size_t>(run + 1) % seeds.size()];
     std::vector<char> bytes = seed.bytes;
