@@ -211,6 +211,7 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
     TryRestore(path, bytes, "edit run " + std::to_string(run), outcome, seed.doublePrecision);
   }
   EXPECT_GT(outcome.refused, 0u);
+  EXPECT_GT(outcome.restored, 0u);
 }
 
 // The bytes of one site's components as the engine holds them, found in a saved file.
