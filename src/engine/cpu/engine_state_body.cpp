@@ -154,10 +154,10 @@ void WriteEngineStateBody(ByteSink& sink, uint64_t qubits, uint64_t clbits, cons
   sink.WriteValue(qubits);
   sink.WriteValue(clbits);
   sink.WriteValue(state.tensors.size());
-  // The normalised state is saved, so that truncation drift never makes a file the
-  // reader refuses; a state normalised to rounding is written as it is.
+  // A state whose norm has drifted (truncation) is saved normalised, so that the
+  // reader never refuses a file of a run; any other is written bit for bit.
   const double norm = StateNorm(state);
-  const bool rescale = std::isfinite(norm) && norm > 0.0 && std::abs(norm - 1.0) > kLoadedNormTolerance<T> * 1e-3;
+  const bool rescale = std::isfinite(norm) && norm > 0.0 && std::abs(norm - 1.0) > kLoadedNormTolerance<T> * 0.1;
   for (size_t p = 0; p < state.tensors.size(); ++p) {
     const QubitTensor<T>& site = state.tensors[p];
     sink.WriteValue(site.maxBondDimension);

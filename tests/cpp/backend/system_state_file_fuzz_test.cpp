@@ -145,6 +145,45 @@ std::vector<char> RandomStateFile(const testing::ScratchFolder& folder, int qubi
   return testing::FileBytes(path);
 }
 
+double Weight(const std::vector<std::complex<double>>& amplitudes) {
+  double weight = 0.0;
+  for (const std::complex<double>& amplitude : amplitudes) weight += std::norm(amplitude);
+  return weight;
+}
+
+// A run whose bonds were cut keeps a norm that has drifted from 1; its file is the
+// normalised state, so the reader's norm check accepts it.
+TEST(SystemStateFileNorm, ATruncatedRunIsSavedNormalisedAndRestores) {
+  testing::ScratchFolder folder;
+  const testing::PrecisionScope precision(true);
+  auto made = testing::MakeTestCircuit(8, 0);
+  QuantumCircuit& circuit = *made;
+  circuit.max_bond_dimension = 2;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> angle(-3.0, 3.0);
+  for (int layer = 0; layer < 6; ++layer) {
+    for (int q = 0; q < 8; ++q) circuit.u(angle(random), angle(random), angle(random), q, "");
+    for (int q = layer % 2; q + 1 < 8; q += 2) circuit.cx(q, q + 1, "");
+  }
+  auto result = testing::RunOnce(circuit, true);
+  const std::vector<std::complex<double>> before = testing::RecordOf(circuit)->Engine().GetStatevector();
+  const double drift = std::abs(std::sqrt(Weight(before)) - 1.0);
+  const std::string path = folder.File("truncated.zstate");
+  result->SaveSystemStateToDiskFile(path);
+
+  QuantumCircuit restored;
+  ReadSystemStateFile(restored, path, "", testing::BackendRunSettings(true));
+  const std::vector<std::complex<double>> after = testing::RecordOf(restored)->Engine().GetStatevector();
+  EXPECT_NEAR(Weight(after), 1.0, 1e-12);
+  // The same state, only normalised.
+  ASSERT_EQ(after.size(), before.size());
+  const double scale = 1.0 / std::sqrt(Weight(before));
+  double distance = 0.0;
+  for (size_t k = 0; k < after.size(); ++k) distance = std::max(distance, std::abs(after[k] - before[k] * scale));
+  EXPECT_LT(distance, 1e-12);
+  if (drift < 1e-7) GTEST_SKIP() << "the run kept its norm (" << drift << "): nothing to normalise";
+}
+
 // One random edit: bytes overwritten, a special number written, bytes inserted or
 // removed, or the tail of another file spliced in.
 std::vector<char> Mutate(std::vector<char> bytes, const std::vector<char>& other, std::mt19937& random) {
