@@ -86,7 +86,8 @@ ZENTRIX_HOST_DEVICE inline void sumMatrixLoad(const KernelThread& t, const Eleme
 // One step of the halving tree.
 template <class T>
 ZENTRIX_HOST_DEVICE inline void sumMatrixHalve(const KernelThread& t, Element<T>* partialSum, unsigned int s) {
-  if (t.threadIndex.x < s) partialSum[t.threadIndex.x] = Add<T>(partialSum[t.threadIndex.x], partialSum[t.threadIndex.x + s]);
+  const unsigned int i = t.threadIndex.x;
+  if (i < s) partialSum[i] = Add<T>(partialSum[i], partialSum[i + s]);
 }
 
 template <class T>

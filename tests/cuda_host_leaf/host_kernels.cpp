@@ -90,7 +90,9 @@ DeviceStatus RunSumMatrix(KernelDim grid, KernelDim block, const CuComplex<T>* e
     CuComplex<T>* sum = Arg(result);
     ForEachBlock(grid, block, [&](const KernelThread& b) {
       CuComplex<T> partialSum[per_thread::kSumBlock];
-      ForEachThreadOfBlock(b, [&](const KernelThread& t) { per_thread::sumMatrixLoad<T>(t, data, rows, cols, partialSum); });
+      ForEachThreadOfBlock(b, [&](const KernelThread& t) {
+        per_thread::sumMatrixLoad<T>(t, data, rows, cols, partialSum);
+      });
       for (unsigned int s = block.x / 2; s > 0; s >>= 1) {
         ForEachThreadOfBlock(b, [&](const KernelThread& t) { per_thread::sumMatrixHalve<T>(t, partialSum, s); });
       }
