@@ -640,8 +640,10 @@ DeviceStatus StreamSynchronize(DeviceStream stream) {
 
 DeviceStatus DeviceSynchronize() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  if (const int code = Injected(Call::DeviceSynchronize)) return Result(code);
+  // A failed wait still waited: the queued work has run when it returns.
+  const int injected = Injected(Call::DeviceSynchronize);
   FlushDevice(currentDevice);
+  if (injected != 0) return Result(injected);
   return Result(TakePendingError(currentDevice));
 }
 
