@@ -163,6 +163,8 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   }
   try {
     Engine().Measurequbits(batch.Qubits(), batch.Clbits());
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
@@ -178,6 +180,8 @@ void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
   instruction.start_time = Now();
   try {
     Engine().ResetQubit(position);
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in ResetQubit\n");
   }

@@ -1,6 +1,7 @@
 // Reading the state out of the chain: contraction of a block of positions, the
 // statevector of all or some qubits, and single amplitudes.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +18,22 @@ namespace zentrix {
 namespace {
 
 constexpr size_t kStatevectorQubitLimit = 16;
+
+// Amplitudes are read out of the normalised state: truncations leave the chain's
+// norm a little away from 1. A norm that is zero or not finite is left as it is,
+// so such a state shows as what it is.
+double NormalisingScale(double squaredNorm) {
+  return std::isfinite(squaredNorm) && squaredNorm > 0 ? 1.0 / std::sqrt(squaredNorm) : 1.0;
+}
+
+template <class Derived>
+double SquaredNormInDouble(const Eigen::MatrixBase<Derived>& values) {
+  double sum = 0;
+  for (Eigen::Index c = 0; c < values.cols(); ++c) {
+    for (Eigen::Index r = 0; r < values.rows(); ++r) sum += std::norm(std::complex<double>(values(r, c)));
+  }
+  return sum;
+}
 
 }  // namespace
 
@@ -80,6 +97,10 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   if (state.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
   RestoreQubitOrder();
   if (numQubits == 0) return {std::complex<double>(1.0, 0.0)};
+  RequireReadoutMemory("statevector", [&] {
+    return CheckedSum(ContractionBytes(0, numQubits - 1),
+                      CheckedProduct(CheckedPowerOfTwo(numQubits), sizeof(std::complex<double>)));
+  });
   const StackedBlock<T> block = ContractBlock(0, numQubits - 1);
 
   std::vector<std::complex<double>> amplitudes;
@@ -88,10 +109,11 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   } catch (const std::exception&) {
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
+  const double scale = NormalisingScale(SquaredNormInDouble(block.matrix));
   // In standard order the block's component index is the statevector index.
   ParallelFor(amplitudes.size(), amplitudes.size(), [&](size_t i) {
     const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(i), 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag());
+    amplitudes[i] = std::complex<double>(value.real(), value.imag()) * scale;
   });
   return amplitudes;
 }
@@ -103,9 +125,12 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
   const QubitBlock listed(positions);
   // Only a block of listed positions has one amplitude per outcome.
   if (!listed.IsConsecutive()) throw RunTimeError("Invalid qubit list.");
-  const size_t count = CheckedPowerOfTwo(listed.Width());
-  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()),
-                           CheckedProduct(count, sizeof(std::complex<double>) + sizeof(size_t))));
+  size_t count = 0;
+  RequireReadoutMemory("statevector", [&] {
+    count = CheckedPowerOfTwo(listed.Width());
+    return CheckedSum(ContractionBytes(listed.First(), listed.Last()),
+                      CheckedProduct(count, sizeof(std::complex<double>) + sizeof(size_t)));
+  });
   const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
 
   std::vector<std::complex<double>> amplitudes;
@@ -115,10 +140,12 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
   const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
+  // Scaled by the norm of the whole block, over both outer bond indices.
+  const double scale = NormalisingScale(SquaredNormInDouble(block.matrix));
   // Bit t of an index is the t-th listed qubit; with outer bonds, the slice at bond index 0.
   ParallelFor(count, count, [&](size_t i) {
     const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag());
+    amplitudes[i] = std::complex<double>(value.real(), value.imag()) * scale;
   });
   return amplitudes;
 }
@@ -169,7 +196,32 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
   const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
   if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
   for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
-  return std::complex<double>(running(0).real(), running(0).imag());
+  const double scale = NormalisingScale(&source == backup.get() ? BackupSquaredNorm() : ChainSquaredNorm(source));
+  return std::complex<double>(running(0).real(), running(0).imag()) * scale;
+}
+
+template <class T>
+double CpuCoreEngine<T>::ChainSquaredNorm(const MpsState<T>& chain) const {
+  // <psi|psi> by one transfer matrix carried along the chain, each bond taken once.
+  const size_t n = chain.tensors.size();
+  if (n == 0) return 1.0;
+  Matrix environment = Matrix::Identity(chain.tensors[0].components[0].rows(), chain.tensors[0].components[0].rows());
+  for (size_t p = 0; p < n; ++p) {
+    QubitTensor<T> site = chain.tensors[p];
+    if (p > 0) site.MultiplyRowsByBond(chain.bonds[p - 1]);
+    if (p + 1 == n && chain.bonds.size() >= n) site.MultiplyColumnsByBond(chain.bonds[p]);
+    Matrix next = Matrix::Zero(site.components[0].cols(), site.components[0].cols());
+    for (const Matrix& component : site.components) next.noalias() += component.adjoint() * environment * component;
+    environment.swap(next);
+  }
+  return static_cast<double>(environment.trace().real());
+}
+
+template <class T>
+double CpuCoreEngine<T>::BackupSquaredNorm() const {
+  // The backup never changes once made: its norm is worked out once per backup.
+  if (backupNorm.first != backup) backupNorm = {backup, ChainSquaredNorm(*backup)};
+  return backupNorm.second;
 }
 
 template <class T>
@@ -207,9 +259,9 @@ size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
 }
 
 template <class T>
-T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position) const {
+T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) const {
   RequirePosition(position);
-  const Matrix& a0 = state.tensors[position].components[0];
+  const Matrix& a0 = state.tensors[position].components.at(component);
   const bool hasLeft = position > 0;
   const bool hasRight = position + 1 < numQubits;
   // Squared norm of L(p-1) A[0] L(p), element by element without a copy.
@@ -235,7 +287,9 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position) const {
   template std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>&) \
       const;                                                                                 \
   template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
-  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t) const;
+  template double CpuCoreEngine<T>::ChainSquaredNorm(const MpsState<T>&) const;              \
+  template double CpuCoreEngine<T>::BackupSquaredNorm() const;                               \
+  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;
 
 ZENTRIX_INSTANTIATE_STATE_READOUT(float)
 ZENTRIX_INSTANTIATE_STATE_READOUT(double)
