@@ -35,13 +35,17 @@ const char* const kDensityMatrix = "density matrix";
 
 // Probabilities and density matrices are those of the normalised state (a
 // truncated chain's norm drifts from 1), and a state with no usable total has none.
+template <class T>
 void Normalise(std::vector<double>& probabilities) {
   double total = 0;
   for (double p : probabilities) total += p;
   RequireUsableWeightTotal(total);
-  for (double& p : probabilities) p /= total;
+  const double divisor = NormalisingDivisor<T>(total);
+  if (divisor == 1.0) return;
+  for (double& p : probabilities) p = InPrecision<T>(p / divisor);
 }
 
+template <class T>
 void NormaliseTrace(std::vector<std::vector<std::complex<double>>>& rho) {
   double trace = 0;
   bool finite = true;
@@ -50,8 +54,12 @@ void NormaliseTrace(std::vector<std::vector<std::complex<double>>>& rho) {
     for (const std::complex<double>& entry : rho[x]) finite = finite && std::isfinite(std::norm(entry));
   }
   RequireUsableWeightTotal(finite ? trace : std::nan(""));
+  const double divisor = NormalisingDivisor<T>(trace);
+  if (divisor == 1.0) return;
   for (auto& row : rho) {
-    for (std::complex<double>& entry : row) entry /= trace;
+    for (std::complex<double>& entry : row) {
+      entry = {InPrecision<T>(entry.real() / divisor), InPrecision<T>(entry.imag() / divisor)};
+    }
   }
 }
 
@@ -76,7 +84,7 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
     const std::vector<std::complex<double>> diagonal = TracedMarginal(positions, true);
     probabilities.resize(diagonal.size());
     for (size_t x = 0; x < diagonal.size(); ++x) probabilities[x] = diagonal[x].real();
-    Normalise(probabilities);
+    Normalise<T>(probabilities);
     out.swap(probabilities);
     return;
   }
@@ -107,7 +115,7 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
     }
     probabilities[x] = sum;
   });
-  Normalise(probabilities);
+  Normalise<T>(probabilities);
   out.swap(probabilities);
 }
 
@@ -133,7 +141,7 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
     const std::vector<std::complex<double>> entries = TracedMarginal(positions, false);
     std::vector<std::vector<std::complex<double>>> rho(m);
     for (size_t x = 0; x < m; ++x) rho[x].assign(entries.begin() + x * m, entries.begin() + (x + 1) * m);
-    NormaliseTrace(rho);
+    NormaliseTrace<T>(rho);
     out.swap(rho);
     return;
   }
@@ -162,7 +170,7 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
       rho[x][y] = std::complex<double>(entry.real(), entry.imag());
     }
   });
-  NormaliseTrace(rho);
+  NormaliseTrace<T>(rho);
   out.swap(rho);
 }
 

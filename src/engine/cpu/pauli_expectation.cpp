@@ -47,7 +47,9 @@ std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vecto
   const std::complex<T> trace = environment.diagonal().sum();
   const double norm = static_cast<double>(normEnvironment.diagonal().sum().real());
   RequireUsableWeightTotal(std::isfinite(std::norm(std::complex<double>(trace))) ? norm : std::nan(""));
-  return std::complex<double>(trace.real(), trace.imag()) / norm;
+  const double divisor = NormalisingDivisor<T>(norm);
+  if (divisor == 1.0) return std::complex<double>(trace.real(), trace.imag());
+  return {InPrecision<T>(trace.real() / divisor), InPrecision<T>(trace.imag() / divisor)};
 }
 
 #define ZENTRIX_INSTANTIATE_PAULI_EXPECTATION(T) \

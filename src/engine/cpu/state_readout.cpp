@@ -10,6 +10,7 @@
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/numeric_utilities.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -22,8 +23,12 @@ constexpr size_t kStatevectorQubitLimit = 16;
 // Amplitudes are read out of the normalised state: truncations leave the chain's
 // norm a little away from 1. A norm that is zero or not finite is left as it is,
 // so such a state shows as what it is.
-double NormalisingScale(double squaredNorm) {
-  return std::isfinite(squaredNorm) && squaredNorm > 0 ? 1.0 / std::sqrt(squaredNorm) : 1.0;
+template <class T>
+std::complex<double> Normalised(std::complex<T> value, double squaredNorm) {
+  const double divisor = NormalisingDivisor<T>(squaredNorm);
+  if (divisor == 1.0) return std::complex<double>(value.real(), value.imag());
+  const double scale = 1.0 / std::sqrt(divisor);
+  return {InPrecision<T>(value.real() * scale), InPrecision<T>(value.imag() * scale)};
 }
 
 template <class Derived>
@@ -109,11 +114,10 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   } catch (const std::exception&) {
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
-  const double scale = NormalisingScale(SquaredNormInDouble(block.matrix));
+  const double squaredNorm = SquaredNormInDouble(block.matrix);
   // In standard order the block's component index is the statevector index.
   ParallelFor(amplitudes.size(), amplitudes.size(), [&](size_t i) {
-    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(i), 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag()) * scale;
+    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(i), 0), squaredNorm);
   });
   return amplitudes;
 }
@@ -141,11 +145,11 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
   }
   const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
   // Scaled by the norm of the whole block, over both outer bond indices.
-  const double scale = NormalisingScale(SquaredNormInDouble(block.matrix));
+  const double squaredNorm = SquaredNormInDouble(block.matrix);
   // Bit t of an index is the t-th listed qubit; with outer bonds, the slice at bond index 0.
   ParallelFor(count, count, [&](size_t i) {
-    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag()) * scale;
+    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0),
+                               squaredNorm);
   });
   return amplitudes;
 }
@@ -196,8 +200,7 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
   const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
   if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
   for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
-  const double scale = NormalisingScale(&source == backup.get() ? BackupSquaredNorm() : ChainSquaredNorm(source));
-  return std::complex<double>(running(0).real(), running(0).imag()) * scale;
+  return Normalised(running(0), &source == backup.get() ? BackupSquaredNorm() : ChainSquaredNorm(source));
 }
 
 template <class T>
