@@ -15,8 +15,6 @@ import ZentrixLib as zx
 
 NOT_FINITE = "Invalid quantum state: probabilities are not finite."
 ZERO = "Invalid quantum state: probabilities sum to zero."
-# What a split of NaN amplitudes leaves is up to LAPACK: NaN or all zero, refused either way.
-NAN_SPLIT = (NOT_FINITE, ZERO)
 
 
 @pytest.fixture(scope="module")
@@ -43,9 +41,9 @@ QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0
 
 # (label, circuit maker, accepted texts)
 INVALID_STATES = [
-    ("rx nan", lambda: two_qubit(lambda c: c.rx(float("nan"), 0)), NAN_SPLIT),
-    ("rx inf", lambda: two_qubit(lambda c: c.rx(float("inf"), 0)), NAN_SPLIT),
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), NAN_SPLIT),
+    ("rx nan", lambda: two_qubit(lambda c: c.rx(float("nan"), 0)), (NOT_FINITE,)),
+    ("rx inf", lambda: two_qubit(lambda c: c.rx(float("inf"), 0)), (NOT_FINITE,)),
+    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (NOT_FINITE,)),
     ("one-qubit nan", lambda: one_qubit(lambda c: c.rx(float("nan"), 0)), (NOT_FINITE,)),
     ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (ZERO,)),
 ]
