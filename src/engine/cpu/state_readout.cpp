@@ -264,14 +264,14 @@ size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
 template <class T>
 T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) const {
   RequirePosition(position);
-  const Matrix& a0 = state.tensors[position].components.at(component);
+  const Matrix& weighed = state.tensors[position].components.at(component);
   const bool hasLeft = position > 0;
   const bool hasRight = position + 1 < numQubits;
-  // Squared norm of L(p-1) A[0] L(p), element by element without a copy.
+  // Squared norm of L(p-1) A[component] L(p), element by element without a copy.
   T weight = 0;
-  for (Eigen::Index c = 0; c < a0.cols(); ++c) {
-    for (Eigen::Index r = 0; r < a0.rows(); ++r) {
-      std::complex<T> value = a0(r, c);
+  for (Eigen::Index c = 0; c < weighed.cols(); ++c) {
+    for (Eigen::Index r = 0; r < weighed.rows(); ++r) {
+      std::complex<T> value = weighed(r, c);
       if (hasLeft) value *= state.bonds[position - 1][static_cast<size_t>(r)];
       if (hasRight) value *= state.bonds[position][static_cast<size_t>(c)];
       weight += value.real() * value.real() + value.imag() * value.imag();
