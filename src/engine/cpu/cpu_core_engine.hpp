@@ -183,9 +183,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // The positions of a query's qubits, in list order; RunTimeError "Invalid qubit list." for an
   // empty list, a qubit out of range or a repeated qubit (state_readout.cpp).
   std::vector<size_t> ListedPositions(const std::vector<size_t>& qubits) const;
-  // <psi|psi> of a chain (the live state or the backup), and of the backup, kept per backup
-  // (state_readout.cpp).
-  double ChainSquaredNorm(const MpsState<T>& chain) const;
+  // <psi|psi> of the backup, worked out once per backup (state_readout.cpp).
   double BackupSquaredNorm() const;
   // Peak bytes ContractBlock holds for the block first..last; std::bad_alloc for a block of 63
   // positions or more, or when the count overflows (state_readout.cpp).

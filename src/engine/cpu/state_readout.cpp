@@ -10,6 +10,7 @@
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/cpu/state_norm.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/numeric_utilities.hpp"
 #include "foundation/exceptions.hpp"
@@ -200,30 +201,13 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
   const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
   if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
   for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
-  return Normalised(running(0), &source == backup.get() ? BackupSquaredNorm() : ChainSquaredNorm(source));
-}
-
-template <class T>
-double CpuCoreEngine<T>::ChainSquaredNorm(const MpsState<T>& chain) const {
-  // <psi|psi> by one transfer matrix carried along the chain, each bond taken once.
-  const size_t n = chain.tensors.size();
-  if (n == 0) return 1.0;
-  Matrix environment = Matrix::Identity(chain.tensors[0].components[0].rows(), chain.tensors[0].components[0].rows());
-  for (size_t p = 0; p < n; ++p) {
-    QubitTensor<T> site = chain.tensors[p];
-    if (p > 0) site.MultiplyRowsByBond(chain.bonds[p - 1]);
-    if (p + 1 == n && chain.bonds.size() >= n) site.MultiplyColumnsByBond(chain.bonds[p]);
-    Matrix next = Matrix::Zero(site.components[0].cols(), site.components[0].cols());
-    for (const Matrix& component : site.components) next.noalias() += component.adjoint() * environment * component;
-    environment.swap(next);
-  }
-  return static_cast<double>(environment.trace().real());
+  return Normalised(running(0), &source == backup.get() ? BackupSquaredNorm() : StateSquaredNorm(source));
 }
 
 template <class T>
 double CpuCoreEngine<T>::BackupSquaredNorm() const {
   // The backup never changes once made: its norm is worked out once per backup.
-  if (backupNorm.first != backup) backupNorm = {backup, ChainSquaredNorm(*backup)};
+  if (backupNorm.first != backup) backupNorm = {backup, StateSquaredNorm(*backup)};
   return backupNorm.second;
 }
 
@@ -290,7 +274,6 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) 
   template std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>&) \
       const;                                                                                 \
   template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
-  template double CpuCoreEngine<T>::ChainSquaredNorm(const MpsState<T>&) const;              \
   template double CpuCoreEngine<T>::BackupSquaredNorm() const;                               \
   template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;
 
