@@ -11,6 +11,6 @@ echo "example: building ZentrixLib with pip into $(python3 -c 'import sys; print
 status=0
 python3 -m pip install -v --disable-pip-version-check --no-build-isolation \
   ${ZENTRIX_CUDA_ARCHS:+-C cmake.define.ZENTRIX_CUDA_ARCHS="$ZENTRIX_CUDA_ARCHS"} . 2>&1 \
-  | { grep -v "Running pip as the 'root' user" || true; } || status=$?
+  | { grep --line-buffered -v "Running pip as the 'root' user" || true; } || status=$?
 [ "$status" -eq 0 ] || { echo "example: pip install . failed with exit status $status (its output is above)" >&2; exit "$status"; }
 cd examples && python3 quickstart.py

@@ -71,7 +71,7 @@ if [ "$purpose" = test ]; then
 fi
 status=0
 python3 -m pip install -q --disable-pip-version-check -r "$requirements" 2>&1 \
-  | { grep -v "Running pip as the 'root' user" || true; } || status=$?
+  | { grep --line-buffered -v "Running pip as the 'root' user" || true; } || status=$?
 [ "$status" -eq 0 ] || die "pip install -r $requirements failed with exit status $status (pip's message is above)"
 absent=()
 for module in "${modules[@]}"; do

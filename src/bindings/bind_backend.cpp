@@ -43,6 +43,30 @@ std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, c
   return backend.SubmitRun(*circuit, options);
 }
 
+const char* const kRunDoc = R"(Runs a circuit and returns its job.
+
+Keyword options (default, meaning):
+  shots=1                 how many times the circuit runs
+  mode="sync"             "sync" runs now; "async" queues the job and returns at once
+                          (job.result() does not wait: use job.wait_for_final_state())
+  precision=current       "single" or "double"; also the precision of circuits built afterwards
+  performance="Automatic" bond cap rule: "HighestEfficiency", "BalancedAccuracy", "HighestAccuracy",
+                          "Automatic", "Liberal", "Standard", "Fixed_128" ... "Fixed_2048", "Custom"
+  threshold=64            the bond cap of performance="Custom"
+  defaults=True           Jacobi SVD for every split; False allows divide and conquer
+  max_threads=10          threads of the run (at most the machine's threads minus 2)
+  quiet=True              False prints a progress line per instruction (synchronous runs)
+  file=""                 appends each shot's bits to this file
+  generate_amplitude=False  with file, each line also carries the outcome's amplitude
+  transfer_to_cpu=True    GPU backends hand the state to the CPU engine at the first measurement
+  global_phase=0.0        sets the circuit's global phase
+  final_layout=[]         a final permutation of the qubits
+  guide=[]                one bit string per shot fixing the measurement outcomes
+  OpenQASM=None, inputs=None  reserved for OpenQASM 3 programs
+The first eleven may be given by position: shots, sync_mode, performance (0-11), quiet, defaults,
+generate_amplitude, file, transfer_to_cpu, threshold, max_threads, is_double_precision.
+Unknown keywords are ignored. Ctrl-C stops a synchronous run with KeyboardInterrupt.)";
+
 BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwargs) {
   BackendRequest request;
   request.name = name;
@@ -114,7 +138,7 @@ void RegisterBackendClasses(py::module_& m) {
             restored->output_file = file;
             return restored;
           }))
-      .def("run", &RunCircuit, py::arg("qc").none(true));
+      .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true));
 
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))
