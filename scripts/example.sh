@@ -7,7 +7,7 @@ scripts/setup.sh example
 source scripts/env.sh
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$ZENTRIX_BUILD_JOBS}"
 echo "example: building ZentrixLib with pip into $(python3 -c 'import sys; print(sys.prefix)')" \
-  "(a first build takes several minutes; CMake's progress follows)"
+  "(a first build takes several minutes; the progress of the build follows)"
 status=0
 python3 -m pip install -v --disable-pip-version-check --no-build-isolation \
   ${ZENTRIX_CUDA_ARCHS:+-C cmake.define.ZENTRIX_CUDA_ARCHS="$ZENTRIX_CUDA_ARCHS"} . 2>&1 \
