@@ -176,8 +176,10 @@ def test_text_block_names_what_exists(index):
             name = re.sub(r"(\s+[\d.]+){5}$", "", row)
             assert name in cases, f"README line {line}: no benchmark case {name!r}"
     else:
-        # The layout: every folder named exists.
+        # The layout: every folder named exists (indented rows continue the one above).
         for row in lines:
+            if row[:1].isspace():
+                continue
             folder = row.split()[0]
             assert (ROOT / folder).is_dir(), f"README line {line}: no folder {folder}"
 
