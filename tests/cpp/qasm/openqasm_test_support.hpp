@@ -50,3 +50,28 @@ inline std::string Rest(OpenQASM& reader) {
 }
 
 }  // namespace zentrix::openqasm_test
+
+namespace zentrix::openqasm_test {
+
+// Declares a variable at a level of the reader's scope stack (levels are added
+// as needed) and returns it.
+inline QASMVariable& Declare(OpenQASM& reader, size_t level, QASMDataType type, const std::string& name,
+                             std::vector<int64_t> dimensions = {1}, uint64_t width = 64, bool isConst = false) {
+  while (reader.scopes.size() <= level) reader.scopes.emplace_back();
+  auto variable = std::make_unique<QASMVariable>();
+  variable->Initialize(type, name, isConst, dimensions, width);
+  reader.scopes[level].variables.push_back(std::move(variable));
+  return *reader.scopes[level].variables.back();
+}
+
+// An alias piece: elements `indices` of the variable (or qubit entry) at slot
+// of level.
+inline IndexedName Piece(int32_t slot, int64_t level, std::vector<int64_t> indices) {
+  IndexedName piece;
+  piece.kind = slot;
+  piece.aux = level;
+  piece.indices = std::move(indices);
+  return piece;
+}
+
+}  // namespace zentrix::openqasm_test
