@@ -20,6 +20,15 @@ constexpr int32_t kInKeywordExpected = 60;
 constexpr int32_t kPragmaExpected = 84;
 constexpr int32_t kLeftSquareBracketExpected = 10;
 
+// A word that can name a variable: an identifier, or a keyword spelled like one
+// (gate names such as p or x are declared by stdgates.inc, not reserved).
+bool IsNameLike(const QASMToken& token) {
+  if (token.kind == TokenIdentifier) return true;
+  if (token.kind < TokenE || token.kind >= TokenEmpty || token.text.empty()) return false;
+  const char c = token.text.front();
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 }  // namespace
 
 void OpenQASM::ReadNextToken(QASMToken& token) {
@@ -205,7 +214,7 @@ bool OpenQASM::SkipForLoopHeader(QASMToken& token) {
     default:
       return Fail(kUndefinedParameter);
   }
-  if (token.kind != TokenIdentifier) return Fail(kInvalidInstruction);
+  if (!IsNameLike(token)) return Fail(kInvalidInstruction);
   ReadNextToken(token);
   if (token.kind != TokenIn) return Fail(kInKeywordExpected);
   // The iterable: a set, a range, or an array name with an optional index.
@@ -214,7 +223,7 @@ bool OpenQASM::SkipForLoopHeader(QASMToken& token) {
     if (!SkipBraceBlock(token)) return false;
   } else if (token.kind == TokenLeftBracket) {
     if (!SkipBracketed(token)) return false;
-  } else if (token.kind == TokenIdentifier) {
+  } else if (IsNameLike(token)) {
     ReadNextToken(token);
     if (token.kind == TokenLeftBracket) {
       if (!SkipBracketed(token)) return false;
