@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t kLeftParenthesisExpected = 4;
 constexpr int32_t kUnexpectedEndOfFile = 6;
 constexpr int32_t kLeftCurlyBracesExpected = 8;
+constexpr int32_t kLeftSquareBracketExpected = 10;
 constexpr int32_t kRightSquareBracketExpected = 11;
 constexpr int32_t kUndefinedParameter = 18;
 constexpr int32_t kInvalidInstruction = 22;
@@ -18,7 +19,6 @@ constexpr int32_t kInvalidDataType = 42;
 constexpr int32_t kFloatKeywordExpected = 46;
 constexpr int32_t kInKeywordExpected = 60;
 constexpr int32_t kPragmaExpected = 84;
-constexpr int32_t kLeftSquareBracketExpected = 10;
 
 // A word that can name a variable: an identifier, or a keyword spelled like one
 // (gate names such as p or x are declared by stdgates.inc, not reserved).
