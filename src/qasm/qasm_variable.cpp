@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "foundation/exceptions.hpp"
-#include "qasm/qasm_limits.hpp"
+#include "qasm/qasm_common.hpp"
 
 namespace zentrix {
 
@@ -45,10 +45,12 @@ void QASMVariable::Initialize(QASMDataType type, const std::string& variableName
   for (const int64_t size : variableDimensions) {
     if (size < 0) throw std::length_error("Array size out of range");
     const auto extent = static_cast<uint64_t>(size);
-    if (extent != 0 && count > kQASMMaxElements / extent) throw std::length_error("Array size out of range");
+    if (extent != 0 && count > QASMCommon::kMaxProgramElements / extent) {
+      throw std::length_error("Array size out of range");
+    }
     count *= extent;
   }
-  if (count > kQASMMaxElements) throw std::length_error("Array size out of range");
+  if (count > QASMCommon::kMaxProgramElements) throw std::length_error("Array size out of range");
   auto storage = std::make_unique<ClassicalArray>(alternative, count);
 
   Reset();

@@ -53,7 +53,7 @@ struct QASMVariable {
 
   // Makes the record a variable of zeroed elements. Refuses a type code above 8
   // (RunTimeError "Data type is not supported"), a negative size or an element
-  // count above kQASMMaxElements (std::length_error) before anything changes.
+  // count above QASMCommon::kMaxProgramElements (std::length_error) before anything changes.
   void Initialize(QASMDataType type, const std::string& variableName, bool constant,
                   const std::vector<int64_t>& variableDimensions, uint64_t variableWidth);
   // Frees the elements; the record becomes empty.

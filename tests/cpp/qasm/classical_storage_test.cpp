@@ -14,7 +14,7 @@
 #include "qasm/angle_value.hpp"
 #include "qasm/bit_array.hpp"
 #include "qasm/classical_array.hpp"
-#include "qasm/qasm_limits.hpp"
+#include "qasm/qasm_common.hpp"
 #include "qasm/qasm_variable.hpp"
 
 namespace zentrix {
@@ -130,7 +130,7 @@ TEST(QASMVariable, InitializeRefusesBeforeAnythingChanges) {
   } catch (const RunTimeError& error) {
     EXPECT_STREQ(error.what(), "Data type is not supported");
   }
-  const int64_t big = static_cast<int64_t>(kQASMMaxElements);
+  const int64_t big = static_cast<int64_t>(QASMCommon::kMaxProgramElements);
   for (const std::vector<int64_t>& dimensions :
        std::vector<std::vector<int64_t>>{{-1}, {big + 1}, {big, 2}, {2, big}, {INT64_MAX, INT64_MAX, 0}}) {
     EXPECT_THROW(variable.Initialize(QASMDataType::Bit, "x", false, dimensions, 0), std::length_error);
@@ -141,7 +141,7 @@ TEST(QASMVariable, InitializeRefusesBeforeAnythingChanges) {
 
   QASMVariable largest;
   largest.Initialize(QASMDataType::Bool, "b", false, {big}, 0);
-  EXPECT_EQ(largest.elementCount, kQASMMaxElements);
+  EXPECT_EQ(largest.elementCount, QASMCommon::kMaxProgramElements);
   largest.Reset();
   EXPECT_EQ(largest.dataType, QASMDataType::None);
   EXPECT_EQ(largest.elementCount, 0u);

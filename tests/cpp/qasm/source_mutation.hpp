@@ -12,7 +12,8 @@ inline std::string Mutate(std::string text, std::mt19937& random) {
   static const std::vector<std::string> kWords = {
       "gate", "if", "measure", "qreg", "creg", "include", "opaque", "barrier", "reset", "U", "CX", "pi",
       "->", "==", "(", ")", "{", "}", "q", "c", "99999999999", "0", "1000", "/*", "*/", "//", "sin(",
-      "qelib1.inc", "OPENQASM 3.0;", "delay(1e9)", "cx", "u3", "h", "e", "E"};
+      "qelib1.inc", "OPENQASM 3.0;", "delay(1e9)", "cx", "u3", "h", "e", "E", "g0", "g5", "g7 q[0];",
+      "\"/dev/zero\"", "nan", "0/0"};
   auto position = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size)(random); };
   switch (std::uniform_int_distribution<int>(0, 6)(random)) {
     case 0:
