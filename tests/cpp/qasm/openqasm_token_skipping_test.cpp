@@ -142,11 +142,12 @@ TEST(OpenQASMTokenSkipping, AnIfWithoutElsePushesTheNextTokenBack) {
 }
 
 TEST(OpenQASMTokenSkipping, LongElseIfChainsAndDeepNestingCostNoStack) {
+  // One branch per line: sources refuse lines beyond QASMCommon::kMaxSourceLineLength.
   std::string chain = "if (c) h q;";
-  for (int i = 0; i < 100000; ++i) chain += " else if (c) h q;";
-  chain += " else { h q; } bit b;";
+  for (int i = 0; i < 100000; ++i) chain += "\nelse if (c) h q;";
+  chain += "\nelse { h q; } bit b;";
   std::string nested;
-  for (int i = 0; i < 100000; ++i) nested += "if (c) while (c) ";
+  for (int i = 0; i < 100000; ++i) nested += "if (c) while (c)\n";
   nested += "h q; bit b;";
   for (const std::string& source : {chain, nested}) {
     auto reader = ReaderOver(source);
