@@ -543,12 +543,6 @@ class QuantumCircuit {
   class LayoutSnapshot;
 
   void LayoutClassicalRegisters();
-  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
-                          const ComplexMatrixFloat& matrix_float, uint64_t qubit, InstructionList& target,
-                          const std::string& label);
-  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
-                          const ComplexMatrixFloat& matrix_float, uint64_t control, uint64_t target_qubit,
-                          InstructionList& target, const std::string& label);
   template <class Matrix, class Parameters>
   int32_t AppendGate(Gates opcode, const Matrix& matrix, std::vector<int64_t> qubits, const Parameters& parameters,
                      InstructionList& target, const std::string& label);

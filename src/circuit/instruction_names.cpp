@@ -1,11 +1,11 @@
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 #include "circuit/instruction.hpp"
-#include "foundation/gate_catalogue.hpp"
+#include "circuit/gate_kinds.hpp"
 
 namespace zentrix {
 
