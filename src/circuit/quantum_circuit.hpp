@@ -83,7 +83,7 @@ class QuantumCircuit {
 
   // Register and index of a circuit-wide qubit / classical bit. RunTimeError
   // "Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>" when no
-  // register holds it. (With the other bit and instruction names, in export/.)
+  // register holds it.
   BitLocation GetQubitName(int64_t qubit) const;
   BitLocation GetClbitName(int64_t clbit) const;
 

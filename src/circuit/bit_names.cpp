@@ -1,4 +1,4 @@
-// The circuit's bit-name lookups live with the other names that text forms of a circuit use.
+// The circuit's bit-name lookups: the register holding an index, and the index inside it.
 #include <string>
 
 #include "circuit/quantum_circuit.hpp"
