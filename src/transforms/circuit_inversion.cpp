@@ -8,6 +8,7 @@
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -60,7 +61,7 @@ void AppendInverseSequence(InverseRule rule, const InverseWriter& w) {
     // csx = (I x H) cs (I x H), so its inverse is h, the controlled phase -pi/2 (as 3 pi/2), h.
     case InverseRule::CsxSequence:
       w([&] { w.result().h(b, w.label()); });
-      w([&] { w.result().mcp(3 * kPi / 2, {static_cast<int64_t>(a)}, b, w.label()); });
+      w([&] { mcp(w.result(), 3 * kPi / 2, {static_cast<int64_t>(a)}, b, w.label()); });
       w([&] { w.result().h(b, w.label()); });
       return;
     case InverseRule::DcxSequence:
