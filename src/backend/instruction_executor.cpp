@@ -52,6 +52,8 @@ KernelCall FindKernel(Gates opcode) {
 
 }  // namespace
 
+namespace detail {
+
 std::string FitProgressText(std::string text) {
   text.resize(kProgressTextWidth, '\0');
   return text;
@@ -62,6 +64,8 @@ std::string ProgressLine(int64_t number, size_t total, const std::string& instru
   return "\rExec: " + std::to_string(number) + " of " + std::to_string(total) + ": " +
          FitProgressText(instructionText) + " " + memoryText;
 }
+
+}  // namespace detail
 
 bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
   if (!condition.is_set) return true;
@@ -232,7 +236,8 @@ void CoreEngine::ApplyMatrixGate(Instruction& instruction) {
 
 void CoreEngine::PrintProgressLine(int64_t index, size_t total, const Instruction& instruction,
                                    const QuantumCircuit& circuit) {
-  PrintToUser(ProgressLine(index + 1, total, FormatInstruction(instruction, circuit), Engine().GetMemoryUsageText()));
+  PrintToUser(
+      detail::ProgressLine(index + 1, total, FormatInstruction(instruction, circuit), Engine().GetMemoryUsageText()));
 }
 
 void CoreEngine::TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk) {
