@@ -174,6 +174,8 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   }
   try {
     Engine().Measurequbits(batch.Qubits(), batch.Clbits());
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
@@ -189,6 +191,8 @@ void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
   instruction.start_time = Now();
   try {
     Engine().ResetQubit(position);
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in ResetQubit\n");
   }
