@@ -12,6 +12,8 @@ namespace zentrix {
 // Width of the instruction text in the progress line.
 constexpr size_t kProgressTextWidth = 32;
 
+namespace detail {
+
 // The instruction text cut to the width, or filled up to it with NUL characters.
 std::string FitProgressText(std::string text);
 
@@ -19,6 +21,8 @@ std::string FitProgressText(std::string text);
 // engine's memory text. number counts from 1.
 std::string ProgressLine(int64_t number, size_t total, const std::string& instructionText,
                          const std::string& memoryText);
+
+}  // namespace detail
 
 // Whether an instruction with this condition runs, from the engine's classical
 // bits. A register condition reads bit n of the register as 1 only when the

@@ -8,7 +8,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_definitions.hpp"
 #include "export/custom_gate_registry.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "export/instruction_qasm_text.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
