@@ -28,11 +28,17 @@ std::string Joined(const std::vector<Item>& items, size_t count, Text text) {
   return joined;
 }
 
-std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit& circuit) {
+std::string RegisterName(const RegisterNameMap& register_name, const std::string& name) {
+  return register_name ? register_name(name) : name;
+}
+
+std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit& circuit,
+                            const RegisterNameMap& register_name) {
   const ClassicalCondition& condition = instruction.condition;
   if (!condition.is_set) return "";
-  const std::string target = condition.kind == ConditionOnRegister ? condition.classical_register.name
-                                                                   : ClbitRegisterOperand(circuit, condition.clbit);
+  const std::string target = condition.kind == ConditionOnRegister
+                                 ? RegisterName(register_name, condition.classical_register.name)
+                                 : ClbitRegisterOperand(circuit, condition.clbit, register_name);
   return "if (" + target + " == " + std::to_string(condition.value) + ") ";
 }
 
@@ -90,18 +96,18 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
-  return ConditionPrefix(instruction, circuit) + naming.call_name(instruction) + ParameterList(instruction) + " " +
+  return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) + ParameterList(instruction) + " " +
          Operands(instruction, naming);
 }
 
-std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit) {
+std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit, const RegisterNameMap& register_name) {
   const BitLocation location = circuit.GetQubitName(qubit);
-  return location.register_name + "[" + std::to_string(location.index) + "]";
+  return RegisterName(register_name, location.register_name) + "[" + std::to_string(location.index) + "]";
 }
 
-std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit) {
+std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit, const RegisterNameMap& register_name) {
   const BitLocation location = circuit.GetClbitName(clbit);
-  return location.register_name + "[" + std::to_string(location.index) + "]";
+  return RegisterName(register_name, location.register_name) + "[" + std::to_string(location.index) + "]";
 }
 
 std::string FormalQubitOperand(int64_t qubit) { return "q_" + IndexToLetters(qubit); }
@@ -114,25 +120,24 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
   if (!instruction.IsComposite()) return name;
   std::string lower_name = LowerCased(name);
   if (registry.IsBuiltinGateName(lower_name)) return lower_name;
-  const CustomGateDefinition* definition = registry.DefinitionOf(instruction);
-  if (definition == nullptr) return name;
-  return definition->written_name + registry.NameSuffix(instruction);
+  if (registry.DefinitionOf(instruction) == nullptr) return name;
+  return registry.CallName(instruction);
 }
 
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
-                                 const QuantumCircuit& circuit) {
+                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
-      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit); },
-      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit); }};
+      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit, register_name); },
+      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); }, register_name};
   return WriteLines(list, circuit, naming);
 }
 
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
-                                const QuantumCircuit& circuit) {
+                                const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
-      FormalClbitOperand};
+      FormalClbitOperand, register_name};
   return WriteLines(nested, circuit, naming);
 }
 

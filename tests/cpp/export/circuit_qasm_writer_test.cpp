@@ -11,6 +11,9 @@
 #include <string_view>
 
 #include "export/export_test_support.hpp"
+#include "export/qasm2_gate_definitions.hpp"
+#include "foundation/gate_catalogue.hpp"
+#include "foundation/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -122,10 +125,10 @@ TEST(CircuitQasmWriter, DefinitionCases) {
        {Block("foo", {0}, {1.0}, {Op(GateX, {0})}), Block("foo", {0}, {1.0 + 1e-8}, {Op(GateX, {0})})},
        "\n\n// Custom gate definitions\ngate foo_1 (p0) q_a {\nx q_a;\n}\n\ngate foo_2 (p0) q_a {\nx q_a;\n}\n\n",
        "foo_1(1.00000000000000000e+00) q[0];\nfoo_2(" + Scientific(1.0 + 1e-8) + ") q[0];\n"},
-      {"letter case is ignored in matching and kept in writing",
+      {"letter case is ignored in matching; an OpenQASM 2 name starts lower-case",
        {Block("MyGate", {0}, {0.0}, {Op(GateX, {0})}), Block("mygate", {0}, {0.0}, {Op(GateX, {0})})},
-       "\n\n// Custom gate definitions\ngate MyGate (p0) q_a {\nx q_a;\n}\n\n",
-       "MyGate(0.00000000000000000e+00) q[0];\nMyGate(0.00000000000000000e+00) q[0];\n"},
+       "\n\n// Custom gate definitions\ngate myGate (p0) q_a {\nx q_a;\n}\n\n",
+       "myGate(0.00000000000000000e+00) q[0];\nmyGate(0.00000000000000000e+00) q[0];\n"},
       {"unbound parameters are declared by name",
        {[] {
          InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"theta"})});
@@ -170,31 +173,93 @@ TEST(CircuitQasmWriter, DefinitionCases) {
 }
 
 TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
-  auto refusal = [](const QuantumCircuit& circuit) -> std::string {
+  auto refusal = [](const QuantumCircuit& circuit, QasmDialect dialect) -> std::string {
     try {
-      Qasm2(circuit);
+      WriteCircuitQasm(circuit, dialect);
     } catch (const RunTimeError& error) {
       return error.what();
     }
     return "(accepted)";
   };
-  {
+  for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
     QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "my-reg")}, {}, {}, "x", 0.0);
-    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: my-reg");
+    EXPECT_EQ(refusal(circuit, dialect), "Invalid name for OpenQASM output: my-reg");
+    for (const char* label : {"bad name", "", "x;y"}) {
+      auto blocks = Circuit(2, 0);
+      Add(*blocks, {Block("ok", {0}, {}, {Block(label, {0}, {}, {})})});
+      EXPECT_EQ(refusal(*blocks, dialect), std::string("Invalid name for OpenQASM output: ") + label);
+    }
+    auto fine = Circuit(2, 1);
+    Add(*fine, {Block("_Ok9", {0}, {}, {Op(GateH, {0})})});
+    EXPECT_EQ(refusal(*fine, dialect).find("Invalid"), std::string::npos);
   }
-  {
-    QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q")}, {},
-                           {std::make_shared<ClassicalRegister>(1, "1c")}, "x", 0.0);
-    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: 1c");
+  // A name starting with a digit is no OpenQASM 3 identifier; OpenQASM 2 output prefixes it.
+  QuantumCircuit digits({std::make_shared<QuantumRegister>(1, "q")}, {}, {std::make_shared<ClassicalRegister>(1, "1c")},
+                        "x", 0.0);
+  EXPECT_EQ(refusal(digits, QasmDialect::OpenQasm3), "Invalid name for OpenQASM output: 1c");
+  EXPECT_NE(Qasm2(digits).find("creg r_1c[1];\n"), std::string::npos);
+}
+
+TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
+  auto reg = [](const char* name) { return std::make_shared<QuantumRegister>(1, name); };
+  QuantumCircuit circuit({reg("Q"), reg("q"), reg("H"), reg("2x"), reg("r"), reg("ryy")}, {},
+                         {std::make_shared<ClassicalRegister>(2, "C")}, "names", 0.0);
+  Add(circuit, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})}), Block("Bell", {0}, {}, {Op(GateH, {0})}),
+                Block("cx", {0}, {}, {Op(GateX, {0})}), Block("9lives", {0}, {}, {Op(GateX, {0})}),
+                Block("ecr", {0}, {}, {Op(GateX, {0})}),
+                OnRegister(Op(GateRyy, {4, 5}, {0.5}), *circuit.classical_registers[0], 1)});
+  const std::string text = Qasm2(circuit);
+  // "r" stays a register name; "ryy" clashes with the gate the text defines.
+  EXPECT_NE(text.find("\n// Register definitions\nqreg q[1];\nqreg q_1[1];\nqreg h_1[1];\nqreg r_2x[1];\n"
+                      "qreg r[1];\nqreg ryy_1[1];\ncreg c[2];\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Instructions(text),
+            "gms(5.00000000000000000e-01) q[0], q_1[0];\nbell q[0];\ncx_1 q[0];\ng_9lives q[0];\necr_1 q[0];\n"
+            "if (c == 1) ryy(5.00000000000000000e-01) r[0], ryy_1[0];\n");
+  for (const char* header : {"gate gms (p0) q_a, q_b {", "gate bell q_a {", "gate cx_1 q_a {", "gate g_9lives q_a {",
+                             "gate ecr_1 q_a {"}) {
+    EXPECT_NE(text.find(header), std::string::npos) << header;
   }
-  for (const char* label : {"bad name", "", "x;y"}) {
-    auto circuit = Circuit(2, 0);
-    Add(*circuit, {Block("ok", {0}, {}, {Block(label, {0}, {}, {})})});
-    EXPECT_EQ(refusal(*circuit), std::string("Invalid name for OpenQASM output: ") + label);
+  // OpenQASM 3 keeps the names as they are (and refuses "2x").
+  EXPECT_THROW(Qasm3(circuit), RunTimeError);
+  QuantumCircuit plain({reg("Q"), reg("q")}, {}, {}, "plain", 0.0);
+  Add(plain, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})})});
+  const std::string qasm3 = Qasm3(plain);
+  EXPECT_NE(qasm3.find("qubit[1] Q;\nqubit[1] q;\n"), std::string::npos) << qasm3;
+  EXPECT_NE(qasm3.find("\nGms(5.00000000000000000e-01) Q[0], q[0];\n"), std::string::npos) << qasm3;
+}
+
+TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
+  auto circuit = Circuit(3, 0);
+  Add(*circuit, {Op(GateEcr, {0, 1}), Named(GateRyyParam, {1, 2}, {"theta"}), Op(GateRyy, {0, 2}, {0.5}),
+                 Block("blk", {0, 1}, {}, {Op(GateDcx, {0, 1}), Op(GateEcr, {1, 0})}), Op(GateH, {0})});
+  const std::string text = Qasm2(*circuit);
+  const std::string head = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  // In table order, each once, whether used at the top level or inside a block.
+  std::string expected = head;
+  for (int32_t opcode : {GateDcx, GateEcr, GateRyy}) expected += std::string(FindQasm2GateDefinition(opcode)->text) + "\n";
+  expected += "\n// Register definitions\n";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(Instructions(text), "ecr q[0], q[1];\nryy(theta) q[1], q[2];\nryy(5.00000000000000000e-01) q[0], q[2];\n"
+                                "blk q[0], q[1];\nh q[0];\n");
+  // OpenQASM 3 output is unchanged by this.
+  EXPECT_EQ(Qasm3(*circuit).find("gate ecr"), std::string::npos);
+}
+
+TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {
+  for (const Qasm2GateDefinition& definition : Qasm2GateDefinitions()) {
+    const std::string text(definition.text);
+    const std::string name(definition.name);
+    EXPECT_FALSE(IsQelib1GateName(name)) << name;
+    EXPECT_TRUE(text.rfind("gate " + name + "(", 0) == 0 || text.rfind("gate " + name + " ", 0) == 0) << text;
+    for (int32_t kind : definition.kinds) {
+      if (kind != 0) {
+        EXPECT_EQ(std::string(GateQasmName(kind)), name);
+      }
+    }
   }
-  auto fine = Circuit(2, 1);
-  Add(*fine, {Block("_Ok9", {0}, {}, {Op(GateH, {0})})});
-  EXPECT_EQ(refusal(*fine).find("Invalid"), std::string::npos);
 }
 
 TEST(CircuitQasmWriter, CircuitNameCannotCloseTheComment) {

@@ -1,0 +1,82 @@
+#include "export/qasm2_names.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "circuit/quantum_circuit.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "foundation/qelib1_gates.hpp"
+
+namespace zentrix {
+
+namespace {
+
+bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The name as an OpenQASM 2 identifier, or RunTimeError when it cannot be one.
+std::string AsIdentifier(const std::string& name, const char* prefix) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsWordCharacter)) {
+    throw RunTimeError("Invalid name for OpenQASM output: " + name);
+  }
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (std::islower(first)) return name;
+  if (std::isupper(first)) return static_cast<char>(std::tolower(first)) + name.substr(1);
+  return prefix + name;
+}
+
+// Words a reader of the text takes for something else than a name: OpenQASM 2's
+// own words, qelib1.inc's gates and this library's other gate words. A register
+// may still carry a gate word outside qelib1.inc (the importer reads it as a
+// name there); "e" is read as a name everywhere.
+bool IsReserved(const std::string& name, bool is_register) {
+  if (IsQelib1GateName(name)) return true;
+  const QASMKeyword* keyword = FindQASMKeyword(name, kQASM2Dialect);
+  if (keyword == nullptr || keyword->kind == TokenE) return false;
+  const bool free_gate_word = keyword->kind >= TokenBarrier && keyword->kind <= TokenR && keyword->kind != TokenBarrier &&
+                              keyword->kind != TokenReset && keyword->kind != TokenIf && keyword->kind != TokenMeasure &&
+                              keyword->kind != TokenOpaque && keyword->kind != TokenUUpper &&
+                              keyword->kind != TokenCxUpper;
+  return !(is_register && free_gate_word);
+}
+
+template <class RegisterPtr>
+void ForEachRegister(const std::vector<RegisterPtr>& registers, auto&& name_register) {
+  for (const RegisterPtr& reg : registers) name_register(reg->name);
+}
+
+}  // namespace
+
+Qasm2Names::Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry,
+                       const std::vector<std::string>& defined_gates)
+    : taken_(defined_gates.begin(), defined_gates.end()) {
+  auto name_register = [this](const std::string& name) {
+    if (!registers_.contains(name)) registers_.emplace(name, Claim(name, Kind::Register));
+  };
+  ForEachRegister(circuit.quantum_registers, name_register);
+  ForEachRegister(circuit.ancilla_registers, name_register);
+  ForEachRegister(circuit.classical_registers, name_register);
+  const std::vector<CustomGateDefinition>& definitions = registry.Definitions();
+  for (size_t i = 0; i < definitions.size(); ++i) {
+    registry.SetOutputName(i, Claim(registry.NumberedName(definitions[i]), Kind::Block));
+  }
+}
+
+std::string Qasm2Names::Claim(const std::string& name, Kind kind) {
+  const bool is_register = kind == Kind::Register;
+  const std::string base = AsIdentifier(name, is_register ? "r_" : "g_");
+  std::string candidate = base;
+  for (int number = 1; IsReserved(candidate, is_register) || taken_.contains(candidate); ++number) {
+    candidate = base + "_" + std::to_string(number);
+  }
+  taken_.insert(candidate);
+  return candidate;
+}
+
+std::string Qasm2Names::Register(const std::string& name) const {
+  const auto found = registers_.find(name);
+  return found != registers_.end() ? found->second : AsIdentifier(name, "r_");
+}
+
+}  // namespace zentrix
