@@ -124,9 +124,9 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   RegisterNameMap register_name;
   if (qasm2) {
     std::vector<std::string> defined_gates;
-    for (const Qasm2GateDefinition* definition : Qasm2GateDefinitionsUsed(circuit.instruction_list)) {
-      standard_definitions += std::string(definition->text) + "\n";
-      defined_gates.emplace_back(definition->name);
+    for (Qasm2DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
+      standard_definitions += line.text;
+      defined_gates.push_back(std::move(line.name));
     }
     names = std::make_unique<Qasm2Names>(circuit, registry, defined_gates);
     register_name = [&names](const std::string& name) { return names->Register(name); };

@@ -98,6 +98,7 @@ std::string CustomGateRegistry::CallName(const Instruction& block) const {
 
 void CustomGateRegistry::Clear() {
   block_definitions_.clear();
+  instruction_call_names_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();
   builtin_gate_names_.clear();

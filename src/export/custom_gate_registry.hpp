@@ -74,6 +74,16 @@ class CustomGateRegistry {
   std::string NumberedName(const CustomGateDefinition& definition) const;
   void SetOutputName(size_t definition_index, std::string name) { definitions_[definition_index].output_name = std::move(name); }
 
+  // The call name of a gate instruction (not a block) whose definition the text
+  // numbers per set of values; "" when it has none.
+  void SetInstructionCallName(const Instruction& instruction, std::string name) {
+    instruction_call_names_[&instruction] = std::move(name);
+  }
+  std::string InstructionCallName(const Instruction& instruction) const {
+    const auto found = instruction_call_names_.find(&instruction);
+    return found == instruction_call_names_.end() ? std::string() : found->second;
+  }
+
   // Releases every definition, tie and name; the registry is not used afterwards.
   void Clear();
 
@@ -90,6 +100,7 @@ class CustomGateRegistry {
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
+  std::unordered_map<const Instruction*, std::string> instruction_call_names_;
 };
 
 }  // namespace zentrix

@@ -117,7 +117,10 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
   // The standard libraries know the identity gate as id only.
   if (instruction.opcode == GateI) return "id";
   std::string name = GetInstructionQasmName(instruction);
-  if (!instruction.IsComposite()) return name;
+  if (!instruction.IsComposite()) {
+    std::string numbered = registry.InstructionCallName(instruction);
+    return numbered.empty() ? name : numbered;
+  }
   std::string lower_name = LowerCased(name);
   if (registry.IsBuiltinGateName(lower_name)) return lower_name;
   if (registry.DefinitionOf(instruction) == nullptr) return name;

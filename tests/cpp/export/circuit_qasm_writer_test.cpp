@@ -239,7 +239,7 @@ TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
   ASSERT_EQ(text.substr(0, head.size()), head);
   // In table order, each once, whether used at the top level or inside a block.
   std::string expected = head;
-  for (int32_t opcode : {GateDcx, GateEcr, GateRyy}) expected += std::string(FindQasm2GateDefinition(opcode)->text) + "\n";
+  for (int32_t opcode : {GateDcx, GateEcr, GateRyy}) expected += Qasm2DefinitionText(*FindQasm2GateDefinition(opcode));
   expected += "\n// Register definitions\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_EQ(Instructions(text), "ecr q[0], q[1];\nryy(theta) q[1], q[2];\nryy(5.00000000000000000e-01) q[0], q[2];\n"
@@ -250,7 +250,7 @@ TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
 
 TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {
   for (const Qasm2GateDefinition& definition : Qasm2GateDefinitions()) {
-    const std::string text(definition.text);
+    const std::string text(definition.signature);
     const std::string name(definition.name);
     EXPECT_FALSE(IsQelib1GateName(name)) << name;
     EXPECT_TRUE(text.rfind("gate " + name + "(", 0) == 0 || text.rfind("gate " + name + " ", 0) == 0) << text;
