@@ -42,8 +42,10 @@ bool IsReserved(const std::string& name, bool is_register) {
 }
 
 template <class RegisterPtr>
-void ForEachRegister(const std::vector<RegisterPtr>& registers, auto&& name_register) {
-  for (const RegisterPtr& reg : registers) name_register(reg->name);
+void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std::string>& names) {
+  for (const RegisterPtr& reg : registers) {
+    if (std::find(names.begin(), names.end(), reg->name) == names.end()) names.push_back(reg->name);
+  }
 }
 
 }  // namespace
@@ -51,16 +53,37 @@ void ForEachRegister(const std::vector<RegisterPtr>& registers, auto&& name_regi
 Qasm2Names::Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry,
                        const std::vector<std::string>& defined_gates)
     : taken_(defined_gates.begin(), defined_gates.end()) {
-  auto name_register = [this](const std::string& name) {
-    if (!registers_.contains(name)) registers_.emplace(name, Claim(name, Kind::Register));
-  };
-  ForEachRegister(circuit.quantum_registers, name_register);
-  ForEachRegister(circuit.ancilla_registers, name_register);
-  ForEachRegister(circuit.classical_registers, name_register);
+  std::vector<std::string> register_names;
+  AddRegisterNames(circuit.quantum_registers, register_names);
+  AddRegisterNames(circuit.ancilla_registers, register_names);
+  AddRegisterNames(circuit.classical_registers, register_names);
   const std::vector<CustomGateDefinition>& definitions = registry.Definitions();
-  for (size_t i = 0; i < definitions.size(); ++i) {
-    registry.SetOutputName(i, Claim(registry.NumberedName(definitions[i]), Kind::Block));
+  std::vector<std::string> block_names;
+  for (const CustomGateDefinition& definition : definitions) block_names.push_back(registry.NumberedName(definition));
+
+  // Names that are fine as they are keep them; the others are changed and numbered around them.
+  std::vector<bool> register_kept(register_names.size());
+  std::vector<bool> block_kept(block_names.size());
+  for (size_t i = 0; i < register_names.size(); ++i) register_kept[i] = Keep(register_names[i], Kind::Register);
+  for (size_t i = 0; i < block_names.size(); ++i) block_kept[i] = Keep(block_names[i], Kind::Block);
+  for (size_t i = 0; i < register_names.size(); ++i) {
+    const std::string& name = register_names[i];
+    registers_.emplace(name, register_kept[i] ? name : Claim(name, Kind::Register));
   }
+  for (size_t i = 0; i < block_names.size(); ++i) {
+    registry.SetOutputName(i, block_kept[i] ? block_names[i] : Claim(block_names[i], Kind::Block));
+  }
+}
+
+bool Qasm2Names::Keep(const std::string& name, Kind kind) {
+  const bool is_register = kind == Kind::Register;
+  if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) ||
+      !std::all_of(name.begin(), name.end(), IsWordCharacter) || IsReserved(name, is_register) ||
+      taken_.contains(name)) {
+    return false;
+  }
+  taken_.insert(name);
+  return true;
 }
 
 std::string Qasm2Names::Claim(const std::string& name, Kind kind) {

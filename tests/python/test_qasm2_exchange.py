@@ -236,7 +236,8 @@ def test_names_become_identifiers_that_qiskit_reads():
     circuit.compose(block.to_gate(), [3, 4], inplace=True)
     text = circuit.qasm()
     read = read_with_qiskit(text)
-    assert [reg.name for reg in read.qregs] == ["q", "q_1", "r_9a"]
+    # A name that needs no change keeps it; the others are numbered around it.
+    assert [reg.name for reg in read.qregs] == ["q_1", "q", "r_9a"]
     assert [reg.name for reg in read.cregs] == ["h_1"]
     assert {"gms", "bell"} <= set(read.count_ops())
 

@@ -209,13 +209,14 @@ TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
                 Block("ecr", {0}, {}, {Op(GateX, {0})}),
                 OnRegister(Op(GateRyy, {4, 5}, {0.5}), *circuit.classical_registers[0], 1)});
   const std::string text = Qasm2(circuit);
-  // "r" stays a register name; "ryy" clashes with the gate the text defines.
-  EXPECT_NE(text.find("\n// Register definitions\nqreg q[1];\nqreg q_1[1];\nqreg h_1[1];\nqreg r_2x[1];\n"
+  // "q" keeps its name, so "Q" is numbered; "r" stays a register name; "ryy" clashes
+  // with the gate the text defines.
+  EXPECT_NE(text.find("\n// Register definitions\nqreg q_1[1];\nqreg q[1];\nqreg h_1[1];\nqreg r_2x[1];\n"
                       "qreg r[1];\nqreg ryy_1[1];\ncreg c[2];\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(Instructions(text),
-            "gms(5.00000000000000000e-01) q[0], q_1[0];\nbell q[0];\ncx_1 q[0];\ng_9lives q[0];\necr_1 q[0];\n"
+            "gms(5.00000000000000000e-01) q_1[0], q[0];\nbell q_1[0];\ncx_1 q_1[0];\ng_9lives q_1[0];\necr_1 q_1[0];\n"
             "if (c == 1) ryy(5.00000000000000000e-01) r[0], ryy_1[0];\n");
   for (const char* header : {"gate gms (p0) q_a, q_b {", "gate bell q_a {", "gate cx_1 q_a {", "gate g_9lives q_a {",
                              "gate ecr_1 q_a {"}) {
