@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,11 @@
 #include <sstream>
 #include <string_view>
 
+#include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
+#include "export/instruction_names.hpp"
 #include "export/qasm2_gate_definitions.hpp"
+#include "qasm/qasm2.hpp"
 #include "foundation/gate_catalogue.hpp"
 #include "foundation/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
@@ -260,6 +265,120 @@ TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {
         EXPECT_EQ(std::string(GateQasmName(kind)), name);
       }
     }
+  }
+}
+
+// Reads tests/data/qasm2_definition_matrices.txt (make_qasm2_definition_matrices.py).
+struct DefinitionReference {
+  std::string name;
+  std::vector<double> args;
+  int qubits = 0;
+  std::vector<std::complex<double>> matrix;  // row by row
+};
+
+std::vector<DefinitionReference> ReadDefinitionReferences() {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/qasm2_definition_matrices.txt");
+  EXPECT_TRUE(file.good());
+  std::vector<DefinitionReference> rows;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    DefinitionReference row;
+    size_t count = 0;
+    fields >> row.name >> count;
+    row.args.resize(count);
+    for (double& arg : row.args) fields >> arg;
+    fields >> row.qubits;
+    row.matrix.resize(size_t{1} << (2 * row.qubits));
+    for (std::complex<double>& entry : row.matrix) {
+      double re = 0, im = 0;
+      fields >> re >> im;
+      entry = {re, im};
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Multiplies the columns of unitary (dimension 2^n, qubit 0 the low bit) by an
+// instruction's matrix, blocks through their bodies.
+void ApplyInstruction(const Instruction& instruction, std::vector<std::vector<std::complex<double>>>& columns) {
+  if (instruction.IsComposite()) {
+    for (const InstructionPtr& nested : instruction.nested) ApplyInstruction(*nested, columns);
+    return;
+  }
+  const auto& m = instruction.matrix;
+  const size_t k = instruction.qubits.size();
+  ASSERT_EQ(static_cast<size_t>(m.rows()), size_t{1} << k) << GetInstructionQasmName(instruction);
+  for (std::vector<std::complex<double>>& column : columns) {
+    std::vector<std::complex<double>> out(column.size());
+    for (size_t index = 0; index < column.size(); ++index) {
+      size_t local = 0;  // the gate's basis index of this amplitude
+      for (size_t j = 0; j < k; ++j) local |= ((index >> instruction.qubits[j]) & 1u) << j;
+      for (size_t other = 0; other < (size_t{1} << k); ++other) {
+        size_t source = index;
+        for (size_t j = 0; j < k; ++j) {
+          const size_t bit = size_t{1} << instruction.qubits[j];
+          source = ((other >> j) & 1u) ? (source | bit) : (source & ~bit);
+        }
+        out[index] += m(static_cast<Eigen::Index>(local), static_cast<Eigen::Index>(other)) * column[source];
+      }
+    }
+    column = std::move(out);
+  }
+}
+
+TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
+  const testing::PrecisionScope double_precision(true);  // the gate methods' matrices in double
+  const std::vector<DefinitionReference> references = ReadDefinitionReferences();
+  std::vector<std::string> checked;
+  for (const DefinitionReference& reference : references) {
+    SCOPED_TRACE(reference.name);
+    const auto row = std::find_if(Qasm2GateDefinitions().begin(), Qasm2GateDefinitions().end(),
+                                  [&](const Qasm2GateDefinition& d) { return d.name == reference.name; });
+    ASSERT_NE(row, Qasm2GateDefinitions().end());
+    checked.push_back(reference.name);
+    // The definition as the writer emits it for one instruction of the gate.
+    auto circuit = Circuit(reference.qubits, 0);
+    std::vector<int64_t> operands;
+    for (int i = 0; i < reference.qubits; ++i) operands.push_back(i);
+    if (row->value_body != nullptr) {
+      circuit->rv(reference.args[0], reference.args[1], reference.args[2], 0, "");
+    } else {
+      Add(*circuit, {Op(static_cast<Gates>(row->kinds[0]), operands, reference.args)});
+    }
+    const std::string text = Qasm2(*circuit);
+    const std::string head = "\ngate " + reference.name;
+    const size_t start = text.find(head);
+    ASSERT_NE(start, std::string::npos) << text;
+    std::string definition = text.substr(start + 1, text.find('\n', start + 1) - start);
+    // Called under another name, the body is expanded instead of the built-in gate applied.
+    definition.insert(5 + reference.name.size(), "_body");
+    std::string call = reference.name + "_body";
+    if (!reference.args.empty()) {
+      call += "(";
+      for (size_t i = 0; i < reference.args.size(); ++i) call += (i ? ", " : "") + Scientific(reference.args[i]);
+      call += ")";
+    }
+    for (int i = 0; i < reference.qubits; ++i) call += (i ? ", q[" : " q[") + std::to_string(i) + "]";
+    qasm2 importer;
+    importer.quiet = true;
+    const auto imported = importer.ImportText("OPENQASM 2.0;\ninclude \"qelib1.inc\";\n" + definition + "qreg q[" +
+                                                  std::to_string(reference.qubits) + "];\n" + call + ";\n",
+                                              "", "append", true);
+    const size_t dimension = size_t{1} << reference.qubits;
+    std::vector<std::vector<std::complex<double>>> columns(dimension, std::vector<std::complex<double>>(dimension));
+    for (size_t c = 0; c < dimension; ++c) columns[c][c] = 1.0;
+    for (const InstructionPtr& instruction : imported->instruction_list) ApplyInstruction(*instruction, columns);
+    for (size_t r = 0; r < dimension; ++r) {
+      for (size_t c = 0; c < dimension; ++c) {
+        EXPECT_NEAR(std::abs(columns[c][r] - reference.matrix[r * dimension + c]), 0.0, 1e-12) << r << "," << c;
+      }
+    }
+  }
+  for (const Qasm2GateDefinition& row : Qasm2GateDefinitions()) {
+    EXPECT_NE(std::find(checked.begin(), checked.end(), row.name), checked.end()) << "no reference for " << row.name;
   }
 }
 
