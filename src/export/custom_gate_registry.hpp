@@ -72,7 +72,9 @@ class CustomGateRegistry {
   std::string CallName(const Instruction& block) const;
   // A definition's written name, with "_" and its number when its name is recorded twice or more.
   std::string NumberedName(const CustomGateDefinition& definition) const;
-  void SetOutputName(size_t definition_index, std::string name) { definitions_[definition_index].output_name = std::move(name); }
+  void SetOutputName(size_t definition_index, std::string name) {
+    definitions_[definition_index].output_name = std::move(name);
+  }
 
   // The call name of a gate instruction (not a block) whose definition the text
   // numbers per set of values; "" when it has none.

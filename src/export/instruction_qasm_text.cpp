@@ -96,8 +96,8 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
-  return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) + ParameterList(instruction) + " " +
-         Operands(instruction, naming);
+  return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) +
+         ParameterList(instruction) + " " + Operands(instruction, naming);
 }
 
 std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit, const RegisterNameMap& register_name) {

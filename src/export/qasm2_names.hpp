@@ -23,7 +23,8 @@ class Qasm2Names {
   // Names the registers (quantum, ancilla, classical, in declaration order) and
   // the registry's definitions (in recording order), and gives the registry each
   // definition's output name. defined_gates: the gates the text defines itself.
-  Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry, const std::vector<std::string>& defined_gates);
+  Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry,
+             const std::vector<std::string>& defined_gates);
 
   // The text's name for a register name. A name that no register of the circuit
   // has (a condition carried over from another circuit) is converted on its own.

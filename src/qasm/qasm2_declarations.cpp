@@ -71,16 +71,20 @@ bool qasm2::IsRegisterNameToken(const QASMToken& t) const {
 
 const QASM2GateWord* qasm2::DeclarableBuiltinWord(const QASMToken& t) const {
   // U and CX are OpenQASM 2.0's own primitives; qelib1.inc names stay reserved.
-  if (!IsGateWord(t) || t.kind == TokenUUpper || t.kind == TokenCxUpper || IsQelib1GateName(t.text)) return nullptr;
+  if (!IsGateWord(t) || t.kind == TokenUUpper || t.kind == TokenCxUpper || IsQelib1GateName(t.text)) {
+    return nullptr;
+  }
   const QASM2GateWord* word = FindQASM2GateWord(t.kind);
   if (word == nullptr) return nullptr;
-  const bool fixed_counts = word->application == QASM2Application::Fixed || word->application == QASM2Application::Delay;
+  const bool fixed_counts =
+      word->application == QASM2Application::Fixed || word->application == QASM2Application::Delay;
   return fixed_counts ? word : nullptr;
 }
 
 bool qasm2::IsBuiltinDeclared(int32_t kind) const {
   auto declares = [kind](const std::vector<UserGateDefinition>& list) {
-    return std::any_of(list.begin(), list.end(), [kind](const UserGateDefinition& d) { return d.builtin_kind == kind; });
+    return std::any_of(list.begin(), list.end(),
+                       [kind](const UserGateDefinition& definition) { return definition.builtin_kind == kind; });
   };
   return declares(gate_definitions) || declares(opaque_gates);
 }
