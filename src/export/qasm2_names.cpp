@@ -34,11 +34,7 @@ bool IsReserved(const std::string& name, bool is_register) {
   if (IsQelib1GateName(name)) return true;
   const QASMKeyword* keyword = FindQASMKeyword(name, kQASM2Dialect);
   if (keyword == nullptr || keyword->kind == TokenE) return false;
-  const bool free_gate_word =
-      keyword->kind >= TokenBarrier && keyword->kind <= TokenR && keyword->kind != TokenBarrier &&
-      keyword->kind != TokenReset && keyword->kind != TokenIf && keyword->kind != TokenMeasure &&
-      keyword->kind != TokenOpaque && keyword->kind != TokenUUpper && keyword->kind != TokenCxUpper;
-  return !(is_register && free_gate_word);
+  return !(is_register && IsQasm2FreeGateWord(name));
 }
 
 template <class RegisterPtr>

@@ -64,16 +64,11 @@ bool qasm2::IsGateWord(const QASMToken& t) const {
 }
 
 bool qasm2::IsRegisterNameToken(const QASMToken& t) const {
-  if (IsNameToken(t)) return true;
-  return IsGateWord(t) && t.kind != TokenBarrier && t.kind != TokenReset && t.kind != TokenUUpper &&
-         t.kind != TokenCxUpper && !IsQelib1GateName(t.text);
+  return IsNameToken(t) || IsQasm2FreeGateWord(t.text);
 }
 
 const QASM2GateWord* qasm2::DeclarableBuiltinWord(const QASMToken& t) const {
-  // U and CX are OpenQASM 2.0's own primitives; qelib1.inc names stay reserved.
-  if (!IsGateWord(t) || t.kind == TokenUUpper || t.kind == TokenCxUpper || IsQelib1GateName(t.text)) {
-    return nullptr;
-  }
+  if (!IsQasm2FreeGateWord(t.text)) return nullptr;  // qelib1.inc names stay reserved
   const QASM2GateWord* word = FindQASM2GateWord(t.kind);
   if (word == nullptr) return nullptr;
   const bool fixed_counts =
