@@ -256,6 +256,14 @@ def test_wide_condition_values_round_trip(width, value):
     assert back.qasm() == text
 
 
+def test_qiskits_condition_on_a_wide_register_is_read():
+    reference = qiskit.QuantumCircuit(qiskit.QuantumRegister(2, "q"), qiskit.ClassicalRegister(33, "c0"))
+    with reference.if_test((reference.cregs[0], 2**32 + 1)):
+        reference.ecr(0, 1)
+    imported = zl.QuantumCircuit.from_qasm_str(qiskit.qasm2.dumps(reference))
+    assert imported.qasm().endswith("\n// Instructions\nif (c0 == 4294967297) ecr q[0], q[1];\n")
+
+
 def test_a_condition_value_beyond_64_bits_is_refused(capsys):
     text = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\ncreg c[64];\nif (c == 18446744073709551616) x q[0];\n'
     with pytest.raises(RuntimeError):
