@@ -254,6 +254,8 @@ def test_wide_condition_values_round_trip(width, value):
     assert f"if (c == {value}) x q[{width - 1}];" in text
     back = zl.QuantumCircuit.from_qasm_str(text)
     assert back.qasm() == text
+    register, compared = read_with_qiskit(text).data[-1].operation.condition
+    assert (register.name, register.size, compared) == ("c", width, value)
 
 
 def test_qiskits_condition_on_a_wide_register_is_read():
