@@ -60,23 +60,26 @@ def angle(rng):
 
 # --- Qiskit writes, we read -------------------------------------------------------------------
 
-# name: (qubit count, or None for 3 and more; angle count; add to a Qiskit circuit)
-def qiskit_method(name):
+def method(name):
+    """Adds the gate through the circuit's method of that name: angles, then qubits."""
     return lambda c, a, q: getattr(c, name)(*a, *q)
 
 
-QISKIT_GATES = {name: (1, 0, qiskit_method(name))
+# name: (qubit count, or None for 3 and more; angle count; add to a Qiskit circuit)
+
+
+QISKIT_GATES = {name: (1, 0, method(name))
                 for name in ["h", "x", "y", "z", "s", "sdg", "t", "tdg", "sx", "sxdg", "id"]}
-QISKIT_GATES.update({name: (1, count, qiskit_method(name))
+QISKIT_GATES.update({name: (1, count, method(name))
                      for name, count in [("p", 1), ("r", 2), ("rx", 1), ("ry", 1), ("rz", 1), ("u", 3)]})
-QISKIT_GATES.update({name: (2, count, qiskit_method(name)) for name, count in [
+QISKIT_GATES.update({name: (2, count, method(name)) for name, count in [
     ("cx", 0), ("cy", 0), ("cz", 0), ("ch", 0), ("cp", 1), ("crx", 1), ("cry", 1), ("crz", 1), ("cu", 4),
     ("csx", 0), ("cs", 0), ("csdg", 0), ("swap", 0), ("iswap", 0), ("dcx", 0), ("ecr", 0), ("rxx", 1),
     ("ryy", 1), ("rzz", 1), ("rzx", 1)]})
 QISKIT_GATES.update({
-    "ccx": (3, 0, qiskit_method("ccx")),
-    "cswap": (3, 0, qiskit_method("cswap")),
-    "rccx": (3, 0, qiskit_method("rccx")),
+    "ccx": (3, 0, method("ccx")),
+    "cswap": (3, 0, method("cswap")),
+    "rccx": (3, 0, method("rccx")),
     "rcccx": (4, 0, lambda c, a, q: c.append(RC3XGate(), q)),
     "c3sx": (4, 0, lambda c, a, q: c.append(C3SXGate(), q)),
     "mcx": (None, 0, lambda c, a, q: c.mcx(q[:-1], q[-1])),
@@ -119,10 +122,6 @@ def test_gates_qiskit_defines_are_this_librarys_own():
 
 # --- we write, Qiskit and we read -------------------------------------------------------------
 
-def zentrix_method(name):
-    return lambda c, a, q: getattr(c, name)(*a, *q)
-
-
 def sub_block(name):
     block = zl.QuantumCircuit(2, 0, name=name)
     block.h(0)
@@ -131,22 +130,23 @@ def sub_block(name):
     return block.to_gate()
 
 
-OUR_GATES = {name: (1, 0, zentrix_method(name))
+# name: (qubit count, or None for 3 and more; angle count; add to a ZentrixLib circuit)
+OUR_GATES = {name: (1, 0, method(name))
              for name in ["h", "x", "y", "z", "s", "sdg", "t", "tdg", "sx", "sxdg", "id"]}
-OUR_GATES.update({name: (1, count, zentrix_method(name)) for name, count in [
+OUR_GATES.update({name: (1, count, method(name)) for name, count in [
     ("p", 1), ("rx", 1), ("ry", 1), ("rz", 1), ("u", 3), ("u1", 1), ("u2", 2), ("r", 2), ("rv", 3)]})
-OUR_GATES.update({name: (2, count, zentrix_method(name)) for name, count in [
+OUR_GATES.update({name: (2, count, method(name)) for name, count in [
     ("cx", 0), ("cy", 0), ("cz", 0), ("ch", 0), ("cp", 1), ("crx", 1), ("cry", 1), ("crz", 1), ("cu", 4),
     ("cu1", 1), ("cu3", 3), ("csx", 0), ("cs", 0), ("csdg", 0), ("swap", 0), ("iswap", 0), ("dcx", 0),
     ("ecr", 0), ("rxx", 1), ("ryy", 1), ("rzz", 1), ("rzx", 1)]})
 OUR_GATES.update({
     "u0": (1, 0, lambda c, a, q: c.u0(2, *q)),
-    "ccx": (3, 0, zentrix_method("ccx")),
-    "cswap": (3, 0, zentrix_method("cswap")),
-    "rccx": (3, 0, zentrix_method("rccx")),
-    "c3x": (4, 0, zentrix_method("c3x")),
-    "c3sqrtx": (4, 0, zentrix_method("c3sqrtx")),
-    "rc3x": (4, 0, zentrix_method("rc3x")),
+    "ccx": (3, 0, method("ccx")),
+    "cswap": (3, 0, method("cswap")),
+    "rccx": (3, 0, method("rccx")),
+    "c3x": (4, 0, method("c3x")),
+    "c3sqrtx": (4, 0, method("c3sqrtx")),
+    "rc3x": (4, 0, method("rc3x")),
     "mcx": (None, 0, lambda c, a, q: c.mcx(q[:-1], q[-1])),
     "mcp": (None, 1, lambda c, a, q: c.mcp(*a, q[:-1], q[-1])),
     "mcrx": (None, 1, lambda c, a, q: c.mcrx(*a, q[:-1], q[-1])),
