@@ -39,7 +39,7 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
   const InstructionLineNaming naming{
       [&](const Instruction& nested) { return CallIdentity(registry, nested); },
       [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
-      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }, {}};
+      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }, {}, false};
   std::string key;
   for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
   return key;
@@ -61,9 +61,11 @@ std::string FormalParameters(const Instruction& block) {
   return text.empty() ? "" : "(" + text + ") ";
 }
 
+// Classical bits only when the body uses them: OpenQASM gates take qubits.
 std::string FormalOperands(const Instruction& block) {
   std::string text;
   for (int64_t qubit : block.qubits) text += (text.empty() ? "" : ", ") + FormalQubitOperand(qubit);
+  if (!BlockUsesClbits(block)) return text;
   for (int64_t clbit : block.clbits) text += (text.empty() ? "" : ", ") + FormalClbitOperand(clbit);
   return text;
 }

@@ -79,7 +79,9 @@ std::string ParameterList(const Instruction& instruction) {
 
 std::string Operands(const Instruction& instruction, const InstructionLineNaming& naming) {
   const std::string qubits = Joined(instruction.qubits, instruction.qubits.size(), naming.qubit);
-  const std::string clbits = Joined(instruction.clbits, instruction.clbits.size(), naming.clbit);
+  const bool drop_clbits =
+      naming.drop_unused_block_clbits && instruction.IsComposite() && !BlockUsesClbits(instruction);
+  const std::string clbits = drop_clbits ? "" : Joined(instruction.clbits, instruction.clbits.size(), naming.clbit);
   if (instruction.opcode == GateMeasure) return qubits + " -> " + clbits;
   if (qubits.empty() || clbits.empty()) return qubits + clbits;
   return qubits + ", " + clbits;
@@ -93,6 +95,12 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 }
 
 }  // namespace
+
+bool BlockUsesClbits(const Instruction& block) {
+  return std::any_of(block.nested.begin(), block.nested.end(), [](const InstructionPtr& nested) {
+    return !nested->clbits.empty() || nested->condition.is_set || (nested->IsComposite() && BlockUsesClbits(*nested));
+  });
+}
 
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
@@ -132,7 +140,7 @@ std::string WriteQasmInstruction(const CustomGateRegistry& registry, const Instr
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
       [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit, register_name); },
-      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); }, register_name};
+      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); }, register_name, true};
   return WriteLines(list, circuit, naming);
 }
 
@@ -140,7 +148,7 @@ std::string WriteCustomGateBody(const CustomGateRegistry& registry, const Instru
                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
-      FormalClbitOperand, register_name};
+      FormalClbitOperand, register_name, true};
   return WriteLines(nested, circuit, naming);
 }
 

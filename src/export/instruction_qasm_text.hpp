@@ -19,7 +19,13 @@ struct InstructionLineNaming {
   std::function<std::string(int64_t qubit)> qubit;
   std::function<std::string(int64_t clbit)> clbit;
   RegisterNameMap condition_register;  // for condition prefixes
+  // OpenQASM gates take qubits only: a block whose body uses no classical bit is
+  // called without its classical bits.
+  bool drop_unused_block_clbits = false;
 };
+
+// Whether an instruction of a block's body, at any depth, writes or tests a classical bit.
+bool BlockUsesClbits(const Instruction& block);
 
 // The one-line text of an instruction, without its terminator: the condition
 // prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list

@@ -123,7 +123,8 @@ def test_gates_qiskit_defines_are_this_librarys_own():
 # --- we write, Qiskit and we read -------------------------------------------------------------
 
 def sub_block(name):
-    block = zl.QuantumCircuit(2, 0, name=name)
+    # A circuit's block carries its classical bits; its gate takes qubits only.
+    block = zl.QuantumCircuit(2, 2, name=name)
     block.h(0)
     block.ecr(0, 1)
     block.ryy(0.7, 1, 0)
@@ -230,7 +231,7 @@ def test_names_become_identifiers_that_qiskit_reads():
     circuit = zl.QuantumCircuit(zl.QuantumRegister(3, "Q"), zl.QuantumRegister(1, "q"), zl.QuantumRegister(1, "9a"),
                                 zl.ClassicalRegister(1, "H"))
     circuit.gms(0.3, [0, 1, 2])
-    block = zl.QuantumCircuit(2, 0, name="Bell")
+    block = zl.QuantumCircuit(2, 1, name="Bell")
     block.h(0)
     block.cx(0, 1)
     circuit.compose(block.to_gate(), [3, 4], inplace=True)

@@ -177,6 +177,21 @@ TEST(CircuitQasmWriter, DefinitionCases) {
   }
 }
 
+TEST(CircuitQasmWriter, BlocksTakeClassicalBitsOnlyWhenTheirBodiesUseThem) {
+  auto circuit = Circuit(2, 2);
+  InstructionPtr measuring = Block("meas", {0}, {}, {Op(GateMeasure, {0}, {}, {1})});
+  measuring->clbits = {1};
+  InstructionPtr unitary = Block("bell", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})});
+  unitary->clbits = {0, 1};  // a circuit's to_gate block carries its classical bits
+  Add(*circuit, {measuring, unitary});
+  for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
+    const std::string text = WriteCircuitQasm(*circuit, dialect);
+    EXPECT_NE(text.find("gate meas q_a, c_b {\nmeasure q_a -> c_b;\n}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("gate bell q_a, q_b {\n"), std::string::npos) << text;
+    EXPECT_EQ(Instructions(text), "meas q[0], c[1];\nbell q[0], q[1];\n");
+  }
+}
+
 TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
   auto refusal = [](const QuantumCircuit& circuit, QasmDialect dialect) -> std::string {
     try {
