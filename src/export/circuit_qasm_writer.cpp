@@ -1,5 +1,6 @@
 #include "export/circuit_qasm_writer.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -49,6 +50,18 @@ void RequireInstructionNames(const InstructionList& list) {
       RequireIdentifier(GetInstructionQasmName(*instruction));
       RequireInstructionNames(instruction->nested);
     }
+  }
+}
+
+// "nan" or "inf" in a parameter list is text no reader accepts.
+void RequireFiniteParameters(const InstructionList& list) {
+  for (const InstructionPtr& instruction : list) {
+    for (const double value : instruction->params) {
+      if (!std::isfinite(value)) {
+        throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
+      }
+    }
+    if (instruction->IsComposite()) RequireFiniteParameters(instruction->nested);
   }
 }
 
@@ -109,6 +122,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     RequireRegisterNames(circuit.classical_registers);
     RequireInstructionNames(circuit.instruction_list);
   }
+  RequireFiniteParameters(circuit.instruction_list);
 
   CustomGateRegistry registry;
   std::vector<std::string> emitted_gate_names;

@@ -17,8 +17,9 @@ enum class QasmDialect { OpenQasm2, OpenQasm3 };
 //
 // Refused with RunTimeError before anything is returned: a register or block name
 // that is no identifier (OpenQASM 3) or cannot be made one (OpenQASM 2)
-// ("Invalid name for OpenQASM output: <name>"), and a bit outside every register
-// ("Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>").
+// ("Invalid name for OpenQASM output: <name>"), a parameter value that is not
+// finite ("Invalid value for OpenQASM output: <gate name>"), and a bit outside
+// every register ("Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>").
 std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect);
 
 // QuantumCircuit.qasm / qasm3: the text of WriteCircuitQasm, printed (with one
