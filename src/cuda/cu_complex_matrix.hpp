@@ -74,8 +74,48 @@ class CuComplexMatrix {
   void CopyBlock(size_t row, size_t col, const CuComplexMatrix& source, size_t srcRow, size_t srcCol,
                  size_t nRows, size_t nCols);
 
+  // Arithmetic, one kernel each. New matrices belong to this matrix's context
+  // and own their storage; every operation has finished on the device when it returns.
+  CuComplexMatrix operator*(T s) const;
+  CuComplexMatrix operator*(complex_type s) const;
+  CuComplexMatrix operator/(T s) const;
+  CuComplexMatrix operator/(complex_type s) const;
+  CuComplexMatrix& operator*=(T s);
+  CuComplexMatrix& operator*=(complex_type s);
+  CuComplexMatrix& operator/=(T s);
+  CuComplexMatrix& operator/=(complex_type s);
+  CuComplexMatrix operator+(const CuComplexMatrix& b) const;
+  CuComplexMatrix operator-(const CuComplexMatrix& b) const;
+  CuComplexMatrix& operator+=(const CuComplexMatrix& b);
+  CuComplexMatrix& operator-=(const CuComplexMatrix& b);
+  CuComplexMatrix Conjugate() const;
+  CuComplexMatrix Adjoint() const;
+  void AdjointInPlace();
+  // this (element-wise) b into r; r may be this or b. Shapes that differ are
+  // reported on standard error and r is left untouched.
+  void ElementwiseMultiply(const CuComplexMatrix& b, CuComplexMatrix& r) const;
+  complex_type Sum() const;
+  complex_type Trace() const;
+
+  // Scaling by one element of a matrix, and of single or all rows and columns
+  // by reals (device arrays of at least rows or cols values).
+  void AssignScaledByElement(const CuComplexMatrix& source, const CuComplexMatrix& other, size_t row, size_t col);
+  void AddScaledByElement(const CuComplexMatrix& source, const CuComplexMatrix& other, size_t row, size_t col);
+  void MultiplyByElement(const CuComplexMatrix& source, size_t row, size_t col);
+  void MultiplyRow(size_t row, T s, DeviceStream stream = nullptr);
+  void DivideRow(size_t row, T s, DeviceStream stream = nullptr);
+  void MultiplyColumn(size_t col, T s, DeviceStream stream = nullptr);
+  void DivideColumn(size_t col, T s, DeviceStream stream = nullptr);
+  void MultiplyRowsByVector(const T* v);
+  void MultiplyColumnsByVector(const T* v);
+  void DivideRowsByVector(const T* v);
+  void DivideColumnsByVector(const T* v);
+
  private:
   void RefusePoolOwned() const;
+  template <class LaunchInto>
+  CuComplexMatrix NewFromLaunch(LaunchInto launch) const;
+  void TakeShapeOf(const CuComplexMatrix& source, bool zero);
   void FreeStorage();
   void AllocateStorage(size_t rows, size_t cols);
   void FillZero(size_t elements);

@@ -1,6 +1,7 @@
 """Checks the built module links the real device leaf and nothing of the host
 stand-in, needs no GPU library at load time, and that no source is compiled
-with a per-thread default stream or fast-math."""
+with a per-thread default stream, fast-math or approximate division or
+square root."""
 import argparse
 import json
 import re
@@ -58,6 +59,8 @@ def main():
             problems.append(f"{where} is compiled with a per-thread default stream")
         if re.search(r"fast[-_]math", command):
             problems.append(f"{where} is compiled with fast-math")
+        for option in re.findall(r"-?-prec[-_](?:div|sqrt)[= ](?:false|0)\b", command):
+            problems.append(f"{where} is compiled with {option}")
         if any(include in command for include in args.toolkit_include) and not any(
             target in command for target in allowed
         ):

@@ -264,6 +264,7 @@ const std::map<int, std::string>& StandardTexts() {
       {0, "no error"},
       {kErrorInvalidValue, "invalid argument"},
       {kErrorMemoryAllocation, "out of memory"},
+      {kErrorInvalidConfiguration, "invalid configuration argument"},
       {kErrorInsufficientDriver, "CUDA driver version is insufficient for CUDA runtime version"},
       {kErrorInvalidDevice, "invalid device ordinal"},
       {kErrorInvalidResourceHandle, "invalid resource handle"},
@@ -369,18 +370,18 @@ void ResetRegistry() {
   r.faults.clear();
 }
 
-DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devicePointers,
-                    std::function<void()> body) {
-  std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  if (const int code = Injected(Call::Launch)) return Result(code);
+namespace {
+
+DeviceStatus LaunchChecked(DeviceStream stream, const void* const* first, const void* const* last,
+                           std::function<void()> body) {
   if (stream != nullptr) {
     Stream* live = LiveStream(stream);
     // The device refuses work on a stream of another device.
     if (live == nullptr || live->device != currentDevice) return Result(kErrorInvalidResourceHandle);
   }
-  for (const void* pointer : devicePointers) {
-    if (Find(pointer, 1, Kind::Device) == nullptr) {
-      ReportOutside("launch argument", pointer, 1, Kind::Device);
+  for (const void* const* pointer = first; pointer != last; ++pointer) {
+    if (Find(*pointer, 1, Kind::Device) == nullptr) {
+      ReportOutside("launch argument", *pointer, 1, Kind::Device);
       return Result(kErrorInvalidValue);
     }
   }
@@ -392,6 +393,34 @@ DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devi
     }
     return DeviceStatus{};
   }));
+}
+
+bool GeometryAccepted(KernelDim grid, KernelDim block) {
+  if (grid.x == 0 || grid.y == 0 || grid.z == 0 || block.x == 0 || block.y == 0 || block.z == 0) return false;
+  if (block.x > 1024 || block.y > 1024 || block.z > 64) return false;
+  if (std::uint64_t(block.x) * block.y * block.z > 1024) return false;
+  return grid.x <= 0x7FFFFFFFu && grid.y <= 65535 && grid.z <= 65535;
+}
+
+}  // namespace
+
+DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devicePointers,
+                    std::function<void()> body) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Launch)) return Result(code);
+  return LaunchChecked(stream, devicePointers.begin(), devicePointers.end(), std::move(body));
+}
+
+DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
+                        const std::vector<const void*>& devicePointers, std::function<void()> body) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Launch)) return Result(code);
+  if (!GeometryAccepted(grid, block)) return Result(kErrorInvalidConfiguration);
+  std::vector<const void*> checked;
+  for (const void* pointer : devicePointers) {
+    if (pointer != nullptr) checked.push_back(pointer);
+  }
+  return LaunchChecked(stream, checked.data(), checked.data() + checked.size(), std::move(body));
 }
 
 void* HostAddress(const void* deviceAddress, size_t bytes) {

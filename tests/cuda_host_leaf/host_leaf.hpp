@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cuda/device_leaf.hpp"
+#include "cuda/kernel_thread.hpp"
 
 namespace zentrix::host_leaf {
 
@@ -43,6 +44,7 @@ enum class Call {
 // Error numbers the stand-in gives, as the runtime numbers them.
 inline constexpr int kErrorInvalidValue = 1;
 inline constexpr int kErrorMemoryAllocation = 2;
+inline constexpr int kErrorInvalidConfiguration = 9;
 inline constexpr int kErrorInsufficientDriver = 35;
 inline constexpr int kErrorInvalidDevice = 101;
 inline constexpr int kErrorInvalidResourceHandle = 400;
@@ -101,6 +103,12 @@ struct Fault : std::runtime_error {
 // body now (default stream) or when its stream reaches a synchronisation point.
 DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devicePointers,
                     std::function<void()> body);
+// A kernel launch over a grid: refuses, with the runtime's error, the
+// configurations the device refuses (a dimension of 0, more than 1024 threads
+// in a block, a block above (1024, 1024, 64), a grid above (2^31 - 1, 65535,
+// 65535)), then launches as above; null pointers are not checked.
+DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
+                        const std::vector<const void*>& devicePointers, std::function<void()> body);
 // The host storage behind bytes of a live device block; a Fault otherwise.
 void* HostAddress(const void* deviceAddress, size_t bytes);
 
