@@ -16,6 +16,7 @@
 #include "export/instruction_progress_text.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace zentrix {
 
@@ -93,6 +94,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
   }
 
   while (at != list.end()) {
+    CheckRunInterruption();
     Instruction& instruction = **at;
     if (!settings_.quiet && !circuit.asynchronous_run) PrintProgressLine(index, list.size(), instruction, circuit);
     CurrentInstructionIndex.store(index, std::memory_order_relaxed);

@@ -180,7 +180,8 @@ std::vector<std::string> MadeSeeds(const std::filesystem::path& folder) {
   std::string nested = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\nqreg q[3];\ncreg c[3];\n"
                        "gate g0(t) a, b { rz(t/2) a; cx a, b; u3(t, -t, pi) b; }\n";
   for (int level = 1; level < 8; ++level) {
-    const std::string inner = "g" + std::to_string(level - 1);
+    std::string inner = "g";
+    inner += std::to_string(level - 1);
     nested += "gate g" + std::to_string(level) + "(t) a, b { " + inner + "(t*2) a, b; barrier a, b; " + inner +
               "(-t) b, a; }\n";
   }

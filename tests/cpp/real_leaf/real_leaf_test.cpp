@@ -88,7 +88,9 @@ TEST(RealLeaf, WithoutADriverTheContextCannotStart) {
   // cuBLAS cannot start either (cuSOLVER, which says the same, keeps memory it
   // allocated for a handle it never made, so it is not asked here).
   BlasHandle blas = nullptr;
-  if (leaf::GpuLibraryProblem().empty()) EXPECT_EQ(leaf::BlasCreate(&blas).code, 1);
+  if (leaf::GpuLibraryProblem().empty()) {
+    EXPECT_EQ(leaf::BlasCreate(&blas).code, 1);
+  }
 }
 
 }  // namespace
