@@ -165,6 +165,8 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   }
   try {
     Engine().Measurequbits(batch.Qubits(), batch.Clbits());
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
@@ -180,6 +182,8 @@ void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
   instruction.start_time = Now();
   try {
     Engine().ResetQubit(position);
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in ResetQubit\n");
   }

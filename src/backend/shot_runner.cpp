@@ -61,6 +61,8 @@ struct ShotDrawer {
     };
     try {
       sampler.SampleFromBackup(batch.Qubits(), batch.Clbits(), shots, keep);
+    } catch (const InvalidStateError&) {
+      throw;
     } catch (const std::exception&) {
       // Failures of storing a shot pass on as they are.
       if (takeFailure) std::rethrow_exception(takeFailure);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine_state_format.hpp"
+#include "engine/cpu/state_norm.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -28,26 +29,9 @@ constexpr uint64_t kValueBytes = sizeof(uint64_t);
 template <class T>
 constexpr double kLoadedNormTolerance = std::is_same_v<T, double> ? 1e-6 : 1e-3;
 
-// sqrt(<psi|psi>) of psi = A0[s0] L0 A1[s1] L1 ..., in double precision whatever
-// the engine's: the environment of the sites to the left, carried site by site.
-// A released state (no sites) counts as normalised.
 template <class T>
 double StateNorm(const MpsState<T>& state) {
-  if (state.tensors.empty()) return 1.0;
-  Eigen::MatrixXcd environment = Eigen::MatrixXcd::Ones(1, 1);
-  for (size_t p = 0; p < state.tensors.size(); ++p) {
-    Eigen::MatrixXcd next;
-    for (const auto& component : state.tensors[p].components) {
-      Eigen::MatrixXcd weighted = component.template cast<std::complex<double>>();
-      if (p < state.bonds.size() && static_cast<Eigen::Index>(state.bonds[p].size()) == weighted.cols()) {
-        for (Eigen::Index j = 0; j < weighted.cols(); ++j) weighted.col(j) *= static_cast<double>(state.bonds[p][j]);
-      }
-      const Eigen::MatrixXcd term = weighted.adjoint() * environment * weighted;
-      next = next.size() == 0 ? term : Eigen::MatrixXcd(next + term);
-    }
-    environment = std::move(next);
-  }
-  return std::sqrt(std::abs(environment.trace().real()));
+  return std::sqrt(StateSquaredNorm(state));
 }
 
 template <class T>
