@@ -9,7 +9,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_definitions.hpp"
 #include "export/custom_gate_registry.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "export/instruction_qasm_text.hpp"
 #include "export/qasm2_gate_definitions.hpp"
 #include "export/qasm2_names.hpp"

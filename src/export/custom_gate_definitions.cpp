@@ -6,7 +6,7 @@
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_registry.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "export/instruction_qasm_text.hpp"
 
 namespace zentrix {

@@ -5,6 +5,7 @@
 
 #include "circuit/gate.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -71,13 +72,13 @@ GatePtr Rzz(QuantumCircuit& c, Qubits q, Angles a) { return c.rzz(a[0], Q(q, 0),
 GatePtr Ryy(QuantumCircuit& c, Qubits q, Angles a) { return c.ryy(a[0], Q(q, 0), Q(q, 1), ""); }
 GatePtr Rzx(QuantumCircuit& c, Qubits q, Angles a) { return c.rzx(a[0], Q(q, 0), Q(q, 1), ""); }
 // The gates on three and more qubits, controls first as the statement lists them.
-GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return c.ccx(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return c.cswap(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Rccx(QuantumCircuit& c, Qubits q, Angles) { return c.rccx(Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Rc3x(QuantumCircuit& c, Qubits q, Angles) { return c.rc3x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C3x(QuantumCircuit& c, Qubits q, Angles) { return c.c3x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C3sqrtx(QuantumCircuit& c, Qubits q, Angles) { return c.c3sqrtx(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c.c4x(Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), Q(q, 4), ""); }
+GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return ccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return cswap(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Rccx(QuantumCircuit& c, Qubits q, Angles) { return rccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
+GatePtr Rc3x(QuantumCircuit& c, Qubits q, Angles) { return rc3x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C3x(QuantumCircuit& c, Qubits q, Angles) { return c3x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C3sqrtx(QuantumCircuit& c, Qubits q, Angles) { return c3sqrtx(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
+GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c4x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), Q(q, 4), ""); }
 // The span holds the measured qubit, then its classical bit.
 GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
 

@@ -16,7 +16,8 @@ struct SplitRouting {
 };
 
 // Pair matrices of this many elements or more go to the GPU where allowed; the
-// CPU uses one-sided Jacobi up to this size and divide and conquer above it.
+// CPU uses JacobiThinSvd (Eigen's two-sided Jacobi up to 256 elements, LAPACK
+// gesvd above) up to this size and divide and conquer (gesdd) above it.
 inline constexpr size_t kGpuDecompositionElements = 4096;
 
 DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways);
