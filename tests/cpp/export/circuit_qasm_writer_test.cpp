@@ -14,10 +14,10 @@
 
 #include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "export/qasm2_gate_definitions.hpp"
 #include "qasm/qasm2.hpp"
-#include "foundation/gate_catalogue.hpp"
+#include "circuit/gate_kinds.hpp"
 #include "foundation/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
