@@ -7,7 +7,7 @@
 #include "export/custom_gate_registry.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/qasm_keyword_table.hpp"
-#include "foundation/qelib1_gates.hpp"
+#include "circuit/qelib1_gates.hpp"
 
 namespace zentrix {
 

@@ -7,7 +7,7 @@
 
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
-#include "foundation/qelib1_gates.hpp"
+#include "circuit/qelib1_gates.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {

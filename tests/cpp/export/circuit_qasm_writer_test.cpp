@@ -18,7 +18,7 @@
 #include "export/qasm2_gate_definitions.hpp"
 #include "qasm/qasm2.hpp"
 #include "circuit/gate_kinds.hpp"
-#include "foundation/qelib1_gates.hpp"
+#include "circuit/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 

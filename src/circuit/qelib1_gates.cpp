@@ -1,23 +1,26 @@
-#include "foundation/qelib1_gates.hpp"
+#include "circuit/qelib1_gates.hpp"
 
 #include <algorithm>
 #include <array>
 
+#include "circuit/gate_kinds.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr std::array<std::string_view, 42> kQelib1GateNames = {
-    "u3",  "u2",  "u1",  "cx", "id",  "u0",  "u",    "p",   "x",   "y",    "z",    "h",   "s",       "sdg",
-    "t",   "tdg", "rx",  "ry", "rz",  "sx",  "sxdg", "cz",  "cy",  "swap", "ch",   "ccx", "cswap",   "crx",
-    "cry", "crz", "cu1", "cp", "cu3", "csx", "cu",   "rxx", "rzz", "rccx", "rc3x", "c3x", "c3sqrtx", "c4x"};
+// Words qelib1.inc defines for gates this library builds by synthesis rather than
+// as a kind of its own; every other qelib1.inc gate is a row of the gate table.
+constexpr std::array<std::string_view, 5> kQelib1CompositeWords = {"rccx", "rc3x", "c3x", "c3sqrtx", "c4x"};
 
 }  // namespace
 
 bool IsQelib1GateName(std::string_view name) {
-  return std::find(kQelib1GateNames.begin(), kQelib1GateNames.end(), name) != kQelib1GateNames.end();
+  for (const GateKind& row : GateKinds) {
+    if (row.qelib1 && row.qasm_name == name) return true;
+  }
+  return std::find(kQelib1CompositeWords.begin(), kQelib1CompositeWords.end(), name) != kQelib1CompositeWords.end();
 }
 
 bool IsQasm2FreeGateWord(std::string_view word) {
