@@ -5,12 +5,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 
+module="${ZENTRIX_BUILD_MODULE:-ON}"
+python_settings=()
+if [ "$module" = ON ]; then
+  python_settings=(-DPython_EXECUTABLE="$(command -v python3)" -Dpybind11_DIR="$(python3 -m pybind11 --cmakedir)")
+fi
 cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE="${ZENTRIX_BUILD_TYPE:-Release}" \
   -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
   -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
-  -DZENTRIX_BUILD_MODULE="${ZENTRIX_BUILD_MODULE:-ON}" \
+  -DZENTRIX_BUILD_MODULE="$module" \
   -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
-  -DPython_EXECUTABLE="$(command -v python3)" \
-  -Dpybind11_DIR="$(python3 -m pybind11 --cmakedir)" >/dev/null
+  "${python_settings[@]}" >/dev/null
 cmake --build "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

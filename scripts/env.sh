@@ -2,6 +2,11 @@
 if ! command -v nvcc >/dev/null 2>&1 && [ -x /usr/local/cuda/bin/nvcc ]; then
   export PATH="/usr/local/cuda/bin:$PATH"
 fi
+# The clone's virtual environment, once setup.sh has made one, is the python3 of every script.
+if [ -x "$PWD/.venv/bin/python3" ] && [ "${VIRTUAL_ENV:-}" != "$PWD/.venv" ]; then
+  export VIRTUAL_ENV="$PWD/.venv"
+  export PATH="$VIRTUAL_ENV/bin:$PATH"
+fi
 ZENTRIX_BUILD_DIR="${ZENTRIX_BUILD_DIR:-build/dev}"
 # ccache, where installed, lets several work trees of the repository share compiled objects.
 if command -v ccache >/dev/null 2>&1; then

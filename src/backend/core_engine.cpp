@@ -14,6 +14,24 @@ void CoreEngine::SetNumClbits(size_t n) {
   engine_->SetNumClbits(n);
 }
 
+void CoreEngine::KeepSavedState() {
+  savedState_ = engine_->CreateSnapshot();
+  savedClbits_ = engine_->GetNumClbits();
+}
+
+void CoreEngine::ReturnToSavedState() {
+  if (!savedState_) return;
+  // The snapshot carries the classical-bit count of the file; bits the circuit added since stay.
+  const size_t clbits = engine_->GetNumClbits();
+  engine_->SetNumClbits(savedClbits_);
+  engine_->RestoreSnapshot(*savedState_);
+  engine_->SetNumClbits(clbits);
+  // The previous run's boundary backup and completion belong to that run.
+  engine_->DiscardBackup();
+  initialized = false;
+  peakMemoryBytes = 0;
+}
+
 void CoreEngine::HandOverToCpu(uint64_t shots) {
   // The holder keeps the GPU engine until the CPU engine is complete.
   auto cpuEngine = CopyGpuStateToCpu(*engine_, kind_.double_precision, settings_);

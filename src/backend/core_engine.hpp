@@ -48,6 +48,12 @@ class CoreEngine : public AttachedEngine {
   // Takes the use lock: the circuit calls it from the Python thread.
   void SetNumClbits(size_t n) override;
 
+  // A restored circuit's record: the state just loaded is kept, and every run of the
+  // circuit starts again from it and executes all the instructions the circuit holds,
+  // as a run of any circuit does from the zero state. Callers hold the use lock.
+  void KeepSavedState();
+  void ReturnToSavedState();
+
   // Walks one instruction list on the engine (instruction_executor.cpp):
   // conditions, measurement batches, timestamps, peak memory, the progress line
   // of synchronous runs and, in the first shot, the backup at the measurement
@@ -83,6 +89,8 @@ class CoreEngine : public AttachedEngine {
   void HandOverToCpu(uint64_t shots);
 
   std::unique_ptr<EngineClass> engine_;
+  EngineSnapshotBlock savedState_;
+  size_t savedClbits_ = 0;
   EngineKind kind_;
   RunSettings settings_;
   mutable std::mutex use_mutex_;

@@ -16,6 +16,7 @@
 #include "export/instruction_progress_text.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace zentrix {
 
@@ -93,6 +94,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
   }
 
   while (at != list.end()) {
+    CheckRunInterruption();
     Instruction& instruction = **at;
     if (!settings_.quiet && !circuit.asynchronous_run) PrintProgressLine(index, list.size(), instruction, circuit);
     CurrentInstructionIndex.store(index, std::memory_order_relaxed);
@@ -163,6 +165,8 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   }
   try {
     Engine().Measurequbits(batch.Qubits(), batch.Clbits());
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
@@ -178,6 +182,8 @@ void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
   instruction.start_time = Now();
   try {
     Engine().ResetQubit(position);
+  } catch (const InvalidStateError&) {
+    throw;
   } catch (const std::exception&) {
     throw RunTimeError("Exception in ResetQubit\n");
   }

@@ -14,6 +14,7 @@ RunEngine EngineRecordForRun(QuantumCircuit& circuit, const RunSettings& snapsho
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(circuit.LockAttachedEngine())) {
       RunEngine engine{record, record->LockForUse()};
       record->UseRunSettings(snapshot);
+      record->ReturnToSavedState();
       return engine;
     }
   }

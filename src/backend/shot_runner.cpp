@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <complex>
 #include <exception>
 #include <functional>
@@ -25,14 +26,18 @@
 #include "circuit/quantum_circuit.hpp"
 #include "engine/backup_sampler.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace zentrix {
 
 namespace {
 
 constexpr uint64_t kSequentialShotLimit = 100;
-// A shot worker drawing its shots looks at the stop flag after each this many.
+// A shot worker drawing its shots looks at the stop flag after each this many;
+// a synchronous run drawing on its own thread looks for a request to stop as often.
 constexpr uint64_t kDrawnShotsPerStopCheck = 4096;
+// How often the run's thread, waiting for its shot workers, looks for a request to stop.
+constexpr std::chrono::milliseconds kStopCheckInterval{20};
 
 // Later shots of a run whose terminal measurements the engine can draw from
 // its backup: each drawn shot has the outcome distribution of a shot that
@@ -56,6 +61,8 @@ struct ShotDrawer {
     };
     try {
       sampler.SampleFromBackup(batch.Qubits(), batch.Clbits(), shots, keep);
+    } catch (const InvalidStateError&) {
+      throw;
     } catch (const std::exception&) {
       // Failures of storing a shot pass on as they are.
       if (takeFailure) std::rethrow_exception(takeFailure);
@@ -193,13 +200,18 @@ void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t fi
                         ShotStorage& storage) {
   bool drawerSought = false;
   for (uint64_t shot = firstShot; shot < shots; ++shot) {
+    CheckRunInterruption();
     // Once the first shot has left its backup, the shots before the last may
     // be drawn; the last runs in full, so the engine ends the run in the
     // measured state of its last shot, as a run of full shots leaves it.
     if (holder.initialized && !drawerSought && shot + 1 < shots) {
       drawerSought = true;
       if (std::optional<ShotDrawer> drawer = DrawerFor(holder, circuit, storage.NeedsAmplitude())) {
-        drawer->Draw(shots - 1 - shot, [&](const std::string& bits) { storage.Store(bits, {}); });
+        uint64_t drawn = 0;
+        drawer->Draw(shots - 1 - shot, [&](const std::string& bits) {
+          storage.Store(bits, {});
+          if (++drawn % kDrawnShotsPerStopCheck == 0) CheckRunInterruption();
+        });
         shot = shots - 1;
       }
     }
@@ -248,6 +260,15 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
     // Outcomes are stored in shot order: each worker's range follows the previous one.
     for (auto& future : futures) {
       try {
+        // The run's thread looks for a request to stop while it waits.
+        while (!failure && future.wait_for(kStopCheckInterval) != std::future_status::ready) {
+          try {
+            CheckRunInterruption();
+          } catch (...) {
+            failure = std::current_exception();
+            stop.store(true);
+          }
+        }
         ShotData data = future.get();
         if (failure) continue;
         for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));

@@ -24,7 +24,10 @@ class ShotStorage;
 // Failures: an exception of a shot on the holder's engine passes through. A
 // worker's failure, or any failure while the workers are prepared, is written
 // to standard error, every started worker is stopped and joined, everything
-// the workers held is freed, and the exception passes on.
+// the workers held is freed, and the exception passes on. Between shots (and
+// while it waits for the workers) the calling thread runs its interruption
+// check (CheckRunInterruption); what the check throws ends the run the same way,
+// without a line on standard error.
 void RunShots(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
               const EngineMaker& makeWorkerEngine = MakeEngine);
 

@@ -333,6 +333,7 @@ void ReadSystemStateFile(QuantumCircuit& circuit, const std::string& path, const
   std::shared_ptr<CoreEngine> record = MakeCoreEngine(request, settings);
   record->Engine().ResetToZeroState(circuit.max_bond_dimension);
   record->Engine().LoadSystemState(in);
+  record->KeepSavedState();
 
   std::string restoredName = name.empty() ? head.name : name;
   std::vector<int64_t> finalLayout = head.final_layout;

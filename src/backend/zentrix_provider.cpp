@@ -7,6 +7,7 @@
 
 #include "backend/backend_v2.hpp"
 #include "cuda/cuda_device.hpp"
+#include "cuda/device_leaf.hpp"
 #include "foundation/backend_catalogue.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
@@ -80,7 +81,11 @@ std::shared_ptr<BackendV2> ZentrixProvider::GetBackend(const BackendRequest& req
   const BackendInfo* selected = &BackendCatalogue[0];
   int chosen = -1;
   if (row != &BackendCatalogue[0]) {
-    chosen = SelectCudaDevice(static_cast<int32_t>(device));
+    // The GPU libraries are opened here, on the first request for a GPU backend;
+    // without them the backend falls back as it does without a device.
+    const std::string missing = leaf::GpuLibraryProblem();
+    if (!missing.empty()) PrintToUser(missing + "\n");
+    chosen = missing.empty() ? SelectCudaDevice(static_cast<int32_t>(device)) : -1;
     if (chosen < 0) {
       PrintToUser("Could not find a compatible GPU. Switching to CPU mode\n");
     } else {

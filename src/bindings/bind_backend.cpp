@@ -9,6 +9,7 @@
 #include "bindings/run_option_arguments.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace py = pybind11;
 
@@ -27,12 +28,44 @@ std::string BackendText(const BackendV2& backend) {
          ",online_date = " + backend.online_date + ",num_qubits = " + std::to_string(backend.num_qubits) + ")";
 }
 
+// The interruption check of a synchronous run. It runs only on the thread that
+// called run, which holds the GIL for the whole run: a pending Ctrl-C raises
+// its KeyboardInterrupt (or whatever the signal's handler raises) here.
+void RaisePendingSignal() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
 std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, const py::args& args,
                                   const py::kwargs& kwargs) {
   if (circuit == nullptr) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");
   const RunOptions options = ParseRunOptions(args, kwargs);
+  const RunInterruptionScope interruptible(&RaisePendingSignal);
   return backend.SubmitRun(*circuit, options);
 }
+
+const char* const kRunDoc = R"(Runs a circuit and returns its job.
+
+Keyword options (default, meaning):
+  shots=1                 how many times the circuit runs
+  mode="sync"             "sync" runs now; "async" queues the job and returns at once
+                          (job.result() does not wait: use job.wait_for_final_state())
+  precision=current       "single" or "double"; also the precision of circuits built afterwards
+  performance="Automatic" bond cap rule: "HighestEfficiency", "BalancedAccuracy", "HighestAccuracy",
+                          "Automatic", "Liberal", "Standard", "Fixed_128" ... "Fixed_2048", "Custom"
+  threshold=64            the bond cap of performance="Custom"
+  defaults=True           Jacobi SVD for every split; False allows divide and conquer
+  max_threads=10          threads of the run (at most the machine's threads minus 2)
+  quiet=True              False prints a progress line per instruction (synchronous runs)
+  file=""                 appends each shot's bits to this file
+  generate_amplitude=False  with file, each line also carries the outcome's amplitude
+  transfer_to_cpu=True    GPU backends hand the state to the CPU engine at the first measurement
+  global_phase=0.0        sets the circuit's global phase
+  final_layout=[]         a final permutation of the qubits
+  guide=[]                one bit string per shot fixing the measurement outcomes
+  OpenQASM=None, inputs=None  reserved for OpenQASM 3 programs
+The first eleven may be given by position: shots, sync_mode, performance (0-11), quiet, defaults,
+generate_amplitude, file, transfer_to_cpu, threshold, max_threads, is_double_precision.
+Unknown keywords are ignored. Ctrl-C stops a synchronous run with KeyboardInterrupt.)";
 
 BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwargs) {
   BackendRequest request;
@@ -105,7 +138,7 @@ void RegisterBackendClasses(py::module_& m) {
             restored->output_file = file;
             return restored;
           }))
-      .def("run", &RunCircuit, py::arg("qc").none(true));
+      .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true));
 
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))

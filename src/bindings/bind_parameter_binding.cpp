@@ -18,7 +18,7 @@ std::string NameText(const py::handle& key) {
   if (py::isinstance<py::bytes>(key)) return std::string(key.cast<py::bytes>());
   if (py::isinstance<py::bytearray>(key)) return std::string(key.cast<py::bytearray>());
   throw py::cast_error("Unable to convert a parameter name of type '" +
-                       std::string(py::str(key.get_type().attr("__name__"))) + "' to text: use str or bytes");
+                       std::string(py::str(py::type::handle_of(key).attr("__name__"))) + "' to text: use str or bytes");
 }
 
 // Whatever Python's float() accepts without parsing text: floats, ints, bools
@@ -30,7 +30,7 @@ double ValueNumber(const py::handle& value) {
     PyErr_Clear();
   }
   throw py::cast_error("Unable to convert a parameter value of type '" +
-                       std::string(py::str(value.get_type().attr("__name__"))) + "' to a float");
+                       std::string(py::str(py::type::handle_of(value).attr("__name__"))) + "' to a float");
 }
 
 // Every pair is converted before any instruction changes.

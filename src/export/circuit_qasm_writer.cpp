@@ -1,5 +1,6 @@
 #include "export/circuit_qasm_writer.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <vector>
 
@@ -49,6 +50,18 @@ void RequireInstructionNames(const InstructionList& list) {
   }
 }
 
+// "nan" or "inf" in a parameter list is text no reader accepts.
+void RequireFiniteParameters(const InstructionList& list) {
+  for (const InstructionPtr& instruction : list) {
+    for (const double value : instruction->params) {
+      if (!std::isfinite(value)) {
+        throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
+      }
+    }
+    if (instruction->IsComposite()) RequireFiniteParameters(instruction->nested);
+  }
+}
+
 // A circuit name may hold anything; inside a block comment only "*/" would end it early.
 std::string CommentSafe(std::string text) {
   for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at + 3)) text.insert(at + 1, 1, ' ');
@@ -95,6 +108,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   RequireRegisterNames(circuit.ancilla_registers);
   RequireRegisterNames(circuit.classical_registers);
   RequireInstructionNames(circuit.instruction_list);
+  RequireFiniteParameters(circuit.instruction_list);
 
   CustomGateRegistry registry;
   std::vector<std::string> emitted_gate_names;

@@ -14,7 +14,8 @@ enum class QasmDialect { OpenQasm2, OpenQasm3 };
 // definitions and statements. The circuit is only read.
 //
 // Refused with RunTimeError before anything is returned: a register or block name
-// that is no identifier ("Invalid name for OpenQASM output: <name>"), and a bit
+// that is no identifier ("Invalid name for OpenQASM output: <name>"), a parameter
+// value that is not finite ("Invalid value for OpenQASM output: <gate name>"), and a bit
 // outside every register ("Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>").
 std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect);
 

@@ -17,6 +17,11 @@ bool IsDirectory(const std::string& path, bool& exists) {
 
 }  // namespace
 
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool CreateDirectoryIfMissing(const std::string& path) {
   for (std::string::size_type slash = path.find('/'); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {

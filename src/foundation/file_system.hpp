@@ -10,4 +10,7 @@ namespace zentrix {
 // process creates at the same moment counts as present.
 bool CreateDirectoryIfMissing(const std::string& path);
 
+// True when path names a regular file, or a link to one.
+bool IsRegularFile(const std::string& path);
+
 }  // namespace zentrix

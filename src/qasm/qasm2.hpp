@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "circuit/registers.hpp"
@@ -126,6 +127,17 @@ class qasm2 : public QASMCommon {
   // Replaces the circuit's gate methods for every gate word (tests record with it).
   GateWordHook gate_word_hook;
 
+  // What one expansion of a user gate spends of kMaxProgramElements: `elements`
+  // are its instructions and expansions (itself included); `charge` counts each
+  // of them once more for every expansion it lies within, so nesting, which
+  // multiplies what a short source makes, spends the budget faster.
+  struct ExpansionCharge {
+    uint64_t elements = 0;
+    uint64_t charge = 0;
+    bool computing = false;
+  };
+  ExpansionCharge ChargeOf(const UserGateDefinition& gate, size_t depth = 0);
+
   // Limits that keep hostile sources from exhausting the stack.
   static constexpr size_t kMaxIncludeDepth = 64;
   static constexpr size_t kMaxGateExpansionDepth = 256;
@@ -185,7 +197,13 @@ class qasm2 : public QASMCommon {
   const ClassicalRegisterDeclaration* FindClassicalRegister(const std::string& name) const;
   UserGateDefinition* FindGateDefinition(const std::string& name);
 
+  // False with error code 23 when `more` elements would take the program past kMaxProgramElements.
+  bool WithinElementBudget(const QuantumCircuit& circuit, uint64_t more);
+
   int expression_depth_ = 0;
+  // Charges of the user gates of this import, dropped whenever a body is stored.
+  std::unordered_map<const UserGateDefinition*, ExpansionCharge> expansion_charges_;
+  uint64_t charged_elements_ = 0;  // what the program's expansions have spent
   std::vector<std::string> expansion_stack_;  // user gates being expanded, outermost first
 };
 

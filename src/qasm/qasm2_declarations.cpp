@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "foundation/exceptions.hpp"
+#include "foundation/file_system.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -304,6 +305,8 @@ bool qasm2::ProcessInclude() {
   }
   auto reader = std::make_unique<QASMSourceReader>();
   for (const std::string& candidate : candidates) {
+    // A device, a pipe or a folder counts as a file that cannot be opened.
+    if (!IsRegularFile(candidate)) continue;
     reader->fileStream.open(candidate, std::ios::in | std::ios::binary);
     if (reader->fileStream.is_open()) {
       reader->fileName = candidate;

@@ -1,6 +1,7 @@
 // The QASM 2 import entry points: the declaration pass, the checks between the
 // passes, the circuit, the statement pass and the numbered error report.
 #include "circuit/quantum_circuit.hpp"
+#include "foundation/file_system.hpp"
 #include "foundation/qasm_messages.hpp"
 #include "qasm/qasm2.hpp"
 
@@ -19,6 +20,9 @@ void qasm2::ResetForImport() {
   token = QASMToken{};
   expression_depth_ = 0;
   expansion_stack_.clear();
+  expansion_charges_.clear();
+  charged_elements_ = 0;
+  sourceLineTooLong = false;
   StartSource(nullptr);
 }
 
@@ -36,9 +40,12 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
   auto reader = std::make_unique<QASMSourceReader>();
-  try {
-    reader->fileStream.open(path, std::ios::in | std::ios::binary);
-  } catch (const std::exception&) {
+  // A device, a pipe or a folder is no source file: it could be read without end, or not at all.
+  if (IsRegularFile(path)) {
+    try {
+      reader->fileStream.open(path, std::ios::in | std::ios::binary);
+    } catch (const std::exception&) {
+    }
   }
   if (!reader->fileStream.is_open()) {
     ReportEntryError(89, "Error: Unable to open the file " + path + "\n");
@@ -56,7 +63,10 @@ std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const s
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::string& path, bool strict) {
-  if (!ScanDeclarations()) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
+  const bool declared = ScanDeclarations();
+  // A pass that met an over-long line saw a false end of input, whatever it made of it.
+  if (sourceLineTooLong) error_code = 3;
+  if (!declared || sourceLineTooLong) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
   if (strict) {
     if (!header_seen) ReportEntryError(31, "Error: The given file is not QASM 2.0 standard source file.\n");
     if (!qelib1_included) {
@@ -78,7 +88,9 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
                                                   std::move(classical), name, 0.0);
   RewindSource();
-  if (!ExecuteStatements(*circuit)) {
+  const bool executed = ExecuteStatements(*circuit);
+  if (sourceLineTooLong) error_code = 3;
+  if (!executed || sourceLineTooLong) {
     circuit.reset();  // no partly built circuit survives
     ReportNumberedError(" Found in line: ");
   }

@@ -162,6 +162,7 @@ bool qasm2::StoreGateBody(QuantumCircuit& circuit) {
   } while (t.kind != TokenLeftBrace);
 
   gate->body.clear();
+  expansion_charges_.clear();  // charges that included the old body are stale
   t = ReadSignificantToken(false);
   while (t.kind != TokenRightBrace && t.kind != TokenEndOfInput) {
     if (!ReadBodyStatement(circuit, *gate, t)) return false;

@@ -40,6 +40,7 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   auto read = [this, &t](bool split_digit_runs) { t = ReadSignificantToken(split_digit_runs); };
   const QASM2GateWord* measure = FindQASM2GateWord(TokenMeasure);
   auto measure_one = [&](int64_t qubit, int64_t clbit) {
+    if (!WithinElementBudget(circuit, 0)) return false;
     const int64_t bits[] = {qubit, clbit};
     const std::unique_ptr<Gate> gate = AppendGateWord(circuit, *measure, bits, {});
     if (!gate) return Fail(22);

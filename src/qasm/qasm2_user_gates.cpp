@@ -65,6 +65,54 @@ bool qasm2::EvaluateBodyParameters(const GateDefinition& body_statement, const U
   return true;
 }
 
+namespace {
+
+uint64_t Saturated(uint64_t value) { return std::min(value, QASMCommon::kMaxProgramElements + 1); }
+
+// Instructions one gate statement of a body appends.
+uint64_t InstructionsOfBodyStatement(const GateDefinition& statement) {
+  const QASM2GateWord* word = FindQASM2GateWord(statement.kind);
+  const bool per_qubit = word != nullptr && (word->application == QASM2Application::Broadcast ||
+                                             word->application == QASM2Application::Barrier);
+  return per_qubit ? std::max<uint64_t>(statement.qubits.size(), 1) : 1;
+}
+
+}  // namespace
+
+qasm2::ExpansionCharge qasm2::ChargeOf(const UserGateDefinition& gate, size_t depth) {
+  // A gate met again on its own path (a cycle) or too deep adds nothing here: the
+  // expansion refuses it, and the instruction count stays bounded meanwhile.
+  if (const auto known = expansion_charges_.find(&gate); known != expansion_charges_.end()) {
+    return known->second.computing ? ExpansionCharge{} : known->second;
+  }
+  if (depth >= kMaxGateExpansionDepth) return {};
+  expansion_charges_[&gate].computing = true;
+  uint64_t elements = 1;
+  uint64_t nested = 0;
+  for (const GateDefinition& statement : gate.body) {
+    if (statement.kind != TokenIdentifier && statement.kind != TokenE) {
+      elements = Saturated(elements + InstructionsOfBodyStatement(statement));
+      continue;
+    }
+    const UserGateDefinition* callee = FindGateDefinition(statement.gateName);
+    if (callee == nullptr || !callee->definition_reached) continue;  // refused when called
+    const ExpansionCharge inner = ChargeOf(*callee, depth + 1);
+    elements = Saturated(elements + inner.elements);
+    nested = Saturated(nested + inner.charge);
+  }
+  const ExpansionCharge charge{elements, Saturated(elements + nested), false};
+  expansion_charges_[&gate] = charge;
+  return charge;
+}
+
+bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
+  // Inside an expansion only the instructions count: its charge was paid up front.
+  const uint64_t used = circuit.instruction_list.size() + (expansion_stack_.empty() ? charged_elements_ : 0);
+  if (used < kMaxProgramElements && more <= kMaxProgramElements - used) return true;
+  error_code = 23;
+  return false;
+}
+
 bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, const GateCondition& condition) {
   const UserGateDefinition* gate = FindGateDefinition(call.gateName);
   // A gate is known once the statement pass has read its definition.
@@ -75,6 +123,12 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
   if (call.parameters.size() != gate->parameter_names.size()) {
     error_code = 25;
     return false;
+  }
+  if (expansion_stack_.empty()) {
+    // The whole expansion is paid before its first gate, so a call past the budget appends nothing.
+    const uint64_t charge = ChargeOf(*gate).charge;
+    if (!WithinElementBudget(circuit, charge)) return false;
+    charged_elements_ += charge;
   }
   if (gate->body.empty()) return true;
   // Gates that call each other in a cycle, or a chain deeper than the bound, are refused.

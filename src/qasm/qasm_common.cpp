@@ -20,7 +20,7 @@ void QASMCommon::PushIncludeReader(std::unique_ptr<QASMSourceReader> reader) {
 }
 
 int QASMCommon::GetChar() {
-  if (!sourceReader) return kQASMEndOfInput;
+  if (!sourceReader || sourceLineTooLong) return kQASMEndOfInput;
   for (;;) {
     QASMReadState& state = sourceReader->State();
     const int c = sourceReader->NextChar();
@@ -42,6 +42,13 @@ int QASMCommon::GetChar() {
       currentLineText.clear();
     }
     if (c != kQASMEndOfInput) {
+      if (currentLineText.size() >= kMaxSourceLineLength) {
+        // A source without line ends (a device, a damaged file) must not fill memory;
+        // the report shows no line of this size.
+        sourceLineTooLong = true;
+        currentLineText.clear();
+        return kQASMEndOfInput;
+      }
       currentLineText.push_back(static_cast<char>(c));
       state.column += 1;
       return c;

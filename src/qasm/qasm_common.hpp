@@ -13,6 +13,11 @@ namespace zentrix {
 // The object owns every source reader it holds.
 class QASMCommon {
  public:
+  // What one program may make (instructions, array elements), whichever reader reads it.
+  static constexpr uint64_t kMaxProgramElements = uint64_t{1} << 24;
+  // Longer source lines are refused rather than held.
+  static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
+
   QASMCommon() = default;
   QASMCommon(const QASMCommon&) = delete;
   QASMCommon& operator=(const QASMCommon&) = delete;
@@ -30,6 +35,8 @@ class QASMCommon {
 
   // The next character: every line end arrives as '\n', the end of the main
   // source as kQASMEndOfInput; the end of an included source is invisible.
+  // A line longer than kMaxSourceLineLength sets sourceLineTooLong, and from
+  // then on every call gives kQASMEndOfInput.
   int GetChar();
   // Pushes the last character read back (once per character read).
   void UngetChar();
@@ -58,6 +65,7 @@ class QASMCommon {
   std::deque<std::unique_ptr<QASMSourceReader>> includeStack;
   std::string currentLineText;  // characters of the current line read so far
   bool lineEnded = false;       // the last character read ended a line
+  bool sourceLineTooLong = false;  // reading stopped at an over-long line
   uint64_t errorTokenLength = 0;  // moves the report's caret back by this much
   bool quiet = false;  // report only through the exception text
   std::string lastErrorText;

@@ -9,6 +9,17 @@
 
 namespace zentrix {
 
+namespace {
+
+// The refusal's text followed by the importer's diagnostic, so that code which
+// logs the exception keeps the reason.
+RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
+  const size_t end = diagnostic.find_last_not_of(" \n");
+  return RunTimeError(text + (end == std::string::npos ? std::string() : diagnostic.substr(0, end + 1)));
+}
+
+}  // namespace
+
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase) {
   qasm2 importer;
   try {
@@ -20,8 +31,9 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::exception& error) {
     // The importer prints its numbered reports; a failure it did not report (an
     // include that cannot be opened) is printed here, so that its reason is not lost.
-    if (importer.lastErrorText.empty()) PrintToUser(std::string(error.what()) + "\n");
-    throw RunTimeError("Error loading QASM2 file: ");
+    const bool reported = !importer.lastErrorText.empty();
+    if (!reported) PrintToUser(std::string(error.what()) + "\n");
+    throw Refusal("Error loading QASM2 file: ", reported ? importer.lastErrorText : error.what());
   }
 }
 
@@ -35,7 +47,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
     throw;
   } catch (const std::exception& error) {
     PrintToUser(std::string(error.what()) + "\n");
-    throw RunTimeError("Error importing QASM2 file: ");
+    throw Refusal("Error importing QASM2 file: ", error.what());
   }
 }
 

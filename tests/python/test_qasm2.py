@@ -73,12 +73,29 @@ def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
     assert (circuit.num_qubits, circuit.global_phase) == (3, 0.5)
     with pytest.raises(RuntimeError) as refused:
         zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nfoo q[0];')
-    assert str(refused.value) == "Error loading QASM2 file: "
-    assert capsys.readouterr().out.startswith("Error E24: User-defined gate not found. Found in line: 4 ")
-    # An include that cannot be opened is not a numbered report: its text is printed all the same.
-    with pytest.raises(RuntimeError, match="^Error loading QASM2 file: $"):
+    printed = capsys.readouterr().out
+    assert printed.startswith("Error E24: User-defined gate not found. Found in line: 4 ")
+    # The exception ends with the report (its source line up to the semicolon), so that
+    # code logging it keeps the reason.
+    assert str(refused.value) == "Error loading QASM2 file: " + printed.replace("q[0];", "q[0]").rstrip()
+    # An include that cannot be opened is not a numbered report: its text is printed and carried all the same.
+    with pytest.raises(RuntimeError, match="^Error loading QASM2 file: Can't open the include file: nowhere.inc$"):
         zl.QuantumCircuit.from_qasm_str('include "nowhere.inc";\nqreg q[1];')
     assert capsys.readouterr().out == "Can't open the include file: nowhere.inc\n"
+
+
+@pytest.mark.parametrize(
+    "text, code",
+    [
+        ('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1]\nh q[0];', "E9"),
+        ("qreg q[1];", "The given file is not QASM 2.0 standard source file."),
+    ],
+)
+def test_a_failed_from_qasm_str_names_its_reason(capsys, text, code):
+    with pytest.raises(RuntimeError) as refused:
+        zl.QuantumCircuit.from_qasm_str(text)
+    assert str(refused.value).startswith("Error loading QASM2 file: ") and code in str(refused.value)
+    assert code in capsys.readouterr().out
 
 
 def test_from_qasm_file_prints_the_whole_report(capsys, tmp_path):
@@ -88,8 +105,9 @@ def test_from_qasm_file_prints_the_whole_report(capsys, tmp_path):
     path.write_text('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncx q[0], q[2];\n')
     with pytest.raises(RuntimeError) as refused:
         zl.QuantumCircuit.from_qasm_file(str(path))
-    assert str(refused.value) == "Error importing QASM2 file: "
-    assert capsys.readouterr().out == (
+    printed = capsys.readouterr().out
+    assert printed == (
         "Error E23: The number provided is out of range. Found in line: 4 at character position: 13"
         f" in the file {path}\ncx q[0], q[2]\n           ^\n\n"
     )
+    assert str(refused.value) == "Error importing QASM2 file: " + printed.rstrip()

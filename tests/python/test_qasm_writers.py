@@ -69,3 +69,42 @@ def test_register_name_that_is_no_identifier(capsys, tmp_path, method):
         getattr(circuit, method)(formatted=True, filename=str(target))
     assert capsys.readouterr().out == ""
     assert not target.exists()
+
+
+def _inner_nan_block():
+    inner = zl.QuantumCircuit(1, name="inner")
+    inner.ry(float("nan"), 0)
+    outer = zl.QuantumCircuit(2, 2)
+    outer.h(0)
+    outer.append(inner.to_gate(), [1])
+    return outer
+
+
+@pytest.mark.parametrize("method", ["qasm", "qasm3"])
+@pytest.mark.parametrize(
+    "build, name",
+    [
+        (lambda qc: qc.rx(float("nan"), 0), "rx"),
+        (lambda qc: qc.p(float("-inf"), 1), "p"),
+        (lambda qc: qc.cu(0.1, float("inf"), 0.3, 0.4, 0, 1), "cu"),
+    ],
+)
+def test_non_finite_values_are_refused(capsys, tmp_path, method, build, name):
+    circuit = zl.QuantumCircuit(2, 2)
+    circuit.h(0)
+    build(circuit)
+    target = tmp_path / "x.qasm"
+    with pytest.raises(RuntimeError, match=f"^Invalid value for OpenQASM output: {name}$"):
+        getattr(circuit, method)(formatted=True, filename=str(target))
+    assert capsys.readouterr().out == ""
+    assert not target.exists()
+
+
+@pytest.mark.parametrize("method", ["qasm", "qasm3"])
+def test_non_finite_value_inside_a_block_is_refused(method):
+    with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: ry$"):
+        getattr(_inner_nan_block(), method)()
+    # Large finite values are still written.
+    circuit = zl.QuantumCircuit(1)
+    circuit.rx(1e300, 0)
+    assert "rx(" in getattr(circuit, method)()

@@ -369,3 +369,54 @@ def test_precision_of_the_file_is_that_of_the_run(tmp_path):
                       ("single", 1e-6), ("single file while single", 1e-6)]:
         state = np.array([complex(re_, im) for re_, im in outcome[key]])
         np.testing.assert_allclose(state, expected, atol=atol, err_msg=key)
+
+
+APPENDED_RUNS_SCRIPT = textwrap.dedent("""
+    import json, sys
+    import numpy as np
+    from qiskit import QuantumCircuit as QiskitCircuit
+    from qiskit.quantum_info import Statevector
+    import ZentrixLib as zx
+
+    folder, precision = sys.argv[1], sys.argv[2]
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
+    saved = zx.QuantumCircuit(3, 3)
+    reference = QiskitCircuit(3)
+    for circuit in (saved, reference):
+        circuit.h(0); circuit.ry(0.6, 2); circuit.cx(0, 1)
+    backend.run(saved, shots=1, quiet=True).result().SaveSystemStateToDiskFile(folder + "/saved.zstate")
+
+    # Gates appended before each run, applied to our circuit and to the reference.
+    stages = {"one run": [[("x", (0,)), ("x", (1,))]],
+              "two runs": [[], [("x", (0,)), ("x", (1,))]],
+              "three runs": [[("x", (0,))], [("x", (1,))], [("rz", (0.4, 2)), ("cx", (2, 0))]]}
+    outcome = {}
+    for label, appended in stages.items():
+        restored = zx.QuantumCircuit(simulation_state_file=folder + "/saved.zstate")
+        theirs = reference.copy()
+        distances = []
+        for gates in appended:
+            for name, args in gates:
+                getattr(restored, name)(*args)
+                getattr(theirs, name)(*args)
+            state = np.array(backend.run(restored, shots=1, quiet=True).result().get_statevector())
+            distances.append(float(np.abs(state - Statevector(theirs).data).max()))
+        # A measured run afterwards: every shot starts from the saved state and the appended gates.
+        restored.measure([0, 1, 2], [0, 1, 2])
+        counts = backend.run(restored, shots=200, quiet=True).result().get_counts()
+        support = [format(i, "03b") for i, p in enumerate(Statevector(theirs).probabilities()) if p > 1e-9]
+        outcome[label] = {"distances": distances, "outside": [k for k in counts if k not in support]}
+    print(json.dumps(outcome))
+""")
+
+
+@pytest.mark.parametrize("precision, bound", [("double", 1e-12), ("single", 1e-6)])
+def test_restored_circuit_applies_gates_appended_between_runs(tmp_path, precision, bound):
+    done = subprocess.run([sys.executable, "-c", APPENDED_RUNS_SCRIPT, str(tmp_path), precision],
+                          capture_output=True, text=True, env=dict(os.environ), timeout=120)
+    assert done.returncode == 0, done.stderr
+    outcome = json.loads(done.stdout.strip().splitlines()[-1])
+    assert set(outcome) == {"one run", "two runs", "three runs"}
+    for label, values in outcome.items():
+        assert all(distance < bound for distance in values["distances"]), (label, values)
+        assert values["outside"] == [], label

@@ -4,7 +4,7 @@
 // measurement sees of the measured part is one row vector. A shot therefore
 // walks the chain carrying that row, at O(chi^2) per position, instead of
 // restoring the state and re-splitting every pair. The walk repeats the
-// engine's own arithmetic (local weight, projector scale, the split's
+// engine's own arithmetic (local weights, projector scale, the split's
 // renormalisation of the one-value bond), so each shot's outcome has the
 // distribution the measurement itself would give. Shots that agree on their
 // first outcomes share the walk up to there.
@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -133,8 +134,10 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
       Walk<T> walk = std::move(pending.back());
       pending.pop_back();
       const size_t l = walk.level;
-      // As MeasureQubit: the weight of outcome 0, then one draw per shot.
-      const T p0 = walk.site.component[0].squaredNorm();
+      // As MeasureQubit: the weights over their total, then one draw per shot.
+      const T weights[2] = {walk.site.component[0].squaredNorm(), walk.site.component[1].squaredNorm()};
+      RequireUsableWeightTotal(weights[0] + weights[1]);
+      const T p0 = weights[0] / (weights[0] + weights[1]);
       for (size_t i = walk.first; i < walk.last; ++i) {
         outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
       }
@@ -159,8 +162,7 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
           // The projected site, scaled by 1 / sqrt(p), merged with the next
           // and split again: one value N, renormalised as the split does, and
           // the next site holds the merged row divided by N.
-          const T probability = outcome == 0 ? p0 : T(1) - p0;
-          left = walk.site.component[outcome] / std::sqrt(probability);
+          left = walk.site.component[outcome] / std::sqrt(weights[outcome]);
         }
         WeightedSite<T> next = Weigh<T>(left, source.tensors[l + 1], rightBondOf(l + 1));
         if (bond.size() != 1) {

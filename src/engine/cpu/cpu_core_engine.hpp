@@ -5,6 +5,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cpu/decomposition_service.hpp"
@@ -148,8 +149,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   QubitTensor<T> ContractRange(const std::vector<size_t>& positions) const;
   // The same block as one stacked matrix, the form the state queries read (state_readout.cpp).
   StackedBlock<T> ContractBlock(size_t first, size_t last) const;
-  // Weight of outcome 0 at a position: squared norm of L(p-1) A[0] L(p).
-  T GetSiteProbabilityWeight(size_t position) const;
+  // Weight of an outcome (0 unless given) at a position: squared norm of L(p-1) A[outcome] L(p).
+  T GetSiteProbabilityWeight(size_t position, size_t component = 0) const;
 
   // Read access for the state-file section, the queries and tests.
   const MpsState<T>& State() const { return state; }
@@ -182,6 +183,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // The positions of a query's qubits, in list order; RunTimeError "Invalid qubit list." for an
   // empty list, a qubit out of range or a repeated qubit (state_readout.cpp).
   std::vector<size_t> ListedPositions(const std::vector<size_t>& qubits) const;
+  // <psi|psi> of the backup, worked out once per backup (state_readout.cpp).
+  double BackupSquaredNorm() const;
   // Peak bytes ContractBlock holds for the block first..last; std::bad_alloc for a block of 63
   // positions or more, or when the count overflows (state_readout.cpp).
   size_t ContractionBytes(size_t first, size_t last) const;
@@ -212,6 +215,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   std::vector<BondValues<T>> auxiliaryBonds;
   // Never changed in place, so shot workers' engines share it with the run's.
   std::shared_ptr<const MpsState<T>> backup;
+  // The backup whose squared norm was last worked out, and that norm.
+  mutable std::pair<std::shared_ptr<const MpsState<T>>, double> backupNorm;
 };
 
 extern template class CpuCoreEngine<float>;

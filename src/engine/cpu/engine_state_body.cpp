@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/engine_state_format.hpp"
+#include "engine/cpu/state_norm.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -21,6 +23,16 @@ constexpr uint64_t kLargestThreadCount = 4096;
 constexpr uint64_t kValueBytes = sizeof(uint64_t);
 
 [[noreturn]] void FailInconsistent() { throw RunTimeError(kEngineStateInconsistent); }
+
+// How far from 1 the norm of a loaded state may be: what a long run leaves in
+// each precision, far below what damage to an entry or a tensor gives.
+template <class T>
+constexpr double kLoadedNormTolerance = std::is_same_v<T, double> ? 1e-6 : 1e-3;
+
+template <class T>
+double StateNorm(const MpsState<T>& state) {
+  return std::sqrt(StateSquaredNorm(state));
+}
 
 template <class T>
 void WriteComponent(ByteSink& sink, const ComplexMatrix<T>& component) {
@@ -40,6 +52,7 @@ ComplexMatrix<T> ReadComponent(ByteSource& source, uint64_t rows, uint64_t cols)
   source.RequireItems(cols, rows * sizeof(std::complex<T>));
   ComplexMatrix<T> component(static_cast<Eigen::Index>(rows), static_cast<Eigen::Index>(cols));
   source.ReadBytes(component.data(), rows * cols * sizeof(std::complex<T>));
+  if (!component.allFinite()) FailInconsistent();
   return component;
 }
 
@@ -125,12 +138,23 @@ void WriteEngineStateBody(ByteSink& sink, uint64_t qubits, uint64_t clbits, cons
   sink.WriteValue(qubits);
   sink.WriteValue(clbits);
   sink.WriteValue(state.tensors.size());
-  for (const QubitTensor<T>& site : state.tensors) {
+  // A state whose norm has drifted (truncation) is saved normalised, so that the
+  // reader never refuses a file of a run; any other is written bit for bit.
+  const double norm = StateNorm(state);
+  const bool rescale = std::isfinite(norm) && norm > 0.0 && std::abs(norm - 1.0) > kLoadedNormTolerance<T> * 0.1;
+  for (size_t p = 0; p < state.tensors.size(); ++p) {
+    const QubitTensor<T>& site = state.tensors[p];
     sink.WriteValue(site.maxBondDimension);
     sink.WriteValue(site.threadCountA);
     sink.WriteValue(site.threadCountB);
     sink.WriteValue(site.components.size());
-    for (const auto& component : site.components) WriteComponent<T>(sink, component);
+    for (const auto& component : site.components) {
+      if (rescale && p == 0) {
+        WriteComponent<T>(sink, ComplexMatrix<T>(component * static_cast<T>(1.0 / norm)));
+      } else {
+        WriteComponent<T>(sink, component);
+      }
+    }
   }
   sink.WriteValue(state.bonds.size());
   for (const BondValues<T>& bond : state.bonds) {
@@ -176,6 +200,8 @@ MpsState<T> ReadEngineStateBody(ByteSource& source, const EngineStateCounts& eng
 
   const uint64_t found = EngineStateTotal(loaded);
   if (found != total) throw RunTimeError(MemorySizeMismatch(total, found));
+  // Finite entries can still make a state no run could leave: one tensor scaled, a value damaged.
+  if (!(std::abs(StateNorm(loaded) - 1.0) <= kLoadedNormTolerance<T>)) FailInconsistent();
   return loaded;
 }
 

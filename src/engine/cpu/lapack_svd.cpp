@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "engine/probability_weights.hpp"
+
 namespace zentrix {
 
 namespace {
@@ -103,6 +105,9 @@ constexpr Eigen::Index kEigenJacobiElements = 256;
 template <class T>
 ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
+  // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
+  // LAPACK fills them with NaN: neither may become part of the state.
+  if (!matrix.allFinite()) throw InvalidStateError(kNonFiniteProbabilities);
   if (matrix.size() <= kEigenJacobiElements) {
     ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;

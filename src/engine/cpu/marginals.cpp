@@ -6,6 +6,7 @@
 // less memory).
 #include <Eigen/Core>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/probability_weights.hpp"
 
 namespace zentrix {
 
@@ -25,6 +27,39 @@ size_t BytesOrMax(Count&& bytes) {
     return bytes();
   } catch (const std::bad_alloc&) {
     return SIZE_MAX;
+  }
+}
+
+const char* const kProbabilities = "probabilities";
+const char* const kDensityMatrix = "density matrix";
+
+// Probabilities and density matrices are those of the normalised state (a
+// truncated chain's norm drifts from 1), and a state with no usable total has none.
+template <class T>
+void Normalise(std::vector<double>& probabilities) {
+  double total = 0;
+  for (double p : probabilities) total += p;
+  RequireUsableWeightTotal(total);
+  const double divisor = NormalisingDivisor<T>(total);
+  if (divisor == 1.0) return;
+  for (double& p : probabilities) p = InPrecision<T>(p / divisor);
+}
+
+template <class T>
+void NormaliseTrace(std::vector<std::vector<std::complex<double>>>& rho) {
+  double trace = 0;
+  bool finite = true;
+  for (size_t x = 0; x < rho.size(); ++x) {
+    trace += rho[x][x].real();
+    for (const std::complex<double>& entry : rho[x]) finite = finite && std::isfinite(std::norm(entry));
+  }
+  RequireUsableWeightTotal(finite ? trace : std::nan(""));
+  const double divisor = NormalisingDivisor<T>(trace);
+  if (divisor == 1.0) return;
+  for (auto& row : rho) {
+    for (std::complex<double>& entry : row) {
+      entry = {InPrecision<T>(entry.real() / divisor), InPrecision<T>(entry.imag() / divisor)};
+    }
   }
 }
 
@@ -42,19 +77,28 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
       BytesOrMax([&] { return ContractionBytes(listed.First(), listed.Last()); }) <=
           BytesOrMax([&] { return TracedMarginalBytes(positions, true); });
   if (!viaBlock) {
+    RequireReadoutMemory(kProbabilities, [&] {
+      return CheckedSum(TracedMarginalBytes(positions, true),
+                        CheckedProduct(CheckedPowerOfTwo(positions.size()), sizeof(double)));
+    });
     const std::vector<std::complex<double>> diagonal = TracedMarginal(positions, true);
     probabilities.resize(diagonal.size());
     for (size_t x = 0; x < diagonal.size(); ++x) probabilities[x] = diagonal[x].real();
+    Normalise<T>(probabilities);
     out.swap(probabilities);
     return;
   }
-  const size_t outcomes = CheckedPowerOfTwo(listed.ListedCount());
-  const size_t rests = CheckedPowerOfTwo(listed.RestCount());
-  const size_t rows = CheckedProduct(CheckedPowerOfTwo(listed.Width()),
-                                     static_cast<size_t>(state.tensors[listed.First()].components[0].rows()));
-  const size_t tableBytes = CheckedProduct(CheckedSum(outcomes, rests), sizeof(size_t));
-  const size_t outputBytes = CheckedSum(CheckedProduct(outcomes, sizeof(double)), CheckedProduct(rows, sizeof(T)));
-  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()), CheckedSum(tableBytes, outputBytes)));
+  size_t outcomes = 0;
+  size_t rests = 0;
+  RequireReadoutMemory(kProbabilities, [&] {
+    outcomes = CheckedPowerOfTwo(listed.ListedCount());
+    rests = CheckedPowerOfTwo(listed.RestCount());
+    const size_t rows = CheckedProduct(CheckedPowerOfTwo(listed.Width()),
+                                       static_cast<size_t>(state.tensors[listed.First()].components[0].rows()));
+    const size_t tableBytes = CheckedProduct(CheckedSum(outcomes, rests), sizeof(size_t));
+    const size_t outputBytes = CheckedSum(CheckedProduct(outcomes, sizeof(double)), CheckedProduct(rows, sizeof(T)));
+    return CheckedSum(ContractionBytes(listed.First(), listed.Last()), CheckedSum(tableBytes, outputBytes));
+  });
   const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
   const std::vector<size_t> outcomeBits = listed.OutcomeBitsTable();
   const std::vector<size_t> restBits = listed.RestBitsTable();
@@ -71,6 +115,7 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
     }
     probabilities[x] = sum;
   });
+  Normalise<T>(probabilities);
   out.swap(probabilities);
 }
 
@@ -80,22 +125,27 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
   RestoreQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
-  const size_t m = CheckedPowerOfTwo(listed.ListedCount());
-  const size_t rowBytes = CheckedSum(sizeof(std::vector<std::complex<double>>),
-                                     CheckedProduct(m, sizeof(std::complex<double>)));
-  const size_t outputBytes = CheckedProduct(m, rowBytes);
+  // Rows of m entries, m = 2^k; the entries also pass through one flat table or the block's own matrix.
+  size_t m = 0;
+  RequireReadoutMemory(kDensityMatrix, [&] {
+    m = CheckedPowerOfTwo(listed.ListedCount());
+    const size_t rowBytes = CheckedSum(sizeof(std::vector<std::complex<double>>),
+                                       CheckedProduct(m, sizeof(std::complex<double>)));
+    const size_t outputBytes = CheckedProduct(m, rowBytes);
+    if (!listed.IsConsecutive()) return CheckedSum(outputBytes, TracedMarginalBytes(positions, false));
+    const size_t gramBytes = CheckedProduct(CheckedProduct(m, m), sizeof(std::complex<T>));
+    return CheckedSum(ContractionBytes(listed.First(), listed.Last()),
+                      CheckedSum(CheckedSum(outputBytes, gramBytes), CheckedProduct(m, sizeof(size_t))));
+  });
   if (!listed.IsConsecutive()) {
-    RequireMemory(outputBytes);
     const std::vector<std::complex<double>> entries = TracedMarginal(positions, false);
     std::vector<std::vector<std::complex<double>>> rho(m);
     for (size_t x = 0; x < m; ++x) rho[x].assign(entries.begin() + x * m, entries.begin() + (x + 1) * m);
+    NormaliseTrace<T>(rho);
     out.swap(rho);
     return;
   }
   // The block's own density matrix in the engine's precision, beside the output.
-  const size_t gramBytes = CheckedProduct(CheckedProduct(m, m), sizeof(std::complex<T>));
-  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()),
-                           CheckedSum(CheckedSum(outputBytes, gramBytes), CheckedProduct(m, sizeof(size_t)))));
   const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
   const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
 
@@ -120,6 +170,7 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
       rho[x][y] = std::complex<double>(entry.real(), entry.imag());
     }
   });
+  NormaliseTrace<T>(rho);
   out.swap(rho);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -21,14 +22,17 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
     const std::string& guide = guideStrings[shotOffset];
     outcome = guide[guide.size() - 1 - position] == '0' ? 0 : 1;
   } else {
-    const T p0 = GetSiteProbabilityWeight(position);
+    // The weights are divided by their total: a truncated chain need not have norm 1.
+    const T weights[2] = {GetSiteProbabilityWeight(position, 0), GetSiteProbabilityWeight(position, 1)};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
     if (guided) {
       // No guide character for this position: the more probable outcome, 1 on a tie.
       outcome = p0 > T(1) - p0 ? 0 : 1;
     } else {
       outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
     }
-    scale = T(1) / std::sqrt(outcome == 0 ? p0 : T(1) - p0);
+    scale = T(1) / std::sqrt(weights[outcome]);
   }
 
   Matrix projector = Matrix::Zero(2, 2);

@@ -2,8 +2,10 @@
 // carried over the positions from the lowest to the highest listed one, the
 // letters applied on the ket side, identity on unlisted positions between.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -22,7 +24,10 @@ std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vecto
   std::string letters(hi - lo + 1, 'I');
   for (size_t i = 0; i < positions.size(); ++i) letters[positions[i] - lo] = pauli[pauli.size() - 1 - i];
 
+  // Beside <psi|P|psi>, the same walk without letters gives <psi|psi> over the block,
+  // so the value is that of the normalised state.
   Matrix environment;
+  Matrix normEnvironment;
   for (size_t p = lo; p <= hi; ++p) {
     // The site with the bond on its left, and at the block's end the one on its right.
     QubitTensor<T> ket = state.tensors[p];
@@ -30,14 +35,21 @@ std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vecto
     if (p == hi && p + 1 < numQubits) ket.MultiplyColumnsByBond(state.bonds[p]);
     const QubitTensor<T> braAdjoint(ket.components[0].adjoint(), ket.components[1].adjoint(), maxBondDimension,
                                     settings.threadCountA, settings.threadCountB);
+    QubitTensor<T> plain = ket;
     ket.ApplyPauli(letters[p - lo]);
     if (p > lo) {
       for (Matrix& component : ket.components) component = environment * component;
+      for (Matrix& component : plain.components) component = normEnvironment * component;
     }
     braAdjoint.ContractSlices(ket, environment);
+    braAdjoint.ContractSlices(plain, normEnvironment);
   }
   const std::complex<T> trace = environment.diagonal().sum();
-  return std::complex<double>(trace.real(), trace.imag());
+  const double norm = static_cast<double>(normEnvironment.diagonal().sum().real());
+  RequireUsableWeightTotal(std::isfinite(std::norm(std::complex<double>(trace))) ? norm : std::nan(""));
+  const double divisor = NormalisingDivisor<T>(norm);
+  if (divisor == 1.0) return std::complex<double>(trace.real(), trace.imag());
+  return {InPrecision<T>(trace.real() / divisor), InPrecision<T>(trace.imag() / divisor)};
 }
 
 #define ZENTRIX_INSTANTIATE_PAULI_EXPECTATION(T) \

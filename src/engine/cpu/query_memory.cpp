@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 
+#include "foundation/exceptions.hpp"
 #include "foundation/physical_memory.hpp"
 
 namespace zentrix {
@@ -27,6 +29,20 @@ size_t CheckedPowerOfTwo(size_t exponent) {
 void RequireMemory(size_t bytes) {
   const uint64_t physical = PhysicalMemoryBytes();
   if (physical != 0 && bytes > physical) throw std::bad_alloc();
+}
+
+void RequireReadoutMemory(const std::string& readout, const std::function<size_t()>& need) {
+  const uint64_t physical = PhysicalMemoryBytes();
+  std::string needed;
+  try {
+    const size_t bytes = need();
+    if (physical == 0 || bytes <= physical) return;
+    needed = std::to_string(bytes) + " bytes";
+  } catch (const std::bad_alloc&) {
+    needed = "more than " + std::to_string(SIZE_MAX) + " bytes";
+  }
+  const std::string machine = physical == 0 ? "" : ", the machine has " + std::to_string(physical) + " bytes";
+  throw RunTimeError("Insufficient memory for the " + readout + ": it needs " + needed + machine + ".");
 }
 
 }  // namespace zentrix

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <string>
 
 namespace zentrix {
 
@@ -17,5 +19,10 @@ size_t CheckedPowerOfTwo(size_t exponent);
 
 // Throws std::bad_alloc when bytes exceed the machine's physical memory (when it is known).
 void RequireMemory(size_t bytes);
+
+// The check a readout makes before it allocates anything: RunTimeError "Insufficient memory
+// for the <readout>: ..." naming the bytes needed and the machine's physical memory, when
+// need() exceeds it or throws std::bad_alloc (a count past size_t). need() is always called.
+void RequireReadoutMemory(const std::string& readout, const std::function<size_t()>& need);
 
 }  // namespace zentrix

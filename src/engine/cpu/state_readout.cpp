@@ -1,6 +1,7 @@
 // Reading the state out of the chain: contraction of a block of positions, the
 // statevector of all or some qubits, and single amplitudes.
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
@@ -9,6 +10,8 @@
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/cpu/state_norm.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/numeric_utilities.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -17,6 +20,26 @@ namespace zentrix {
 namespace {
 
 constexpr size_t kStatevectorQubitLimit = 16;
+
+// Amplitudes are read out of the normalised state: truncations leave the chain's
+// norm a little away from 1. A norm that is zero or not finite is left as it is,
+// so such a state shows as what it is.
+template <class T>
+std::complex<double> Normalised(std::complex<T> value, double squaredNorm) {
+  const double divisor = NormalisingDivisor<T>(squaredNorm);
+  if (divisor == 1.0) return std::complex<double>(value.real(), value.imag());
+  const double scale = 1.0 / std::sqrt(divisor);
+  return {InPrecision<T>(value.real() * scale), InPrecision<T>(value.imag() * scale)};
+}
+
+template <class Derived>
+double SquaredNormInDouble(const Eigen::MatrixBase<Derived>& values) {
+  double sum = 0;
+  for (Eigen::Index c = 0; c < values.cols(); ++c) {
+    for (Eigen::Index r = 0; r < values.rows(); ++r) sum += std::norm(std::complex<double>(values(r, c)));
+  }
+  return sum;
+}
 
 }  // namespace
 
@@ -80,6 +103,10 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   if (state.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
   RestoreQubitOrder();
   if (numQubits == 0) return {std::complex<double>(1.0, 0.0)};
+  RequireReadoutMemory("statevector", [&] {
+    return CheckedSum(ContractionBytes(0, numQubits - 1),
+                      CheckedProduct(CheckedPowerOfTwo(numQubits), sizeof(std::complex<double>)));
+  });
   const StackedBlock<T> block = ContractBlock(0, numQubits - 1);
 
   std::vector<std::complex<double>> amplitudes;
@@ -88,10 +115,10 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
   } catch (const std::exception&) {
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
+  const double squaredNorm = SquaredNormInDouble(block.matrix);
   // In standard order the block's component index is the statevector index.
   ParallelFor(amplitudes.size(), amplitudes.size(), [&](size_t i) {
-    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(i), 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag());
+    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(i), 0), squaredNorm);
   });
   return amplitudes;
 }
@@ -103,9 +130,12 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
   const QubitBlock listed(positions);
   // Only a block of listed positions has one amplitude per outcome.
   if (!listed.IsConsecutive()) throw RunTimeError("Invalid qubit list.");
-  const size_t count = CheckedPowerOfTwo(listed.Width());
-  RequireMemory(CheckedSum(ContractionBytes(listed.First(), listed.Last()),
-                           CheckedProduct(count, sizeof(std::complex<double>) + sizeof(size_t))));
+  size_t count = 0;
+  RequireReadoutMemory("statevector", [&] {
+    count = CheckedPowerOfTwo(listed.Width());
+    return CheckedSum(ContractionBytes(listed.First(), listed.Last()),
+                      CheckedProduct(count, sizeof(std::complex<double>) + sizeof(size_t)));
+  });
   const StackedBlock<T> block = ContractBlock(listed.First(), listed.Last());
 
   std::vector<std::complex<double>> amplitudes;
@@ -115,10 +145,12 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
   const std::vector<size_t> componentOf = listed.OutcomeBitsTable();
+  // Scaled by the norm of the whole block, over both outer bond indices.
+  const double squaredNorm = SquaredNormInDouble(block.matrix);
   // Bit t of an index is the t-th listed qubit; with outer bonds, the slice at bond index 0.
   ParallelFor(count, count, [&](size_t i) {
-    const std::complex<T> value = block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0);
-    amplitudes[i] = std::complex<double>(value.real(), value.imag());
+    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0),
+                               squaredNorm);
   });
   return amplitudes;
 }
@@ -169,7 +201,14 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
   const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
   if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
   for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
-  return std::complex<double>(running(0).real(), running(0).imag());
+  return Normalised(running(0), &source == backup.get() ? BackupSquaredNorm() : StateSquaredNorm(source));
+}
+
+template <class T>
+double CpuCoreEngine<T>::BackupSquaredNorm() const {
+  // The backup never changes once made: its norm is worked out once per backup.
+  if (backupNorm.first != backup) backupNorm = {backup, StateSquaredNorm(*backup)};
+  return backupNorm.second;
 }
 
 template <class T>
@@ -207,16 +246,16 @@ size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
 }
 
 template <class T>
-T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position) const {
+T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) const {
   RequirePosition(position);
-  const Matrix& a0 = state.tensors[position].components[0];
+  const Matrix& weighed = state.tensors[position].components.at(component);
   const bool hasLeft = position > 0;
   const bool hasRight = position + 1 < numQubits;
-  // Squared norm of L(p-1) A[0] L(p), element by element without a copy.
+  // Squared norm of L(p-1) A[component] L(p), element by element without a copy.
   T weight = 0;
-  for (Eigen::Index c = 0; c < a0.cols(); ++c) {
-    for (Eigen::Index r = 0; r < a0.rows(); ++r) {
-      std::complex<T> value = a0(r, c);
+  for (Eigen::Index c = 0; c < weighed.cols(); ++c) {
+    for (Eigen::Index r = 0; r < weighed.rows(); ++r) {
+      std::complex<T> value = weighed(r, c);
       if (hasLeft) value *= state.bonds[position - 1][static_cast<size_t>(r)];
       if (hasRight) value *= state.bonds[position][static_cast<size_t>(c)];
       weight += value.real() * value.real() + value.imag() * value.imag();
@@ -235,7 +274,8 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position) const {
   template std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>&) \
       const;                                                                                 \
   template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
-  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t) const;
+  template double CpuCoreEngine<T>::BackupSquaredNorm() const;                               \
+  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;
 
 ZENTRIX_INSTANTIATE_STATE_READOUT(float)
 ZENTRIX_INSTANTIATE_STATE_READOUT(double)

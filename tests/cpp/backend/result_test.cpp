@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "backend/result.hpp"
@@ -172,9 +171,19 @@ TEST(Result, FidelityIsTheSquaredMagnitudeOfTheZeroAmplitude) {
   EXPECT_EQ(engine->CallsStartingWith("GetAmplitude"), (std::vector<std::string>{"GetAmplitude(000)"}));
 }
 
+// Whether text has the pattern's form, each 'd' standing for one digit.
+bool MatchesDigitPattern(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t n = 0; n < text.size(); ++n) {
+    const bool digit = text[n] >= '0' && text[n] <= '9';
+    if (pattern[n] == 'd' ? !digit : text[n] != pattern[n]) return false;
+  }
+  return true;
+}
+
 TEST(Result, DictionaryAndTextForms) {
   Result fresh;
-  EXPECT_TRUE(std::regex_match(fresh.date, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})")));
+  EXPECT_TRUE(MatchesDigitPattern(fresh.date, "dddd-dd-dd dd:dd:dd.ddd")) << fresh.date;
   const ResultSummary summary = fresh.to_dict();
   EXPECT_EQ(summary.texts, (std::vector<std::pair<std::string, std::string>>{{"backend_name", ""},
                                                                              {"backend_version", ""},

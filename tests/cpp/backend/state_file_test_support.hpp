@@ -47,6 +47,9 @@ inline std::vector<char> FileBytes(const std::string& path) {
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+  // A new file rather than a truncated one: some file systems flush on every truncation.
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -32,7 +32,10 @@ std::string Describe(const InstructionList& list) {
   std::string text;
   auto bits = [](const std::vector<int64_t>& indices) {
     std::string joined;
-    for (int64_t i : indices) joined += (joined.empty() ? "" : ",") + std::to_string(i);
+    for (int64_t i : indices) {
+      if (!joined.empty()) joined += ',';
+      joined += std::to_string(i);
+    }
     return joined;
   };
   for (const InstructionPtr& instruction : list) {

@@ -224,7 +224,8 @@ TEST(ParameterBinding, MultiControlledStepsBecomeTheirScaledOrAdjointSteps) {
         std::vector<std::string> names;
         ParameterValuePairs pairs;
         for (size_t n = 0; n < step.angles.size(); ++n) {
-          names.push_back("a" + std::to_string(n));
+          names.emplace_back("a");
+          names.back() += std::to_string(n);
           pairs.emplace_back(names.back(), step.angles[n]);
         }
         names.push_back(std::to_string(step.controls));

@@ -176,7 +176,9 @@ std::string Describe(const InstructionList& list) {
   for (const InstructionPtr& instruction : list) {
     if (!text.empty()) text += " ";
     if (instruction->IsComposite()) {
-      text += "[" + Describe(instruction->nested) + "]";
+      text += '[';
+      text += Describe(instruction->nested);
+      text += ']';
     } else {
       text += std::to_string(instruction->opcode) + ":" + std::to_string(instruction->qubits.front());
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine_test_support.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -145,6 +146,42 @@ TYPED_TEST(CpuBackupSampling, DeclinesWhatTheWalkCannotServeExactly) {
   guidedEngine->SetNumClbits(2);
   guidedEngine->CreateBackup();
   EXPECT_FALSE(guidedEngine->CanSampleFromBackup({0, 1}, {0, 1}));
+}
+
+}  // namespace
+}  // namespace zentrix::testing
+
+namespace zentrix::testing {
+namespace {
+
+// Amplitudes that are not finite, or all zero, have no distribution to draw from:
+// both the walk and the measurement itself refuse them instead of drawing outcome 1.
+TYPED_TEST(CpuBackupSampling, StatesWithoutUsableWeightsAreRefused) {
+  using T = TypeParam;
+  const double nan = std::nan("");
+  Eigen::Matrix2cd notFinite;
+  notFinite << nan, 0, 0, nan;
+  const std::pair<Eigen::Matrix2cd, const char*> cases[] = {
+      {notFinite, "Invalid quantum state: probabilities are not finite."},
+      {Eigen::Matrix2cd::Zero(), "Invalid quantum state: probabilities sum to zero."}};
+  for (const auto& [gate, text] : cases) {
+    auto engine = MakeEngine<T>(2);
+    engine->SetNumClbits(2);
+    ApplyOneQubit(*engine, gate, 1);
+    engine->CreateBackup();
+    try {
+      Draw(*engine, {0, 1}, {0, 1}, 10);
+      ADD_FAILURE() << "drawn from " << text;
+    } catch (const InvalidStateError& error) {
+      EXPECT_STREQ(error.what(), text);
+    }
+    try {
+      engine->Measurequbits({0, 1}, {0, 1});
+      ADD_FAILURE() << "measured " << text;
+    } catch (const InvalidStateError& error) {
+      EXPECT_STREQ(error.what(), text);
+    }
+  }
 }
 
 }  // namespace

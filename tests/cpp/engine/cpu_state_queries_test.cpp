@@ -262,8 +262,9 @@ TYPED_TEST(CpuStateQueries, FloatResultsAreWidenedExactly) {
 }
 
 // The whole register of a 40-qubit GHZ state would need terabytes: refused before
-// anything is allocated, and the engine goes on answering.
-TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedAsAllocationFailures) {
+// anything is allocated (readouts name the size, the contraction itself is an
+// allocation failure), and the engine goes on answering.
+TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
   using T = TypeParam;
   const size_t n = 40;
   auto engine = MakeEngine<T>(n);
@@ -273,9 +274,9 @@ TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedAsAllocationFailures) {
   std::iota(all.begin(), all.end(), size_t{0});
   std::vector<double> probabilities;
   DensityRows rho;
-  EXPECT_THROW(engine->GetProbabilities(all, probabilities), std::bad_alloc);
-  EXPECT_THROW(engine->GetDensityMatrix(all, rho), std::bad_alloc);
-  EXPECT_THROW(engine->GetQubitsStatevector(all), std::bad_alloc);
+  EXPECT_THROW(engine->GetProbabilities(all, probabilities), RunTimeError);
+  EXPECT_THROW(engine->GetDensityMatrix(all, rho), RunTimeError);
+  EXPECT_THROW(engine->GetQubitsStatevector(all), RunTimeError);
   EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
   EXPECT_TRUE(probabilities.empty());
 

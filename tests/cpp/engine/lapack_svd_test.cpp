@@ -6,9 +6,12 @@
 
 #include <Eigen/SVD>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <type_traits>
 #include <vector>
+
+#include "foundation/exceptions.hpp"
 
 namespace zentrix {
 namespace {
@@ -98,6 +101,19 @@ TYPED_TEST(LapackSvdTest, EmptyMatrixIsRefused) {
   ThinSvd<T> unused;
   EXPECT_THROW(JacobiThinSvd<T>(ComplexMatrix<T>(0, 3)), std::invalid_argument);
   EXPECT_THROW(DivideAndConquerThinSvd<T>(ComplexMatrix<T>(2, 0), unused), std::invalid_argument);
+}
+
+// Eigen's Jacobi method leaves its factors uninitialised for such input and LAPACK
+// returns NaN: refused, whether the matrix is small (Eigen alone) or large.
+TYPED_TEST(LapackSvdTest, EntriesThatAreNotFiniteAreRefused) {
+  using T = TypeParam;
+  for (const Eigen::Index size : {Eigen::Index{4}, Eigen::Index{20}}) {
+    for (const T bad : {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity()}) {
+      ComplexMatrix<T> a = ComplexMatrix<T>::Identity(size, size);
+      a(1, 2) = bad;
+      EXPECT_THROW(JacobiThinSvd<T>(a), InvalidStateError) << size;
+    }
+  }
 }
 
 }  // namespace

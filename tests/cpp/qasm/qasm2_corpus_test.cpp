@@ -1,5 +1,6 @@
 // Real OpenQASM 2 files written elsewhere: every one is read, and mutated copies
-// are refused with a numbered report (never "No error.") or read, never crash.
+// of them and of files made here (nested user gates, includes) are refused with
+// a numbered report (never "No error.") or read, never crash.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,7 +131,8 @@ std::string Mutate(std::string text, std::mt19937& random) {
   static const std::vector<std::string> kWords = {
       "gate", "if", "measure", "qreg", "creg", "include", "opaque", "barrier", "reset", "U", "CX", "pi",
       "->", "==", "(", ")", "{", "}", "q", "c", "99999999999", "0", "1000", "/*", "*/", "//", "sin(",
-      "qelib1.inc", "OPENQASM 3.0;", "delay(1e9)", "cx", "u3", "h", "e", "E"};
+      "qelib1.inc", "OPENQASM 3.0;", "delay(1e9)", "cx", "u3", "h", "e", "E", "g0", "g5", "g7 q[0];",
+      "\"/dev/zero\"", "nan", "0/0"};
   auto position = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size)(random); };
   switch (std::uniform_int_distribution<int>(0, 6)(random)) {
     case 0:
@@ -172,10 +174,36 @@ std::string Mutate(std::string text, std::mt19937& random) {
   return text;
 }
 
+// Sources the corpus lacks: user gates nested eight deep, with parameters, an
+// include of a file written here (itself a seed) and conditioned calls.
+std::vector<std::string> MadeSeeds(const std::filesystem::path& folder) {
+  std::string nested = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\nqreg q[3];\ncreg c[3];\n"
+                       "gate g0(t) a, b { rz(t/2) a; cx a, b; u3(t, -t, pi) b; }\n";
+  for (int level = 1; level < 8; ++level) {
+    std::string inner = "g";
+    inner += std::to_string(level - 1);
+    nested += "gate g" + std::to_string(level) + "(t) a, b { " + inner + "(t*2) a, b; barrier a, b; " + inner +
+              "(-t) b, a; }\n";
+  }
+  nested += "g7(0.25) q[0], q[1];\nif (c == 1) g3(pi/4) q[2], q[0];\nmeasure q -> c;\n";
+  const std::string library = "gate flip a { x a; }\ngate twist(t) a, b { crz(t) a, b; flip b; }\nopaque o(p) a;\n";
+  const std::filesystem::path included = folder / "made.inc";
+  std::ofstream(included, std::ios::binary) << library;
+  const std::string including = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\ninclude \"" + included.string() +
+                                "\";\nqreg q[2];\ncreg c[2];\ntwist(0.5) q[0], q[1];\nreset q;\n"
+                                "measure q[0] -> c[1];\nif (c == 2) flip q[1];\n";
+  return {nested, library, including};
+}
+
 TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
-  std::vector<std::string> seeds;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("qasm2_fuzz_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+       std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> seeds = MadeSeeds(folder);
   for (const auto& path : CorpusFiles(8 * 1024)) seeds.push_back(ReadFile(path));
-  ASSERT_FALSE(seeds.empty());
+  ASSERT_GT(seeds.size(), 3u);
   std::mt19937 random(20240611);
   int imported = 0;
   int refused = 0;
@@ -187,6 +215,11 @@ TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
     auto importer = qasm2_test::RecordingImporter();
     bool bad_qubit = false;
     auto record = std::move(importer->gate_word_hook);
+    if (run % 3 == 1) {
+      // The circuit's own gate methods, so that the sanitizers see them take hostile values.
+      record = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
+                  std::span<const double> params) { return word.call(circuit, qubits, params); };
+    }
     importer->gate_word_hook = [&](QuantumCircuit& circuit, const QASM2GateWord& word,
                                    std::span<const int64_t> qubits, std::span<const double> params) {
       try {
@@ -210,6 +243,7 @@ TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
     }
     EXPECT_FALSE(bad_qubit) << text;
   }
+  std::filesystem::remove_all(folder);
   EXPECT_GT(imported, 0);
   EXPECT_GT(refused, 0);
 }

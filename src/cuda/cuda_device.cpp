@@ -1,19 +1,19 @@
 #include "cuda/cuda_device.hpp"
 
-#include <cuda_runtime.h>
-
 #include <iostream>
 #include <optional>
+
+#include "cuda/device_leaf.hpp"
 
 namespace zentrix {
 
 namespace {
 
-std::optional<cudaDeviceProp> ReadDeviceProperties(int device) {
-  cudaDeviceProp properties{};
-  const cudaError_t status = cudaGetDeviceProperties(&properties, device);
-  if (status != cudaSuccess) {
-    std::cerr << "Unable to get Device Properties: " << cudaGetErrorString(status) << std::endl;
+std::optional<DeviceProperties> ReadDeviceProperties(int device) {
+  DeviceProperties properties;
+  const DeviceStatus status = leaf::GetDeviceProperties(&properties, device);
+  if (!status.Ok()) {
+    std::cerr << "Unable to get Device Properties: " << leaf::ErrorText(status) << std::endl;
     return std::nullopt;
   }
   return properties;
@@ -23,9 +23,9 @@ std::optional<cudaDeviceProp> ReadDeviceProperties(int device) {
 
 int SelectCudaDevice(int deviceId) {
   int count = 0;
-  const cudaError_t countStatus = cudaGetDeviceCount(&count);
-  if (countStatus != cudaSuccess) {
-    std::cerr << "Unable to get the count of cuda devices: " << cudaGetErrorString(countStatus)
+  const DeviceStatus countStatus = leaf::GetDeviceCount(&count);
+  if (!countStatus.Ok()) {
+    std::cerr << "Unable to get the count of cuda devices: " << leaf::ErrorText(countStatus)
               << std::endl;
     return -1;
   }
@@ -37,9 +37,9 @@ int SelectCudaDevice(int deviceId) {
     std::cerr << "Requested GPU id is not found." << std::endl;
     return -3;
   }
-  const cudaError_t selectStatus = cudaSetDevice(id);
-  if (selectStatus != cudaSuccess) {
-    std::cerr << "Unable to select CUDA device " << id << " : " << cudaGetErrorString(selectStatus)
+  const DeviceStatus selectStatus = leaf::SetDevice(id);
+  if (!selectStatus.Ok()) {
+    std::cerr << "Unable to select CUDA device " << id << " : " << leaf::ErrorText(selectStatus)
               << std::endl;
     return -1;
   }
@@ -48,7 +48,7 @@ int SelectCudaDevice(int deviceId) {
 
 std::string GetCudaDeviceName(int device) {
   const auto properties = ReadDeviceProperties(device);
-  return properties ? std::string(properties->name) : std::string();
+  return properties ? properties->name : std::string();
 }
 
 std::string GetCudaComputeCapability(int device) {
@@ -64,9 +64,9 @@ size_t GetCudaDeviceMemoryMB(int device) {
 
 int InitializeCuda() {
   int count = 0;
-  const cudaError_t status = cudaGetDeviceCount(&count);
-  if (status != cudaSuccess) {
-    std::cerr << "CUDA initialization failed: " << cudaGetErrorString(status) << std::endl;
+  const DeviceStatus status = leaf::GetDeviceCount(&count);
+  if (!status.Ok()) {
+    std::cerr << "CUDA initialization failed: " << leaf::ErrorText(status) << std::endl;
     return -1;
   }
   return count;

@@ -112,7 +112,7 @@ TEST(CudaDevice, PropertiesOfEveryDeviceAndOfAMissingOne) {
 TEST(CudaDevice, LoggedAllocationWritesOneLinePerCall) {
   void* pointer = nullptr;
   CaptureStdout();
-  const cudaError_t allocated = CudaMallocLogged(&pointer, 256, "site", 12);
+  const auto allocated = static_cast<cudaError_t>(CudaMallocLogged(&pointer, 256, "site", 12).code);
   const std::string allocation_line = GetCapturedStdout();
   if (allocated != cudaSuccess) {
     EXPECT_EQ(allocation_line, "[CUDA_ERROR] site:12 - cudaMalloc failed: " +
@@ -125,7 +125,7 @@ TEST(CudaDevice, LoggedAllocationWritesOneLinePerCall) {
   }
 
   CaptureStdout();
-  const cudaError_t freed = CudaFreeLogged(pointer, "site", 13);
+  const auto freed = static_cast<cudaError_t>(CudaFreeLogged(pointer, "site", 13).code);
   const std::string free_line = GetCapturedStdout();
   if (freed != cudaSuccess) {
     EXPECT_EQ(free_line.rfind("[CUDA_ERROR] site:13 - cudaFree failed: " +

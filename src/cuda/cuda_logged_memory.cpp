@@ -1,11 +1,10 @@
 #include "cuda/cuda_logged_memory.hpp"
 
-#include <cuda_runtime.h>
-
 #include <iostream>
 #include <mutex>
 #include <sstream>
 
+#include "cuda/device_leaf.hpp"
 #include "foundation/output_sink.hpp"
 
 namespace zentrix {
@@ -19,13 +18,13 @@ std::mutex& LogMutex() {
 
 }  // namespace
 
-cudaError_t CudaMallocLogged(void** pointer, size_t bytes, const char* label, int line) {
-  const cudaError_t status = cudaMalloc(pointer, bytes);
+DeviceStatus CudaMallocLogged(void** pointer, size_t bytes, const char* label, int line) {
+  const DeviceStatus status = leaf::Malloc(pointer, bytes);
   std::lock_guard<std::mutex> lock(LogMutex());
   std::ostringstream text;
-  if (status != cudaSuccess) {
+  if (!status.Ok()) {
     text << "[CUDA_ERROR] " << label << ":" << line
-         << " - cudaMalloc failed: " << cudaGetErrorString(status) << " for " << bytes << " bytes.";
+         << " - cudaMalloc failed: " << leaf::ErrorText(status) << " for " << bytes << " bytes.";
   } else {
     text << "'The " << *pointer << " " << "[CUDA_ALLOC]" << " bytes: " << bytes << " " << label
          << ": " << line;
@@ -36,12 +35,12 @@ cudaError_t CudaMallocLogged(void** pointer, size_t bytes, const char* label, in
   return status;
 }
 
-cudaError_t CudaFreeLogged(void* pointer, const char* label, int line) {
+DeviceStatus CudaFreeLogged(void* pointer, const char* label, int line) {
   std::lock_guard<std::mutex> lock(LogMutex());
-  const cudaError_t status = cudaFree(pointer);
-  if (status != cudaSuccess) {
+  const DeviceStatus status = leaf::Free(pointer);
+  if (!status.Ok()) {
     std::cout << "[CUDA_ERROR] " << label << ":" << line
-              << " - cudaFree failed: " << cudaGetErrorString(status) << " for pointer: " << pointer;
+              << " - cudaFree failed: " << leaf::ErrorText(status) << " for pointer: " << pointer;
   } else {
     std::cout << "'The " << pointer << " " << "[CUDA_FREE]  " << label << ": " << line;
   }

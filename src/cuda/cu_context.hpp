@@ -1,0 +1,71 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "cuda/cu_complex.hpp"
+#include "cuda/cu_complex_matrix.hpp"
+#include "cuda/device_leaf.hpp"
+
+namespace zentrix {
+
+// The device resources of one engine: cuSOLVER and cuBLAS handles with their
+// streams, eight worker streams (all blocking streams), the solver's status
+// word, a growable scratch buffer and a small pool of device matrices that
+// live between operations. Used only by the thread that runs its engine.
+template <class T>
+class CuContext {
+ public:
+  using complex_type = typename CuComplexTraits<T>::complex_type;
+  static constexpr size_t kWorkerStreams = 8;
+  static constexpr size_t kReusableSlots = 4;
+
+  // Throws std::runtime_error naming the step that failed; nothing of a failed
+  // construction stays allocated.
+  CuContext();
+  ~CuContext();
+  CuContext(const CuContext&) = delete;
+  CuContext& operator=(const CuContext&) = delete;
+
+  SolverHandle& GetSolverHandle() { return solverHandle; }
+  BlasHandle& GetBlasHandle() { return blasHandle; }
+  DeviceStream& GetStream(size_t i);
+  size_t GetStreamCount() const { return kWorkerStreams; }
+  // Waits for worker streams 0 .. n-1 in order.
+  void SynchronizeStreams(size_t n);
+  int* GetDevInfo() const { return devInfo; }
+  // At least n elements: a request below the capacity reuses the buffer and
+  // zero-fills its first n elements; any other reallocates to exactly n (not
+  // cleared). A failed allocation returns null and forgets the old buffer.
+  complex_type* GetScratchBuffer(size_t n);
+  // Pool-owned matrices, made on first request and kept until the context goes.
+  CuComplexMatrix<T>* GetScratchMatrix(size_t rows, size_t cols);                 // not cleared
+  CuComplexMatrix<T>* GetReusableMatrix(size_t index, size_t rows, size_t cols);  // zero-filled
+  CuComplexMatrix<T>* GetMatrix4x4();
+  size_t GetReservedBytes() const;
+
+  // The alpha and beta of the products, passed to cuBLAS as host scalars.
+  complex_type one{T(1), T(0)};
+  complex_type zero{T(0), T(0)};
+
+ private:
+  void ReleaseAll() noexcept;
+  std::unique_ptr<CuComplexMatrix<T>> MakePooled(size_t rows, size_t cols);
+
+  SolverHandle solverHandle = nullptr;
+  DeviceStream solverStream = nullptr;
+  BlasHandle blasHandle = nullptr;
+  DeviceStream blasStream = nullptr;
+  std::vector<DeviceStream> workerStreams;
+  int* devInfo = nullptr;
+  complex_type* scratchBuffer = nullptr;
+  size_t scratchCapacity = 0;
+  std::unique_ptr<CuComplexMatrix<T>> scratchMatrix;
+  std::vector<std::unique_ptr<CuComplexMatrix<T>>> reusableMatrices;
+  std::unique_ptr<CuComplexMatrix<T>> matrix4x4;
+};
+
+extern template class CuContext<float>;
+extern template class CuContext<double>;
+
+}  // namespace zentrix

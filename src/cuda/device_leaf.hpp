@@ -1,0 +1,84 @@
+#pragma once
+// The device seam: the only way code above it reaches the CUDA runtime, cuBLAS
+// and cuSOLVER. Two leaves implement it and each program links exactly one: the
+// real leaf in the CUDA library (one thin call per function) and the host
+// stand-in under tests/. Nothing here needs the toolkit's headers.
+#include <cstddef>
+#include <string>
+
+namespace zentrix {
+
+// Result of a runtime call: the runtime's error number (0 is success).
+struct DeviceStatus {
+  int code = 0;
+  bool Ok() const { return code == 0; }
+};
+
+// Result of a cuBLAS or cuSOLVER call: the library's status number (0 is success).
+struct LibraryStatus {
+  int code = 0;
+  bool Ok() const { return code == 0; }
+};
+
+// Opaque handles; null is the (legacy) default stream.
+struct DeviceStreamRecord;
+struct BlasHandleRecord;
+struct SolverHandleRecord;
+using DeviceStream = DeviceStreamRecord*;
+using BlasHandle = BlasHandleRecord*;
+using SolverHandle = SolverHandleRecord*;
+
+// Same numbers as the runtime's copy kinds.
+enum class CopyKind : int { HostToHost = 0, HostToDevice = 1, DeviceToHost = 2, DeviceToDevice = 3 };
+
+struct DeviceProperties {
+  std::string name;
+  int major = 0;
+  int minor = 0;
+  size_t totalGlobalMem = 0;
+};
+
+// The runtime's error numbers that code above the seam names.
+inline constexpr int kDeviceErrorInvalidValue = 1;
+inline constexpr int kDeviceErrorMemoryAllocation = 2;
+
+namespace leaf {
+
+// Memory. Device addresses are not host addresses: only the calls below use them.
+DeviceStatus Malloc(void** pointer, size_t bytes);
+DeviceStatus Free(void* pointer);
+DeviceStatus MallocHost(void** pointer, size_t bytes);  // pinned host memory
+DeviceStatus FreeHost(void* pointer);
+DeviceStatus Memset(void* pointer, int value, size_t bytes);
+DeviceStatus Memcpy(void* target, const void* source, size_t bytes, CopyKind kind);
+DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKind kind, DeviceStream stream);
+
+// Streams and synchronisation. Streams are blocking streams (default flags).
+DeviceStatus StreamCreate(DeviceStream* stream);
+DeviceStatus StreamDestroy(DeviceStream stream);
+DeviceStatus StreamSynchronize(DeviceStream stream);
+DeviceStatus DeviceSynchronize();
+
+// The last error of this thread (and resets it), and the text of an error number.
+DeviceStatus GetLastError();
+std::string ErrorText(DeviceStatus status);
+
+// Devices: the count, the calling thread's current device, properties.
+DeviceStatus GetDeviceCount(int* count);
+DeviceStatus SetDevice(int device);
+DeviceStatus GetDevice(int* device);
+DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device);
+
+// cuBLAS and cuSOLVER handles. The libraries are opened on the first of these
+// calls; GpuLibraryProblem opens them too and names what is missing ("" when
+// both could be opened).
+std::string GpuLibraryProblem();
+LibraryStatus BlasCreate(BlasHandle* handle);
+LibraryStatus BlasDestroy(BlasHandle handle);
+LibraryStatus BlasSetStream(BlasHandle handle, DeviceStream stream);
+LibraryStatus SolverCreate(SolverHandle* handle);
+LibraryStatus SolverDestroy(SolverHandle handle);
+LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream);
+
+}  // namespace leaf
+}  // namespace zentrix

@@ -1,0 +1,19 @@
+#pragma once
+// Where the real leaf looks for cuBLAS and cuSOLVER, which it opens on first
+// use instead of linking them, so that importing the module and CPU runs need
+// neither. Part of the real leaf only.
+#include <string>
+#include <vector>
+
+namespace zentrix {
+
+struct GpuLibrarySearch {
+  std::vector<std::string> folders;  // tried first, in order
+  bool loaderPath = true;            // then the dynamic loader's own search by name
+};
+
+// Applies to the next attempt to open the libraries; libraries already open stay open.
+void SetGpuLibrarySearch(GpuLibrarySearch search);
+GpuLibrarySearch GetGpuLibrarySearch();
+
+}  // namespace zentrix

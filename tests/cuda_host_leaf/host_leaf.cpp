@@ -1,0 +1,728 @@
+// The host stand-in for the device seam.
+#include "host_leaf.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "cuda/cuda_runtime_info.hpp"
+#include "cuda/device_pointer_read.hpp"
+
+namespace zentrix {
+
+namespace host_leaf {
+namespace {
+
+// Device addresses carry bit 62: non-canonical on x86-64, so a host read faults.
+constexpr std::uintptr_t kDeviceTag = std::uintptr_t(1) << 62;
+constexpr std::uintptr_t kGap = 4096;
+constexpr unsigned char kFreshByte = 0xFF;  // every float and double made of it is a NaN
+
+enum class Kind { Device, Pinned };
+
+struct Block {
+  size_t bytes = 0;
+  Kind kind = Kind::Device;
+  int device = 0;
+  std::unique_ptr<unsigned char[]> storage;
+};
+
+struct QueuedWork {
+  std::uint64_t order = 0;
+  std::function<DeviceStatus()> run;
+};
+
+struct Stream {
+  int device = 0;
+  bool destroyed = false;
+  std::deque<QueuedWork> queue;
+};
+
+struct Handle {
+  int device = 0;
+  DeviceStream stream = nullptr;
+};
+
+struct Injection {
+  size_t remaining = 0;
+  int code = 0;
+};
+
+struct Registry {
+  std::recursive_mutex mutex;
+  std::vector<HostDevice> devices = DefaultDevices();
+  std::map<std::uintptr_t, Block> blocks;           // by start address
+  std::map<std::uintptr_t, size_t> freedDevice;     // start -> bytes, for reports
+  std::set<std::uintptr_t> freedPinned;
+  std::uintptr_t nextDevice = kDeviceTag | 0x100000;
+  std::map<Stream*, std::unique_ptr<Stream>> streams;
+  std::map<BlasHandleRecord*, Handle> blasHandles;
+  std::map<SolverHandleRecord*, Handle> solverHandles;
+  std::uintptr_t nextHandle = 0x1000;
+  std::uint64_t nextOrder = 0;
+  std::map<int, int> pendingError;  // device -> error of work already run, reported at the next wait
+  std::array<size_t, static_cast<size_t>(Call::kCount)> counts{};
+  std::array<std::vector<Injection>, static_cast<size_t>(Call::kCount)> injections;
+  std::map<int, std::string> texts;
+  std::string libraryProblem;
+  std::vector<std::string> faults;
+};
+
+}  // namespace
+
+bool RegistryCheckRegistered();
+
+namespace {
+
+Registry& R() {
+  // Outlives every static that frees device memory; naming the check links it in.
+  static Registry* registry = (RegistryCheckRegistered(), new Registry);
+  return *registry;
+}
+
+thread_local int currentDevice = 0;
+thread_local int lastError = 0;
+
+std::string Hex(const void* address) {
+  std::ostringstream text;
+  text << address;
+  return text.str();
+}
+
+void AddFault(const std::string& text) { R().faults.push_back(text); }
+
+DeviceStatus Result(int code) {
+  if (code != 0) lastError = code;
+  return DeviceStatus{code};
+}
+
+// Counts the call and gives the injected failure, if this call is the one.
+int Injected(Call kind) {
+  Registry& r = R();
+  const auto index = static_cast<size_t>(kind);
+  ++r.counts[index];
+  int code = 0;
+  auto& list = r.injections[index];
+  for (auto it = list.begin(); it != list.end();) {
+    if (--it->remaining == 0) {
+      code = it->code;
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return code;
+}
+
+bool IsDeviceAddress(const void* address) {
+  return (reinterpret_cast<std::uintptr_t>(address) & kDeviceTag) != 0;
+}
+
+// The live block holding [address, address + bytes), of the given kind.
+Block* Find(const void* address, size_t bytes, Kind kind, std::uintptr_t* start = nullptr) {
+  Registry& r = R();
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  auto it = r.blocks.upper_bound(at);
+  if (it == r.blocks.begin()) return nullptr;
+  --it;
+  Block& block = it->second;
+  if (block.kind != kind || at - it->first > block.bytes || bytes > block.bytes - (at - it->first)) return nullptr;
+  if (start) *start = it->first;
+  return &block;
+}
+
+bool InFreedDeviceBlock(const void* address) {
+  Registry& r = R();
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  auto it = r.freedDevice.upper_bound(at);
+  if (it == r.freedDevice.begin()) return false;
+  --it;
+  return at - it->first < it->second;
+}
+
+// Reports why an address range is not usable as the given kind.
+void ReportOutside(const char* what, const void* address, size_t bytes, Kind kind) {
+  const char* kindName = kind == Kind::Device ? "device" : "pinned host";
+  if (kind == Kind::Device && InFreedDeviceBlock(address)) {
+    AddFault(std::string("use after free: ") + what + " at " + Hex(address));
+  } else {
+    AddFault(std::string(what) + " of " + std::to_string(bytes) + " bytes at " + Hex(address) +
+             " is outside every live " + kindName + " block");
+  }
+}
+
+unsigned char* Translate(const void* address, size_t bytes, Kind kind) {
+  std::uintptr_t start = 0;
+  Block* block = Find(address, bytes, kind, &start);
+  if (block == nullptr) return nullptr;
+  if (kind == Kind::Pinned) return static_cast<unsigned char*>(const_cast<void*>(address));
+  return block->storage.get() + (reinterpret_cast<std::uintptr_t>(address) - start);
+}
+
+// Where a copy's side points: device memory, pinned host memory, or any host memory.
+unsigned char* Side(const char* what, const void* address, size_t bytes, bool device, bool pinnedOnly) {
+  if (device) {
+    unsigned char* host = Translate(address, bytes, Kind::Device);
+    if (host == nullptr) ReportOutside(what, address, bytes, Kind::Device);
+    return host;
+  }
+  if (IsDeviceAddress(address)) {
+    AddFault(std::string(what) + " names device address " + Hex(address) + " as host memory");
+    return nullptr;
+  }
+  if (pinnedOnly) {
+    unsigned char* host = Translate(address, bytes, Kind::Pinned);
+    if (host == nullptr) ReportOutside(what, address, bytes, Kind::Pinned);
+    return host;
+  }
+  return static_cast<unsigned char*>(const_cast<void*>(address));
+}
+
+bool TargetIsDevice(CopyKind kind) { return kind == CopyKind::HostToDevice || kind == CopyKind::DeviceToDevice; }
+bool SourceIsDevice(CopyKind kind) { return kind == CopyKind::DeviceToHost || kind == CopyKind::DeviceToDevice; }
+
+int DoCopy(void* target, const void* source, size_t bytes, CopyKind kind, bool async) {
+  if (bytes == 0) return 0;
+  unsigned char* to = Side("copy target", target, bytes, TargetIsDevice(kind), async);
+  if (to == nullptr) return kErrorInvalidValue;
+  const unsigned char* from = Side("copy source", source, bytes, SourceIsDevice(kind), async);
+  if (from == nullptr) return kErrorInvalidValue;
+  std::memmove(to, from, bytes);
+  return 0;
+}
+
+int RunWork(QueuedWork& work, int device) {
+  const DeviceStatus status = work.run();
+  if (!status.Ok()) R().pendingError[device] = status.code;
+  return status.code;
+}
+
+// Runs the queued work of every stream of the device, oldest first; destroyed
+// streams whose queue is empty go.
+void FlushDevice(int device) {
+  Registry& r = R();
+  for (;;) {
+    Stream* oldest = nullptr;
+    for (auto& [key, stream] : r.streams) {
+      if (stream->device != device || stream->queue.empty()) continue;
+      if (oldest == nullptr || stream->queue.front().order < oldest->queue.front().order) oldest = stream.get();
+    }
+    if (oldest == nullptr) break;
+    QueuedWork work = std::move(oldest->queue.front());
+    oldest->queue.pop_front();
+    RunWork(work, device);
+  }
+  for (auto it = r.streams.begin(); it != r.streams.end();) {
+    it = it->second->destroyed && it->second->queue.empty() ? r.streams.erase(it) : std::next(it);
+  }
+}
+
+int TakePendingError(int device) {
+  Registry& r = R();
+  auto it = r.pendingError.find(device);
+  if (it == r.pendingError.end()) return 0;
+  const int code = it->second;
+  r.pendingError.erase(it);
+  return code;
+}
+
+Stream* LiveStream(DeviceStream handle) {
+  auto& streams = R().streams;
+  auto it = streams.find(reinterpret_cast<Stream*>(handle));
+  if (it == streams.end() || it->second->destroyed) return nullptr;
+  return it->second.get();
+}
+
+// Runs work at once on the default stream (after everything queued on the
+// device's blocking streams) or queues it on a stream.
+int Submit(DeviceStream handle, std::function<DeviceStatus()> run) {
+  Registry& r = R();
+  if (handle == nullptr) {
+    FlushDevice(currentDevice);
+    // Its failure, like any failure of work already run, shows at the next wait.
+    QueuedWork work{r.nextOrder++, std::move(run)};
+    RunWork(work, currentDevice);
+    return 0;
+  }
+  Stream* stream = LiveStream(handle);
+  if (stream == nullptr) return kErrorInvalidResourceHandle;
+  stream->queue.push_back({r.nextOrder++, std::move(run)});
+  return 0;
+}
+
+const std::map<int, std::string>& StandardTexts() {
+  static const std::map<int, std::string> texts = {
+      {0, "no error"},
+      {kErrorInvalidValue, "invalid argument"},
+      {kErrorMemoryAllocation, "out of memory"},
+      {kErrorInvalidConfiguration, "invalid configuration argument"},
+      {kErrorInsufficientDriver, "CUDA driver version is insufficient for CUDA runtime version"},
+      {kErrorInvalidDevice, "invalid device ordinal"},
+      {kErrorInvalidResourceHandle, "invalid resource handle"},
+      {kErrorIllegalAddress, "an illegal memory access was encountered"},
+  };
+  return texts;
+}
+
+size_t DeviceBytesInUse(int device) {
+  size_t bytes = 0;
+  for (const auto& [start, block] : R().blocks) {
+    if (block.kind == Kind::Device && block.device == device) bytes += block.bytes;
+  }
+  return bytes;
+}
+
+template <class Record, class Map>
+Record* NewHandle(Map& handles) {
+  Registry& r = R();
+  auto* handle = reinterpret_cast<Record*>(r.nextHandle);
+  r.nextHandle += 16;
+  handles[handle] = Handle{currentDevice, nullptr};
+  return handle;
+}
+
+}  // namespace
+
+std::vector<HostDevice> DefaultDevices() { return {HostDevice{"Host stand-in", 7, 5, size_t(1) << 30}}; }
+
+void ConfigureDevices(std::vector<HostDevice> devices) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().devices = std::move(devices);
+  currentDevice = 0;
+}
+
+void FailCall(Call kind, size_t nth, int code, const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().injections[static_cast<size_t>(kind)].push_back({nth == 0 ? 1 : nth, code});
+  if (!text.empty()) R().texts[code] = text;
+}
+
+void SetGpuLibraryProblem(const std::string& problem) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().libraryProblem = problem;
+}
+
+void ClearInjections() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  for (auto& list : R().injections) list.clear();
+  R().texts.clear();
+  R().libraryProblem.clear();
+}
+
+size_t CallCount(Call kind) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  return R().counts[static_cast<size_t>(kind)];
+}
+
+Live LiveNow() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  Live live;
+  for (const auto& [start, block] : r.blocks) {
+    if (block.kind == Kind::Device) {
+      ++live.deviceBlocks;
+      live.deviceBytes += block.bytes;
+    } else {
+      ++live.pinnedBlocks;
+    }
+  }
+  for (const auto& [key, stream] : r.streams) {
+    ++live.streams;
+    live.queuedWork += stream->queue.size();
+  }
+  live.blasHandles = r.blasHandles.size();
+  live.solverHandles = r.solverHandles.size();
+  return live;
+}
+
+std::string Describe(const Live& live) {
+  std::ostringstream text;
+  text << live.deviceBlocks << " device blocks (" << live.deviceBytes << " bytes), " << live.pinnedBlocks
+       << " pinned blocks, " << live.streams << " streams, " << live.queuedWork << " queued works, "
+       << live.blasHandles << " cuBLAS handles, " << live.solverHandles << " cuSOLVER handles";
+  return text.str();
+}
+
+std::vector<std::string> TakeFaults() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  return std::exchange(R().faults, {});
+}
+
+void ResetRegistry() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  r.blocks.clear();
+  r.freedDevice.clear();
+  r.freedPinned.clear();
+  r.streams.clear();
+  r.blasHandles.clear();
+  r.solverHandles.clear();
+  r.pendingError.clear();
+  r.faults.clear();
+}
+
+namespace {
+
+DeviceStatus LaunchChecked(DeviceStream stream, const void* const* first, const void* const* last,
+                           std::function<void()> body) {
+  if (stream != nullptr) {
+    Stream* live = LiveStream(stream);
+    // The device refuses work on a stream of another device.
+    if (live == nullptr || live->device != currentDevice) return Result(kErrorInvalidResourceHandle);
+  }
+  for (const void* const* pointer = first; pointer != last; ++pointer) {
+    if (Find(*pointer, 1, Kind::Device) == nullptr) {
+      ReportOutside("launch argument", *pointer, 1, Kind::Device);
+      return Result(kErrorInvalidValue);
+    }
+  }
+  return Result(Submit(stream, [body = std::move(body)]() -> DeviceStatus {
+    try {
+      body();
+    } catch (const Fault&) {
+      return DeviceStatus{kErrorIllegalAddress};
+    }
+    return DeviceStatus{};
+  }));
+}
+
+bool GeometryAccepted(KernelDim grid, KernelDim block) {
+  if (grid.x == 0 || grid.y == 0 || grid.z == 0 || block.x == 0 || block.y == 0 || block.z == 0) return false;
+  if (block.x > 1024 || block.y > 1024 || block.z > 64) return false;
+  if (std::uint64_t(block.x) * block.y * block.z > 1024) return false;
+  return grid.x <= 0x7FFFFFFFu && grid.y <= 65535 && grid.z <= 65535;
+}
+
+}  // namespace
+
+DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devicePointers,
+                    std::function<void()> body) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Launch)) return Result(code);
+  return LaunchChecked(stream, devicePointers.begin(), devicePointers.end(), std::move(body));
+}
+
+DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
+                        const std::vector<const void*>& devicePointers, std::function<void()> body) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Launch)) return Result(code);
+  if (!GeometryAccepted(grid, block)) return Result(kErrorInvalidConfiguration);
+  std::vector<const void*> checked;
+  for (const void* pointer : devicePointers) {
+    if (pointer != nullptr) checked.push_back(pointer);
+  }
+  return LaunchChecked(stream, checked.data(), checked.data() + checked.size(), std::move(body));
+}
+
+void* HostAddress(const void* deviceAddress, size_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  unsigned char* host = Translate(deviceAddress, bytes, Kind::Device);
+  if (host == nullptr) {
+    ReportOutside("kernel access", deviceAddress, bytes, Kind::Device);
+    throw Fault("kernel access outside a live device block");
+  }
+  return host;
+}
+
+}  // namespace host_leaf
+
+using namespace host_leaf;
+
+void* HostReadDevicePointer(const void* array, size_t index) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  const auto* slot = static_cast<const unsigned char*>(array) + index * sizeof(void*);
+  void* value = nullptr;
+  std::memcpy(&value, HostAddress(slot, sizeof(void*)), sizeof(void*));
+  if (!IsDeviceAddress(value) || Find(value, 1, Kind::Device) == nullptr) {
+    AddFault("pointer array entry " + std::to_string(index) + " holds " + Hex(value) +
+             ", not an address in a live device block");
+    throw Fault("pointer array entry is not a device address");
+  }
+  return HostAddress(value, 1);
+}
+
+int CudaRuntimeVersion() { return 13000; }
+
+namespace leaf {
+
+DeviceStatus Malloc(void** pointer, size_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  *pointer = nullptr;
+  if (const int code = Injected(Call::Malloc)) return Result(code);
+  if (bytes == 0) return Result(0);
+  const int device = currentDevice;
+  if (device >= static_cast<int>(r.devices.size())) return Result(kErrorInvalidDevice);
+  const size_t used = DeviceBytesInUse(device);
+  if (bytes > r.devices[device].memoryBytes - std::min(used, r.devices[device].memoryBytes)) {
+    return Result(kErrorMemoryAllocation);
+  }
+  Block block{bytes, Kind::Device, device, std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes])};
+  if (!block.storage) return Result(kErrorMemoryAllocation);
+  std::memset(block.storage.get(), kFreshByte, bytes);  // the device does not clear new memory
+  const std::uintptr_t start = r.nextDevice;
+  r.nextDevice += (bytes + 255) / 256 * 256 + kGap;
+  r.blocks.emplace(start, std::move(block));
+  *pointer = reinterpret_cast<void*>(start);
+  return Result(0);
+}
+
+DeviceStatus Free(void* pointer) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  if (const int code = Injected(Call::Free)) return Result(code);
+  if (pointer == nullptr) return Result(0);
+  const auto start = reinterpret_cast<std::uintptr_t>(pointer);
+  auto it = r.blocks.find(start);
+  if (it == r.blocks.end() || it->second.kind != Kind::Device) {
+    if (r.freedDevice.count(start) != 0) {
+      AddFault("double free of device block " + Hex(pointer));
+    } else {
+      AddFault("free of " + Hex(pointer) + ", which is not the start of a live device block");
+    }
+    return Result(kErrorInvalidValue);
+  }
+  r.freedDevice[start] = it->second.bytes;
+  r.blocks.erase(it);
+  return Result(0);
+}
+
+DeviceStatus MallocHost(void** pointer, size_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  *pointer = nullptr;
+  if (const int code = Injected(Call::MallocHost)) return Result(code);
+  Block block{bytes, Kind::Pinned, currentDevice,
+              std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[std::max<size_t>(bytes, 1)])};
+  if (!block.storage) return Result(kErrorMemoryAllocation);
+  std::memset(block.storage.get(), kFreshByte, bytes);
+  const auto start = reinterpret_cast<std::uintptr_t>(block.storage.get());
+  r.freedPinned.erase(start);
+  *pointer = block.storage.get();
+  r.blocks.emplace(start, std::move(block));
+  return Result(0);
+}
+
+DeviceStatus FreeHost(void* pointer) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Registry& r = R();
+  if (const int code = Injected(Call::FreeHost)) return Result(code);
+  if (pointer == nullptr) return Result(0);
+  const auto start = reinterpret_cast<std::uintptr_t>(pointer);
+  auto it = r.blocks.find(start);
+  if (it == r.blocks.end() || it->second.kind != Kind::Pinned) {
+    AddFault((r.freedPinned.count(start) != 0 ? "double free of pinned block " : "free of unknown pinned block ") +
+             Hex(pointer));
+    return Result(kErrorInvalidValue);
+  }
+  r.freedPinned.insert(start);
+  r.blocks.erase(it);
+  return Result(0);
+}
+
+DeviceStatus Memset(void* pointer, int value, size_t bytes) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Memset)) return Result(code);
+  FlushDevice(currentDevice);
+  if (bytes == 0) return Result(0);
+  unsigned char* host = Translate(pointer, bytes, Kind::Device);
+  if (host == nullptr) host = Translate(pointer, bytes, Kind::Pinned);
+  if (host == nullptr) {
+    ReportOutside("memset", pointer, bytes, Kind::Device);
+    return Result(kErrorInvalidValue);
+  }
+  std::memset(host, value, bytes);
+  return Result(0);
+}
+
+DeviceStatus Memcpy(void* target, const void* source, size_t bytes, CopyKind kind) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Memcpy)) return Result(code);
+  FlushDevice(currentDevice);
+  return Result(DoCopy(target, source, bytes, kind, false));
+}
+
+DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKind kind, DeviceStream stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::MemcpyAsync)) return Result(code);
+  if (stream == nullptr) {
+    FlushDevice(currentDevice);
+    return Result(DoCopy(target, source, bytes, kind, true));
+  }
+  if (LiveStream(stream) == nullptr) return Result(kErrorInvalidResourceHandle);
+  // Checked now, as the runtime checks its arguments, and again when the copy runs.
+  if (bytes != 0 && (Side("copy target", target, bytes, TargetIsDevice(kind), true) == nullptr ||
+                     Side("copy source", source, bytes, SourceIsDevice(kind), true) == nullptr)) {
+    return Result(kErrorInvalidValue);
+  }
+  return Result(Submit(stream, [=]() { return DeviceStatus{DoCopy(target, source, bytes, kind, true)}; }));
+}
+
+DeviceStatus StreamCreate(DeviceStream* stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  *stream = nullptr;
+  if (const int code = Injected(Call::StreamCreate)) return Result(code);
+  auto record = std::make_unique<Stream>();
+  record->device = currentDevice;
+  Stream* key = record.get();
+  R().streams.emplace(key, std::move(record));
+  *stream = reinterpret_cast<DeviceStream>(key);
+  return Result(0);
+}
+
+// Queued work stays queued: it runs at the device's next synchronisation point.
+DeviceStatus StreamDestroy(DeviceStream stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::StreamDestroy)) return Result(code);
+  Stream* record = LiveStream(stream);
+  if (record == nullptr) {
+    AddFault("destroy of " + Hex(stream) + ", which is not a live stream");
+    return Result(kErrorInvalidResourceHandle);
+  }
+  record->destroyed = true;
+  if (record->queue.empty()) R().streams.erase(record);
+  return Result(0);
+}
+
+DeviceStatus StreamSynchronize(DeviceStream stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::StreamSynchronize)) return Result(code);
+  if (stream == nullptr) {
+    FlushDevice(currentDevice);
+    return Result(TakePendingError(currentDevice));
+  }
+  Stream* record = LiveStream(stream);
+  if (record == nullptr) return Result(kErrorInvalidResourceHandle);
+  int failed = 0;
+  while (!record->queue.empty()) {
+    QueuedWork work = std::move(record->queue.front());
+    record->queue.pop_front();
+    if (const int code = RunWork(work, record->device)) failed = code;
+  }
+  if (failed != 0) TakePendingError(record->device);
+  return Result(failed);
+}
+
+DeviceStatus DeviceSynchronize() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::DeviceSynchronize)) return Result(code);
+  FlushDevice(currentDevice);
+  return Result(TakePendingError(currentDevice));
+}
+
+DeviceStatus GetLastError() { return DeviceStatus{std::exchange(lastError, 0)}; }
+
+std::string ErrorText(DeviceStatus status) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  auto injected = R().texts.find(status.code);
+  if (injected != R().texts.end()) return injected->second;
+  auto standard = StandardTexts().find(status.code);
+  return standard != StandardTexts().end() ? standard->second : "unrecognized error code";
+}
+
+DeviceStatus GetDeviceCount(int* count) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::GetDeviceCount)) return Result(code);
+  *count = static_cast<int>(R().devices.size());
+  return Result(0);
+}
+
+DeviceStatus SetDevice(int device) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SetDevice)) return Result(code);
+  if (device < 0 || device >= static_cast<int>(R().devices.size())) return Result(kErrorInvalidDevice);
+  currentDevice = device;
+  return Result(0);
+}
+
+DeviceStatus GetDevice(int* device) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::GetDevice)) return Result(code);
+  *device = currentDevice;
+  return Result(0);
+}
+
+DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::GetDeviceProperties)) return Result(code);
+  if (device < 0 || device >= static_cast<int>(R().devices.size())) return Result(kErrorInvalidDevice);
+  const HostDevice& d = R().devices[device];
+  properties->name = d.name;
+  properties->major = d.major;
+  properties->minor = d.minor;
+  properties->totalGlobalMem = d.memoryBytes;
+  return Result(0);
+}
+
+std::string GpuLibraryProblem() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  return R().libraryProblem;
+}
+
+namespace {
+
+constexpr int kLibraryNotInitialized = 1;
+constexpr int kLibraryInvalidValue = 7;
+
+template <class Record, class Map>
+LibraryStatus CreateHandle(Call kind, Map& handles, Record** handle) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  *handle = nullptr;
+  if (const int code = Injected(kind)) return LibraryStatus{code};
+  if (!R().libraryProblem.empty()) return LibraryStatus{kLibraryNotInitialized};
+  *handle = NewHandle<Record>(handles);
+  return LibraryStatus{};
+}
+
+template <class Record, class Map>
+LibraryStatus DestroyHandle(Call kind, Map& handles, Record* handle, const char* name) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(kind)) return LibraryStatus{code};
+  if (handles.erase(handle) == 0) {
+    AddFault(std::string("destroy of ") + Hex(handle) + ", which is not a live " + name + " handle");
+    return LibraryStatus{kLibraryNotInitialized};
+  }
+  return LibraryStatus{};
+}
+
+template <class Record, class Map>
+LibraryStatus BindStream(Call kind, Map& handles, Record* handle, DeviceStream stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(kind)) return LibraryStatus{code};
+  auto it = handles.find(handle);
+  if (it == handles.end()) return LibraryStatus{kLibraryNotInitialized};
+  if (stream != nullptr && LiveStream(stream) == nullptr) return LibraryStatus{kLibraryInvalidValue};
+  it->second.stream = stream;
+  return LibraryStatus{};
+}
+
+}  // namespace
+
+LibraryStatus BlasCreate(BlasHandle* handle) { return CreateHandle(Call::BlasCreate, R().blasHandles, handle); }
+LibraryStatus BlasDestroy(BlasHandle handle) {
+  return DestroyHandle(Call::BlasDestroy, R().blasHandles, handle, "cuBLAS");
+}
+LibraryStatus BlasSetStream(BlasHandle handle, DeviceStream stream) {
+  return BindStream(Call::BlasSetStream, R().blasHandles, handle, stream);
+}
+LibraryStatus SolverCreate(SolverHandle* handle) {
+  return CreateHandle(Call::SolverCreate, R().solverHandles, handle);
+}
+LibraryStatus SolverDestroy(SolverHandle handle) {
+  return DestroyHandle(Call::SolverDestroy, R().solverHandles, handle, "cuSOLVER");
+}
+LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream) {
+  return BindStream(Call::SolverSetStream, R().solverHandles, handle, stream);
+}
+
+}  // namespace leaf
+}  // namespace zentrix

@@ -1,0 +1,115 @@
+#pragma once
+// Controls of the host stand-in for the device seam (test programs only).
+// Device memory is host memory kept in a registry behind addresses the host
+// cannot dereference; work queued on a stream waits for a synchronisation
+// point; every call can be made to fail.
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cuda/device_leaf.hpp"
+#include "cuda/kernel_thread.hpp"
+
+namespace zentrix::host_leaf {
+
+enum class Call {
+  Malloc,
+  Free,
+  MallocHost,
+  FreeHost,
+  Memset,
+  Memcpy,
+  MemcpyAsync,
+  StreamCreate,
+  StreamDestroy,
+  StreamSynchronize,
+  DeviceSynchronize,
+  GetDeviceCount,
+  SetDevice,
+  GetDevice,
+  GetDeviceProperties,
+  BlasCreate,
+  BlasDestroy,
+  BlasSetStream,
+  SolverCreate,
+  SolverDestroy,
+  SolverSetStream,
+  Launch,
+  kCount
+};
+
+// Error numbers the stand-in gives, as the runtime numbers them.
+inline constexpr int kErrorInvalidValue = 1;
+inline constexpr int kErrorMemoryAllocation = 2;
+inline constexpr int kErrorInvalidConfiguration = 9;
+inline constexpr int kErrorInsufficientDriver = 35;
+inline constexpr int kErrorInvalidDevice = 101;
+inline constexpr int kErrorInvalidResourceHandle = 400;
+inline constexpr int kErrorIllegalAddress = 700;
+
+struct HostDevice {
+  std::string name;
+  int major = 7;
+  int minor = 5;
+  size_t memoryBytes = size_t(1) << 30;
+};
+
+// One device of 1 GiB, compute capability 7.5.
+std::vector<HostDevice> DefaultDevices();
+// Replaces the devices; the calling thread's current device becomes 0.
+void ConfigureDevices(std::vector<HostDevice> devices);
+
+// The nth call of the kind from now on (1: the next one) fails with the code;
+// ErrorText gives the text for that code from then on when one is given.
+void FailCall(Call kind, size_t nth, int code, const std::string& text = "");
+// What GpuLibraryProblem reports ("" while the libraries are present); the
+// handle calls then fail with status 1, as the libraries do when they cannot start.
+void SetGpuLibraryProblem(const std::string& problem);
+void ClearInjections();
+
+// Calls of each kind made so far (failed ones included).
+size_t CallCount(Call kind);
+
+struct Live {
+  size_t deviceBlocks = 0;
+  size_t pinnedBlocks = 0;
+  size_t deviceBytes = 0;
+  size_t streams = 0;  // live streams, and destroyed ones whose work is still queued
+  size_t queuedWork = 0;
+  size_t blasHandles = 0;
+  size_t solverHandles = 0;
+  bool operator==(const Live&) const = default;
+};
+Live LiveNow();
+std::string Describe(const Live& live);
+
+// Faults seen since the last call: double frees, use after free, copies or
+// launches outside live blocks, host addresses read from pointer arrays.
+std::vector<std::string> TakeFaults();
+// Drops every block, stream, handle and queued work (after a test that leaks on purpose).
+void ResetRegistry();
+
+// Thrown inside a launch body when it touches memory it may not; the launch
+// then reports an illegal address at the next synchronisation.
+struct Fault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The host launcher: refuses a stream of another device, checks that every
+// pointer argument lies in a live device block, counts the launch and runs the
+// body now (default stream) or when its stream reaches a synchronisation point.
+DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devicePointers,
+                    std::function<void()> body);
+// A kernel launch over a grid: refuses, with the runtime's error, the
+// configurations the device refuses (a dimension of 0, more than 1024 threads
+// in a block, a block above (1024, 1024, 64), a grid above (2^31 - 1, 65535,
+// 65535)), then launches as above; null pointers are not checked.
+DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
+                        const std::vector<const void*>& devicePointers, std::function<void()> body);
+// The host storage behind bytes of a live device block; a Fault otherwise.
+void* HostAddress(const void* deviceAddress, size_t bytes);
+
+}  // namespace zentrix::host_leaf

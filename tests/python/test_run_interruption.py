@@ -1,0 +1,55 @@
+"""Ctrl-C during a synchronous run: the run ends with KeyboardInterrupt soon after the
+signal, and the backend runs the next circuit as usual."""
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+CHILD = textwrap.dedent(
+    """
+    import sys, time
+    import ZentrixLib as zl
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    slow = zl.QuantumCircuit(1, 1)
+    for _ in range(300):  # 30 seconds of delays
+        slow.delay(100, 0, unit="ms")
+    slow.measure(0, 0)
+    print("running", flush=True)
+    try:
+        backend.run(slow, shots=1)
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    bell = zl.QuantumCircuit(2, 2)
+    bell.h(0)
+    bell.cx(0, 1)
+    bell.measure([0, 1], [0, 1])
+    counts = backend.run(bell, shots=200).result().get_counts()
+    print(sorted(counts), sum(counts.values()), flush=True)
+    """
+)
+
+
+def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
+    child = subprocess.Popen(
+        [sys.executable, "-c", CHILD], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ.copy()
+    )
+    try:
+        assert child.stdout.readline() == "running\n"
+        time.sleep(1.0)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        line = child.stdout.readline()
+        reaction = time.monotonic() - sent
+        rest, errors = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    assert line == "interrupted\n", errors
+    assert reaction < 1.0
+    assert rest == "['00', '11'] 200\n", errors
+    assert child.returncode == 0, errors
