@@ -145,15 +145,6 @@ std::shared_ptr<BackendV2> BackendV2::Make() {
   return backend;
 }
 
-std::shared_ptr<BackendV2> BackendV2::MakeCopy(const BackendV2& source) {
-  std::shared_ptr<BackendV2> copy = Make();
-  copy->max_circuits = source.max_circuits;
-  copy->num_qubits = source.num_qubits;
-  copy->next_job_number = source.next_job_number;
-  copy->output_file = source.output_file;
-  return copy;
-}
-
 std::vector<std::shared_ptr<BackendV2>> BackendV2::LiveBackends() {
   std::lock_guard<std::mutex> lock(RegistryMutex());
   std::vector<std::shared_ptr<BackendV2>> live;

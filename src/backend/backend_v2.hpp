@@ -47,9 +47,6 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
  public:
   // A backend with its worker running.
   static std::shared_ptr<BackendV2> Make();
-  // A new backend (own queue and worker) taking max_circuits, num_qubits, the
-  // job number and the output file of the source.
-  static std::shared_ptr<BackendV2> MakeCopy(const BackendV2& source);
   ~BackendV2();
   BackendV2(const BackendV2&) = delete;
   BackendV2& operator=(const BackendV2&) = delete;

@@ -12,11 +12,15 @@ EngineRequest EngineRequest::For(const QuantumCircuit& circuit) {
           circuit.first_measure_index, circuit.global_phase, circuit.terminal_measurements};
 }
 
+namespace detail {
+
 EngineKind ChooseEngineKind(const RunSettings& settings, int64_t firstMeasurement, bool allTerminal) {
   const bool cpuBackend = settings.backend_name == "cedar_zentrix" || settings.backend_name == "maple_zentrix";
   const bool measurementsOnly = firstMeasurement == 0 && allTerminal && settings.transfer_to_cpu;
   return {cpuBackend || measurementsOnly ? EngineFamily::Cpu : EngineFamily::Gpu, settings.double_precision};
 }
+
+}  // namespace detail
 
 std::unique_ptr<EngineClass> MakeEngine(EngineKind kind, size_t numQubits, size_t numClbits, double globalPhase,
                                         const RunSettings& settings) {
@@ -30,7 +34,7 @@ std::unique_ptr<EngineClass> MakeEngine(EngineKind kind, size_t numQubits, size_
 }
 
 std::shared_ptr<CoreEngine> MakeCoreEngine(const EngineRequest& request, const RunSettings& settings) {
-  const EngineKind kind = ChooseEngineKind(settings, request.first_measurement, request.all_terminal);
+  const EngineKind kind = detail::ChooseEngineKind(settings, request.first_measurement, request.all_terminal);
   auto engine = MakeEngine(kind, request.num_qubits, request.num_clbits, request.global_phase, settings);
   return std::make_shared<CoreEngine>(std::move(engine), kind, settings);
 }

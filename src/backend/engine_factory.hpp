@@ -33,11 +33,15 @@ struct EngineRequest {
   static EngineRequest For(const QuantumCircuit& circuit);
 };
 
+namespace detail {
+
 // The CPU backends always get a CPU engine. Every other name (letter case
 // counts) gets the GPU engine, unless the whole circuit is terminal
 // measurements and the state is to be moved to the CPU anyway. The precision
 // is the snapshot's.
 EngineKind ChooseEngineKind(const RunSettings& settings, int64_t firstMeasurement, bool allTerminal);
+
+}  // namespace detail
 
 // Makes an engine of that kind; the settings are the run's snapshot.
 using EngineMaker = std::function<std::unique_ptr<EngineClass>(EngineKind kind, size_t numQubits, size_t numClbits,

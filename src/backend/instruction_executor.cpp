@@ -10,17 +10,16 @@
 
 #include "backend/core_engine.hpp"
 #include "backend/measurement_batch.hpp"
+#include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "export/instruction_progress_text.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/run_interruption.hpp"
 
 namespace zentrix {
-
-std::atomic<int64_t> CurrentInstructionIndex{0};
 
 namespace {
 
@@ -29,24 +28,30 @@ int64_t Now() {
       .count();
 }
 
-// The gates the engine applies without a matrix.
-struct FixedGate {
-  Gates opcode;
-  void (EngineClass::*apply)(size_t position);
-};
-constexpr FixedGate kFixedGates[] = {
-    {GateX, &EngineClass::ApplyX},     {GateI, &EngineClass::ApplyIdentity}, {GateId, &EngineClass::ApplyIdentity},
-    {GateT, &EngineClass::ApplyT},     {GateS, &EngineClass::ApplyS},        {GateTdg, &EngineClass::ApplyTdg},
-    {GateSdg, &EngineClass::ApplySdg},
-};
-
-const FixedGate* FindFixedGate(Gates opcode) {
-  const auto* found = std::find_if(std::begin(kFixedGates), std::end(kFixedGates),
-                                   [opcode](const FixedGate& gate) { return gate.opcode == opcode; });
-  return found == std::end(kFixedGates) ? nullptr : found;
+// The engine's kernel for each one-qubit kernel a row of the gate table names.
+using KernelCall = void (EngineClass::*)(size_t position);
+KernelCall FindKernel(Gates opcode) {
+  switch (GateKindOf(opcode).kernel) {
+    case OneQubitKernel::X:
+      return &EngineClass::ApplyX;
+    case OneQubitKernel::Identity:
+      return &EngineClass::ApplyIdentity;
+    case OneQubitKernel::T:
+      return &EngineClass::ApplyT;
+    case OneQubitKernel::S:
+      return &EngineClass::ApplyS;
+    case OneQubitKernel::Tdg:
+      return &EngineClass::ApplyTdg;
+    case OneQubitKernel::Sdg:
+      return &EngineClass::ApplySdg;
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
+
+namespace detail {
 
 std::string FitProgressText(std::string text) {
   text.resize(kProgressTextWidth, '\0');
@@ -58,6 +63,8 @@ std::string ProgressLine(int64_t number, size_t total, const std::string& instru
   return "\rExec: " + std::to_string(number) + " of " + std::to_string(total) + ": " +
          FitProgressText(instructionText) + " " + memoryText;
 }
+
+}  // namespace detail
 
 bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
   if (!condition.is_set) return true;
@@ -116,10 +123,10 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
 int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
                                        int64_t endInstruction) {
   Instruction& instruction = **at;
-  if (const FixedGate* fixed = FindFixedGate(instruction.opcode)) {
+  if (const KernelCall kernel = FindKernel(instruction.opcode)) {
     const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
     instruction.start_time = Now();
-    (Engine().*(fixed->apply))(position);
+    (Engine().*kernel)(position);
     instruction.end_time = Now();
     return 1;
   }
@@ -233,7 +240,8 @@ void CoreEngine::ApplyMatrixGate(Instruction& instruction) {
 
 void CoreEngine::PrintProgressLine(int64_t index, size_t total, const Instruction& instruction,
                                    const QuantumCircuit& circuit) {
-  PrintToUser(ProgressLine(index + 1, total, FormatInstruction(instruction, circuit), Engine().GetMemoryUsageText()));
+  PrintToUser(
+      detail::ProgressLine(index + 1, total, FormatInstruction(instruction, circuit), Engine().GetMemoryUsageText()));
 }
 
 void CoreEngine::TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk) {

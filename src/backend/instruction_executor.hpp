@@ -5,15 +5,14 @@
 
 #include "circuit/classical_condition.hpp"
 #include "engine/engine_class.hpp"
+#include "foundation/instruction_index.hpp"
 
 namespace zentrix {
 
-// Index of the instruction being executed, for the diagnostics of the GPU
-// decompositions; with several shot workers it holds whichever wrote last.
-extern std::atomic<int64_t> CurrentInstructionIndex;
-
 // Width of the instruction text in the progress line.
 constexpr size_t kProgressTextWidth = 32;
+
+namespace detail {
 
 // The instruction text cut to the width, or filled up to it with NUL characters.
 std::string FitProgressText(std::string text);
@@ -22,6 +21,8 @@ std::string FitProgressText(std::string text);
 // engine's memory text. number counts from 1.
 std::string ProgressLine(int64_t number, size_t total, const std::string& instructionText,
                          const std::string& memoryText);
+
+}  // namespace detail
 
 // Whether an instruction with this condition runs, from the engine's classical
 // bits. A register condition reads bit n of the register as 1 only when the

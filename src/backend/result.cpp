@@ -119,11 +119,6 @@ std::shared_ptr<CoreEngine> Result::CoreEngineRecord() const {
   return core_engine_;
 }
 
-uint64_t Result::StoredShotCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return results_.size();
-}
-
 QuantumCircuit* Result::LiveCircuit() const { return circuit_alive_.expired() ? nullptr : circuit_; }
 
 std::map<std::string, uint64_t> Result::CountOutcomes() const {

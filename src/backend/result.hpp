@@ -95,9 +95,8 @@ class Result {
   bool Success() const;
   std::vector<std::string> Results() const;
 
-  // Under the mutex: the stored outcomes, the circuit link and the record.
+  // Under the mutex: the engine record.
   std::shared_ptr<CoreEngine> CoreEngineRecord() const;
-  uint64_t StoredShotCount() const;
 
  private:
   QuantumCircuit* LiveCircuit() const;

@@ -19,10 +19,14 @@ std::string Scientific(double value) {
 
 }  // namespace
 
+namespace detail {
+
 std::string MeasurementLine(const std::string& bits, std::complex<double> amplitude, bool withAmplitude) {
   if (!withAmplitude) return bits;
   return bits + " " + Scientific(amplitude.real()) + " " + Scientific(amplitude.imag());
 }
+
+}  // namespace detail
 
 void ShotStorage::Store(const std::string& bits, const std::complex<double>& amplitude) {
   try {
@@ -38,7 +42,7 @@ void ShotStorage::Store(const std::string& bits, const std::complex<double>& amp
 void ShotStorage::WriteLine(const std::string& bits, const std::complex<double>& amplitude) {
   std::lock_guard<std::mutex> lock(file_->mutex);
   try {
-    file_->stream << MeasurementLine(bits, amplitude, file_->with_amplitude) << "\n";
+    file_->stream << detail::MeasurementLine(bits, amplitude, file_->with_amplitude) << "\n";
     file_->stream.flush();
   } catch (const std::exception& error) {
     std::cerr << "Error Writing to file :" << error.what() << std::endl;

@@ -8,10 +8,14 @@ namespace zentrix {
 
 class Result;
 
+namespace detail {
+
 // One line of the measurement data file, without its line end: the bits, and
 // with amplitudes a blank, the real part, a blank and the imaginary part, each
 // as printf's "%.8e" writes it.
 std::string MeasurementLine(const std::string& bits, std::complex<double> amplitude, bool withAmplitude);
+
+}  // namespace detail
 
 // The measurement data file of a run: a stream the caller opened for
 // appending, written one flushed line per shot under the backend's file mutex.

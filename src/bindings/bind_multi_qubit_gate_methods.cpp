@@ -10,6 +10,7 @@
 #include "bindings/gate_return.hpp"
 #include "bindings/qubit_arguments.hpp"
 #include "bindings/registration.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace py = pybind11;
 
@@ -117,48 +118,48 @@ constexpr std::array<const char*, 3> kU3Angles = {"theta", "phi", "lambda"};
 }  // namespace
 
 void RegisterToffoliGateMethods(CircuitClass& circuit) {
-  DefFixedQubitGate(circuit, "ccx", "Implements the controlled-controlled-x gate", kC2T, ZENTRIX_GATE_METHOD(ccx));
-  DefFixedQubitGate(circuit, "ccz", "Implements the controlled-controlled-z gate", kC2T, ZENTRIX_GATE_METHOD(ccz));
-  DefFixedQubitGate(circuit, "cswap", "Implements the controlled-swap gate", kCT2, ZENTRIX_GATE_METHOD(cswap));
-  DefFixedQubitGate(circuit, "fredkin", "Implements the controlled-swap gate", kCT2, ZENTRIX_GATE_METHOD(fredkin));
-  DefFixedQubitGate(circuit, "rccx", nullptr, kC2T, ZENTRIX_GATE_METHOD(rccx));
+  DefFixedQubitGate(circuit, "ccx", "Implements the controlled-controlled-x gate", kC2T, ZENTRIX_GATE_FUNCTION(ccx));
+  DefFixedQubitGate(circuit, "ccz", "Implements the controlled-controlled-z gate", kC2T, ZENTRIX_GATE_FUNCTION(ccz));
+  DefFixedQubitGate(circuit, "cswap", "Implements the controlled-swap gate", kCT2, ZENTRIX_GATE_FUNCTION(cswap));
+  DefFixedQubitGate(circuit, "fredkin", "Implements the controlled-swap gate", kCT2, ZENTRIX_GATE_FUNCTION(fredkin));
+  DefFixedQubitGate(circuit, "rccx", nullptr, kC2T, ZENTRIX_GATE_FUNCTION(rccx));
 }
 
 void RegisterMultiControlledGateMethods(CircuitClass& circuit) {
   using enum OverloadOrder;
   DefControlledAngleGate<false>(circuit, "mcp", "Implements the multicontrol phase gate", kLambda, ParameterFirst,
-                                ZENTRIX_GATE_METHOD(mcp));
+                                ZENTRIX_GATE_FUNCTION(mcp));
   DefControlledAngleGate<true>(circuit, "mcr1", "Implements the multicontrol R1 rotation", kLambda, ParameterFirst,
-                               ZENTRIX_GATE_METHOD(mcr1));
+                               ZENTRIX_GATE_FUNCTION(mcr1));
   DefControlledAngleGate<true>(circuit, "mcrx", "Implements the multicontrol X rotation", kLambda, NumberFirst,
-                               ZENTRIX_GATE_METHOD(mcrx));
+                               ZENTRIX_GATE_FUNCTION(mcrx));
   DefControlledAngleGate<true>(circuit, "mcry", "Implements the multicontrol Y rotation", kLambda, NumberFirst,
-                               ZENTRIX_GATE_METHOD(mcry));
+                               ZENTRIX_GATE_FUNCTION(mcry));
   DefControlledAngleGate<true>(circuit, "mcrz", "Implements the multicontrol Z rotation", kLambda, NumberFirst,
-                               ZENTRIX_GATE_METHOD(mcrz));
+                               ZENTRIX_GATE_FUNCTION(mcrz));
   DefControlledAngleGate<true>(circuit, "mcu3", "Implements the multicontrol U3 rotation", kU3Angles, NumberFirst,
-                               ZENTRIX_GATE_METHOD(mcu3));
-  DefMultiControlledGate(circuit, "mct", "Implements the multicontrol X gate", ZENTRIX_GATE_METHOD(mct));
-  DefMultiControlledGate(circuit, "mcx", "Implements the multicontrol X gate", ZENTRIX_GATE_METHOD(mcx));
-  DefMultiControlledGate(circuit, "mcy", "Implements the multicontrol Y gate", ZENTRIX_GATE_METHOD(mcy));
-  DefMultiControlledGate(circuit, "mcz", "Implements the multicontrol Z gate", ZENTRIX_GATE_METHOD(mcz));
-  DefMultiControlledGate(circuit, "mch", "Implements the multicontrol H gate", ZENTRIX_GATE_METHOD(mch));
-  DefMultiControlledGate(circuit, "mcsgate", "Implements the multicontrol S gate", ZENTRIX_GATE_METHOD(mcsgate));
-  DefMultiControlledGate(circuit, "mctgate", "Implements the multicontrol T gate", ZENTRIX_GATE_METHOD(mctgate));
-  DefQubitListAngleOverload<double>(circuit, "ms", kGmsDoc, ZENTRIX_GATE_METHOD(ms));
-  DefQubitListAngleOverload<const Parameter&>(circuit, "ms", kGmsDoc, ZENTRIX_GATE_METHOD(ms));
-  DefQubitListAngleOverload<double>(circuit, "gms", kGmsDoc, ZENTRIX_GATE_METHOD(gms));
-  DefQubitListAngleOverload<const Parameter&>(circuit, "gms", kGmsDoc, ZENTRIX_GATE_METHOD(gms));
+                               ZENTRIX_GATE_FUNCTION(mcu3));
+  DefMultiControlledGate(circuit, "mct", "Implements the multicontrol X gate", ZENTRIX_GATE_FUNCTION(mct));
+  DefMultiControlledGate(circuit, "mcx", "Implements the multicontrol X gate", ZENTRIX_GATE_FUNCTION(mcx));
+  DefMultiControlledGate(circuit, "mcy", "Implements the multicontrol Y gate", ZENTRIX_GATE_FUNCTION(mcy));
+  DefMultiControlledGate(circuit, "mcz", "Implements the multicontrol Z gate", ZENTRIX_GATE_FUNCTION(mcz));
+  DefMultiControlledGate(circuit, "mch", "Implements the multicontrol H gate", ZENTRIX_GATE_FUNCTION(mch));
+  DefMultiControlledGate(circuit, "mcsgate", "Implements the multicontrol S gate", ZENTRIX_GATE_FUNCTION(mcsgate));
+  DefMultiControlledGate(circuit, "mctgate", "Implements the multicontrol T gate", ZENTRIX_GATE_FUNCTION(mctgate));
+  DefQubitListAngleOverload<double>(circuit, "ms", kGmsDoc, ZENTRIX_GATE_FUNCTION(ms));
+  DefQubitListAngleOverload<const Parameter&>(circuit, "ms", kGmsDoc, ZENTRIX_GATE_FUNCTION(ms));
+  DefQubitListAngleOverload<double>(circuit, "gms", kGmsDoc, ZENTRIX_GATE_FUNCTION(gms));
+  DefQubitListAngleOverload<const Parameter&>(circuit, "gms", kGmsDoc, ZENTRIX_GATE_FUNCTION(gms));
   DefFixedQubitGate(circuit, "rcccx", "Implements the triple controlled X rotation gate", kC3T,
-                    ZENTRIX_GATE_METHOD(rcccx));
+                    ZENTRIX_GATE_FUNCTION(rcccx));
   DefFixedQubitGate(circuit, "rc3x", "Implements the triple controlled X rotation gate", kC3T,
-                    ZENTRIX_GATE_METHOD(rc3x));
+                    ZENTRIX_GATE_FUNCTION(rc3x));
   DefFixedQubitGate(circuit, "toffoli", "Implements the controlled-controlled-x gate", kC2T,
-                    ZENTRIX_GATE_METHOD(toffoli));
+                    ZENTRIX_GATE_FUNCTION(toffoli));
   DefFixedQubitGate(circuit, "c3sqrtx", "Implements the triple controlled square root of X gate", kC3T,
-                    ZENTRIX_GATE_METHOD(c3sqrtx));
-  DefFixedQubitGate(circuit, "c3x", "Implements the three controlled X gate", kC3T, ZENTRIX_GATE_METHOD(c3x));
-  DefFixedQubitGate(circuit, "c4x", "Implments the four controlled X gate", kC4T, ZENTRIX_GATE_METHOD(c4x));
+                    ZENTRIX_GATE_FUNCTION(c3sqrtx));
+  DefFixedQubitGate(circuit, "c3x", "Implements the three controlled X gate", kC3T, ZENTRIX_GATE_FUNCTION(c3x));
+  DefFixedQubitGate(circuit, "c4x", "Implments the four controlled X gate", kC4T, ZENTRIX_GATE_FUNCTION(c4x));
 }
 
 }  // namespace zentrix::bindings

@@ -10,6 +10,11 @@
   [](QuantumCircuit& circuit, auto&&... arguments) {                        \
     return circuit.method(std::forward<decltype(arguments)>(arguments)...); \
   }
+// The same for a gate function of a higher layer taking the circuit first.
+#define ZENTRIX_GATE_FUNCTION(function)                                        \
+  [](QuantumCircuit& circuit, auto&&... arguments) {                           \
+    return function(circuit, std::forward<decltype(arguments)>(arguments)...); \
+  }
 
 namespace zentrix::bindings {
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "circuit/instruction.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {

@@ -4,6 +4,25 @@
 
 namespace zentrix {
 
+int32_t AppendGateKind(QuantumCircuit& circuit, Gates opcode, std::initializer_list<uint64_t> qubits,
+                       const std::vector<double>& values, InstructionList& target, const std::string& label) {
+  const GateKind& row = GateKindOf(opcode);
+  auto build = [&](auto real) { return BuildGateMatrix<decltype(real)>(row, values); };
+  const uint64_t* q = qubits.begin();
+  if (row.qubits == 2) return AppendTwoQubitMatrix(circuit, opcode, build, q[0], q[1], values, target, label);
+  return AppendOneQubitMatrix(circuit, opcode, build, q[0], values, target, label);
+}
+
+int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::initializer_list<uint64_t> qubits,
+                                  const std::vector<std::string>& names, InstructionList& target,
+                                  const std::string& label) {
+  const GateKind& row = GateKindOf(opcode);
+  auto build = [&](auto real) { return BuildGateMatrix<decltype(real)>(row, {}); };
+  const uint64_t* q = qubits.begin();
+  if (row.qubits == 2) return AppendTwoQubitPlaceholder(circuit, opcode, build, q[0], q[1], names, target, label);
+  return AppendOneQubitPlaceholder(circuit, opcode, build, q[0], names, target, label);
+}
+
 std::vector<std::string> AngleTexts(const std::vector<double>& angles) {
   std::vector<std::string> texts;
   texts.reserve(angles.size());

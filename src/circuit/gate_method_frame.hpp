@@ -3,10 +3,12 @@
 // matrix in the precision in use, and filling in the gate handed back. The
 // gate_methods_*.cpp files are written with these.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "circuit/gate_kinds.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -125,6 +127,16 @@ std::unique_ptr<GateClass> AppendTwoQubitGate(QuantumCircuit& circuit, const std
   gate->parameterized = parameterized;
   return gate;
 }
+
+// The appender over a row of the gate table: one instruction of `opcode` on its
+// one or two qubits (the first one the control of a controlled gate), with the
+// row's matrix built from `values` in the precision in use and the values kept.
+int32_t AppendGateKind(QuantumCircuit& circuit, Gates opcode, std::initializer_list<uint64_t> qubits,
+                       const std::vector<double>& values, InstructionList& target, const std::string& label);
+// The same for a parameterised kind: its placeholder matrix and the parameter names.
+int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::initializer_list<uint64_t> qubits,
+                                  const std::vector<std::string>& names, InstructionList& target,
+                                  const std::string& label);
 
 // Each angle as DoubleToString writes it, in argument order.
 std::vector<std::string> AngleTexts(const std::vector<double>& angles);

@@ -1,96 +1,69 @@
 // cp, crx, cry, crz, cu, cu1, cr1 and cu3: controlled one-qubit rotations, the
 // control first.
 #include "circuit/gate_method_frame.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
 
 namespace zentrix {
 
-namespace {
-
-const auto kPhasePlaceholder = [](auto real) { return ControlledPhasePlaceholderMatrix<decltype(real)>(); };
-const auto kRotationPlaceholder = [](auto real) { return ControlledRotationPlaceholderMatrix<decltype(real)>(); };
-const auto kZeroPlaceholder = [](auto real) { return TwoQubitZeroPlaceholderMatrix<decltype(real)>(); };
-
-}  // namespace
-
 int32_t QuantumCircuit::AppendCP(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                  const std::string& label, double theta) {
-  return AppendTwoQubitMatrix(
-      *this, GateCp, [&](auto real) { return CPGateMatrix<decltype(real)>(theta); }, control, target_qubit, {theta},
-      target, label);
+  return AppendGateKind(*this, GateCp, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRX(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                   const std::string& label, double theta) {
-  return AppendTwoQubitMatrix(
-      *this, GateCrx, [&](auto real) { return CRXGateMatrix<decltype(real)>(theta); }, control, target_qubit, {theta},
-      target, label);
+  return AppendGateKind(*this, GateCrx, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRY(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                   const std::string& label, double theta) {
-  return AppendTwoQubitMatrix(
-      *this, GateCry, [&](auto real) { return CRYGateMatrix<decltype(real)>(theta); }, control, target_qubit, {theta},
-      target, label);
+  return AppendGateKind(*this, GateCry, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRZ(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                   const std::string& label, double theta) {
-  return AppendTwoQubitMatrix(
-      *this, GateCrz, [&](auto real) { return CRZGateMatrix<decltype(real)>(theta); }, control, target_qubit, {theta},
-      target, label);
+  return AppendGateKind(*this, GateCrz, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCU1(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                   const std::string& label, double theta) {
-  return AppendTwoQubitMatrix(
-      *this, GateCu1, [&](auto real) { return CU1GateMatrix<decltype(real)>(theta); }, control, target_qubit, {theta},
-      target, label);
+  return AppendGateKind(*this, GateCu1, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCU(uint64_t control, uint64_t target_qubit, InstructionList& target,
                                  const std::string& label, double theta, double phi, double lambda, double gamma) {
-  return AppendTwoQubitMatrix(
-      *this, GateCu, [&](auto real) { return CUGateMatrix<decltype(real)>(theta, phi, lambda, gamma); }, control,
-      target_qubit, {theta, phi, lambda, gamma}, target, label);
+  return AppendGateKind(*this, GateCu, {control, target_qubit}, {theta, phi, lambda, gamma}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCPParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
                                               InstructionList& target, const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCpParam, kPhasePlaceholder, control, target_qubit, {theta}, target,
-                                   label);
+  return AppendGateKindPlaceholder(*this, GateCpParam, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRXParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
                                                InstructionList& target, const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCrxParam, kRotationPlaceholder, control, target_qubit, {theta}, target,
-                                   label);
+  return AppendGateKindPlaceholder(*this, GateCrxParam, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRYParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
                                                InstructionList& target, const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCryParam, kRotationPlaceholder, control, target_qubit, {theta}, target,
-                                   label);
+  return AppendGateKindPlaceholder(*this, GateCryParam, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCRZParameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
                                                InstructionList& target, const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCrzParam, kRotationPlaceholder, control, target_qubit, {theta}, target,
-                                   label);
+  return AppendGateKindPlaceholder(*this, GateCrzParam, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCU1Parameterized(const std::string& theta, uint64_t control, uint64_t target_qubit,
                                                InstructionList& target, const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCu1Param, kZeroPlaceholder, control, target_qubit, {theta}, target,
-                                   label);
+  return AppendGateKindPlaceholder(*this, GateCu1Param, {control, target_qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendCUParameterized(const std::string& theta, const std::string& phi,
                                               const std::string& lambda, const std::string& gamma, uint64_t control,
                                               uint64_t target_qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendTwoQubitPlaceholder(*this, GateCuParam, kRotationPlaceholder, control, target_qubit,
-                                   {theta, phi, lambda, gamma}, target, label);
+  return AppendGateKindPlaceholder(*this, GateCuParam, {control, target_qubit}, {theta, phi, lambda, gamma}, target, label);
 }
 
 std::unique_ptr<CPGate> QuantumCircuit::cp(double theta, uint64_t control_qubit, uint64_t target_qubit,
@@ -189,20 +162,18 @@ std::unique_ptr<CU1Gate> QuantumCircuit::cr1(const Parameter& theta, uint64_t co
   return cu1(theta, control_qubit, target_qubit, label);
 }
 
-// cu3 has no builder of its own: the method makes its matrix or placeholder.
 std::unique_ptr<CU3Gate> QuantumCircuit::cu3(double theta, double phi, double lambda, uint64_t control_qubit,
                                              uint64_t target_qubit, const std::string& label) {
   return AppendTwoQubitGate<CU3Gate>(*this, label, AngleTexts({theta, phi, lambda}), false, [&] {
-    return AppendTwoQubitMatrix(
-        *this, GateCu3, [&](auto real) { return CU3GateMatrix<decltype(real)>(theta, phi, lambda); }, control_qubit,
-        target_qubit, {theta, phi, lambda}, instruction_list, label);
+    return AppendGateKind(*this, GateCu3, {control_qubit, target_qubit}, {theta, phi, lambda}, instruction_list,
+                          label);
   });
 }
 
 std::unique_ptr<CU3Gate> QuantumCircuit::cu3(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
                                              uint64_t control_qubit, uint64_t target_qubit, const std::string& label) {
   return AppendTwoQubitGate<CU3Gate>(*this, label, ParameterNames(theta, phi, lambda), true, [&] {
-    return AppendTwoQubitPlaceholder(*this, GateCu3Param, kRotationPlaceholder, control_qubit, target_qubit,
+    return AppendGateKindPlaceholder(*this, GateCu3Param, {control_qubit, target_qubit},
                                      {theta.name, phi.name, lambda.name}, instruction_list, label);
   });
 }

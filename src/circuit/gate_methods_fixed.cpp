@@ -1,4 +1,3 @@
-#include "circuit/gate_matrices.hpp"
 #include "circuit/gate_method_frame.hpp"
 
 namespace zentrix {
@@ -16,12 +15,6 @@ std::unique_ptr<GateClass> AppendFixedGateOnEachQubit(QuantumCircuit& circuit, c
 }
 
 }  // namespace
-
-// The identity is built per call (a copy of the constant), unlike the fixed-gate appenders.
-int32_t QuantumCircuit::AppendI(uint64_t qubit, InstructionList& target, const std::string& label) {
-  return AppendOneQubitMatrix(
-      *this, GateI, [](auto real) { return IdentityGateMatrix<decltype(real)>(); }, qubit, {}, target, label);
-}
 
 std::unique_ptr<HGate> QuantumCircuit::h(const QubitSelection& qubits, const std::string& label) {
   return AppendFixedGateOnEachQubit<HGate>(*this, qubits, label, &QuantumCircuit::AppendH);

@@ -1,17 +1,15 @@
-// rxx, ryy, rzx and rzz: two-qubit interaction rotations. They have no builders
-// of their own; each method makes its matrix or placeholder.
+// rxx, ryy, rzx and rzz: two-qubit interaction rotations.
 #include "circuit/gate_method_frame.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
 
 namespace zentrix {
 
 namespace {
 
-template <class GateClass, class Build>
-std::unique_ptr<GateClass> AppendInteraction(QuantumCircuit& circuit, Gates opcode, Build&& build, double theta,
-                                             uint64_t qubit1, uint64_t qubit2, const std::string& label) {
+template <class GateClass>
+std::unique_ptr<GateClass> AppendInteraction(QuantumCircuit& circuit, Gates opcode, double theta, uint64_t qubit1,
+                                             uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<GateClass>(circuit, label, AngleTexts({theta}), false, [&] {
-    return AppendTwoQubitMatrix(circuit, opcode, build, qubit1, qubit2, {theta}, circuit.instruction_list, label);
+    return AppendGateKind(circuit, opcode, {qubit1, qubit2}, {theta}, circuit.instruction_list, label);
   });
 }
 
@@ -19,17 +17,14 @@ template <class GateClass>
 std::unique_ptr<GateClass> AppendInteraction(QuantumCircuit& circuit, Gates opcode, const Parameter& theta,
                                              uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<GateClass>(circuit, label, ParameterNames(theta), true, [&] {
-    return AppendTwoQubitPlaceholder(
-        circuit, opcode, [](auto real) { return TwoQubitZeroPlaceholderMatrix<decltype(real)>(); }, qubit1, qubit2,
-        {theta.name}, circuit.instruction_list, label);
+    return AppendGateKindPlaceholder(circuit, opcode, {qubit1, qubit2}, {theta.name}, circuit.instruction_list, label);
   });
 }
 
 }  // namespace
 
 std::unique_ptr<RXXGate> QuantumCircuit::rxx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
-  return AppendInteraction<RXXGate>(
-      *this, GateRxx, [&](auto real) { return RXXGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
+  return AppendInteraction<RXXGate>(*this, GateRxx, theta, qubit1, qubit2, label);
 }
 
 std::unique_ptr<RXXGate> QuantumCircuit::rxx(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
@@ -38,8 +33,7 @@ std::unique_ptr<RXXGate> QuantumCircuit::rxx(const Parameter& theta, uint64_t qu
 }
 
 std::unique_ptr<RYYGate> QuantumCircuit::ryy(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
-  return AppendInteraction<RYYGate>(
-      *this, GateRyy, [&](auto real) { return RYYGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
+  return AppendInteraction<RYYGate>(*this, GateRyy, theta, qubit1, qubit2, label);
 }
 
 std::unique_ptr<RYYGate> QuantumCircuit::ryy(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
@@ -48,8 +42,7 @@ std::unique_ptr<RYYGate> QuantumCircuit::ryy(const Parameter& theta, uint64_t qu
 }
 
 std::unique_ptr<RZXGate> QuantumCircuit::rzx(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
-  return AppendInteraction<RZXGate>(
-      *this, GateRzx, [&](auto real) { return RZXGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
+  return AppendInteraction<RZXGate>(*this, GateRzx, theta, qubit1, qubit2, label);
 }
 
 std::unique_ptr<RZXGate> QuantumCircuit::rzx(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
@@ -58,8 +51,7 @@ std::unique_ptr<RZXGate> QuantumCircuit::rzx(const Parameter& theta, uint64_t qu
 }
 
 std::unique_ptr<RZZGate> QuantumCircuit::rzz(double theta, uint64_t qubit1, uint64_t qubit2, const std::string& label) {
-  return AppendInteraction<RZZGate>(
-      *this, GateRzz, [&](auto real) { return RZZGateMatrix<decltype(real)>(theta); }, theta, qubit1, qubit2, label);
+  return AppendInteraction<RZZGate>(*this, GateRzz, theta, qubit1, qubit2, label);
 }
 
 std::unique_ptr<RZZGate> QuantumCircuit::rzz(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,

@@ -1,78 +1,62 @@
 // p, rx, ry, rz, r and rv: one-qubit rotations and the phase gate.
-#include "circuit/gate_matrices.hpp"
 #include "circuit/gate_method_frame.hpp"
 
 namespace zentrix {
 
 int32_t QuantumCircuit::AppendP(uint64_t qubit, InstructionList& target, const std::string& label, double theta) {
-  return AppendOneQubitMatrix(
-      *this, GateP, [&](auto real) { return PhaseGateMatrix<decltype(real)>(theta); }, qubit, {theta}, target, label);
+  return AppendGateKind(*this, GateP, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRX(uint64_t qubit, InstructionList& target, const std::string& label, double theta) {
-  return AppendOneQubitMatrix(
-      *this, GateRx, [&](auto real) { return RXGateMatrix<decltype(real)>(theta); }, qubit, {theta}, target, label);
+  return AppendGateKind(*this, GateRx, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRY(uint64_t qubit, InstructionList& target, const std::string& label, double theta) {
-  return AppendOneQubitMatrix(
-      *this, GateRy, [&](auto real) { return RYGateMatrix<decltype(real)>(theta); }, qubit, {theta}, target, label);
+  return AppendGateKind(*this, GateRy, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRZ(uint64_t qubit, InstructionList& target, const std::string& label, double phi) {
-  return AppendOneQubitMatrix(
-      *this, GateRz, [&](auto real) { return RZGateMatrix<decltype(real)>(phi); }, qubit, {phi}, target, label);
+  return AppendGateKind(*this, GateRz, {qubit}, {phi}, target, label);
 }
 
 int32_t QuantumCircuit::AppendR(uint64_t qubit, InstructionList& target, const std::string& label, double theta,
                                 double phi) {
-  return AppendOneQubitMatrix(
-      *this, GateR, [&](auto real) { return RGateMatrix<decltype(real)>(theta, phi); }, qubit, {theta, phi}, target,
-      label);
+  return AppendGateKind(*this, GateR, {qubit}, {theta, phi}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRV(uint64_t qubit, InstructionList& target, const std::string& label, double vx,
                                  double vy, double vz) {
-  return AppendOneQubitMatrix(
-      *this, GateRv, [&](auto real) { return RVGateMatrix<decltype(real)>(vx, vy, vz); }, qubit, {vx, vy, vz}, target,
-      label);
+  return AppendGateKind(*this, GateRv, {qubit}, {vx, vy, vz}, target, label);
 }
-
-namespace {
-
-const auto kPhasePlaceholder = [](auto real) { return PhasePlaceholderMatrix<decltype(real)>(); };
-const auto kZeroPlaceholder = [](auto real) { return ZeroPlaceholderMatrix<decltype(real)>(); };
-
-}  // namespace
 
 int32_t QuantumCircuit::AppendPParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
                                              const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GatePParam, kPhasePlaceholder, qubit, {theta}, target, label);
+  return AppendGateKindPlaceholder(*this, GatePParam, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRXParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateRxParam, kZeroPlaceholder, qubit, {theta}, target, label);
+  return AppendGateKindPlaceholder(*this, GateRxParam, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRYParameterized(const std::string& theta, uint64_t qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateRyParam, kZeroPlaceholder, qubit, {theta}, target, label);
+  return AppendGateKindPlaceholder(*this, GateRyParam, {qubit}, {theta}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRZParameterized(const std::string& phi, uint64_t qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateRzParam, kZeroPlaceholder, qubit, {phi}, target, label);
+  return AppendGateKindPlaceholder(*this, GateRzParam, {qubit}, {phi}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRParameterized(const std::string& theta, const std::string& phi, uint64_t qubit,
                                              InstructionList& target, const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateRParam, kZeroPlaceholder, qubit, {theta, phi}, target, label);
+  return AppendGateKindPlaceholder(*this, GateRParam, {qubit}, {theta, phi}, target, label);
 }
 
 int32_t QuantumCircuit::AppendRVParameterized(const std::string& vx, const std::string& vy, const std::string& vz,
                                               uint64_t qubit, InstructionList& target, const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateRvParam, kZeroPlaceholder, qubit, {vx, vy, vz}, target, label);
+  return AppendGateKindPlaceholder(*this, GateRvParam, {qubit}, {vx, vy, vz}, target, label);
 }
 
 std::unique_ptr<PhaseGate> QuantumCircuit::p(double theta, const QubitSelection& qubits, const std::string& label) {

@@ -1,8 +1,6 @@
 // cx, cnot, cy, cz, ch, cs, csdg, csx, ct, dcx, ecr, iswap and swap: two-qubit
 // gates whose matrix is a constant.
 #include "circuit/gate_method_frame.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
-#include "foundation/constant_matrices.hpp"
 
 namespace zentrix {
 
@@ -59,27 +57,25 @@ std::unique_ptr<CTGate> QuantumCircuit::ct(uint64_t control_qubit, uint64_t targ
 
 std::unique_ptr<DCXGate> QuantumCircuit::dcx(uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<DCXGate>(*this, label, {}, false, [&] {
-    return AppendFixedGate(GateDcx, DCXMatrixDouble, DCXMatrixFloat, qubit1, qubit2, instruction_list, label);
+    return AppendGateKind(*this, GateDcx, {qubit1, qubit2}, {}, instruction_list, label);
   });
 }
 
 std::unique_ptr<ECRGate> QuantumCircuit::ecr(uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<ECRGate>(*this, label, {}, false, [&] {
-    return AppendTwoQubitMatrix(
-        *this, GateEcr, [](auto real) { return ECRGateMatrix<decltype(real)>(); }, qubit1, qubit2, {}, instruction_list,
-        label);
+    return AppendGateKind(*this, GateEcr, {qubit1, qubit2}, {}, instruction_list, label);
   });
 }
 
 std::unique_ptr<ISWAPGate> QuantumCircuit::iswap(uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<ISWAPGate>(*this, label, {}, false, [&] {
-    return AppendFixedGate(GateIswap, ISwapMatrixDouble, ISwapMatrixFloat, qubit1, qubit2, instruction_list, label);
+    return AppendGateKind(*this, GateIswap, {qubit1, qubit2}, {}, instruction_list, label);
   });
 }
 
 std::unique_ptr<SWAPGate> QuantumCircuit::swap(uint64_t qubit1, uint64_t qubit2, const std::string& label) {
   return AppendTwoQubitGate<SWAPGate>(*this, label, {}, false, [&] {
-    return AppendFixedGate(GateSwap, SwapMatrixDouble, SwapMatrixFloat, qubit1, qubit2, instruction_list, label);
+    return AppendGateKind(*this, GateSwap, {qubit1, qubit2}, {}, instruction_list, label);
   });
 }
 

@@ -1,60 +1,47 @@
 // u, u3, u2, u1, r1 and u0: the general one-qubit rotation and its special forms.
-#include "circuit/gate_matrices.hpp"
 #include "circuit/gate_method_frame.hpp"
 
 namespace zentrix {
 
-namespace {
-
-const auto kZeroPlaceholder = [](auto real) { return ZeroPlaceholderMatrix<decltype(real)>(); };
-const auto kIdentity = [](auto real) { return IdentityGateMatrix<decltype(real)>(); };
-
-}  // namespace
-
 int32_t QuantumCircuit::AppendU(uint64_t qubit, InstructionList& target, const std::string& label, double theta,
                                 double phi, double lambda) {
-  return AppendOneQubitMatrix(
-      *this, GateU, [&](auto real) { return UGateMatrix<decltype(real)>(theta, phi, lambda); }, qubit,
-      {theta, phi, lambda}, target, label);
+  return AppendGateKind(*this, GateU, {qubit}, {theta, phi, lambda}, target, label);
 }
 
 int32_t QuantumCircuit::AppendU2(uint64_t qubit, InstructionList& target, const std::string& label, double phi,
                                  double lambda) {
-  return AppendOneQubitMatrix(
-      *this, GateU2, [&](auto real) { return U2GateMatrix<decltype(real)>(phi, lambda); }, qubit, {phi, lambda}, target,
-      label);
+  return AppendGateKind(*this, GateU2, {qubit}, {phi, lambda}, target, label);
 }
 
 int32_t QuantumCircuit::AppendU1(uint64_t qubit, InstructionList& target, const std::string& label, double lambda) {
-  return AppendOneQubitMatrix(
-      *this, GateU1, [&](auto real) { return U1GateMatrix<decltype(real)>(lambda); }, qubit, {lambda}, target, label);
+  return AppendGateKind(*this, GateU1, {qubit}, {lambda}, target, label);
 }
 
 // gamma is kept as the parameter but never enters the matrix.
 int32_t QuantumCircuit::AppendU0(uint64_t qubit, InstructionList& target, const std::string& label, double gamma) {
-  return AppendOneQubitMatrix(*this, GateU0, kIdentity, qubit, {gamma}, target, label);
+  return AppendGateKind(*this, GateU0, {qubit}, {gamma}, target, label);
 }
 
 int32_t QuantumCircuit::AppendUParameterized(const std::string& theta, const std::string& phi,
                                              const std::string& lambda, uint64_t qubit, InstructionList& target,
                                              const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateUParam, kZeroPlaceholder, qubit, {theta, phi, lambda}, target, label);
+  return AppendGateKindPlaceholder(*this, GateUParam, {qubit}, {theta, phi, lambda}, target, label);
 }
 
 int32_t QuantumCircuit::AppendU2Parameterized(const std::string& phi, const std::string& lambda, uint64_t qubit,
                                               InstructionList& target, const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateU2Param, kZeroPlaceholder, qubit, {phi, lambda}, target, label);
+  return AppendGateKindPlaceholder(*this, GateU2Param, {qubit}, {phi, lambda}, target, label);
 }
 
 int32_t QuantumCircuit::AppendU1Parameterized(const std::string& lambda, uint64_t qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateU1Param, kZeroPlaceholder, qubit, {lambda}, target, label);
+  return AppendGateKindPlaceholder(*this, GateU1Param, {qubit}, {lambda}, target, label);
 }
 
 // The placeholder already is the final matrix.
 int32_t QuantumCircuit::AppendU0Parameterized(const std::string& gamma, uint64_t qubit, InstructionList& target,
                                               const std::string& label) {
-  return AppendOneQubitPlaceholder(*this, GateU0Param, kIdentity, qubit, {gamma}, target, label);
+  return AppendGateKindPlaceholder(*this, GateU0Param, {qubit}, {gamma}, target, label);
 }
 
 namespace {

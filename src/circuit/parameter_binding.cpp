@@ -7,7 +7,7 @@
 #include "circuit/circuit_copy.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/parameter_resolution.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {

@@ -83,7 +83,7 @@ class QuantumCircuit {
 
   // Register and index of a circuit-wide qubit / classical bit. RunTimeError
   // "Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>" when no
-  // register holds it. (With the other bit and instruction names, in export/.)
+  // register holds it.
   BitLocation GetQubitName(int64_t qubit) const;
   BitLocation GetClbitName(int64_t clbit) const;
 
@@ -359,102 +359,6 @@ class QuantumCircuit {
   std::unique_ptr<RZZGate> rzz(const Parameter& theta, uint64_t qubit1, uint64_t qubit2,
                                const std::string& label = "");
 
-  // Gates on three or more qubits (src/transforms). Each call appends exactly one
-  // instruction to instruction_list (a composite block of basis gates, or with a
-  // single control the plain two-qubit controlled gate) and returns a gate naming
-  // it, labelled and named by `label`; a block without a label takes the gate's
-  // default block name. Arguments are checked before anything changes.
-  //
-  // Three to five fixed qubits, all distinct and inside the circuit, else
-  // RunTimeError "Invalid qubit passed to the gate instruction." (ccx family) or,
-  // for a qubit outside the circuit, "Invalid Parameter passed to the gate
-  // instruction." (three and four controls).
-  std::unique_ptr<CCXGate> ccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                               const std::string& label = "");
-  std::unique_ptr<CCXGate> toffoli(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                                   const std::string& label = "");
-  std::unique_ptr<CCZGate> ccz(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                               const std::string& label = "");
-  std::unique_ptr<CSWAPGate> cswap(uint64_t control_qubit, uint64_t target_qubit1, uint64_t target_qubit2,
-                                   const std::string& label = "");
-  std::unique_ptr<CSWAPGate> fredkin(uint64_t control_qubit, uint64_t target_qubit1, uint64_t target_qubit2,
-                                     const std::string& label = "");
-  // The Toffoli up to relative phases.
-  std::unique_ptr<RCCXGate> rccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                                 const std::string& label = "");
-  std::unique_ptr<RCCCXGate> rcccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                                   uint64_t target_qubit, const std::string& label = "");
-  std::unique_ptr<RCCCXGate> rc3x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                                  uint64_t target_qubit, const std::string& label = "");
-  std::unique_ptr<C3SQRTX> c3sqrtx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                                   uint64_t target_qubit, const std::string& label = "");
-  std::unique_ptr<MCXGate> c3x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                               uint64_t target_qubit, const std::string& label = "");
-  std::unique_ptr<MCXGate> c4x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                               uint64_t control_qubit4, uint64_t target_qubit, const std::string& label = "");
-
-  // Gates controlled by a list of qubits. The list is checked as given (empty,
-  // target among it, target outside the circuit, a control outside it: see
-  // CheckedControls for the texts), then sorted and rid of repeats. ancilla_qubits,
-  // mode and use_basis_gates are accepted and have no effect.
-  std::unique_ptr<MCXGate> mcx(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",
-                               const std::string& label = "");
-  std::unique_ptr<MCXGate> mct(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",
-                               const std::string& label = "");
-  std::unique_ptr<MCYGate> mcy(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",
-                               const std::string& label = "");
-  std::unique_ptr<MCZGate> mcz(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",
-                               const std::string& label = "");
-  std::unique_ptr<MCHGate> mch(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",
-                               const std::string& label = "");
-  std::unique_ptr<MCSGate> mcsgate(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                   const std::vector<int64_t>& ancilla_qubits = {},
-                                   const std::string& mode = "noancilla", const std::string& label = "");
-  std::unique_ptr<MCTGate> mctgate(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                   const std::vector<int64_t>& ancilla_qubits = {},
-                                   const std::string& mode = "noancilla", const std::string& label = "");
-  // Rotations of the target when every control is 1: RX(lambda), RY(lambda), and
-  // for mcrz the phase form diag(1, E(lambda)).
-  std::unique_ptr<MCRXGate> mcrx(double lambda, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                 bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCRXGate> mcrx(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                 uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCRYGate> mcry(double lambda, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                 bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCRYGate> mcry(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                 uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCRZGate> mcrz(double lambda, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                 bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCRZGate> mcrz(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                 uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-  // The phase E(lambda) when every control and the target are 1.
-  std::unique_ptr<MCPGate> mcp(double lambda, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                               const std::string& label = "");
-  std::unique_ptr<MCPGate> mcp(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                               uint64_t target_qubit, const std::string& label = "");
-  std::unique_ptr<MCR1Gate> mcr1(double lambda, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                 bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCR1Gate> mcr1(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                 uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCU3Gate> mcu3(double theta, double phi, double lambda, const std::vector<int64_t>& control_qubits,
-                                 uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-  std::unique_ptr<MCU3Gate> mcu3(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
-                                 const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                 bool use_basis_gates = false, const std::string& label = "");
-  // rxx(theta) on every pair of the listed qubits, which must be distinct:
-  // RunTimeError "The qubit list is not unique." otherwise.
-  std::unique_ptr<GMSGate> gms(double theta, const std::vector<int64_t>& qubit_list, const std::string& label = "");
-  std::unique_ptr<GMSGate> gms(const Parameter& theta, const std::vector<int64_t>& qubit_list,
-                               const std::string& label = "");
-  std::unique_ptr<GMSGate> ms(double theta, const std::vector<int64_t>& qubit_list, const std::string& label = "");
-  std::unique_ptr<GMSGate> ms(const Parameter& theta, const std::vector<int64_t>& qubit_list,
-                              const std::string& label = "");
-
   // Measurements, one instruction per qubit and classical bit pair (see
   // AppendMeasurement). Forms without classical bits measure each qubit into the
   // classical bit of the same index. A pair of registers of different sizes, or
@@ -543,12 +447,6 @@ class QuantumCircuit {
   class LayoutSnapshot;
 
   void LayoutClassicalRegisters();
-  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
-                          const ComplexMatrixFloat& matrix_float, uint64_t qubit, InstructionList& target,
-                          const std::string& label);
-  int32_t AppendFixedGate(Gates opcode, const ComplexMatrixDouble& matrix_double,
-                          const ComplexMatrixFloat& matrix_float, uint64_t control, uint64_t target_qubit,
-                          InstructionList& target, const std::string& label);
   template <class Matrix, class Parameters>
   int32_t AppendGate(Gates opcode, const Matrix& matrix, std::vector<int64_t> qubits, const Parameters& parameters,
                      InstructionList& target, const std::string& label);

@@ -49,6 +49,8 @@ class DrawingFile {
 
 }  // namespace
 
+namespace detail {
+
 std::string CircuitDrawingHeader(const QuantumCircuit& circuit) {
   std::string header;
   if (!circuit.name.empty()) header += "Circuit Name: " + EncodeUtf8(DecodeUtf8(circuit.name)) + " ";
@@ -61,9 +63,11 @@ std::string CircuitDrawingHeader(const QuantumCircuit& circuit) {
   return header;
 }
 
+}  // namespace detail
+
 std::string CircuitDrawingText(const QuantumCircuit& circuit) {
   const CircuitDrawing drawing(circuit, true, true, kTextFold);
-  std::string text = CircuitDrawingHeader(circuit);
+  std::string text = detail::CircuitDrawingHeader(circuit);
   if (!text.empty()) text += "\n";
   drawing.ForEachOutputLine([&](std::u32string_view line) {
     text += EncodeUtf8(line);
@@ -80,7 +84,7 @@ void DrawCircuit(const QuantumCircuit& circuit, const std::string& filename, boo
     PrintToUser(line + "\n");
     file.WriteLine(line);
   };
-  const std::string header = CircuitDrawingHeader(circuit);
+  const std::string header = detail::CircuitDrawingHeader(circuit);
   if (!header.empty()) emit(header);
   drawing.ForEachOutputLine([&](std::u32string_view line) { emit(EncodeUtf8(line)); });
   file.Close();

@@ -11,9 +11,13 @@ class QuantumCircuit;
 // drawing (barriers shown, folded at 80 columns), each ended by "\n". UTF-8.
 std::string CircuitDrawingText(const QuantumCircuit& circuit);
 
+namespace detail {
+
 // "Circuit Name: <name> " when the name is not empty, then "Global Phase: "
 // and the phase with six decimals when it is above 0. UTF-8.
 std::string CircuitDrawingHeader(const QuantumCircuit& circuit);
+
+}  // namespace detail
 
 // draw(): prints the header and every line of the drawing to the user, one
 // line at a time; with a file name also writes them to that file as UTF-8

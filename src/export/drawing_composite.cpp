@@ -8,7 +8,7 @@
 
 #include "circuit/instruction.hpp"
 #include "export/circuit_drawing.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 
 namespace zentrix {
 

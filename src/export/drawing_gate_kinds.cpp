@@ -1,16 +1,16 @@
-// DrawGate: the picture of each instruction kind, and the kinds drawn here
-// directly (barrier, measurement, rzz, delay).
+// DrawGate: each instruction drawn as the picture its row of the gate table
+// names, and the kinds drawn here directly (barrier, measurement, rzz, delay).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/circuit_drawing.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -19,71 +19,7 @@ namespace {
 
 constexpr char32_t kWire = U'\u2500';
 
-enum class Picture : uint8_t {
-  None,              // no picture: "Unexpected gate provided."
-  Box,               // labelled box on qubit 0, parameter values
-  NamedBox,          // the same with parameter names
-  Controlled,        // control qubit 0, box on qubit 1, parameter values
-  NamedControlled,   // the same with parameter names
-  SpanningBox,       // one box over qubits 0 and 1, parameter values
-  NamedSpanningBox,  // the same with parameter names
-  Unitary,           // one box on qubit 0 with its per-qubit labels, parameter values
-  NamedUnitary,      // the same with parameter names
-  Swap,
-  CSwap,
-  Ccx,
-  Ccz,
-  Rzz,
-  Measure,
-  Barrier,
-  Delay,
-  Composite,
-};
-
-struct PictureRow {
-  Gates opcode;
-  Picture picture;
-};
-
-constexpr PictureRow kPictures[] = {
-    {GateH, Picture::Box}, {GateX, Picture::Box}, {GateI, Picture::Box}, {GateId, Picture::Box},
-    {GateT, Picture::Box}, {GateS, Picture::Box}, {GateTdg, Picture::Box}, {GateSdg, Picture::Box},
-    {GateSx, Picture::Box}, {GateSxdg, Picture::Box}, {GateP, Picture::Box}, {GateR, Picture::Box},
-    {GateRv, Picture::Box}, {GateRx, Picture::Box}, {GateRy, Picture::Box}, {GateRz, Picture::Box},
-    {GateU, Picture::Box}, {GateY, Picture::Box}, {GateZ, Picture::Box}, {GateReset, Picture::Box},
-    {GateU1, Picture::Box}, {GateU2, Picture::Box}, {GateU0, Picture::Box},
-    {GatePParam, Picture::NamedBox}, {GateRParam, Picture::NamedBox}, {GateRvParam, Picture::NamedBox},
-    {GateRxParam, Picture::NamedBox}, {GateRyParam, Picture::NamedBox}, {GateRzParam, Picture::NamedBox},
-    {GateUParam, Picture::NamedBox}, {GateU0Param, Picture::NamedBox}, {GateU1Param, Picture::NamedBox},
-    {GateU2Param, Picture::NamedBox},
-    {GateCx, Picture::Controlled}, {GateCy, Picture::Controlled}, {GateCz, Picture::Controlled},
-    {GateCh, Picture::Controlled}, {GateCxAlt, Picture::Controlled}, {GateCp, Picture::Controlled},
-    {GateCrx, Picture::Controlled}, {GateCry, Picture::Controlled}, {GateCrz, Picture::Controlled},
-    {GateCs, Picture::Controlled}, {GateCsdg, Picture::Controlled}, {GateCsx, Picture::Controlled},
-    {GateCu, Picture::Controlled}, {GateCu1, Picture::Controlled}, {GateCu3, Picture::Controlled},
-    {GateCt, Picture::Controlled},
-    {GateCpParam, Picture::NamedControlled}, {GateCrxParam, Picture::NamedControlled},
-    {GateCryParam, Picture::NamedControlled}, {GateCrzParam, Picture::NamedControlled},
-    {GateCu1Param, Picture::NamedControlled}, {GateCu3Param, Picture::NamedControlled},
-    {GateCuParam, Picture::NamedControlled},
-    {GateDcx, Picture::SpanningBox}, {GateEcr, Picture::SpanningBox}, {GateIswap, Picture::SpanningBox},
-    {GateRxx, Picture::SpanningBox}, {GateRyy, Picture::SpanningBox}, {GateRzx, Picture::SpanningBox},
-    {GateRxxParam, Picture::NamedSpanningBox}, {GateRyyParam, Picture::NamedSpanningBox},
-    {GateRzxParam, Picture::NamedSpanningBox},
-    {GateUnitary, Picture::Unitary}, {GateUnitaryAlt, Picture::NamedUnitary},
-    {GateSwap, Picture::Swap}, {GateCswap, Picture::CSwap}, {GateCcx, Picture::Ccx}, {GateCcz, Picture::Ccz},
-    {GateRzz, Picture::Rzz}, {GateRzzParam, Picture::Rzz},
-    {GateMeasure, Picture::Measure}, {GateBarrierAlt, Picture::Barrier}, {GateBarrier, Picture::Barrier},
-    {GateDelay, Picture::Delay}, {GateDelayParam, Picture::Delay},
-    {GateComposite, Picture::Composite},
-};
-
-Picture PictureOf(Gates opcode) {
-  for (const PictureRow& row : kPictures) {
-    if (row.opcode == opcode) return row.picture;
-  }
-  return Picture::None;
-}
+using Picture = GatePicture;
 
 // A delay's duration in whole nanoseconds: truncated toward zero, saturated to
 // the 64-bit range; NaN and infinities by name.
@@ -99,7 +35,7 @@ std::string DelayValueText(double value) {
 }  // namespace
 
 uint64_t CircuitDrawing::DrawGate(const Instruction& instruction, uint64_t column) {
-  const Picture picture = PictureOf(instruction.opcode);
+  const Picture picture = GateKindOf(instruction.opcode).picture;
   if (picture == Picture::None) throw RunTimeError("Unexpected gate provided.");
   // An instruction on no qubit has no place in the picture.
   if (instruction.qubits.empty()) return 0;
@@ -142,6 +78,7 @@ uint64_t CircuitDrawing::DrawGate(const Instruction& instruction, uint64_t colum
     case Picture::Composite:
       return DrawCompositeBlock(g, column);
     case Picture::None:
+    case Picture::Unset:
       break;
   }
   throw RunTimeError("Unexpected gate provided.");

@@ -4,8 +4,11 @@
 #include <numbers>
 
 #include "circuit/circuit_copy.hpp"
+#include "circuit/gate_kinds.hpp"
+#include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -50,134 +53,74 @@ class InverseWriter {
   const Instruction& source_;
 };
 
-using InverseRule = void (*)(const InverseWriter&);
-
-struct InversionRow {
-  Gates opcode;
-  InverseRule rule;
-};
-
-void CopyRule(const InverseWriter& w) { w.Copy(); }
-
-// The inverse of each kind, as calls of the result's gate methods. An angle -x
-// is the stored x with its sign flipped (0.0 becomes -0.0).
-constexpr InversionRow kInversionRows[] = {
-    {GateH, CopyRule},
-    {GateX, CopyRule},
-    {GateI, CopyRule},
-    {GateId, CopyRule},
-    {GateY, CopyRule},
-    {GateZ, CopyRule},
-    {GateT, [](const InverseWriter& w) { w([&] { w.result().tdg(w.qubit(0), w.label()); }); }},
-    {GateS, [](const InverseWriter& w) { w([&] { w.result().sdg(w.qubit(0), w.label()); }); }},
-    {GateTdg, [](const InverseWriter& w) { w([&] { w.result().t(w.qubit(0), w.label()); }); }},
-    {GateSdg, [](const InverseWriter& w) { w([&] { w.result().s(w.qubit(0), w.label()); }); }},
-    {GateSx, [](const InverseWriter& w) { w([&] { w.result().sxdg(w.qubit(0), w.label()); }); }},
-    {GateSxdg, [](const InverseWriter& w) { w([&] { w.result().sx(w.qubit(0), w.label()); }); }},
-    {GateP, [](const InverseWriter& w) { w([&] { w.result().p(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateR, [](const InverseWriter& w) { w([&] { w.result().r(-w.angle(0), w.angle(1), w.qubit(0), w.label()); }); }},
-    {GateRv,
-     [](const InverseWriter& w) {
-       w([&] { w.result().rv(-w.angle(0), -w.angle(1), -w.angle(2), w.qubit(0), w.label()); });
-     }},
-    {GateRx, [](const InverseWriter& w) { w([&] { w.result().rx(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateRy, [](const InverseWriter& w) { w([&] { w.result().ry(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateRz, [](const InverseWriter& w) { w([&] { w.result().rz(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateU,
-     [](const InverseWriter& w) {
-       w([&] { w.result().u(-w.angle(0), -w.angle(2), -w.angle(1), w.qubit(0), w.label()); });
-     }},
-    {GateU3,
-     [](const InverseWriter& w) {
-       w([&] { w.result().u(-w.angle(0), -w.angle(2), -w.angle(1), w.qubit(0), w.label()); });
-     }},
-    {GateCx, CopyRule},
-    {GateCy, CopyRule},
-    {GateCz, CopyRule},
-    {GateCh, CopyRule},
-    {GateCxAlt, CopyRule},
-    {GateCp, [](const InverseWriter& w) { w([&] { w.result().cp(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCrx,
-     [](const InverseWriter& w) { w([&] { w.result().crx(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCry,
-     [](const InverseWriter& w) { w([&] { w.result().cry(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCrz,
-     [](const InverseWriter& w) { w([&] { w.result().crz(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCs, [](const InverseWriter& w) { w([&] { w.result().csdg(w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCsdg, [](const InverseWriter& w) { w([&] { w.result().cs(w.qubit(0), w.qubit(1), w.label()); }); }},
+// The gates of the three kinds whose inverse is a sequence, as calls of the
+// result's gate methods.
+void AppendInverseSequence(InverseRule rule, const InverseWriter& w) {
+  const uint64_t a = w.qubit(0), b = w.qubit(1);
+  switch (rule) {
     // csx = (I x H) cs (I x H), so its inverse is h, the controlled phase -pi/2 (as 3 pi/2), h.
-    {GateCsx,
-     [](const InverseWriter& w) {
-       w([&] { w.result().h(w.qubit(1), w.label()); });
-       w([&] { w.result().mcp(3 * kPi / 2, {static_cast<int64_t>(w.qubit(0))}, w.qubit(1), w.label()); });
-       w([&] { w.result().h(w.qubit(1), w.label()); });
-     }},
-    {GateCu,
-     [](const InverseWriter& w) {
-       w([&] { w.result().cu(-w.angle(0), -w.angle(2), -w.angle(1), -w.angle(3), w.qubit(0), w.qubit(1), w.label()); });
-     }},
-    {GateDcx,
-     [](const InverseWriter& w) {
-       w([&] { w.result().cx(w.qubit(1), w.qubit(0), w.label()); });
-       w([&] { w.result().cx(w.qubit(0), w.qubit(1), w.label()); });
-     }},
-    {GateEcr, CopyRule},
-    {GateIswap,
-     [](const InverseWriter& w) {
-       const uint64_t a = w.qubit(0), b = w.qubit(1);
-       w([&] { w.result().h(b, w.label()); });
-       w([&] { w.result().cx(b, a, w.label()); });
-       w([&] { w.result().cx(a, b, w.label()); });
-       w([&] { w.result().h(a, w.label()); });
-       w([&] { w.result().sdg(b, w.label()); });
-       w([&] { w.result().sdg(a, w.label()); });
-     }},
-    {GateRxx,
-     [](const InverseWriter& w) { w([&] { w.result().rxx(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateRyy,
-     [](const InverseWriter& w) { w([&] { w.result().ryy(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateRzx,
-     [](const InverseWriter& w) { w([&] { w.result().rzx(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateRzz,
-     [](const InverseWriter& w) { w([&] { w.result().rzz(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateSwap, CopyRule},
-    {GateMeasure, CopyRule},
-    {GateBarrierAlt, CopyRule},
-    {GateBarrier, CopyRule},
-    {GateReset, CopyRule},
-    {GateCswap, CopyRule},
-    {GateCu1,
-     [](const InverseWriter& w) { w([&] { w.result().cu1(-w.angle(0), w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateCu3,
-     [](const InverseWriter& w) {
-       w([&] { w.result().cu3(-w.angle(0), -w.angle(2), -w.angle(1), w.qubit(0), w.qubit(1), w.label()); });
-     }},
-    {GateU1, [](const InverseWriter& w) { w([&] { w.result().u1(-w.angle(0), w.qubit(0), w.label()); }); }},
-    // u2(phi, lambda) = u(pi/2, phi, lambda).
-    {GateU2,
-     [](const InverseWriter& w) {
-       w([&] { w.result().u(-kPi / 2, -w.angle(1), -w.angle(0), w.qubit(0), w.label()); });
-     }},
-    {GateCcx, CopyRule},
-    {GateCcz, CopyRule},
-    {GateU0, [](const InverseWriter& w) { w([&] { w.result().u0(-w.angle(0), w.qubit(0), w.label()); }); }},
-    {GateDelay, CopyRule},
-    // ct is the controlled phase pi/4.
-    {GateCt, [](const InverseWriter& w) { w([&] { w.result().cp(-kPi / 4, w.qubit(0), w.qubit(1), w.label()); }); }},
-    {GateUnitary, [](const InverseWriter& w) { w.CopyAdjoint(); }},
-    {GateUnitaryAlt, [](const InverseWriter& w) { w.CopyAdjoint(); }},
-};
+    case InverseRule::CsxSequence:
+      w([&] { w.result().h(b, w.label()); });
+      w([&] { mcp(w.result(), 3 * kPi / 2, {static_cast<int64_t>(a)}, b, w.label()); });
+      w([&] { w.result().h(b, w.label()); });
+      return;
+    case InverseRule::DcxSequence:
+      w([&] { w.result().cx(b, a, w.label()); });
+      w([&] { w.result().cx(a, b, w.label()); });
+      return;
+    case InverseRule::IswapSequence:
+      w([&] { w.result().h(b, w.label()); });
+      w([&] { w.result().cx(b, a, w.label()); });
+      w([&] { w.result().cx(a, b, w.label()); });
+      w([&] { w.result().h(a, w.label()); });
+      w([&] { w.result().sdg(b, w.label()); });
+      w([&] { w.result().sdg(a, w.label()); });
+      return;
+    default:
+      return;
+  }
+}
 
-InverseRule FindInverseRule(Gates opcode) {
-  const auto* row = std::find_if(std::begin(kInversionRows), std::end(kInversionRows),
-                                 [&](const InversionRow& r) { return r.opcode == opcode; });
-  return row == std::end(kInversionRows) ? nullptr : row->rule;
+// Appends the inverse of the operation as its row of the gate table says. An
+// angle -x is the stored x with its sign flipped (0.0 becomes -0.0).
+void AppendInverse(const InverseWriter& w, const Instruction& operation) {
+  const GateKind& row = GateKindOf(operation.opcode);
+  const InverseOf& inverse = row.inverse;
+  switch (inverse.rule) {
+    case InverseRule::Copy:
+      w.Copy();
+      return;
+    case InverseRule::CopyAdjoint:
+      w.CopyAdjoint();
+      return;
+    case InverseRule::Gate: {
+      const std::vector<double> values = MapValues(inverse.values, LeadingValues(operation.params, row.values));
+      w([&] {
+        QuantumCircuit& result = w.result();
+        const uint64_t first = w.qubit(0);
+        if (GateKindOf(inverse.kind).qubits == 2) {
+          AppendGateKind(result, inverse.kind, {first, w.qubit(1)}, values, result.instruction_list, w.label());
+        } else {
+          AppendGateKind(result, inverse.kind, {first}, values, result.instruction_list, w.label());
+        }
+      });
+      return;
+    }
+    default:
+      AppendInverseSequence(inverse.rule, w);
+      return;
+  }
+}
+
+bool HasInverseRule(Gates opcode) {
+  const InverseRule rule = GateKindOf(opcode).inverse.rule;
+  return rule != InverseRule::None && rule != InverseRule::Unset;
 }
 
 // Parameterised operations are refused during the walk, with their own message.
 bool CanBeInverted(const Instruction& instruction) {
   if (instruction.IsComposite()) return false;
-  return !instruction.param_names.empty() || FindInverseRule(instruction.opcode) != nullptr;
+  return !instruction.param_names.empty() || HasInverseRule(instruction.opcode);
 }
 
 }  // namespace
@@ -196,7 +139,7 @@ std::unique_ptr<QuantumCircuit> InvertCircuit(const QuantumCircuit& source) {
           "Operation not supported for parameterized circuits. Use 'assign_parameters' and assign values to the "
           "parameters before trying this operation");
     }
-    FindInverseRule(operation.opcode)(InverseWriter(*result, operation));
+    AppendInverse(InverseWriter(*result, operation), operation);
   }
   result->global_phase = -source.global_phase;
   return result;

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <iostream>
 #include <limits>
-#include <numbers>
 #include <stdexcept>
 #include <string_view>
 
 #include "circuit/circuit_constructors.hpp"
+#include "circuit/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/two_qubit_gate_matrices.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/text_formatting.hpp"
 #include "transforms/multi_controlled_rotations.hpp"
@@ -25,19 +25,7 @@ namespace zentrix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int64_t kMaxWidth = 1000;
-
-// Kinds with a controlled form for one control, and for two or more (z only for exactly two).
-constexpr Gates kSingleControlKinds[] = {
-    GateH,       GateX,       GateT,       GateS,       GateSdg,      GateSx,         GateP,        GateRx,
-    GateRy,      GateRz,      GateU,       GateY,       GateZ,        GateCx,         GateCz,       GateCxAlt,
-    GateCp,      GateCrx,     GateCry,     GateCrz,     GateSwap,     GateBarrierAlt, GateBarrier,  GateU1,
-    GateU2,      GateCcx,     GateU0,      GatePParam,  GateRxParam,  GateRyParam,    GateRzParam,  GateUParam,
-    GateU0Param, GateU1Param, GateU2Param, GateCpParam, GateCrxParam, GateCryParam,   GateCrzParam,
-};
-constexpr Gates kMultiControlKinds[] = {GateX,       GateP,      GateRx,      GateRy,      GateRz,     GateBarrierAlt,
-                                        GateBarrier, GatePParam, GateRxParam, GateRyParam, GateRzParam};
 
 // Composite blocks with a controlled form, by QASM name, and the shape they must have.
 struct ControllableBlock {
@@ -53,11 +41,6 @@ constexpr ControllableBlock kControllableBlocks[] = {
     {"mcrx", 2, kAnyCount, true}, {"mcry", 2, kAnyCount, true},
     {"mcrz", 2, kAnyCount, true}, {"mcx", 2, kAnyCount, false},
 };
-
-template <size_t N>
-bool Contains(const Gates (&kinds)[N], Gates opcode) {
-  return std::find(std::begin(kinds), std::end(kinds), opcode) != std::end(kinds);
-}
 
 const ControllableBlock* FindControllableBlock(const std::string& name) {
   const auto* row = std::find_if(std::begin(kControllableBlocks), std::end(kControllableBlocks),
@@ -75,10 +58,33 @@ bool IsControllableBlock(const Instruction& block) {
   return qubits >= row->min_qubits && qubits <= row->max_qubits && (has_angle || !row->needs_angle);
 }
 
+// The form of a kind under num_controls added controls, as its row says.
+ControlForm FormUnder(Gates opcode, int64_t num_controls) {
+  const ControlledOf& control = GateKindOf(opcode).control;
+  return num_controls == 1 ? control.one : control.more;
+}
+
+// The forms over a fixed number of qubits take only that many (z under two controls).
+bool FormTakesWidth(ControlForm form, size_t width) {
+  switch (form) {
+    case ControlForm::Ccx:
+    case ControlForm::Ccz:
+    case ControlForm::Cswap:
+      return width == 3;
+    case ControlForm::C3x:
+      return width == 4;
+    case ControlForm::Refused:
+    case ControlForm::Unset:
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool IsControllable(const Instruction& instruction, int64_t num_controls) {
   if (instruction.IsComposite()) return IsControllableBlock(instruction);
-  if (num_controls == 1) return Contains(kSingleControlKinds, instruction.opcode);
-  return Contains(kMultiControlKinds, instruction.opcode) || (num_controls == 2 && instruction.opcode == GateZ);
+  const size_t width = static_cast<size_t>(num_controls) + GateKindOf(instruction.opcode).qubits;
+  return FormTakesWidth(FormUnder(instruction.opcode, num_controls), width);
 }
 
 [[noreturn]] void RefuseOperation(const Instruction& instruction) {
@@ -107,8 +113,8 @@ class ControlledOperation {
   std::vector<int64_t> ControlsWithSourceQubits(size_t count) const;
 
   void AppendBlock() const;
-  void AppendOneControl() const;
-  void AppendSeveralControls() const;
+  void AppendGate() const;
+  void AppendForm(ControlForm form) const;
   void AppendRzCorrection(const std::vector<int64_t>& all_controls) const;
 
   int64_t n_;
@@ -155,10 +161,8 @@ void ControlledOperation::AppendRzCorrection(const std::vector<int64_t>& all_con
 void ControlledOperation::Append() const {
   if (source_.IsComposite()) {
     AppendBlock();
-  } else if (n_ == 1) {
-    AppendOneControl();
   } else {
-    AppendSeveralControls();
+    AppendForm(FormUnder(source_.opcode, n_));
   }
 }
 
@@ -202,167 +206,74 @@ void ControlledOperation::AppendBlock() const {
   }
 }
 
-void ControlledOperation::AppendOneControl() const {
-  QuantumCircuit& c = circuit_;
-  InstructionList& d = destination_;
-  switch (source_.opcode) {
-    case GateH:
-      c.AppendCH(0, Shifted(0), d, "");
-      return;
-    case GateX:
-      c.AppendCX(0, Shifted(0), d, "");
-      return;
-    case GateT:
-      c.AppendCT(0, Shifted(0), d, "");
-      return;
-    case GateS:
-      c.AppendCS(0, Shifted(0), d, "");
-      return;
-    case GateSdg:
-      c.AppendCSdg(0, Shifted(0), d, "");
-      return;
-    case GateSx:
-      c.AppendCSX(0, Shifted(0), d, "");
-      return;
-    case GateY:
-      c.AppendCY(0, Shifted(0), d, "");
-      return;
-    case GateZ:
-      c.AppendCZ(0, Shifted(0), d, "");
-      return;
-    case GateP:
-      c.AppendCP(0, Shifted(0), d, "", Angle(0));
-      return;
-    case GateRx:
-      c.AppendCRX(0, Shifted(0), d, "", Angle(0));
-      return;
-    case GateRy:
-      c.AppendCRY(0, Shifted(0), d, "", Angle(0));
-      return;
-    case GateRz:
-      c.AppendCRZ(0, Shifted(0), d, "", Angle(0));
-      return;
-    case GateU:
-      c.AppendCU(0, Shifted(0), d, "", Angle(0), Angle(1), Angle(2), 0.0);
-      return;
-    case GateU1:
-      c.AppendCU1(0, Shifted(0), d, "", Angle(0));
-      return;
-    // u2(phi, lambda) = u(pi/2, phi, lambda).
-    case GateU2:
-      c.AppendCU(0, Shifted(0), d, "", kPi / 2, Angle(0), Angle(1), 0.0);
-      return;
-    case GateCx:
-    case GateCxAlt:
-      RequireSuccess(DecomposeCcx(c, 0, Shifted(0), Shifted(1), d, ""));
-      return;
-    case GateCz:
-      RequireSuccess(DecomposeCcz(c, 0, Shifted(0), Shifted(1), d, ""));
-      return;
-    case GateSwap:
-      RequireSuccess(DecomposeCswap(c, 0, Shifted(0), Shifted(1), d, ""));
-      return;
-    case GateCcx:
-      RequireSuccess(DecomposeC3x(c, 0, Shifted(0), Shifted(1), Shifted(2), d, ""));
-      return;
-    case GateCp:
-      DecomposeMcphase(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCrx:
-      DecomposeMcrx(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCry:
-      DecomposeMcry(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCrz:
-      DecomposeMcrz(c, Angle(0), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      AppendRzCorrection(ControlsWithSourceQubits(1));
-      return;
-    case GatePParam:
-      c.AppendCPParameterized(Name(0), 0, Shifted(0), d, "");
-      return;
-    case GateRxParam:
-      c.AppendCRXParameterized(Name(0), 0, Shifted(0), d, "");
-      return;
-    case GateRyParam:
-      c.AppendCRYParameterized(Name(0), 0, Shifted(0), d, "");
-      return;
-    case GateRzParam:
-      c.AppendCRZParameterized(Name(0), 0, Shifted(0), d, "");
-      return;
-    case GateUParam:
-      c.AppendCUParameterized(Name(0), Name(1), Name(2), "0", 0, Shifted(0), d, "");
-      return;
-    case GateU1Param:
-      c.AppendCU1Parameterized(Name(0), 0, Shifted(0), d, "");
-      return;
-    case GateU2Param:
-      c.AppendCUParameterized(DoubleToString(kPi / 2), Name(0), Name(1), "0", 0, Shifted(0), d, "");
-      return;
-    case GateCpParam:
-      DecomposeMcphase(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCrxParam:
-      DecomposeMcrx(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCryParam:
-      DecomposeMcry(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      return;
-    case GateCrzParam:
-      DecomposeMcrz(c, Parameter(Name(0)), ControlsWithSourceQubits(1), Shifted(1), d, "");
-      AppendRzCorrection(ControlsWithSourceQubits(1));
-      return;
-    // The identity and the barrier add nothing.
-    case GateU0:
-    case GateU0Param:
-    case GateBarrier:
-    case GateBarrierAlt:
-      return;
-    default:
-      RefuseOperation(source_);
+// The row's controlled kind on (control 0, the source qubit), with its values or names.
+void ControlledOperation::AppendGate() const {
+  const GateKind& row = GateKindOf(source_.opcode);
+  const ControlledOf& control = row.control;
+  const uint64_t target = Shifted(0);
+  if (row.numeric != GateUnset) {
+    AppendGateKindPlaceholder(circuit_, control.kind, {0, target},
+                              MapNames(control.values, LeadingValues(source_.param_names, row.values)), destination_,
+                              "");
+  } else {
+    AppendGateKind(circuit_, control.kind, {0, target},
+                   MapValues(control.values, LeadingValues(source_.params, row.values)), destination_, "");
   }
 }
 
-void ControlledOperation::AppendSeveralControls() const {
+// The form's gates: the new controls first, then the source's qubits moved up;
+// a synthesis controls the last of them by all the others.
+void ControlledOperation::AppendForm(ControlForm form) const {
   QuantumCircuit& c = circuit_;
   InstructionList& d = destination_;
-  const std::vector<int64_t> controls = Controls();
-  switch (source_.opcode) {
-    case GateZ:
-      if (n_ != 2) RefuseOperation(source_);
-      RequireSuccess(DecomposeCcz(c, 0, 1, Shifted(0), d, ""));
+  const size_t width = source_.qubits.size();
+  std::vector<uint64_t> all;
+  for (int64_t k = 0; k < n_; ++k) all.push_back(static_cast<uint64_t>(k));
+  for (size_t k = 0; k < width; ++k) all.push_back(Shifted(k));
+  if (!FormTakesWidth(form, all.size())) RefuseOperation(source_);
+  const bool named = GateKindOf(source_.opcode).numeric != GateUnset;
+  auto synthesise = [&](auto&& decompose) {
+    const std::vector<int64_t> controls = ControlsWithSourceQubits(width - 1);
+    const uint64_t target = Shifted(width - 1);
+    if (named) {
+      decompose(c, Parameter(Name(0)), controls, target, d, "");
+    } else {
+      decompose(c, Angle(0), controls, target, d, "");
+    }
+  };
+  switch (form) {
+    case ControlForm::Nothing:
       return;
-    case GateX:
-      RequireSuccess(AppendMultiControlledX(c, controls, Shifted(0), d, ""));
+    case ControlForm::Gate:
+      AppendGate();
       return;
-    case GateP:
-      DecomposeMcphase(c, Angle(0), controls, Shifted(0), d, "");
+    case ControlForm::Ccx:
+      RequireSuccess(DecomposeCcx(c, all[0], all[1], all[2], d, ""));
       return;
-    case GateRx:
-      DecomposeMcrx(c, Angle(0), controls, Shifted(0), d, "");
+    case ControlForm::Ccz:
+      RequireSuccess(DecomposeCcz(c, all[0], all[1], all[2], d, ""));
       return;
-    case GateRy:
-      DecomposeMcry(c, Angle(0), controls, Shifted(0), d, "");
+    case ControlForm::Cswap:
+      RequireSuccess(DecomposeCswap(c, all[0], all[1], all[2], d, ""));
       return;
-    case GateRz:
-      DecomposeMcrz(c, Angle(0), controls, Shifted(0), d, "");
-      AppendRzCorrection(controls);
+    case ControlForm::C3x:
+      RequireSuccess(DecomposeC3x(c, all[0], all[1], all[2], all[3], d, ""));
       return;
-    case GatePParam:
-      DecomposeMcphase(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+    case ControlForm::Mcx:
+      RequireSuccess(AppendMultiControlledX(c, ControlsWithSourceQubits(width - 1), Shifted(width - 1), d, ""));
       return;
-    case GateRxParam:
-      DecomposeMcrx(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+    case ControlForm::Mcphase:
+      synthesise([](auto&&... a) { return DecomposeMcphase(a...); });
       return;
-    case GateRyParam:
-      DecomposeMcry(c, Parameter(Name(0)), controls, Shifted(0), d, "");
+    case ControlForm::Mcrx:
+      synthesise([](auto&&... a) { return DecomposeMcrx(a...); });
       return;
-    case GateRzParam:
-      DecomposeMcrz(c, Parameter(Name(0)), controls, Shifted(0), d, "");
-      AppendRzCorrection(controls);
+    case ControlForm::Mcry:
+      synthesise([](auto&&... a) { return DecomposeMcry(a...); });
       return;
-    case GateBarrier:
-    case GateBarrierAlt:
+    case ControlForm::Mcrz:
+      synthesise([](auto&&... a) { return DecomposeMcrz(a...); });
+      AppendRzCorrection(ControlsWithSourceQubits(width - 1));
       return;
     default:
       RefuseOperation(source_);

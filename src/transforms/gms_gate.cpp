@@ -5,6 +5,7 @@
 #include "circuit/two_qubit_gate_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -44,40 +45,40 @@ std::unique_ptr<GMSGate> AppendGms(QuantumCircuit& circuit, const std::vector<in
 
 }  // namespace
 
-std::unique_ptr<GMSGate> QuantumCircuit::gms(double theta, const std::vector<int64_t>& qubit_list,
-                                             const std::string& label) {
+std::unique_ptr<GMSGate> gms(QuantumCircuit& circuit, double theta, const std::vector<int64_t>& qubit_list,
+                             const std::string& label) {
   // One matrix for every pair, in the precision in use when the call starts.
   const bool double_precision = DoublePrecisionEnabled.load();
   const ComplexMatrixDouble matrix_double = double_precision ? RXXGateMatrix<double>(theta) : ComplexMatrixDouble();
   const ComplexMatrixFloat matrix_float = double_precision ? ComplexMatrixFloat() : RXXGateMatrix<float>(theta);
-  return AppendGms(*this, qubit_list, label, {theta}, AngleTexts({theta}), false,
-                   [&](uint64_t first, uint64_t second, InstructionList& body) {
-                     if (double_precision) {
-                       return AppendTwoQubitInstructionDouble(GateRxx, matrix_double, first, second, {theta}, body,
-                                                              label);
-                     }
-                     return AppendTwoQubitInstructionFloat(GateRxx, matrix_float, first, second, {theta}, body, label);
-                   });
+  return AppendGms(
+      circuit, qubit_list, label, {theta}, AngleTexts({theta}), false,
+      [&](uint64_t first, uint64_t second, InstructionList& body) {
+        if (double_precision) {
+          return circuit.AppendTwoQubitInstructionDouble(GateRxx, matrix_double, first, second, {theta}, body, label);
+        }
+        return circuit.AppendTwoQubitInstructionFloat(GateRxx, matrix_float, first, second, {theta}, body, label);
+      });
 }
 
-std::unique_ptr<GMSGate> QuantumCircuit::gms(const Parameter& theta, const std::vector<int64_t>& qubit_list,
-                                             const std::string& label) {
+std::unique_ptr<GMSGate> gms(QuantumCircuit& circuit, const Parameter& theta, const std::vector<int64_t>& qubit_list,
+                             const std::string& label) {
   const auto placeholder = [](auto real) { return TwoQubitZeroPlaceholderMatrix<decltype(real)>(); };
-  return AppendGms(*this, qubit_list, label, {}, ParameterNames(theta), true,
+  return AppendGms(circuit, qubit_list, label, {}, ParameterNames(theta), true,
                    [&](uint64_t first, uint64_t second, InstructionList& body) {
-                     return AppendTwoQubitPlaceholder(*this, GateRxxParam, placeholder, first, second, {theta.name},
+                     return AppendTwoQubitPlaceholder(circuit, GateRxxParam, placeholder, first, second, {theta.name},
                                                       body, label);
                    });
 }
 
-std::unique_ptr<GMSGate> QuantumCircuit::ms(double theta, const std::vector<int64_t>& qubit_list,
-                                            const std::string& label) {
-  return gms(theta, qubit_list, label);
+std::unique_ptr<GMSGate> ms(QuantumCircuit& circuit, double theta, const std::vector<int64_t>& qubit_list,
+                            const std::string& label) {
+  return gms(circuit, theta, qubit_list, label);
 }
 
-std::unique_ptr<GMSGate> QuantumCircuit::ms(const Parameter& theta, const std::vector<int64_t>& qubit_list,
-                                            const std::string& label) {
-  return gms(theta, qubit_list, label);
+std::unique_ptr<GMSGate> ms(QuantumCircuit& circuit, const Parameter& theta, const std::vector<int64_t>& qubit_list,
+                            const std::string& label) {
+  return gms(circuit, theta, qubit_list, label);
 }
 
 }  // namespace zentrix

@@ -109,6 +109,8 @@ int64_t ComputeLayoutCost(const LayoutProblem& problem, const LayoutPermutation&
   return cost;
 }
 
+namespace detail {
+
 void MoveLayoutColumn(LayoutPermutation& permutation, int32_t from, int32_t to) {
   const auto at = [&](int32_t column) { return permutation.begin() + column; };
   if (from < to) {
@@ -117,6 +119,8 @@ void MoveLayoutColumn(LayoutPermutation& permutation, int32_t from, int32_t to) 
     std::rotate(at(to), at(from), at(from) + 1);
   }
 }
+
+}  // namespace detail
 
 std::vector<LayoutMove> GenerateLayoutCandidates(const LayoutProblem& problem, const LayoutPermutation& permutation,
                                                  int64_t threshold) {
@@ -157,7 +161,7 @@ std::vector<LayoutCandidate> SearchLayouts(const LayoutProblem& problem, const s
       if (seen) continue;
       seen = 1;
       LayoutCandidate child{move.from_column, move.to_column, move.cost, parent.permutation};
-      MoveLayoutColumn(child.permutation, move.from_column, move.to_column);
+      detail::MoveLayoutColumn(child.permutation, move.from_column, move.to_column);
       next.push_back(std::move(child));
     }
   }

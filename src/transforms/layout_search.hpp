@@ -66,8 +66,12 @@ LayoutPermutation IdentityLayout(int32_t num_qubits);
 
 int64_t ComputeLayoutCost(const LayoutProblem& problem, const LayoutPermutation& permutation);
 
+namespace detail {
+
 // Moves column from to position to; the columns between shift by one towards from.
 void MoveLayoutColumn(LayoutPermutation& permutation, int32_t from, int32_t to);
+
+}  // namespace detail
 
 // Every move (from-column ascending, then to-column ascending) whose layout costs
 // less than threshold, keeping only those of the lowest such cost.

@@ -2,6 +2,7 @@
 #include "circuit/gate_method_frame.hpp"
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -33,23 +34,25 @@ std::unique_ptr<GateClass> MultiControlledBlockGate(QuantumCircuit& circuit, con
 
 }  // namespace
 
-std::unique_ptr<MCR1Gate> QuantumCircuit::mcr1(double lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
+std::unique_ptr<MCR1Gate> mcr1(QuantumCircuit& circuit, double lambda, const std::vector<int64_t>& control_qubits,
+                               uint64_t target_qubit, bool, const std::string& label) {
   return MultiControlledBlockGate<MCR1Gate>(
-      *this, control_qubits, target_qubit, label, {kEmptyList, "Target qubit is found in the control qubit list."},
+      circuit, control_qubits, target_qubit, label, {kEmptyList, "Target qubit is found in the control qubit list."},
       "mcr1", AngleTexts({lambda}), false, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.params = {lambda};
-        return SynthesizeMultiControlled(*this, controls, target_qubit, GateCu1, {}, block.nested, lambda, label);
+        return SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu1, {}, block.nested, lambda, label);
       });
 }
 
-std::unique_ptr<MCR1Gate> QuantumCircuit::mcr1(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
+std::unique_ptr<MCR1Gate> mcr1(QuantumCircuit& circuit, const Parameter& lambda,
+                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
+                               const std::string& label) {
   return MultiControlledBlockGate<MCR1Gate>(
-      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubit list."},
-      "mcr1", ParameterNames(lambda), true, [&](Instruction& block, const std::vector<int64_t>& controls) {
+      circuit, control_qubits, target_qubit, label,
+      {kEmptyList, "The target qubit is found in the control qubit list."}, "mcr1", ParameterNames(lambda), true,
+      [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.param_names = {lambda.name};
-        return SynthesizeMultiControlled(*this, lambda, controls, target_qubit, GateCu1, {lambda.name}, {},
+        return SynthesizeMultiControlled(circuit, lambda, controls, target_qubit, GateCu1, {lambda.name}, {},
                                          block.nested, label);
       });
 }
@@ -57,52 +60,55 @@ std::unique_ptr<MCR1Gate> QuantumCircuit::mcr1(const Parameter& lambda, const st
 // With one control the single cu(theta, phi, lambda, 0) step. With more, three
 // walks in time order, since U3(theta, phi, lambda) = P(phi) RY(theta) P(lambda)
 // and each factor controlled on all the controls is a walk of its own.
-std::unique_ptr<MCU3Gate> QuantumCircuit::mcu3(double theta, double phi, double lambda,
-                                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
-                                               const std::string& label) {
+std::unique_ptr<MCU3Gate> mcu3(QuantumCircuit& circuit, double theta, double phi, double lambda,
+                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
+                               const std::string& label) {
   return MultiControlledBlockGate<MCU3Gate>(
-      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubit list."},
-      "mcu3", AngleTexts({theta, phi, lambda}), false, [&](Instruction& block, const std::vector<int64_t>& controls) {
+      circuit, control_qubits, target_qubit, label,
+      {kEmptyList, "The target qubit is found in the control qubit list."}, "mcu3", AngleTexts({theta, phi, lambda}),
+      false, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.params = {theta, phi, lambda};
         InstructionList& body = block.nested;
         if (controls.size() == 1) {
-          return SynthesizeMultiControlled(*this, controls, target_qubit, GateCu, {phi, lambda, 0.0}, body, theta,
+          return SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu, {phi, lambda, 0.0}, body, theta,
                                            label);
         }
         return InOrder(
-            [&] { return SynthesizeMultiControlled(*this, controls, target_qubit, GateCp, {}, body, lambda, label); },
+            [&] { return SynthesizeMultiControlled(circuit, controls, target_qubit, GateCp, {}, body, lambda, label); },
             [&] {
-              return SynthesizeMultiControlled(*this, controls, target_qubit, GateCu, {0.0, 0.0, 0.0}, body, theta,
+              return SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu, {0.0, 0.0, 0.0}, body, theta,
                                                label);
             },
-            [&] { return SynthesizeMultiControlled(*this, controls, target_qubit, GateCp, {}, body, phi, label); });
+            [&] { return SynthesizeMultiControlled(circuit, controls, target_qubit, GateCp, {}, body, phi, label); });
       });
 }
 
 // The block's fourth name is the gamma of the cu steps: "0", a name that binds to 0.
-std::unique_ptr<MCU3Gate> QuantumCircuit::mcu3(const Parameter& theta, const Parameter& phi, const Parameter& lambda,
-                                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
-                                               const std::string& label) {
+std::unique_ptr<MCU3Gate> mcu3(QuantumCircuit& circuit, const Parameter& theta, const Parameter& phi,
+                               const Parameter& lambda, const std::vector<int64_t>& control_qubits,
+                               uint64_t target_qubit, bool, const std::string& label) {
   return MultiControlledBlockGate<MCU3Gate>(
-      *this, control_qubits, target_qubit, label, {kEmptyList, "The target qubit is found in the control qubits list."},
-      "mcu3", ParameterNames(theta, phi, lambda), true, [&](Instruction& block, const std::vector<int64_t>& controls) {
+      circuit, control_qubits, target_qubit, label,
+      {kEmptyList, "The target qubit is found in the control qubits list."}, "mcu3", ParameterNames(theta, phi, lambda),
+      true, [&](Instruction& block, const std::vector<int64_t>& controls) {
         block.param_names = {theta.name, phi.name, lambda.name, "0"};
         InstructionList& body = block.nested;
         if (controls.size() == 1) {
-          return SynthesizeMultiControlled(*this, theta, controls, target_qubit, GateCu, block.param_names, {}, body,
+          return SynthesizeMultiControlled(circuit, theta, controls, target_qubit, GateCu, block.param_names, {}, body,
                                            label);
         }
         return InOrder(
             [&] {
-              return SynthesizeMultiControlled(*this, lambda, controls, target_qubit, GateCp, {lambda.name}, {}, body,
+              return SynthesizeMultiControlled(circuit, lambda, controls, target_qubit, GateCp, {lambda.name}, {}, body,
                                                label);
             },
             [&] {
-              return SynthesizeMultiControlled(*this, theta, controls, target_qubit, GateCu, {theta.name},
+              return SynthesizeMultiControlled(circuit, theta, controls, target_qubit, GateCu, {theta.name},
                                                {0.0, 0.0, 0.0}, body, label);
             },
             [&] {
-              return SynthesizeMultiControlled(*this, phi, controls, target_qubit, GateCp, {phi.name}, {}, body, label);
+              return SynthesizeMultiControlled(circuit, phi, controls, target_qubit, GateCp, {phi.name}, {}, body,
+                                               label);
             });
       });
 }

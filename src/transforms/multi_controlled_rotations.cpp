@@ -10,6 +10,7 @@
 #include "foundation/text_formatting.hpp"
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -171,52 +172,56 @@ int32_t DecomposeMcphase(QuantumCircuit& circuit, const Parameter& theta, const 
   return DecomposePhase(circuit, theta, controls, target_qubit, target, label);
 }
 
-std::unique_ptr<MCRXGate> QuantumCircuit::mcrx(double lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRXGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRXGate> mcrx(QuantumCircuit& circuit, double lambda, const std::vector<int64_t>& control_qubits,
+                               uint64_t target_qubit, bool, const std::string& label) {
+  return MultiControlledAngleGate<MCRXGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcrx));
 }
 
-std::unique_ptr<MCRXGate> QuantumCircuit::mcrx(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRXGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRXGate> mcrx(QuantumCircuit& circuit, const Parameter& lambda,
+                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
+                               const std::string& label) {
+  return MultiControlledAngleGate<MCRXGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcrx));
 }
 
-std::unique_ptr<MCRYGate> QuantumCircuit::mcry(double lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRYGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRYGate> mcry(QuantumCircuit& circuit, double lambda, const std::vector<int64_t>& control_qubits,
+                               uint64_t target_qubit, bool, const std::string& label) {
+  return MultiControlledAngleGate<MCRYGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcry));
 }
 
-std::unique_ptr<MCRYGate> QuantumCircuit::mcry(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRYGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRYGate> mcry(QuantumCircuit& circuit, const Parameter& lambda,
+                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
+                               const std::string& label) {
+  return MultiControlledAngleGate<MCRYGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcry));
 }
 
-std::unique_ptr<MCRZGate> QuantumCircuit::mcrz(double lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRZGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRZGate> mcrz(QuantumCircuit& circuit, double lambda, const std::vector<int64_t>& control_qubits,
+                               uint64_t target_qubit, bool, const std::string& label) {
+  return MultiControlledAngleGate<MCRZGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcrz));
 }
 
-std::unique_ptr<MCRZGate> QuantumCircuit::mcrz(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                               uint64_t target_qubit, bool, const std::string& label) {
-  return MultiControlledAngleGate<MCRZGate>(*this, lambda, control_qubits, target_qubit, label, kControlListMessages,
+std::unique_ptr<MCRZGate> mcrz(QuantumCircuit& circuit, const Parameter& lambda,
+                               const std::vector<int64_t>& control_qubits, uint64_t target_qubit, bool,
+                               const std::string& label) {
+  return MultiControlledAngleGate<MCRZGate>(circuit, lambda, control_qubits, target_qubit, label, kControlListMessages,
                                             ZENTRIX_DECOMPOSITION(DecomposeMcrz));
 }
 
-std::unique_ptr<MCPGate> QuantumCircuit::mcp(double lambda, const std::vector<int64_t>& control_qubits,
-                                             uint64_t target_qubit, const std::string& label) {
-  return MultiControlledAngleGate<MCPGate>(*this, lambda, control_qubits, target_qubit, label, kPhaseNumberMessages,
+std::unique_ptr<MCPGate> mcp(QuantumCircuit& circuit, double lambda, const std::vector<int64_t>& control_qubits,
+                             uint64_t target_qubit, const std::string& label) {
+  return MultiControlledAngleGate<MCPGate>(circuit, lambda, control_qubits, target_qubit, label, kPhaseNumberMessages,
                                            ZENTRIX_DECOMPOSITION(DecomposeMcphase));
 }
 
-std::unique_ptr<MCPGate> QuantumCircuit::mcp(const Parameter& lambda, const std::vector<int64_t>& control_qubits,
-                                             uint64_t target_qubit, const std::string& label) {
-  return MultiControlledAngleGate<MCPGate>(*this, lambda, control_qubits, target_qubit, label, kPhaseParameterMessages,
-                                           ZENTRIX_DECOMPOSITION(DecomposeMcphase));
+std::unique_ptr<MCPGate> mcp(QuantumCircuit& circuit, const Parameter& lambda,
+                             const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::string& label) {
+  return MultiControlledAngleGate<MCPGate>(circuit, lambda, control_qubits, target_qubit, label,
+                                           kPhaseParameterMessages, ZENTRIX_DECOMPOSITION(DecomposeMcphase));
 }
 
 #undef ZENTRIX_DECOMPOSITION

@@ -19,21 +19,16 @@ double StepDivisor(size_t control_count) { return std::ldexp(1.0, static_cast<in
 
 double StepAngle(double theta, double divisor, bool odd_word) { return odd_word ? theta / divisor : -theta / divisor; }
 
-using TwoQubitAppender = int32_t (QuantumCircuit::*)(uint64_t, uint64_t, InstructionList&, const std::string&);
-
 // The fixed controlled gates: the plain gate for one control, and for more the
 // phase that the multi-controlled phase walk needs, between the changes of
 // basis on the target that turn Z into the gate (Y = S H Z H Sdg, H = RY(pi/4) Z RY(-pi/4)).
 struct FixedControlledGate {
   Gates kind;
-  TwoQubitAppender one_control;
   double phase;
 };
 
 constexpr FixedControlledGate kFixedControlledGates[] = {
-    {GateCy, &QuantumCircuit::AppendCY, kPi},     {GateCz, &QuantumCircuit::AppendCZ, kPi},
-    {GateCh, &QuantumCircuit::AppendCH, kPi},     {GateCs, &QuantumCircuit::AppendCS, kPi / 2},
-    {GateCt, &QuantumCircuit::AppendCT, kPi / 4},
+    {GateCy, kPi}, {GateCz, kPi}, {GateCh, kPi}, {GateCs, kPi / 2}, {GateCt, kPi / 4},
 };
 
 const FixedControlledGate* FindFixedControlledGate(Gates kind) {
@@ -54,7 +49,8 @@ int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const FixedControlled
                                   const std::vector<int64_t>& controls, uint64_t target_qubit, InstructionList& target,
                                   const std::string& label) {
   if (controls.size() == 1) {
-    return (circuit.*gate.one_control)(static_cast<uint64_t>(controls.front()), target_qubit, target, label);
+    return AppendGateKind(circuit, gate.kind, {static_cast<uint64_t>(controls.front()), target_qubit}, {}, target,
+                          label);
   }
   int32_t status = 0;
   auto then = [&](auto&& append) {

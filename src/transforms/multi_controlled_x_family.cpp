@@ -5,6 +5,7 @@
 
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/three_four_control_gates.hpp"
 #include "transforms/toffoli_family.hpp"
 
@@ -71,48 +72,45 @@ int32_t AppendMultiControlledX(QuantumCircuit& circuit, const std::vector<int64_
                               });
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::mcx(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                             const std::vector<int64_t>&, const std::string&,
-                                             const std::string& label) {
-  const std::vector<int64_t> controls = CheckedControls(*this, control_qubits, target_qubit, kControlListMessages);
-  ThrowOnStatus(AppendMultiControlledX(*this, controls, target_qubit, instruction_list, label), kMultiControlError);
-  return GateNamingLastInstruction<MCXGate>(*this, label, static_cast<int32_t>(controls.size() + 1));
+std::unique_ptr<MCXGate> mcx(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::vector<int64_t>&, const std::string&, const std::string& label) {
+  const std::vector<int64_t> controls = CheckedControls(circuit, control_qubits, target_qubit, kControlListMessages);
+  ThrowOnStatus(AppendMultiControlledX(circuit, controls, target_qubit, circuit.instruction_list, label),
+                kMultiControlError);
+  return GateNamingLastInstruction<MCXGate>(circuit, label, static_cast<int32_t>(controls.size() + 1));
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::mct(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                             const std::vector<int64_t>& ancilla_qubits, const std::string& mode,
-                                             const std::string& label) {
-  return mcx(control_qubits, target_qubit, ancilla_qubits, mode, label);
+std::unique_ptr<MCXGate> mct(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::vector<int64_t>& ancilla_qubits, const std::string& mode,
+                             const std::string& label) {
+  return mcx(circuit, control_qubits, target_qubit, ancilla_qubits, mode, label);
 }
 
-std::unique_ptr<MCYGate> QuantumCircuit::mcy(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                             const std::vector<int64_t>&, const std::string&,
-                                             const std::string& label) {
-  return MultiControlledFixedGate<MCYGate>(*this, GateCy, "mcy", control_qubits, target_qubit, label);
+std::unique_ptr<MCYGate> mcy(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::vector<int64_t>&, const std::string&, const std::string& label) {
+  return MultiControlledFixedGate<MCYGate>(circuit, GateCy, "mcy", control_qubits, target_qubit, label);
 }
 
-std::unique_ptr<MCZGate> QuantumCircuit::mcz(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                             const std::vector<int64_t>&, const std::string&,
-                                             const std::string& label) {
-  return MultiControlledFixedGate<MCZGate>(*this, GateCz, "mcz", control_qubits, target_qubit, label);
+std::unique_ptr<MCZGate> mcz(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::vector<int64_t>&, const std::string&, const std::string& label) {
+  return MultiControlledFixedGate<MCZGate>(circuit, GateCz, "mcz", control_qubits, target_qubit, label);
 }
 
-std::unique_ptr<MCHGate> QuantumCircuit::mch(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                             const std::vector<int64_t>&, const std::string&,
-                                             const std::string& label) {
-  return MultiControlledFixedGate<MCHGate>(*this, GateCh, "mch", control_qubits, target_qubit, label);
+std::unique_ptr<MCHGate> mch(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
+                             const std::vector<int64_t>&, const std::string&, const std::string& label) {
+  return MultiControlledFixedGate<MCHGate>(circuit, GateCh, "mch", control_qubits, target_qubit, label);
 }
 
-std::unique_ptr<MCSGate> QuantumCircuit::mcsgate(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                                 const std::vector<int64_t>&, const std::string&,
-                                                 const std::string& label) {
-  return MultiControlledFixedGate<MCSGate>(*this, GateCs, "mcsgate", control_qubits, target_qubit, label);
+std::unique_ptr<MCSGate> mcsgate(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits,
+                                 uint64_t target_qubit, const std::vector<int64_t>&, const std::string&,
+                                 const std::string& label) {
+  return MultiControlledFixedGate<MCSGate>(circuit, GateCs, "mcsgate", control_qubits, target_qubit, label);
 }
 
-std::unique_ptr<MCTGate> QuantumCircuit::mctgate(const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
-                                                 const std::vector<int64_t>&, const std::string&,
-                                                 const std::string& label) {
-  return MultiControlledFixedGate<MCTGate>(*this, GateCt, "mctgate", control_qubits, target_qubit, label);
+std::unique_ptr<MCTGate> mctgate(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits,
+                                 uint64_t target_qubit, const std::vector<int64_t>&, const std::string&,
+                                 const std::string& label) {
+  return MultiControlledFixedGate<MCTGate>(circuit, GateCt, "mctgate", control_qubits, target_qubit, label);
 }
 
 }  // namespace zentrix

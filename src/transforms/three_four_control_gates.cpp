@@ -6,6 +6,7 @@
 
 #include "transforms/basis_sequences.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -93,57 +94,55 @@ int32_t DecomposeC4x(QuantumCircuit& circuit, uint64_t control1, uint64_t contro
   });
 }
 
-std::unique_ptr<RCCCXGate> QuantumCircuit::rcccx(uint64_t control_qubit1, uint64_t control_qubit2,
-                                                 uint64_t control_qubit3, uint64_t target_qubit,
-                                                 const std::string& label) {
+std::unique_ptr<RCCCXGate> rcccx(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                                 uint64_t control_qubit3, uint64_t target_qubit, const std::string& label) {
   const std::array qubits{control_qubit1, control_qubit2, control_qubit3, target_qubit};
-  CheckFixedQubits(*this, qubits, kInvalidQubit, kOutsideCircuit);
-  ThrowOnStatus(AppendCompositeBlock(*this, instruction_list, label, "rc3x", BlockQubits(qubits), 3,
+  CheckFixedQubits(circuit, qubits, kInvalidQubit, kOutsideCircuit);
+  ThrowOnStatus(AppendCompositeBlock(circuit, circuit.instruction_list, label, "rc3x", BlockQubits(qubits), 3,
                                      [&](Instruction& block) {
-                                       return AppendBasisSteps(*this, kRcccxSteps, qubits, block.nested, label);
+                                       return AppendBasisSteps(circuit, kRcccxSteps, qubits, block.nested, label);
                                      }),
                 kMultiControlError);
-  return GateNamingLastInstruction<RCCCXGate>(*this, label, 4);
+  return GateNamingLastInstruction<RCCCXGate>(circuit, label, 4);
 }
 
-std::unique_ptr<RCCCXGate> QuantumCircuit::rc3x(uint64_t control_qubit1, uint64_t control_qubit2,
-                                                uint64_t control_qubit3, uint64_t target_qubit,
-                                                const std::string& label) {
-  return rcccx(control_qubit1, control_qubit2, control_qubit3, target_qubit, label);
+std::unique_ptr<RCCCXGate> rc3x(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                                uint64_t control_qubit3, uint64_t target_qubit, const std::string& label) {
+  return rcccx(circuit, control_qubit1, control_qubit2, control_qubit3, target_qubit, label);
 }
 
-std::unique_ptr<C3SQRTX> QuantumCircuit::c3sqrtx(uint64_t control_qubit1, uint64_t control_qubit2,
-                                                 uint64_t control_qubit3, uint64_t target_qubit,
-                                                 const std::string& label) {
+std::unique_ptr<C3SQRTX> c3sqrtx(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                                 uint64_t control_qubit3, uint64_t target_qubit, const std::string& label) {
   const std::array qubits{control_qubit1, control_qubit2, control_qubit3, target_qubit};
-  CheckFixedQubits(*this, qubits, kInvalidQubit, kOutsideCircuit);
-  ThrowOnStatus(AppendCompositeBlock(*this, instruction_list, label, "c3sqrtx", BlockQubits(qubits), 3,
+  CheckFixedQubits(circuit, qubits, kInvalidQubit, kOutsideCircuit);
+  ThrowOnStatus(AppendCompositeBlock(circuit, circuit.instruction_list, label, "c3sqrtx", BlockQubits(qubits), 3,
                                      [&](Instruction& block) {
-                                       return AppendC3sqrtxBody(*this, control_qubit1, control_qubit2, control_qubit3,
+                                       return AppendC3sqrtxBody(circuit, control_qubit1, control_qubit2, control_qubit3,
                                                                 target_qubit, block, label);
                                      }),
                 kMultiControlError);
-  return GateNamingLastInstruction<C3SQRTX>(*this, label, 4);
+  return GateNamingLastInstruction<C3SQRTX>(circuit, label, 4);
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::c3x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                                             uint64_t target_qubit, const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, control_qubit3, target_qubit}, kInvalidQubit,
+std::unique_ptr<MCXGate> c3x(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                             uint64_t control_qubit3, uint64_t target_qubit, const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit1, control_qubit2, control_qubit3, target_qubit}, kInvalidQubit,
                    kOutsideCircuit);
-  ThrowOnStatus(
-      DecomposeC3x(*this, control_qubit1, control_qubit2, control_qubit3, target_qubit, instruction_list, label),
-      "Error handling multi control gate");
-  return GateNamingLastInstruction<MCXGate>(*this, label, 4);
+  ThrowOnStatus(DecomposeC3x(circuit, control_qubit1, control_qubit2, control_qubit3, target_qubit,
+                             circuit.instruction_list, label),
+                "Error handling multi control gate");
+  return GateNamingLastInstruction<MCXGate>(circuit, label, 4);
 }
 
-std::unique_ptr<MCXGate> QuantumCircuit::c4x(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t control_qubit3,
-                                             uint64_t control_qubit4, uint64_t target_qubit, const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit},
+std::unique_ptr<MCXGate> c4x(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                             uint64_t control_qubit3, uint64_t control_qubit4, uint64_t target_qubit,
+                             const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit},
                    kInvalidQubit, kOutsideCircuit);
-  ThrowOnStatus(DecomposeC4x(*this, control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit,
-                             instruction_list, label),
+  ThrowOnStatus(DecomposeC4x(circuit, control_qubit1, control_qubit2, control_qubit3, control_qubit4, target_qubit,
+                             circuit.instruction_list, label),
                 kMultiControlError);
-  return GateNamingLastInstruction<MCXGate>(*this, label, 5);
+  return GateNamingLastInstruction<MCXGate>(circuit, label, 5);
 }
 
 }  // namespace zentrix

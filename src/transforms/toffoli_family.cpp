@@ -7,6 +7,7 @@
 #include "foundation/exceptions.hpp"
 #include "transforms/basis_sequences.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
@@ -74,44 +75,46 @@ int32_t DecomposeCswap(QuantumCircuit& circuit, uint64_t control, uint64_t targe
                                {kSwapTargetsCx, kToffoliSteps, kSwapTargetsCx});
 }
 
-std::unique_ptr<CCXGate> QuantumCircuit::ccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                                             const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
+std::unique_ptr<CCXGate> ccx(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                             uint64_t target_qubit, const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
   return ThreeQubitGate<CCXGate>(
-      *this, DecomposeCcx(*this, control_qubit1, control_qubit2, target_qubit, instruction_list, label), label);
+      circuit, DecomposeCcx(circuit, control_qubit1, control_qubit2, target_qubit, circuit.instruction_list, label),
+      label);
 }
 
-std::unique_ptr<CCXGate> QuantumCircuit::toffoli(uint64_t control_qubit1, uint64_t control_qubit2,
-                                                 uint64_t target_qubit, const std::string& label) {
-  return ccx(control_qubit1, control_qubit2, target_qubit, label);
+std::unique_ptr<CCXGate> toffoli(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                                 uint64_t target_qubit, const std::string& label) {
+  return ccx(circuit, control_qubit1, control_qubit2, target_qubit, label);
 }
 
-std::unique_ptr<CCZGate> QuantumCircuit::ccz(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                                             const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
-  ThrowOnStatus(DecomposeCcz(*this, control_qubit1, control_qubit2, target_qubit, instruction_list, label),
+std::unique_ptr<CCZGate> ccz(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                             uint64_t target_qubit, const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
+  ThrowOnStatus(DecomposeCcz(circuit, control_qubit1, control_qubit2, target_qubit, circuit.instruction_list, label),
                 "Error executing CCZ gate.");
-  return GateNamingLastInstruction<CCZGate>(*this, label, 3);
+  return GateNamingLastInstruction<CCZGate>(circuit, label, 3);
 }
 
-std::unique_ptr<CSWAPGate> QuantumCircuit::cswap(uint64_t control_qubit, uint64_t target_qubit1, uint64_t target_qubit2,
-                                                 const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit, target_qubit1, target_qubit2}, kInvalidQubit, kInvalidQubit);
+std::unique_ptr<CSWAPGate> cswap(QuantumCircuit& circuit, uint64_t control_qubit, uint64_t target_qubit1,
+                                 uint64_t target_qubit2, const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit, target_qubit1, target_qubit2}, kInvalidQubit, kInvalidQubit);
   return ThreeQubitGate<CSWAPGate>(
-      *this, DecomposeCswap(*this, control_qubit, target_qubit1, target_qubit2, instruction_list, label), label);
+      circuit, DecomposeCswap(circuit, control_qubit, target_qubit1, target_qubit2, circuit.instruction_list, label),
+      label);
 }
 
-std::unique_ptr<CSWAPGate> QuantumCircuit::fredkin(uint64_t control_qubit, uint64_t target_qubit1,
-                                                   uint64_t target_qubit2, const std::string& label) {
-  return cswap(control_qubit, target_qubit1, target_qubit2, label);
+std::unique_ptr<CSWAPGate> fredkin(QuantumCircuit& circuit, uint64_t control_qubit, uint64_t target_qubit1,
+                                   uint64_t target_qubit2, const std::string& label) {
+  return cswap(circuit, control_qubit, target_qubit1, target_qubit2, label);
 }
 
-std::unique_ptr<RCCXGate> QuantumCircuit::rccx(uint64_t control_qubit1, uint64_t control_qubit2, uint64_t target_qubit,
-                                               const std::string& label) {
-  CheckFixedQubits(*this, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
-  return ThreeQubitGate<RCCXGate>(*this,
-                                  AppendThreeQubitBlock(*this, {control_qubit1, control_qubit2, target_qubit},
-                                                        instruction_list, label, "Rccx", {kRccxSteps}),
+std::unique_ptr<RCCXGate> rccx(QuantumCircuit& circuit, uint64_t control_qubit1, uint64_t control_qubit2,
+                               uint64_t target_qubit, const std::string& label) {
+  CheckFixedQubits(circuit, std::array{control_qubit1, control_qubit2, target_qubit}, kInvalidQubit, kInvalidQubit);
+  return ThreeQubitGate<RCCXGate>(circuit,
+                                  AppendThreeQubitBlock(circuit, {control_qubit1, control_qubit2, target_qubit},
+                                                        circuit.instruction_list, label, "Rccx", {kRccxSteps}),
                                   label);
 }
 

@@ -13,10 +13,6 @@ CORPUS = corpus_dir() / "qasmbench" / "small"
 BOM = b"\xef\xbb\xbf"
 
 
-def has_methods(*names):
-    return all(hasattr(zl.QuantumCircuit, name) for name in names)
-
-
 def picture(*rows):
     """Rows with a middle dot for each blank, each ended by a line feed."""
     return "".join(row.replace("·", " ") + "\n" for row in rows)
@@ -121,7 +117,6 @@ def test_failed_write_is_reported():
         two_qubit_circuit().draw(filename="/dev/full")
 
 
-@pytest.mark.skipif(not has_methods("h", "cx", "measure"), reason="gate methods not available yet")
 def test_worked_example():
     circuit = two_qubit_circuit()
     circuit.h(0)
@@ -222,7 +217,6 @@ GATE_METHODS = [
     ("ccx", 0, 3), ("rccx", 0, 3), ("cswap", 0, 3), ("c3x", 0, 4), ("rc3x", 0, 4), ("c3sqrtx", 0, 4),
     ("c4x", 0, 5),
 ]
-AVAILABLE = [entry for entry in GATE_METHODS if has_methods(entry[0])]
 PARAMETERISED = {"p", "rx", "ry", "rz", "u", "u1", "cp", "crx", "cry", "crz", "rxx", "rzz"}
 
 
@@ -243,10 +237,10 @@ def random_circuit(rng):
         elif kind < 0.16:
             targets = rng.sample(range(qubits), rng.randint(0, qubits))
             circuit.pauli(targets, "".join(rng.choice("IXYZ") for _ in targets))
-        elif kind < 0.2 and has_methods("measure"):
+        elif kind < 0.2:
             circuit.measure(rng.randrange(qubits), rng.randrange(circuit.num_clbits))
         else:
-            name, angles, width = rng.choice(AVAILABLE)
+            name, angles, width = rng.choice(GATE_METHODS)
             if width > qubits:
                 continue
             named = name in PARAMETERISED and rng.random() < 0.3
@@ -271,13 +265,21 @@ def test_random_circuits_draw(capsys):
     capsys.readouterr()
 
 
-@pytest.mark.skipif(not has_methods("from_qasm_file"), reason="QASM 2 importer not available yet")
+# Files that use a register outside the scope that declares it: every reader refuses them.
+REFUSED_CORPUS_FILES = {
+    f"{name}{suffix}.qasm"
+    for name in ("hhl_n10", "vqe_uccsd_n4", "vqe_uccsd_n6", "vqe_uccsd_n8")
+    for suffix in ("", "_transpiled")
+}
+
+
 @pytest.mark.parametrize("path", sorted(CORPUS.glob("*/*.qasm")), ids=lambda p: p.name)
 def test_corpus_circuits_draw(path, capsys):
-    try:
-        circuit = zl.QuantumCircuit.from_qasm_file(str(path))
-    except RuntimeError as error:
-        pytest.skip(f"not imported: {error}")
+    if path.name in REFUSED_CORPUS_FILES:
+        with pytest.raises(RuntimeError, match="^Error importing QASM2 file"):
+            zl.QuantumCircuit.from_qasm_file(str(path))
+        return
+    circuit = zl.QuantumCircuit.from_qasm_file(str(path))
     text = str(circuit)
     rows = 2 * (circuit.num_qubits + circuit.num_ancillas + (1 if circuit.num_clbits else 0)) + 1
     body = text.splitlines()[1:]

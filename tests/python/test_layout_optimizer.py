@@ -236,7 +236,6 @@ def test_thirty_qubits_optimise_quickly_in_little_memory(tmp_path):
 
 # --- runs (need the backends) -------------------------------------------------
 
-needs_backend = pytest.mark.skipif(not hasattr(zl, "ZentrixProvider"), reason="backends are not built yet")
 
 RY_ANGLES = [0.35, 1.2, 2.1, 0.8, 2.7]
 
@@ -263,7 +262,6 @@ def backend():
     return zl.ZentrixProvider().get_backend("cedar_zentrix")
 
 
-@needs_backend
 def test_optimised_circuit_counts_match_on_two_runs():
     shots = 4000
     expected = Statevector(read_with_qiskit(skewed_circuit(measured=False)))
@@ -283,7 +281,6 @@ def test_optimised_circuit_counts_match_on_two_runs():
             assert abs(observed - p) < 5 * np.sqrt(p * (1 - p) / shots) + 2e-3, (run, outcome)
 
 
-@needs_backend
 def test_optimised_circuit_statevector_matches_on_two_runs():
     expected = Statevector(read_with_qiskit(skewed_circuit(measured=False)))
     qc = skewed_circuit(measured=False)

@@ -8,7 +8,7 @@ simulating (no measurement precedes them, so every classical bit is 0). States
 are compared up to global phase, as density matrices when a circuit resets.
 
 The module needs the gate methods, the multi-controlled gates and the QASM 2
-importer; it skips whatever they do not provide yet.
+importer; a missing one fails the tests that use it.
 """
 
 import glob
@@ -37,7 +37,7 @@ from corpus_paths import corpus_dir
 
 import ZentrixLib as zl
 
-# The public circuits kept beside the repository (see the corpus README).
+# The public circuits copied into tests/data/corpus (see its README).
 CORPUS = str(corpus_dir() / "qasmbench" / "small")
 
 NUM_QUBITS = 5
@@ -46,13 +46,11 @@ NUM_CLBITS = 3
 
 def require_methods(*names):
     missing = [name for name in names if not hasattr(zl.QuantumCircuit, name)]
-    if missing:
-        pytest.skip("QuantumCircuit lacks " + ", ".join(missing))
+    assert not missing, "QuantumCircuit lacks " + ", ".join(missing)
 
 
 def qasm2_importer():
-    if not hasattr(zl, "qasm2"):
-        pytest.skip("the QASM 2 importer is not registered")
+    assert hasattr(zl, "qasm2"), "the QASM 2 importer is not registered"
     return zl.qasm2()
 
 
@@ -195,8 +193,7 @@ GATE_SETS = {"one-qubit": ONE_QUBIT_SET, "all": FULL_SET}
 def gate_set(request):
     names = GATE_SETS[request.param]
     require_methods(*names, *(["measure"] if request.param == "all" else []))
-    if not hasattr(zl.Gate, "c_if"):
-        pytest.skip("Gate.c_if is not bound")
+    assert hasattr(zl.Gate, "c_if"), "Gate.c_if is not bound"
     return names
 
 

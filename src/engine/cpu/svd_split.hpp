@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
-#include "engine/cpu/decomposition_service.hpp"
+#include "engine/cpu/bond_values.hpp"
+#include "engine/cpu/gpu_decomposition_context.hpp"
 
 namespace zentrix {
 
@@ -12,11 +14,13 @@ template <class T>
 struct SplitRouting {
   bool gpuAllowed = false;    // the backend may hand large pairs to the GPU
   bool jacobiAlways = false;  // run option "defaults"
-  GpuDecompositionSeam<T>* gpu = nullptr;
+  GpuDecompositionContext<T>* gpu = nullptr;
+  int64_t gpuDevice = -1;  // the run's gpu_device
 };
 
 // Pair matrices of this many elements or more go to the GPU where allowed; the
-// CPU uses one-sided Jacobi up to this size and divide and conquer above it.
+// CPU uses JacobiThinSvd (Eigen's two-sided Jacobi up to 256 elements, LAPACK
+// gesvd above) up to this size and divide and conquer (gesdd) above it.
 inline constexpr size_t kGpuDecompositionElements = 4096;
 
 DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways);

@@ -2,10 +2,10 @@
 // a pair, changed, and split again (two_site_update.cpp).
 #include <type_traits>
 
+#include "circuit/gate_kinds.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/engine_constants.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/gate_catalogue.hpp"
 
 namespace zentrix {
 
@@ -13,37 +13,34 @@ namespace {
 
 // cx, cz and swap are carried out by moving or negating whole pair components
 // and the identities change nothing: none of them reads the matrix.
-bool KindIgnoresMatrix(Gates kind) {
-  return kind == GateI || kind == GateId || kind == GateCx || kind == GateCz || kind == GateSwap;
+bool KernelReadsMatrix(PairKernel kernel) {
+  return kernel == PairKernel::PhaseFromEntry || kernel == PairKernel::Matrix;
 }
 
-bool IsAcceptedTwoQubitKind(Gates kind) {
-  return KindIgnoresMatrix(kind) || kind == GateCu1 || IsTwoQubitMatrixGate(kind);
-}
+bool IsAcceptedKernel(PairKernel kernel) { return kernel != PairKernel::Refused && kernel != PairKernel::Unset; }
 
-// Changes the pair (component 2*sL + sR) as the gate kind says. A gate matrix
+// Changes the pair (component 2*sL + sR) as the kind's kernel says. A gate matrix
 // indexes its basis states 2*b2 + b1 with b1 the first argument's qubit.
 template <class T>
-void ApplyKindToPair(QubitTensor<T>& pair, Gates kind, const ComplexMatrix<T>& gate, bool firstOnLeft) {
+void ApplyKernelToPair(QubitTensor<T>& pair, PairKernel kernel, const ComplexMatrix<T>& gate, bool firstOnLeft) {
   auto& p = pair.components;
-  switch (kind) {
-    case GateCx:  // flip the other qubit where the first one is 1
+  switch (kernel) {
+    case PairKernel::Cx:  // flip the other qubit where the first one is 1
       if (firstOnLeft) {
         p[2].swap(p[3]);
       } else {
         p[1].swap(p[3]);
       }
       return;
-    case GateI:
-    case GateId:
+    case PairKernel::Identity:
       return;
-    case GateCz:
+    case PairKernel::Cz:
       p[3] *= T(-1);
       return;
-    case GateSwap:
+    case PairKernel::Swap:
       p[1].swap(p[2]);
       return;
-    case GateCu1:  // the angle itself sits in the real part of entry (3, 3)
+    case PairKernel::PhaseFromEntry:  // the angle itself sits in the real part of entry (3, 3)
       p[3] *= std::exp(std::complex<T>(0, gate(3, 3).real()));
       return;
     default:
@@ -63,8 +60,9 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     return 0;
   } else {
     // Everything is checked before any qubit moves.
-    const bool readsMatrix = !KindIgnoresMatrix(kind);
-    if (!IsAcceptedTwoQubitKind(kind) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
+    const PairKernel kernel = GateKindOf(kind).pair;
+    const bool readsMatrix = KernelReadsMatrix(kernel);
+    if (!IsAcceptedKernel(kernel) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
       throw RunTimeError("Invalid two-qubit quantum gate received");
     }
     RequirePosition(position);
@@ -72,7 +70,7 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
     const Matrix gate = readsMatrix ? Matrix(Eigen::Map<const Matrix>(data, 4, 4)) : Matrix();
     const AdjacentPair pair = BringTogether(position, position2);
-    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKindToPair(merged, kind, gate, pair.firstOnLeft); });
+    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.firstOnLeft); });
     return 0;
   }
 }

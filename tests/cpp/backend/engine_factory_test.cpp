@@ -36,7 +36,7 @@ TEST(EngineFactory, ChoosesTheEngineClassFromBackendAndCircuit) {
       RunSettings settings = testing::BackendRunSettings(doublePrecision);
       settings.backend_name = c.backend;
       settings.transfer_to_cpu = c.transferToCpu;
-      EXPECT_EQ(ChooseEngineKind(settings, c.firstMeasurement, c.allTerminal),
+      EXPECT_EQ(detail::ChooseEngineKind(settings, c.firstMeasurement, c.allTerminal),
                 (EngineKind{c.family, doublePrecision}));
     }
   }

@@ -409,9 +409,9 @@ TEST(InstructionExecutor, PeakMemoryIsTheLargestReading) {
 }
 
 TEST(InstructionExecutor, ProgressTextIsFittedToThirtyTwoCharacters) {
-  EXPECT_EQ(FitProgressText(std::string(40, 'a')), std::string(32, 'a'));
-  EXPECT_EQ(FitProgressText("0123456789"), "0123456789" + std::string(22, '\0'));
-  EXPECT_EQ(ProgressLine(3, 12, "x q[0];", " Total: 2 MB"),
+  EXPECT_EQ(detail::FitProgressText(std::string(40, 'a')), std::string(32, 'a'));
+  EXPECT_EQ(detail::FitProgressText("0123456789"), "0123456789" + std::string(22, '\0'));
+  EXPECT_EQ(detail::ProgressLine(3, 12, "x q[0];", " Total: 2 MB"),
             "\rExec: 3 of 12: x q[0];" + std::string(25, '\0') + "  Total: 2 MB");
 }
 

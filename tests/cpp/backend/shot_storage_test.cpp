@@ -16,9 +16,9 @@ namespace zentrix {
 namespace {
 
 TEST(ShotStorage, LineFormat) {
-  EXPECT_EQ(MeasurementLine("0110", {0.5, -0.25}, true), "0110 5.00000000e-01 -2.50000000e-01");
-  EXPECT_EQ(MeasurementLine("1", {0.70710678118654757, 1e-120}, true), "1 7.07106781e-01 1.00000000e-120");
-  EXPECT_EQ(MeasurementLine("0110", {0.5, -0.25}, false), "0110");
+  EXPECT_EQ(detail::MeasurementLine("0110", {0.5, -0.25}, true), "0110 5.00000000e-01 -2.50000000e-01");
+  EXPECT_EQ(detail::MeasurementLine("1", {0.70710678118654757, 1e-120}, true), "1 7.07106781e-01 1.00000000e-120");
+  EXPECT_EQ(detail::MeasurementLine("0110", {0.5, -0.25}, false), "0110");
 }
 
 TEST(ShotStorage, FileGetsEveryShotTheResultItsLimit) {

@@ -132,7 +132,7 @@ TEST(CircuitDrawing, HeaderShowsNameAndOnlyPositivePhase) {
     auto circuit = Qubits(1);
     circuit->name = c.name;
     circuit->global_phase = c.phase;
-    EXPECT_EQ(CircuitDrawingHeader(*circuit), c.header) << c.name << " " << c.phase;
+    EXPECT_EQ(detail::CircuitDrawingHeader(*circuit), c.header) << c.name << " " << c.phase;
     const std::string picture = Picture({"········", "q[0]:·■·", "········"});
     const std::string header = c.header;
     EXPECT_EQ(CircuitDrawingText(*circuit), header.empty() ? picture : header + "\n" + picture);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "circuit/instruction.hpp"
-#include "export/instruction_names.hpp"
+#include "circuit/instruction_names.hpp"
 
 namespace zentrix {
 namespace {

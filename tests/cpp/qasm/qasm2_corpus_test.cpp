@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qasm2_test_support.hpp"
+#include "source_mutation.hpp"
 
 namespace zentrix {
 namespace {
@@ -125,55 +126,6 @@ TEST(QASM2Corpus, EverySmallCircuitGivesTheOperationsQiskitReads) {
   }
 }
 
-// One random edit of a source: characters, lines and words that the grammar cares about.
-std::string Mutate(std::string text, std::mt19937& random) {
-  static const std::string kCharacters = std::string(" \n\t;,()[]{}.-+*/>=\"'_0123456789abcqeEx") + '\xff' + '\0';
-  static const std::vector<std::string> kWords = {
-      "gate", "if", "measure", "qreg", "creg", "include", "opaque", "barrier", "reset", "U", "CX", "pi",
-      "->", "==", "(", ")", "{", "}", "q", "c", "99999999999", "0", "1000", "/*", "*/", "//", "sin(",
-      "qelib1.inc", "OPENQASM 3.0;", "delay(1e9)", "cx", "u3", "h", "e", "E", "g0", "g5", "g7 q[0];",
-      "\"/dev/zero\"", "nan", "0/0"};
-  auto position = [&](size_t size) { return std::uniform_int_distribution<size_t>(0, size)(random); };
-  switch (std::uniform_int_distribution<int>(0, 6)(random)) {
-    case 0:
-      if (!text.empty()) {
-        const size_t at = position(text.size() - 1);
-        text.erase(at, std::uniform_int_distribution<size_t>(1, 4)(random));
-      }
-      break;
-    case 1:
-      text.insert(position(text.size()), 1, kCharacters[position(kCharacters.size() - 1)]);
-      break;
-    case 2:
-      if (!text.empty()) text[position(text.size() - 1)] = kCharacters[position(kCharacters.size() - 1)];
-      break;
-    case 3: {
-      const size_t start = text.rfind('\n', position(text.size()));
-      const size_t from = start == std::string::npos ? 0 : start;
-      const size_t end = text.find('\n', from + 1);
-      text.insert(from, text.substr(from, (end == std::string::npos ? text.size() : end) - from));
-      break;
-    }
-    case 4:
-      text.resize(position(text.size()));
-      break;
-    case 5:
-      text.insert(position(text.size()), " " + kWords[position(kWords.size() - 1)] + " ");
-      break;
-    default: {
-      // Replace one word by another.
-      const size_t at = position(text.size());
-      const size_t start = text.find_first_of(" \n,;", at);
-      if (start == std::string::npos) break;
-      const size_t end = text.find_first_of(" \n,;", start + 1);
-      text.replace(start + 1, (end == std::string::npos ? text.size() : end) - start - 1,
-                   kWords[position(kWords.size() - 1)]);
-      break;
-    }
-  }
-  return text;
-}
-
 // Sources the corpus lacks: user gates nested eight deep, with parameters, an
 // include of a file written here (itself a seed) and conditioned calls.
 std::vector<std::string> MadeSeeds(const std::filesystem::path& folder) {
@@ -210,7 +162,7 @@ TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
   for (int run = 0; run < 3000; ++run) {
     std::string text = seeds[static_cast<size_t>(run) % seeds.size()];
     const int edits = std::uniform_int_distribution<int>(1, 3)(random);
-    for (int edit = 0; edit < edits; ++edit) text = Mutate(std::move(text), random);
+    for (int edit = 0; edit < edits; ++edit) text = qasm_test::Mutate(std::move(text), random);
 
     auto importer = qasm2_test::RecordingImporter();
     bool bad_qubit = false;

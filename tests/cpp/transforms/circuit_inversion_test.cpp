@@ -12,6 +12,7 @@
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/parameter.hpp"
 #include "foundation/exceptions.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
 
 namespace zentrix::testing {
@@ -179,7 +180,7 @@ TEST(CircuitInversion, RefusesBlocksUnknownKindsAndParameters) {
   with_parameter->rx(Parameter("p"), 1);
   auto with_both = MakeCircuit(3);
   with_both->rx(Parameter("p"), 1);
-  with_both->ccx(0, 1, 2);
+  ccx(*with_both, 0, 1, 2);
   auto with_unknown_kind = MakeCircuit(2);
   auto unknown = std::make_shared<Instruction>();
   unknown->opcode = GateUnnamed52;

@@ -15,6 +15,7 @@
 #include "circuit/circuit_to_gate.hpp"
 #include "circuit/parameter_binding.hpp"
 #include "foundation/exceptions.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
 
 namespace zentrix::testing {
@@ -69,35 +70,35 @@ std::vector<SourceOperation> BlockOperations() {
   return {
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 3);
-        c.ccx(q(v, 0), q(v, 1), q(v, 2));
+        ccx(c, q(v, 0), q(v, 1), q(v, 2));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 4);
-        c.c3x(q(v, 0), q(v, 1), q(v, 2), q(v, 3));
+        c3x(c, q(v, 0), q(v, 1), q(v, 2), q(v, 3));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 5);
-        c.c4x(q(v, 0), q(v, 1), q(v, 2), q(v, 3), q(v, 4));
+        c4x(c, q(v, 0), q(v, 1), q(v, 2), q(v, 3), q(v, 4));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 5);
-        c.mcx({v[0], v[1], v[2], v[3]}, q(v, 4));
+        mcx(c, {v[0], v[1], v[2], v[3]}, q(v, 4));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 2);
-        c.mcp(RandomAngle(rng), {v[0]}, q(v, 1));
+        mcp(c, RandomAngle(rng), {v[0]}, q(v, 1));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 3);
-        c.mcrx(RandomAngle(rng), {v[0], v[1]}, q(v, 2));
+        mcrx(c, RandomAngle(rng), {v[0], v[1]}, q(v, 2));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 2);
-        c.mcry(RandomAngle(rng), {v[0]}, q(v, 1));
+        mcry(c, RandomAngle(rng), {v[0]}, q(v, 1));
       },
       [=](auto& c, auto& rng) {
         auto v = DistinctQubits(rng, 5, 3);
-        c.mcrz(RandomAngle(rng), {v[0], v[1]}, q(v, 2));
+        mcrz(c, RandomAngle(rng), {v[0], v[1]}, q(v, 2));
       },
   };
 }
@@ -222,15 +223,15 @@ TEST(ControlledCircuit, ParameterSourcesBindToTheControlledSource) {
   one_control->crx(b, 2, 1);
   one_control->cry(c, 1, 0);
   one_control->crz(a, 0, 1);
-  one_control->mcp(b, {0, 1}, 2);
-  one_control->mcrz(c, {2}, 0);
+  mcp(*one_control, b, {0, 1}, 2);
+  mcrz(*one_control, c, {2}, 0);
   auto several = MakeCircuitFromCounts(3, 1, "src", 0.0);
   several->p(a, 0);
   several->rx(b, 1);
   several->ry(c, 2);
   several->rz(a, 0);
   several->rz(b, 2);
-  several->mcrx(c, {0, 2}, 1);
+  mcrx(*several, c, {0, 2}, 1);
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
     for (const auto& [source, controls] : std::vector<std::pair<QuantumCircuit*, int32_t>>{
@@ -292,7 +293,7 @@ TEST(ControlledCircuit, RefusalsNameTheOperation) {
   auto with_z = MakeCircuit(2);
   with_z->z(0);
   auto with_ccz = MakeCircuit(3);
-  with_ccz->ccz(0, 1, 2);
+  ccz(*with_ccz, 0, 1, 2);
   // Any label reaches a block through to_gate; a known name needs its shape.
   auto with_thin_mcx = MakeCircuit(2);
   auto thin = std::make_shared<Instruction>();
@@ -342,7 +343,7 @@ TEST(ControlledCircuit, RefusalsNameTheOperation) {
 TEST(ControlledCircuit, BlockLabelledCcxInAnyCaseIsAToffoli) {
   PrecisionScope precision(true);
   auto inner = MakeCircuit(3);
-  inner->ccx(0, 1, 2);
+  ccx(*inner, 0, 1, 2);
   const auto gate = BuildCompositeGate(*inner, {}, "CCX");
   auto source = MakeCircuit(3);
   source->instruction_list.push_back(std::make_shared<Instruction>(*gate->LiveInstructions().front()));

@@ -180,7 +180,7 @@ TEST(LayoutSearch, MovesShiftTheColumnsBetween) {
       {0, 3, {1, 2, 3, 0, 4}}, {3, 1, {0, 3, 1, 2, 4}}, {4, 0, {4, 0, 1, 2, 3}}, {2, 2, {0, 1, 2, 3, 4}}};
   for (const Case& c : cases) {
     LayoutPermutation permutation = IdentityLayout(5);
-    MoveLayoutColumn(permutation, c.from, c.to);
+    detail::MoveLayoutColumn(permutation, c.from, c.to);
     EXPECT_EQ(permutation, c.expected) << c.from << " -> " << c.to;
   }
 }

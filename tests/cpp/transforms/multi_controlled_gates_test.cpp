@@ -10,6 +10,7 @@
 #include "circuit/parameter_binding.hpp"
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_controlled_synthesis.hpp"
+#include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
 
 namespace zentrix::testing {
@@ -130,21 +131,21 @@ struct ControlledCase {
 
 std::vector<ControlledCase> ControlledCases() {
   return {
-      {"mcx", [](auto& c, auto& q, auto t) { c.mcx(q, t); }, PauliX()},
-      {"mcy", [](auto& c, auto& q, auto t) { c.mcy(q, t); }, PauliY()},
-      {"mcz", [](auto& c, auto& q, auto t) { c.mcz(q, t); }, PauliZ()},
-      {"mch", [](auto& c, auto& q, auto t) { c.mch(q, t); }, Hadamard()},
-      {"mcsgate", [](auto& c, auto& q, auto t) { c.mcsgate(q, t); }, PhaseGate(kPi / 2)},
-      {"mctgate", [](auto& c, auto& q, auto t) { c.mctgate(q, t); }, PhaseGate(kPi / 4)},
-      {"mcp", [](auto& c, auto& q, auto t) { c.mcp(kTheta, q, t); }, PhaseGate(kTheta)},
-      {"mcr1", [](auto& c, auto& q, auto t) { c.mcr1(kTheta, q, t); }, PhaseGate(kTheta)},
-      {"mcrx", [](auto& c, auto& q, auto t) { c.mcrx(kTheta, q, t); }, RotX(kTheta)},
-      {"mcry", [](auto& c, auto& q, auto t) { c.mcry(kTheta, q, t); }, RotY(kTheta)},
+      {"mcx", [](auto& c, auto& q, auto t) { mcx(c, q, t); }, PauliX()},
+      {"mcy", [](auto& c, auto& q, auto t) { mcy(c, q, t); }, PauliY()},
+      {"mcz", [](auto& c, auto& q, auto t) { mcz(c, q, t); }, PauliZ()},
+      {"mch", [](auto& c, auto& q, auto t) { mch(c, q, t); }, Hadamard()},
+      {"mcsgate", [](auto& c, auto& q, auto t) { mcsgate(c, q, t); }, PhaseGate(kPi / 2)},
+      {"mctgate", [](auto& c, auto& q, auto t) { mctgate(c, q, t); }, PhaseGate(kPi / 4)},
+      {"mcp", [](auto& c, auto& q, auto t) { mcp(c, kTheta, q, t); }, PhaseGate(kTheta)},
+      {"mcr1", [](auto& c, auto& q, auto t) { mcr1(c, kTheta, q, t); }, PhaseGate(kTheta)},
+      {"mcrx", [](auto& c, auto& q, auto t) { mcrx(c, kTheta, q, t); }, RotX(kTheta)},
+      {"mcry", [](auto& c, auto& q, auto t) { mcry(c, kTheta, q, t); }, RotY(kTheta)},
       // The phase form, not rz: diag(1, E(theta)).
-      {"mcrz", [](auto& c, auto& q, auto t) { c.mcrz(kTheta, q, t); }, PhaseGate(kTheta)},
-      {"mcu3", [](auto& c, auto& q, auto t) { c.mcu3(kTheta, kPhi, kLambda, q, t); }, U3(kTheta, kPhi, kLambda)},
+      {"mcrz", [](auto& c, auto& q, auto t) { mcrz(c, kTheta, q, t); }, PhaseGate(kTheta)},
+      {"mcu3", [](auto& c, auto& q, auto t) { mcu3(c, kTheta, kPhi, kLambda, q, t); }, U3(kTheta, kPhi, kLambda)},
       // phi = -lambda is the only case a walk of cu steps alone would get right; this one is not.
-      {"mcu3 pi 0 pi", [](auto& c, auto& q, auto t) { c.mcu3(kPi, 0.0, kPi, q, t); }, U3(kPi, 0.0, kPi)},
+      {"mcu3 pi 0 pi", [](auto& c, auto& q, auto t) { mcu3(c, kPi, 0.0, kPi, q, t); }, U3(kPi, 0.0, kPi)},
   };
 }
 
@@ -174,7 +175,7 @@ TEST(MultiControlledGates, UnitariesMatchTheControlledGate) {
 
 TEST(MultiControlledGates, BlocksAndReturnedGates) {
   auto circuit = MakeCircuit(6);
-  const auto gate = circuit->mcx({4, 1, 3, 0, 5}, 2);
+  const auto gate = mcx(*circuit, {4, 1, 3, 0, 5}, 2);
   const Instruction& block = *circuit->instruction_list.back();
   EXPECT_EQ(block.opcode, GateComposite);
   EXPECT_EQ(block.label, "mcx");
@@ -188,25 +189,25 @@ TEST(MultiControlledGates, BlocksAndReturnedGates) {
   EXPECT_EQ(gate->LiveInstructions().front(), circuit->instruction_list.back());
 
   // Fewer controls hand over to the fixed blocks, one control to the plain gate.
-  circuit->mcx({2, 2}, 0, {7}, "any mode");
+  mcx(*circuit, {2, 2}, 0, {7}, "any mode");
   EXPECT_EQ(circuit->instruction_list.back()->opcode, GateCx);
   EXPECT_EQ(circuit->instruction_list.back()->qubits, (std::vector<int64_t>{2, 0}));
-  EXPECT_EQ(circuit->mcx({3, 1, 3}, 0)->num_qubits, 3);
+  EXPECT_EQ(mcx(*circuit, {3, 1, 3}, 0)->num_qubits, 3);
   EXPECT_EQ(circuit->instruction_list.back()->label, "ccx");
-  EXPECT_EQ(circuit->mcx({3, 1, 2}, 0)->num_qubits, 4);
+  EXPECT_EQ(mcx(*circuit, {3, 1, 2}, 0)->num_qubits, 4);
   EXPECT_EQ(circuit->instruction_list.back()->label, "c3x");
-  EXPECT_EQ(circuit->mcx({3, 1, 2, 4}, 0)->num_qubits, 5);
+  EXPECT_EQ(mcx(*circuit, {3, 1, 2, 4}, 0)->num_qubits, 5);
   EXPECT_EQ(circuit->instruction_list.back()->label, "c4x");
-  EXPECT_EQ(circuit->mcy({0}, 1)->num_qubits, 2);
+  EXPECT_EQ(mcy(*circuit, {0}, 1)->num_qubits, 2);
   EXPECT_EQ(circuit->instruction_list.back()->opcode, GateCy);
 
-  const auto labelled = circuit->mcz({0, 1}, 2, {}, "noancilla", "g");
+  const auto labelled = mcz(*circuit, {0, 1}, 2, {}, "noancilla", "g");
   EXPECT_EQ(labelled->label, "g");
   EXPECT_EQ(labelled->name, "g");
   EXPECT_EQ(circuit->instruction_list.back()->label, "g");
   for (const InstructionPtr& inner : circuit->instruction_list.back()->nested) EXPECT_EQ(inner->label, "g");
 
-  const auto rotation = circuit->mcrz(0.5, {3, 0, 3}, 1, true);
+  const auto rotation = mcrz(*circuit, 0.5, {3, 0, 3}, 1, true);
   const Instruction& rz_block = *circuit->instruction_list.back();
   EXPECT_EQ(rz_block.label, "mcrz");
   EXPECT_EQ(rz_block.qubits, (std::vector<int64_t>{0, 3, 1}));
@@ -215,13 +216,13 @@ TEST(MultiControlledGates, BlocksAndReturnedGates) {
   EXPECT_TRUE(rotation->params.empty());
   EXPECT_FALSE(rotation->is_parameterized());
 
-  circuit->mcrx(0.5, {4}, 1);
+  mcrx(*circuit, 0.5, {4}, 1);
   ASSERT_EQ(circuit->instruction_list.back()->nested.size(), 1U);
   const Instruction& cu = *circuit->instruction_list.back()->nested.front();
   EXPECT_EQ(cu.opcode, GateCu);
   EXPECT_EQ(cu.params, (std::vector<double>{0.5, -kPi / 2, kPi / 2, 0.0}));
 
-  const auto u3 = circuit->mcu3(0.1, 0.25, 0.125, {0}, 1);
+  const auto u3 = mcu3(*circuit, 0.1, 0.25, 0.125, {0}, 1);
   EXPECT_EQ(circuit->instruction_list.back()->params, (std::vector<double>{0.1, 0.25, 0.125}));
   EXPECT_EQ(u3->param_texts, (std::vector<std::string>{"0.10000000000000001", "0.25", "0.125"}));
 }
@@ -239,17 +240,17 @@ struct FixedBlockCase {
 
 std::vector<FixedBlockCase> FixedBlockCases() {
   return {
-      {"ccx", [](auto& c, auto& l) { c.ccx(2, 0, 1, l); }, 15, "ccx", 0, {2, 0, 1}},
-      {"toffoli", [](auto& c, auto& l) { c.toffoli(2, 0, 1, l); }, 15, "ccx", 0, {2, 0, 1}},
-      {"ccz", [](auto& c, auto& l) { c.ccz(2, 0, 1, l); }, 17, "ccz", 0, {2, 0, 1}},
-      {"cswap", [](auto& c, auto& l) { c.cswap(1, 2, 0, l); }, 17, "cswap", 0, {1, 2, 0}},
-      {"fredkin", [](auto& c, auto& l) { c.fredkin(1, 2, 0, l); }, 17, "cswap", 0, {1, 2, 0}},
-      {"rccx", [](auto& c, auto& l) { c.rccx(0, 1, 2, l); }, 9, "Rccx", 0, {0, 1, 2}},
-      {"rcccx", [](auto& c, auto& l) { c.rcccx(0, 1, 2, 3, l); }, 18, "rc3x", 3, {0, 1, 2, 3}},
-      {"rc3x", [](auto& c, auto& l) { c.rc3x(0, 1, 2, 3, l); }, 18, "rc3x", 3, {0, 1, 2, 3}},
-      {"c3sqrtx", [](auto& c, auto& l) { c.c3sqrtx(3, 1, 4, 0, l); }, 27, "c3sqrtx", 3, {3, 1, 4, 0}},
-      {"c3x", [](auto& c, auto& l) { c.c3x(3, 1, 4, 0, l); }, 31, "c3x", 3, {3, 1, 4, 0}},
-      {"c4x", [](auto& c, auto& l) { c.c4x(3, 1, 4, 2, 0, l); }, 95, "c4x", 4, {3, 1, 4, 2, 0}},
+      {"ccx", [](auto& c, auto& l) { ccx(c, 2, 0, 1, l); }, 15, "ccx", 0, {2, 0, 1}},
+      {"toffoli", [](auto& c, auto& l) { toffoli(c, 2, 0, 1, l); }, 15, "ccx", 0, {2, 0, 1}},
+      {"ccz", [](auto& c, auto& l) { ccz(c, 2, 0, 1, l); }, 17, "ccz", 0, {2, 0, 1}},
+      {"cswap", [](auto& c, auto& l) { cswap(c, 1, 2, 0, l); }, 17, "cswap", 0, {1, 2, 0}},
+      {"fredkin", [](auto& c, auto& l) { fredkin(c, 1, 2, 0, l); }, 17, "cswap", 0, {1, 2, 0}},
+      {"rccx", [](auto& c, auto& l) { rccx(c, 0, 1, 2, l); }, 9, "Rccx", 0, {0, 1, 2}},
+      {"rcccx", [](auto& c, auto& l) { rcccx(c, 0, 1, 2, 3, l); }, 18, "rc3x", 3, {0, 1, 2, 3}},
+      {"rc3x", [](auto& c, auto& l) { rc3x(c, 0, 1, 2, 3, l); }, 18, "rc3x", 3, {0, 1, 2, 3}},
+      {"c3sqrtx", [](auto& c, auto& l) { c3sqrtx(c, 3, 1, 4, 0, l); }, 27, "c3sqrtx", 3, {3, 1, 4, 0}},
+      {"c3x", [](auto& c, auto& l) { c3x(c, 3, 1, 4, 0, l); }, 31, "c3x", 3, {3, 1, 4, 0}},
+      {"c4x", [](auto& c, auto& l) { c4x(c, 3, 1, 4, 2, 0, l); }, 95, "c4x", 4, {3, 1, 4, 2, 0}},
   };
 }
 
@@ -287,31 +288,31 @@ TEST(ToffoliFamily, UnitariesMatchTheirDefinitions) {
       EXPECT_LT(MaxDifference(CircuitUnitary(*circuit), expected), tolerance) << name;
     };
     check(
-        "ccx", [](auto& c) { c.ccx(2, 0, 1); }, 3, ControlledTarget(PauliX(), {2, 0}, 1, 3));
+        "ccx", [](auto& c) { ccx(c, 2, 0, 1); }, 3, ControlledTarget(PauliX(), {2, 0}, 1, 3));
     check(
-        "ccz", [](auto& c) { c.ccz(2, 0, 1); }, 3, ControlledTarget(PauliZ(), {2, 0}, 1, 3));
+        "ccz", [](auto& c) { ccz(c, 2, 0, 1); }, 3, ControlledTarget(PauliZ(), {2, 0}, 1, 3));
     check(
-        "cswap", [](auto& c) { c.cswap(1, 2, 0); }, 3, ControlledSwap({1}, 2, 0, 3));
+        "cswap", [](auto& c) { cswap(c, 1, 2, 0); }, 3, ControlledSwap({1}, 2, 0, 3));
     check(
-        "c3x", [](auto& c) { c.c3x(3, 1, 2, 0); }, 4, ControlledTarget(PauliX(), {3, 1, 2}, 0, 4));
+        "c3x", [](auto& c) { c3x(c, 3, 1, 2, 0); }, 4, ControlledTarget(PauliX(), {3, 1, 2}, 0, 4));
     check(
-        "c3sqrtx", [](auto& c) { c.c3sqrtx(3, 1, 2, 0); }, 4, ControlledTarget(SqrtX(), {3, 1, 2}, 0, 4));
+        "c3sqrtx", [](auto& c) { c3sqrtx(c, 3, 1, 2, 0); }, 4, ControlledTarget(SqrtX(), {3, 1, 2}, 0, 4));
     check(
-        "c4x", [](auto& c) { c.c4x(3, 1, 4, 2, 0); }, 5, ControlledTarget(PauliX(), {3, 1, 4, 2}, 0, 5));
-    const auto rccx = ReadReferenceRows<64>("rccx_matrix.txt");
-    const auto rc3x = ReadReferenceRows<256>("rc3x_matrix.txt");
-    ASSERT_EQ(rccx.size(), 1U);
-    ASSERT_EQ(rc3x.size(), 1U);
+        "c4x", [](auto& c) { c4x(c, 3, 1, 4, 2, 0); }, 5, ControlledTarget(PauliX(), {3, 1, 4, 2}, 0, 5));
+    const auto rccx_rows = ReadReferenceRows<64>("rccx_matrix.txt");
+    const auto rc3x_rows = ReadReferenceRows<256>("rc3x_matrix.txt");
+    ASSERT_EQ(rccx_rows.size(), 1U);
+    ASSERT_EQ(rc3x_rows.size(), 1U);
     check(
-        "rccx", [](auto& c) { c.rccx(0, 1, 2); }, 3, Eigen::Map<const Dense>(rccx[0].matrix.data(), 8, 8));
+        "rccx", [](auto& c) { rccx(c, 0, 1, 2); }, 3, Eigen::Map<const Dense>(rccx_rows[0].matrix.data(), 8, 8));
     check(
-        "rc3x", [](auto& c) { c.rc3x(0, 1, 2, 3); }, 4, Eigen::Map<const Dense>(rc3x[0].matrix.data(), 16, 16));
+        "rc3x", [](auto& c) { rc3x(c, 0, 1, 2, 3); }, 4, Eigen::Map<const Dense>(rc3x_rows[0].matrix.data(), 16, 16));
   }
 }
 
 TEST(ToffoliFamily, BodiesFollowTheLibraryDefinitions) {
   auto circuit = MakeCircuit(3);
-  circuit->ccz(0, 1, 2);
+  ccz(*circuit, 0, 1, 2);
   const auto ccz = Instructions(*circuit).back();
   std::vector<InstructionPtr> body(ccz->nested.begin(), ccz->nested.end());
   EXPECT_EQ(body[0]->opcode, GateH);
@@ -319,11 +320,11 @@ TEST(ToffoliFamily, BodiesFollowTheLibraryDefinitions) {
   EXPECT_EQ(body[2]->qubits, (std::vector<int64_t>{1, 2}));
   EXPECT_EQ(body[15]->qubits, (std::vector<int64_t>{0, 1}));
   EXPECT_EQ(body[16]->opcode, GateH);
-  circuit->cswap(0, 1, 2);
+  cswap(*circuit, 0, 1, 2);
   const auto cswap = Instructions(*circuit).back();
   EXPECT_EQ(cswap->nested.front()->qubits, (std::vector<int64_t>{2, 1}));
   EXPECT_EQ(cswap->nested.back()->qubits, (std::vector<int64_t>{2, 1}));
-  circuit->rccx(0, 1, 2);
+  rccx(*circuit, 0, 1, 2);
   const auto rccx = Instructions(*circuit).back();
   EXPECT_EQ(rccx->nested.front()->opcode, GateU2);
   EXPECT_EQ(rccx->nested.front()->params, (std::vector<double>{0.0, kPi}));
@@ -334,7 +335,7 @@ TEST(MultiQubitGates, GmsIsRxxOnEveryPair) {
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
     auto circuit = MakeCircuit(4);
-    const auto gate = circuit->gms(kTheta, {2, 0, 3, 1}, "ms1");
+    const auto gate = gms(*circuit, kTheta, {2, 0, 3, 1}, "ms1");
     const Instruction& block = *circuit->instruction_list.back();
     EXPECT_EQ(block.label, "ms1");
     EXPECT_EQ(block.qubits, (std::vector<int64_t>{2, 0, 3, 1}));
@@ -351,9 +352,9 @@ TEST(MultiQubitGates, GmsIsRxxOnEveryPair) {
     EXPECT_LT(MaxDifference(CircuitUnitary(*circuit), expected), 20 * Tolerance(double_precision));
   }
   auto circuit = MakeCircuit(4);
-  EXPECT_EQ(circuit->ms(1.0, {3})->num_qubits, 1);
+  EXPECT_EQ(ms(*circuit, 1.0, {3})->num_qubits, 1);
   EXPECT_TRUE(circuit->instruction_list.back()->nested.empty());
-  EXPECT_EQ(circuit->gms(1.0, {})->num_qubits, 0);
+  EXPECT_EQ(gms(*circuit, 1.0, {})->num_qubits, 0);
   EXPECT_EQ(circuit->instruction_list.back()->label, "Gms");
 }
 
@@ -373,65 +374,66 @@ TEST(MultiQubitGates, RefusalsLeaveTheCircuitUnchanged) {
   const char* invalid = "Invalid qubit passed to the gate instruction.";
   const Parameter p("p");
   const std::vector<RefusalCase> cases = {
-      {"mcx([], 9)", [](auto& c) { c.mcx({}, 9); }, empty},
+      {"mcx([], 9)", [](auto& c) { mcx(c, {}, 9); }, empty},
       {"mcx([0, 1], 1)",
        [](auto& c) {
-         c.mcx({0, 1}, 1);
+         mcx(c, {0, 1}, 1);
        },
        among},
-      {"mcx([0], 5)", [](auto& c) { c.mcx({0}, 5); }, target},
-      {"mcx([-1], 0)", [](auto& c) { c.mcx({-1}, 0); }, vector},
+      {"mcx([0], 5)", [](auto& c) { mcx(c, {0}, 5); }, target},
+      {"mcx([-1], 0)", [](auto& c) { mcx(c, {-1}, 0); }, vector},
       {"mcx([0, 7], 1)",
        [](auto& c) {
-         c.mcx({0, 7}, 1);
+         mcx(c, {0, 7}, 1);
        },
        vector},
       {"mch([9, 9], 9)",
        [](auto& c) {
-         c.mch({9, 9}, 9);
+         mch(c, {9, 9}, 9);
        },
        among},
-      {"mcrx(theta, [], 7)", [](auto& c) { c.mcrx(1.0, {}, 7); }, empty},
-      {"mcp(theta, [])", [](auto& c) { c.mcp(1.0, {}, 0); }, invalid},
-      {"mcp(p, [])", [&](auto& c) { c.mcp(p, {}, 0); }, "The control qubits list is empty."},
+      {"mcrx(theta, [], 7)", [](auto& c) { mcrx(c, 1.0, {}, 7); }, empty},
+      {"mcp(theta, [])", [](auto& c) { mcp(c, 1.0, {}, 0); }, invalid},
+      {"mcp(p, [])", [&](auto& c) { mcp(c, p, {}, 0); }, "The control qubits list is empty."},
       {"mcp(theta, [0, 2], 2)",
        [](auto& c) {
-         c.mcp(1.0, {0, 2}, 2);
+         mcp(c, 1.0, {0, 2}, 2);
        },
        invalid},
       {"mcp(p, [0, 2], 2)",
        [&](auto& c) {
-         c.mcp(p, {0, 2}, 2);
+         mcp(c, p, {0, 2}, 2);
        },
        "Target qubit is found in the control qubit list."},
-      {"mcp(p, [0], 3)", [&](auto& c) { c.mcp(p, {0}, 3); }, target},
-      {"mcr1(theta, [1], 1)", [](auto& c) { c.mcr1(1.0, {1}, 1); }, "Target qubit is found in the control qubit list."},
-      {"mcr1(p, [1], 1)", [&](auto& c) { c.mcr1(p, {1}, 1); }, "The target qubit is found in the control qubit list."},
-      {"mcu3(numbers, [1], 1)", [](auto& c) { c.mcu3(1, 2, 3, {1}, 1); },
+      {"mcp(p, [0], 3)", [&](auto& c) { mcp(c, p, {0}, 3); }, target},
+      {"mcr1(theta, [1], 1)", [](auto& c) { mcr1(c, 1.0, {1}, 1); },
+       "Target qubit is found in the control qubit list."},
+      {"mcr1(p, [1], 1)", [&](auto& c) { mcr1(c, p, {1}, 1); }, "The target qubit is found in the control qubit list."},
+      {"mcu3(numbers, [1], 1)", [](auto& c) { mcu3(c, 1, 2, 3, {1}, 1); },
        "The target qubit is found in the control qubit list."},
-      {"mcu3(p, [1], 1)", [&](auto& c) { c.mcu3(p, p, p, {1}, 1); },
+      {"mcu3(p, [1], 1)", [&](auto& c) { mcu3(c, p, p, p, {1}, 1); },
        "The target qubit is found in the control qubits list."},
-      {"mcu3(p, [], 1)", [&](auto& c) { c.mcu3(p, p, p, {}, 1); }, empty},
-      {"ccx(0, 0, 2)", [](auto& c) { c.ccx(0, 0, 2); }, invalid},
-      {"ccx(2, 1, 2)", [](auto& c) { c.ccx(2, 1, 2); }, invalid},
-      {"ccx(0, 1, 3)", [](auto& c) { c.ccx(0, 1, 3); }, invalid},
-      {"c3x(0, 1, 2, 4)", [](auto& c) { c.c3x(0, 1, 2, 4); }, target},
-      {"c3x(0, 1, 1, 7)", [](auto& c) { c.c3x(0, 1, 1, 7); }, invalid},
-      {"c4x(0, 1, 2, 3, 3)", [](auto& c) { c.c4x(0, 1, 2, 3, 3); }, invalid},
-      {"rc3x(0, 1, 2, 5)", [](auto& c) { c.rc3x(0, 1, 2, 5); }, target},
+      {"mcu3(p, [], 1)", [&](auto& c) { mcu3(c, p, p, p, {}, 1); }, empty},
+      {"ccx(0, 0, 2)", [](auto& c) { ccx(c, 0, 0, 2); }, invalid},
+      {"ccx(2, 1, 2)", [](auto& c) { ccx(c, 2, 1, 2); }, invalid},
+      {"ccx(0, 1, 3)", [](auto& c) { ccx(c, 0, 1, 3); }, invalid},
+      {"c3x(0, 1, 2, 4)", [](auto& c) { c3x(c, 0, 1, 2, 4); }, target},
+      {"c3x(0, 1, 1, 7)", [](auto& c) { c3x(c, 0, 1, 1, 7); }, invalid},
+      {"c4x(0, 1, 2, 3, 3)", [](auto& c) { c4x(c, 0, 1, 2, 3, 3); }, invalid},
+      {"rc3x(0, 1, 2, 5)", [](auto& c) { rc3x(c, 0, 1, 2, 5); }, target},
       {"gms([5, 5])",
        [](auto& c) {
-         c.gms(1.0, {5, 5});
+         gms(c, 1.0, {5, 5});
        },
        "The qubit list is not unique."},
       {"gms([0, -1])",
        [](auto& c) {
-         c.gms(1.0, {0, -1});
+         gms(c, 1.0, {0, -1});
        },
        vector},
       {"gms(p, [0, 4])",
        [&](auto& c) {
-         c.gms(p, {0, 4});
+         gms(c, p, {0, 4});
        },
        vector},
   };
@@ -455,15 +457,15 @@ TEST(MultiQubitGates, ThirtyOneControlsAreRefusedBeforeAnythingIsBuilt) {
   EXPECT_THROW(
       {
         try {
-          circuit->mcx(controls, 0);
+          mcx(*circuit, controls, 0);
         } catch (const RunTimeError& error) {
           EXPECT_STREQ(error.what(), "Error handling multi control gate.");
           throw;
         }
       },
       RunTimeError);
-  EXPECT_THROW(circuit->mcp(1.0, controls, 0), RunTimeError);
-  EXPECT_THROW(circuit->mcu3(1.0, 2.0, 3.0, controls, 0), RunTimeError);
+  EXPECT_THROW(mcp(*circuit, 1.0, controls, 0), RunTimeError);
+  EXPECT_THROW(mcu3(*circuit, 1.0, 2.0, 3.0, controls, 0), RunTimeError);
   EXPECT_TRUE(circuit->instruction_list.empty());
 }
 
@@ -479,14 +481,14 @@ TEST(MultiControlledGates, ParameterFormsBindToTheNumericUnitaries) {
   const Parameter a("a"), b("b"), c("c");
   const ParameterValuePairs values = {{"a", kTheta}, {"b", kPhi}, {"c", kLambda}};
   const std::vector<BindingCase> cases = {
-      {"mcp", [](auto& q, auto& ctl) { q.mcp(kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { q.mcp(a, ctl, 0); }},
-      {"mcr1", [](auto& q, auto& ctl) { q.mcr1(kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { q.mcr1(a, ctl, 0); }},
-      {"mcrx", [](auto& q, auto& ctl) { q.mcrx(kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { q.mcrx(a, ctl, 0); }},
-      {"mcry", [](auto& q, auto& ctl) { q.mcry(kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { q.mcry(a, ctl, 0); }},
-      {"mcrz", [](auto& q, auto& ctl) { q.mcrz(kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { q.mcrz(a, ctl, 0); }},
-      {"mcu3", [](auto& q, auto& ctl) { q.mcu3(kTheta, kPhi, kLambda, ctl, 0); },
-       [&](auto& q, auto& ctl) { q.mcu3(a, b, c, ctl, 0); }},
-      {"gms", [](auto& q, auto& ctl) { q.gms(kTheta, ctl); }, [&](auto& q, auto& ctl) { q.gms(a, ctl); }},
+      {"mcp", [](auto& q, auto& ctl) { mcp(q, kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { mcp(q, a, ctl, 0); }},
+      {"mcr1", [](auto& q, auto& ctl) { mcr1(q, kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { mcr1(q, a, ctl, 0); }},
+      {"mcrx", [](auto& q, auto& ctl) { mcrx(q, kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { mcrx(q, a, ctl, 0); }},
+      {"mcry", [](auto& q, auto& ctl) { mcry(q, kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { mcry(q, a, ctl, 0); }},
+      {"mcrz", [](auto& q, auto& ctl) { mcrz(q, kTheta, ctl, 0); }, [&](auto& q, auto& ctl) { mcrz(q, a, ctl, 0); }},
+      {"mcu3", [](auto& q, auto& ctl) { mcu3(q, kTheta, kPhi, kLambda, ctl, 0); },
+       [&](auto& q, auto& ctl) { mcu3(q, a, b, c, ctl, 0); }},
+      {"gms", [](auto& q, auto& ctl) { gms(q, kTheta, ctl); }, [&](auto& q, auto& ctl) { gms(q, a, ctl); }},
   };
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
@@ -509,15 +511,15 @@ TEST(MultiControlledGates, ParameterFormsBindToTheNumericUnitaries) {
 
 TEST(MultiControlledGates, ParameterBlocksRecordTheirNames) {
   auto circuit = MakeCircuit(3);
-  const auto gate = circuit->mcu3(Parameter("t"), Parameter("f"), Parameter("l"), {0, 1}, 2);
+  const auto gate = mcu3(*circuit, Parameter("t"), Parameter("f"), Parameter("l"), {0, 1}, 2);
   EXPECT_EQ(circuit->instruction_list.back()->param_names, (std::vector<std::string>{"t", "f", "l", "0"}));
   EXPECT_EQ(gate->param_texts, (std::vector<std::string>{"t", "f", "l"}));
   EXPECT_TRUE(gate->is_parameterized());
-  circuit->mcrx(Parameter("p"), {0}, 2);
+  mcrx(*circuit, Parameter("p"), {0}, 2);
   const Instruction& cu = *circuit->instruction_list.back()->nested.front();
   EXPECT_EQ(cu.opcode, GateCuParam);
   EXPECT_EQ(cu.param_names, (std::vector<std::string>{"p", "-1.5707963267948966", "1.5707963267948966", "0"}));
-  circuit->gms(Parameter("g"), {0, 1, 2});
+  gms(*circuit, Parameter("g"), {0, 1, 2});
   for (const InstructionPtr& rxx : circuit->instruction_list.back()->nested) {
     EXPECT_EQ(rxx->opcode, GateRxxParam);
     EXPECT_EQ(rxx->param_names, std::vector<std::string>{"g"});

@@ -10,7 +10,7 @@ Normalisation: gates a file defines are replaced by their bodies (at any depth),
 a barrier counts once per qubit, u3 is named u, id is named i, and an if
 statement gives its body's operations, each carrying the condition.
 
-Run: python3 make_corpus_reference.py ../../../../shared/corpus > corpus_reference.txt
+Run: python3 make_corpus_reference.py ../corpus > corpus_reference.txt
 """
 import pathlib
 import sys

@@ -1,0 +1,216 @@
+#pragma once
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/run_settings.hpp"
+#include "qasm/angle_value.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/qasm_operator_table.hpp"
+#include "qasm/qasm_program_tables.hpp"
+#include "qasm/qasm_scope.hpp"
+#include "qasm/qasm_token.hpp"
+#include "qasm/qasm_variable.hpp"
+
+namespace zentrix {
+
+class BackendV2;
+class QuantumCircuit;
+
+// A real literal's value; a text that does not convert, or overflows or
+// underflows a double, gives ok false with error code 21.
+struct FloatLiteral {
+  double value = 0.0;
+  bool ok = false;
+};
+
+// An operand mapped to a circuit-wide qubit or classical bit; -1 with ok false
+// (and the error code set) on failure.
+struct OperandIndex {
+  int64_t index = -1;
+  bool ok = false;
+};
+
+// Where an alias element really lives: the entry (or variable) position in its
+// level's list, the element within it and the level.
+struct AliasTarget {
+  uint64_t entry = 0;
+  uint64_t element = 0;
+  uint64_t level = 0;
+};
+
+// The OpenQASM 3 reader-interpreter. There is no syntax tree: the statement
+// routines read tokens from this object and act on them at once; every classical
+// value lives in the scope stack. Routines that can fail return false (or a
+// failed record) and leave the reason in errorCode, an index into QASMErrorMessages.
+class OpenQASM : public QASMCommon {
+ public:
+  // The reader keeps its own copy of the run settings: a reader made on a
+  // worker thread never reads the process-wide ones.
+  explicit OpenQASM(RunSettings settings = ProcessRunSettings().Snapshot());
+  ~OpenQASM() override;
+
+  std::string GetLanguageName() const override { return languageName; }
+
+  // ---- Lexer.
+  // One raw token: a word, a delimiter or operator (longest spelling of its
+  // group), NUL (208) or the end of input (37). With plainDigits a run of digits
+  // ends before any other character; otherwise 0x/0o/0b prefixes and "_"
+  // separators stay in a number.
+  QASMToken ReadRawToken(bool plainDigits);
+  // The next significant token: blanks, tabs and line comments skipped, string
+  // literals as words, numbers normalised (36), keywords of the OpenQASM 3
+  // dialect by kind; "3im" reads as 3 and then the word im. Never throws.
+  QASMToken ReadToken(bool plainDigits = false);
+  // currentToken = ReadToken(); line ends and block comments after it are
+  // skipped unless it is ";".
+  void NextToken();
+  // Moves token past line ends and block comments.
+  void SkipNewlinesAndComments(QASMToken& token);
+  // The text of a real literal starting at token (3, ".", 14 -> "3.14"); the
+  // first token that does not fit is pushed back.
+  std::string ReadRealLiteralText(const QASMToken& token);
+  FloatLiteral ParseFloatLiteral(const QASMToken& token);
+
+  // ---- Token skipping. Each takes the current token and leaves the last token
+  // consumed in it; false with errorCode set on failure. "Reading the next
+  // token" skips line ends and block comments.
+  bool SkipParenthesized(QASMToken& token);
+  bool SkipBracketed(QASMToken& token);
+  bool SkipBraceBlock(QASMToken& token);
+  bool SkipBlockComment(QASMToken& token);
+  bool SkipLine(QASMToken& token);
+  bool SkipStatement(QASMToken& token);
+  bool SkipPragma(QASMToken& token);
+  bool SkipParenthesesAndBlock(QASMToken& token);
+  // Passes over one whole statement starting at token: a block, an if with its
+  // else chain, while, switch, for, box, or anything else up to its ";". The
+  // token after an if without else is pushed back to be read again.
+  bool SkipIfElseChain(QASMToken& token);
+  bool SkipElseBody(QASMToken& token);
+  bool SkipWhileLoop(QASMToken& token);
+  bool SkipSwitchStatement(QASMToken& token);
+  // token is "for": the loop header (type, name, "in", iterable) and the body.
+  bool SkipForLoop(QASMToken& token);
+  // token is "for": the loop header as the pre-scan checks it; token is then
+  // the first token of the body.
+  bool SkipForLoopHeader(QASMToken& token);
+  // token is "box": an optional designator, then the block.
+  bool SkipBoxStatement(QASMToken& token);
+  // token is "if": condition, body and an optional else. Without else the token
+  // after the body stays in token and elseRead is false.
+  bool SkipConditional(QASMToken& token, bool& elseRead);
+
+  // ---- Scopes and names.
+  bool IsSubroutineName(const std::string& name) const;
+  // Some level has a qubit register or alias of the name.
+  bool IsNameDeclared(const std::string& name) const;
+  // Size of the innermost qubit entry of the name; -1 when there is none.
+  int64_t FindQubitRegisterSize(const std::string& name) const;
+  // The visible variable of the name: innermost level first; inside a
+  // subroutine only up to its level, then the global consts.
+  QASMVariable* LookupVariable(const std::string& name) const;
+  // A variable by name or by scoped register name (name + "___" + level).
+  QASMVariable* FindScopedVariable(const std::string& name) const;
+  // False with error code 2 when a user gate, subroutine, qubit entry of any
+  // level or variable (of the global level, or of every level with allLevels)
+  // has the name. letStatement changes nothing.
+  bool ValidateNewIdentifier(const std::string& name, bool letStatement, bool allLevels);
+  // One element of a bit variable, following aliases. E18 for a missing or
+  // non-bit variable, E23 for a position outside it; both throw
+  // std::runtime_error "Error in the parameter name.\n".
+  uint8_t GetVariableBit(const QASMVariable* variable, uint64_t position);
+  // A bit variable as a number: one bit, the listed elements (the first listed
+  // least significant) or all elements (element 0 least significant).
+  double GetVariableElementAsDouble(const QASMVariable* variable, bool singleBit, uint64_t position,
+                                    bool useIndexList, const std::vector<int64_t>& indexList);
+
+  // ---- Element reads that follow let aliases (E18, E23 as GetVariableBit).
+  uint8_t ReadElementAsBit(const QASMVariable* variable, uint64_t index);
+  int64_t ReadElementAsInt64(const QASMVariable* variable, uint64_t index);
+  uint64_t ReadElementAsUInt64(const QASMVariable* variable, uint64_t index);
+  float ReadElementAsFloat32(const QASMVariable* variable, uint64_t index);
+  double ReadElementAsFloat64(const QASMVariable* variable, uint64_t index);
+  std::complex<float> ReadElementAsComplex64(const QASMVariable* variable, uint64_t index);
+  std::complex<double> ReadElementAsComplex128(const QASMVariable* variable, uint64_t index);
+  bool ReadElementAsBool(const QASMVariable* variable, uint64_t index);
+  AngleValue ReadElementAsAngle(const QASMVariable* variable, uint64_t index);
+
+  // Element index of a variable of any type (not an alias). A type code above 8
+  // sets E42 and throws std::runtime_error "Data type not supported for conversion.\n".
+  double GetArrayElementAsFloat64(const QASMVariable& variable, uint64_t index);
+  std::complex<double> GetArrayElementAsComplex128(const QASMVariable& variable, uint64_t index);
+  // ints are raw fractions; other numbers are radians; angles are copied whole.
+  AngleValue GetArrayElementAsAngle(const QASMVariable& variable, uint64_t index);
+
+  // ---- Operands.
+  // Circuit qubit of element index of a qubit register or alias: E29 for an
+  // unknown name, E26 for an element outside it.
+  OperandIndex ParseQubitOperand(QuantumCircuit& circuit, const std::string& name, uint64_t index);
+  // Circuit classical bit of element index of the innermost bit variable of the
+  // name (variables of other types are passed over), aliases followed. The
+  // register is the variable's own: of its name at the global level, of
+  // name + "___" + level below it. E28 for no such variable or a variable without
+  // a register in the circuit, E26 for an element outside the register.
+  OperandIndex ParseBitOperand(QuantumCircuit& circuit, const std::string& name, uint64_t index);
+  // Follow an alias element to the entry that holds it; std::runtime_error
+  // "out of index" for an element beyond the alias.
+  AliasTarget ResolveQubitAlias(uint64_t entry, uint64_t element, uint64_t level) const;
+  AliasTarget ResolveBitAlias(uint64_t entry, uint64_t element, uint64_t level) const;
+  // Whether the classical bit behind element position of the bit variable name
+  // was measured since the last mid-circuit run. A failed lookup answers false
+  // and leaves errorCode as it was.
+  bool HasPendingMeasurement(QuantumCircuit& circuit, const std::string& name, uint64_t position);
+
+  // Sets errorCode and returns false.
+  bool Fail(int32_t code);
+  // Sets errorCode and errorTokenLength and returns false.
+  bool Fail(int32_t code, uint64_t tokenLength);
+
+  // ---- State, in declaration order.
+  std::string languageName = "OpenQASM 3";
+  bool defaultIncludeSeen = false;
+  std::vector<QASMUserGate> userGates;
+  std::vector<SubroutineDefinition> subroutines;
+  std::vector<QASMScope> scopes;  // level 0 is the global level
+  uint64_t executedInstructionCount = 0;
+  std::vector<int64_t> pendingMeasuredClbits;
+  std::string lastRunBits;
+  std::complex<double> lastRunAmplitude{0.0, 0.0};
+  // The delimiters are kQASMDelimiters (qasm_token.hpp).
+  std::string digits = "0123456789";
+  std::vector<int32_t> expressionStartKinds;
+  std::string includePath;
+  int32_t errorCode = 0;
+  QASMToken currentToken;
+  std::array<QASMOperatorGroup, 256> operatorIndex;
+  QASMDataType sliceValueType = QASMDataType::None;
+  std::vector<int64_t> sliceShape;
+  BackendV2* runBackend = nullptr;  // not owned; set only during a backend run
+  uint64_t runShotIndex = 1;
+  RunSettings runSettings;  // the snapshot a run works from
+  std::string runDataFile;
+  std::vector<InputParam> inputs;
+
+ private:
+  // Reads the next token into token and skips line ends and block comments.
+  void ReadNextToken(QASMToken& token);
+  bool SkipBalanced(QASMToken& token, int32_t opener, int32_t closer);
+  // The variable an alias-following read designates, with the element in it.
+  std::pair<const QASMVariable*, uint64_t> ResolveElement(const QASMVariable* variable, uint64_t index);
+};
+
+// Element conversions of a variable that is not an alias, by target type.
+uint8_t ConvertArrayElementToBit(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+bool ConvertArrayElementToBool(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+int64_t ConvertArrayElementToSignedInt64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+uint64_t ConvertArrayElementToUInt64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+float ConvertArrayElementToFloat32(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+std::complex<float> ConvertArrayElementToComplex64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+
+// While a def statement collects its parameters: no parameter has the name yet.
+bool IsNewParameterName(const std::string& name, const std::vector<SubroutineParameter>& parameters);
+
+}  // namespace zentrix

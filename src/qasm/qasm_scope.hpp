@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "circuit/registers.hpp"
+#include "qasm/indexed_name.hpp"
+#include "qasm/qasm_variable.hpp"
+
+namespace zentrix {
+
+// A qubit register or qubit alias known to one scope level.
+struct QubitRegisterEntry {
+  std::string name;
+  int64_t size = 0;
+  // The register behind the entry (shared with the circuit); null for
+  // subroutine parameters and aliases.
+  QuantumRegisterPtr quantumRegister;
+  bool isAlias = false;
+  std::vector<IndexedName> aliasParts;
+};
+
+// One level of the scope stack; level 0 is the global level. A level owns its
+// variables, so it is moved, never copied.
+struct QASMScope {
+  std::vector<QubitRegisterEntry> qubitRegisters;
+  std::vector<std::unique_ptr<QASMVariable>> variables;
+  bool isSubroutineScope = false;
+
+  QASMScope() = default;
+  QASMScope(QASMScope&&) noexcept = default;
+  QASMScope& operator=(QASMScope&&) noexcept = default;
+  QASMScope(const QASMScope&) = delete;
+  QASMScope& operator=(const QASMScope&) = delete;
+
+  // Empties the level before it is dropped: its variables are freed and its
+  // qubit entries dropped. Registers live on while a circuit still holds them.
+  void Release();
+};
+
+}  // namespace zentrix

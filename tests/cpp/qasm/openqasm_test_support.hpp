@@ -1,0 +1,77 @@
+#pragma once
+// Helpers for the OpenQASM 3 reader tests: a reader over a program text and the
+// tokens it reads.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qasm/openqasm.hpp"
+
+namespace zentrix::openqasm_test {
+
+inline std::unique_ptr<OpenQASM> ReaderOver(const std::string& text) {
+  auto reader = std::make_unique<OpenQASM>(RunSettings{});
+  auto source = std::make_unique<QASMSourceReader>();
+  source->SetText(text);
+  reader->StartSource(std::move(source));
+  return reader;
+}
+
+// Every token up to the end of input, read with ReadToken (at most limit).
+inline std::vector<QASMToken> Tokens(OpenQASM& reader, bool plainDigits = false, size_t limit = 10000) {
+  std::vector<QASMToken> tokens;
+  for (QASMToken t = reader.ReadToken(plainDigits); t.kind != TokenEndOfInput && tokens.size() < limit;
+       t = reader.ReadToken(plainDigits)) {
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+inline std::vector<QASMToken> Tokens(const std::string& text) {
+  auto reader = ReaderOver(text);
+  return Tokens(*reader);
+}
+
+// The tokens as "text/kind" words, for compact expectations.
+inline std::string Spelled(const std::vector<QASMToken>& tokens) {
+  std::string out;
+  for (const QASMToken& t : tokens) {
+    if (!out.empty()) out += ' ';
+    out += (t.kind == TokenLineFeed ? std::string("\\n") : t.text) + "/" + std::to_string(t.kind);
+  }
+  return out;
+}
+
+// The rest of the source, as the next tokens read would see it.
+inline std::string Rest(OpenQASM& reader) {
+  std::string rest;
+  for (int c = reader.GetChar(); c != kQASMEndOfInput; c = reader.GetChar()) rest.push_back(static_cast<char>(c));
+  return rest;
+}
+
+}  // namespace zentrix::openqasm_test
+
+namespace zentrix::openqasm_test {
+
+// Declares a variable at a level of the reader's scope stack (levels are added
+// as needed) and returns it.
+inline QASMVariable& Declare(OpenQASM& reader, size_t level, QASMDataType type, const std::string& name,
+                             std::vector<int64_t> dimensions = {1}, uint64_t width = 64, bool isConst = false) {
+  while (reader.scopes.size() <= level) reader.scopes.emplace_back();
+  auto variable = std::make_unique<QASMVariable>();
+  variable->Initialize(type, name, isConst, dimensions, width);
+  reader.scopes[level].variables.push_back(std::move(variable));
+  return *reader.scopes[level].variables.back();
+}
+
+// An alias piece: elements `indices` of the variable (or qubit entry) at slot
+// of level.
+inline IndexedName Piece(int32_t slot, int64_t level, std::vector<int64_t> indices) {
+  IndexedName piece;
+  piece.kind = slot;
+  piece.aux = level;
+  piece.indices = std::move(indices);
+  return piece;
+}
+
+}  // namespace zentrix::openqasm_test
