@@ -4,6 +4,7 @@
 
 #include <Eigen/SVD>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <limits>
 #include <new>
@@ -80,6 +81,21 @@ ThinSvd<T> EigenJacobiThinSvd(const ComplexMatrix<T>& matrix) {
   return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
 }
 
+// Eigen's complex JacobiSVD takes the norm of two entries from their squares;
+// where those underflow (entries some 1e-22 of the largest in float, 1e-161 in
+// double) its rotations are no longer unitary and whole columns of U or V lose
+// their length, and the state its weight. Correct factors have unit columns
+// (to a few 1e-6 in float and 1e-14 in double at these sizes).
+template <class T>
+bool HasUnitColumns(const ComplexMatrix<T>& factor) {
+  const double tolerance = 1024 * static_cast<double>(std::numeric_limits<T>::epsilon());
+  for (Eigen::Index c = 0; c < factor.cols(); ++c) {
+    const double length = static_cast<double>(factor.col(c).squaredNorm());
+    if (!(std::abs(length - 1.0) <= tolerance)) return false;
+  }
+  return true;
+}
+
 // Up to this many elements Eigen's own JacobiSVD is faster than a LAPACK call with
 // its workspace query and allocations (measurement splits are mostly this small).
 constexpr Eigen::Index kEigenJacobiElements = 256;
@@ -92,7 +108,10 @@ ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
   // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
   // LAPACK fills them with NaN: neither may become part of the state.
   if (!matrix.allFinite()) throw InvalidStateError(kNonFiniteProbabilities);
-  if (matrix.size() <= kEigenJacobiElements) return EigenJacobiThinSvd(matrix);
+  if (matrix.size() <= kEigenJacobiElements) {
+    ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
+    if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
+  }
   {
     // gesvd overwrites its input; the copy is kept for the fallback.
     ComplexMatrix<T> work = matrix;

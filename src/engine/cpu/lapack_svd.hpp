@@ -19,9 +19,10 @@ struct ThinSvd {
 // keeps each decomposition on the calling thread: a team inside one gains nothing
 // at these sizes and would compete with the shot workers.
 
-// The Jacobi method: Eigen's JacobiSVD for small matrices; larger ones on LAPACK's
-// gesvd, the kernel Eigen's own LAPACK binding gives JacobiSVD, with Eigen's
-// JacobiSVD where gesvd does not converge. Never fails.
+// The Jacobi method: Eigen's JacobiSVD for small matrices; larger ones, and small
+// ones whose Eigen factors are not orthonormal, on LAPACK's gesvd, the kernel
+// Eigen's own LAPACK binding gives JacobiSVD, with Eigen's JacobiSVD where gesvd
+// does not converge. Never fails.
 template <class T>
 ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix);
 

@@ -76,12 +76,12 @@ DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpu
 template <>
 bool PassesRetentionThreshold<float>(float value) {
   const float square = value * value;
-  return static_cast<double>(square) > 1e-6;
+  return static_cast<double>(square) > kRetainedSquareAbove;
 }
 
 template <>
 bool PassesRetentionThreshold<double>(double value) {
-  return value * value > 1e-8;
+  return value * value > kRetainedSquareAbove;
 }
 
 template <class T>

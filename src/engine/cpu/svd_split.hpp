@@ -25,7 +25,12 @@ inline constexpr size_t kGpuDecompositionElements = 4096;
 
 DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways);
 
-// A singular value s is kept only when s^2 exceeds this (float: s^2 formed in float).
+// A singular value s is kept only when s^2 exceeds this, in both precisions
+// (float: s^2 formed in float, compared in double), as the GPU decomposition and
+// the state import count. A float cut-off of 1e-6 dropped up to the bond
+// dimension times 1e-6 of the state at every split, exchanges included, which
+// the hundreds of splits of a few composite gates add up to more than 1e-4.
+inline constexpr double kRetainedSquareAbove = 1e-8;
 template <class T>
 bool PassesRetentionThreshold(T value);
 

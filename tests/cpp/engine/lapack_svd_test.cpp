@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/SVD>
+#include <cmath>
 #include <limits>
 #include <random>
+#include <type_traits>
+#include <vector>
 
 #include "foundation/exceptions.hpp"
 
@@ -65,6 +68,31 @@ TYPED_TEST(LapackSvdTest, RankDeficientMatrixHasZeroTrailingValues) {
     EXPECT_NEAR(svd.values(1), 0.6, 1e-6);
     EXPECT_NEAR(svd.values(2), 0.0, 1e-6);
     EXPECT_NEAR(svd.values(3), 0.0, 1e-6);
+  }
+}
+
+TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal) {
+  using T = TypeParam;
+  using Matrix = ComplexMatrix<T>;
+  // Eigen's small-matrix Jacobi method builds rotations that are not unitary from
+  // such entries (a quarter of a column's length lost for some of them). Eigen's
+  // other decompositions share the fault, so the expected factors are written out.
+  const bool single = std::is_same_v<T, float>;
+  const std::vector<double> tiny = single ? std::vector<double>{5e-23, 1e-22, 3e-22, 1e-21}
+                                          : std::vector<double>{1e-161, 5e-162, 3e-162};
+  const double tolerance = single ? 1e-5 : 1e-12;
+  for (double scale : tiny) {
+    Matrix a = Matrix::Zero(2, 2);
+    a(0, 1) = std::complex<T>(T(scale), 0);
+    a(1, 0) = std::complex<T>(0.6, 0.6);
+    SCOPED_TRACE(testing::Message() << scale);
+    const ThinSvd<T> svd = JacobiThinSvd<T>(a);
+    EXPECT_NEAR(svd.values(0), std::sqrt(0.72), tolerance);
+    EXPECT_NEAR(svd.values(1) / scale, 1.0, tolerance);
+    EXPECT_TRUE((svd.u.adjoint() * svd.u).isIdentity(tolerance));
+    EXPECT_TRUE((svd.v.adjoint() * svd.v).isIdentity(tolerance));
+    const Matrix rebuilt = svd.u * svd.values.template cast<std::complex<T>>().asDiagonal() * svd.v.adjoint();
+    EXPECT_LT((rebuilt - a).norm(), tolerance);
   }
 }
 

@@ -104,15 +104,14 @@ TYPED_TEST(SvdSplitTest, CapKeepsTheLargestValuesRenormalised) {
   EXPECT_TRUE((leftColumns.adjoint() * leftColumns).isIdentity(1e-5));
 }
 
-TYPED_TEST(SvdSplitTest, RetentionThresholdDependsOnPrecision) {
+TYPED_TEST(SvdSplitTest, RetentionThresholdIsTheSameInBothPrecisions) {
   using T = TypeParam;
   std::mt19937_64 rng(2);
-  // 3e-4 squared is 9e-8: below the single-precision threshold, above the double one.
-  const auto split = Split(PairOf<T>(ThetaWithSingularValues({1.0, 3e-4}, 4, 4, rng), 64));
-  const size_t expectedCount = std::is_same_v<T, double> ? 2 : 1;
-  EXPECT_EQ(split.bond.size(), expectedCount);
-  EXPECT_FALSE(PassesRetentionThreshold<float>(0.99e-3f));
-  EXPECT_TRUE(PassesRetentionThreshold<float>(1.01e-3f));
+  // 3e-4 squared is 9e-8, above the threshold; 5e-5 squared is 2.5e-9, below it.
+  const auto split = Split(PairOf<T>(ThetaWithSingularValues({1.0, 3e-4, 5e-5}, 4, 4, rng), 64));
+  EXPECT_EQ(split.bond.size(), 2u);
+  EXPECT_FALSE(PassesRetentionThreshold<float>(0.99e-4f));
+  EXPECT_TRUE(PassesRetentionThreshold<float>(1.01e-4f));
   EXPECT_TRUE(PassesRetentionThreshold<double>(1.01e-4));
   EXPECT_FALSE(PassesRetentionThreshold<double>(0.99e-4));
 }

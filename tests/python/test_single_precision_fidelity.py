@@ -1,0 +1,120 @@
+"""Single precision keeps the state of circuits full of composite gates: each run's
+statevector against Qiskit's, in both precisions. Precision is a process-wide
+setting read when gates are built, so each precision runs in its own process."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+from qiskit.quantum_info import Statevector
+
+from random_gate_circuits import build_theirs, random_ops
+
+BOUND = 1e-4
+RANDOM_CIRCUITS = 200
+DEPTH = 40
+
+# Twelve qubits whose last gate, an mcy on an entangled state, lost 1.1 % of the
+# state in single precision.
+REPRODUCER = (12, [
+    ("ccz", [], [1, 2, 11]), ("rz", [-0.7888339342806061], [5]), ("rzx", [-1.921476468346106], [0, 8]),
+    ("rx", [1.4400213332394376], [3]), ("rz", [-1.0619706438232708], [7]), ("ry", [1.9253567546652022], [11]),
+    ("csx", [], [8, 10]), ("cu1", [-2.849825855091024], [9, 0]), ("cswap", [], [2, 10, 3]),
+    ("rccx", [], [7, 8, 3]), ("rzz", [1.080486167979216], [9, 6]), ("cswap", [], [5, 2, 6]),
+    ("rxx", [2.5552513283233367], [4, 0]),
+    ("cu", [-1.7546208942788848, 1.8909259218944081, 0.5770573279842903, -0.9095745924711656], [4, 11]),
+    ("crz", [-1.2246445011718006], [3, 9]), ("y", [], [2]), ("mctgate", [], [4, 8, 2]), ("ccx", [], [5, 2, 1]),
+    ("cry", [-0.04720651147511479], [1, 3]), ("rz", [0.4152293871108581], [11]), ("ccz", [], [4, 3, 9]),
+    ("rx", [-3.5270652488184675], [8]), ("cz", [], [7, 2]), ("cswap", [], [1, 11, 4]), ("cx", [], [10, 7]),
+    ("sdg", [], [3]), ("rcccx", [], [1, 0, 3, 2]), ("cx", [], [10, 2]),
+    ("mcu3", [1.7273848447469593, 1.923581949924496, -3.7576562140951353], [11, 10, 9, 2, 3]),
+    ("rzz", [-0.1674326056470692], [4, 6]), ("cz", [], [4, 11]), ("ch", [], [4, 2]),
+    ("cp", [-0.8090778938218461], [3, 5]), ("rzz", [1.764726521493035], [3, 5]),
+    ("crz", [-0.15916984037987447], [6, 11]), ("cr1", [-2.2473967473562215], [1, 6]), ("mcy", [], [11, 6, 2, 10]),
+])
+
+
+def random_circuit(seed, depth=DEPTH):
+    width = 10 + seed % 5
+    return width, random_ops(seed, width, depth)
+
+
+# Deeper circuits whose many exchanges each dropped values up to 1e-3 in single
+# precision, more than 1e-4 of the state in all.
+DEEP = {"deep7": random_circuit(7, 100), "deep25": random_circuit(25, 100)}
+
+
+# Runs the reproducer and the random circuits in the precision given, exactly as
+# built (HIGHESTACCURACY: no bond cap), and saves their statevectors.
+RUNNER = textwrap.dedent("""
+    import json, sys
+    import numpy as np
+    import ZentrixLib as zl
+    from random_gate_circuits import build_ours
+    precision, circuits, out = sys.argv[1], json.loads(open(sys.argv[2]).read()), sys.argv[3]
+    backend = zl.ZentrixProvider().get_backend(precision=precision)
+    states = {}
+    for name, (width, ops) in circuits.items():
+        ops = [(kind, [complex(*v) if isinstance(v, list) else v for v in values], qubits)
+               for kind, values, qubits in ops]
+        job = backend.run(build_ours(zl, width, ops), shots=1, performance="HIGHESTACCURACY")
+        states[name] = np.asarray(job.result().get_statevector())
+    np.savez(out, **states)
+""")
+
+
+def json_ops(ops):
+    # Complex matrix entries of the unitary gate travel as [real, imag] pairs.
+    return [(kind, [[v.real, v.imag] if isinstance(v, complex) else v for v in values], qubits)
+            for kind, values, qubits in ops]
+
+
+RANDOM = {f"random{seed}": random_circuit(seed) for seed in range(RANDOM_CIRCUITS)}
+CIRCUITS = {"reproducer": REPRODUCER, **DEEP, **RANDOM}
+
+
+@pytest.fixture(scope="module")
+def references():
+    return {name: Statevector(build_theirs(width, ops)).data for name, (width, ops) in CIRCUITS.items()}
+
+
+@pytest.fixture(scope="module", params=["single", "double"])
+def states(request, tmp_path_factory):
+    folder = tmp_path_factory.mktemp(request.param)
+    listing = folder / "circuits.json"
+    listing.write_text(json.dumps({name: (width, json_ops(ops)) for name, (width, ops) in CIRCUITS.items()}))
+    here = pathlib.Path(__file__).resolve().parent
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(here), *sys.path]))
+    out = folder / "states.npz"
+    done = subprocess.run([sys.executable, "-c", RUNNER, request.param, str(listing), str(out)],
+                          capture_output=True, text=True, env=env, timeout=600)
+    assert done.returncode == 0, done.stderr[-2000:]
+    with np.load(out) as saved:
+        return request.param, {name: saved[name] for name in saved.files}
+
+
+def infidelity(reference, state):
+    overlap = np.vdot(reference, state)
+    return 1 - abs(overlap) ** 2 / (np.vdot(reference, reference).real * np.vdot(state, state).real)
+
+
+def test_reproducer_keeps_its_state(states, references):
+    precision, ours = states
+    assert infidelity(references["reproducer"], ours["reproducer"]) < BOUND, precision
+
+
+@pytest.mark.parametrize("name", list(DEEP))
+def test_deep_circuits_keep_their_state(states, references, name):
+    precision, ours = states
+    assert infidelity(references[name], ours[name]) < BOUND, precision
+
+
+def test_random_circuits_over_every_gate_kind_keep_their_state(states, references):
+    precision, ours = states
+    losses = {name: infidelity(references[name], ours[name]) for name in RANDOM}
+    worst = sorted(losses.items(), key=lambda item: -item[1])[:5]
+    assert worst[0][1] < BOUND, (precision, worst)
