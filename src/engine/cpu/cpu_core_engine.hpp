@@ -131,8 +131,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void SwapNeighbours(size_t a, size_t b);
   // Brings the site at the farther position next to the other (recorded), then exchanges the two
   // sites without recording that last exchange in the maps.
-  void ApplyTwoSiteUpdate(size_t a, size_t b);
-  // Brings the sites together as ApplyTwoSiteUpdate does, then merges and splits them again,
+  void BringTogetherAndSwap(size_t a, size_t b);
+  // Brings the sites together as BringTogetherAndSwap does, then merges and splits them again,
   // which truncates and renormalises their bond.
   void RecanonicalizePair(size_t a, size_t b);
   // Re-splits pairs from start towards last and, unless measurement is sequential, from start

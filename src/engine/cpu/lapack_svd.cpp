@@ -103,7 +103,7 @@ constexpr Eigen::Index kEigenJacobiElements = 256;
 }  // namespace
 
 template <class T>
-ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix) {
+ThinSvd<T> JacobiOrGesvdThinSvd(ComplexMatrix<T> matrix) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
   // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
   // LAPACK fills them with NaN: neither may become part of the state.
@@ -134,8 +134,8 @@ bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
   return true;
 }
 
-template ThinSvd<float> JacobiThinSvd<float>(ComplexMatrix<float>);
-template ThinSvd<double> JacobiThinSvd<double>(ComplexMatrix<double>);
+template ThinSvd<float> JacobiOrGesvdThinSvd<float>(ComplexMatrix<float>);
+template ThinSvd<double> JacobiOrGesvdThinSvd<double>(ComplexMatrix<double>);
 template bool DivideAndConquerThinSvd<float>(ComplexMatrix<float>, ThinSvd<float>&);
 template bool DivideAndConquerThinSvd<double>(ComplexMatrix<double>, ThinSvd<double>&);
 

@@ -24,7 +24,7 @@ struct ThinSvd {
 // Eigen's own LAPACK binding gives JacobiSVD, with Eigen's JacobiSVD where gesvd
 // does not converge. Never fails.
 template <class T>
-ThinSvd<T> JacobiThinSvd(ComplexMatrix<T> matrix);
+ThinSvd<T> JacobiOrGesvdThinSvd(ComplexMatrix<T> matrix);
 
 // The divide-and-conquer method: LAPACK's gesdd. Returns false, leaving result
 // unspecified, when the decomposition does not converge.

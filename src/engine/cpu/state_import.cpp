@@ -42,7 +42,7 @@ ImportSplit<T> Decompose(const ComplexMatrix<T>& matrix, bool jacobiAlways) {
     }
     std::cout << "BDCSVD crashed" << std::endl;
   }
-  ThinSvd<T> svd = JacobiThinSvd<T>(matrix);
+  ThinSvd<T> svd = JacobiOrGesvdThinSvd<T>(matrix);
   return {std::move(svd.u), std::move(svd.v), std::move(svd.values)};
 }
 

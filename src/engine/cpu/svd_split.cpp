@@ -29,7 +29,7 @@ Decomposition<T> TakeFactors(ThinSvd<T>&& svd) {
 
 template <class T>
 Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod method) {
-  if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiThinSvd<T>(std::move(theta)));
+  if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiOrGesvdThinSvd<T>(std::move(theta)));
   try {
     ThinSvd<T> svd;
     if (!DivideAndConquerThinSvd<T>(std::move(theta), svd)) throw std::runtime_error("divide and conquer did not converge");
@@ -68,8 +68,8 @@ Decomposition<T> DecomposeOnGpu(const ComplexMatrix<T>& theta, size_t cap, GpuDe
 
 DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways) {
   const size_t elements = rows * cols;
-  if (gpuAllowed && elements >= kGpuDecompositionElements) return DecompositionMethod::Gpu;
-  if (elements <= kGpuDecompositionElements || jacobiAlways) return DecompositionMethod::Jacobi;
+  if (gpuAllowed && elements >= kGpuDecompositionMinElements) return DecompositionMethod::Gpu;
+  if (elements <= kJacobiDecompositionMaxElements || jacobiAlways) return DecompositionMethod::Jacobi;
   return DecompositionMethod::DivideAndConquer;
 }
 

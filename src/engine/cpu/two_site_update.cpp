@@ -56,13 +56,13 @@ void CpuCoreEngine<T>::SwapNeighbours(size_t a, size_t b) {
   if (a == b) return;
   const size_t lo = std::min(a, b);
   if (std::max(a, b) != lo + 1) throw std::logic_error("SwapNeighbours needs neighbouring positions");
-  ApplyTwoSiteUpdate(lo, lo + 1);
+  BringTogetherAndSwap(lo, lo + 1);
   std::swap(state.QubitIndexVector[lo], state.QubitIndexVector[lo + 1]);
   RebuildQubitSequence();
 }
 
 template <class T>
-void CpuCoreEngine<T>::ApplyTwoSiteUpdate(size_t a, size_t b) {
+void CpuCoreEngine<T>::BringTogetherAndSwap(size_t a, size_t b) {
   const AdjacentPair pair = BringTogether(a, b);
   // Exchanging the middle components is the SWAP of the two qubits.
   UpdatePair(pair.left, [](QubitTensor<T>& merged) { merged.components[1].swap(merged.components[2]); });
@@ -87,7 +87,7 @@ void CpuCoreEngine<T>::CanonicalizeRange(size_t start, size_t last) {
   template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
   template void CpuCoreEngine<T>::DetachOuterBonds(size_t, size_t);                                         \
   template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \
-  template void CpuCoreEngine<T>::ApplyTwoSiteUpdate(size_t, size_t);                                       \
+  template void CpuCoreEngine<T>::BringTogetherAndSwap(size_t, size_t);                                     \
   template void CpuCoreEngine<T>::RecanonicalizePair(size_t, size_t);                                       \
   template void CpuCoreEngine<T>::CanonicalizeRange(size_t, size_t);
 

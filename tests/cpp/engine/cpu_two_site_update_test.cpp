@@ -43,7 +43,7 @@ void Brickwork(CpuCoreEngine<T>& engine, DenseState* dense, size_t qubits, int l
 TYPED_TEST(CpuTwoSiteUpdate, ZeroStateSitesSurviveBothUpdates) {
   using T = TypeParam;
   auto engine = MakeEngine<T>(2);
-  engine->ApplyTwoSiteUpdate(0, 1);
+  engine->BringTogetherAndSwap(0, 1);
   engine->RecanonicalizePair(1, 0);
   const auto& state = engine->State();
   ASSERT_EQ(state.bonds[0].size(), 1u);
@@ -66,13 +66,13 @@ TYPED_TEST(CpuTwoSiteUpdate, ExchangesAreRecordedOnlyForTheMovesThere) {
   std::mt19937_64 same(1);
   Brickwork(*reversed, nullptr, 5, 3, same);
 
-  engine->ApplyTwoSiteUpdate(2, 3);
-  reversed->ApplyTwoSiteUpdate(3, 2);
+  engine->BringTogetherAndSwap(2, 3);
+  reversed->BringTogetherAndSwap(3, 2);
   for (size_t p = 0; p < 5; ++p) EXPECT_EQ(engine->State().tensors[p].components, reversed->State().tensors[p].components);
   EXPECT_EQ(engine->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 2, 3, 4}));
 
   // (1, 4): the site at 4 moves to 2 by two recorded exchanges, then 1 and 2 trade places unrecorded.
-  engine->ApplyTwoSiteUpdate(1, 4);
+  engine->BringTogetherAndSwap(1, 4);
   EXPECT_EQ(engine->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 4, 2, 3}));
 }
 
