@@ -136,19 +136,16 @@ CuComplexMatrix<T>& CuComplexMatrix<T>::operator=(const CuComplexMatrix& source)
 
 template <class T>
 void CuComplexMatrix<T>::CopyFrom(const CuComplexMatrix& source) {
-  if (&source == this) return;
-  RefusePoolOwned();
-  FreeStorage();
-  rows_ = cols_ = 0;
-  if (source.data_ != nullptr) AllocateStorage(source.rows_, source.cols_);
-  rows_ = source.rows_;
-  cols_ = source.cols_;
-  context_ = source.context_;
-  CopyElementsFrom(source, nullptr, false);
+  ReplaceWithCopyOf(source, nullptr, false);
 }
 
 template <class T>
 void CuComplexMatrix<T>::CopyFromAsync(const CuComplexMatrix& source, DeviceStream stream) {
+  ReplaceWithCopyOf(source, stream, true);
+}
+
+template <class T>
+void CuComplexMatrix<T>::ReplaceWithCopyOf(const CuComplexMatrix& source, DeviceStream stream, bool async) {
   if (&source == this) return;
   RefusePoolOwned();
   FreeStorage();
@@ -157,7 +154,7 @@ void CuComplexMatrix<T>::CopyFromAsync(const CuComplexMatrix& source, DeviceStre
   rows_ = source.rows_;
   cols_ = source.cols_;
   context_ = source.context_;
-  CopyElementsFrom(source, stream, true);
+  CopyElementsFrom(source, stream, async);
 }
 
 template <class T>

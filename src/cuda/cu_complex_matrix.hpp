@@ -150,6 +150,7 @@ class CuComplexMatrix {
   void FreeStorage();
   void AllocateStorage(size_t rows, size_t cols);
   void FillZero(size_t elements);
+  void ReplaceWithCopyOf(const CuComplexMatrix& source, DeviceStream stream, bool async);
   void CopyElementsFrom(const CuComplexMatrix& source, DeviceStream stream, bool async);
   void CopyBlockColumns(size_t row, size_t col, const CuComplexMatrix& source, size_t srcRow, size_t srcCol,
                         size_t nRows, size_t nCols, DeviceStream stream, bool async);

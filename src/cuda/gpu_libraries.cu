@@ -343,22 +343,8 @@ LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, in
   }
 }
 
-#define ZENTRIX_LIBRARY_CALLS(T)                                                                                    \
-  template LibraryStatus BlasGemm3m<T>(BlasHandle, int, int, int, const CuComplex<T>*, const CuComplex<T>*, int,   \
-                                       const CuComplex<T>*, int, const CuComplex<T>*, CuComplex<T>*, int);          \
-  template LibraryStatus BlasGemmBatched<T>(BlasHandle, int, int, int, const CuComplex<T>*, const void*, int,       \
-                                            const void*, int, const CuComplex<T>*, void*, int, int);               \
-  template LibraryStatus SolverGesvdjBufferSize<T>(SolverHandle, int, int, int, const CuComplex<T>*, int,           \
-                                                   const T*, const CuComplex<T>*, int, const CuComplex<T>*, int,    \
-                                                   int*, GesvdjInfo);                                               \
-  template LibraryStatus SolverGesvdj<T>(SolverHandle, int, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,   \
-                                         CuComplex<T>*, int, CuComplex<T>*, int, int*, GesvdjInfo);                 \
-  template LibraryStatus SolverGesvdBufferSize<T>(SolverHandle, int, int, int*);                                    \
-  template LibraryStatus SolverGesvd<T>(SolverHandle, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,         \
-                                        CuComplex<T>*, int, CuComplex<T>*, int, int*);
-ZENTRIX_LIBRARY_CALLS(float)
-ZENTRIX_LIBRARY_CALLS(double)
-#undef ZENTRIX_LIBRARY_CALLS
+ZENTRIX_INSTANTIATE_LEAF_LIBRARY_CALLS(float)
+ZENTRIX_INSTANTIATE_LEAF_LIBRARY_CALLS(double)
 
 }  // namespace leaf
 }  // namespace zentrix

@@ -14,16 +14,6 @@ template <class T>
 class CuComplexMatrixTest : public DeviceTest<T> {};
 TYPED_TEST_SUITE(CuComplexMatrixTest, Precisions);
 
-template <class F>
-std::string ThrownText(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
-
 TYPED_TEST(CuComplexMatrixTest, ConstructorsKeepOrDropEmptyShapes) {
   using T = TypeParam;
   using M = CuComplexMatrix<T>;

@@ -23,16 +23,6 @@ using host_leaf::LiveNow;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-template <class F>
-std::string ThrownText(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
-
 void FailNextAllocation() { FailCall(Call::Malloc, 1, host_leaf::kErrorMemoryAllocation); }
 
 template <class T>

@@ -21,16 +21,6 @@ namespace {
 using host_leaf::Call;
 using host_leaf::CallCount;
 
-template <class F>
-std::string ThrownText(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
-
 template <class T>
 class MatrixOperationsTest : public DeviceTest<T> {
  protected:

@@ -20,16 +20,6 @@ namespace {
 
 using host_leaf::Call;
 
-template <class F>
-std::string ThrownText(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
-
 template <class T>
 class MatrixProductsTest : public DeviceTest<T> {
  protected:

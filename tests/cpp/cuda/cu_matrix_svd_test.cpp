@@ -20,16 +20,6 @@ namespace {
 
 using host_leaf::Call;
 
-template <class F>
-std::string ThrownText(F&& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "nothing thrown";
-}
-
 TEST(SvdTruncation, SquaresFormedInTheElementTypeAndComparedInDouble) {
   // 1e-4 squared is 1e-8 exactly only in neither type: float rounds it above, double below.
   EXPECT_EQ(CountFound<float>({1e-4f}, 1e-8), static_cast<double>(1e-4f * 1e-4f) > 1e-8 ? 1u : 0u);

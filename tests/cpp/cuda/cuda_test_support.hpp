@@ -5,13 +5,26 @@
 
 #include <Eigen/Dense>
 #include <complex>
+#include <exception>
 #include <memory>
+#include <string>
 
 #include "cuda/cu_complex_matrix.hpp"
 #include "cuda/cu_context.hpp"
 #include "cuda/device_leaf.hpp"
 
 namespace zentrix::cuda_test {
+
+// The text a call throws, or "nothing thrown".
+template <class F>
+std::string ThrownText(F&& call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "nothing thrown";
+}
 
 template <class T>
 using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
