@@ -204,6 +204,11 @@ class OpenQASM : public QASMCommon {
   // by throwing std::runtime_error with errorCode set.
   std::vector<int64_t> ResolveIndexList(QuantumCircuit* circuit, const std::vector<int64_t>& dimensions);
 
+  // The brace list whose "{" is the current token, every element a float64
+  // expression: values in reading order, the shape returned, the token after
+  // "}" current. Throws std::runtime_error on a malformed or too large list.
+  std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values);
+
   // ---- Typed declarations.
   // token must be "["; the width, with token on the closing "]".
   WidthDesignator ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token);

@@ -5,6 +5,7 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_initializer_list.hpp"
 
 namespace zentrix {
 
@@ -41,6 +42,21 @@ void StoreElement(QASMVariable& variable, uint64_t i, double x) {
 }
 
 }  // namespace
+
+std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values) {
+  const GateParameters none;
+  auto readElement = [&] {
+    if (values.size() >= kMaxProgramElements) {
+      errorCode = kTooManyElements;
+      throw std::runtime_error("Too many elements in initializer list");
+    }
+    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, currentToken, none);
+    if (!value.ok) throw std::runtime_error("Unexpected token in element");
+    values.push_back(value.value);
+    NextToken();
+  };
+  return ParseInitializerList(*this, readElement);
+}
 
 WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token) {
   if (token.kind != TokenLeftBracket) {

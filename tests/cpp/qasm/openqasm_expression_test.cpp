@@ -65,8 +65,13 @@ TEST(OpenQASMExpressions, OperatorRowsMatchTheReferenceTable) {
     const size_t a = line.find('|');
     const size_t b = line.rfind('|');
     const std::string evaluator = line.substr(0, a);
-    std::string text = line.substr(a + 1, b - a - 1);
-    for (size_t p = text.find("\\n"); p != std::string::npos; p = text.find("\\n")) text.replace(p, 2, "\n");
+    const std::string escaped = line.substr(a + 1, b - a - 1);
+    std::string text;
+    for (size_t p = 0; p < escaped.size(); ++p) {
+      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
+      text.push_back(lineBreak ? '\n' : escaped[p]);
+      if (lineBreak) ++p;
+    }
     const std::string expected = line.substr(b + 1);
     ExpressionRun run = Start(text);
     if (evaluator == "f64") {
@@ -564,6 +569,62 @@ TEST(OpenQASMExpressions, RandomNamesUseTheAlphabet) {
   EXPECT_EQ(a.size(), 6u);
   EXPECT_EQ(a.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz"), std::string::npos);
   EXPECT_NE(a, MakeRandomName());
+}
+
+}  // namespace
+}  // namespace zentrix
+
+namespace zentrix {
+namespace {
+
+TEST(OpenQASMInitializerLists, ShapesValuesAndRefusals) {
+  struct Case {
+    std::string text;
+    std::vector<int64_t> shape;
+    std::vector<double> values;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"{{1, 2}, {3, 4}, {5, 6}}", {3, 2}, {1, 2, 3, 4, 5, 6}, true},
+      {"{1, 2, 3,}", {3}, {1, 2, 3}, true},
+      {"{}", {0}, {}, true},
+      {"{{}, {}}", {2, 0}, {}, true},
+      {"{\n1 +\n 1, 2 }", {2}, {2, 2}, true},
+      {"{1, {2}}", {}, {}, false},
+      {"{{1, 2}, {3}}", {}, {}, false},
+      {"{1 2}", {}, {}, false},
+      {"{1, nothing}", {}, {}, false},
+      {"1, 2}", {}, {}, false},
+  };
+  for (const Case& k : cases) {
+    auto reader = ReaderOver(k.text + ";");
+    reader->NextToken();
+    std::vector<double> values;
+    try {
+      const std::vector<int64_t> shape = reader->ParseArrayInitializer(nullptr, values);
+      EXPECT_TRUE(k.ok) << k.text;
+      EXPECT_EQ(shape, k.shape) << k.text;
+      EXPECT_EQ(values, k.values) << k.text;
+      EXPECT_EQ(reader->currentToken.kind, TokenSemicolon) << k.text;
+    } catch (const std::runtime_error&) {
+      EXPECT_FALSE(k.ok) << k.text;
+    }
+    EXPECT_EQ(reader->nestingDepth, 0u);
+  }
+  // Lists and the innermost element's evaluation share the 256 levels; deeper
+  // lists (10^5 here) fail instead of exhausting the stack.
+  for (const size_t depth : {size_t{255}, size_t{256}, size_t{100000}}) {
+    auto reader = ReaderOver(std::string(depth, '{') + "1" + std::string(depth, '}') + ";");
+    reader->NextToken();
+    std::vector<double> values;
+    bool ok = true;
+    try {
+      reader->ParseArrayInitializer(nullptr, values);
+    } catch (const std::runtime_error&) {
+      ok = false;
+    }
+    EXPECT_EQ(ok, depth == 255) << depth;
+  }
 }
 
 }  // namespace
