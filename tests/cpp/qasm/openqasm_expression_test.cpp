@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -624,6 +625,54 @@ TEST(OpenQASMInitializerLists, ShapesValuesAndRefusals) {
       ok = false;
     }
     EXPECT_EQ(ok, depth == 255) << depth;
+  }
+}
+
+}  // namespace
+}  // namespace zentrix
+
+namespace zentrix {
+namespace {
+
+// Random expressions from the level grammar over random variables: every
+// evaluation ends, and a failure leaves ok false and the caller's token alone.
+TEST(OpenQASMExpressions, RandomExpressionsNeverCrash) {
+  std::mt19937 random(20261214);
+  const std::vector<std::string> operators = {"||", "&&", "|", "^", "&", "==", "!=", "<", "<=", ">", ">=", "<<",
+                                              ">>", "+", "-", "*", "/", "%", "**", "++"};
+  const std::vector<std::string> prefixes = {"-", "+", "!", "~", ""};
+  const std::vector<std::string> operands = {"1", "0", "2.5", "pi", "true", "c", "c[1]", "c[{0, 3}]", "i",
+                                             "i[2]", "f", "f[1:2]", "a[1, 2]", "a[1]", "a[0, 0][3]", "ii",
+                                             "\"0110\"", "int[8](3)", "sizeof(a, 1)", "(", ")", "[", "]",
+                                             "measure q", "nothing", "1 / 0", "f[9]", "a[-1, 7]"};
+  const auto pick = [&](const std::vector<std::string>& list) { return list[random() % list.size()]; };
+  for (int n = 0; n < 3000; ++n) {
+    std::string text;
+    const int terms = 1 + static_cast<int>(random() % 6);
+    for (int t = 0; t < terms; ++t) {
+      if (t > 0) text += " " + pick(operators) + " ";
+      text += pick(prefixes) + pick(operands);
+      if (random() % 5 == 0) {
+        text.insert(text.begin(), '(');
+        text.push_back(')');
+      }
+    }
+    ExpressionRun run = Start(text);
+    OpenQASM& reader = *run.reader;
+    QASMVariable& c = Declare(reader, 0, QASMDataType::Bit, "c", {4}, 4);
+    c.Storage().SetBit(1, 1);
+    Declare(reader, 0, QASMDataType::Int, "i", {1}, 8).Storage().SetInt64(0, -3);
+    Declare(reader, 0, QASMDataType::Float64, "f", {3}).Storage().SetFloat64(2, 0.5);
+    Declare(reader, 0, QASMDataType::UInt, "a", {2, 3}, 16).Storage().SetUInt64(5, 9);
+    reader.scopes[0].qubitRegisters.push_back({"q", 2, nullptr, false, {}});
+    if (n % 2 == 0) {
+      const EvaluationResult<double> result = Float64(run);
+      CheckHandOver(run, result, text);
+    } else {
+      const EvaluationResult<uint64_t> result = UInt64(run);
+      CheckHandOver(run, result, text);
+    }
+    EXPECT_EQ(reader.nestingDepth, 0u) << text;
   }
 }
 
