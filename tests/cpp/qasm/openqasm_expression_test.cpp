@@ -650,8 +650,8 @@ TEST(OpenQASMExpressions, RandomExpressionsNeverCrash) {
     std::string text;
     const int terms = 1 + static_cast<int>(random() % 6);
     for (int t = 0; t < terms; ++t) {
-      if (t > 0) text += " " + pick(operators) + " ";
-      text += pick(prefixes) + pick(operands);
+      if (t > 0) text.append(" ").append(pick(operators)).append(" ");
+      text.append(pick(prefixes)).append(pick(operands));
       if (random() % 5 == 0) {
         text.insert(text.begin(), '(');
         text.push_back(')');
