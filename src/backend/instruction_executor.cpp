@@ -21,8 +21,6 @@
 
 namespace zentrix {
 
-std::atomic<int64_t> CurrentInstructionIndex{0};
-
 namespace {
 
 int64_t Now() {

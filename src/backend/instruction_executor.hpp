@@ -5,12 +5,9 @@
 
 #include "circuit/classical_condition.hpp"
 #include "engine/engine_class.hpp"
+#include "foundation/instruction_index.hpp"
 
 namespace zentrix {
-
-// Index of the instruction being executed, for the diagnostics of the GPU
-// decompositions; with several shot workers it holds whichever wrote last.
-extern std::atomic<int64_t> CurrentInstructionIndex;
 
 // Width of the instruction text in the progress line.
 constexpr size_t kProgressTextWidth = 32;

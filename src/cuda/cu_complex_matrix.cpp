@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cuda/cu_context.hpp"
 #include "cuda/device_errors.hpp"
 
 namespace zentrix {
@@ -122,7 +123,9 @@ CuComplexMatrix<T>::CuComplexMatrix(CuComplexMatrix&& source) noexcept
 
 template <class T>
 CuComplexMatrix<T>::~CuComplexMatrix() {
-  if (!IsPoolOwned() && data_ != nullptr) leaf::Free(data_);
+  if (IsPoolOwned() || data_ == nullptr) return;
+  WaitForProducts();
+  leaf::Free(data_);
 }
 
 template <class T>
@@ -275,6 +278,7 @@ void CuComplexMatrix<T>::ResizeWithinCapacity(size_t rows, size_t cols, bool zer
     return;
   }
   if (data_ != nullptr) {
+    WaitForProducts();
     if (!leaf::Free(data_).Ok()) throw std::runtime_error("Unable to free cuda memory.");
     data_ = nullptr;
   }
@@ -375,8 +379,14 @@ void CuComplexMatrix<T>::RefusePoolOwned() const {
 }
 
 template <class T>
+void CuComplexMatrix<T>::WaitForProducts() const noexcept {
+  if (context_ != nullptr) context_->WaitForProducts();
+}
+
+template <class T>
 void CuComplexMatrix<T>::FreeStorage() {
   if (data_ == nullptr) return;
+  WaitForProducts();
   CheckDevice(leaf::Free(data_));
   data_ = nullptr;
 }

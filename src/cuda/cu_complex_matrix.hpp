@@ -1,11 +1,13 @@
 #pragma once
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "cuda/cu_complex.hpp"
+#include "cuda/cu_device_vector.hpp"
 #include "cuda/device_leaf.hpp"
 
 namespace zentrix {
@@ -111,7 +113,36 @@ class CuComplexMatrix {
   void DivideRowsByVector(const T* v);
   void DivideColumnsByVector(const T* v);
 
+  // Products through cuBLAS. operator* and operator*= queue the product on the
+  // context's cuBLAS stream and return without waiting; MultiplySync and
+  // MultiplyBatched have finished on the device when they return. A cuBLAS
+  // failure writes its error line to standard error before the exception.
+  CuComplexMatrix operator*(const CuComplexMatrix& b) const;
+  CuComplexMatrix& operator*=(const CuComplexMatrix& b);
+  // this = a * b, with a cuBLAS handle of its own; a failed allocation leaves this unchanged.
+  void Multiply(const CuComplexMatrix& a, const CuComplexMatrix& b);
+  void MultiplySync(const CuComplexMatrix& a, const CuComplexMatrix& b);
+  // C_i = A_i * B_i over device arrays of element pointers; only the context of
+  // this matrix is used.
+  void MultiplyBatched(const CuPointerVector& a, size_t m, size_t k, const CuPointerVector& b, size_t ldb, size_t n,
+                       const CuPointerVector& c) const;
+
+  // Truncated singular value decomposition of this matrix (whose contents it
+  // destroys): at most maxKept values, numerically zero ones dropped, the kept
+  // ones renormalised; U keeps k' columns when truncateU, else min(rows, cols);
+  // V holds V itself (not its adjoint), n x k'. Throws std::runtime_error.
+  void SVD(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept, bool truncateU);
+  // The two paths behind SVD, returning 0 or a negative code. Each Jacobi
+  // variant serves its own precision only.
+  int64_t CudaBasedSVD2_2_f(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
+                            bool truncateU);
+  int64_t CudaBasedSVD2_2_d(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
+                            bool truncateU);
+  int64_t CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
+                             bool truncateU);
+
  private:
+  void WaitForProducts() const noexcept;
   void RefusePoolOwned() const;
   template <class LaunchInto>
   CuComplexMatrix NewFromLaunch(LaunchInto launch) const;

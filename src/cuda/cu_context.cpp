@@ -48,6 +48,14 @@ CuContext<T>::CuContext() {
 }
 
 template <class T>
+void CuContext<T>::WaitForProducts() noexcept {
+  if (!productPending) return;
+  productPending = false;
+  // A failed product shows at the next check of the device; the storage must go either way.
+  if (blasStream != nullptr) leaf::StreamSynchronize(blasStream);
+}
+
+template <class T>
 CuContext<T>::~CuContext() {
   ReleaseAll();
 }
@@ -55,6 +63,7 @@ CuContext<T>::~CuContext() {
 // Destruction never throws: the results of these releases are not examined.
 template <class T>
 void CuContext<T>::ReleaseAll() noexcept {
+  WaitForProducts();
   if (devInfo != nullptr) leaf::Free(devInfo);
   if (scratchBuffer != nullptr) leaf::Free(scratchBuffer);
   devInfo = nullptr;

@@ -44,6 +44,12 @@ class CuContext {
   CuComplexMatrix<T>* GetMatrix4x4();
   size_t GetReservedBytes() const;
 
+  // Products queued on the cuBLAS stream may still read device storage: a
+  // matrix waits for them before it releases any. The wait is skipped when
+  // nothing was queued since the last one.
+  void MarkProductQueued() { productPending = true; }
+  void WaitForProducts() noexcept;
+
   // The alpha and beta of the products, passed to cuBLAS as host scalars.
   complex_type one{T(1), T(0)};
   complex_type zero{T(0), T(0)};
@@ -63,6 +69,7 @@ class CuContext {
   std::unique_ptr<CuComplexMatrix<T>> scratchMatrix;
   std::vector<std::unique_ptr<CuComplexMatrix<T>>> reusableMatrices;
   std::unique_ptr<CuComplexMatrix<T>> matrix4x4;
+  bool productPending = false;
 };
 
 extern template class CuContext<float>;

@@ -160,7 +160,10 @@ void CuComplexMatrix<T>::AdjointInPlace() {
   }
   complex_type* old = std::exchange(data_, fresh.Release());
   std::swap(rows_, cols_);
-  if (old != nullptr) CheckDevice(leaf::Free(old));
+  if (old != nullptr) {
+    WaitForProducts();
+    CheckDevice(leaf::Free(old));
+  }
 }
 
 template <class T>

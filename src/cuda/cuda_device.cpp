@@ -2,6 +2,8 @@
 
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "cuda/device_leaf.hpp"
 
@@ -70,6 +72,21 @@ int InitializeCuda() {
     return -1;
   }
   return count;
+}
+
+ScopedCudaDevice::ScopedCudaDevice(int device) {
+  int current = 0;
+  const DeviceStatus got = leaf::GetDevice(&current);
+  if (got.Ok() && current == device) return;  // nothing to change or restore
+  const DeviceStatus set = leaf::SetDevice(device);
+  if (!set.Ok()) {
+    throw std::runtime_error("Unable to select CUDA device " + std::to_string(device) + " : " + leaf::ErrorText(set));
+  }
+  if (got.Ok()) previous = current;
+}
+
+ScopedCudaDevice::~ScopedCudaDevice() {
+  if (previous >= 0) leaf::SetDevice(previous);
 }
 
 }  // namespace zentrix

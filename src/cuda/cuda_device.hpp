@@ -17,6 +17,20 @@ std::string GetCudaDeviceName(int device);
 std::string GetCudaComputeCapability(int device);  // "major.minor"
 size_t GetCudaDeviceMemoryMB(int device);           // total global memory in MiB, rounded down
 
+// Makes a device current on the calling thread for its lifetime and restores
+// the thread's previous device afterwards. Throws std::runtime_error when the
+// device cannot be made current.
+class ScopedCudaDevice {
+ public:
+  explicit ScopedCudaDevice(int device);
+  ~ScopedCudaDevice();
+  ScopedCudaDevice(const ScopedCudaDevice&) = delete;
+  ScopedCudaDevice& operator=(const ScopedCudaDevice&) = delete;
+
+ private:
+  int previous = -1;
+};
+
 // The number of CUDA devices, or -1 when the count cannot be read.
 int InitializeCuda();
 

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "cuda/cu_complex.hpp"
+
 namespace zentrix {
 
 // Result of a runtime call: the runtime's error number (0 is success).
@@ -24,9 +26,11 @@ struct LibraryStatus {
 struct DeviceStreamRecord;
 struct BlasHandleRecord;
 struct SolverHandleRecord;
+struct GesvdjInfoRecord;
 using DeviceStream = DeviceStreamRecord*;
 using BlasHandle = BlasHandleRecord*;
 using SolverHandle = SolverHandleRecord*;
+using GesvdjInfo = GesvdjInfoRecord*;
 
 // Same numbers as the runtime's copy kinds.
 enum class CopyKind : int { HostToHost = 0, HostToDevice = 1, DeviceToHost = 2, DeviceToDevice = 3 };
@@ -79,6 +83,38 @@ LibraryStatus BlasSetStream(BlasHandle handle, DeviceStream stream);
 LibraryStatus SolverCreate(SolverHandle* handle);
 LibraryStatus SolverDestroy(SolverHandle handle);
 LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream);
+
+// cuBLAS products (T = float or double: the C and Z functions): column-major,
+// no transposition, alpha and beta read as host values. The batched form takes
+// device arrays of element pointers.
+template <class T>
+LibraryStatus BlasGemm3m(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha, const CuComplex<T>* a,
+                         int lda, const CuComplex<T>* b, int ldb, const CuComplex<T>* beta, CuComplex<T>* c, int ldc);
+template <class T>
+LibraryStatus BlasGemmBatched(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha,
+                              const void* aArray, int lda, const void* bArray, int ldb, const CuComplex<T>* beta,
+                              void* cArray, int ldc, int batchCount);
+
+// cuSOLVER: the Jacobi decomposition with its parameter object, and the
+// QR-based one of all columns. Vector mode throughout; the QR-based one writes
+// the adjoint of V, the Jacobi one V itself.
+LibraryStatus SolverCreateGesvdjInfo(GesvdjInfo* info);
+LibraryStatus SolverDestroyGesvdjInfo(GesvdjInfo info);
+LibraryStatus SolverSetGesvdjTolerance(GesvdjInfo info, double tolerance);
+LibraryStatus SolverSetGesvdjMaxSweeps(GesvdjInfo info, int sweeps);
+template <class T>
+LibraryStatus SolverGesvdjBufferSize(SolverHandle handle, int econ, int m, int n, const CuComplex<T>* a, int lda,
+                                     const T* s, const CuComplex<T>* u, int ldu, const CuComplex<T>* v, int ldv,
+                                     int* lwork, GesvdjInfo info);
+template <class T>
+LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComplex<T>* a, int lda, T* s,
+                           CuComplex<T>* u, int ldu, CuComplex<T>* v, int ldv, CuComplex<T>* work, int lwork,
+                           int* devInfo, GesvdjInfo info);
+template <class T>
+LibraryStatus SolverGesvdBufferSize(SolverHandle handle, int m, int n, int* lwork);
+template <class T>
+LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, int lda, T* s, CuComplex<T>* u,
+                          int ldu, CuComplex<T>* vt, int ldvt, CuComplex<T>* work, int lwork, int* devInfo);
 
 }  // namespace leaf
 }  // namespace zentrix

@@ -33,6 +33,22 @@ struct EntryPoints {
   cusolverStatus_t (*solverCreate)(cusolverDnHandle_t*) = nullptr;
   cusolverStatus_t (*solverDestroy)(cusolverDnHandle_t) = nullptr;
   cusolverStatus_t (*solverSetStream)(cusolverDnHandle_t, cudaStream_t) = nullptr;
+  decltype(&cublasCgemm3m) cgemm3m = nullptr;
+  decltype(&cublasZgemm3m) zgemm3m = nullptr;
+  decltype(&cublasCgemmBatched) cgemmBatched = nullptr;
+  decltype(&cublasZgemmBatched) zgemmBatched = nullptr;
+  decltype(&cusolverDnCreateGesvdjInfo) createGesvdjInfo = nullptr;
+  decltype(&cusolverDnDestroyGesvdjInfo) destroyGesvdjInfo = nullptr;
+  decltype(&cusolverDnXgesvdjSetTolerance) gesvdjSetTolerance = nullptr;
+  decltype(&cusolverDnXgesvdjSetMaxSweeps) gesvdjSetMaxSweeps = nullptr;
+  decltype(&cusolverDnCgesvdj_bufferSize) cgesvdjBufferSize = nullptr;
+  decltype(&cusolverDnZgesvdj_bufferSize) zgesvdjBufferSize = nullptr;
+  decltype(&cusolverDnCgesvdj) cgesvdj = nullptr;
+  decltype(&cusolverDnZgesvdj) zgesvdj = nullptr;
+  decltype(&cusolverDnCgesvd_bufferSize) cgesvdBufferSize = nullptr;
+  decltype(&cusolverDnZgesvd_bufferSize) zgesvdBufferSize = nullptr;
+  decltype(&cusolverDnCgesvd) cgesvd = nullptr;
+  decltype(&cusolverDnZgesvd) zgesvd = nullptr;
 };
 
 struct EntryPointRow {
@@ -55,11 +71,27 @@ const std::vector<LibraryRow>& Libraries() {
       {"libcublas.so.13",
        {{"cublasCreate_v2", Assign<&EntryPoints::blasCreate>},
         {"cublasDestroy_v2", Assign<&EntryPoints::blasDestroy>},
-        {"cublasSetStream_v2", Assign<&EntryPoints::blasSetStream>}}},
+        {"cublasSetStream_v2", Assign<&EntryPoints::blasSetStream>},
+        {"cublasCgemm3m", Assign<&EntryPoints::cgemm3m>},
+        {"cublasZgemm3m", Assign<&EntryPoints::zgemm3m>},
+        {"cublasCgemmBatched", Assign<&EntryPoints::cgemmBatched>},
+        {"cublasZgemmBatched", Assign<&EntryPoints::zgemmBatched>}}},
       {"libcusolver.so.12",
        {{"cusolverDnCreate", Assign<&EntryPoints::solverCreate>},
         {"cusolverDnDestroy", Assign<&EntryPoints::solverDestroy>},
-        {"cusolverDnSetStream", Assign<&EntryPoints::solverSetStream>}}},
+        {"cusolverDnSetStream", Assign<&EntryPoints::solverSetStream>},
+        {"cusolverDnCreateGesvdjInfo", Assign<&EntryPoints::createGesvdjInfo>},
+        {"cusolverDnDestroyGesvdjInfo", Assign<&EntryPoints::destroyGesvdjInfo>},
+        {"cusolverDnXgesvdjSetTolerance", Assign<&EntryPoints::gesvdjSetTolerance>},
+        {"cusolverDnXgesvdjSetMaxSweeps", Assign<&EntryPoints::gesvdjSetMaxSweeps>},
+        {"cusolverDnCgesvdj_bufferSize", Assign<&EntryPoints::cgesvdjBufferSize>},
+        {"cusolverDnZgesvdj_bufferSize", Assign<&EntryPoints::zgesvdjBufferSize>},
+        {"cusolverDnCgesvdj", Assign<&EntryPoints::cgesvdj>},
+        {"cusolverDnZgesvdj", Assign<&EntryPoints::zgesvdj>},
+        {"cusolverDnCgesvd_bufferSize", Assign<&EntryPoints::cgesvdBufferSize>},
+        {"cusolverDnZgesvd_bufferSize", Assign<&EntryPoints::zgesvdBufferSize>},
+        {"cusolverDnCgesvd", Assign<&EntryPoints::cgesvd>},
+        {"cusolverDnZgesvd", Assign<&EntryPoints::zgesvd>}}},
   };
   return rows;
 }
@@ -111,6 +143,17 @@ const EntryPoints* Entries() {
 
 LibraryStatus Status(int code) { return LibraryStatus{code}; }
 cudaStream_t Stream(DeviceStream stream) { return reinterpret_cast<cudaStream_t>(stream); }
+cublasHandle_t Blas(BlasHandle handle) { return reinterpret_cast<cublasHandle_t>(handle); }
+cusolverDnHandle_t Solver(SolverHandle handle) { return reinterpret_cast<cusolverDnHandle_t>(handle); }
+gesvdjInfo_t Params(GesvdjInfo info) { return reinterpret_cast<gesvdjInfo_t>(info); }
+
+// The library's complex type of a precision, and the view of our elements as it.
+template <class T>
+using LibComplex = std::conditional_t<std::is_same_v<T, float>, cuComplex, cuDoubleComplex>;
+template <class T>
+auto* Lib(CuComplex<T>* p) { return reinterpret_cast<LibComplex<T>*>(p); }
+template <class T>
+auto* Lib(const CuComplex<T>* p) { return reinterpret_cast<const LibComplex<T>*>(p); }
 
 }  // namespace
 
@@ -175,6 +218,147 @@ LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream) {
   if (entries == nullptr) return Status(kNotInitialized);
   return Status(entries->solverSetStream(reinterpret_cast<cusolverDnHandle_t>(handle), Stream(stream)));
 }
+
+template <class T>
+LibraryStatus BlasGemm3m(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha, const CuComplex<T>* a,
+                         int lda, const CuComplex<T>* b, int ldb, const CuComplex<T>* beta, CuComplex<T>* c, int ldc) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  auto gemm = [&](auto function) {
+    return Status(function(Blas(handle), CUBLAS_OP_N, CUBLAS_OP_N, m, n, k, Lib(alpha), Lib(a), lda, Lib(b), ldb,
+                           Lib(beta), Lib(c), ldc));
+  };
+  if constexpr (std::is_same_v<T, float>) {
+    return gemm(entries->cgemm3m);
+  } else {
+    return gemm(entries->zgemm3m);
+  }
+}
+
+template <class T>
+LibraryStatus BlasGemmBatched(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha,
+                              const void* aArray, int lda, const void* bArray, int ldb, const CuComplex<T>* beta,
+                              void* cArray, int ldc, int batchCount) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  using C = LibComplex<T>;
+  auto gemm = [&](auto function) {
+    return Status(function(Blas(handle), CUBLAS_OP_N, CUBLAS_OP_N, m, n, k, Lib(alpha),
+                           static_cast<const C* const*>(aArray), lda, static_cast<const C* const*>(bArray), ldb,
+                           Lib(beta), static_cast<C* const*>(cArray), ldc, batchCount));
+  };
+  if constexpr (std::is_same_v<T, float>) {
+    return gemm(entries->cgemmBatched);
+  } else {
+    return gemm(entries->zgemmBatched);
+  }
+}
+
+LibraryStatus SolverCreateGesvdjInfo(GesvdjInfo* info) {
+  *info = nullptr;
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  gesvdjInfo_t created = nullptr;
+  const cusolverStatus_t status = entries->createGesvdjInfo(&created);
+  *info = reinterpret_cast<GesvdjInfo>(created);
+  return Status(status);
+}
+
+LibraryStatus SolverDestroyGesvdjInfo(GesvdjInfo info) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  return Status(entries->destroyGesvdjInfo(Params(info)));
+}
+
+LibraryStatus SolverSetGesvdjTolerance(GesvdjInfo info, double tolerance) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  return Status(entries->gesvdjSetTolerance(Params(info), tolerance));
+}
+
+LibraryStatus SolverSetGesvdjMaxSweeps(GesvdjInfo info, int sweeps) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  return Status(entries->gesvdjSetMaxSweeps(Params(info), sweeps));
+}
+
+template <class T>
+LibraryStatus SolverGesvdjBufferSize(SolverHandle handle, int econ, int m, int n, const CuComplex<T>* a, int lda,
+                                     const T* s, const CuComplex<T>* u, int ldu, const CuComplex<T>* v, int ldv,
+                                     int* lwork, GesvdjInfo info) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  auto query = [&](auto function) {
+    return Status(function(Solver(handle), CUSOLVER_EIG_MODE_VECTOR, econ, m, n, Lib(a), lda, s, Lib(u), ldu, Lib(v),
+                           ldv, lwork, Params(info)));
+  };
+  if constexpr (std::is_same_v<T, float>) {
+    return query(entries->cgesvdjBufferSize);
+  } else {
+    return query(entries->zgesvdjBufferSize);
+  }
+}
+
+template <class T>
+LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComplex<T>* a, int lda, T* s,
+                           CuComplex<T>* u, int ldu, CuComplex<T>* v, int ldv, CuComplex<T>* work, int lwork,
+                           int* devInfo, GesvdjInfo info) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  auto run = [&](auto function) {
+    return Status(function(Solver(handle), CUSOLVER_EIG_MODE_VECTOR, econ, m, n, Lib(a), lda, s, Lib(u), ldu, Lib(v),
+                           ldv, Lib(work), lwork, devInfo, Params(info)));
+  };
+  if constexpr (std::is_same_v<T, float>) {
+    return run(entries->cgesvdj);
+  } else {
+    return run(entries->zgesvdj);
+  }
+}
+
+template <class T>
+LibraryStatus SolverGesvdBufferSize(SolverHandle handle, int m, int n, int* lwork) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  if constexpr (std::is_same_v<T, float>) {
+    return Status(entries->cgesvdBufferSize(Solver(handle), m, n, lwork));
+  } else {
+    return Status(entries->zgesvdBufferSize(Solver(handle), m, n, lwork));
+  }
+}
+
+template <class T>
+LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, int lda, T* s, CuComplex<T>* u,
+                          int ldu, CuComplex<T>* vt, int ldvt, CuComplex<T>* work, int lwork, int* devInfo) {
+  const EntryPoints* entries = Entries();
+  if (entries == nullptr) return Status(kNotInitialized);
+  auto run = [&](auto function) {
+    return Status(function(Solver(handle), 'A', 'A', m, n, Lib(a), lda, s, Lib(u), ldu, Lib(vt), ldvt, Lib(work),
+                           lwork, nullptr, devInfo));
+  };
+  if constexpr (std::is_same_v<T, float>) {
+    return run(entries->cgesvd);
+  } else {
+    return run(entries->zgesvd);
+  }
+}
+
+#define ZENTRIX_LIBRARY_CALLS(T)                                                                                    \
+  template LibraryStatus BlasGemm3m<T>(BlasHandle, int, int, int, const CuComplex<T>*, const CuComplex<T>*, int,   \
+                                       const CuComplex<T>*, int, const CuComplex<T>*, CuComplex<T>*, int);          \
+  template LibraryStatus BlasGemmBatched<T>(BlasHandle, int, int, int, const CuComplex<T>*, const void*, int,       \
+                                            const void*, int, const CuComplex<T>*, void*, int, int);               \
+  template LibraryStatus SolverGesvdjBufferSize<T>(SolverHandle, int, int, int, const CuComplex<T>*, int,           \
+                                                   const T*, const CuComplex<T>*, int, const CuComplex<T>*, int,    \
+                                                   int*, GesvdjInfo);                                               \
+  template LibraryStatus SolverGesvdj<T>(SolverHandle, int, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,   \
+                                         CuComplex<T>*, int, CuComplex<T>*, int, int*, GesvdjInfo);                 \
+  template LibraryStatus SolverGesvdBufferSize<T>(SolverHandle, int, int, int*);                                    \
+  template LibraryStatus SolverGesvd<T>(SolverHandle, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,         \
+                                        CuComplex<T>*, int, CuComplex<T>*, int, int*);
+ZENTRIX_LIBRARY_CALLS(float)
+ZENTRIX_LIBRARY_CALLS(double)
+#undef ZENTRIX_LIBRARY_CALLS
 
 }  // namespace leaf
 }  // namespace zentrix

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "circuit/instruction.hpp"
@@ -10,6 +11,8 @@
 #include "export/custom_gate_registry.hpp"
 #include "circuit/instruction_names.hpp"
 #include "export/instruction_qasm_text.hpp"
+#include "export/qasm2_gate_definitions.hpp"
+#include "export/qasm2_names.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -68,25 +71,33 @@ std::string CommentSafe(std::string text) {
   return text;
 }
 
+std::string NameOf(const RegisterNameMap& register_name, const std::string& name) {
+  return register_name ? register_name(name) : name;
+}
+
 template <class RegisterPtr>
-std::string QuantumDeclarations(const std::vector<RegisterPtr>& registers, QasmDialect dialect) {
+std::string QuantumDeclarations(const std::vector<RegisterPtr>& registers, QasmDialect dialect,
+                                const RegisterNameMap& register_name) {
   std::string text;
   for (const RegisterPtr& reg : registers) {
     const std::string size = std::to_string(reg->size);
-    text += dialect == QasmDialect::OpenQasm2 ? "qreg " + reg->name + "[" + size + "];\n"
-                                              : "qubit[" + size + "] " + reg->name + ";\n";
+    const std::string name = NameOf(register_name, reg->name);
+    text += dialect == QasmDialect::OpenQasm2 ? "qreg " + name + "[" + size + "];\n"
+                                              : "qubit[" + size + "] " + name + ";\n";
   }
   return text;
 }
 
-std::string ClassicalDeclarations(const std::vector<ClassicalRegisterPtr>& registers, QasmDialect dialect) {
+std::string ClassicalDeclarations(const std::vector<ClassicalRegisterPtr>& registers, QasmDialect dialect,
+                                  const RegisterNameMap& register_name) {
   std::string text;
   for (const ClassicalRegisterPtr& reg : registers) {
     const std::string size = std::to_string(reg->size);
+    const std::string name = NameOf(register_name, reg->name);
     if (dialect == QasmDialect::OpenQasm2) {
-      text += "creg " + reg->name + "[" + size + "];\n";
+      text += "creg " + name + "[" + size + "];\n";
     } else {
-      text += std::string(reg->is_output ? "output bit" : "bit") + "[" + size + "] " + reg->name + ";\n";
+      text += std::string(reg->is_output ? "output bit" : "bit") + "[" + size + "] " + name + ";\n";
     }
   }
   return text;
@@ -104,34 +115,53 @@ void WriteTextFile(const std::string& filename, const std::string& text) {
 }  // namespace
 
 std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
-  RequireRegisterNames(circuit.quantum_registers);
-  RequireRegisterNames(circuit.ancilla_registers);
-  RequireRegisterNames(circuit.classical_registers);
-  RequireInstructionNames(circuit.instruction_list);
+  const bool qasm2 = dialect == QasmDialect::OpenQasm2;
+  if (!qasm2) {
+    RequireRegisterNames(circuit.quantum_registers);
+    RequireRegisterNames(circuit.ancilla_registers);
+    RequireRegisterNames(circuit.classical_registers);
+    RequireInstructionNames(circuit.instruction_list);
+  }
   RequireFiniteParameters(circuit.instruction_list);
 
   CustomGateRegistry registry;
   std::vector<std::string> emitted_gate_names;
-  std::string text;
-  if (dialect == QasmDialect::OpenQasm3) text += "/*\nCircuit: " + CommentSafe(circuit.name) + "\n*/\n";
-  text += dialect == QasmDialect::OpenQasm2 ? "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n"
-                                            : "OPENQASM 3;\ninclude \"stdgates.inc\";\n";
-  text += "\n// Register definitions\n";
-  text += QuantumDeclarations(circuit.quantum_registers, dialect);
-  text += QuantumDeclarations(circuit.ancilla_registers, dialect);
-  text += ClassicalDeclarations(circuit.classical_registers, dialect);
-
   // Every block is numbered before the first definition is written.
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit);
   }
+
+  // OpenQASM 2 text stands alone: it defines the gates qelib1.inc lacks, and its
+  // names are identifiers that other readers accept.
+  std::string standard_definitions;
+  std::unique_ptr<Qasm2Names> names;
+  RegisterNameMap register_name;
+  if (qasm2) {
+    std::vector<std::string> defined_gates;
+    for (Qasm2DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
+      standard_definitions += line.text;
+      defined_gates.push_back(std::move(line.name));
+    }
+    names = std::make_unique<Qasm2Names>(circuit, registry, defined_gates);
+    register_name = [&names](const std::string& name) { return names->Register(name); };
+  }
+
+  std::string text;
+  if (!qasm2) text += "/*\nCircuit: " + CommentSafe(circuit.name) + "\n*/\n";
+  text += qasm2 ? "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n" : "OPENQASM 3;\ninclude \"stdgates.inc\";\n";
+  text += standard_definitions;
+  text += "\n// Register definitions\n";
+  text += QuantumDeclarations(circuit.quantum_registers, dialect, register_name);
+  text += QuantumDeclarations(circuit.ancilla_registers, dialect, register_name);
+  text += ClassicalDeclarations(circuit.classical_registers, dialect, register_name);
+
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit);
+      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name);
     }
   }
   text += "\n// Instructions\n";
-  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit);
+  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name);
   return text;
 }
 

@@ -39,7 +39,7 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
   const InstructionLineNaming naming{
       [&](const Instruction& nested) { return CallIdentity(registry, nested); },
       [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
-      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }};
+      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }, {}, false};
   std::string key;
   for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
   return key;
@@ -61,9 +61,11 @@ std::string FormalParameters(const Instruction& block) {
   return text.empty() ? "" : "(" + text + ") ";
 }
 
+// Classical bits only when the body uses them: OpenQASM gates take qubits.
 std::string FormalOperands(const Instruction& block) {
   std::string text;
   for (int64_t qubit : block.qubits) text += (text.empty() ? "" : ", ") + FormalQubitOperand(qubit);
+  if (!BlockUsesClbits(block)) return text;
   for (int64_t clbit : block.clbits) text += (text.empty() ? "" : ", ") + FormalClbitOperand(clbit);
   return text;
 }
@@ -80,10 +82,13 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 }
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
-                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit) {
+                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
+                                       const RegisterNameMap& register_name) {
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
-    if (nested->IsComposite()) text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit);
+    if (nested->IsComposite()) {
+      text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name);
+    }
   }
   const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
   if (registry.IsBuiltinGateName(lower_name)) return text;
@@ -101,8 +106,8 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
     text += "\n// Custom gate definitions\n";
     registry.header_written = true;
   }
-  text += "gate " + definition->written_name + suffix + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
-  text += WriteCustomGateBody(registry, block.nested, circuit);
+  text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
+  text += WriteCustomGateBody(registry, block.nested, circuit, register_name);
   text += "}\n\n";
   return text;
 }

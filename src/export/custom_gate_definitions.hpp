@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "export/instruction_qasm_text.hpp"
+
 namespace zentrix {
 
 struct Instruction;
@@ -19,8 +21,10 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 // ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n"; the
 // first definition of the call is preceded by "\n// Custom gate definitions\n".
 // emitted_gate_names holds the definition names already written in this call.
-// Every block must have been collected first.
+// Every block must have been collected first. register_name renames the
+// registers that conditions in the bodies name.
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
-                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit);
+                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
+                                       const RegisterNameMap& register_name = {});
 
 }  // namespace zentrix

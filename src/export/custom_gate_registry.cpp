@@ -53,7 +53,7 @@ int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& 
   });
   if (equal == definitions_.end()) {
     definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(), block.clbits.size(),
-                            body_key, next_number_++});
+                            body_key, next_number_++, {}});
     equal = definitions_.end() - 1;
   }
   block_definitions_[&block] = static_cast<size_t>(equal - definitions_.begin());
@@ -67,11 +67,19 @@ const CustomGateDefinition* CustomGateRegistry::DefinitionOf(const Instruction& 
 
 int32_t CustomGateRegistry::Lookup(const Instruction& block) const {
   const CustomGateDefinition* definition = DefinitionOf(block);
-  if (definition == nullptr) return 0;
+  return definition == nullptr ? 0 : NumberOf(*definition);
+}
+
+int32_t CustomGateRegistry::NumberOf(const CustomGateDefinition& definition) const {
   const auto same_name =
       std::count_if(definitions_.begin(), definitions_.end(),
-                    [&](const CustomGateDefinition& other) { return other.name == definition->name; });
-  return same_name >= 2 ? definition->number : 0;
+                    [&](const CustomGateDefinition& other) { return other.name == definition.name; });
+  return same_name >= 2 ? definition.number : 0;
+}
+
+std::string CustomGateRegistry::NumberedName(const CustomGateDefinition& definition) const {
+  const int32_t number = NumberOf(definition);
+  return number == 0 ? definition.written_name : definition.written_name + "_" + std::to_string(number);
 }
 
 std::string CustomGateRegistry::NameSuffix(const Instruction& block) const {
@@ -82,8 +90,15 @@ std::string CustomGateRegistry::NameSuffix(const Instruction& block) const {
   return suffix;
 }
 
+std::string CustomGateRegistry::CallName(const Instruction& block) const {
+  const CustomGateDefinition* definition = DefinitionOf(block);
+  if (definition == nullptr) return "";
+  return definition->output_name.empty() ? NumberedName(*definition) : definition->output_name;
+}
+
 void CustomGateRegistry::Clear() {
   block_definitions_.clear();
+  instruction_call_names_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();
   builtin_gate_names_.clear();

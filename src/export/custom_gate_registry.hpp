@@ -23,6 +23,8 @@ struct CustomGateDefinition {
   // lists, so blocks of one gate on different qubits share their definition.
   std::string body_key;
   int32_t number = 0;
+  // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
+  std::string output_name;
 };
 
 // name with every byte through the C library's tolower: gate names are matched
@@ -65,6 +67,24 @@ class CustomGateRegistry {
   int32_t Lookup(const Instruction& block) const;
   // "_" and that number, or "" when it is 0.
   std::string NameSuffix(const Instruction& block) const;
+  // The name a recorded block's call and definition use: its output name when
+  // set, else its written name and suffix.
+  std::string CallName(const Instruction& block) const;
+  // A definition's written name, with "_" and its number when its name is recorded twice or more.
+  std::string NumberedName(const CustomGateDefinition& definition) const;
+  void SetOutputName(size_t definition_index, std::string name) {
+    definitions_[definition_index].output_name = std::move(name);
+  }
+
+  // The call name of a gate instruction (not a block) whose definition the text
+  // numbers per set of values; "" when it has none.
+  void SetInstructionCallName(const Instruction& instruction, std::string name) {
+    instruction_call_names_[&instruction] = std::move(name);
+  }
+  std::string InstructionCallName(const Instruction& instruction) const {
+    const auto found = instruction_call_names_.find(&instruction);
+    return found == instruction_call_names_.end() ? std::string() : found->second;
+  }
 
   // Releases every definition, tie and name; the registry is not used afterwards.
   void Clear();
@@ -76,10 +96,13 @@ class CustomGateRegistry {
   bool header_written = false;
 
  private:
+  int32_t NumberOf(const CustomGateDefinition& definition) const;
+
   std::vector<std::string> builtin_gate_names_;
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
+  std::unordered_map<const Instruction*, std::string> instruction_call_names_;
 };
 
 }  // namespace zentrix

@@ -10,7 +10,7 @@ namespace zentrix {
 std::string FormatInstruction(const Instruction& instruction, const QuantumCircuit& circuit) {
   const InstructionLineNaming naming{GetInstructionQasmName,
                                      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit); },
-                                     [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit); }};
+                                     [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit); }, {}, false};
   return InstructionLine(instruction, circuit, naming) + ";";
 }
 

@@ -28,11 +28,17 @@ std::string Joined(const std::vector<Item>& items, size_t count, Text text) {
   return joined;
 }
 
-std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit& circuit) {
+std::string RegisterName(const RegisterNameMap& register_name, const std::string& name) {
+  return register_name ? register_name(name) : name;
+}
+
+std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit& circuit,
+                            const RegisterNameMap& register_name) {
   const ClassicalCondition& condition = instruction.condition;
   if (!condition.is_set) return "";
-  const std::string target = condition.kind == ConditionOnRegister ? condition.classical_register.name
-                                                                   : ClbitRegisterOperand(circuit, condition.clbit);
+  const std::string target = condition.kind == ConditionOnRegister
+                                 ? RegisterName(register_name, condition.classical_register.name)
+                                 : ClbitRegisterOperand(circuit, condition.clbit, register_name);
   return "if (" + target + " == " + std::to_string(condition.value) + ") ";
 }
 
@@ -73,7 +79,9 @@ std::string ParameterList(const Instruction& instruction) {
 
 std::string Operands(const Instruction& instruction, const InstructionLineNaming& naming) {
   const std::string qubits = Joined(instruction.qubits, instruction.qubits.size(), naming.qubit);
-  const std::string clbits = Joined(instruction.clbits, instruction.clbits.size(), naming.clbit);
+  const bool drop_clbits =
+      naming.drop_unused_block_clbits && instruction.IsComposite() && !BlockUsesClbits(instruction);
+  const std::string clbits = drop_clbits ? "" : Joined(instruction.clbits, instruction.clbits.size(), naming.clbit);
   if (instruction.opcode == GateMeasure) return qubits + " -> " + clbits;
   if (qubits.empty() || clbits.empty()) return qubits + clbits;
   return qubits + ", " + clbits;
@@ -88,20 +96,26 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 
 }  // namespace
 
+bool BlockUsesClbits(const Instruction& block) {
+  return std::any_of(block.nested.begin(), block.nested.end(), [](const InstructionPtr& nested) {
+    return !nested->clbits.empty() || nested->condition.is_set || (nested->IsComposite() && BlockUsesClbits(*nested));
+  });
+}
+
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
-  return ConditionPrefix(instruction, circuit) + naming.call_name(instruction) + ParameterList(instruction) + " " +
-         Operands(instruction, naming);
+  return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) +
+         ParameterList(instruction) + " " + Operands(instruction, naming);
 }
 
-std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit) {
+std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit, const RegisterNameMap& register_name) {
   const BitLocation location = circuit.GetQubitName(qubit);
-  return location.register_name + "[" + std::to_string(location.index) + "]";
+  return RegisterName(register_name, location.register_name) + "[" + std::to_string(location.index) + "]";
 }
 
-std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit) {
+std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit, const RegisterNameMap& register_name) {
   const BitLocation location = circuit.GetClbitName(clbit);
-  return location.register_name + "[" + std::to_string(location.index) + "]";
+  return RegisterName(register_name, location.register_name) + "[" + std::to_string(location.index) + "]";
 }
 
 std::string FormalQubitOperand(int64_t qubit) { return "q_" + IndexToLetters(qubit); }
@@ -111,28 +125,30 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
   // The standard libraries know the identity gate as id only.
   if (instruction.opcode == GateI) return "id";
   std::string name = GetInstructionQasmName(instruction);
-  if (!instruction.IsComposite()) return name;
+  if (!instruction.IsComposite()) {
+    std::string numbered = registry.InstructionCallName(instruction);
+    return numbered.empty() ? name : numbered;
+  }
   std::string lower_name = LowerCased(name);
   if (registry.IsBuiltinGateName(lower_name)) return lower_name;
-  const CustomGateDefinition* definition = registry.DefinitionOf(instruction);
-  if (definition == nullptr) return name;
-  return definition->written_name + registry.NameSuffix(instruction);
+  if (registry.DefinitionOf(instruction) == nullptr) return name;
+  return registry.CallName(instruction);
 }
 
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
-                                 const QuantumCircuit& circuit) {
+                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
-      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit); },
-      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit); }};
+      [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit, register_name); },
+      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); }, register_name, true};
   return WriteLines(list, circuit, naming);
 }
 
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
-                                const QuantumCircuit& circuit) {
+                                const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
-      FormalClbitOperand};
+      FormalClbitOperand, register_name, true};
   return WriteLines(nested, circuit, naming);
 }
 

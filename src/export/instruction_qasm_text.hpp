@@ -10,12 +10,22 @@ class InstructionList;
 class QuantumCircuit;
 class CustomGateRegistry;
 
+// The name a text gives a register of the circuit; empty: the register's own name.
+using RegisterNameMap = std::function<std::string(const std::string& register_name)>;
+
 // How one text form of a circuit names an instruction's gate and its operands.
 struct InstructionLineNaming {
   std::function<std::string(const Instruction&)> call_name;
   std::function<std::string(int64_t qubit)> qubit;
   std::function<std::string(int64_t clbit)> clbit;
+  RegisterNameMap condition_register;  // for condition prefixes
+  // OpenQASM gates take qubits only: a block whose body uses no classical bit is
+  // called without its classical bits.
+  bool drop_unused_block_clbits = false;
 };
+
+// Whether an instruction of a block's body, at any depth, writes or tests a classical bit.
+bool BlockUsesClbits(const Instruction& block);
 
 // The one-line text of an instruction, without its terminator: the condition
 // prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list
@@ -30,22 +40,25 @@ std::string InstructionLine(const Instruction& instruction, const QuantumCircuit
 // Operand names: register form "q[2]" (RunTimeError "Invalid Qubit Index: <i>" /
 // "Invalid Classical Bit Index: <i>" outside every register) and the formal form of
 // gate bodies, "q_" / "c_" with the circuit-wide index as letters ("q_bc" for 12).
-std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit);
-std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit);
+std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit,
+                                 const RegisterNameMap& register_name = {});
+std::string ClbitRegisterOperand(const QuantumCircuit& circuit, int64_t clbit,
+                                 const RegisterNameMap& register_name = {});
 std::string FormalQubitOperand(int64_t qubit);
 std::string FormalClbitOperand(int64_t clbit);
 
 // The name an OpenQASM writer calls an instruction by: opcode 3 is "id"; a block
 // with a standard library name is called by it in lower case; any other block by
-// its definition's name, with "_" and the registry's number when it has one.
+// its definition's name (CustomGateRegistry::CallName).
 std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& instruction);
 
 // The statement lines ("...;\n") of a circuit's top-level list with register
 // operands; a composite block is one call of its gate.
+// register_name renames the registers of operands and conditions.
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
-                                 const QuantumCircuit& circuit);
+                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name = {});
 // The same for the body of a block's "gate" definition, with formal operands.
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
-                                const QuantumCircuit& circuit);
+                                const QuantumCircuit& circuit, const RegisterNameMap& register_name = {});
 
 }  // namespace zentrix

@@ -38,6 +38,10 @@ struct UserGateDefinition {
   std::vector<std::string> qubit_names;
   std::vector<GateDefinition> body;
   bool definition_reached = false;  // the statement pass has read the body
+  // The token kind of a built-in word outside qelib1.inc that the source declares
+  // with the built-in's counts (other tools define ryy, ecr, ... this way): calls
+  // apply the built-in gate. 0 for an ordinary user gate.
+  int32_t builtin_kind = 0;
 };
 
 // Value of a parameter expression; a failed evaluation gives 0 and ok false.
@@ -167,10 +171,18 @@ class qasm2 : public QASMCommon {
 
   // A number token that fits a 32-bit int (register indices, condition values).
   static bool ParseIndexToken(const QASMToken& t, int64_t& value);
+  // A condition's compared value: any decimal number that fits 64 unsigned bits.
+  static bool ParseConditionValue(const QASMToken& t, uint64_t& value);
   // Reads a token with SkipLineBreaks applied.
   QASMToken ReadSignificantToken(bool split_digit_runs);
   bool IsNameToken(const QASMToken& t) const;
   bool IsGateWord(const QASMToken& t) const;
+  // A register name: an identifier, or a gate word of this reader that OpenQASM 2
+  // itself and qelib1.inc leave free (other tools name registers r, cs, ...).
+  bool IsRegisterNameToken(const QASMToken& t) const;
+  // The vocabulary row of a built-in word a source may declare, or nullptr.
+  const QASM2GateWord* DeclarableBuiltinWord(const QASMToken& t) const;
+  bool IsBuiltinDeclared(int32_t kind) const;
 
   bool ScanHeader(bool& end_of_input);
   bool ScanRegisterDeclaration(bool quantum);

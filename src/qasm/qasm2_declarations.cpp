@@ -1,11 +1,13 @@
 // The declaration pass: header, includes, registers and gate signatures, read
 // before any statement runs; at its end the register objects are made.
+#include <algorithm>
 #include <charconv>
 #include <new>
 #include <stdexcept>
 
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
+#include "circuit/qelib1_gates.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -60,6 +62,27 @@ bool qasm2::IsNameToken(const QASMToken& t) const { return t.kind == TokenIdenti
 bool qasm2::IsGateWord(const QASMToken& t) const {
   return t.kind >= TokenBarrier && t.kind <= TokenR && t.kind != TokenIf && t.kind != TokenMeasure &&
          t.kind != TokenOpaque;
+}
+
+bool qasm2::IsRegisterNameToken(const QASMToken& t) const {
+  return IsNameToken(t) || IsQasm2FreeGateWord(t.text);
+}
+
+const QASM2GateWord* qasm2::DeclarableBuiltinWord(const QASMToken& t) const {
+  if (!IsQasm2FreeGateWord(t.text)) return nullptr;  // qelib1.inc names stay reserved
+  const QASM2GateWord* word = FindQASM2GateWord(t.kind);
+  if (word == nullptr) return nullptr;
+  const bool fixed_counts =
+      word->application == QASM2Application::Fixed || word->application == QASM2Application::Delay;
+  return fixed_counts ? word : nullptr;
+}
+
+bool qasm2::IsBuiltinDeclared(int32_t kind) const {
+  auto declares = [kind](const std::vector<UserGateDefinition>& list) {
+    return std::any_of(list.begin(), list.end(),
+                       [kind](const UserGateDefinition& definition) { return definition.builtin_kind == kind; });
+  };
+  return declares(gate_definitions) || declares(opaque_gates);
 }
 
 std::string qasm2::ReadNumberText(QASMToken t) {
@@ -166,7 +189,7 @@ bool qasm2::ScanHeader(bool& end_of_input) {
 
 bool qasm2::ScanRegisterDeclaration(bool quantum) {
   const QASMToken name = ReadSignificantToken(false);
-  if (!IsNameToken(name)) return FailAt(1, name);
+  if (!IsRegisterNameToken(name)) return FailAt(1, name);
   if (!IsNameFree(name.text)) return FailAt(2, name);
   QASMToken t = ReadSignificantToken(false);
   if (t.kind != TokenLeftBracket) return FailAt(10, t);
@@ -191,10 +214,12 @@ bool qasm2::ScanRegisterDeclaration(bool quantum) {
 
 bool qasm2::ScanGateDeclaration(bool opaque) {
   const QASMToken name = ReadSignificantToken(false);
-  if (!IsNameToken(name)) return FailAt(1, name);
+  const QASM2GateWord* builtin = IsNameToken(name) ? nullptr : DeclarableBuiltinWord(name);
+  if (!IsNameToken(name) && builtin == nullptr) return FailAt(1, name);
   if (!IsNameFree(name.text)) return FailAt(2, name);
   UserGateDefinition definition;
   definition.name = name.text;
+  definition.builtin_kind = builtin != nullptr ? name.kind : 0;
 
   // Formal qubits may carry gate words as names (real files declare "gate cu1fixed c,t").
   auto is_qubit_name = [this](const QASMToken& t) { return IsNameToken(t) || IsGateWord(t); };
@@ -226,6 +251,11 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
     definition.qubit_names.push_back(t.text);
     t = ReadSignificantToken(false);
     if (t.kind == TokenComma) t = ReadSignificantToken(false);
+  }
+  // A built-in word is declared only as the gate it names: its calls apply the built-in.
+  if (builtin != nullptr && (definition.qubit_names.size() != static_cast<size_t>(builtin->qubit_count) ||
+                             definition.parameter_names.size() != static_cast<size_t>(builtin->param_count))) {
+    return Fail(1);
   }
 
   if (opaque) {

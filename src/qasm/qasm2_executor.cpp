@@ -35,8 +35,8 @@ bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& stat
     return ExpandUserGate(circuit, statement, condition);
   }
   const QASM2GateWord* word = FindQASM2GateWord(statement.kind);
-  if (word == nullptr) {
-    error_code = 22;  // a reserved word the importer cannot apply
+  if (word == nullptr || (word->needs_declaration && !IsBuiltinDeclared(statement.kind))) {
+    error_code = 22;  // a reserved word the importer cannot apply, or one the source did not declare
     return false;
   }
   switch (word->application) {

@@ -37,6 +37,8 @@ GatePtr P(QuantumCircuit& c, Qubits q, Angles a) { return c.p(a[0], Q(q, 0), "")
 GatePtr Rx(QuantumCircuit& c, Qubits q, Angles a) { return c.rx(a[0], Q(q, 0), ""); }
 GatePtr Ry(QuantumCircuit& c, Qubits q, Angles a) { return c.ry(a[0], Q(q, 0), ""); }
 GatePtr Rz(QuantumCircuit& c, Qubits q, Angles a) { return c.rz(a[0], Q(q, 0), ""); }
+GatePtr R(QuantumCircuit& c, Qubits q, Angles a) { return c.r(a[0], a[1], Q(q, 0), ""); }
+GatePtr Rv(QuantumCircuit& c, Qubits q, Angles a) { return c.rv(a[0], a[1], a[2], Q(q, 0), ""); }
 GatePtr U0(QuantumCircuit& c, Qubits q, Angles a) { return c.u0(a[0], Q(q, 0), ""); }
 GatePtr U1(QuantumCircuit& c, Qubits q, Angles a) { return c.u1(a[0], Q(q, 0), ""); }
 GatePtr U2(QuantumCircuit& c, Qubits q, Angles a) { return c.u2(a[0], a[1], Q(q, 0), ""); }
@@ -54,6 +56,10 @@ GatePtr Csx(QuantumCircuit& c, Qubits q, Angles) { return c.csx(Q(q, 0), Q(q, 1)
 GatePtr Ecr(QuantumCircuit& c, Qubits q, Angles) { return c.ecr(Q(q, 0), Q(q, 1), ""); }
 GatePtr Iswap(QuantumCircuit& c, Qubits q, Angles) { return c.iswap(Q(q, 0), Q(q, 1), ""); }
 GatePtr Swap(QuantumCircuit& c, Qubits q, Angles) { return c.swap(Q(q, 0), Q(q, 1), ""); }
+GatePtr Cs(QuantumCircuit& c, Qubits q, Angles) { return c.cs(Q(q, 0), Q(q, 1), ""); }
+GatePtr Csdg(QuantumCircuit& c, Qubits q, Angles) { return c.csdg(Q(q, 0), Q(q, 1), ""); }
+GatePtr Ct(QuantumCircuit& c, Qubits q, Angles) { return c.ct(Q(q, 0), Q(q, 1), ""); }
+GatePtr Dcx(QuantumCircuit& c, Qubits q, Angles) { return c.dcx(Q(q, 0), Q(q, 1), ""); }
 GatePtr Cp(QuantumCircuit& c, Qubits q, Angles a) { return c.cp(a[0], Q(q, 0), Q(q, 1), ""); }
 GatePtr Crx(QuantumCircuit& c, Qubits q, Angles a) { return c.crx(a[0], Q(q, 0), Q(q, 1), ""); }
 GatePtr Cry(QuantumCircuit& c, Qubits q, Angles a) { return c.cry(a[0], Q(q, 0), Q(q, 1), ""); }
@@ -63,6 +69,8 @@ GatePtr Cu3(QuantumCircuit& c, Qubits q, Angles a) { return c.cu3(a[0], a[1], a[
 GatePtr Cu(QuantumCircuit& c, Qubits q, Angles a) { return c.cu(a[0], a[1], a[2], a[3], Q(q, 0), Q(q, 1), ""); }
 GatePtr Rxx(QuantumCircuit& c, Qubits q, Angles a) { return c.rxx(a[0], Q(q, 0), Q(q, 1), ""); }
 GatePtr Rzz(QuantumCircuit& c, Qubits q, Angles a) { return c.rzz(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Ryy(QuantumCircuit& c, Qubits q, Angles a) { return c.ryy(a[0], Q(q, 0), Q(q, 1), ""); }
+GatePtr Rzx(QuantumCircuit& c, Qubits q, Angles a) { return c.rzx(a[0], Q(q, 0), Q(q, 1), ""); }
 // The gates on three and more qubits, controls first as the statement lists them.
 GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return ccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
 GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return cswap(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
@@ -75,8 +83,9 @@ GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c4x(c, Q(q, 0), Q(q, 1
 GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
 
 // The QASM 2 gate vocabulary: token kind, application, qubit and parameter
-// counts, the circuit's gate method and its call. "CX" and "U", the primitives
-// of OpenQASM 2.0 itself, are cx and u3.
+// counts, the circuit's gate method and its call, and whether a source must
+// declare the gate before calling it. "CX" and "U", the primitives of OpenQASM
+// 2.0 itself, are cx and u3.
 constexpr std::array kGateWords = {
     QASM2GateWord{45, Barrier, 0, 0, "barrier", BarrierOver},
     QASM2GateWord{46, Fixed, 4, 0, "c3sqrtx", C3sqrtx},
@@ -93,11 +102,15 @@ constexpr std::array kGateWords = {
     QASM2GateWord{57, Fixed, 2, 4, "cu", Cu},
     QASM2GateWord{58, Fixed, 2, 1, "cu1", Cu1},
     QASM2GateWord{59, Fixed, 2, 3, "cu3", Cu3},
+    QASM2GateWord{60, Fixed, 2, 0, "cs", Cs, true},
+    QASM2GateWord{61, Fixed, 2, 0, "csdg", Csdg, true},
+    QASM2GateWord{62, Fixed, 2, 0, "ct", Ct, true},
     QASM2GateWord{63, Fixed, 2, 0, "cx", Cx},
     QASM2GateWord{64, Fixed, 2, 0, "cx", Cx},
     QASM2GateWord{65, Fixed, 2, 0, "cy", Cy},
     QASM2GateWord{66, Fixed, 2, 0, "cz", Cz},
     QASM2GateWord{67, Fixed, 2, 0, "ecr", Ecr},
+    QASM2GateWord{68, Fixed, 2, 0, "dcx", Dcx, true},
     QASM2GateWord{69, Broadcast, 1, 0, "h", H},
     QASM2GateWord{70, Broadcast, 1, 0, "i", I},
     QASM2GateWord{72, Measure, 1, 0, "measure", MeasureInto},
@@ -109,6 +122,9 @@ constexpr std::array kGateWords = {
     QASM2GateWord{79, Fixed, 2, 1, "rxx", Rxx},
     QASM2GateWord{80, Fixed, 1, 1, "ry", Ry},
     QASM2GateWord{81, Fixed, 1, 1, "rz", Rz},
+    QASM2GateWord{82, Fixed, 1, 3, "rv", Rv, true},
+    QASM2GateWord{83, Fixed, 2, 1, "ryy", Ryy, true},
+    QASM2GateWord{84, Fixed, 2, 1, "rzx", Rzx, true},
     QASM2GateWord{85, Fixed, 2, 1, "rzz", Rzz},
     QASM2GateWord{86, Broadcast, 1, 0, "s", S},
     QASM2GateWord{87, Broadcast, 1, 0, "sdg", Sdg},
@@ -128,6 +144,7 @@ constexpr std::array kGateWords = {
     QASM2GateWord{101, Broadcast, 1, 0, "z", Z},
     QASM2GateWord{102, Fixed, 2, 0, "iswap", Iswap},
     QASM2GateWord{103, Delay, 1, 1, "delay", DelayNs},
+    QASM2GateWord{106, Fixed, 1, 2, "r", R, true},
 };
 
 }  // namespace

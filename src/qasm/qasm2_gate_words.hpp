@@ -32,6 +32,9 @@ struct QASM2GateWord {
   int32_t param_count;  // Fixed and Delay
   std::string_view method;  // the circuit's gate method it calls
   QASM2GateCall call;       // nullptr while the circuit lacks that method
+  // A word outside qelib1.inc that a source may only call once it declares the
+  // gate itself (as other tools write it: "gate ryy(theta) a,b { ... }").
+  bool needs_declaration = false;
 };
 
 // The row of a token kind, or nullptr for a word the importer cannot apply.

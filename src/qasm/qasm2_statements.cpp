@@ -59,6 +59,12 @@ bool qasm2::ParseIndexToken(const QASMToken& t, int64_t& value) {
   return true;
 }
 
+bool qasm2::ParseConditionValue(const QASMToken& t, uint64_t& value) {
+  if (t.kind != TokenNumber) return false;
+  const auto [end, error] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
+  return error == std::errc() && end == t.text.data() + t.text.size();
+}
+
 const QuantumRegisterDeclaration* qasm2::FindQuantumRegister(const std::string& name) const {
   for (const QuantumRegisterDeclaration& declaration : quantum_registers) {
     if (declaration.name == name) return &declaration;
@@ -147,7 +153,8 @@ bool qasm2::SkipToSemicolon() {
 
 bool qasm2::StoreGateBody(QuantumCircuit& circuit) {
   QASMToken t = ReadSignificantToken(false);
-  UserGateDefinition* gate = IsNameToken(t) ? FindGateDefinition(t.text) : nullptr;
+  // A declared built-in word has a definition too; its body is kept but never expanded.
+  UserGateDefinition* gate = IsNameToken(t) || IsGateWord(t) ? FindGateDefinition(t.text) : nullptr;
   if (gate == nullptr) {
     error_code = 1;
     return false;
@@ -210,7 +217,7 @@ bool qasm2::ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate,
       }
       statement.qubits.push_back(index);
     } else {
-      const QuantumRegisterDeclaration* reg = IsNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
+      const QuantumRegisterDeclaration* reg = IsRegisterNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
       if (reg == nullptr) {
         error_code = 1;
         return false;
@@ -248,7 +255,7 @@ bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
   QASMToken t = ReadSignificantToken(false);
   if (t.kind != TokenLeftParen) return Fail(4);
   t = ReadSignificantToken(false);
-  if (!IsNameToken(t)) return Fail(1);
+  if (!IsRegisterNameToken(t)) return Fail(1);
   const ClassicalRegisterDeclaration* reg = FindClassicalRegister(t.text);
   if (reg == nullptr) return Fail(28);
 
@@ -268,12 +275,12 @@ bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
   t = ReadSignificantToken(true);
   if (t.kind != TokenEquals) return Fail(33);
   t = ReadSignificantToken(true);
-  int64_t value = 0;
-  if (!ParseIndexToken(t, value)) return Fail(12);
+  uint64_t value = 0;
+  if (!ParseConditionValue(t, value)) return Fail(12);
   t = ReadSignificantToken(false);
   if (t.kind != TokenRightParen) return Fail(7);
 
-  const GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), static_cast<uint64_t>(value)};
+  const GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), value};
   const QASMToken word = ReadSignificantToken(false);
   if (word.kind == TokenMeasure) {
     QASMToken first = ReadSignificantToken(false);
@@ -305,7 +312,7 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
           if (t.kind == alternative.kind) match = &alternative;
           break;
         case CallClass::Register:
-          if (IsNameToken(t) && FindQuantumRegister(t.text) != nullptr) {
+          if (IsRegisterNameToken(t) && FindQuantumRegister(t.text) != nullptr) {
             statement.registerName = t.text;
             statement.operands.push_back(OperandRef{t.text, -1, false});
             match = &alternative;

@@ -57,14 +57,14 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
     return true;
   };
 
-  const QuantumRegisterDeclaration* q = IsNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
+  const QuantumRegisterDeclaration* q = IsRegisterNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
   if (q == nullptr) return Fail(26);
   read(false);
   if (t.kind == TokenMinus) {
     read(false);
     if (t.kind != TokenGreater) return Fail(27);
     read(false);
-    if (!IsNameToken(t)) return Fail(28);
+    if (!IsRegisterNameToken(t)) return Fail(28);
     const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
     if (c == nullptr) return Fail(26);
     read(false);
@@ -83,7 +83,7 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   read(false);
   if (t.kind != TokenGreater) return Fail(27);
   read(false);
-  if (!IsNameToken(t)) return Fail(28);
+  if (!IsRegisterNameToken(t)) return Fail(28);
   const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
   if (c == nullptr) return Fail(26);
   read(false);

@@ -1,5 +1,6 @@
 """Checks the built module links the real device leaf and nothing of the host
-stand-in, needs no GPU library at load time, and that no source is compiled
+stand-in, needs no GPU library at load time, holds no way to replace the GPU
+decomposition, and that no source is compiled
 with a per-thread default stream, fast-math or approximate division or
 square root."""
 import argparse
@@ -36,6 +37,12 @@ def main():
     for line in exported.splitlines():
         if "host_leaf" in line or "HostReadDevicePointer" in line:
             problems.append(f"the module exports {line.strip()}")
+
+    # Nothing in the module can replace the GPU decomposition.
+    image = open(args.module, "rb").read()
+    for name in (b"DecompositionService", b"GpuDecompositionSeam", b"DefaultGpuDecompositionFactory"):
+        if name in image:
+            problems.append(f"the module holds {name.decode()}")
 
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run(args.readelf, "-d", args.module))
     for library in needed:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,8 @@
 #include <set>
 #include <sstream>
 #include <utility>
+
+#include <Eigen/Dense>
 
 #include "cuda/cuda_runtime_info.hpp"
 #include "cuda/device_pointer_read.hpp"
@@ -67,6 +70,10 @@ struct Registry {
   std::map<Stream*, std::unique_ptr<Stream>> streams;
   std::map<BlasHandleRecord*, Handle> blasHandles;
   std::map<SolverHandleRecord*, Handle> solverHandles;
+  std::map<GesvdjInfoRecord*, GesvdjRecord> gesvdjInfos;
+  int solverStatusWord = 0;
+  GesvdjRecord lastGesvdj;
+  int lastGesvdDevice = -1;
   std::uintptr_t nextHandle = 0x1000;
   std::uint64_t nextOrder = 0;
   std::map<int, int> pendingError;  // device -> error of work already run, reported at the next wait
@@ -316,6 +323,22 @@ void ClearInjections() {
   for (auto& list : R().injections) list.clear();
   R().texts.clear();
   R().libraryProblem.clear();
+  R().solverStatusWord = 0;
+}
+
+void SetSolverStatusWord(int value) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().solverStatusWord = value;
+}
+
+GesvdjRecord LastGesvdj() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  return R().lastGesvdj;
+}
+
+int LastGesvdDevice() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  return R().lastGesvdDevice;
 }
 
 size_t CallCount(Call kind) {
@@ -341,6 +364,7 @@ Live LiveNow() {
   }
   live.blasHandles = r.blasHandles.size();
   live.solverHandles = r.solverHandles.size();
+  live.gesvdjInfos = r.gesvdjInfos.size();
   return live;
 }
 
@@ -348,7 +372,8 @@ std::string Describe(const Live& live) {
   std::ostringstream text;
   text << live.deviceBlocks << " device blocks (" << live.deviceBytes << " bytes), " << live.pinnedBlocks
        << " pinned blocks, " << live.streams << " streams, " << live.queuedWork << " queued works, "
-       << live.blasHandles << " cuBLAS handles, " << live.solverHandles << " cuSOLVER handles";
+       << live.blasHandles << " cuBLAS handles, " << live.solverHandles << " cuSOLVER handles, "
+       << live.gesvdjInfos << " gesvdj parameter objects";
   return text.str();
 }
 
@@ -366,6 +391,7 @@ void ResetRegistry() {
   r.streams.clear();
   r.blasHandles.clear();
   r.solverHandles.clear();
+  r.gesvdjInfos.clear();
   r.pendingError.clear();
   r.faults.clear();
 }
@@ -614,8 +640,10 @@ DeviceStatus StreamSynchronize(DeviceStream stream) {
 
 DeviceStatus DeviceSynchronize() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  if (const int code = Injected(Call::DeviceSynchronize)) return Result(code);
+  // A failed wait still waited: the queued work has run when it returns.
+  const int injected = Injected(Call::DeviceSynchronize);
   FlushDevice(currentDevice);
+  if (injected != 0) return Result(injected);
   return Result(TakePendingError(currentDevice));
 }
 
@@ -708,7 +736,10 @@ LibraryStatus BindStream(Call kind, Map& handles, Record* handle, DeviceStream s
 }  // namespace
 
 LibraryStatus BlasCreate(BlasHandle* handle) { return CreateHandle(Call::BlasCreate, R().blasHandles, handle); }
+// Like cublasDestroy, waits for the device first.
 LibraryStatus BlasDestroy(BlasHandle handle) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  FlushDevice(currentDevice);
   return DestroyHandle(Call::BlasDestroy, R().blasHandles, handle, "cuBLAS");
 }
 LibraryStatus BlasSetStream(BlasHandle handle, DeviceStream stream) {
@@ -723,6 +754,315 @@ LibraryStatus SolverDestroy(SolverHandle handle) {
 LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream) {
   return BindStream(Call::SolverSetStream, R().solverHandles, handle, stream);
 }
+
+// cuBLAS and cuSOLVER on Eigen. Arguments are checked when the call is made,
+// as the libraries check them; the work itself is queued on the handle's
+// stream and reaches device memory only through device addresses when it runs.
+namespace {
+
+constexpr int kBlasInvalidValue = 7;
+constexpr int kSolverNotInitialized = 1;
+constexpr int kSolverInvalidValue = 3;
+
+template <class T>
+using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
+
+// The storage of a column-major rows x cols matrix with leading dimension ld.
+template <class T>
+std::complex<T>* Storage(const void* device, int rows, int cols, int ld) {
+  if (rows == 0 || cols == 0) return nullptr;
+  const size_t elements = size_t(ld) * size_t(cols - 1) + size_t(rows);
+  return static_cast<std::complex<T>*>(HostAddress(device, elements * sizeof(std::complex<T>)));
+}
+
+template <class T>
+HostMatrix<T> Read(const void* device, int rows, int cols, int ld) {
+  HostMatrix<T> m(rows, cols);
+  const std::complex<T>* at = Storage<T>(device, rows, cols, ld);
+  for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows; ++r) m(r, c) = at[size_t(c) * ld + r];
+  }
+  return m;
+}
+
+template <class T>
+void Write(void* device, const HostMatrix<T>& m, int ld) {
+  std::complex<T>* at = Storage<T>(device, int(m.rows()), int(m.cols()), ld);
+  const std::complex<T> nan(std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::quiet_NaN());
+  for (Eigen::Index c = 0; c < m.cols(); ++c) {
+    for (int r = 0; r < ld && (c + 1 < m.cols() || r < m.rows()); ++r) {
+      at[size_t(c) * ld + r] = r < m.rows() ? m(r, c) : nan;  // padding rows are not written by the library
+    }
+  }
+}
+
+template <class T>
+void FillNaN(void* device, size_t elements) {
+  if (elements == 0) return;
+  auto* at = static_cast<std::complex<T>*>(HostAddress(device, elements * sizeof(std::complex<T>)));
+  std::fill(at, at + elements,
+            std::complex<T>(std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::quiet_NaN()));
+}
+
+// Runs library work as a queued job: a bad address becomes an illegal-address error.
+DeviceStatus RunGuarded(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const Fault&) {
+    return DeviceStatus{kErrorIllegalAddress};
+  }
+  return DeviceStatus{};
+}
+
+// A host scalar that must not be a device address.
+template <class T>
+bool ReadHostScalar(const CuComplex<T>* scalar, std::complex<T>* value) {
+  if (scalar == nullptr || IsDeviceAddress(scalar)) {
+    AddFault("a product's scalar at " + Hex(scalar) + " is not host memory");
+    return false;
+  }
+  *value = {scalar->x, scalar->y};
+  return true;
+}
+
+bool BlasSizesAccepted(int m, int n, int k, int lda, int ldb, int ldc) {
+  return m >= 0 && n >= 0 && k >= 0 && lda >= std::max(1, m) && ldb >= std::max(1, k) && ldc >= std::max(1, m);
+}
+
+// C = alpha A B + beta C; C is not read when beta is 0.
+template <class T>
+void Gemm(int m, int n, int k, std::complex<T> alpha, const void* a, int lda, const void* b, int ldb,
+          std::complex<T> beta, void* c, int ldc) {
+  HostMatrix<T> product = HostMatrix<T>::Zero(m, n);
+  if (k > 0) product = alpha * (Read<T>(a, m, k, lda) * Read<T>(b, k, n, ldb));
+  if (beta != std::complex<T>(0)) product += beta * Read<T>(c, m, n, ldc);
+  Write<T>(c, product, ldc);
+}
+
+const void* PointerEntry(const void* array, int index) {
+  const auto* slot = static_cast<const unsigned char*>(array) + size_t(index) * sizeof(void*);
+  void* value = nullptr;
+  std::memcpy(&value, HostAddress(slot, sizeof(void*)), sizeof(void*));
+  return value;
+}
+
+int GesvdjWorkSize(int m, int n) { return std::max(1, m * n + 2 * std::max(m, n) + 32); }
+int GesvdWorkSize(int m, int n) { return std::max(1, 2 * std::max(m, n) + n * n + 16); }
+
+template <class T>
+Eigen::BDCSVD<HostMatrix<T>> Decompose(const HostMatrix<T>& a, bool full) {
+  return Eigen::BDCSVD<HostMatrix<T>>(a, full ? (Eigen::ComputeFullU | Eigen::ComputeFullV)
+                                               : (Eigen::ComputeThinU | Eigen::ComputeThinV));
+}
+
+template <class T>
+void WriteValues(T* s, const Eigen::Matrix<T, Eigen::Dynamic, 1>& values) {
+  if (values.size() == 0) return;
+  auto* at = static_cast<T*>(HostAddress(s, size_t(values.size()) * sizeof(T)));
+  for (Eigen::Index i = 0; i < values.size(); ++i) at[i] = values(i);
+}
+
+void WriteStatusWord(int* devInfo, int value) {
+  std::memcpy(HostAddress(devInfo, sizeof(int)), &value, sizeof(int));
+}
+
+Handle* LiveSolver(SolverHandle handle) {
+  auto it = R().solverHandles.find(handle);
+  return it == R().solverHandles.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+template <class T>
+LibraryStatus BlasGemm3m(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha, const CuComplex<T>* a,
+                         int lda, const CuComplex<T>* b, int ldb, const CuComplex<T>* beta, CuComplex<T>* c, int ldc) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::BlasGemm3m)) return LibraryStatus{code};
+  auto it = R().blasHandles.find(handle);
+  if (it == R().blasHandles.end()) return LibraryStatus{kLibraryNotInitialized};
+  std::complex<T> al, be;
+  if (!BlasSizesAccepted(m, n, k, lda, ldb, ldc) || !ReadHostScalar(alpha, &al) || !ReadHostScalar(beta, &be)) {
+    return LibraryStatus{kBlasInvalidValue};
+  }
+  if (m == 0 || n == 0) return LibraryStatus{};
+  const int code = Submit(it->second.stream, [=]() {
+    return RunGuarded([&]() { Gemm<T>(m, n, k, al, a, lda, b, ldb, be, c, ldc); });
+  });
+  return LibraryStatus{code == 0 ? 0 : kBlasInvalidValue};
+}
+
+template <class T>
+LibraryStatus BlasGemmBatched(BlasHandle handle, int m, int n, int k, const CuComplex<T>* alpha,
+                              const void* aArray, int lda, const void* bArray, int ldb, const CuComplex<T>* beta,
+                              void* cArray, int ldc, int batchCount) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::BlasGemmBatched)) return LibraryStatus{code};
+  auto it = R().blasHandles.find(handle);
+  if (it == R().blasHandles.end()) return LibraryStatus{kLibraryNotInitialized};
+  std::complex<T> al, be;
+  if (!BlasSizesAccepted(m, n, k, lda, ldb, ldc) || batchCount < 0 || !ReadHostScalar(alpha, &al) ||
+      !ReadHostScalar(beta, &be)) {
+    return LibraryStatus{kBlasInvalidValue};
+  }
+  if (m == 0 || n == 0 || batchCount == 0) return LibraryStatus{};
+  const int code = Submit(it->second.stream, [=]() {
+    return RunGuarded([&]() {
+      for (int i = 0; i < batchCount; ++i) {
+        Gemm<T>(m, n, k, al, PointerEntry(aArray, i), lda, PointerEntry(bArray, i), ldb, be,
+                const_cast<void*>(PointerEntry(cArray, i)), ldc);
+      }
+    });
+  });
+  return LibraryStatus{code == 0 ? 0 : kBlasInvalidValue};
+}
+
+LibraryStatus SolverCreateGesvdjInfo(GesvdjInfo* info) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  *info = nullptr;
+  if (const int code = Injected(Call::SolverCreateGesvdjInfo)) return LibraryStatus{code};
+  auto* created = reinterpret_cast<GesvdjInfoRecord*>(R().nextHandle);
+  R().nextHandle += 16;
+  R().gesvdjInfos[created] = GesvdjRecord{};
+  *info = created;
+  return LibraryStatus{};
+}
+
+LibraryStatus SolverDestroyGesvdjInfo(GesvdjInfo info) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverDestroyGesvdjInfo)) return LibraryStatus{code};
+  if (R().gesvdjInfos.erase(info) == 0) {
+    AddFault("destroy of " + Hex(info) + ", which is not a live gesvdj parameter object");
+    return LibraryStatus{kSolverInvalidValue};
+  }
+  return LibraryStatus{};
+}
+
+LibraryStatus SolverSetGesvdjTolerance(GesvdjInfo info, double tolerance) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverSetGesvdjTolerance)) return LibraryStatus{code};
+  auto it = R().gesvdjInfos.find(info);
+  if (it == R().gesvdjInfos.end()) return LibraryStatus{kSolverInvalidValue};
+  it->second.tolerance = tolerance;
+  return LibraryStatus{};
+}
+
+LibraryStatus SolverSetGesvdjMaxSweeps(GesvdjInfo info, int sweeps) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverSetGesvdjMaxSweeps)) return LibraryStatus{code};
+  auto it = R().gesvdjInfos.find(info);
+  if (it == R().gesvdjInfos.end()) return LibraryStatus{kSolverInvalidValue};
+  it->second.maxSweeps = sweeps;
+  return LibraryStatus{};
+}
+
+namespace {
+
+bool GesvdjArgumentsAccepted(int econ, int m, int n, int lda, int ldu, int ldv, GesvdjInfo info) {
+  return (econ == 0 || econ == 1) && m >= 0 && n >= 0 && lda >= std::max(1, m) && ldu >= std::max(1, m) &&
+         ldv >= std::max(1, n) && R().gesvdjInfos.count(info) != 0;
+}
+
+}  // namespace
+
+template <class T>
+LibraryStatus SolverGesvdjBufferSize(SolverHandle handle, int econ, int m, int n, const CuComplex<T>*, int lda,
+                                     const T*, const CuComplex<T>*, int ldu, const CuComplex<T>*, int ldv,
+                                     int* lwork, GesvdjInfo info) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverGesvdjBufferSize)) return LibraryStatus{code};
+  if (LiveSolver(handle) == nullptr) return LibraryStatus{kSolverNotInitialized};
+  if (!GesvdjArgumentsAccepted(econ, m, n, lda, ldu, ldv, info)) return LibraryStatus{kSolverInvalidValue};
+  *lwork = GesvdjWorkSize(m, n);
+  return LibraryStatus{};
+}
+
+template <class T>
+LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComplex<T>* a, int lda, T* s,
+                           CuComplex<T>* u, int ldu, CuComplex<T>* v, int ldv, CuComplex<T>* work, int lwork,
+                           int* devInfo, GesvdjInfo info) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverGesvdj)) return LibraryStatus{code};
+  Handle* solver = LiveSolver(handle);
+  if (solver == nullptr) return LibraryStatus{kSolverNotInitialized};
+  if (!GesvdjArgumentsAccepted(econ, m, n, lda, ldu, ldv, info) || work == nullptr ||
+      lwork < GesvdjWorkSize(m, n)) {
+    return LibraryStatus{kSolverInvalidValue};
+  }
+  GesvdjRecord record = R().gesvdjInfos[info];
+  record.econ = econ;
+  record.device = currentDevice;
+  R().lastGesvdj = record;
+  const int statusWord = R().solverStatusWord;
+  const int code = Submit(solver->stream, [=]() {
+    return RunGuarded([&]() {
+      const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
+      FillNaN<T>(work, size_t(lwork));
+      FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);  // the input is destroyed
+      const auto svd = Decompose<T>(matrix, econ == 0);
+      WriteValues<T>(s, svd.singularValues());
+      Write<T>(u, svd.matrixU(), ldu);
+      Write<T>(v, svd.matrixV(), ldv);
+      WriteStatusWord(devInfo, statusWord);
+    });
+  });
+  return LibraryStatus{code == 0 ? 0 : kSolverInvalidValue};
+}
+
+template <class T>
+LibraryStatus SolverGesvdBufferSize(SolverHandle handle, int m, int n, int* lwork) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverGesvdBufferSize)) return LibraryStatus{code};
+  if (LiveSolver(handle) == nullptr) return LibraryStatus{kSolverNotInitialized};
+  if (m < 0 || n < 0) return LibraryStatus{kSolverInvalidValue};
+  *lwork = GesvdWorkSize(m, n);
+  return LibraryStatus{};
+}
+
+template <class T>
+LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, int lda, T* s, CuComplex<T>* u,
+                          int ldu, CuComplex<T>* vt, int ldvt, CuComplex<T>* work, int lwork, int* devInfo) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::SolverGesvd)) return LibraryStatus{code};
+  Handle* solver = LiveSolver(handle);
+  if (solver == nullptr) return LibraryStatus{kSolverNotInitialized};
+  // Like the library, only m >= n is decomposed.
+  if (m < n || n < 0 || lda < std::max(1, m) || ldu < std::max(1, m) || ldvt < std::max(1, n) || work == nullptr ||
+      lwork < GesvdWorkSize(m, n)) {
+    return LibraryStatus{kSolverInvalidValue};
+  }
+  R().lastGesvdDevice = currentDevice;
+  const int statusWord = R().solverStatusWord;
+  const int code = Submit(solver->stream, [=]() {
+    return RunGuarded([&]() {
+      const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
+      FillNaN<T>(work, size_t(lwork));
+      FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);
+      const auto svd = Decompose<T>(matrix, true);
+      WriteValues<T>(s, svd.singularValues());
+      Write<T>(u, svd.matrixU(), ldu);
+      Write<T>(vt, HostMatrix<T>(svd.matrixV().adjoint()), ldvt);
+      WriteStatusWord(devInfo, statusWord);
+    });
+  });
+  return LibraryStatus{code == 0 ? 0 : kSolverInvalidValue};
+}
+
+#define ZENTRIX_LIBRARY_CALLS(T)                                                                                    \
+  template LibraryStatus BlasGemm3m<T>(BlasHandle, int, int, int, const CuComplex<T>*, const CuComplex<T>*, int,   \
+                                       const CuComplex<T>*, int, const CuComplex<T>*, CuComplex<T>*, int);          \
+  template LibraryStatus BlasGemmBatched<T>(BlasHandle, int, int, int, const CuComplex<T>*, const void*, int,       \
+                                            const void*, int, const CuComplex<T>*, void*, int, int);               \
+  template LibraryStatus SolverGesvdjBufferSize<T>(SolverHandle, int, int, int, const CuComplex<T>*, int,           \
+                                                   const T*, const CuComplex<T>*, int, const CuComplex<T>*, int,    \
+                                                   int*, GesvdjInfo);                                               \
+  template LibraryStatus SolverGesvdj<T>(SolverHandle, int, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,   \
+                                         CuComplex<T>*, int, CuComplex<T>*, int, int*, GesvdjInfo);                 \
+  template LibraryStatus SolverGesvdBufferSize<T>(SolverHandle, int, int, int*);                                    \
+  template LibraryStatus SolverGesvd<T>(SolverHandle, int, int, CuComplex<T>*, int, T*, CuComplex<T>*, int,         \
+                                        CuComplex<T>*, int, CuComplex<T>*, int, int*);
+ZENTRIX_LIBRARY_CALLS(float)
+ZENTRIX_LIBRARY_CALLS(double)
+#undef ZENTRIX_LIBRARY_CALLS
 
 }  // namespace leaf
 }  // namespace zentrix

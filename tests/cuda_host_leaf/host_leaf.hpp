@@ -38,6 +38,16 @@ enum class Call {
   SolverDestroy,
   SolverSetStream,
   Launch,
+  BlasGemm3m,
+  BlasGemmBatched,
+  SolverCreateGesvdjInfo,
+  SolverDestroyGesvdjInfo,
+  SolverSetGesvdjTolerance,
+  SolverSetGesvdjMaxSweeps,
+  SolverGesvdjBufferSize,
+  SolverGesvdj,
+  SolverGesvdBufferSize,
+  SolverGesvd,
   kCount
 };
 
@@ -70,6 +80,20 @@ void FailCall(Call kind, size_t nth, int code, const std::string& text = "");
 void SetGpuLibraryProblem(const std::string& problem);
 void ClearInjections();
 
+// The status word that the next decompositions write (0 once this is cleared).
+void SetSolverStatusWord(int value);
+
+// What the last Jacobi decomposition was given, and on which device it ran.
+struct GesvdjRecord {
+  double tolerance = 0;  // 0 and 0: the library's defaults, never set
+  int maxSweeps = 0;
+  int econ = 0;
+  int device = -1;
+};
+GesvdjRecord LastGesvdj();
+// The device of the last QR-based decomposition (-1 before the first).
+int LastGesvdDevice();
+
 // Calls of each kind made so far (failed ones included).
 size_t CallCount(Call kind);
 
@@ -81,6 +105,7 @@ struct Live {
   size_t queuedWork = 0;
   size_t blasHandles = 0;
   size_t solverHandles = 0;
+  size_t gesvdjInfos = 0;
   bool operator==(const Live&) const = default;
 };
 Live LiveNow();

@@ -24,15 +24,13 @@ std::mt19937 SeededGenerator(std::random_device& device) {
 }  // namespace
 
 template <class T>
-CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings,
-                                DecompositionServiceFactory<T> gpuFactory)
+CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings)
     : settings(EngineSettings::FromRunSettings(settings)),
       numQubits(numQubits),
       numClbits(numClbits),
       globalPhase(static_cast<T>(globalPhase)),
       randomGenerator(SeededGenerator(randomDevice)),
-      classicalBits(numClbits, 0),
-      gpuDecomposition(std::move(gpuFactory)) {}
+      classicalBits(numClbits, 0) {}
 
 template <class T>
 CpuCoreEngine<T>::CpuCoreEngine(const CpuCoreEngine& source)
@@ -45,7 +43,6 @@ CpuCoreEngine<T>::CpuCoreEngine(const CpuCoreEngine& source)
       randomGenerator(SeededGenerator(randomDevice)),
       uniformDistribution(source.uniformDistribution),
       classicalBits(source.classicalBits),
-      gpuDecomposition(source.gpuDecomposition.Factory()),
       state(source.state),
       auxiliaryBonds(source.auxiliaryBonds) {
   guideStrings = source.guideStrings;
@@ -99,7 +96,7 @@ std::string CpuCoreEngine<T>::GetMemoryUsageText() {
   size_t core = state.MemoryBytes();
   for (const auto& bond : auxiliaryBonds) core += bond.size() * sizeof(T);
   const size_t backupBytes = backup ? backup->MemoryBytes() : 0;
-  const size_t gpu = gpuDecomposition.ReservedBytes();
+  const size_t gpu = gpuDecomposition->ReservedBytes();
   constexpr size_t kMegabyte = 1048576;
   const size_t total = (core + backupBytes) / kMegabyte + gpu / kMegabyte;
   return "Core:" + std::to_string(core) + " Backup:" + std::to_string(backupBytes) + " GPU:" + std::to_string(gpu) +
@@ -183,7 +180,8 @@ void CpuCoreEngine<T>::SetSequentialMeasureFlag(bool sequential) {
 
 template <class T>
 SplitRouting<T> CpuCoreEngine<T>::Routing() {
-  return SplitRouting<T>{settings.GpuDecompositionAllowed(), settings.jacobiAlways, &gpuDecomposition};
+  return SplitRouting<T>{settings.GpuDecompositionAllowed(), settings.jacobiAlways, gpuDecomposition.get(),
+                         settings.gpuDevice};
 }
 
 template <class T>

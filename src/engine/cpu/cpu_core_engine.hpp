@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cpu/decomposition_service.hpp"
 #include "engine/cpu/engine_settings.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
@@ -31,8 +30,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   using Matrix = ComplexMatrix<T>;
 
   // settings: the run's snapshot; the engine reads nothing from the process-wide settings.
-  CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings,
-                DecompositionServiceFactory<T> gpuFactory = DefaultGpuDecompositionFactory<T>());
+  CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings);
   // A scratch copy of the current state (no backup, cap 64) for the state queries.
   CpuCoreEngine(const CpuCoreEngine& source);
   CpuCoreEngine& operator=(const CpuCoreEngine&) = delete;
@@ -209,7 +207,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   size_t maxBondDimension = 64;
   bool statePreloaded = false;
   bool sequentialMeasure = false;
-  GpuDecompositionSeam<T> gpuDecomposition;
+  // Made on the first GPU split; a copy makes its own.
+  std::unique_ptr<GpuDecompositionContext<T>> gpuDecomposition = std::make_unique<GpuDecompositionContext<T>>();
   MpsState<T> state;
   // One trivial bond per qubit beside the bonds; only the memory text counts it.
   std::vector<BondValues<T>> auxiliaryBonds;

@@ -13,6 +13,7 @@ EngineSettings EngineSettings::FromRunSettings(const RunSettings& settings) {
   engine.synchronous = settings.sync;
   engine.threadCountA = settings.omp_threads;
   engine.threadCountB = settings.hardware_threads;
+  engine.gpuDevice = settings.gpu_device;
   return engine;
 }
 

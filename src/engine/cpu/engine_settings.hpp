@@ -18,6 +18,7 @@ struct EngineSettings {
   bool synchronous = true;
   uint64_t threadCountA = 1;  // worker thread count of the run
   uint64_t threadCountB = 1;  // hardware thread count
+  int64_t gpuDevice = -1;     // the run's device for GPU decompositions (negative: device 0)
 
   static EngineSettings FromRunSettings(const RunSettings& settings);
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cuda/cu_svd_result.hpp"
+#include "cuda/cuda_device.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
@@ -37,14 +39,29 @@ Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod meth
   }
 }
 
+// The pair on the engine's context, with the run's device current on this
+// thread for the context's creation and the decomposition; no CPU fall-back.
 template <class T>
-Decomposition<T> DecomposeOnGpu(const ComplexMatrix<T>& theta, size_t cap, GpuDecompositionSeam<T>& seam) {
-  TruncatedSvd<T> result = seam.Service().Decompose(theta, cap);
-  const auto k = static_cast<Eigen::Index>(result.values.size());
-  const bool consistent = k >= 1 && result.values.size() <= cap && result.u.rows() == theta.rows() &&
-                          result.v.rows() == theta.cols() && result.u.cols() >= k && result.v.cols() >= k;
+Decomposition<T> DecomposeOnGpu(const ComplexMatrix<T>& theta, size_t cap, GpuDecompositionContext<T>& gpu,
+                                int64_t gpuDevice) {
+  const int device = GpuDecompositionContext<T>::DeviceOf(gpuDevice);
+  ScopedCudaDevice current(device);
+  CuContext<T>& context = gpu.Get(device);
+  CuSvdResult<T> result(theta.data(), static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), cap,
+                        &context);
+  const auto [uCols, uRows] = result.GetUShape();
+  const auto [vCols, vRows] = result.GetVShape();
+  Decomposition<T> factors;
+  factors.u.resize(static_cast<Eigen::Index>(uRows), static_cast<Eigen::Index>(uCols));
+  factors.v.resize(static_cast<Eigen::Index>(vRows), static_cast<Eigen::Index>(vCols));
+  result.CopyUToHost(factors.u.data());
+  result.CopyVToHost(factors.v.data());
+  result.CopySingularValuesToHost(factors.values);
+  const auto k = static_cast<Eigen::Index>(factors.values.size());
+  const bool consistent = k >= 1 && factors.values.size() <= cap && factors.u.rows() == theta.rows() &&
+                          factors.v.rows() == theta.cols() && factors.u.cols() >= k && factors.v.cols() >= k;
   if (!consistent) throw std::runtime_error("GPU decomposition returned factors of the wrong shape");
-  return {std::move(result.u), std::move(result.v), std::move(result.values)};
+  return factors;
 }
 
 }  // namespace
@@ -115,8 +132,8 @@ DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues
       static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpuAllowed, routing.jacobiAlways);
   Decomposition<T> factors;
   if (method == DecompositionMethod::Gpu) {
-    if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU seam");
-    factors = DecomposeOnGpu(theta, cap, *routing.gpu);
+    if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
+    factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpuDevice);
   } else {
     factors = DecomposeOnCpu(std::move(theta), method);
     factors.values.resize(RetainedValueCount(factors.values, cap));

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
-#include "engine/cpu/decomposition_service.hpp"
+#include "engine/cpu/bond_values.hpp"
+#include "engine/cpu/gpu_decomposition_context.hpp"
 
 namespace zentrix {
 
@@ -12,7 +14,8 @@ template <class T>
 struct SplitRouting {
   bool gpuAllowed = false;    // the backend may hand large pairs to the GPU
   bool jacobiAlways = false;  // run option "defaults"
-  GpuDecompositionSeam<T>* gpu = nullptr;
+  GpuDecompositionContext<T>* gpu = nullptr;
+  int64_t gpuDevice = -1;  // the run's gpu_device
 };
 
 // Pair matrices of this many elements or more go to the GPU where allowed; the

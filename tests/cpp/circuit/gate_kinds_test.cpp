@@ -1,4 +1,5 @@
 #include "circuit/gate_kinds.hpp"
+#include "circuit/qelib1_gates.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,8 @@ TEST(GateKinds, Qelib1MembershipFollowsTheIncludeFile) {
     EXPECT_EQ(IsQelib1Gate(row.opcode), qelib1.count(std::string(row.qasm_name)) == 1) << row.opcode;
   }
   EXPECT_FALSE(IsQelib1Gate(GateUnset));
+  for (const std::string& name : qelib1) EXPECT_TRUE(IsQelib1GateName(name)) << name;
+  for (const char* name : {"ecr", "r", "rcccx", "cs", "U", "CX", ""}) EXPECT_FALSE(IsQelib1GateName(name)) << name;
 }
 
 TEST(GateKinds, PairKernelOfTheTwoQubitPath) {

@@ -1,11 +1,13 @@
 // Two-site updates on the engine's chain: exchanges, re-splits, the cap, and
-// the hand-over of large decompositions to the GPU seam.
+// the hand-over of large decompositions to the GPU (the host leaf's solver).
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
-#include "cpu_stand_in.hpp"
+#include "cuda/device_leaf.hpp"
 #include "engine_test_support.hpp"
+#include "host_leaf.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -108,44 +110,106 @@ TYPED_TEST(CpuTwoSiteUpdate, CapBoundsEveryBondAndKeepsTheNorm) {
   EXPECT_NEAR(norm, 1.0, 1e-4);
 }
 
-TYPED_TEST(CpuTwoSiteUpdate, LargePairsGoToTheGpuSeamOnlyOffCedar) {
+size_t SolverCalls() {
+  return host_leaf::CallCount(host_leaf::Call::SolverGesvd) + host_leaf::CallCount(host_leaf::Call::SolverGesvdj);
+}
+
+size_t ContextsMade() { return host_leaf::CallCount(host_leaf::Call::SolverCreate); }
+
+TYPED_TEST(CpuTwoSiteUpdate, LargePairsGoToTheGpuOnlyOffCedar) {
   using T = TypeParam;
   constexpr size_t kQubits = 12;  // the middle pairs reach 64 x 64
-  int created = 0;
-  int calls = 0;
-  auto factory = [&] {
-    ++created;
-    return std::make_unique<CpuStandIn<T>>(&calls);
-  };
   std::mt19937_64 rng(4);
-  CpuCoreEngine<T> maple(kQubits, 0, 0.0, EngineRunSettings("maple_zentrix"), factory);
+  const size_t contexts = ContextsMade();
+  const size_t calls = SolverCalls();
+  CpuCoreEngine<T> maple(kQubits, 0, 0.0, EngineRunSettings("maple_zentrix"));
   maple.InitializeState(64, false, false, 0.0);
   DenseState dense(kQubits);
   Brickwork(maple, &dense, kQubits, 3, rng);
-  EXPECT_EQ(created, 0);  // small pairs: no service, no device memory
+  EXPECT_EQ(ContextsMade(), contexts);  // small pairs: no context, no device memory
+  EXPECT_EQ(SolverCalls(), calls);
   EXPECT_NE(maple.GetMemoryUsageText().find(" GPU:0 "), std::string::npos);
   Brickwork(maple, &dense, kQubits, 11, rng);
-  EXPECT_EQ(created, 1);
-  EXPECT_GT(calls, 0);
-  EXPECT_NE(maple.GetMemoryUsageText().find(" GPU:1234 "), std::string::npos);
+  EXPECT_EQ(ContextsMade(), contexts + 1);
+  EXPECT_GT(SolverCalls(), calls);
+  EXPECT_EQ(host_leaf::TakeFaults(), std::vector<std::string>{});
+  EXPECT_EQ(maple.GetMemoryUsageText().find(" GPU:0 "), std::string::npos);
   EXPECT_GT(Fidelity(maple.GetStatevector(), dense.amplitudes()), 1 - kInfidelityBound);
 
-  // The all-CPU backend never opens the seam, and larger pairs use divide and conquer.
-  auto refuse = []() -> std::unique_ptr<DecompositionService<T>> {
-    ADD_FAILURE() << "cedar asked for the GPU";
-    return nullptr;
-  };
+  // The all-CPU backend never makes a context, and larger pairs use divide and conquer.
   constexpr size_t kCedarQubits = 14;
-  CpuCoreEngine<T> cedar(kCedarQubits, 0, 0.0, EngineRunSettings("cedar_zentrix", false), refuse);
+  const size_t beforeCedar = ContextsMade();
+  const size_t callsBeforeCedar = SolverCalls();
+  CpuCoreEngine<T> cedar(kCedarQubits, 0, 0.0, EngineRunSettings("cedar_zentrix", false));
   cedar.InitializeState(128, false, false, 0.0);
   DenseState cedarDense(kCedarQubits);
   Brickwork(cedar, &cedarDense, kCedarQubits, 14, rng);
+  EXPECT_EQ(ContextsMade(), beforeCedar);
+  EXPECT_EQ(SolverCalls(), callsBeforeCedar);
   EXPECT_GT(Fidelity(cedar.GetStatevector(), cedarDense.amplitudes()), 1 - kInfidelityBound);
 
-  // Without a GPU service in this build, a backend that hands pairs over fails clearly.
+  // A context that cannot be made fails the split with its own text, with no CPU fall-back.
   CpuCoreEngine<T> unserved(kQubits, 0, 0.0, EngineRunSettings("birch_zentrix"));
   unserved.InitializeState(64, false, false, 0.0);
-  EXPECT_THROW(Brickwork(unserved, nullptr, kQubits, 14, rng), std::runtime_error);
+  Brickwork(unserved, nullptr, kQubits, 3, rng);
+  host_leaf::FailCall(host_leaf::Call::Malloc, 1, kDeviceErrorMemoryAllocation);
+  const size_t callsBeforeFailure = SolverCalls();
+  try {
+    Brickwork(unserved, nullptr, kQubits, 11, rng);
+    ADD_FAILURE() << "the split did not fail";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "Could not allocate memory for device information.");
+  }
+  host_leaf::ClearInjections();
+  EXPECT_EQ(SolverCalls(), callsBeforeFailure);
+}
+
+// The split's pairs pass through the GPU on maple and agree with the dense reference.
+TYPED_TEST(CpuTwoSiteUpdate, GpuSplitsFollowTheDenseReference) {
+  using T = TypeParam;
+  for (size_t qubits : {12u, 13u, 14u}) {
+    SCOPED_TRACE(qubits);
+    std::mt19937_64 rng(10 + qubits);
+    CpuCoreEngine<T> engine(qubits, 0, 0.0, EngineRunSettings("maple_zentrix"));
+    engine.InitializeState(1024, false, false, 0.0);  // a cap that truncates nothing
+    DenseState dense(qubits);
+    const size_t calls = SolverCalls();
+    Brickwork(engine, &dense, qubits, static_cast<int>(qubits), rng);
+    EXPECT_GT(SolverCalls(), calls);
+    EXPECT_GT(Fidelity(engine.GetStatevector(), dense.amplitudes()), 1 - kInfidelityBound);
+  }
+}
+
+// With two devices and gpu_device 1, the context and every decomposition land
+// on device 1, also from another thread, and each thread keeps its device.
+TYPED_TEST(CpuTwoSiteUpdate, SplitsRunOnTheRunsDevice) {
+  using T = TypeParam;
+  host_leaf::ConfigureDevices({host_leaf::HostDevice{"first"}, host_leaf::HostDevice{"second"}});
+  RunSettings settings = EngineRunSettings("maple_zentrix");
+  settings.gpu_device = 1;
+  {
+    std::mt19937_64 rng(21);
+    CpuCoreEngine<T> engine(12, 0, 0.0, settings);
+    engine.InitializeState(64, false, false, 0.0);
+    Brickwork(engine, nullptr, 12, 12, rng);
+    EXPECT_EQ(host_leaf::LastGesvdDevice(), 1);
+    int current = -1;
+    ASSERT_TRUE(leaf::GetDevice(&current).Ok());
+    EXPECT_EQ(current, 0);
+    std::thread worker([&] {
+      std::mt19937_64 workerRng(22);
+      const size_t calls = SolverCalls();
+      Brickwork(engine, nullptr, 12, 4, workerRng);
+      EXPECT_GT(SolverCalls(), calls);
+      EXPECT_EQ(host_leaf::LastGesvdDevice(), 1);
+      int workerDevice = -1;
+      EXPECT_TRUE(leaf::GetDevice(&workerDevice).Ok());
+      EXPECT_EQ(workerDevice, 0);
+    });
+    worker.join();
+  }
+  EXPECT_EQ(host_leaf::TakeFaults(), std::vector<std::string>{});
+  host_leaf::ConfigureDevices(host_leaf::DefaultDevices());
 }
 
 }  // namespace

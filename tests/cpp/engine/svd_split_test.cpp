@@ -9,8 +9,8 @@
 #include <random>
 
 #include "engine/cpu/qubit_tensor.hpp"
-#include "cpu_stand_in.hpp"
 #include "foundation/exceptions.hpp"
+#include "host_leaf.hpp"
 
 namespace zentrix {
 namespace {
@@ -214,8 +214,11 @@ TYPED_TEST(SvdSplitTest, RealPairsReachTheirDecomposition) {
   using T = TypeParam;
   using M = DecompositionMethod;
   std::mt19937_64 rng(4);
-  int serviceCalls = 0;
-  GpuDecompositionSeam<T> seam([&] { return std::make_unique<testing::CpuStandIn<T>>(&serviceCalls); });
+  // Decompositions the solver stand-in of the host leaf has run.
+  auto solverCalls = [] {
+    return host_leaf::CallCount(host_leaf::Call::SolverGesvd) + host_leaf::CallCount(host_leaf::Call::SolverGesvdj);
+  };
+  GpuDecompositionContext<T> gpu;
   struct Case {
     Eigen::Index rows, cols;
     bool gpuAllowed, jacobiAlways;
@@ -232,10 +235,10 @@ TYPED_TEST(SvdSplitTest, RealPairsReachTheirDecomposition) {
     std::vector<double> values(20);
     for (size_t i = 0; i < values.size(); ++i) values[i] = 1.0 / (1.0 + static_cast<double>(i));
     const Matrix<double> theta = ThetaWithSingularValues(values, c.rows, c.cols, rng);
-    const int callsBefore = serviceCalls;
-    const auto split = Split(PairOf<T>(theta, 64), SplitRouting<T>{c.gpuAllowed, c.jacobiAlways, &seam});
+    const size_t callsBefore = solverCalls();
+    const auto split = Split(PairOf<T>(theta, 64), SplitRouting<T>{c.gpuAllowed, c.jacobiAlways, &gpu});
     EXPECT_EQ(split.method, c.expected) << c.rows << "x" << c.cols;
-    EXPECT_EQ(serviceCalls - callsBefore, c.expected == M::Gpu ? 1 : 0);
+    EXPECT_EQ(solverCalls() - callsBefore, c.expected == M::Gpu ? 1u : 0u);
     EXPECT_EQ(split.bond.size(), 20u);
     EXPECT_TRUE(Rebuilt(split.left, split.bond, split.right).isApprox(theta / theta.norm(), 1e-4));
   }

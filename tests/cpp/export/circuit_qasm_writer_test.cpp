@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +12,13 @@
 #include <sstream>
 #include <string_view>
 
+#include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
+#include "circuit/instruction_names.hpp"
+#include "export/qasm2_gate_definitions.hpp"
+#include "qasm/qasm2.hpp"
+#include "circuit/gate_kinds.hpp"
+#include "circuit/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -122,10 +130,10 @@ TEST(CircuitQasmWriter, DefinitionCases) {
        {Block("foo", {0}, {1.0}, {Op(GateX, {0})}), Block("foo", {0}, {1.0 + 1e-8}, {Op(GateX, {0})})},
        "\n\n// Custom gate definitions\ngate foo_1 (p0) q_a {\nx q_a;\n}\n\ngate foo_2 (p0) q_a {\nx q_a;\n}\n\n",
        "foo_1(1.00000000000000000e+00) q[0];\nfoo_2(" + Scientific(1.0 + 1e-8) + ") q[0];\n"},
-      {"letter case is ignored in matching and kept in writing",
+      {"letter case is ignored in matching; an OpenQASM 2 name starts lower-case",
        {Block("MyGate", {0}, {0.0}, {Op(GateX, {0})}), Block("mygate", {0}, {0.0}, {Op(GateX, {0})})},
-       "\n\n// Custom gate definitions\ngate MyGate (p0) q_a {\nx q_a;\n}\n\n",
-       "MyGate(0.00000000000000000e+00) q[0];\nMyGate(0.00000000000000000e+00) q[0];\n"},
+       "\n\n// Custom gate definitions\ngate myGate (p0) q_a {\nx q_a;\n}\n\n",
+       "myGate(0.00000000000000000e+00) q[0];\nmyGate(0.00000000000000000e+00) q[0];\n"},
       {"unbound parameters are declared by name",
        {[] {
          InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"theta"})});
@@ -169,32 +177,224 @@ TEST(CircuitQasmWriter, DefinitionCases) {
   }
 }
 
+TEST(CircuitQasmWriter, BlocksTakeClassicalBitsOnlyWhenTheirBodiesUseThem) {
+  auto circuit = Circuit(2, 2);
+  InstructionPtr measuring = Block("meas", {0}, {}, {Op(GateMeasure, {0}, {}, {1})});
+  measuring->clbits = {1};
+  InstructionPtr unitary = Block("bell", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})});
+  unitary->clbits = {0, 1};  // a circuit's to_gate block carries its classical bits
+  Add(*circuit, {measuring, unitary});
+  for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
+    const std::string text = WriteCircuitQasm(*circuit, dialect);
+    EXPECT_NE(text.find("gate meas q_a, c_b {\nmeasure q_a -> c_b;\n}\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("gate bell q_a, q_b {\n"), std::string::npos) << text;
+    EXPECT_EQ(Instructions(text), "meas q[0], c[1];\nbell q[0], q[1];\n");
+  }
+}
+
 TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
-  auto refusal = [](const QuantumCircuit& circuit) -> std::string {
+  auto refusal = [](const QuantumCircuit& circuit, QasmDialect dialect) -> std::string {
     try {
-      Qasm2(circuit);
+      WriteCircuitQasm(circuit, dialect);
     } catch (const RunTimeError& error) {
       return error.what();
     }
     return "(accepted)";
   };
-  {
+  for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
     QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "my-reg")}, {}, {}, "x", 0.0);
-    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: my-reg");
+    EXPECT_EQ(refusal(circuit, dialect), "Invalid name for OpenQASM output: my-reg");
+    for (const char* label : {"bad name", "", "x;y"}) {
+      auto blocks = Circuit(2, 0);
+      Add(*blocks, {Block("ok", {0}, {}, {Block(label, {0}, {}, {})})});
+      EXPECT_EQ(refusal(*blocks, dialect), std::string("Invalid name for OpenQASM output: ") + label);
+    }
+    auto fine = Circuit(2, 1);
+    Add(*fine, {Block("_Ok9", {0}, {}, {Op(GateH, {0})})});
+    EXPECT_EQ(refusal(*fine, dialect).find("Invalid"), std::string::npos);
   }
-  {
-    QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q")}, {},
-                           {std::make_shared<ClassicalRegister>(1, "1c")}, "x", 0.0);
-    EXPECT_EQ(refusal(circuit), "Invalid name for OpenQASM output: 1c");
+  // A name starting with a digit is no OpenQASM 3 identifier; OpenQASM 2 output prefixes it.
+  QuantumCircuit digits({std::make_shared<QuantumRegister>(1, "q")}, {}, {std::make_shared<ClassicalRegister>(1, "1c")},
+                        "x", 0.0);
+  EXPECT_EQ(refusal(digits, QasmDialect::OpenQasm3), "Invalid name for OpenQASM output: 1c");
+  EXPECT_NE(Qasm2(digits).find("creg r_1c[1];\n"), std::string::npos);
+}
+
+TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
+  auto reg = [](const char* name) { return std::make_shared<QuantumRegister>(1, name); };
+  QuantumCircuit circuit({reg("Q"), reg("q"), reg("H"), reg("2x"), reg("r"), reg("ryy")}, {},
+                         {std::make_shared<ClassicalRegister>(2, "C")}, "names", 0.0);
+  Add(circuit, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})}), Block("Bell", {0}, {}, {Op(GateH, {0})}),
+                Block("cx", {0}, {}, {Op(GateX, {0})}), Block("9lives", {0}, {}, {Op(GateX, {0})}),
+                Block("ecr", {0}, {}, {Op(GateX, {0})}),
+                OnRegister(Op(GateRyy, {4, 5}, {0.5}), *circuit.classical_registers[0], 1)});
+  const std::string text = Qasm2(circuit);
+  // "q" keeps its name, so "Q" is numbered; "r" stays a register name; "ryy" clashes
+  // with the gate the text defines.
+  EXPECT_NE(text.find("\n// Register definitions\nqreg q_1[1];\nqreg q[1];\nqreg h_1[1];\nqreg r_2x[1];\n"
+                      "qreg r[1];\nqreg ryy_1[1];\ncreg c[2];\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(Instructions(text),
+            "gms(5.00000000000000000e-01) q_1[0], q[0];\nbell q_1[0];\ncx_1 q_1[0];\ng_9lives q_1[0];\necr_1 q_1[0];\n"
+            "if (c == 1) ryy(5.00000000000000000e-01) r[0], ryy_1[0];\n");
+  for (const char* header : {"gate gms (p0) q_a, q_b {", "gate bell q_a {", "gate cx_1 q_a {", "gate g_9lives q_a {",
+                             "gate ecr_1 q_a {"}) {
+    EXPECT_NE(text.find(header), std::string::npos) << header;
   }
-  for (const char* label : {"bad name", "", "x;y"}) {
-    auto circuit = Circuit(2, 0);
-    Add(*circuit, {Block("ok", {0}, {}, {Block(label, {0}, {}, {})})});
-    EXPECT_EQ(refusal(*circuit), std::string("Invalid name for OpenQASM output: ") + label);
+  // OpenQASM 3 keeps the names as they are (and refuses "2x").
+  EXPECT_THROW(Qasm3(circuit), RunTimeError);
+  QuantumCircuit plain({reg("Q"), reg("q")}, {}, {}, "plain", 0.0);
+  Add(plain, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})})});
+  const std::string qasm3 = Qasm3(plain);
+  EXPECT_NE(qasm3.find("qubit[1] Q;\nqubit[1] q;\n"), std::string::npos) << qasm3;
+  EXPECT_NE(qasm3.find("\nGms(5.00000000000000000e-01) Q[0], q[0];\n"), std::string::npos) << qasm3;
+}
+
+TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
+  auto circuit = Circuit(3, 0);
+  Add(*circuit, {Op(GateEcr, {0, 1}), Named(GateRyyParam, {1, 2}, {"theta"}), Op(GateRyy, {0, 2}, {0.5}),
+                 Block("blk", {0, 1}, {}, {Op(GateDcx, {0, 1}), Op(GateEcr, {1, 0})}), Op(GateH, {0})});
+  const std::string text = Qasm2(*circuit);
+  const std::string head = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\n";
+  ASSERT_EQ(text.substr(0, head.size()), head);
+  // In table order, each once, whether used at the top level or inside a block.
+  std::string expected = head;
+  for (int32_t opcode : {GateDcx, GateEcr, GateRyy}) expected += Qasm2DefinitionText(*FindQasm2GateDefinition(opcode));
+  expected += "\n// Register definitions\n";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(Instructions(text), "ecr q[0], q[1];\nryy(theta) q[1], q[2];\nryy(5.00000000000000000e-01) q[0], q[2];\n"
+                                "blk q[0], q[1];\nh q[0];\n");
+  // OpenQASM 3 output is unchanged by this.
+  EXPECT_EQ(Qasm3(*circuit).find("gate ecr"), std::string::npos);
+}
+
+TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {
+  for (const Qasm2GateDefinition& definition : Qasm2GateDefinitions()) {
+    const std::string text(definition.signature);
+    const std::string name(definition.name);
+    EXPECT_FALSE(IsQelib1GateName(name)) << name;
+    EXPECT_TRUE(text.rfind("gate " + name + "(", 0) == 0 || text.rfind("gate " + name + " ", 0) == 0) << text;
+    for (int32_t kind : definition.kinds) {
+      if (kind != 0) {
+        EXPECT_EQ(std::string(GateQasmName(kind)), name);
+      }
+    }
   }
-  auto fine = Circuit(2, 1);
-  Add(*fine, {Block("_Ok9", {0}, {}, {Op(GateH, {0})})});
-  EXPECT_EQ(refusal(*fine).find("Invalid"), std::string::npos);
+}
+
+// Reads tests/data/qasm2_definition_matrices.txt (make_qasm2_definition_matrices.py).
+struct DefinitionReference {
+  std::string name;
+  std::vector<double> args;
+  int qubits = 0;
+  std::vector<std::complex<double>> matrix;  // row by row
+};
+
+std::vector<DefinitionReference> ReadDefinitionReferences() {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/qasm2_definition_matrices.txt");
+  EXPECT_TRUE(file.good());
+  std::vector<DefinitionReference> rows;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    DefinitionReference row;
+    size_t count = 0;
+    fields >> row.name >> count;
+    row.args.resize(count);
+    for (double& arg : row.args) fields >> arg;
+    fields >> row.qubits;
+    row.matrix.resize(size_t{1} << (2 * row.qubits));
+    for (std::complex<double>& entry : row.matrix) {
+      double re = 0, im = 0;
+      fields >> re >> im;
+      entry = {re, im};
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// Multiplies the columns of unitary (dimension 2^n, qubit 0 the low bit) by an
+// instruction's matrix, blocks through their bodies.
+void ApplyInstruction(const Instruction& instruction, std::vector<std::vector<std::complex<double>>>& columns) {
+  if (instruction.IsComposite()) {
+    for (const InstructionPtr& nested : instruction.nested) ApplyInstruction(*nested, columns);
+    return;
+  }
+  const auto& m = instruction.matrix;
+  const size_t k = instruction.qubits.size();
+  ASSERT_EQ(static_cast<size_t>(m.rows()), size_t{1} << k) << GetInstructionQasmName(instruction);
+  for (std::vector<std::complex<double>>& column : columns) {
+    std::vector<std::complex<double>> out(column.size());
+    for (size_t index = 0; index < column.size(); ++index) {
+      size_t local = 0;  // the gate's basis index of this amplitude
+      for (size_t j = 0; j < k; ++j) local |= ((index >> instruction.qubits[j]) & 1u) << j;
+      for (size_t other = 0; other < (size_t{1} << k); ++other) {
+        size_t source = index;
+        for (size_t j = 0; j < k; ++j) {
+          const size_t bit = size_t{1} << instruction.qubits[j];
+          source = ((other >> j) & 1u) ? (source | bit) : (source & ~bit);
+        }
+        out[index] += m(static_cast<Eigen::Index>(local), static_cast<Eigen::Index>(other)) * column[source];
+      }
+    }
+    column = std::move(out);
+  }
+}
+
+TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
+  const testing::PrecisionScope double_precision(true);  // the gate methods' matrices in double
+  const std::vector<DefinitionReference> references = ReadDefinitionReferences();
+  std::vector<std::string> checked;
+  for (const DefinitionReference& reference : references) {
+    SCOPED_TRACE(reference.name);
+    const auto row = std::find_if(Qasm2GateDefinitions().begin(), Qasm2GateDefinitions().end(),
+                                  [&](const Qasm2GateDefinition& d) { return d.name == reference.name; });
+    ASSERT_NE(row, Qasm2GateDefinitions().end());
+    checked.push_back(reference.name);
+    // The definition as the writer emits it for one instruction of the gate.
+    auto circuit = Circuit(reference.qubits, 0);
+    std::vector<int64_t> operands;
+    for (int i = 0; i < reference.qubits; ++i) operands.push_back(i);
+    if (row->value_body != nullptr) {
+      circuit->rv(reference.args[0], reference.args[1], reference.args[2], 0, "");
+    } else {
+      Add(*circuit, {Op(static_cast<Gates>(row->kinds[0]), operands, reference.args)});
+    }
+    const std::string text = Qasm2(*circuit);
+    const std::string head = "\ngate " + reference.name;
+    const size_t start = text.find(head);
+    ASSERT_NE(start, std::string::npos) << text;
+    std::string definition = text.substr(start + 1, text.find('\n', start + 1) - start);
+    // Called under another name, the body is expanded instead of the built-in gate applied.
+    definition.insert(5 + reference.name.size(), "_body");
+    std::string call = reference.name + "_body";
+    if (!reference.args.empty()) {
+      call += "(";
+      for (size_t i = 0; i < reference.args.size(); ++i) call += (i ? ", " : "") + Scientific(reference.args[i]);
+      call += ")";
+    }
+    for (int i = 0; i < reference.qubits; ++i) call += (i ? ", q[" : " q[") + std::to_string(i) + "]";
+    qasm2 importer;
+    importer.quiet = true;
+    const auto imported = importer.ImportText("OPENQASM 2.0;\ninclude \"qelib1.inc\";\n" + definition + "qreg q[" +
+                                                  std::to_string(reference.qubits) + "];\n" + call + ";\n",
+                                              "", "append", true);
+    const size_t dimension = size_t{1} << reference.qubits;
+    std::vector<std::vector<std::complex<double>>> columns(dimension, std::vector<std::complex<double>>(dimension));
+    for (size_t c = 0; c < dimension; ++c) columns[c][c] = 1.0;
+    for (const InstructionPtr& instruction : imported->instruction_list) ApplyInstruction(*instruction, columns);
+    for (size_t r = 0; r < dimension; ++r) {
+      for (size_t c = 0; c < dimension; ++c) {
+        EXPECT_NEAR(std::abs(columns[c][r] - reference.matrix[r * dimension + c]), 0.0, 1e-12) << r << "," << c;
+      }
+    }
+  }
+  for (const Qasm2GateDefinition& row : Qasm2GateDefinitions()) {
+    EXPECT_NE(std::find(checked.begin(), checked.end(), row.name), checked.end()) << "no reference for " << row.name;
+  }
 }
 
 TEST(CircuitQasmWriter, CircuitNameCannotCloseTheComment) {

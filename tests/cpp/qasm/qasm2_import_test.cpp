@@ -154,6 +154,66 @@ TEST(QASM2Import, AConditionValueAboveTwoToTheClassicalBitCountIsRefused) {
   EXPECT_EQ(RefuseText(prefix + "if (c == 99) h q;").code, 37);
 }
 
+TEST(QASM2Import, ConditionValuesAreUnsigned64BitNumbers) {
+  const auto circuit = Import("qreg q[1];\ncreg w[32];\ncreg v[32];\n"
+                              "if (w == 2147483648) x q[0];\nif (v == 18446744073709551615) x q[0];");
+  EXPECT_EQ(Calls(*circuit), (Strings{"x 0 if w==2147483648", "x 0 if v==18446744073709551615"}));
+  EXPECT_EQ(RefuseText("qreg q[1];\ncreg c[64];\nif (c == 18446744073709551616) x q[0];").code, 12);
+  EXPECT_EQ(RefuseText("qreg q[1];\ncreg c[32];\nif (c == 8589934592) x q[0];").code, 37);
+}
+
+TEST(QASM2Import, BuiltInWordsOutsideQelib1MayBeDeclaredAndThenApplyTheBuiltIn) {
+  // As Qiskit writes them: the bodies are read and kept, the calls apply this library's gates.
+  const std::string declarations =
+      "gate r(param0,param1) q0 { u(param0,-(pi/2) + param1,(pi/2) - param1) q0; }\n"
+      "gate cs q0,q1 { t q0; cx q0,q1; tdg q1; cx q0,q1; t q1; }\n"
+      "gate csdg q0,q1 { tdg q0; cx q0,q1; t q1; cx q0,q1; tdg q1; }\n"
+      "gate ct a, b { cp(pi/4) a, b; }\n"
+      "gate dcx q0,q1 { cx q0,q1; cx q1,q0; }\n"
+      "gate rzx(param0) q0,q1 { h q1; cx q0,q1; rz(param0) q1; cx q0,q1; h q1; }\n"
+      "gate ecr q0,q1 { rzx(pi/4) q0,q1; x q0; rzx(-pi/4) q0,q1; }\n"
+      "gate iswap q0,q1 { s q0; s q1; h q0; cx q0,q1; cx q1,q0; h q1; }\n"
+      "gate ryy(param0) q0,q1 { sxdg q0; sxdg q1; cx q0,q1; rz(param0) q1; cx q0,q1; sx q0; sx q1; }\n"
+      "gate rv(a, b, c) q0 { u(0.1, 0.2, 0.3) q0; }\n"
+      "opaque delay(param0) q0;\n"
+      "gate cnot a, b { CX a, b; }\n";
+  const auto circuit = Import("OPENQASM 2.0;\ninclude \"qelib1.inc\";\n" + declarations +
+                                  "qreg q[2];\ncreg c[2];\n"
+                                  "r(0.1,0.2) q[0]; cs q[0],q[1]; csdg q[1],q[0]; ct q[0],q[1]; dcx q[0],q[1];\n"
+                                  "rzx(0.3) q[0],q[1]; ecr q[1],q[0]; iswap q[0],q[1]; ryy(0.4) q[0],q[1];\n"
+                                  "rv(0.1,0.2,0.3) q[1]; delay(100.0) q[0]; cnot q[0],q[1];\n"
+                                  "gate g a, b { ryy(0.5) a, b; }\nif (c == 1) g q[1], q[0];\n",
+                              true);
+  EXPECT_EQ(Calls(*circuit), (Strings{"r 0", "cs 0 1", "csdg 1 0", "ct 0 1", "dcx 0 1", "rzx 0 1", "ecr 1 0",
+                                      "iswap 0 1", "ryy 0 1", "rv 1", "delay 0", "cx 0 1", "ryy 1 0 if c==1"}));
+  const auto params = Params(*circuit);
+  EXPECT_EQ(params[0], (std::vector<double>{0.1, 0.2}));
+  EXPECT_EQ(params[9], (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(params[10], (std::vector<double>{100.0}));
+}
+
+TEST(QASM2Import, ABuiltInDeclarationWithOtherCountsOrAQelib1NameIsRefused) {
+  for (const std::string declaration :
+       {"gate ryy a, b { cx a, b; }", "gate ryy(th) a { rx(th) a; }", "gate ecr(th) a, b { cx a, b; }",
+        "gate r(th) a { rx(th) a; }", "opaque delay q0;", "gate h a { x a; }", "gate cx a, b { CX a, b; }",
+        "gate rzz(th) a, b { cx a, b; }", "gate U(a, b, c) q { }", "gate CX a, b { }", "gate nop a { }",
+        "gate barrier a { }"}) {
+    EXPECT_EQ(RefuseText("qreg q[2];\n" + declaration + "\n").code, 1) << declaration;
+  }
+  EXPECT_EQ(RefuseText("qreg q[2];\ngate ecr a, b { }\ngate ecr a, b { }\n").code, 2);
+  // Without a declaration the words outside qelib1.inc stay unknown, as before.
+  EXPECT_EQ(RefuseText("qreg q[2];\nryy(0.5) q[0], q[1];").code, 22);
+}
+
+TEST(QASM2Import, RegistersMayTakeGateWordsQelib1LeavesFree) {
+  const auto circuit = Import("qreg r[2];\nqreg ecr[1];\ncreg cs[1];\nh r[1];\necr r[0], ecr[0];\n"
+                              "rx(0.1) ecr[0];\nmeasure r[1] -> cs[0];\nif (cs == 1) x r;\n");
+  EXPECT_EQ(Calls(*circuit), (Strings{"h 1", "ecr 0 2", "rx 2", "measure 1 -> 0", "x 0 if cs==1", "x 1 if cs==1"}));
+  for (const std::string name : {"h", "cx", "reset", "barrier", "U", "CX", "u0"}) {
+    EXPECT_EQ(RefuseText("qreg " + name + "[1];").code, 1) << name;
+  }
+}
+
 TEST(QASM2Import, DelayTruncatesItsDurationToAnInteger) {
   const auto circuit = Import("qreg q[1];\ndelay(12.7) q[0];\ndelay(-3.9) q[0];");
   EXPECT_EQ(Calls(*circuit), (Strings{"delay 0", "delay 0"}));

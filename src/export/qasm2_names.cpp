@@ -1,0 +1,101 @@
+#include "export/qasm2_names.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "circuit/quantum_circuit.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "circuit/qelib1_gates.hpp"
+
+namespace zentrix {
+
+namespace {
+
+bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The name as an OpenQASM 2 identifier, or RunTimeError when it cannot be one.
+std::string AsIdentifier(const std::string& name, const char* prefix) {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsWordCharacter)) {
+    throw RunTimeError("Invalid name for OpenQASM output: " + name);
+  }
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (std::islower(first)) return name;
+  if (std::isupper(first)) return static_cast<char>(std::tolower(first)) + name.substr(1);
+  return prefix + name;
+}
+
+// Words a reader of the text takes for something else than a name: OpenQASM 2's
+// own words, qelib1.inc's gates and this library's other gate words. A register
+// may still carry a gate word outside qelib1.inc (the importer reads it as a
+// name there); "e" is read as a name everywhere.
+bool IsReserved(const std::string& name, bool is_register) {
+  if (IsQelib1GateName(name)) return true;
+  const QASMKeyword* keyword = FindQASMKeyword(name, kQASM2Dialect);
+  if (keyword == nullptr || keyword->kind == TokenE) return false;
+  return !(is_register && IsQasm2FreeGateWord(name));
+}
+
+template <class RegisterPtr>
+void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std::string>& names) {
+  for (const RegisterPtr& reg : registers) {
+    if (std::find(names.begin(), names.end(), reg->name) == names.end()) names.push_back(reg->name);
+  }
+}
+
+}  // namespace
+
+Qasm2Names::Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry,
+                       const std::vector<std::string>& defined_gates)
+    : taken_(defined_gates.begin(), defined_gates.end()) {
+  std::vector<std::string> register_names;
+  AddRegisterNames(circuit.quantum_registers, register_names);
+  AddRegisterNames(circuit.ancilla_registers, register_names);
+  AddRegisterNames(circuit.classical_registers, register_names);
+  const std::vector<CustomGateDefinition>& definitions = registry.Definitions();
+  std::vector<std::string> block_names;
+  for (const CustomGateDefinition& definition : definitions) block_names.push_back(registry.NumberedName(definition));
+
+  // Names that are fine as they are keep them; the others are changed and numbered around them.
+  std::vector<bool> register_kept(register_names.size());
+  std::vector<bool> block_kept(block_names.size());
+  for (size_t i = 0; i < register_names.size(); ++i) register_kept[i] = Keep(register_names[i], Kind::Register);
+  for (size_t i = 0; i < block_names.size(); ++i) block_kept[i] = Keep(block_names[i], Kind::Block);
+  for (size_t i = 0; i < register_names.size(); ++i) {
+    const std::string& name = register_names[i];
+    registers_.emplace(name, register_kept[i] ? name : Claim(name, Kind::Register));
+  }
+  for (size_t i = 0; i < block_names.size(); ++i) {
+    registry.SetOutputName(i, block_kept[i] ? block_names[i] : Claim(block_names[i], Kind::Block));
+  }
+}
+
+bool Qasm2Names::Keep(const std::string& name, Kind kind) {
+  const bool is_register = kind == Kind::Register;
+  if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) ||
+      !std::all_of(name.begin(), name.end(), IsWordCharacter) || IsReserved(name, is_register) ||
+      taken_.contains(name)) {
+    return false;
+  }
+  taken_.insert(name);
+  return true;
+}
+
+std::string Qasm2Names::Claim(const std::string& name, Kind kind) {
+  const bool is_register = kind == Kind::Register;
+  const std::string base = AsIdentifier(name, is_register ? "r_" : "g_");
+  std::string candidate = base;
+  for (int number = 1; IsReserved(candidate, is_register) || taken_.contains(candidate); ++number) {
+    candidate = base + "_" + std::to_string(number);
+  }
+  taken_.insert(candidate);
+  return candidate;
+}
+
+std::string Qasm2Names::Register(const std::string& name) const {
+  const auto found = registers_.find(name);
+  return found != registers_.end() ? found->second : AsIdentifier(name, "r_");
+}
+
+}  // namespace zentrix
