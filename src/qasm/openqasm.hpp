@@ -2,11 +2,13 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/run_settings.hpp"
 #include "qasm/angle_value.hpp"
+#include "qasm/mid_circuit_runner.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_operator_table.hpp"
 #include "qasm/qasm_program_tables.hpp"
@@ -16,7 +18,6 @@
 
 namespace zentrix {
 
-class BackendV2;
 class QuantumCircuit;
 
 // A real literal's value; a text that does not convert, or overflows or
@@ -30,6 +31,32 @@ struct FloatLiteral {
 // (and the error code set) on failure.
 struct OperandIndex {
   int64_t index = -1;
+  bool ok = false;
+};
+
+// The indices one bracketed operand selects. refusedIndex marks a single index
+// outside the operand (E41), which callers that replace the code keep.
+struct IndexOperand {
+  std::vector<int64_t> indices;
+  bool ok = false;
+  bool refusedIndex = false;
+};
+
+// One element of an array index list; after ResolveIndexList start and stop are
+// inclusive positions inside the dimension and step is non-zero.
+struct IndexSpec {
+  bool isSlice = false;
+  int64_t index = 0;
+  bool hasStart = false;
+  bool hasStop = false;
+  bool hasStep = false;
+  int64_t start = 0;
+  int64_t stop = 0;
+  int64_t step = 1;
+};
+
+struct WidthDesignator {
+  uint64_t width = 0;
   bool ok = false;
 };
 
@@ -164,6 +191,49 @@ class OpenQASM : public QASMCommon {
   // and leaves errorCode as it was.
   bool HasPendingMeasurement(QuantumCircuit& circuit, const std::string& name, uint64_t position);
 
+  // ---- Index and slice operands.
+  // token must be "["; one index, an inclusive range start[:step]:stop or an
+  // index set {...} of an operand of size elements (0: unknown, as for loop
+  // ranges). On success token is the closing "]".
+  IndexOperand ParseIndexOperand(QuantumCircuit* circuit, QASMToken& token, int64_t size);
+  // One element of an index list from the current token; ok false when one of
+  // its expressions fails.
+  IndexSpec ParseIndexSpec(QuantumCircuit* circuit, bool& ok);
+  // The current token is "["; the row-major flat indices of the selection of an
+  // array of these dimensions. sliceShape becomes the selection's shape. Fails
+  // by throwing std::runtime_error with errorCode set.
+  std::vector<int64_t> ResolveIndexList(QuantumCircuit* circuit, const std::vector<int64_t>& dimensions);
+
+  // The brace list whose "{" is the current token, every element a float64
+  // expression: values in reading order, the shape returned, the token after
+  // "}" current. Throws std::runtime_error on a malformed or too large list.
+  std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values);
+
+  // ---- Typed declarations.
+  // token must be "["; the width, with token on the closing "]".
+  WidthDesignator ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token);
+  // Sizes up to the closing "]" (token left on it), appended to dimensions.
+  bool ParseArrayDimensions(QuantumCircuit* circuit, QASMToken& token, std::vector<int64_t>& dimensions);
+  // A new variable filled from the initial values starting at token; null when
+  // they cannot be read. The token after the values is pushed back.
+  std::unique_ptr<QASMVariable> DeclareScalarVariable(QuantumCircuit* circuit, QASMToken& token, QASMDataType type,
+                                                      const std::string& name, bool isConst,
+                                                      const std::vector<int64_t>& dimensions, uint64_t width);
+
+  // A bit variable as an integer: one element, the listed elements (the first
+  // listed least significant) or all (element 0 least significant).
+  uint64_t ReadBitVariableAsInteger(const QASMVariable* variable, bool singleBit, uint64_t position,
+                                    bool useIndexList, const std::vector<int64_t>& indexList);
+
+  // ---- Mid-circuit runs.
+  // Runs the instructions appended since the last run and stores the measured
+  // bits into their variables. Outside a backend run: E83.
+  void ExecuteCircuitSoFar(QuantumCircuit& circuit);
+  // Runs the instructions not yet run; character i of the result is classical bit i.
+  std::string ExecuteCircuitNow(QuantumCircuit& circuit);
+  // Copies the pending measured bits into their bit variables and forgets them.
+  void StoreMeasurement(QuantumCircuit& circuit, const std::string& bits);
+
   // Sets errorCode and returns false.
   bool Fail(int32_t code);
   // Sets errorCode and errorTokenLength and returns false.
@@ -188,11 +258,17 @@ class OpenQASM : public QASMCommon {
   std::array<QASMOperatorGroup, 256> operatorIndex;
   QASMDataType sliceValueType = QASMDataType::None;
   std::vector<int64_t> sliceShape;
-  BackendV2* runBackend = nullptr;  // not owned; set only during a backend run
+  // Set only during a backend run: what runs the circuit so far.
+  std::shared_ptr<MidCircuitRunner> runBackend;
   uint64_t runShotIndex = 1;
   RunSettings runSettings;  // the snapshot a run works from
   std::string runDataFile;
   std::vector<InputParam> inputs;
+  // Every recursive construct (evaluator entries, prefix operators, "**"
+  // chains, nested braces) counts here; beyond the limit it fails rather than
+  // exhausting the native stack.
+  static constexpr uint32_t kMaxNestingDepth = 256;
+  uint32_t nestingDepth = 0;
 
  private:
   // Reads the next token into token and skips line ends and block comments.

@@ -1,0 +1,146 @@
+// The helpers of typed declarations: width designators, array sizes and
+// scalar variables filled from their initial values.
+#include <cmath>
+#include <memory>
+
+#include "foundation/integer_conversion.hpp"
+#include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_initializer_list.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kLeftBracketExpected = 10;
+constexpr int32_t kRightBracketExpected = 11;
+constexpr int32_t kNonNegativeExpected = 12;
+constexpr int32_t kTooManyElements = 23;
+constexpr int32_t kCommaExpected = 43;
+constexpr int32_t kNotSupported = 48;
+constexpr uint64_t kMaxArrayDimensions = 64;
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+bool IsListPunctuation(const QASMToken& token) {
+  return token.kind == TokenComma || token.kind == TokenLeftBrace || token.kind == TokenRightBrace;
+}
+
+void StoreElement(QASMVariable& variable, uint64_t i, double x) {
+  ClassicalArray& storage = variable.Storage();
+  switch (variable.dataType) {
+    case QASMDataType::Int: storage.SetInt64(i, DoubleToInt64(x)); break;
+    case QASMDataType::UInt: storage.SetUInt64(i, DoubleToUInt64Bits(x)); break;
+    case QASMDataType::Float32: storage.SetFloat32(i, static_cast<float>(x)); break;
+    case QASMDataType::Float64: storage.SetFloat64(i, x); break;
+    case QASMDataType::Bool: storage.SetBool(i, x != 0.0 ? 1 : 0); break;
+    case QASMDataType::Angle: storage.SetAngle(i, AngleValue::FromDouble(x)); break;
+    default: throw std::runtime_error("Data type not supported for conversion.\n");
+  }
+}
+
+}  // namespace
+
+std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values) {
+  const GateParameters none;
+  auto readElement = [&] {
+    if (values.size() >= kMaxProgramElements) {
+      errorCode = kTooManyElements;
+      throw std::runtime_error("Too many elements in initializer list");
+    }
+    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, currentToken, none);
+    if (!value.ok) throw std::runtime_error("Unexpected token in element");
+    values.push_back(value.value);
+    NextToken();
+  };
+  return ParseInitializerList(*this, readElement);
+}
+
+WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token) {
+  if (token.kind != TokenLeftBracket) {
+    Fail(kLeftBracketExpected, token.text.size());
+    return {};
+  }
+  ReadNext(*this, token);
+  const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
+  if (!value.ok) return {};
+  // A width that is no bit count is refused rather than taken as 0 or wrapped.
+  if (!(value.value >= 0.0) || !std::isfinite(value.value)) {
+    Fail(kNonNegativeExpected, token.text.size());
+    return {};
+  }
+  const uint64_t width = DoubleToUInt64Bits(value.value);
+  ReadNext(*this, token);
+  if (token.kind != TokenRightBracket) {
+    Fail(kRightBracketExpected, token.text.size());
+    return {};
+  }
+  return {width, true};
+}
+
+bool OpenQASM::ParseArrayDimensions(QuantumCircuit* circuit, QASMToken& token, std::vector<int64_t>& dimensions) {
+  for (;;) {
+    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
+    if (!value.ok) return false;
+    // A negative size would convert to about 2^64 and be allocated.
+    if (!(value.value >= 0.0) || !std::isfinite(value.value)) return Fail(kNonNegativeExpected, token.text.size());
+    if (dimensions.size() >= kMaxArrayDimensions) return Fail(kTooManyElements, token.text.size());
+    const uint64_t size = DoubleToUInt64Bits(value.value);
+    if (size > kMaxProgramElements) return Fail(kTooManyElements, token.text.size());
+    dimensions.push_back(static_cast<int64_t>(size));
+    ReadNext(*this, token);
+    if (token.kind == TokenComma) {
+      ReadNext(*this, token);
+      continue;
+    }
+    if (token.kind == TokenRightBracket) return true;
+    return Fail(kCommaExpected, token.text.size());
+  }
+}
+
+std::unique_ptr<QASMVariable> OpenQASM::DeclareScalarVariable(QuantumCircuit* circuit, QASMToken& token,
+                                                              QASMDataType type, const std::string& name,
+                                                              bool isConst, const std::vector<int64_t>& dimensions,
+                                                              uint64_t width) {
+  // Complex initial values need the complex evaluator, which is not there yet.
+  if (type == QASMDataType::Complex64 || type == QASMDataType::Complex128) {
+    Fail(kNotSupported);
+    return nullptr;
+  }
+  unsigned __int128 count = 1;
+  for (const int64_t d : dimensions) {
+    if (d < 0) {
+      Fail(kNonNegativeExpected);
+      return nullptr;
+    }
+    count *= static_cast<uint64_t>(d);
+    if (count > kMaxProgramElements) {
+      Fail(kTooManyElements);
+      return nullptr;
+    }
+  }
+  auto variable = std::make_unique<QASMVariable>();
+  variable->Initialize(type, name, isConst, dimensions, width);
+  const uint64_t elements = static_cast<uint64_t>(count);
+  if (elements == 0) return variable;
+  for (uint64_t i = 0; i < elements; ++i) {
+    while (IsListPunctuation(token)) ReadNext(*this, token);
+    if (token.kind == TokenSemicolon || token.kind == TokenEndOfInput) return nullptr;
+    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
+    if (!value.ok) return nullptr;
+    try {
+      StoreElement(*variable, i, value.value);
+    } catch (const std::exception&) {
+      Fail(42);
+      return nullptr;
+    }
+    ReadNext(*this, token);
+  }
+  while (IsListPunctuation(token)) ReadNext(*this, token);
+  UngetString(token.text);
+  return variable;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,47 @@
+#include "qasm/openqasm_evaluation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace zentrix {
+
+void RaiseEvaluationError(OpenQASM& reader, int32_t code, const char* text) {
+  if (code != 0) reader.errorCode = code;
+  throw std::runtime_error(text);
+}
+
+NestingLevel::NestingLevel(OpenQASM& reader) : reader_(reader) {
+  if (reader_.nestingDepth >= OpenQASM::kMaxNestingDepth) {
+    RaiseEvaluationError(reader_, 19, "Error in arithmetic expression.\n");
+  }
+  ++reader_.nestingDepth;
+}
+
+NestingLevel::~NestingLevel() { --reader_.nestingDepth; }
+
+bool ApproximatelyEqual(double a, double b) {
+  const double tolerance = std::max(std::max(std::fabs(a), std::fabs(b)) * 1e-12, 1e-15);
+  return std::fabs(a - b) <= tolerance;
+}
+
+double ParseBitStringLiteral(std::string_view text) {
+  double value = 0.0;
+  for (const char c : text) {
+    if (c == '_') continue;
+    value = value * 2.0 + (c == '1' ? 1.0 : 0.0);
+  }
+  return value;
+}
+
+std::string MakeRandomName() {
+  static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::random_device device;
+  std::mt19937 generator(device());
+  std::uniform_int_distribution<int> pick(0, 35);
+  std::string name;
+  for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[pick(generator)]);
+  return name;
+}
+
+}  // namespace zentrix

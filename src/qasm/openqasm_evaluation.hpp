@@ -1,0 +1,142 @@
+#pragma once
+// The frame every OpenQASM 3 expression evaluator follows: an entry that takes
+// the loosest operator and hands the token back, level functions that work on
+// the reader's current token and fail by throwing, and a primary per type.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qasm/openqasm.hpp"
+
+namespace zentrix {
+
+class QuantumCircuit;
+
+// What an evaluator entry returns: the value, and ok false when the evaluation
+// failed (the value then means nothing and the reason is in errorCode).
+template <typename T>
+struct EvaluationResult {
+  T value{};
+  bool ok = false;
+};
+
+// The formal parameters of the gate body being applied (float[64] variables
+// named after them); empty everywhere else.
+using GateParameters = std::vector<QASMVariable*>;
+
+// Sets errorCode (unless code is 0) and throws std::runtime_error(text); the
+// innermost evaluator entry turns it into ok false.
+[[noreturn]] void RaiseEvaluationError(OpenQASM& reader, int32_t code, const char* text);
+
+// Counts one level of nesting for as long as it lives; beyond
+// OpenQASM::kMaxNestingDepth it raises E19 instead.
+class NestingLevel {
+ public:
+  explicit NestingLevel(OpenQASM& reader);
+  ~NestingLevel();
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+ private:
+  OpenQASM& reader_;
+};
+
+// Floating equality of the evaluators: |a - b| <= max(max(|a|, |b|) * 1e-12, 1e-15).
+bool ApproximatelyEqual(double a, double b);
+
+// The value of a bit-string literal's text: "_" skipped, each other character a
+// binary digit ('1' one, anything else zero).
+double ParseBitStringLiteral(std::string_view text);
+
+// Six characters of "0123456789abcdefghijklmnopqrstuvwxyz", drawn afresh.
+std::string MakeRandomName();
+
+// ---- float64 evaluator, loosest level first.
+EvaluationResult<double> EvaluateFloat64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                   const GateParameters& gateParameters);
+double ParseFloat64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64BitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Shift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Additive(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Power(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+// ---- unsigned 64-bit evaluator. ParseUInt64Additive also reads every shift
+// count of every evaluator.
+EvaluationResult<uint64_t> EvaluateUInt64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                    const GateParameters& gateParameters);
+uint64_t ParseUInt64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64BitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Shift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Additive(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Power(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseUInt64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+// ---- What the primaries share.
+
+// The operand a name designates: a literal-looking name's value, or a variable
+// with the part of it that is selected.
+struct NameOperand {
+  enum class Selection { None, Single, Multi };
+  const QASMVariable* variable = nullptr;
+  double literal = 0.0;
+  Selection selection = Selection::None;
+  uint64_t element = 0;            // the element read (Single: the position)
+  std::vector<int64_t> positions;  // Multi: element or bit positions
+};
+
+// The name case common to every primary, from the name token to the token
+// after the operand (current). Subroutine calls are not available yet (E48).
+NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+// The "measure" operand: measures the selected qubits into a new temporary bit
+// register, runs the circuit and returns the temporary. Current token after it.
+const QASMVariable& MeasureInExpression(OpenQASM& reader, QuantumCircuit* circuit);
+
+// Runs the typed read of a primary: any standard exception becomes E41.
+template <typename Read>
+auto GuardedRead(OpenQASM& reader, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const std::exception&) {
+    RaiseEvaluationError(reader, 41, "Invalid array index");
+  }
+}
+
+}  // namespace zentrix
+
+namespace zentrix {
+
+// The entry contract of every evaluator: the caller's token becomes the current
+// token; on success the token after the expression goes back to the caller and
+// its text is pushed back to be read again; a standard exception gives ok false
+// and leaves the caller's token alone.
+template <typename T, typename Body>
+EvaluationResult<T> RunEvaluatorEntry(OpenQASM& reader, QASMToken& token, Body body) {
+  reader.currentToken = token;
+  try {
+    NestingLevel level(reader);
+    const T value = body();
+    token = reader.currentToken;
+    reader.UngetString(reader.currentToken.text);
+    return {value, true};
+  } catch (const std::exception&) {
+    return {T{}, false};
+  }
+}
+
+}  // namespace zentrix
