@@ -12,7 +12,7 @@ std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubit
 }
 
 std::unique_ptr<EngineClass> CopyGpuStateToCpu(EngineClass&, bool, const RunSettings&) {
-  throw RunTimeError("The GPU engine is not available in this build.");
+  throw NotImplemented("CopyGpuStateToCpu");
 }
 
 }  // namespace zentrix

@@ -17,7 +17,7 @@ std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubit
 
 // A CPU engine holding the GPU engine's matrix product state, qubit maps,
 // pending layout and guide list; the GPU engine is left as it was. Not
-// available yet: RunTimeError.
+// available yet: NotImplemented.
 std::unique_ptr<EngineClass> CopyGpuStateToCpu(EngineClass& gpuEngine, bool doublePrecision,
                                                const RunSettings& settings);
 

@@ -258,7 +258,9 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
   const size_t nL = left.Slices.size();
   const size_t nR = right.Slices.size();
   if (nL == 0) return 1;
-  bool uniform = nL == nR;
+  // One batched product whenever each side's slices share a shape (the
+  // contractions of the queries merge many left slices with two right ones).
+  bool uniform = nR > 0;
   for (const auto& slice : left.Slices) uniform = uniform && SameShape(*slice, *left.Slices[0]);
   for (const auto& slice : right.Slices) uniform = uniform && SameShape(*slice, *right.Slices[0]);
 
@@ -289,7 +291,7 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
       std::unique_ptr<Matrix> product;
       if (useReusable) {
         product = std::make_unique<Matrix>(Context);
-        product->CopyDescriptor(*Context->GetReusableMatrix(i * nL + j, a0.GetRows(), b0.GetCols()));
+        product->CopyDescriptor(*Context->GetReusableMatrix(i * nR + j, a0.GetRows(), b0.GetCols()));
       } else {
         product = std::make_unique<Matrix>(a0.GetRows(), b0.GetCols(), Context);
       }

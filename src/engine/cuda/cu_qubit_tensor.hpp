@@ -77,7 +77,8 @@ class CuQubitTensor {
   // Called on an empty pair: its slices become left slice i x right slice j
   // (index i * count(right) + j) after left's columns took the bond in place.
   // With useReusable the products are views of the context's reusable
-  // matrices. Returns 0 when they are, else 1 (also when left has no slices).
+  // matrices (at most four). Returns 0 when they are, else 1 (also when left
+  // has no slices).
   int MergeWith(CuQubitTensor& left, const Bond& bond, const CuQubitTensor& right, bool useReusable);
   // The pair kernel of the kind (gate table) on a merged pair; the gate's first
   // qubit is the left site when firstQubitLeft. RunTimeError "Invalid two-qubit

@@ -156,7 +156,9 @@ TYPED_TEST(CuQubitTensorTest, MergingTwoZeroSitesAndSplittingThemAgain) {
   EXPECT_NEAR(bond.GetValue(0), T(1), this->kTolerance);
   EXPECT_EQ(this->Slices(left)[1](0, 0), std::complex<T>(0, 0));
   EXPECT_EQ(this->Slices(right)[1](0, 0), std::complex<T>(0, 0));
-  const auto product = this->Slices(left)[0] * T(bond.GetValue(0)) * this->Slices(right)[0];
+  const auto leftSlices = this->Slices(left);
+  const auto rightSlices = this->Slices(right);
+  const HostMatrix<T> product = leftSlices[0] * bond.GetValue(0) * rightSlices[0];
   EXPECT_LT(std::abs(product(0, 0) - std::complex<T>(1, 0)), this->kTolerance);
 }
 
