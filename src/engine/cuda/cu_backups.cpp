@@ -59,9 +59,9 @@ void CuCoreEngine<T>::DiscardBackup() {
   BackupQubitSequenceVector.clear();
 }
 
-#define ZENTRIX_INSTANTIATE_CU_BACKUPS(T)      \
-  template bool CuCoreEngine<T>::HasBackup();    \
-  template void CuCoreEngine<T>::CreateBackup(); \
+#define ZENTRIX_INSTANTIATE_CU_BACKUPS(T)         \
+  template bool CuCoreEngine<T>::HasBackup();     \
+  template void CuCoreEngine<T>::CreateBackup();  \
   template void CuCoreEngine<T>::RestoreBackup(); \
   template void CuCoreEngine<T>::DiscardBackup();
 

@@ -15,7 +15,9 @@ namespace zentrix {
 
 namespace {
 
-int RunDevice(const EngineSettings& settings) { return settings.gpuDevice < 0 ? 0 : static_cast<int>(settings.gpuDevice); }
+int RunDevice(const EngineSettings& settings) {
+  return settings.gpuDevice < 0 ? 0 : static_cast<int>(settings.gpuDevice);
+}
 
 template <class T>
 std::unique_ptr<CuContext<T>> ContextOn(int device) {
@@ -116,9 +118,8 @@ void CuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool runFlag, boo
   const ScopedCudaDevice current(device);
   AsyncRunFlag = asyncRunFlag;
   std::fill(ClassicalBits.begin(), ClassicalBits.end(), 0);
-  StartTime = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
+  StartTime =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   MaxBondDimension = maxBondDimension;
   RunFlag = runFlag;
   GatesEnabled = true;

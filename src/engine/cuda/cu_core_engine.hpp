@@ -67,10 +67,10 @@ class CuCoreEngine : public EngineClass {
   int ApplyNoQubitGate(Gates kind) override;
   int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t position) override;
   int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, size_t position) override;
-  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind,
-                                size_t position, size_t position2) override;
-  int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
-                               size_t position, size_t position2) override;
+  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind, size_t position,
+                                size_t position2) override;
+  int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind, size_t position,
+                               size_t position2) override;
 
   // Backups (cu_backups.cpp).
   bool HasBackup() override;

@@ -226,32 +226,32 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, s
   return ApplyTwoQubitMatrix(data, rows, cols, kind, position, position2);
 }
 
-#define ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(T)                                                              \
-  template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const CuComplexMatrix<T>&);                     \
-  template void CuCoreEngine<T>::AbsorbOuterBonds(size_t, size_t);                                              \
-  template void CuCoreEngine<T>::RemoveOuterBonds(size_t, size_t);                                              \
-  template void CuCoreEngine<T>::ExchangeSites(size_t);                                                         \
-  template void CuCoreEngine<T>::MoveSite(size_t, size_t);                                                      \
-  template std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>&);                   \
-  template void CuCoreEngine<T>::RestoreQubitOrder();                                                           \
-  template size_t CuCoreEngine<T>::GetQubitPosition(size_t);                                                    \
-  template void CuCoreEngine<T>::ApplyIdentity(size_t);                                                         \
-  template void CuCoreEngine<T>::ApplyX(size_t);                                                                \
-  template void CuCoreEngine<T>::ApplyT(size_t);                                                                \
-  template void CuCoreEngine<T>::ApplyS(size_t);                                                                \
-  template void CuCoreEngine<T>::ApplyTdg(size_t);                                                              \
-  template void CuCoreEngine<T>::ApplySdg(size_t);                                                              \
-  template void CuCoreEngine<T>::ApplyH(size_t);                                                                \
-  template void CuCoreEngine<T>::ApplySwap(size_t, size_t);                                                     \
-  template void CuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                       \
-  template void CuCoreEngine<T>::ApplyCX(size_t, size_t);                                                       \
-  template int CuCoreEngine<T>::ApplyNoQubitGate(Gates);                                                        \
-  template int CuCoreEngine<T>::ApplyOneQubitMatrixDouble(const std::complex<double>*, size_t, size_t, size_t); \
-  template int CuCoreEngine<T>::ApplyOneQubitMatrixFloat(const std::complex<float>*, size_t, size_t, size_t);   \
-  template int CuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>*, size_t, size_t, Gates,    \
-                                                          size_t, size_t);                                      \
-  template int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>*, size_t, size_t, Gates,      \
-                                                         size_t, size_t);
+#define ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(T)                                                                    \
+  template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const CuComplexMatrix<T>&);                  \
+  template void CuCoreEngine<T>::AbsorbOuterBonds(size_t, size_t);                                                    \
+  template void CuCoreEngine<T>::RemoveOuterBonds(size_t, size_t);                                                    \
+  template void CuCoreEngine<T>::ExchangeSites(size_t);                                                               \
+  template void CuCoreEngine<T>::MoveSite(size_t, size_t);                                                            \
+  template std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>&);                         \
+  template void CuCoreEngine<T>::RestoreQubitOrder();                                                                 \
+  template size_t CuCoreEngine<T>::GetQubitPosition(size_t);                                                          \
+  template void CuCoreEngine<T>::ApplyIdentity(size_t);                                                               \
+  template void CuCoreEngine<T>::ApplyX(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyT(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyS(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyTdg(size_t);                                                                    \
+  template void CuCoreEngine<T>::ApplySdg(size_t);                                                                    \
+  template void CuCoreEngine<T>::ApplyH(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplySwap(size_t, size_t);                                                           \
+  template void CuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                             \
+  template void CuCoreEngine<T>::ApplyCX(size_t, size_t);                                                             \
+  template int CuCoreEngine<T>::ApplyNoQubitGate(Gates);                                                              \
+  template int CuCoreEngine<T>::ApplyOneQubitMatrixDouble(const std::complex<double>*, size_t, size_t, size_t);       \
+  template int CuCoreEngine<T>::ApplyOneQubitMatrixFloat(const std::complex<float>*, size_t, size_t, size_t);         \
+  template int CuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>*, size_t, size_t, Gates, size_t, \
+                                                          size_t);                                                    \
+  template int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>*, size_t, size_t, Gates, size_t,   \
+                                                         size_t);
 
 ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(float)
 ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(double)

@@ -105,28 +105,28 @@ void CuCoreEngine<T>::LoadSystemState(std::ifstream&) {
   throw NotImplemented("LoadSystemState");
 }
 
-#define ZENTRIX_INSTANTIATE_CU_PENDING_OPERATIONS(T)                                                          \
-  template void CuCoreEngine<T>::PrintQubitMaps(const std::string&);                                          \
-  template std::string CuCoreEngine<T>::GetMemoryUsageText();                                                 \
-  template size_t CuCoreEngine<T>::GetMemoryUsage();                                                          \
-  template void CuCoreEngine<T>::ResetQubit(size_t);                                                          \
-  template void CuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>);                     \
-  template int CuCoreEngine<T>::MeasureQubit(size_t, size_t);                                                 \
-  template std::string CuCoreEngine<T>::GetClassicalRegisterText();                                           \
-  template long CuCoreEngine<T>::GetClbit(size_t);                                                            \
-  template std::string CuCoreEngine<T>::GetClbitsText();                                                      \
+#define ZENTRIX_INSTANTIATE_CU_PENDING_OPERATIONS(T)                                                            \
+  template void CuCoreEngine<T>::PrintQubitMaps(const std::string&);                                            \
+  template std::string CuCoreEngine<T>::GetMemoryUsageText();                                                   \
+  template size_t CuCoreEngine<T>::GetMemoryUsage();                                                            \
+  template void CuCoreEngine<T>::ResetQubit(size_t);                                                            \
+  template void CuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>);                       \
+  template int CuCoreEngine<T>::MeasureQubit(size_t, size_t);                                                   \
+  template std::string CuCoreEngine<T>::GetClassicalRegisterText();                                             \
+  template long CuCoreEngine<T>::GetClbit(size_t);                                                              \
+  template std::string CuCoreEngine<T>::GetClbitsText();                                                        \
   template std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>&); \
-  template void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>&, std::vector<double>&);          \
-  template void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&,                                 \
-                                                  std::vector<std::vector<std::complex<double>>>&);           \
-  template std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>&,         \
-                                                                          const std::string&);                \
-  template std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string&);                            \
-  template EngineSnapshotBlock CuCoreEngine<T>::CreateSnapshot();                                             \
-  template void CuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&);                                      \
-  template void CuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&);            \
-  template void CuCoreEngine<T>::CopyStateFromEngine(EngineClass&);                                           \
-  template void CuCoreEngine<T>::SaveSystemState(std::ofstream&);                                             \
+  template void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>&, std::vector<double>&);            \
+  template void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&,                                   \
+                                                  std::vector<std::vector<std::complex<double>>>&);             \
+  template std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>&,           \
+                                                                          const std::string&);                  \
+  template std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string&);                              \
+  template EngineSnapshotBlock CuCoreEngine<T>::CreateSnapshot();                                               \
+  template void CuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&);                                        \
+  template void CuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&);              \
+  template void CuCoreEngine<T>::CopyStateFromEngine(EngineClass&);                                             \
+  template void CuCoreEngine<T>::SaveSystemState(std::ofstream&);                                               \
   template void CuCoreEngine<T>::LoadSystemState(std::ifstream&);
 
 ZENTRIX_INSTANTIATE_CU_PENDING_OPERATIONS(float)

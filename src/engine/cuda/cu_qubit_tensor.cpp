@@ -37,8 +37,14 @@ class StreamWait {
   }
   // The waits whose failure is reported: the first count streams (those that received work).
   void Finish(size_t count) {
+    const size_t all = n;
     n = 0;
-    context->SynchronizeStreams(count);
+    try {
+      context->SynchronizeStreams(count);
+    } catch (...) {
+      for (size_t i = 0; i < all; ++i) leaf::StreamSynchronize(context->GetStream(i));
+      throw;
+    }
   }
   void Finish() { Finish(n); }
 
@@ -59,8 +65,8 @@ std::unique_ptr<CuComplexMatrix<T>> CopyMatrixInto(const CuComplexMatrix<T>& sou
   auto copy = std::make_unique<CuComplexMatrix<T>>(source.GetRows(), source.GetCols(), context);
   const size_t elements = source.GetRows() * source.GetCols();
   if (elements != 0 && source.GetData() != nullptr) {
-    CheckDevice(leaf::Memcpy(copy->GetData(), source.GetData(), elements * sizeof(typename CuComplexTraits<T>::complex_type),
-                             CopyKind::DeviceToDevice));
+    CheckDevice(leaf::Memcpy(copy->GetData(), source.GetData(),
+                             elements * sizeof(typename CuComplexTraits<T>::complex_type), CopyKind::DeviceToDevice));
   }
   return copy;
 }
@@ -184,8 +190,8 @@ void CuQubitTensor<T>::ContractSlices(const CuQubitTensor& right, Matrix& out) c
   using Element = complex_type;
   BatchedDotProductAccumulateSum<T>(reinterpret_cast<const Element* const*>(leftAddresses.GetData()), Slices.size(),
                                     left0.GetRows(), left0.GetCols(),
-                                    reinterpret_cast<const Element* const*>(rightAddresses.GetData()),
-                                    right0.GetRows(), right0.GetCols(), out.GetData());
+                                    reinterpret_cast<const Element* const*>(rightAddresses.GetData()), right0.GetRows(),
+                                    right0.GetCols(), out.GetData());
 }
 
 template <class T>
@@ -356,7 +362,8 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
   const Matrix& shape = *Slices[order[0]];
   std::vector<std::unique_ptr<Matrix>> targets;
   targets.reserve(rows);
-  for (size_t i = 0; i < rows; ++i) targets.push_back(std::make_unique<Matrix>(shape.GetRows(), shape.GetCols(), Context));
+  for (size_t i = 0; i < rows; ++i)
+    targets.push_back(std::make_unique<Matrix>(shape.GetRows(), shape.GetCols(), Context));
   CuPointerVector sources;
   CuPointerVector columns;
   for (size_t j = 0; j < cols; ++j) {
@@ -364,8 +371,8 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
     columns.Append(j);
   }
   for (size_t i = 0; i < rows; ++i) {
-    BatchedScaledAddToTarget<T>(targets[i]->GetData(), shape.GetRows(), shape.GetCols(), sources, cols,
-                                gate.GetData(), rows, i, columns);
+    BatchedScaledAddToTarget<T>(targets[i]->GetData(), shape.GetRows(), shape.GetCols(), sources, cols, gate.GetData(),
+                                rows, i, columns);
   }
   // Only now are the old slices replaced: a failure above leaves them as they were.
   for (size_t i = 0; i < rows; ++i) Slices[order[i]]->TakeStorage(*targets[i]);

@@ -61,9 +61,9 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   return amplitudes;
 }
 
-#define ZENTRIX_INSTANTIATE_CU_STATE_READOUT(T)                                                           \
-  template CuQubitTensor<T> CuCoreEngine<T>::ContractSiteRange(size_t, size_t);                           \
-  template CuQubitTensor<T> CuCoreEngine<T>::ContractListedSites(const std::vector<size_t>&);             \
+#define ZENTRIX_INSTANTIATE_CU_STATE_READOUT(T)                                               \
+  template CuQubitTensor<T> CuCoreEngine<T>::ContractSiteRange(size_t, size_t);               \
+  template CuQubitTensor<T> CuCoreEngine<T>::ContractListedSites(const std::vector<size_t>&); \
   template std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector();
 
 ZENTRIX_INSTANTIATE_CU_STATE_READOUT(float)

@@ -217,12 +217,16 @@ TYPED_TEST(CuEngineGates, RefusedGatesLeaveTheStateBitIdenticalAndTheRegistryBal
   const auto one = GateData<T>(RandomUnitary<2>(rng));
   const auto two = GateData<T>(RandomUnitary<4>(rng));
   auto applyOne = [&](const std::complex<T>* data, size_t rows, size_t cols, size_t position) {
-    if constexpr (std::is_same_v<T, double>) return engine->ApplyOneQubitMatrixDouble(data, rows, cols, position);
-    else return engine->ApplyOneQubitMatrixFloat(data, rows, cols, position);
+    if constexpr (std::is_same_v<T, double>)
+      return engine->ApplyOneQubitMatrixDouble(data, rows, cols, position);
+    else
+      return engine->ApplyOneQubitMatrixFloat(data, rows, cols, position);
   };
   auto applyTwo = [&](const std::complex<T>* data, size_t rows, size_t cols, Gates kind, size_t p, size_t q) {
-    if constexpr (std::is_same_v<T, double>) return engine->ApplyTwoQubitMatrixDouble(data, rows, cols, kind, p, q);
-    else return engine->ApplyTwoQubitMatrixFloat(data, rows, cols, kind, p, q);
+    if constexpr (std::is_same_v<T, double>)
+      return engine->ApplyTwoQubitMatrixDouble(data, rows, cols, kind, p, q);
+    else
+      return engine->ApplyTwoQubitMatrixFloat(data, rows, cols, kind, p, q);
   };
   struct Refusal {
     std::function<void()> call;

@@ -1,6 +1,8 @@
 // The GPU engine's state, its copies and its backups on the host stand-in.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -29,8 +31,9 @@ std::vector<std::vector<std::complex<T>>> HostState(const CuCoreEngine<T>& engin
   for (const auto& site : engine.GetSites()) {
     for (const auto& slice : site->Slices) {
       std::vector<std::complex<T>> values(slice->GetRows() * slice->GetCols());
-      EXPECT_TRUE(leaf::Memcpy(values.data(), slice->GetData(), values.size() * sizeof(values[0]),
-                               CopyKind::DeviceToHost).Ok());
+      EXPECT_TRUE(
+          leaf::Memcpy(values.data(), slice->GetData(), values.size() * sizeof(values[0]), CopyKind::DeviceToHost)
+              .Ok());
       state.push_back(values);
     }
   }
@@ -86,7 +89,39 @@ TYPED_TEST(CuEngineState, ANewEngineAndItsStartStates) {
   EXPECT_TRUE(engine.GetSites().empty());
   EXPECT_EQ(engine.GetQubitIndexVector(), (std::vector<size_t>{0, 1, 2}));
   EXPECT_THROW(engine.GetStatevector(), RunTimeError);
-  EXPECT_THROW(engine.GetAmplitude("000"), NotImplemented);
+}
+
+TYPED_TEST(CuEngineState, OperationsStillToComeNameThemselves) {
+  using T = TypeParam;
+  auto engine = MakeCuEngine<T>(2);
+  std::vector<double> probabilities;
+  std::vector<std::vector<std::complex<double>>> density;
+  std::ofstream out;
+  std::ifstream in;
+  const std::pair<const char*, std::function<void()>> pending[] = {
+      {"PrintQubitMaps", [&] { engine->PrintQubitMaps(""); }},
+      {"GetMemoryUsageText", [&] { engine->GetMemoryUsageText(); }},
+      {"GetMemoryUsage", [&] { engine->GetMemoryUsage(); }},
+      {"ResetQubit", [&] { engine->ResetQubit(0); }},
+      {"Measurequbits", [&] { engine->Measurequbits({0}, {0}); }},
+      {"MeasureQubit", [&] { engine->MeasureQubit(0, 0); }},
+      {"GetClassicalRegisterText", [&] { engine->GetClassicalRegisterText(); }},
+      {"GetClbit", [&] { engine->GetClbit(0); }},
+      {"GetClbitsText", [&] { engine->GetClbitsText(); }},
+      {"GetQubitsStatevector", [&] { engine->GetQubitsStatevector({0}); }},
+      {"GetProbabilities", [&] { engine->GetProbabilities({0}, probabilities); }},
+      {"GetDensityMatrix", [&] { engine->GetDensityMatrix({0}, density); }},
+      {"GetPauliExpectationValue", [&] { engine->GetPauliExpectationValue({0}, "Z"); }},
+      {"GetAmplitude", [&] { engine->GetAmplitude("00"); }},
+      {"CreateSnapshot", [&] { engine->CreateSnapshot(); }},
+      {"SetStatevector", [&] { engine->SetStatevector(1, {1.0, 0.0}); }},
+      {"CopyStateFromEngine", [&] { engine->CopyStateFromEngine(*engine); }},
+      {"SaveSystemState", [&] { engine->SaveSystemState(out); }},
+      {"LoadSystemState", [&] { engine->LoadSystemState(in); }},
+  };
+  for (const auto& [name, call] : pending) {
+    EXPECT_EQ(cuda_test::ThrownText(call), "Function '" + std::string(name) + "' is not implemented.");
+  }
 }
 
 TYPED_TEST(CuEngineState, StatevectorOfAWholeChainAndItsLimit) {
@@ -197,8 +232,8 @@ TYPED_TEST(CuEngineState, AFailedBackupHoldsNothing) {
   const auto live = host_leaf::LiveNow();
   for (const Call call : {Call::Malloc, Call::Memcpy}) {
     for (size_t nth : {1, 3, 9}) {
-      host_leaf::FailCall(call, nth, call == Call::Malloc ? host_leaf::kErrorMemoryAllocation
-                                                          : host_leaf::kErrorInvalidValue);
+      host_leaf::FailCall(call, nth,
+                          call == Call::Malloc ? host_leaf::kErrorMemoryAllocation : host_leaf::kErrorInvalidValue);
       ::testing::internal::CaptureStderr();
       engine->CreateBackup();
       ::testing::internal::GetCapturedStderr();

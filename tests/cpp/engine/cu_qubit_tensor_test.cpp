@@ -1,4 +1,6 @@
 // The GPU site tensor on the host stand-in, against products worked out on the host.
+#include "engine/cuda/cu_qubit_tensor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -6,7 +8,6 @@
 
 #include "cuda/cuda_test_support.hpp"
 #include "dense_reference.hpp"
-#include "engine/cuda/cu_qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
 
@@ -28,8 +29,8 @@ class CuQubitTensorTest : public cuda_test::DeviceTest<T> {
   Tensor Site(const std::vector<Host>& slices) {
     Tensor site(this->context.get());
     for (const Host& slice : slices) {
-      site.Slices.push_back(std::make_unique<CuComplexMatrix<T>>(slice.data(), slice.rows(), slice.cols(),
-                                                                 this->context.get()));
+      site.Slices.push_back(
+          std::make_unique<CuComplexMatrix<T>>(slice.data(), slice.rows(), slice.cols(), this->context.get()));
     }
     return site;
   }
@@ -88,8 +89,10 @@ TYPED_TEST(CuQubitTensorTest, PhaseGatesScaleSliceOne) {
   const std::complex<T> i(0, 1);
   const T c = static_cast<T>(1 / std::numbers::sqrt2);
   const std::pair<void (CuQubitTensor<T>::*)(), std::complex<T>> gates[] = {
-      {&CuQubitTensor<T>::ApplyZ, -1},       {&CuQubitTensor<T>::ApplyS, i},
-      {&CuQubitTensor<T>::ApplySdg, -i},     {&CuQubitTensor<T>::ApplyT, std::complex<T>(c, c)},
+      {&CuQubitTensor<T>::ApplyZ, -1},
+      {&CuQubitTensor<T>::ApplyS, i},
+      {&CuQubitTensor<T>::ApplySdg, -i},
+      {&CuQubitTensor<T>::ApplyT, std::complex<T>(c, c)},
       {&CuQubitTensor<T>::ApplyTdg, std::complex<T>(c, -c)}};
   for (const auto& [gate, factor] : gates) {
     auto site = this->Site({s0, s1});
@@ -176,8 +179,8 @@ TYPED_TEST(CuQubitTensorTest, CxExchangesTheSlicesOfTheControlsOneValue) {
     std::vector<std::complex<T>> values;
     for (const auto& slice : this->Slices(pair)) values.push_back(slice(0, 0));
     // Control on the left flips the right site; control on the right (value 0) changes nothing.
-    EXPECT_EQ(values, (firstQubitLeft ? std::vector<std::complex<T>>{0, 0, 0, 1}
-                                      : std::vector<std::complex<T>>{0, 0, 1, 0}));
+    EXPECT_EQ(values,
+              (firstQubitLeft ? std::vector<std::complex<T>>{0, 0, 0, 1} : std::vector<std::complex<T>>{0, 0, 1, 0}));
   }
 }
 

@@ -15,10 +15,10 @@ namespace zentrix::testing {
 inline const std::complex<double> kI(0, 1);
 
 // Every two-qubit kind the engines accept.
-inline const Gates kAcceptedTwoQubitKinds[] = {GateI,    GateId,    GateCx,    GateCz,   GateSwap, GateCu1, GateCy,
-                                               GateCh,   GateCp,    GateCrx,   GateCry,  GateCrz,  GateCs,  GateCsdg,
-                                               GateCsx,  GateCu,    GateDcx,   GateEcr,  GateIswap, GateRxx, GateRyy,
-                                               GateRzx,  GateRzz,   GateCu3,   GateUnnamed52, GateCt};
+inline const Gates kAcceptedTwoQubitKinds[] = {GateI,   GateId,  GateCx,  GateCz,        GateSwap,  GateCu1, GateCy,
+                                               GateCh,  GateCp,  GateCrx, GateCry,       GateCrz,   GateCs,  GateCsdg,
+                                               GateCsx, GateCu,  GateDcx, GateEcr,       GateIswap, GateRxx, GateRyy,
+                                               GateRzx, GateRzz, GateCu3, GateUnnamed52, GateCt};
 
 // What the engine is given for a kind, and what the gate does.
 struct TwoQubitCase {
