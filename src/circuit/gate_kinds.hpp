@@ -142,6 +142,9 @@ enum class Qasm2Body : uint8_t {
   SpecialUnitary,  // rz ry rz angles computed from the matrix, for each distinct set of values
 };
 
+// Whether a backend reports the kind's QASM name among its basis gates.
+enum class BackendBasis : uint8_t { Unset, Excluded, Listed };
+
 constexpr uint8_t kAnyQubitCount = 255;
 
 struct InverseOf {
@@ -186,6 +189,7 @@ struct GateKind {
   bool qelib1;  // defined by qelib1.inc under its QASM name
   MultiControlledPhase mc_phase;
   Qasm2Definition qasm2_definition;
+  BackendBasis backend_basis;
 };
 
 constexpr size_t kGateKindCount = static_cast<size_t>(kLastGateId);
@@ -204,6 +208,8 @@ std::string_view GateQasmName(int32_t id);
 std::string_view GateDisplayName(int32_t id);
 // Whether qelib1.inc defines the kind under its QASM name.
 bool IsQelib1Gate(Gates opcode);
+// The QASM names of the rows a backend lists among its basis gates, in table order.
+std::vector<std::string> BasisGateNames();
 
 // The values a derived gate gets from the source's values (or names).
 std::vector<double> MapValues(ValueMap map, const std::vector<double>& values);
