@@ -30,7 +30,11 @@ void MultiplyByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<
     if constexpr (byRow) {
       m = BondVector(bond).asDiagonal() * m;
     } else {
-      m = m * BondVector(bond).asDiagonal();
+      // On the real parts (2 * rows reals a column), which Eigen vectorises as the
+      // complex-by-real product is not; each part is multiplied by the value as before.
+      Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>> parts(reinterpret_cast<T*>(m.data()),
+                                                                         2 * m.rows(), m.cols());
+      parts = parts * BondVector(bond).asDiagonal();
     }
   });
 }
