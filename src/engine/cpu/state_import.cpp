@@ -18,7 +18,7 @@ namespace zentrix {
 
 namespace {
 
-// Splits with at most this many rows always use one-sided Jacobi.
+// Splits with at most this many rows always use the Jacobi-or-gesvd decomposition.
 constexpr Eigen::Index kJacobiImportRows = 16;
 
 template <class T>
