@@ -245,6 +245,17 @@ TEST(OpenQASMGateWords, RowsAreTheKeywordsGates) {
     if (keyword == "U" || keyword == "u3") keyword = "u";
     if (keyword == "id") keyword = "i";
     EXPECT_EQ(GateQasmName(word->gate), keyword) << kind;
+    const GateKind& row = GateKindOf(word->gate);
+    EXPECT_NE(row.matrix.in_double, nullptr) << kind;
+    if (word->route == GateRoute::OnEachQubit) {
+      EXPECT_EQ(row.qubits, 1) << kind;
+      EXPECT_EQ(row.values, 0) << kind;
+    }
+    if (word->inverse == WordInverse::GateTable) {
+      EXPECT_TRUE(row.inverse.rule == InverseRule::Copy || row.inverse.rule == InverseRule::Gate ||
+                  !InverseSequence(row.inverse.rule).empty())
+          << kind;
+    }
   }
 }
 
