@@ -194,7 +194,6 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
           reader.SkipStatement(token);
           return true;
         }
-        if (reader.errorCode == 0) reader.errorCode = kInvalidDataType;
         reader.errorTokenLength = token.text.size();
         return false;
       }
