@@ -253,6 +253,8 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
         ("bool;", 1), ("int;", 40), ("output int n;", 99), ("input qubit n;", 98),
         ("bit[2] c = measure nothing;", 29), ("qubit[3] qr; bit[2] c = measure qr;", 49),
         ("bit[2] c = \"01\";", 48), ("array[int, 2] a = b;", 48), ("complex zz;", 48),
+        # A measured initial value needs a circuit run: outside the pre-scan it fails.
+        ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
         ("{ bit c; }", 22), ("measure q;", 22), ("h q;", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
         ("n = 1;", 22), ("gate g2 a { }", 22), ("def f() { }", 22), ("let a = q;", 22), ("reset q;", 22),
     ],
@@ -326,8 +328,11 @@ def test_print_is_silent_by_default_in_a_fresh_process():
     assert done.stdout == "done\n"
 
 
-def test_text_that_is_not_utf8_is_printed_with_replacement_characters(loud, capsys):
-    assert printed_by('qubit q;\nprint("a\xff");\n'.encode("latin-1").decode("latin-1"), capsys) == "a\xff"
+def test_text_that_is_not_utf8_is_printed_with_replacement_characters(tmp_path, capsys):
+    path = tmp_path / "bytes.qasm"
+    path.write_bytes(b'qubit q;\nprint("a\x80b\xc3");\n')
+    zl.OpenQASM().load(str(path), quiet=False)
+    assert capsys.readouterr().out == b"a\x80b\xc3".decode("utf-8", errors="replace")
 
 
 # ---- Program inputs.
