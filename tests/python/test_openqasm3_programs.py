@@ -469,3 +469,21 @@ def test_the_fallback_failure_texts(tmp_path, capsys):
     # A QASM 2 source with another error is not retried.
     with pytest.raises(RuntimeError, match="^Error loading QASM2 file: "):
         zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1]\nh q[0];')
+
+
+# ---- Statement dispatch.
+
+@pytest.mark.parametrize(
+    "program, printed",
+    [
+        ("qubit q;\ndelay[100ns] q;\n", "Warning W85: Delay instruction is not supported. Found in line: 1 in the file: .\n"),
+        ("qubit q;\nextern f(int) -> int;\n", "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n"),
+        ("qubit q;\n@annotation float[16] ignored;\npragma anything at all\n#pragma too\nend;\nfloat[16] zz;\n", ""),
+        ("qubit q;\nduration d = 10ns;\nstretch s;\n/* float[16] zz; */\n", ""),
+    ],
+)
+def test_statements_that_are_passed_over(program, printed, capsys):
+    # Warnings count the lines of files; a text program reports line 1.
+    circuit = zl.OpenQASM().loads(program)
+    assert circuit.count_ops() == {}
+    assert capsys.readouterr().out == printed
