@@ -1,6 +1,7 @@
-// State queries of the CPU engine against a dense state-vector reference and
-// Qiskit: statevectors, amplitudes, probabilities, density matrices and Pauli
-// expectation values, on chains whose qubits were moved by distant gates.
+// State queries of both engines against a dense state-vector reference (and the
+// CPU engine's against Qiskit): statevectors, amplitudes, probabilities, density
+// matrices and Pauli expectation values, on chains whose qubits were moved by
+// distant gates; one table of lists and refusals for both engines.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -9,7 +10,9 @@
 #include <numeric>
 #include <sstream>
 
+#include "cu_engine_test_support.hpp"
 #include "engine_test_support.hpp"
+#include "host_leaf.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
@@ -23,6 +26,30 @@ template <class T>
 class CpuStateQueries : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CpuStateQueries, Precisions);
+
+// The queries both engines answer alike, with the same values and errors.
+template <class Engine>
+class StateQueries : public ::testing::Test {};
+template <class Engine>
+struct EngineOf;
+template <class T>
+struct EngineOf<CpuCoreEngine<T>> {
+  using Real = T;
+  static std::unique_ptr<CpuCoreEngine<T>> Make(size_t n) { return MakeEngine<T>(n); }
+};
+template <class T>
+struct EngineOf<CuCoreEngine<T>> {
+  using Real = T;
+  static std::unique_ptr<CuCoreEngine<T>> Make(size_t n) { return MakeCuEngine<T>(n); }
+};
+using BothEngines =
+    ::testing::Types<CpuCoreEngine<float>, CpuCoreEngine<double>, CuCoreEngine<float>, CuCoreEngine<double>>;
+TYPED_TEST_SUITE(StateQueries, BothEngines);
+
+template <class Engine>
+auto ScrambledOn(size_t n, unsigned seed, size_t gates) {
+  return Scrambled(EngineOf<Engine>::Make(n), n, seed, gates);
+}
 
 // Qubit lists of every kind: ascending and consecutive, permuted, gapped, single.
 std::vector<Qubits> QubitLists(size_t n, std::mt19937_64& rng) {
@@ -63,10 +90,10 @@ double MaxDistance(const std::vector<double>& a, const std::vector<double>& b) {
   return worst;
 }
 
-TYPED_TEST(CpuStateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
+  using T = typename EngineOf<TypeParam>::Real;
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(n), 2 * n);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(n), 2 * n);
     if (n % 3 == 0) {
       // A pending layout is applied first by every query.
       Qubits layout(n);
@@ -92,10 +119,10 @@ TYPED_TEST(CpuStateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, MarginalsOfAnyQubitList) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, MarginalsOfAnyQubitList) {
+  using T = typename EngineOf<TypeParam>::Real;
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(100 + n), n + n / 2);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(100 + n), n + n / 2);
     std::mt19937_64 rng(n);
     for (const Qubits& qubits : QubitLists(n, rng)) {
       std::vector<double> probabilities = {7.0};  // replaced, not appended to
@@ -111,11 +138,11 @@ TYPED_TEST(CpuStateQueries, MarginalsOfAnyQubitList) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, PauliExpectationOfAnyQubitList) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, PauliExpectationOfAnyQubitList) {
+  using T = typename EngineOf<TypeParam>::Real;
   const char letters[] = {'I', 'X', 'Y', 'Z', 'y'};
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(200 + n), 2 * n);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(200 + n), 2 * n);
     std::mt19937_64 rng(n);
     for (const Qubits& qubits : QubitLists(n, rng)) {
       std::string pauli;
@@ -187,9 +214,9 @@ TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
   EXPECT_GT(checked, 40u);
 }
 
-TYPED_TEST(CpuStateQueries, BadQubitListsAreRefusedWithoutOutput) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(5, 7, 10);
+TYPED_TEST(StateQueries, BadQubitListsAreRefusedWithoutOutput) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(5, 7, 10);
   struct Case {
     Qubits qubits;
     bool statevectorOnly;  // refused only by the statevector of a list
@@ -222,9 +249,9 @@ TYPED_TEST(CpuStateQueries, BadQubitListsAreRefusedWithoutOutput) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, AmplitudeStringsAndTheBackupRule) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(3, 9, 6);
+TYPED_TEST(StateQueries, AmplitudeStringsAndTheBackupRule) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(3, 9, 6);
   struct Case {
     const char* bits;
     const char* message;
@@ -247,6 +274,35 @@ TYPED_TEST(CpuStateQueries, AmplitudeStringsAndTheBackupRule) {
   }
   engine->DiscardBackup();
   EXPECT_GT(std::abs(engine->GetAmplitude("000") - dense.amplitudes()[0]), 1e-3);
+}
+
+// On a chain in qubit order no list query exchanges a site: none makes a
+// decomposition (counted on the device stand-in), and the state stays as it was.
+TYPED_TEST(StateQueries, ListQueriesChangeNothingAndDecomposeNothing) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(6, 31, 10);
+  engine->RestoreQubitOrder();
+  const Amplitudes before = engine->GetStatevector();
+  auto decompositions = [] {
+    return host_leaf::CallCount(host_leaf::Call::SolverGesvd) + host_leaf::CallCount(host_leaf::Call::SolverGesvdj);
+  };
+  const size_t calls = decompositions();
+  std::mt19937_64 rng(6);
+  for (const Qubits& qubits : QubitLists(6, rng)) {
+    std::vector<double> probabilities;
+    engine->GetProbabilities(qubits, probabilities);
+    DensityRows rho;
+    engine->GetDensityMatrix(qubits, rho);
+    engine->GetPauliExpectationValue(qubits, std::string(qubits.size(), 'X'));
+    try {
+      engine->GetQubitsStatevector(qubits);
+    } catch (const RunTimeError&) {
+      // gapped lists are refused
+    }
+  }
+  EXPECT_EQ(decompositions(), calls);
+  EXPECT_EQ(engine->GetStatevector(), before);
+  EXPECT_LT(MaxDistance(before, dense.amplitudes()), kStateTolerance<T>);
 }
 
 TYPED_TEST(CpuStateQueries, FloatResultsAreWidenedExactly) {
