@@ -36,11 +36,10 @@ HostMatrix<T> ToHost(const CuComplexMatrix<T>& matrix) {
   return host;
 }
 
+// In the engine's precision, as the CPU engine sums a component.
 template <class T>
-double SquaredNorm(const HostMatrix<T>& m) {
-  double sum = 0;
-  for (Eigen::Index i = 0; i < m.size(); ++i) sum += std::norm(std::complex<double>(m.data()[i]));
-  return sum;
+T SquaredNorm(const HostMatrix<T>& m) {
+  return m.squaredNorm();
 }
 
 }  // namespace
