@@ -208,6 +208,8 @@ class OpenQASM : public QASMCommon {
   // expression: values in reading order, the shape returned, the token after
   // "}" current. Throws std::runtime_error on a malformed or too large list.
   std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values);
+  // The same with complex elements.
+  std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<std::complex<double>>& values);
 
   // ---- Typed declarations.
   // token must be "["; the width, with token on the closing "]".
@@ -219,6 +221,17 @@ class OpenQASM : public QASMCommon {
   std::unique_ptr<QASMVariable> DeclareScalarVariable(QuantumCircuit* circuit, QASMToken& token, QASMDataType type,
                                                       const std::string& name, bool isConst,
                                                       const std::vector<int64_t>& dimensions, uint64_t width);
+
+  // ---- Declaration statements.
+  // True when a new variable of the name may be declared in the innermost
+  // level; false with errorCode set (107 gate, 108 subroutine, 109 qubit
+  // register, 2 duplicate) and the name's length recorded.
+  bool IsVariableNameFree(const std::string& name);
+  // The complex declaration, after its keyword, up to and including its ";":
+  // complex[float[n]] name [= value]; or, with isArray, the name and
+  // initialiser of a complex array. The variable joins level scopeLevel.
+  bool DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                      const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
 
   // A bit variable as an integer: one element, the listed elements (the first
   // listed least significant) or all (element 0 least significant).
