@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "qasm/openqasm.hpp"
+#include <gtest/gtest.h>
+
+#include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix::openqasm_test {
 
@@ -72,6 +74,34 @@ inline IndexedName Piece(int32_t slot, int64_t level, std::vector<int64_t> indic
   piece.aux = level;
   piece.indices = std::move(indices);
   return piece;
+}
+
+// A reader over "<expression>;" and an evaluator entry called on its first token.
+struct ExpressionRun {
+  std::unique_ptr<OpenQASM> reader;
+  QASMToken token;
+  QASMToken first;
+};
+
+inline ExpressionRun Start(const std::string& text) {
+  ExpressionRun run{ReaderOver(text + ";"), {}, {}};
+  run.reader->NextToken();
+  run.token = run.reader->currentToken;
+  run.first = run.token;
+  return run;
+}
+
+// After success the caller's token and the next read are the terminator; after
+// a failure the caller's token is as it was.
+template <typename T>
+void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const std::string& text) {
+  if (result.ok) {
+    EXPECT_EQ(run.token.kind, TokenSemicolon) << text;
+    EXPECT_EQ(run.reader->ReadToken().kind, TokenSemicolon) << text;
+  } else {
+    EXPECT_EQ(run.token.text, run.first.text) << text;
+    EXPECT_EQ(run.token.kind, run.first.kind) << text;
+  }
 }
 
 }  // namespace zentrix::openqasm_test
