@@ -1,7 +1,5 @@
 // The built-in functions of a float64 expression.
-#include <array>
 #include <cmath>
-#include <utility>
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_primary_cases.hpp"
@@ -9,25 +7,6 @@
 namespace zentrix {
 
 namespace {
-
-using RealFunction = double (*)(double);
-
-// One row per one-argument function keyword, from "sin" (113) to "log" (125).
-constexpr std::array<std::pair<int32_t, RealFunction>, 13> kRealFunctions = {{
-    {TokenSin, [](double x) { return std::sin(x); }},
-    {TokenCos, [](double x) { return std::cos(x); }},
-    {TokenTan, [](double x) { return std::tan(x); }},
-    {TokenLn, [](double x) { return std::log(x); }},
-    {TokenExp, [](double x) { return std::exp(x); }},
-    {TokenSqrt, [](double x) { return std::sqrt(x); }},
-    {TokenCbrt, [](double x) { return std::cbrt(x); }},
-    {TokenAsin, [](double x) { return std::asin(x); }},
-    {TokenAcos, [](double x) { return std::acos(x); }},
-    {TokenAtan, [](double x) { return std::atan(x); }},
-    {TokenCeiling, [](double x) { return std::ceil(x); }},
-    {TokenFloor, [](double x) { return std::floor(x); }},
-    {TokenLog, [](double x) { return std::log(x); }},
-}};
 
 double Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
   const auto [value, amount] = FunctionArgumentPair<double, double>(reader, circuit, parameters,
@@ -45,9 +24,8 @@ double ParseFloat64RotateLeft(OpenQASM& reader, QuantumCircuit* circuit, const G
 
 double ParseFloat64BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
   const int32_t kind = reader.currentToken.kind;
-  for (const auto& [keyword, function] : kRealFunctions) {
-    if (keyword == kind) return function(FunctionArgument<double>(reader, circuit, gateParameters,
-                                                                  EvaluateFloat64Expression));
+  if (const RealFunction function = FindRealFunction(kind)) {
+    return function(FunctionArgument<double>(reader, circuit, gateParameters, EvaluateFloat64Expression));
   }
   switch (kind) {
     case TokenReal:

@@ -1,11 +1,41 @@
 #include "qasm/openqasm_primary_cases.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/bit_array.hpp"
 
 namespace zentrix {
+
+namespace {
+
+constexpr std::array<std::pair<int32_t, RealFunction>, 13> kRealFunctions = {{
+    {TokenSin, [](double x) { return std::sin(x); }},
+    {TokenCos, [](double x) { return std::cos(x); }},
+    {TokenTan, [](double x) { return std::tan(x); }},
+    {TokenLn, [](double x) { return std::log(x); }},
+    {TokenExp, [](double x) { return std::exp(x); }},
+    {TokenSqrt, [](double x) { return std::sqrt(x); }},
+    {TokenCbrt, [](double x) { return std::cbrt(x); }},
+    {TokenAsin, [](double x) { return std::asin(x); }},
+    {TokenAcos, [](double x) { return std::acos(x); }},
+    {TokenAtan, [](double x) { return std::atan(x); }},
+    {TokenCeiling, [](double x) { return std::ceil(x); }},
+    {TokenFloor, [](double x) { return std::floor(x); }},
+    {TokenLog, [](double x) { return std::log(x); }},
+}};
+
+}  // namespace
+
+RealFunction FindRealFunction(int32_t kind) {
+  for (const auto& [keyword, function] : kRealFunctions) {
+    if (keyword == kind) return function;
+  }
+  return nullptr;
+}
 
 void ExpectToken(OpenQASM& reader, int32_t kind, int32_t code, const char* text) {
   if (reader.currentToken.kind != kind) RaiseEvaluationError(reader, code, text);

@@ -88,4 +88,9 @@ uint64_t Rotate64(uint64_t pattern, uint64_t amount, bool left);
 
 inline bool IsOneArgumentFunction(int32_t kind) { return kind >= TokenSin && kind <= TokenLog; }
 
+// The C library function of a one-argument function keyword ("ln" and "log"
+// are both the natural logarithm); null for any other kind.
+using RealFunction = double (*)(double);
+RealFunction FindRealFunction(int32_t kind);
+
 }  // namespace zentrix

@@ -1,8 +1,6 @@
 // The built-in functions, casts, "real", "imag" and "sizeof" of an unsigned
 // 64-bit expression.
-#include <array>
 #include <cmath>
-#include <utility>
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_primary_cases.hpp"
@@ -10,25 +8,6 @@
 namespace zentrix {
 
 namespace {
-
-using RealFunction = double (*)(double);
-
-// "ceiling" and "floor" of an integer give it back unchanged.
-constexpr std::array<std::pair<int32_t, RealFunction>, 13> kTruncatedFunctions = {{
-    {TokenSin, [](double x) { return std::sin(x); }},
-    {TokenCos, [](double x) { return std::cos(x); }},
-    {TokenTan, [](double x) { return std::tan(x); }},
-    {TokenLn, [](double x) { return std::log(x); }},
-    {TokenExp, [](double x) { return std::exp(x); }},
-    {TokenSqrt, [](double x) { return std::sqrt(x); }},
-    {TokenCbrt, [](double x) { return std::cbrt(x); }},
-    {TokenAsin, [](double x) { return std::asin(x); }},
-    {TokenAcos, [](double x) { return std::acos(x); }},
-    {TokenAtan, [](double x) { return std::atan(x); }},
-    {TokenCeiling, nullptr},
-    {TokenFloor, nullptr},
-    {TokenLog, [](double x) { return std::log(x); }},
-}};
 
 uint64_t Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
   const auto [value, amount] = FunctionArgumentPair<double, double>(reader, circuit, parameters,
@@ -49,10 +28,11 @@ uint64_t ParseRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit, const G
 
 uint64_t ParseUInt64BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
   const int32_t kind = reader.currentToken.kind;
-  for (const auto& [keyword, function] : kTruncatedFunctions) {
-    if (keyword != kind) continue;
+  if (const RealFunction function = FindRealFunction(kind)) {
     const uint64_t x = FunctionArgument<uint64_t>(reader, circuit, gateParameters, EvaluateUInt64Expression);
-    return function == nullptr ? x : DoubleToUInt64Bits(function(static_cast<double>(x)));
+    // "ceiling" and "floor" of an integer give it back exactly, beyond 2^53 too.
+    if (kind == TokenCeiling || kind == TokenFloor) return x;
+    return DoubleToUInt64Bits(function(static_cast<double>(x)));
   }
   switch (kind) {
     case TokenMod: {
