@@ -189,6 +189,57 @@ TEST(OpenQASMEvaluatorsII, RightOperandsAreEvaluated) {
   }
 }
 
+// "measure" operands: the temporary's bit i holds the outcome of the i-th
+// measured qubit, element 0 least significant.
+TEST(OpenQASMEvaluatorsII, MeasurementOperands) {
+  const auto prepare = [](ExpressionRun& run, const std::string& ones) {
+    auto q = std::make_shared<QuantumRegister>(3, "q");
+    auto circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q},
+                                                    std::vector<AncillaRegisterPtr>{},
+                                                    std::vector<ClassicalRegisterPtr>{}, "t", 0.0);
+    run.reader->scopes.emplace_back();
+    run.reader->scopes[0].qubitRegisters.push_back({"q", 3, q, false, {}});
+    auto runner = std::make_shared<openqasm_test::RecordingRunner>();
+    runner->ones = ones;
+    run.reader->runBackend = runner;
+    return circuit;
+  };
+  {
+    ExpressionRun run = Start("measure q[{2, 0}] ++ \"0\"");
+    auto circuit = prepare(run, "10");
+    const EvaluationResult<BitArray> result = EvaluateBitStringExpression(*run.reader, circuit.get(), run.token, {});
+    ASSERT_TRUE(result.ok) << run.reader->errorCode;
+    EXPECT_EQ(MostSignificantFirst(result.value), "b001");
+    CheckHandOver(run, result, "bits");
+  }
+  {
+    ExpressionRun run = Start("measure q[1] * 1im + measure q");
+    auto circuit = prepare(run, "1011");
+    const EvaluationResult<Complex128> result =
+        EvaluateComplex128Expression(*run.reader, circuit.get(), run.token, {});
+    ASSERT_TRUE(result.ok) << run.reader->errorCode;
+    EXPECT_EQ(result.value, Complex128(6, 1));  // clbits 1..3 of the second temporary hold 0, 1, 1
+  }
+  {
+    ExpressionRun run = Start("measure q[0] + 0.1");
+    auto circuit = prepare(run, "1");
+    const EvaluationResult<Complex64> result = EvaluateComplex64Expression(*run.reader, circuit.get(), run.token, {});
+    ASSERT_TRUE(result.ok) << run.reader->errorCode;
+    EXPECT_EQ(result.value, Complex64(1.0f + 0.1f, 0.0f));
+  }
+}
+
+// A gate parameter is a name like any other for the single-precision primary.
+TEST(OpenQASMEvaluatorsII, GateParametersInSinglePrecision) {
+  ExpressionRun run = Start("theta * 2im");
+  QASMVariable parameter;
+  parameter.Initialize(QASMDataType::Float64, "theta", false, {1}, 64);
+  parameter.Storage().SetFloat64(0, 0.1);
+  const EvaluationResult<Complex64> result = EvaluateComplex64Expression(*run.reader, nullptr, run.token, {&parameter});
+  ASSERT_TRUE(result.ok) << run.reader->errorCode;
+  EXPECT_EQ(result.value, Complex64(0.1f, 0.0f) * Complex64(0.0f, 2.0f));
+}
+
 // ---- Complex declarations.
 
 struct Declared {

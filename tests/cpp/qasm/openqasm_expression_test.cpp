@@ -444,20 +444,7 @@ TEST(OpenQASMDeclarations, WidthsAndDimensions) {
 
 // ---- Measurement inside expressions.
 
-// Writes the chosen outcomes and records what it was asked to run.
-class RecordingRunner : public MidCircuitRunner {
- public:
-  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
-                                       uint64_t) override {
-    runs.push_back({first, end});
-    MidCircuitRunOutcome outcome;
-    outcome.bits.assign(static_cast<size_t>(circuit.num_clbits), '0');
-    for (size_t i = 0; i < outcome.bits.size() && i < ones.size(); ++i) outcome.bits[i] = ones[i];
-    return outcome;
-  }
-  std::string ones;  // character i: outcome of classical bit i
-  std::vector<std::pair<uint64_t, uint64_t>> runs;
-};
+using openqasm_test::RecordingRunner;
 
 class MeasurementInExpressions : public ::testing::Test {
  protected:

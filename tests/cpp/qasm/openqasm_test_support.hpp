@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/mid_circuit_runner.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix::openqasm_test {
@@ -103,5 +105,20 @@ void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const 
     EXPECT_EQ(run.token.kind, run.first.kind) << text;
   }
 }
+
+// Writes the chosen outcomes and records what it was asked to run.
+class RecordingRunner : public MidCircuitRunner {
+ public:
+  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
+                                       uint64_t) override {
+    runs.push_back({first, end});
+    MidCircuitRunOutcome outcome;
+    outcome.bits.assign(static_cast<size_t>(circuit.num_clbits), '0');
+    for (size_t i = 0; i < outcome.bits.size() && i < ones.size(); ++i) outcome.bits[i] = ones[i];
+    return outcome;
+  }
+  std::string ones;  // character i: outcome of classical bit i
+  std::vector<std::pair<uint64_t, uint64_t>> runs;
+};
 
 }  // namespace zentrix::openqasm_test
