@@ -226,7 +226,8 @@ BITS = [
     ("rotl(\"0011\", 1)", rot_bits("0011", 1, True)), ("rotr(\"0011\", 1)", rot_bits("0011", 1, False)),
     ("rotl(\"0011\", 0)", "b0011"), ("rotr(\"0011\", 4)", "b0011"), ("rotl(\"0011\", 2.9)", rot_bits("0011", 2, True)),
     # Amounts beyond the width, and negative ones, wrap modulo the width.
-    ("rotl(\"0011\", 5)", rot_bits("0011", 5, True)), ("rotr(\"0011\", -1)", rot_bits("0011", M - 1, False)),
+    ("rotl(\"0011\", 5)", rot_bits("0011", 5, True)), ("rotl(\"0011\", 65)", rot_bits("0011", 65, True)),
+    ("rotr(\"0011\", -1)", rot_bits("0011", M - 1, False)),
     ("rotl(\"\", 3)", "b"),
 ]
 BITS_FAILURES = [
