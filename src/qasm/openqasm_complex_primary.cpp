@@ -76,7 +76,8 @@ bool DoublePrecisionCase(OpenQASM& reader, QuantumCircuit* circuit, const GatePa
     }
     case TokenIdentifier: {
       const NameOperand operand = ResolveNameOperand(reader, circuit, parameters);
-      value = operand.variable == nullptr ? Complex128(operand.literal, 0.0) : ReadVariableAsComplex128(reader, operand);
+      value = operand.variable == nullptr ? Complex128(operand.literal, 0.0)
+                                          : ReadVariableAsComplex128(reader, operand);
       return true;
     }
     default: return false;

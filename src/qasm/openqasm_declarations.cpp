@@ -44,7 +44,8 @@ void StoreElement(QASMVariable& variable, uint64_t i, double x) {
 // Evaluates the element at token and stores it as element i; false when the
 // evaluation fails (its code stays) or the value cannot be stored (E42).
 bool ReadElement(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, QASMVariable& variable, uint64_t i) {
-  const bool complexType = variable.dataType == QASMDataType::Complex64 || variable.dataType == QASMDataType::Complex128;
+  const bool complexType =
+      variable.dataType == QASMDataType::Complex64 || variable.dataType == QASMDataType::Complex128;
   try {
     if (complexType) {
       const EvaluationResult<Complex128> value = EvaluateComplex128Expression(reader, circuit, token, {});

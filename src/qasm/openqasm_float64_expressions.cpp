@@ -28,9 +28,10 @@ double ParseFloat64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const G
 }
 
 double ParseFloat64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitXor, {TokenBar}, [](int32_t, double a, double b) {
-    return Pattern(DoubleToUInt64Bits(a) | DoubleToUInt64Bits(b));
-  });
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitXor, {TokenBar},
+                                 [](int32_t, double a, double b) {
+                                   return Pattern(DoubleToUInt64Bits(a) | DoubleToUInt64Bits(b));
+                                 });
 }
 
 double ParseFloat64BitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
