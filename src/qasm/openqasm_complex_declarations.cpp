@@ -43,10 +43,40 @@ std::optional<double> ReadReal(const std::string& text) {
   return value;
 }
 
+void StoreComplex(QASMVariable& variable, uint64_t k, std::complex<double> value) {
+  if (variable.dataType == QASMDataType::Complex128) {
+    variable.Storage().SetComplex128(k, value.real(), value.imag());
+  } else {
+    variable.Storage().SetComplex64(k, static_cast<float>(value.real()), static_cast<float>(value.imag()));
+  }
+}
+
+bool BindInput(OpenQASM& reader, QASMVariable& variable) {
+  reader.errorCode = kInputMissing;
+  const InputParam* input = nullptr;
+  for (const InputParam& candidate : reader.inputs) {
+    if (candidate.param == variable.name) {
+      input = &candidate;
+      break;
+    }
+  }
+  if (input == nullptr) return false;
+  if (input->values.size() != variable.elementCount) return reader.Fail(kInputSizeMismatch);
+  for (uint64_t k = 0; k < variable.elementCount; ++k) {
+    const std::optional<std::complex<double>> value = ParseComplexInputText(input->values[k]);
+    if (!value) return reader.Fail(kNumberFormat);
+    StoreComplex(variable, k, *value);
+  }
+  reader.errorCode = 0;
+  return true;
+}
+
+}  // namespace
+
 // The text of a complex program input: "3+4im", "(3+4j)", "1.5-2im", "5".
 // A sign right after "e" or "E" is the exponent's, and a text that lost an
 // "im" or "j" suffix without a second sign is purely imaginary ("2im", "-3j").
-std::optional<std::complex<double>> ParseComplexInput(const std::string& input) {
+std::optional<std::complex<double>> ParseComplexInputText(const std::string& input) {
   std::string text;
   for (const char c : input) {
     if (std::isspace(static_cast<unsigned char>(c)) == 0) text.push_back(c);
@@ -85,36 +115,6 @@ std::optional<std::complex<double>> ParseComplexInput(const std::string& input) 
   if (!real || !imag) return std::nullopt;
   return std::complex<double>(*real, *imag);
 }
-
-void StoreComplex(QASMVariable& variable, uint64_t k, std::complex<double> value) {
-  if (variable.dataType == QASMDataType::Complex128) {
-    variable.Storage().SetComplex128(k, value.real(), value.imag());
-  } else {
-    variable.Storage().SetComplex64(k, static_cast<float>(value.real()), static_cast<float>(value.imag()));
-  }
-}
-
-bool BindInput(OpenQASM& reader, QASMVariable& variable) {
-  reader.errorCode = kInputMissing;
-  const InputParam* input = nullptr;
-  for (const InputParam& candidate : reader.inputs) {
-    if (candidate.param == variable.name) {
-      input = &candidate;
-      break;
-    }
-  }
-  if (input == nullptr) return false;
-  if (input->values.size() != variable.elementCount) return reader.Fail(kInputSizeMismatch);
-  for (uint64_t k = 0; k < variable.elementCount; ++k) {
-    const std::optional<std::complex<double>> value = ParseComplexInput(input->values[k]);
-    if (!value) return reader.Fail(kNumberFormat);
-    StoreComplex(variable, k, *value);
-  }
-  reader.errorCode = 0;
-  return true;
-}
-
-}  // namespace
 
 bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
                               const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel) {
