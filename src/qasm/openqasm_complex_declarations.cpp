@@ -2,6 +2,7 @@
 // input complex c; and the name and initialiser of a complex array.
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -16,17 +17,13 @@ constexpr int32_t kIdentifierExpected = 1;
 constexpr int32_t kSemicolonExpected = 9;
 constexpr int32_t kRightBracketExpected = 11;
 constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kNumberFormat = 21;
-constexpr int32_t kTooManyElements = 23;
 constexpr int32_t kNameOrBracketExpected = 40;
 constexpr int32_t kInitializerList = 44;
 constexpr int32_t kFloatWidth = 45;
 constexpr int32_t kFloatKeywordExpected = 46;
 constexpr int32_t kBracketExpected = 47;
-constexpr int32_t kNotSupported = 48;
 constexpr int32_t kAssignmentToInput = 97;
-constexpr int32_t kInputSizeMismatch = 100;
-constexpr int32_t kInputMissing = 101;
+constexpr int32_t kQuantumRegisterExpected = 29;
 
 void ReadNext(OpenQASM& reader, QASMToken& token) {
   token = reader.ReadToken();
@@ -39,7 +36,7 @@ std::optional<double> ReadReal(const std::string& text) {
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(begin, &end);
-  if (end == begin || errno == ERANGE) return std::nullopt;
+  if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
   return value;
 }
 
@@ -49,26 +46,6 @@ void StoreComplex(QASMVariable& variable, uint64_t k, std::complex<double> value
   } else {
     variable.Storage().SetComplex64(k, static_cast<float>(value.real()), static_cast<float>(value.imag()));
   }
-}
-
-bool BindInput(OpenQASM& reader, QASMVariable& variable) {
-  reader.errorCode = kInputMissing;
-  const InputParam* input = nullptr;
-  for (const InputParam& candidate : reader.inputs) {
-    if (candidate.param == variable.name) {
-      input = &candidate;
-      break;
-    }
-  }
-  if (input == nullptr) return false;
-  if (input->values.size() != variable.elementCount) return reader.Fail(kInputSizeMismatch);
-  for (uint64_t k = 0; k < variable.elementCount; ++k) {
-    const std::optional<std::complex<double>> value = ParseComplexInputText(input->values[k]);
-    if (!value) return reader.Fail(kNumberFormat);
-    StoreComplex(variable, k, *value);
-  }
-  reader.errorCode = 0;
-  return true;
 }
 
 }  // namespace
@@ -118,8 +95,8 @@ std::optional<std::complex<double>> ParseComplexInputText(const std::string& inp
 
 bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
                               const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel) {
-  QASMToken token;
-  token.kind = TokenNone;
+  QASMToken& token = statementToken;
+  token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);
   uint64_t width = defaultWidth;
@@ -129,6 +106,7 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
     ReadNext(*this, token);
     if (token.kind != TokenLeftBracket && token.kind != TokenRightBracket) return fail(kBracketExpected);
     if (token.kind == TokenLeftBracket) {
+      // A width that does not evaluate, or a negative one, is E12.
       const WidthDesignator designator = ParseWidthDesignator(circuit, token);
       if (!designator.ok) return fail(kNonNegativeExpected);
       if (designator.width != 32 && designator.width != 64) return fail(kFloatWidth);
@@ -143,7 +121,6 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
   if (token.kind != TokenIdentifier) return fail(kIdentifierExpected);
   const std::string name = token.text;
   if (!IsVariableNameFree(name)) return false;
-  if (scopeLevel >= scopes.size()) return fail(kNotSupported);
   ReadNext(*this, token);
   if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kNameOrBracketExpected);
 
@@ -155,41 +132,34 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
       variable = DeclareScalarVariable(circuit, token, type, name, isConst, dimensions, width);
       if (variable == nullptr) return fail(kInitializerList);
     } else if (isArray) {
-      // Array-valued initialisers come with the complex-array evaluator.
-      return fail(kNotSupported);
+      variable = ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
+      if (variable == nullptr) return false;
     } else {
       const EvaluationResult<Complex128> value = EvaluateComplex128Expression(*this, circuit, token, {});
       if (!value.ok) {
-        // Only the pre-scan, which has no circuit, passes over a constant that
-        // needs a measurement.
-        if (errorCode == 29 && circuit == nullptr) {
+        // Without a circuit (the pre-scan) a constant that needs one does not exist yet.
+        if (errorCode == kQuantumRegisterExpected && circuit == nullptr) {
           errorCode = 0;
           SkipStatement(token);
           return true;
         }
+        errorTokenLength = token.text.size();
         return false;
       }
-      try {
-        variable = std::make_unique<QASMVariable>();
-        variable->Initialize(type, name, isConst, dimensions, width);
-        StoreComplex(*variable, 0, value.value);
-      } catch (const std::exception&) {
-        return fail(kTooManyElements);
-      }
+      variable = CreateVariable(type, name, isConst, dimensions, width);
+      if (variable == nullptr) return false;
+      StoreComplex(*variable, 0, value.value);
     }
     token = ReadToken();
     if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
+    variable->isInput = false;
   } else {
-    try {
-      variable = std::make_unique<QASMVariable>();
-      variable->Initialize(type, name, isConst, dimensions, width);
-    } catch (const std::exception&) {
-      return fail(kTooManyElements);
-    }
+    variable = CreateVariable(type, name, isConst, dimensions, width);
+    if (variable == nullptr) return false;
     variable->isInput = isInput;
-    if (isInput && !BindInput(*this, *variable)) return false;
+    if (isInput && !BindProgramInput(*variable)) return false;
   }
-  scopes[scopeLevel].variables.push_back(std::move(variable));
+  scopes.at(scopeLevel).variables.push_back(std::move(variable));
   return true;
 }
 
