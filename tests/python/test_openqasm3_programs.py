@@ -297,6 +297,7 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
         ("bit[4] c; print(c[0]);", "0"),
         ("print(sin(0.5));", "%g" % math.sin(0.5)),
         ('bit[4] c = "11" ++ "1"; print(c);', "{0111}"),
+        ('bit[2] c = "1101"; print(c);', "{01}"),
         ("complex[float[64]] zc = sqrt(-4) + 1; print(zc);", "(" + python_e(1) + "," + python_e(-2) + ")"),
     ],
 )
