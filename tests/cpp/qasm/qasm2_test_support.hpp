@@ -22,7 +22,7 @@ inline void RecordGateWords(qasm2& importer) {
   importer.gate_word_hook = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
                                std::span<const double> params) {
     auto instruction = std::make_shared<Instruction>();
-    instruction->label = std::string(word.method);
+    instruction->label = std::string(word.name());
     const bool measure = word.application == QASM2Application::Measure;
     const size_t qubit_count = measure ? 1 : qubits.size();
     for (size_t i = 0; i < qubit_count; ++i) {
