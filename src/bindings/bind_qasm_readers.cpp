@@ -1,8 +1,10 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/circuit_methods.hpp"
+#include "bindings/program_input_arguments.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/openqasm.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_import_entry_points.hpp"
 
@@ -17,22 +19,46 @@ void RegisterQasmReaders(py::module_& m) {
            py::arg("include_input_directory") = "append", py::arg("strict") = false)
       .def("loads", &qasm2::ImportText, "Loads QASM2 instructions form a character string", py::arg("qasm2string"),
            py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false);
+
+  // Shared ownership: a circuit that links its reader keeps it alive.
+  py::class_<OpenQASM, std::shared_ptr<OpenQASM>>(m, "OpenQASM")
+      .def(py::init([] { return std::make_shared<OpenQASM>(); }))
+      .def(
+          "load",
+          [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
+             const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
+            return LoadWithOptions(reader, filename, include_path, include_input_directory, strict, kwargs,
+                                   global_phase);
+          },
+          "Loads a OpenQASM file", py::arg("filename"), py::arg("include_path") = "",
+          py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0)
+      .def(
+          "loads",
+          [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
+             const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
+            return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
+                                         ReadProgramInputs(kwargs), global_phase);
+          },
+          "Loads OpenQASM instructions form a character string", py::arg("openqasmstring"),
+          py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false,
+          py::arg("global_phase") = 0.0);
 }
 
 void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
-  // The keyword arguments are the OpenQASM 3 reader's (program inputs).
+  // The keyword arguments reach the OpenQASM 3 reader: "inputs", and "quiet" for files.
   circuit
       .def_static(
           "from_qasm_file",
-          [](const std::string& path, double global_phase, const py::kwargs&) {
-            return CircuitFromQasmFile(path, global_phase);
+          [](const std::string& path, double global_phase, const py::kwargs& kwargs) {
+            return CircuitFromQasmFile(path, global_phase,
+                                       [&kwargs](OpenQASM& reader) { ApplyProgramFileOptions(reader, kwargs); });
           },
           "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
           py::arg("global_phase") = 0.0)
       .def_static(
           "from_qasm_str",
-          [](const std::string& qasm_str, double global_phase, const py::kwargs&) {
-            return CircuitFromQasmText(qasm_str, global_phase);
+          [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
+            return CircuitFromQasmText(qasm_str, global_phase, [&kwargs] { return ReadProgramInputs(kwargs); });
           },
           "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),
           py::arg("global_phase") = 0.0);

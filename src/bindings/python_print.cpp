@@ -17,7 +17,11 @@ bool PrintThroughPython(std::string_view text) {
   // must not take it, so they fall back to standard output.
   if (Py_IsInitialized() == 0 || PyGILState_Check() == 0) return false;
   try {
-    py::print(py::str(text.data(), text.size()), py::arg("end") = "", py::arg("flush") = true);
+    // Text that is not valid UTF-8 is shown with replacement characters rather than lost.
+    py::object decoded = py::reinterpret_steal<py::object>(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+    if (!decoded) throw py::error_already_set();
+    py::print(decoded, py::arg("end") = "", py::arg("flush") = true);
     return true;
   } catch (const py::error_already_set&) {
     return false;

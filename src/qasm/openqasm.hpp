@@ -72,6 +72,9 @@ struct AliasTarget {
   uint64_t level = 0;
 };
 
+// How a statement that may hold break, continue, end or a closing brace ended.
+enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3, Break = 4, CloseBrace = 5 };
+
 // The OpenQASM 3 reader-interpreter. There is no syntax tree: the statement
 // routines read tokens from this object and act on them at once; every classical
 // value lives in the scope stack. Routines that can fail return false (or a
@@ -238,6 +241,80 @@ class OpenQASM : public QASMCommon {
   // Copies the pending measured bits into their bit variables and forgets them.
   void StoreMeasurement(QuantumCircuit& circuit, const std::string& bits);
 
+  // ---- Program runs. Each run starts from a clean reader (one empty global
+  // level, no user gates or subroutines); the caller owns the circuit. Errors
+  // are reported through ReportSourceError, which throws RunTimeError; register
+  // totals beyond kMaxQubits or kMaxClbits throw std::range_error.
+  std::unique_ptr<QuantumCircuit> RunProgramText(const std::string& text, const std::string& includePathArgument,
+                                                 const std::string& includeInputDirectory, bool strict,
+                                                 std::vector<InputParam> programInputs, double globalPhase);
+  // Uses the inputs the reader holds.
+  std::unique_ptr<QuantumCircuit> RunProgramFile(const std::string& fileName, const std::string& includePathArgument,
+                                                 bool strict, double globalPhase);
+  // A backend's file run: the reader works from settings and the inputs it holds.
+  std::unique_ptr<QuantumCircuit> LoadFileForRun(std::shared_ptr<MidCircuitRunner> backend, RunSettings settings,
+                                                 const std::string& fileName, const std::string& includePathArgument,
+                                                 const std::string& includeInputDirectory,
+                                                 const std::string& dataFile, double globalPhase,
+                                                 uint64_t shotIndex);
+  // Releases the variables of the global level; its qubit entries stay.
+  void ClearScopeVariables();
+  // The settings a run reads: the snapshot of a backend run, else the
+  // process-wide ones (such runs are on the Python thread).
+  RunSettings CurrentRunSettings() const;
+
+  // ---- Pre-scan and includes.
+  bool PrescanProgram();
+  // "include" was the last token read.
+  bool ProcessInclude();
+  // "bit" was the last token read: records a global bit register.
+  bool PrescanDeclaration();
+
+  // ---- Statements.
+  bool ExecuteStatements(QuantumCircuit& circuit);
+  // The statement that begins with token (already read); its declarations go
+  // to level scopeIndex.
+  StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
+  bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
+
+  // ---- Classical declarations, entered after their keyword. circuit is null
+  // in the pre-scan. The statement token is statementToken.
+  bool DeclareBool(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                   const std::vector<int64_t>& dimensions, uint64_t scopeLevel);
+  bool DeclareInt(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                  const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
+  bool DeclareUint(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                   const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
+  bool DeclareFloat(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                    const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
+  bool DeclareAngle(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                    const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
+  bool DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                      const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel);
+  bool DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst);
+  bool DeclareConst(QuantumCircuit* circuit, bool isInput);
+  bool DeclareCreg();
+  bool DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, uint64_t scopeLevel);
+  // A new variable of this name may go into the innermost level (E107, E108,
+  // E109, E2 otherwise).
+  bool IsVariableNameFree(const std::string& name);
+  // A def parameter or return type with its designator; width is written only
+  // when a designator is read.
+  bool ParseTypeDesignator(QuantumCircuit* circuit, QASMToken& token, uint32_t& typeCode, uint64_t& width);
+  // Fills a declared input variable from the record of its name (E101, E100, E21).
+  bool BindProgramInput(QASMVariable& variable);
+  // A variable of zeroed elements; null with E23 when it cannot be held.
+  std::unique_ptr<QASMVariable> CreateVariable(QASMDataType type, const std::string& name, bool isConst,
+                                               const std::vector<int64_t>& dimensions, uint64_t width);
+  // The initialisers whose evaluators come with the array-valued and bit-string
+  // expressions: an array declaration's expression starting at token, and a bit
+  // declaration's bit string (bits, element 0 first). Token as the evaluators leave it.
+  std::unique_ptr<QASMVariable> ReadArrayValuedInitializer(QuantumCircuit* circuit, QASMToken& token,
+                                                           QASMDataType type, const std::string& name,
+                                                           bool isConst, const std::vector<int64_t>& dimensions,
+                                                           uint64_t width);
+  bool ReadBitStringInitializer(QuantumCircuit* circuit, QASMToken& token, std::vector<uint8_t>& bits);
+
   // ---- Gate dispatch and application.
   // One resolved gate application becomes instructions, chosen by its kind.
   // False with errorCode set, or unchanged for a kind without a handler; the
@@ -293,6 +370,9 @@ class OpenQASM : public QASMCommon {
   RunSettings runSettings;  // the snapshot a run works from
   std::string runDataFile;
   std::vector<InputParam> inputs;
+  // The token of the declaration statement being read; after a failure, the
+  // last token it read.
+  QASMToken statementToken;
   // Every recursive construct (evaluator entries, prefix operators, "**"
   // chains, nested braces) counts here; beyond the limit it fails rather than
   // exhausting the native stack.
@@ -305,6 +385,14 @@ class OpenQASM : public QASMCommon {
   bool SkipBalanced(QASMToken& token, int32_t opener, int32_t closer);
   // The variable an alias-following read designates, with the element in it.
   std::pair<const QASMVariable*, uint64_t> ResolveElement(const QASMVariable* variable, uint64_t index);
+  // Empties every table a run fills.
+  void ResetForRun();
+  // Both passes over the source made current, and the circuit.
+  std::unique_ptr<QuantumCircuit> RunPasses(bool fromFile, const std::string& circuitName, bool strict,
+                                            double globalPhase);
+  [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
+  [[noreturn]] void ReportExecutionError(bool fromFile);
+  void FinishPrescan();
 };
 
 // Element conversions of a variable that is not an alias, by target type.

@@ -144,12 +144,8 @@ class qasm2 : public QASMCommon {
   ExpansionCharge ChargeOf(const UserGateDefinition& gate, size_t depth = 0);
 
   // Limits that keep hostile sources from exhausting the stack.
-  static constexpr size_t kMaxIncludeDepth = 64;
   static constexpr size_t kMaxGateExpansionDepth = 256;
   static constexpr int kMaxExpressionDepth = 1000;
-  // Register totals an import may declare.
-  static constexpr int64_t kMaxQubits = 1000;
-  static constexpr int64_t kMaxClbits = 1000;
 
   std::string language_name = "QASM2";
   bool header_seen = false;

@@ -322,29 +322,7 @@ bool qasm2::ProcessInclude() {
     error_code = 31;
     return false;
   }
-  if (IncludeDepth() >= kMaxIncludeDepth) {
-    CloseIncludeFiles();
-    throw RunTimeError("Include nesting too deep: " + name);
-  }
-
-  std::vector<std::string> candidates{name};
-  if (!include_path.empty()) candidates.push_back(include_path + "/" + name);
-  const std::string& includer = sourceReader ? sourceReader->fileName : std::string();
-  if (const size_t slash = includer.rfind('/'); slash != std::string::npos) {
-    candidates.push_back(includer.substr(0, slash + 1) + name);
-  }
-  auto reader = std::make_unique<QASMSourceReader>();
-  for (const std::string& candidate : candidates) {
-    // A device, a pipe or a folder counts as a file that cannot be opened.
-    if (!IsRegularFile(candidate)) continue;
-    reader->fileStream.open(candidate, std::ios::in | std::ios::binary);
-    if (reader->fileStream.is_open()) {
-      reader->fileName = candidate;
-      PushIncludeReader(std::move(reader));
-      return true;
-    }
-    reader->fileStream.clear();
-  }
+  if (OpenIncludeFile(name, include_path) == IncludeOpening::Opened) return true;
   CloseIncludeFiles();
   throw RunTimeError("Can't open the include file: " + name);
 }

@@ -17,6 +17,14 @@ class QASMCommon {
   static constexpr uint64_t kMaxProgramElements = uint64_t{1} << 24;
   // Longer source lines are refused rather than held.
   static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
+  // Include nesting either reader follows before it refuses the source.
+  static constexpr size_t kMaxIncludeDepth = 64;
+  // Register totals one program may declare, whichever reader reads it.
+  static constexpr int64_t kMaxQubits = 1000;
+  static constexpr int64_t kMaxClbits = 1000;
+
+  // What opening an include file came to.
+  enum class IncludeOpening { Opened, NotFound };
 
   QASMCommon() = default;
   QASMCommon(const QASMCommon&) = delete;
@@ -56,6 +64,12 @@ class QASMCommon {
   // a caret under column, closes the include files and throws RunTimeError: with
   // the whole report when quiet, else "Error importing <language> source file.".
   [[noreturn]] void ReportSourceError(std::string message, bool showLine, uint64_t column);
+
+  // Opens the include file name, the first path that opens winning: the name
+  // itself, includePath + "/" + name, then the includer's folder + name; the
+  // opened file becomes the current source. Past kMaxIncludeDepth it closes the
+  // files and throws RunTimeError "Include nesting too deep: " + name.
+  IncludeOpening OpenIncludeFile(const std::string& name, const std::string& includePath);
 
   // Number of sources suspended by includes.
   size_t IncludeDepth() const { return includeStack.size(); }

@@ -5,11 +5,14 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "qasm/openqasm.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
 
 namespace {
+
+constexpr int32_t kNotQasm2 = 31;
 
 // The refusal's text followed by the importer's diagnostic, so that code which
 // logs the exception keeps the reason.
@@ -18,9 +21,28 @@ RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
   return RunTimeError(text + (end == std::string::npos ? std::string() : diagnostic.substr(0, end + 1)));
 }
 
+// Runs an OpenQASM 3 program on a new reader that the circuit then keeps.
+template <class Run>
+std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double global_phase, Run run) {
+  auto reader = std::make_shared<OpenQASM>();
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = run(*reader);
+  } catch (const std::range_error&) {
+    throw;  // register totals beyond the bounds stay a ValueError
+  } catch (const std::exception& error) {
+    throw Refusal(refusal, reader->lastErrorText.empty() ? error.what() : reader->lastErrorText);
+  }
+  if (!circuit) throw RunTimeError(refusal);
+  circuit->qasm_program = reader;
+  circuit->global_phase = global_phase;
+  return circuit;
+}
+
 }  // namespace
 
-std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase) {
+std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
+                                                    const ProgramInputsReader& readInputs) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
@@ -29,6 +51,12 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::range_error&) {
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
+    if (importer.error_code == kNotQasm2) {
+      return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, [&](OpenQASM& reader) {
+        return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
+                                     global_phase);
+      });
+    }
     // The importer prints its numbered reports; a failure it did not report (an
     // include that cannot be opened) is printed here, so that its reason is not lost.
     const bool reported = !importer.lastErrorText.empty();
@@ -37,7 +65,8 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   }
 }
 
-std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase) {
+std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
+                                                    const ProgramFileOptionsReader& readOptions) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
@@ -46,6 +75,13 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception& error) {
+    if (importer.error_code == kNotQasm2) {
+      return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader) {
+        reader.inputs.clear();
+        if (readOptions) readOptions(reader);
+        return reader.RunProgramFile(path, "", true, global_phase);
+      });
+    }
     PrintToUser(std::string(error.what()) + "\n");
     throw Refusal("Error importing QASM2 file: ", error.what());
   }

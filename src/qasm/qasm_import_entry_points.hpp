@@ -1,21 +1,38 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "qasm/qasm_program_tables.hpp"
 
 namespace zentrix {
 
+class OpenQASM;
 class QuantumCircuit;
+
+// The program inputs of an OpenQASM 3 text run, read only when the text falls
+// back to the OpenQASM 3 reader.
+using ProgramInputsReader = std::function<std::vector<InputParam>()>;
+// Prepares the reader of an OpenQASM 3 file run (its inputs, the quiet setting),
+// called only when the file falls back to the OpenQASM 3 reader.
+using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
 
 // QuantumCircuit.from_qasm_str: the text goes to a strict QASM 2 import, whose
 // report is printed; a refusal raises RunTimeError "Error loading QASM2 file: "
 // followed by that report (or the reason of a failure the importer did not report).
-// The circuit takes global_phase. (Text refused for not being OpenQASM 2.0, code
-// 31, will go to the OpenQASM 3 reader once it exists.)
-std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase);
+// Text refused for not being OpenQASM 2.0 (code 31) is run as OpenQASM 3, the
+// circuit keeping its reader; a refusal there raises "Error loading OpenQASM
+// file: " followed by the reader's report. The circuit takes global_phase.
+std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
+                                                    const ProgramInputsReader& readInputs = {});
 
 // QuantumCircuit.from_qasm_file: the same for a file, imported quietly; a
 // refusal prints the report and raises RunTimeError "Error importing QASM2 file: "
-// followed by the report.
-std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase);
+// followed by the report. A file refused with code 31 is run as OpenQASM 3
+// without the QASM 2 report; a refusal there raises "Error importing OpenQASM 3
+// file: " followed by the reader's report.
+std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
+                                                    const ProgramFileOptionsReader& readOptions = {});
 
 }  // namespace zentrix

@@ -37,6 +37,9 @@ struct QASMSourceReader {
   // The next raw byte: pushed-back characters first, then the stream; the end
   // of the stream gives kQASMEndOfInput.
   int NextChar();
+  // Prints "Warning W<code>: <message> Found in line: <file line + 1> in the
+  // file: <file name>.\n"; changes nothing.
+  void ReportWarning(int32_t code) const;
 };
 
 // A saved reading position of one reader.

@@ -88,7 +88,8 @@ def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
     "text, code",
     [
         ('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1]\nh q[0];', "E9"),
-        ("qreg q[1];", "The given file is not QASM 2.0 standard source file."),
+        # Text that is not OpenQASM 2.0 (code 31) goes on to the OpenQASM 3 reader instead.
+        ("OPENQASM 2.0;\nqreg q[1];", "Default include file \"qelib1.inc\" is not included."),
     ],
 )
 def test_a_failed_from_qasm_str_names_its_reason(capsys, text, code):

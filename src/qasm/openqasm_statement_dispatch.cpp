@@ -1,0 +1,216 @@
+// The statement pass: each statement is chosen by the kind of its first token
+// from the rows below; statements whose routines are not there yet fail with
+// E22 from their rows.
+#include <vector>
+
+#include "circuit/quantum_circuit.hpp"
+
+#include "qasm/openqasm.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kUnexpectedEndOfFile = 6;
+constexpr int32_t kInvalidInstruction = 22;
+constexpr int32_t kDelayNotSupported = 85;
+constexpr int32_t kExternNotSupported = 86;
+constexpr int32_t kInputNotSupported = 98;
+constexpr int32_t kOutputNotSupported = 99;
+
+// A statement routine: the circuit, the statement's first token (the last
+// token read is left in it) and the level its declarations go to.
+using StatementHandler = StatementResult (*)(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t);
+
+struct StatementRow {
+  int32_t kind;
+  StatementHandler handler;
+};
+
+StatementResult From(bool ok) { return ok ? StatementResult::Ok : StatementResult::Error; }
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+StatementResult Nothing(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::Ok; }
+
+// Statements whose routines come later.
+StatementResult NotAvailable(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  reader.Fail(kInvalidInstruction, token.text.size());
+  return StatementResult::Error;
+}
+
+StatementResult Pragma(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  return From(reader.SkipPragma(token));
+}
+
+StatementResult RestOfLine(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  return From(reader.SkipLine(token));
+}
+
+template <int32_t Code>
+StatementResult WarnAndSkipLine(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  reader.sourceReader->ReportWarning(Code);
+  return From(reader.SkipLine(token));
+}
+
+StatementResult BlockComment(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  return From(reader.SkipBlockComment(token));
+}
+
+StatementResult Creg(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
+  if (!reader.DeclareCreg()) return StatementResult::Error;
+  // The pre-scan made the register of a global creg; one declared in a block has none.
+  QASMVariable& variable = *reader.scopes.front().variables.back();
+  variable.classicalRegister = circuit.FindClassicalRegister(variable.name);
+  return StatementResult::Ok;
+}
+
+StatementResult Bit(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t level) {
+  return From(reader.DeclareBit(&circuit, false, false, level));
+}
+
+StatementResult Const(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
+  return From(reader.DeclareConst(&circuit, false));
+}
+
+StatementResult Array(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
+  return From(reader.DeclareArray(&circuit, false, false));
+}
+
+// The scalar declarations by keyword, with their default widths.
+bool DeclareScalar(OpenQASM& reader, QuantumCircuit* circuit, int32_t kind, bool isInput, uint64_t level) {
+  const std::vector<int64_t> scalar{1};
+  switch (kind) {
+    case TokenUint: return reader.DeclareUint(circuit, isInput, false, false, scalar, 64, level);
+    case TokenInt: return reader.DeclareInt(circuit, isInput, false, false, scalar, 64, level);
+    case TokenAngle: return reader.DeclareAngle(circuit, isInput, false, false, scalar, 64, level);
+    case TokenFloat: return reader.DeclareFloat(circuit, isInput, false, false, scalar, 32, level);
+    case TokenComplex: return reader.DeclareComplex(circuit, isInput, false, false, scalar, 32, level);
+    default: return reader.DeclareBool(circuit, isInput, false, false, scalar, level);
+  }
+}
+
+StatementResult Scalar(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
+  return From(DeclareScalar(reader, &circuit, token.kind, false, level));
+}
+
+StatementResult Print(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return From(reader.ExecutePrintStatement(circuit, token));
+}
+
+StatementResult SkipToSemicolon(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
+  return From(reader.SkipStatement(token));
+}
+
+StatementResult Include(OpenQASM& reader, QuantumCircuit&, QASMToken&, uint64_t) {
+  return From(reader.ProcessInclude());
+}
+
+StatementResult Input(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  switch (token.kind) {
+    case TokenBit: return From(reader.DeclareBit(&circuit, true, false, 0));
+    case TokenConst: return From(reader.DeclareConst(&circuit, true));
+    case TokenArray: return From(reader.DeclareArray(&circuit, true, false));
+    case TokenUint:
+    case TokenInt:
+    case TokenFloat:
+    case TokenAngle:
+    case TokenComplex:
+    case TokenBool: return From(DeclareScalar(reader, &circuit, token.kind, true, 0));
+    default: reader.Fail(kInputNotSupported, 32); return StatementResult::Error;
+  }
+}
+
+StatementResult Output(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  if (token.kind == TokenBit) return From(reader.DeclareBit(&circuit, false, true, 0));
+  reader.Fail(kOutputNotSupported, 32);
+  return StatementResult::Error;
+}
+
+StatementResult End(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::End; }
+
+// Rows of both levels. Kinds without a row are gate calls.
+const StatementRow kStatementRows[] = {
+    {TokenCarriageReturn, Nothing}, {TokenLineFeed, Nothing}, {TokenSemicolon, Nothing},
+    {TokenHash, Pragma},
+    {TokenAt, RestOfLine}, {TokenPragma, RestOfLine}, {TokenDuration, RestOfLine}, {TokenStretch, RestOfLine},
+    {TokenDelay, WarnAndSkipLine<kDelayNotSupported>}, {TokenExtern, WarnAndSkipLine<kExternNotSupported>},
+    {TokenCommentOpen, BlockComment},
+    {TokenCreg, Creg}, {TokenBit, Bit}, {TokenConst, Const},
+    {TokenUint, Scalar}, {TokenInt, Scalar}, {TokenAngle, Scalar}, {TokenFloat, Scalar}, {TokenComplex, Scalar},
+    {TokenBool, Scalar},
+    {TokenArray, Array},
+    {TokenPrint, Print},
+    {TokenLet, NotAvailable},
+    {TokenMeasure, NotAvailable}, {TokenReset, NotAvailable},
+    {TokenLeftBrace, NotAvailable},
+    {TokenIf, NotAvailable}, {TokenSwitch, NotAvailable},
+    {TokenFor, NotAvailable}, {TokenWhile, NotAvailable},
+    {TokenBox, NotAvailable},
+    // User gate calls, subroutine calls and assignments.
+    {TokenIdentifier, NotAvailable},
+};
+
+// Rows of the global level only.
+const StatementRow kGlobalRows[] = {
+    {TokenOpenQasm, SkipToSemicolon}, {TokenQreg, SkipToSemicolon}, {TokenQubit, SkipToSemicolon},
+    {TokenInclude, Include},
+    {TokenGate, NotAvailable},
+    {TokenDef, NotAvailable},
+    {TokenInput, Input}, {TokenOutput, Output},
+    {TokenEnd, End},
+};
+
+// Gate calls: every kind without a row.
+const StatementHandler kGateCall = NotAvailable;
+
+template <size_t N>
+StatementHandler Find(const StatementRow (&rows)[N], int32_t kind) {
+  for (const StatementRow& row : rows) {
+    if (row.kind == kind) return row.handler;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool OpenQASM::ExecuteStatements(QuantumCircuit& circuit) {
+  RewindSource();
+  executedInstructionCount = 0;
+  bool result = false;
+  QASMToken token;
+  for (;;) {
+    ReadNext(*this, token);
+    if (token.kind == TokenEndOfInput) return result;
+    StatementHandler handler = Find(kGlobalRows, token.kind);
+    if (handler == nullptr) handler = Find(kStatementRows, token.kind);
+    if (handler == nullptr) handler = kGateCall;
+    switch (handler(*this, circuit, token, 0)) {
+      case StatementResult::Ok:
+      case StatementResult::Break: result = true; break;
+      case StatementResult::End: return true;
+      default: return false;
+    }
+  }
+}
+
+StatementResult OpenQASM::ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex) {
+  switch (token.kind) {
+    case TokenEndOfInput: Fail(kUnexpectedEndOfFile); return StatementResult::Error;
+    case TokenRightBrace: return StatementResult::CloseBrace;
+    case TokenBreak: return StatementResult::Break;
+    case TokenContinue: return StatementResult::Continue;
+    case TokenEnd: return StatementResult::End;
+    default: break;
+  }
+  StatementHandler handler = Find(kStatementRows, token.kind);
+  if (handler == nullptr) handler = kGateCall;
+  return handler(*this, circuit, token, scopeIndex);
+}
+
+}  // namespace zentrix

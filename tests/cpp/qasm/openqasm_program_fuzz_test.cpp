@@ -1,0 +1,98 @@
+// Whole programs through the runner: mutated corpus examples and random
+// declaration programs end in a circuit or a numbered report, never in a crash
+// or a report without a code.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "qasm/openqasm.hpp"
+#include "source_mutation.hpp"
+
+namespace zentrix {
+namespace {
+
+const std::filesystem::path kExamples = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples";
+
+std::vector<std::string> ExampleSources() {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    if (entry.path().extension() == ".qasm") paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> sources;
+  for (const auto& path : paths) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    sources.push_back(text.str());
+  }
+  return sources;
+}
+
+// Runs the program; a refusal must name a numbered code other than 0.
+void RunWithoutCrash(const std::string& program) {
+  OpenQASM reader(RunSettings{});
+  reader.quiet = true;  // the report goes into the exception only
+  std::vector<InputParam> inputs{{"n", {"3"}}, {"f", {"0.5"}}, {"b", {"1", "0"}}};
+  try {
+    std::unique_ptr<QuantumCircuit> circuit = reader.RunProgramText(program, "", "", false, inputs, 0.0);
+    ASSERT_TRUE(circuit);
+  } catch (const std::range_error&) {
+    // register totals beyond the bounds
+  } catch (const RunTimeError& error) {
+    const std::string text = error.what();
+    EXPECT_EQ(text.find("Error E0:"), std::string::npos) << text << "\nin\n" << program;
+    EXPECT_EQ(reader.errorCode == 0 && text.rfind("Error E", 0) == 0, false) << text;
+  }
+}
+
+std::string RandomDeclaration(std::mt19937& random) {
+  static const std::vector<std::string> kTypes = {
+      "int", "uint", "float", "angle", "bool", "bit", "creg", "const int", "const float", "input int",
+      "input float", "input bit[2]", "output bit", "array[int, 2]", "array[float[64], 2, 2]", "array[bool,",
+      "int[", "float[64]", "angle[8]", "uint[-1]", "bit[0]", "bit[16777217]", "complex", "const", "array[int, 1e9]"};
+  static const std::vector<std::string> kNames = {"n", "f", "b", "v1", "v2", "q", "x", "e", "v1___0", ""};
+  static const std::vector<std::string> kValues = {
+      "", " = 1", " = -2.5", " = pi / 2", " = n + 1", " = {1, 2}", " = {{1, 2}, {3, 4}}", " = measure q",
+      " = measure q[0]", " = \"01\"", " = (1", " = 1e308 * 10", " = 0/0", " = true", " = v1", " ="};
+  auto pick = [&](const std::vector<std::string>& list) {
+    return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(random)];
+  };
+  return pick(kTypes) + " " + pick(kNames) + pick(kValues) + ";\n";
+}
+
+TEST(OpenQASMProgramFuzz, MutatedExamplesRunWithoutACrash) {
+  const std::vector<std::string> seeds = ExampleSources();
+  ASSERT_FALSE(seeds.empty());
+  for (const std::string& seed : seeds) RunWithoutCrash(seed);
+  std::mt19937 random(20261215);
+  for (int run = 0; run < 2000; ++run) {
+    std::string text = seeds[static_cast<size_t>(run) % seeds.size()];
+    const int edits = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int edit = 0; edit < edits; ++edit) text = qasm_test::Mutate(std::move(text), random);
+    RunWithoutCrash(text);
+  }
+}
+
+TEST(OpenQASMProgramFuzz, RandomDeclarationProgramsRunWithoutACrash) {
+  std::mt19937 random(7);
+  for (int run = 0; run < 2000; ++run) {
+    std::string program = run % 3 == 0 ? "" : "OPENQASM 3;\nqubit[2] q;\n";
+    const int statements = std::uniform_int_distribution<int>(1, 6)(random);
+    for (int k = 0; k < statements; ++k) program += RandomDeclaration(random);
+    if (run % 2 == 0) program += "print(n, \" \", f, b, 1.5);\n";
+    RunWithoutCrash(program);
+  }
+}
+
+}  // namespace
+}  // namespace zentrix
