@@ -15,8 +15,9 @@
 
 namespace zentrix::qasm2_test {
 
-// Every gate word becomes one Instruction labelled with the circuit method it
-// calls (qubits in call order; a measurement keeps its classical bit in clbits).
+// Every gate word becomes one Instruction labelled with the word's name: the
+// circuit method it calls, or the QASM name of the gate-table row it appends
+// (qubits in call order; a measurement keeps its classical bit in clbits).
 // Like the gate methods it refuses qubits outside the circuit.
 inline void RecordGateWords(qasm2& importer) {
   importer.gate_word_hook = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
