@@ -338,6 +338,14 @@ TEST(CpuEngineRun, DataFileLinesCarryThePreMeasurementAmplitude) {
 
 // The GPU engine on the host stand-in, run shot by shot through the same
 // driver: its results follow those of the CPU engine.
+// One shot gives an outcome of the distribution; a hundred follow it.
+void ExpectGpuShotsFollow(QuantumCircuit& circuit, const std::vector<double>& probabilities, bool doublePrecision) {
+  const auto one = RunOn("birch_zentrix", circuit, 1, doublePrecision)->get_counts();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_GT(probabilities.at(std::stoul(one.begin()->first, nullptr, 2)), 1e-6) << one.begin()->first;
+  ExpectCountsFollow(RunOn("birch_zentrix", circuit, 100, doublePrecision)->get_counts(), probabilities, 100);
+}
+
 TEST(GpuEngineRun, BellGhzAndRandomCircuitsFollowTheCpuEngine) {
   for (bool doublePrecision : {false, true}) {
     SCOPED_TRACE(doublePrecision ? "double" : "float");
@@ -347,10 +355,7 @@ TEST(GpuEngineRun, BellGhzAndRandomCircuitsFollowTheCpuEngine) {
       for (size_t q = 1; q < qubits; ++q) circuit->cx(static_cast<int64_t>(q - 1), static_cast<int64_t>(q));
       const auto cpu = RunOnCpu(*circuit, 1, doublePrecision)->get_statevector();
       for (size_t q = 0; q < qubits; ++q) circuit->measure(static_cast<int64_t>(q), static_cast<int64_t>(q));
-      for (uint64_t shots : {1, 100}) {
-        auto result = RunOn("birch_zentrix", *circuit, shots, doublePrecision);
-        ExpectCountsFollow(result->get_counts(), Probabilities(cpu), shots);
-      }
+      ExpectGpuShotsFollow(*circuit, Probabilities(cpu), doublePrecision);
     }
     for (int trial = 0; trial < 3; ++trial) {
       auto [circuit, reference] = MakeRandomCircuit(77 + trial, 3 + trial, 30, doublePrecision);
@@ -358,10 +363,7 @@ TEST(GpuEngineRun, BellGhzAndRandomCircuitsFollowTheCpuEngine) {
       const auto cpu = RunOnCpu(*circuit, 1, doublePrecision)->get_statevector();
       EXPECT_LT(MaxDistance(gpu, cpu), doublePrecision ? 1e-10 : 1e-5);
       for (int64_t q = 0; q < 3 + trial; ++q) circuit->measure(q, q);
-      for (uint64_t shots : {1, 100}) {
-        auto result = RunOn("birch_zentrix", *circuit, shots, doublePrecision);
-        ExpectCountsFollow(result->get_counts(), Probabilities(cpu), shots);
-      }
+      ExpectGpuShotsFollow(*circuit, Probabilities(cpu), doublePrecision);
     }
   }
 }
