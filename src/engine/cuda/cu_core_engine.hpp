@@ -1,5 +1,6 @@
 #pragma once
 #include <Eigen/Core>
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,14 @@ class CuCoreEngine : public EngineClass {
   // Bytes the contraction of the run first..last and its host copy hold at their peak;
   // std::bad_alloc when they cannot be counted.
   size_t RunBytes(size_t first, size_t last) const;
+  // Gapped lists: entries of the listed positions' marginal (the diagonal, or
+  // every entry row by row), the unlisted positions traced out by transfer
+  // matrices carried along the run; the bytes they need at their peak.
+  std::vector<std::complex<double>> TracedMarginal(const std::vector<size_t>& positions, bool diagonalOnly);
+  size_t TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const;
+  // The two slices of site p on the host, the bond on its left multiplied in,
+  // and the one on its right when p is last (and not the chain's end).
+  std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> HostSite(size_t p, size_t last);
   // The run first..last contracted and read to the host; component c has position first + u in bit u.
   std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> HostRun(size_t first, size_t last);
 

@@ -4,6 +4,8 @@
 // positions inside it are summed or traced out there. Bit t of an outcome is
 // the t-th listed qubit, as in the CPU engine, with the same refusals.
 #include <Eigen/Core>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <utility>
@@ -76,6 +78,104 @@ std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> CuCo
 }
 
 template <class T>
+std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> CuCoreEngine<T>::HostSite(size_t p,
+                                                                                                       size_t last) {
+  const ScopedCudaDevice current(device);
+  auto bondValues = [](const Bond& bond) {
+    std::vector<T> values(bond.GetSize());
+    if (!values.empty()) {
+      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
+    }
+    return values;
+  };
+  std::array<HostMatrix<T>, 2> ket = {ToHost(*Sites[p]->GetSlice(0)), ToHost(*Sites[p]->GetSlice(1))};
+  if (p > 0) {
+    const std::vector<T> left = bondValues(*Bonds[p - 1]);
+    for (auto& k : ket) {
+      for (Eigen::Index r = 0; r < k.rows(); ++r) k.row(r) *= left.at(static_cast<size_t>(r));
+    }
+  }
+  if (p == last && p + 1 < NumQubits) {
+    const std::vector<T> right = bondValues(*Bonds[p]);
+    for (auto& k : ket) {
+      for (Eigen::Index c = 0; c < k.cols(); ++c) k.col(c) *= right.at(static_cast<size_t>(c));
+    }
+  }
+  return ket;
+}
+
+template <class T>
+size_t CuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const {
+  // Two generations of transfer matrices at the widest bond, and the result.
+  const QubitBlock block(positions);
+  const size_t outcomes = CheckedPowerOfTwo(positions.size());
+  const size_t entries = diagonalOnly ? outcomes : CheckedProduct(outcomes, outcomes);
+  size_t widest = Sites[block.First()]->Slices.at(0)->GetRows();
+  for (size_t p = block.First(); p <= block.Last(); ++p) widest = std::max(widest, Sites[p]->Slices.at(0)->GetCols());
+  const size_t matrixBytes =
+      CheckedSum(CheckedProduct(CheckedProduct(widest, widest), sizeof(std::complex<T>)), sizeof(HostMatrix<T>) + 64);
+  return CheckedSum(CheckedProduct(CheckedProduct(entries, 2), matrixBytes),
+                    CheckedProduct(entries, sizeof(std::complex<double>)));
+}
+
+template <class T>
+std::vector<std::complex<double>> CuCoreEngine<T>::TracedMarginal(const std::vector<size_t>& positions,
+                                                                  bool diagonalOnly) {
+  // Transfer matrices carried along the run, one per outcome (pair) of the listed
+  // positions passed so far (bit i the i-th of them in chain order), the unlisted
+  // positions traced out on the way: rows on the bra side, columns on the ket side.
+  const QubitBlock block(positions);
+  const size_t first = block.First();
+  const size_t last = block.Last();
+  if (last >= Sites.size()) throw RunTimeError("Invalid qubit list.");
+  const size_t k = positions.size();
+  constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  std::vector<size_t> listIndexAt(block.Width(), kUnlisted);
+  for (size_t t = 0; t < k; ++t) listIndexAt[positions[t] - first] = t;
+  const size_t outcomes = size_t{1} << k;
+  const size_t entries = diagonalOnly ? outcomes : outcomes * outcomes;
+
+  const auto leftRows = static_cast<Eigen::Index>(Sites[first]->Slices.at(0)->GetRows());
+  std::vector<HostMatrix<T>> transfer(1, HostMatrix<T>::Identity(leftRows, leftRows));
+  std::vector<size_t> outcomeBitOfPassed;
+  for (size_t p = first; p <= last; ++p) {
+    const std::array<HostMatrix<T>, 2> ket = HostSite(p, last);
+    const HostMatrix<T> bra[2] = {ket[0].adjoint(), ket[1].adjoint()};
+    if (listIndexAt[p - first] == kUnlisted) {
+      for (auto& t : transfer) t = (bra[0] * t * ket[0] + bra[1] * t * ket[1]).eval();
+      continue;
+    }
+    const size_t width = size_t{1} << outcomeBitOfPassed.size();
+    std::vector<HostMatrix<T>> next(transfer.size() * (diagonalOnly ? 2 : 4));
+    for (size_t j = 0; j < next.size(); ++j) {
+      if (diagonalOnly) {
+        const size_t bit = j / width;
+        next[j] = bra[bit] * transfer[j % width] * ket[bit];
+      } else {
+        // Entry x * width + y becomes (x | sx * width) * 2 * width + (y | sy * width).
+        const size_t x = j / (2 * width);
+        const size_t y = j % (2 * width);
+        next[j] = bra[y / width] * transfer[(x % width) * width + (y % width)] * ket[x / width];
+      }
+    }
+    transfer.swap(next);
+    outcomeBitOfPassed.push_back(listIndexAt[p - first]);
+  }
+  auto outcomeOf = [&](size_t passedIndex) {
+    size_t outcome = 0;
+    for (size_t i = 0; i < k; ++i) outcome |= ((passedIndex >> i) & 1u) << outcomeBitOfPassed[i];
+    return outcome;
+  };
+  std::vector<std::complex<double>> result(entries);
+  for (size_t j = 0; j < transfer.size(); ++j) {
+    const std::complex<T> trace = transfer[j].trace();
+    const size_t target = diagonalOnly ? outcomeOf(j) : outcomeOf(j / outcomes) * outcomes + outcomeOf(j % outcomes);
+    result[target] = std::complex<double>(trace.real(), trace.imag());
+  }
+  return result;
+}
+
+template <class T>
 std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>& qubits) {
   RestoreQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
@@ -103,6 +203,16 @@ void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::v
   RestoreQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
+  if (!listed.IsConsecutive()) {
+    // Across gaps, transfer matrices: no factor of two per unlisted position.
+    RequireReadoutMemory("probabilities", [&] { return TracedMarginalBytes(positions, true); });
+    const std::vector<std::complex<double>> diagonal = TracedMarginal(positions, true);
+    std::vector<double> probabilities(diagonal.size());
+    for (size_t x = 0; x < diagonal.size(); ++x) probabilities[x] = diagonal[x].real();
+    Normalise<T>(probabilities);
+    out.swap(probabilities);
+    return;
+  }
   size_t outcomes = 0;
   size_t rests = 0;
   RequireReadoutMemory("probabilities", [&] {
@@ -131,6 +241,21 @@ void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
   RestoreQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
+  if (!listed.IsConsecutive()) {
+    size_t outcomes = 0;
+    RequireReadoutMemory("density matrix", [&] {
+      outcomes = CheckedPowerOfTwo(listed.ListedCount());
+      const size_t rowBytes = CheckedSum(sizeof(std::vector<std::complex<double>>),
+                                         CheckedProduct(outcomes, sizeof(std::complex<double>)));
+      return CheckedSum(TracedMarginalBytes(positions, false), CheckedProduct(outcomes, rowBytes));
+    });
+    const std::vector<std::complex<double>> entries = TracedMarginal(positions, false);
+    std::vector<std::vector<std::complex<double>>> rho(outcomes);
+    for (size_t x = 0; x < outcomes; ++x) rho[x].assign(entries.begin() + x * outcomes, entries.begin() + (x + 1) * outcomes);
+    NormaliseTrace<T>(rho);
+    out.swap(rho);
+    return;
+  }
   size_t m = 0;
   size_t rests = 0;
   RequireReadoutMemory("density matrix", [&] {
@@ -229,33 +354,13 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
   std::string letters(hi - lo + 1, 'I');
   for (size_t i = 0; i < positions.size(); ++i) letters[positions[i] - lo] = pauli[pauli.size() - 1 - i];
 
-  const ScopedCudaDevice current(device);
-  auto bondValues = [](const Bond& bond) {
-    std::vector<T> values(bond.GetSize());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
-    }
-    return values;
-  };
   // Transfer matrices carried over the run, one with the letters on the ket side and
   // one without, whose trace is the run's norm: the value is that of the normalised state.
   HostMatrix<T> environment;
   HostMatrix<T> normEnvironment;
   for (size_t p = lo; p <= hi; ++p) {
     // The site with the bond on its left, and at the run's end the one on its right.
-    HostMatrix<T> ket[2] = {ToHost(*Sites[p]->GetSlice(0)), ToHost(*Sites[p]->GetSlice(1))};
-    if (p > 0) {
-      const std::vector<T> left = bondValues(*Bonds[p - 1]);
-      for (auto& k : ket) {
-        for (Eigen::Index r = 0; r < k.rows(); ++r) k.row(r) *= left.at(static_cast<size_t>(r));
-      }
-    }
-    if (p == hi && p + 1 < NumQubits) {
-      const std::vector<T> right = bondValues(*Bonds[p]);
-      for (auto& k : ket) {
-        for (Eigen::Index c = 0; c < k.cols(); ++c) k.col(c) *= right.at(static_cast<size_t>(c));
-      }
-    }
+    std::array<HostMatrix<T>, 2> ket = HostSite(p, hi);
     const HostMatrix<T> bra[2] = {ket[0].adjoint(), ket[1].adjoint()};
     HostMatrix<T> plain[2] = {ket[0], ket[1]};
     switch (letters[p - lo]) {
@@ -293,6 +398,10 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
 
 #define ZENTRIX_INSTANTIATE_CU_STATE_QUERIES(T)                                                              \
   template size_t CuCoreEngine<T>::RunBytes(size_t, size_t) const;                                          \
+  template size_t CuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>&, bool) const;             \
+  template std::vector<std::complex<double>> CuCoreEngine<T>::TracedMarginal(const std::vector<size_t>&, bool); \
+  template std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> CuCoreEngine<T>::HostSite( \
+      size_t, size_t);                                                                                       \
   template std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> CuCoreEngine<T>::HostRun( \
       size_t, size_t);                                                                                       \
   template std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>&); \

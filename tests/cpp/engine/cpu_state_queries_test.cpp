@@ -405,10 +405,10 @@ TYPED_TEST(StateQueries, FloatResultsAreWidenedExactly) {
 // The whole register of a 40-qubit GHZ state would need terabytes: refused before
 // anything is allocated (readouts name the size, the contraction itself is an
 // allocation failure), and the engine goes on answering.
-TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
+  using T = typename EngineOf<TypeParam>::Real;
   const size_t n = 40;
-  auto engine = MakeEngine<T>(n);
+  auto engine = EngineOf<TypeParam>::Make(n);
   engine->ApplyH(0);
   for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
   Qubits all(n);
@@ -418,7 +418,9 @@ TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
   EXPECT_THROW(engine->GetProbabilities(all, probabilities), RunTimeError);
   EXPECT_THROW(engine->GetDensityMatrix(all, rho), RunTimeError);
   EXPECT_THROW(engine->GetQubitsStatevector(all), RunTimeError);
-  EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
+  if constexpr (std::is_same_v<TypeParam, CpuCoreEngine<T>>) {
+    EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
+  }
   EXPECT_TRUE(probabilities.empty());
 
   engine->GetProbabilities({n - 1, 0}, probabilities);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 #include <random>
 
 #include "cu_engine_test_support.hpp"
@@ -193,33 +192,6 @@ TYPED_TEST(CuMeasurement, QubitMapsText) {
   EXPECT_EQ(six->QubitMapsText(""),
             "\nQubit Index: \n[0,  1,  2,  3,  4,  5,  ]Qubit Sequence: \n[0,   1,   2,   3,    4,   5,   ]"
             "Qubit Remap Vector: \n[-1,   ]");
-}
-
-// The whole register of a 40-qubit GHZ state would need terabytes: every readout
-// is refused before anything is allocated, and the engine goes on answering.
-TYPED_TEST(CuMeasurement, OversizedRunsAreRefusedBeforeAllocating) {
-  using T = TypeParam;
-  const size_t n = 40;
-  auto engine = MakeCuEngine<T>(n);
-  engine->ApplyH(0);
-  for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
-  std::vector<size_t> all(n);
-  std::iota(all.begin(), all.end(), size_t{0});
-  std::vector<double> probabilities;
-  std::vector<std::vector<std::complex<double>>> rho;
-  const std::string refusal = "Insufficient memory for the ";
-  EXPECT_EQ(cuda_test::ThrownText([&] { engine->GetProbabilities(all, probabilities); }).rfind(refusal, 0), 0u);
-  EXPECT_EQ(cuda_test::ThrownText([&] { engine->GetDensityMatrix(all, rho); }).rfind(refusal, 0), 0u);
-  EXPECT_EQ(cuda_test::ThrownText([&] { engine->GetQubitsStatevector(all); }).rfind(refusal, 0), 0u);
-  EXPECT_TRUE(probabilities.empty());
-  EXPECT_TRUE(rho.empty());
-
-  engine->GetProbabilities({n - 2, n - 1}, probabilities);
-  ASSERT_EQ(probabilities.size(), 4u);
-  EXPECT_NEAR(probabilities[0], 0.5, kCuStateTolerance<T>);
-  EXPECT_NEAR(probabilities[3], 0.5, kCuStateTolerance<T>);
-  EXPECT_NEAR(engine->GetPauliExpectationValue({0, n - 1}, "ZZ").real(), 1.0, kCuStateTolerance<T>);
-  EXPECT_NEAR(std::abs(engine->GetAmplitude(std::string(n, '1'))), std::sqrt(0.5), kCuStateTolerance<T>);
 }
 
 }  // namespace
