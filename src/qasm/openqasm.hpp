@@ -2,7 +2,9 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 namespace zentrix {
 
 class QuantumCircuit;
+struct CircuitGate;
+struct OpenQASMGateWord;
 
 // A real literal's value; a text that does not convert, or overflows or
 // underflows a double, gives ok false with error code 21.
@@ -310,6 +314,31 @@ class OpenQASM : public QASMCommon {
                                                            bool isConst, const std::vector<int64_t>& dimensions,
                                                            uint64_t width);
   bool ReadBitStringInitializer(QuantumCircuit* circuit, QASMToken& token, std::vector<uint8_t>& bits);
+
+  // ---- Gate dispatch and application.
+  // One resolved gate application becomes instructions, chosen by its kind.
+  // False with errorCode set, or unchanged for a kind without a handler; the
+  // gate methods' exceptions pass. What is appended before a failure stays.
+  bool DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate);
+  // A reset on every listed qubit; E22 when the circuit refuses one.
+  bool ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate);
+  // One barrier over every listed qubit; E36 when the circuit refuses it.
+  bool ApplyBarrier(QuantumCircuit& circuit, const GateDefinition& gate);
+  // A gate word's gate checked against the operand shape and value count it
+  // needs (E73, E88), broadcast position by position, and with `inverse` set
+  // replaced by what undoes it (E95 when nothing does, before anything is appended).
+  bool ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate);
+  // The body of the user gate call.gateName for one broadcast position.
+  bool ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position);
+  // The one place a gate of this reader reaches the circuit: its row through
+  // AppendGateKind or its method's call (gateCallHook instead when set). False
+  // when the circuit gave no gate.
+  bool AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate, std::span<const int64_t> qubits,
+                         std::span<const double> values);
+  using GateCallHook =
+      std::function<bool(QuantumCircuit&, const CircuitGate&, std::span<const int64_t>, std::span<const double>)>;
+  // Replaces the circuit for every gate this reader appends (tests record with it).
+  GateCallHook gateCallHook;
 
   // Sets errorCode and returns false.
   bool Fail(int32_t code);

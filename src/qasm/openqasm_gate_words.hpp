@@ -1,0 +1,79 @@
+#pragma once
+// The OpenQASM 3 reader's gate words: what DispatchGate does with each token
+// kind. What a gate is (its qubits, its values, its inverse partner or rule)
+// is read from the gate table; this table keeps only what belongs to the
+// reader: which gate a word becomes, the shape its operands must have, and the
+// gate sequences that undo csx, dcx and iswap.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "circuit/gate_kinds.hpp"
+#include "qasm/qasm2_gate_words.hpp"
+
+namespace zentrix {
+
+// How a gate word's record becomes gates.
+enum class GateRoute : uint8_t {
+  OnEachQubit,  // every listed qubit in turn; operands and parameters are not checked
+  Operands,     // operands of one common size, position by position, with the gate's value count
+  Barrier,      // one barrier over every listed qubit
+  Reset,        // a reset on every listed qubit
+  Delay,        // one operand, one duration in nanoseconds
+  Nop,          // nothing
+  GlobalPhase,  // no operand, one angle added to the circuit's phase
+  UserGate,     // the body, once per broadcast position
+};
+
+// What "inv" does to a gate word.
+enum class WordInverse : uint8_t {
+  GateTable,  // the inverse rule of the gate's row
+  Itself,     // its own inverse (a gate built from basis gates, which has no row to say so)
+  Refused,    // E95: no gate undoes it here
+  Unread,     // the flag is not read
+};
+
+// One gate as it reaches the circuit: a row of the gate table, appended by
+// AppendGateKind, or, for a gate built from basis gates (or a statement word
+// such as reset), the call of its circuit method.
+struct CircuitGate {
+  Gates kind = GateUnset;
+  QASM2GateCall call = nullptr;
+  std::string_view method;  // the call's circuit method; empty for a row
+
+  static constexpr CircuitGate Row(Gates kind) { return {kind, nullptr, {}}; }
+  // The method's name, or the row's QASM name.
+  std::string_view Name() const;
+};
+
+struct OpenQASMGateWord {
+  int32_t kind;  // token kind
+  GateRoute route;
+  Gates gate;          // the row the word becomes; GateUnset when it is appended by its QASM 2 word's call
+  uint8_t operands;    // Operands route without a row: the number of operands
+  WordInverse inverse;
+};
+
+// The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
+const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
+
+// The gate a word's call appends before any modifier changes it.
+CircuitGate WordGate(const OpenQASMGateWord& word);
+
+// One gate of an inverse sequence: the positions of its qubits in the broadcast
+// position (0 the first operand, 1 the second; kNoQubit when it has one qubit)
+// and its one value, if the gate takes one.
+struct InverseStep {
+  static constexpr uint8_t kNoQubit = 255;
+  CircuitGate gate;
+  uint8_t first;
+  uint8_t second = kNoQubit;
+  double value = 0.0;
+  bool hasValue = false;
+};
+
+// The gates, in order, that undo one position of a csx, dcx or iswap; empty for
+// any other rule.
+std::span<const InverseStep> InverseSequence(InverseRule rule);
+
+}  // namespace zentrix

@@ -1,0 +1,306 @@
+// The OpenQASM 3 gate dispatcher and appliers, driven with hand-made records on
+// fresh circuits: what they append, the error codes they set, and that every
+// gate followed by its "inv" form multiplies out to the identity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "circuit/gate_kinds.hpp"
+#include "circuit/gate_method_test_support.hpp"
+#include "circuit/instruction.hpp"
+#include "foundation/exceptions.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "transforms/transform_test_support.hpp"
+
+namespace zentrix {
+namespace {
+
+using testing::MakeCircuit;
+
+// A resolved gate call: operands of the given sizes laid out one after another.
+GateDefinition Call(int32_t kind, std::vector<int64_t> qubits, std::vector<int64_t> operandSizes,
+                    std::vector<double> parameters = {}, bool inverse = false) {
+  GateDefinition gate;
+  gate.kind = kind;
+  gate.gateName = std::string(QASMKeywordText(kind));
+  gate.qubits = std::move(qubits);
+  gate.operandSizes = std::move(operandSizes);
+  gate.parameters = std::move(parameters);
+  gate.inverse = inverse;
+  return gate;
+}
+
+std::string Values(const std::vector<double>& values) {
+  if (values.empty()) return "";
+  std::ostringstream text;
+  text << '(';
+  for (size_t k = 0; k < values.size(); ++k) text << (k > 0 ? "," : "") << values[k];
+  text << ')';
+  return text.str();
+}
+
+// "name(values) qubits..." per instruction; a block by its label.
+std::string Describe(const QuantumCircuit& circuit) {
+  std::string text;
+  for (const InstructionPtr& instruction : circuit.instruction_list) {
+    if (!text.empty()) text += "; ";
+    text += instruction->IsComposite() ? instruction->label : std::string(GateQasmName(instruction->opcode));
+    text += Values(instruction->params);
+    for (int64_t qubit : instruction->qubits) text += ' ' + std::to_string(qubit);
+  }
+  return text;
+}
+
+struct DispatchCase {
+  const char* what;
+  GateDefinition gate;
+  bool ok;
+  int32_t errorCode;  // after the call; 0 stands for "left as it was"
+  const char* appended;
+};
+
+class GateDispatchTest : public ::testing::Test {
+ protected:
+  testing::PrecisionScope precision{true};
+  OpenQASM reader{RunSettings{}};
+};
+
+// Circuit qubits 0-2 stand for a register a, 3-5 for b, 6 for c.
+TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const DispatchCase cases[] = {
+      // Direct gates.
+      {"cx on two registers of 3", Call(63, {0, 1, 2, 3, 4, 5}, {3, 3}), true, 0, "cx 0 3; cx 1 4; cx 2 5"},
+      {"CX is cx", Call(64, {0, 3}, {1, 1}), true, 0, "cx 0 3"},
+      {"cx on sizes 3 and 2", Call(63, {0, 1, 2, 3, 4}, {3, 2}), false, 73, ""},
+      {"ccx on sizes 2, 2 and 1", Call(49, {0, 1, 3, 4, 6}, {2, 2, 1}), false, 73, ""},
+      {"cx with a parameter", Call(63, {0, 3}, {1, 1}, {0.5}), false, 88, ""},
+      {"ct inverted", Call(62, {0, 3}, {1, 1}, {}, true), false, 95, ""},
+      {"c3sqrtx inverted", Call(46, {0, 1, 2, 3}, {1, 1, 1, 1}, {}, true), false, 95, ""},
+      {"rc3x inverted", Call(75, {0, 1, 2, 3}, {1, 1, 1, 1}, {}, true), false, 95, ""},
+      {"ccx broadcast", Call(49, {0, 1, 3, 4, 6, 5}, {2, 2, 2}), true, 0, "ccx 0 3 6; ccx 1 4 5"},
+      {"cswap, controls first", Call(55, {2, 0, 1}, {1, 1, 1}), true, 0, "cswap 2 0 1"},
+      {"inverted cx is cx", Call(63, {0, 3}, {1, 1}, {}, true), true, 0, "cx 0 3"},
+      // Statement words.
+      {"nop", Call(104, {0, 1, 2}, {3}), true, 0, ""},
+      {"delay truncated to whole ns", Call(103, {0, 1}, {2}, {100.7}), true, 0, "delay(100) 0; delay(100) 1"},
+      {"delay of two operands", Call(103, {0, 3}, {1, 1}, {100}), false, 73, ""},
+      {"delay without duration", Call(103, {0}, {1}), false, 88, ""},
+      {"delay beyond int32", Call(103, {0}, {1}, {1e300}), false, 23, ""},
+      {"delay of nan", Call(103, {0}, {1}, {nan}), false, 23, ""},
+      {"gphase with an operand", Call(105, {0}, {1}, {0.5}), false, 73, ""},
+      {"gphase without angle", Call(105, {}, {0}), false, 88, ""},
+      {"reset on each qubit", Call(77, {2, 0}, {2}), true, 0, "reset 2; reset 0"},
+      {"reset outside the circuit", Call(77, {0, 99}, {2}), false, 22, "reset 0"},
+      {"reset inverted", Call(77, {0}, {1}, {}, true), false, 95, ""},
+      {"barrier on a and b, angle ignored", Call(45, {0, 1, 2, 3, 4, 5}, {3, 3}, {0.5}), true, 0,
+       "barrier 0; barrier 1; barrier 2; barrier 3; barrier 4; barrier 5"},
+      {"user gate without operands", Call(35, {}, {}), false, 74, ""},
+      {"user gate on sizes 2 and 3", Call(35, {0, 1, 3, 4, 5}, {2, 3}), false, 75, ""},
+      {"user gate named e on sizes 2 and 3", Call(38, {0, 1, 3, 4, 5}, {2, 3}), false, 75, ""},
+      {"measure has no handler", Call(72, {0}, {1}), false, 0, ""},
+      {"an unset kind has no handler", Call(108, {0}, {1}), false, 0, ""},
+      // Fixed one-qubit gates: every listed qubit, nothing checked.
+      {"h on a register of 3", Call(69, {0, 1, 2}, {3}), true, 0, "h 0; h 1; h 2"},
+      {"h on a[0] and b[1]", Call(69, {0, 4}, {1, 1}), true, 0, "h 0; h 4"},
+      {"h with an angle", Call(69, {0, 4}, {1, 1}, {0.5}), true, 0, "h 0; h 4"},
+      {"id is i", Call(70, {1}, {1}), true, 0, "i 1"},
+      {"inv t", Call(91, {0}, {1}, {}, true), true, 0, "tdg 0"},
+      {"inv sdg", Call(87, {0}, {1}, {}, true), true, 0, "s 0"},
+      {"inv sxdg", Call(90, {0}, {1}, {}, true), true, 0, "sx 0"},
+      {"inv h", Call(69, {0}, {1}, {}, true), true, 0, "h 0"},
+      // One operand.
+      {"rx on two operands", Call(78, {0, 3}, {1, 1}, {0.5}), false, 73, ""},
+      {"rx without angle", Call(78, {0}, {1}), false, 88, ""},
+      {"rx with two angles", Call(78, {0}, {1}, {0.5, 1}), false, 88, ""},
+      {"rx on a register", Call(78, {0, 1}, {2}, {0.5}), true, 0, "rx(0.5) 0; rx(0.5) 1"},
+      {"operand size short of the qubits", Call(78, {0, 1}, {1}, {0.5}), false, 73, ""},
+      {"u3 is the u row", Call(98, {0}, {1}, {1, 2, 3}), true, 0, "u(1,2,3) 0"},
+      {"U is the u row", Call(94, {0}, {1}, {1, 2, 3}), true, 0, "u(1,2,3) 0"},
+      {"phase", Call(74, {2}, {1}, {0.25}), true, 0, "p(0.25) 2"},
+      // Two operands.
+      {"crx on registers of 3", Call(52, {0, 1, 2, 3, 4, 5}, {3, 3}, {0.5}), true, 0,
+       "crx(0.5) 0 3; crx(0.5) 1 4; crx(0.5) 2 5"},
+      {"crx on sizes 3 and 2", Call(52, {0, 1, 2, 3, 4}, {3, 2}, {0.5}), false, 73, ""},
+      {"cp on a[0] and a register of 2", Call(51, {0, 3, 4}, {1, 2}, {0.5}), false, 73, ""},
+      {"cs with an angle", Call(60, {0, 3}, {1, 1}, {0.5}), false, 88, ""},
+      {"shape before parameters", Call(60, {0, 3, 4}, {1, 2}, {0.5}), false, 73, ""},
+      {"cu takes four angles", Call(57, {0, 3}, {1, 1}, {1, 2, 3}), false, 88, ""},
+      // Inverses.
+      {"inv u3", Call(98, {0}, {1}, {1, 2, 3}, true), true, 0, "u(-1,-3,-2) 0"},
+      {"inv u", Call(93, {0}, {1}, {1, 2, 3}, true), true, 0, "u(-1,-3,-2) 0"},
+      {"inv u2", Call(97, {0}, {1}, {1, 2}, true), true, 0, "u(-1.5708,-2,-1) 0"},
+      {"inv r", Call(106, {0}, {1}, {1, 2}, true), true, 0, "r(-1,2) 0"},
+      {"inv rv", Call(82, {0}, {1}, {1, 2, 3}, true), true, 0, "rv(-1,-2,-3) 0"},
+      {"inv cu", Call(57, {0, 3}, {1, 1}, {1, 2, 3, 4}, true), true, 0, "cu(-1,-3,-2,-4) 0 3"},
+      {"inv cu3", Call(59, {0, 3}, {1, 1}, {1, 2, 3}, true), true, 0, "cu3(-1,-3,-2) 0 3"},
+      {"inv cs", Call(60, {0, 3}, {1, 1}, {}, true), true, 0, "csdg 0 3"},
+      {"inv rzz", Call(85, {0, 3}, {1, 1}, {0.5}, true), true, 0, "rzz(-0.5) 0 3"},
+      {"inv iswap", Call(102, {0, 3}, {1, 1}, {}, true), true, 0,
+       "h 3; cx 3 0; cx 0 3; h 0; sdg 3; sdg 0"},
+      {"inv csx", Call(56, {0, 3}, {1, 1}, {}, true), true, 0, "h 3; mcphase(4.71239) 0 3; h 3"},
+      {"inv dcx on registers of 2", Call(68, {0, 1, 3, 4}, {2, 2}, {}, true), true, 0,
+       "cx 3 0; cx 0 3; cx 4 1; cx 1 4"},
+  };
+  for (const DispatchCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto circuit = MakeCircuit(7);
+    reader.errorCode = -1;
+    EXPECT_EQ(reader.DispatchGate(*circuit, c.gate), c.ok);
+    EXPECT_EQ(reader.errorCode, c.errorCode == 0 ? -1 : c.errorCode);
+    EXPECT_EQ(Describe(*circuit), c.appended);
+  }
+}
+
+TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
+  auto circuit = MakeCircuit(1);
+  circuit->global_phase = 0.25;
+  EXPECT_TRUE(reader.DispatchGate(*circuit, Call(105, {}, {0}, {0.5})));
+  EXPECT_DOUBLE_EQ(circuit->global_phase, 0.75);
+  EXPECT_TRUE(circuit->instruction_list.empty());
+}
+
+// The gate methods' own refusals pass through; what came before stays.
+TEST_F(GateDispatchTest, GateMethodExceptionsPassAndKeepEarlierGates) {
+  auto circuit = MakeCircuit(7);
+  EXPECT_THROW(reader.DispatchGate(*circuit, Call(52, {0, 1, 3, 1}, {2, 2}, {0.5})), RunTimeError);
+  EXPECT_EQ(Describe(*circuit), "crx(0.5) 0 3");
+  EXPECT_THROW(reader.DispatchGate(*circuit, Call(69, {9}, {1})), RunTimeError);
+  EXPECT_THROW(reader.DispatchGate(*circuit, Call(49, {0, 1, 1}, {1, 1, 1})), RunTimeError);
+}
+
+// Through the hook, a gate method that gives no gate: E22 (E36 for the
+// barrier), the gates of earlier positions and earlier steps stay.
+TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
+  std::vector<std::string> calls;
+  size_t refuseAt = 0;
+  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+                            std::span<const double> values) {
+    std::string call(gate.Name());
+    call += Values({values.begin(), values.end()});
+    for (int64_t qubit : qubits) call += ' ' + std::to_string(qubit);
+    calls.push_back(call);
+    return calls.size() != refuseAt;
+  };
+  auto circuit = MakeCircuit(7);
+  const struct {
+    GateDefinition gate;
+    size_t refuseAt;
+    int32_t errorCode;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {Call(52, {0, 1, 3, 4}, {2, 2}, {0.5}), 2, 22, {"crx(0.5) 0 3", "crx(0.5) 1 4"}},
+      {Call(102, {0, 1, 3, 4}, {2, 2}, {}, true), 3, 22, {"h 3", "cx 3 0", "cx 0 3"}},
+      {Call(56, {0, 3}, {1, 1}, {}, true), 0, 0, {"h 3", "mcp(4.71239) 0 3", "h 3"}},
+      {Call(49, {0, 1, 2}, {1, 1, 1}), 1, 22, {"ccx 0 1 2"}},
+      {Call(45, {0, 4}, {1, 1}), 1, 36, {"barrier 0 4"}},
+      {Call(77, {0, 4}, {2}), 1, 22, {"reset 0"}},
+      {Call(103, {0, 4}, {2}, {12.5}), 2, 22, {"delay(12) 0", "delay(12) 4"}},
+  };
+  for (const auto& c : cases) {
+    calls.clear();
+    refuseAt = c.refuseAt;
+    reader.errorCode = -1;
+    EXPECT_EQ(reader.DispatchGate(*circuit, c.gate), c.refuseAt == 0);
+    EXPECT_EQ(reader.errorCode, c.refuseAt == 0 ? -1 : c.errorCode);
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST_F(GateDispatchTest, ApplyResetResetsEveryListedQubit) {
+  auto circuit = MakeCircuit(3);
+  GateDefinition reset = Call(77, {1}, {1});
+  EXPECT_TRUE(reader.ApplyReset(*circuit, reset));
+  reset.qubits = {5};
+  EXPECT_FALSE(reader.ApplyReset(*circuit, reset));
+  EXPECT_EQ(reader.errorCode, 22);
+  EXPECT_EQ(Describe(*circuit), "reset 1");
+}
+
+// The kinds of the dispatcher's table, each with a handler; the words between
+// them that are no gates have none.
+TEST(OpenQASMGateWords, EveryGateKeywordHasAHandler) {
+  for (int32_t kind = 45; kind <= 106; ++kind) {
+    const bool statementWord = kind == 71 || kind == 72 || kind == 73;
+    EXPECT_EQ(FindOpenQASMGateWord(kind) == nullptr, statementWord) << kind;
+  }
+  EXPECT_NE(FindOpenQASMGateWord(35), nullptr);
+  EXPECT_NE(FindOpenQASMGateWord(38), nullptr);
+  EXPECT_EQ(FindOpenQASMGateWord(107), nullptr);
+}
+
+// A row of the gate table behind a word agrees with the word's keyword.
+TEST(OpenQASMGateWords, RowsAreTheKeywordsGates) {
+  for (int32_t kind = 45; kind <= 106; ++kind) {
+    const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+    if (word == nullptr || word->gate == GateUnset) continue;
+    std::string keyword(QASMKeywordText(kind));
+    if (keyword == "CX" || keyword == "phase") keyword = keyword == "CX" ? "cx" : "p";
+    if (keyword == "U" || keyword == "u3") keyword = "u";
+    if (keyword == "id") keyword = "i";
+    EXPECT_EQ(GateQasmName(word->gate), keyword) << kind;
+    const GateKind& row = GateKindOf(word->gate);
+    EXPECT_NE(row.matrix.in_double, nullptr) << kind;
+    if (word->route == GateRoute::OnEachQubit) {
+      EXPECT_EQ(row.qubits, 1) << kind;
+      EXPECT_EQ(row.values, 0) << kind;
+    }
+    if (word->inverse == WordInverse::GateTable) {
+      EXPECT_TRUE(row.inverse.rule == InverseRule::Copy || row.inverse.rule == InverseRule::Gate ||
+                  !InverseSequence(row.inverse.rule).empty())
+          << kind;
+    }
+  }
+}
+
+// Every gate word dispatched forward and then with "inv" on the same qubits
+// gives the identity up to a global phase, computed from the appended
+// instructions by a dense simulation; the words without an inverse give E95.
+TEST_F(GateDispatchTest, EveryGateThenItsInverseIsTheIdentity) {
+  const std::vector<double> angles = {0.7, -1.3, 2.1, 0.4};
+  int checked = 0;
+  for (int32_t kind = 0; kind <= 208; ++kind) {
+    const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+    if (word == nullptr) continue;
+    if (word->route != GateRoute::Operands && word->route != GateRoute::OnEachQubit) continue;
+    SCOPED_TRACE(QASMKeywordText(kind));
+    const size_t operands = word->gate != GateUnset ? GateKindOf(word->gate).qubits : word->operands;
+    const size_t values = word->gate != GateUnset ? GateKindOf(word->gate).values : 0;
+    std::vector<int64_t> qubits;
+    // Operands in an order that is not the circuit's, to catch a swapped pair.
+    for (size_t k = 0; k < operands; ++k) qubits.push_back(static_cast<int64_t>(operands - 1 - k));
+    const std::vector<double> parameters(angles.begin(), angles.begin() + static_cast<std::ptrdiff_t>(values));
+    GateDefinition forward = Call(kind, qubits, std::vector<int64_t>(operands, 1), parameters);
+    GateDefinition inverse = forward;
+    inverse.inverse = true;
+
+    auto circuit = MakeCircuit(static_cast<int32_t>(operands));
+    ASSERT_TRUE(reader.DispatchGate(*circuit, forward));
+    const testing::Dense gate = testing::CircuitUnitary(*circuit);
+    const bool refused = kind == 46 || kind == 75 || kind == 62;
+    ASSERT_EQ(reader.DispatchGate(*circuit, inverse), !refused);
+    if (refused) {
+      EXPECT_EQ(reader.errorCode, 95);
+      continue;
+    }
+    const testing::Dense product = testing::CircuitUnitary(*circuit);
+    const testing::Dense identity = testing::Dense::Identity(product.rows(), product.cols());
+    EXPECT_NEAR(std::abs(product(0, 0)), 1.0, 1e-12);
+    EXPECT_LT(testing::MaxDifference(product, product(0, 0) * identity), 1e-12);
+    // The forward gate itself is not the identity, but for id and u0.
+    if (kind != 70 && kind != 95) {
+      EXPECT_GT(testing::MaxDifference(gate, gate(0, 0) * identity), 1e-3);
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 51);  // 54 gate words, three of them refused
+}
+
+}  // namespace
+}  // namespace zentrix
