@@ -1,6 +1,7 @@
 // Gate call statements: the modifier prefix, the call read by walking a small
 // grammar table, register operands expanded, and the modifiers applied before
 // the record reaches the dispatcher.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -214,8 +215,10 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
         call.parameters.push_back(value.value);
         matched = &entry;
       } else if (entry.code == kIndexExpression && node == N4) {
-        if (std::find(expressionStartKinds.begin(), expressionStartKinds.end(), token.kind) ==
-            expressionStartKinds.end()) {
+        // An index set's "{" starts an index too.
+        if (token.kind != TokenLeftBrace &&
+            std::find(expressionStartKinds.begin(), expressionStartKinds.end(), token.kind) ==
+                expressionStartKinds.end()) {
           continue;
         }
         UngetString(token.text);

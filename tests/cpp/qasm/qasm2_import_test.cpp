@@ -252,7 +252,7 @@ TEST(QASM2Import, UserGatesExpandWithTheirParametersAndQubits) {
 
   // A call with more or fewer qubits than the gate's arguments appends nothing.
   for (const char* call : {"g(1) q[1], q[0], q[2];", "g(1) q[1];"}) {
-    auto importer = RecordingImporter();
+    auto importer = qasm2_test::RecordingImporter();
     size_t appended = 0;
     const auto record = importer->gate_word_hook;
     importer->gate_word_hook = [&](QuantumCircuit& c, const QASM2GateWord& word, std::span<const int64_t> qubits,
