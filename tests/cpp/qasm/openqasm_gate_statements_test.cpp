@@ -2,6 +2,7 @@
 // let, run as whole programs with the gate methods recorded instead of called.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +240,34 @@ TEST(OpenQASMReset, EveryAddressedQubitOnce) {
       {"reset nothing;", 29, ""},
   };
   for (const StatementCase& c : cases) Check(c);
+}
+
+// Statements pieced together at random from the words gate statements are made
+// of: each program ends in a circuit or in a numbered report.
+TEST(OpenQASMGateCalls, RandomStatementsEndInACircuitOrANumberedReport) {
+  static const std::vector<std::string> kPieces = {
+      "ctrl @", "negctrl @", "inv @", "pow(2) @", "ctrl(2) @", "pow(0) @", "ctrl", "@", "x", "h", "cx", "ccx",
+      "rx(0.5)", "u(1, 2, 3)", "cu(1, 2, 3, 4)", "c3sqrtx", "rc3x", "ct", "swap", "g(0.5)", "g", "w", "al",
+      "a", "b", "c", "q", "q[1:3]", "q[{4, 0}]", "q[-1]", "q[9]", "$4", "$40", ",", ";", "(", ")", "[", "]",
+      "measure", "->", "m", "m[0]", "= measure", "reset", "let al =", "++", "gate w x0 { g(1) x0, x0; x x0; }",
+      "gate g(t0) x0, x1 { rx(t0 * 2) x0; cx x0, x1; }", "gate h x0 { }", "gate rzz x0 { }", "gphase(1)",
+      "delay(3000000000)", "barrier", "nop", "pi", "1.5", "-"};
+  std::mt19937 random(20261214);
+  const auto pick = [&] { return kPieces[std::uniform_int_distribution<size_t>(0, kPieces.size() - 1)(random)]; };
+  for (int run = 0; run < 3000; ++run) {
+    std::string program;
+    const int pieces = std::uniform_int_distribution<int>(1, 12)(random);
+    for (int k = 0; k < pieces; ++k) program += pick() + (k % 4 == 3 ? ";\n" : " ");
+    OpenQASM reader(RunSettings{});
+    reader.quiet = true;
+    try {
+      reader.RunProgramText(kRegisters + program, "", "", false, {}, 0.0);
+    } catch (const RunTimeError& error) {
+      const std::string text = error.what();
+      EXPECT_EQ(text.find("Error E0:"), std::string::npos) << text << "\nin\n" << program;
+      EXPECT_NE(reader.errorCode, 0) << text << "\nin\n" << program;
+    }
+  }
 }
 
 }  // namespace
