@@ -267,7 +267,7 @@ def test_a_builtin_name_with_other_counts_is_refused(definition, capsys):
 @pytest.mark.parametrize(
     "program, code",
     [
-        ("h q[7];", 41), ("gate d a { delay(3000000000) a; }\nd q[0];", 23), ("h q[0:1], rg;", 0),
+        ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(3000000000) a; }\nd q[0];", 23), ("h q[0:1], rg;", 0),
         ("cx q[0], rg;", 73), ("cx(0.5) q[0], q[1];", 88), ("ctrl @ swap q[0], q[1];", 96),
         ("ctrl @ swap q[0], q[1], q[2];", 94), ("inv @ ctrl @ x q[0], q[1];", 90), ("pow(2) @ inv @ x q;", 93),
         ("inv @ inv @ pow(1) @ x q;", 92), ("ctrl(5) @ x q, q, q, q, q, q;", 91), ("pow(0.5) @ x q;", 12),

@@ -159,6 +159,7 @@ TEST(OpenQASMGateCalls, UserDefinedGates) {
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},
       {"gate gp x0 { gphase(1); } gp c;", 73, ""},
+      {"gate e0 x0 { } gate w x0 { e0; } w c;", 74, ""},
       // Definitions named like built-in gates: the built-in's counts pass them over.
       {"gate h x0 { x x0; } h c;", 0, "h 4"},
       {"gate rzz(p0) x0, x1 { cx x0, x1; } rzz(0.5) a[0], b[0];", 0, "rzz(0.5) 0 2"},
