@@ -1,7 +1,7 @@
 // Two-qubit gate throughput of the CPU engine on random brickwork circuits:
 // layers of random two-qubit unitaries on neighbouring qubits, deep enough for
 // the bonds to reach their cap, in both precisions, with every decomposition
-// by one-sided Jacobi (run option "defaults") or by divide and conquer above
+// by Jacobi or gesvd (run option "defaults") or by divide and conquer above
 // 4096 elements. The "per_gate" column is the time per gate.
 //
 // Example: two_qubit_gate_benchmark --benchmark_filter='double>/qubits:24/cap:64'

@@ -12,6 +12,7 @@
 #include "backend/shot_storage.hpp"
 #include "circuit/circuit_copy.hpp"
 #include "circuit/circuit_statistics.hpp"
+#include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
@@ -26,10 +27,7 @@
 namespace zentrix {
 
 const std::vector<std::string>& BackendBasisGates() {
-  static const std::vector<std::string> names = {
-      "h",   "x",   "id",  "t",    "s",   "tdg",  "sdg", "sx",   "sxdg", "p",   "r",   "rx",  "ry",  "rz",  "u",
-      "y",   "z",   "delay", "cx", "cy",  "cz",   "ch",  "cp",   "crx",  "cry", "crz", "cs",  "csdg", "csx", "cu",
-      "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "measure", "reset", "cu1", "cu3", "u1", "u2"};
+  static const std::vector<std::string> names = BasisGateNames();
   return names;
 }
 

@@ -123,6 +123,28 @@ enum class Resolution : uint8_t {
   ControlledStep,     // a multi-controlled synthesis step: angles, control count, sign
 };
 
+// How the multi-controlled synthesis makes a fixed controlled kind under two or
+// more controls: the multi-controlled phase of the row, between the changes of
+// basis on the target that turn Z into the gate.
+enum class TargetBasis : uint8_t {
+  Unset,
+  None,  // not a kind the synthesis makes this way
+  Z,     // no change of basis
+  Y,     // sdg h before, h s after (Y = S H Z H Sdg)
+  H,     // ry(-pi/4) before, ry(pi/4) after (H = RY(pi/4) Z RY(-pi/4))
+};
+
+// How an OpenQASM 2 text defines a kind that qelib1.inc lacks.
+enum class Qasm2Body : uint8_t {
+  Unset,
+  None,            // no definition: qelib1.inc has it, or the writer defines no gate for it
+  Text,            // "<signature> { <body> }", the body in qelib1.inc gates (empty: a gate that changes nothing)
+  SpecialUnitary,  // rz ry rz angles computed from the matrix, for each distinct set of values
+};
+
+// Whether a backend reports the kind's QASM name among its basis gates.
+enum class BackendBasis : uint8_t { Unset, Excluded, Listed };
+
 constexpr uint8_t kAnyQubitCount = 255;
 
 struct InverseOf {
@@ -136,6 +158,18 @@ struct ControlledOf {
   ControlForm more;  // under two or more
   Gates kind;        // for ControlForm::Gate
   ValueMap values;
+};
+
+struct MultiControlledPhase {
+  TargetBasis basis;
+  double phase;  // the angle of the multi-controlled phase; 0 for TargetBasis::None
+};
+
+// Rows sharing a QASM name share one definition.
+struct Qasm2Definition {
+  Qasm2Body form;
+  std::string_view signature;  // "gate ryy(theta) a, b"; empty for Qasm2Body::None
+  std::string_view body;       // the statements for Qasm2Body::Text
 };
 
 struct GateKind {
@@ -153,6 +187,9 @@ struct GateKind {
   ControlledOf control;
   GatePicture picture;
   bool qelib1;  // defined by qelib1.inc under its QASM name
+  MultiControlledPhase mc_phase;
+  Qasm2Definition qasm2_definition;
+  BackendBasis backend_basis;
 };
 
 constexpr size_t kGateKindCount = static_cast<size_t>(kLastGateId);
@@ -171,6 +208,8 @@ std::string_view GateQasmName(int32_t id);
 std::string_view GateDisplayName(int32_t id);
 // Whether qelib1.inc defines the kind under its QASM name.
 bool IsQelib1Gate(Gates opcode);
+// The QASM names of the rows a backend lists among its basis gates, in table order.
+std::vector<std::string> BasisGateNames();
 
 // The values a derived gate gets from the source's values (or names).
 std::vector<double> MapValues(ValueMap map, const std::vector<double>& values);

@@ -1,59 +1,18 @@
 // Composite blocks: known block names are drawn like the gates they stand for,
 // every other block as one box over its targets with marks on its controls.
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "circuit/instruction.hpp"
 #include "export/circuit_drawing.hpp"
 #include "circuit/instruction_names.hpp"
+#include "circuit/named_blocks.hpp"
 
 namespace zentrix {
 
-namespace {
-
-enum class BlockPicture : uint8_t { Ccx, Ccz, ControlledY, CSwap, ControlledBox, ControlledBoxWithNames };
-
-// ControlledBox rows take the parameter values; ControlledBoxWithNames rows take
-// the names instead when the block carries no values.
-struct BlockRow {
-  std::string_view match_name;
-  BlockPicture picture;
-  std::u32string_view title;
-};
-
-constexpr BlockRow kBlocks[] = {
-    {"CCX", BlockPicture::Ccx, U""},
-    {"CCZ", BlockPicture::Ccz, U""},
-    {"CY", BlockPicture::ControlledY, U"Y"},
-    {"CSWAP", BlockPicture::CSwap, U""},
-    {"C3SQRTX", BlockPicture::ControlledBox, U"C3sqrtx"},
-    {"MCPHASE", BlockPicture::ControlledBoxWithNames, U"P"},
-    {"MCRX", BlockPicture::ControlledBoxWithNames, U"RX"},
-    {"MCRY", BlockPicture::ControlledBoxWithNames, U"RY"},
-    {"MCRZ", BlockPicture::ControlledBoxWithNames, U"RZ"},
-    {"MCX", BlockPicture::ControlledBox, U"X"},
-    {"C3X", BlockPicture::ControlledBox, U"X"},
-    {"C4X", BlockPicture::ControlledBox, U"X"},
-    {"RC3X", BlockPicture::ControlledBox, U"Rc3x"},
-};
-
-const BlockRow* FindBlock(const std::string& label) {
-  std::string match_name = label;
-  std::transform(match_name.begin(), match_name.end(), match_name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  for (const BlockRow& row : kBlocks) {
-    if (row.match_name == match_name) return &row;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 uint64_t CircuitDrawing::DrawCompositeBlock(const Instruction& instruction, uint64_t column) {
-  const BlockRow* row = FindBlock(instruction.label);
+  const NamedBlock* row = FindNamedBlockByLabel(instruction.label);
   if (row == nullptr) return DrawGenericBlock(instruction, column);
 
   const Instruction& g = instruction;
@@ -78,6 +37,8 @@ uint64_t CircuitDrawing::DrawCompositeBlock(const Instruction& instruction, uint
       }
       return DrawMultiControlledBox(g, controls, target, column, g.params, title);
     }
+    case BlockPicture::Unset:
+      break;
   }
   return 0;
 }

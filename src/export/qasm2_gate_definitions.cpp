@@ -4,10 +4,10 @@
 #include <cmath>
 #include <complex>
 
+#include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_list.hpp"
 #include "export/custom_gate_registry.hpp"
-#include "foundation/gates.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -15,8 +15,8 @@ namespace zentrix {
 namespace {
 
 // rz(beta) ry(gamma) rz(delta) equal to a one-qubit matrix of determinant 1.
-// OpenQASM 2 expressions have no inverse trigonometric function, so rv's angles
-// are computed here, from the instruction's matrix, for each set of values.
+// OpenQASM 2 expressions have no inverse trigonometric function, so the angles
+// are computed here, from the instruction's matrix, for each set of values (rv).
 std::string SpecialUnitaryBody(const Instruction& instruction) {
   const std::complex<double> a = instruction.matrix(0, 0);
   const std::complex<double> b = instruction.matrix(1, 0);
@@ -27,28 +27,6 @@ std::string SpecialUnitaryBody(const Instruction& instruction) {
   return "rz(" + FormatAngleAsPi(-arg_a - arg_b) + ") a; ry(" + FormatAngleAsPi(gamma) + ") a; rz(" +
          FormatAngleAsPi(arg_b - arg_a) + ") a;";
 }
-
-const std::vector<Qasm2GateDefinition> kDefinitions = {
-    {{GateR, GateRParam}, "r", "gate r(theta, phi) a", "u3(theta, phi - pi/2, pi/2 - phi) a;"},
-    {{GateRv, 0}, "rv", "gate rv(vx, vy, vz) a", "", SpecialUnitaryBody},
-    {{GateCs, 0}, "cs", "gate cs a, b", "cp(pi/2) a, b;"},
-    {{GateCsdg, 0}, "csdg", "gate csdg a, b", "cp(-pi/2) a, b;"},
-    {{GateCt, 0}, "ct", "gate ct a, b", "cp(pi/4) a, b;"},
-    {{GateDcx, 0}, "dcx", "gate dcx a, b", "cx a, b; cx b, a;"},
-    {{GateEcr, 0},
-     "ecr",
-     "gate ecr a, b",
-     "h b; cx a, b; rz(pi/4) b; cx a, b; h b; x a; h b; cx a, b; rz(-pi/4) b; cx a, b; h b;"},
-    {{GateIswap, 0}, "iswap", "gate iswap a, b", "s a; s b; h a; cx a, b; cx b, a; h b;"},
-    {{GateRyy, GateRyyParam},
-     "ryy",
-     "gate ryy(theta) a, b",
-     "rx(pi/2) a; rx(pi/2) b; cx a, b; rz(theta) b; cx a, b; rx(-pi/2) a; rx(-pi/2) b;"},
-    {{GateRzx, GateRzxParam}, "rzx", "gate rzx(theta) a, b", "h b; cx a, b; rz(theta) b; cx a, b; h b;"},
-    {{GateCcz, 0}, "ccz", "gate ccz a, b, c", "h c; ccx a, b, c; h c;"},
-    // A delay changes no state: an empty body lets any reader pass over it.
-    {{GateDelay, GateDelayParam}, "delay", "gate delay(duration) a", ""},
-};
 
 std::string DefinitionLine(std::string_view signature, std::string_view body) {
   std::string text(signature);
@@ -71,32 +49,44 @@ void Walk(const InstructionList& list, std::vector<const Instruction*>& out) {
 
 }  // namespace
 
-const Qasm2GateDefinition* FindQasm2GateDefinition(int32_t opcode) {
-  if (opcode == 0) return nullptr;
-  auto row = std::find_if(kDefinitions.begin(), kDefinitions.end(), [opcode](const Qasm2GateDefinition& d) {
-    return d.kinds[0] == opcode || d.kinds[1] == opcode;
-  });
-  return row == kDefinitions.end() ? nullptr : &*row;
+const std::vector<const GateKind*>& Qasm2DefinedKinds() {
+  static const std::vector<const GateKind*> rows = [] {
+    std::vector<const GateKind*> found;
+    for (const GateKind& row : GateKinds) {
+      if (row.qasm2_definition.form == Qasm2Body::None) continue;
+      if (std::none_of(found.begin(), found.end(), [&](const GateKind* r) { return r->qasm_name == row.qasm_name; })) {
+        found.push_back(&row);
+      }
+    }
+    // Gates that change nothing (delay) have always been defined after the others.
+    std::stable_partition(found.begin(), found.end(), [](const GateKind* r) {
+      return r->qasm2_definition.form != Qasm2Body::Text || !r->qasm2_definition.body.empty();
+    });
+    return found;
+  }();
+  return rows;
 }
 
-const std::vector<Qasm2GateDefinition>& Qasm2GateDefinitions() { return kDefinitions; }
-
-std::string Qasm2DefinitionText(const Qasm2GateDefinition& definition) {
-  return DefinitionLine(definition.signature, definition.body);
+std::string Qasm2DefinitionText(const GateKind& row) {
+  return DefinitionLine(row.qasm2_definition.signature, row.qasm2_definition.body);
 }
 
 std::vector<Qasm2DefinitionLine> Qasm2DefinitionsUsed(const InstructionList& list, CustomGateRegistry& registry) {
   std::vector<const Instruction*> instructions;
   Walk(list, instructions);
   std::vector<Qasm2DefinitionLine> lines;
-  for (const Qasm2GateDefinition& row : kDefinitions) {
+  for (const GateKind* row : Qasm2DefinedKinds()) {
+    const std::string name(row->qasm_name);
     std::vector<const Instruction*> users;
     for (const Instruction* instruction : instructions) {
-      if (FindQasm2GateDefinition(instruction->opcode) == &row) users.push_back(instruction);
+      const GateKind* kind = FindGateKind(instruction->opcode);
+      if (kind != nullptr && kind->qasm2_definition.form != Qasm2Body::None && kind->qasm_name == row->qasm_name) {
+        users.push_back(instruction);
+      }
     }
     if (users.empty()) continue;
-    if (row.value_body == nullptr) {
-      lines.push_back({std::string(row.name), Qasm2DefinitionText(row)});
+    if (row->qasm2_definition.form == Qasm2Body::Text) {
+      lines.push_back({name, Qasm2DefinitionText(*row)});
       continue;
     }
     // One definition per distinct set of values, in order of first use.
@@ -110,12 +100,11 @@ std::vector<Qasm2DefinitionLine> Qasm2DefinitionsUsed(const InstructionList& lis
       which[i] = static_cast<size_t>(same - firsts.begin());
       if (same == firsts.end()) firsts.push_back(users[i]);
     }
-    auto name_of = [&](size_t k) {
-      return firsts.size() < 2 ? std::string(row.name) : std::string(row.name) + "_" + std::to_string(k + 1);
-    };
-    const std::string parameters = std::string(row.signature).substr(5 + row.name.size());  // "(vx, vy, vz) a"
+    auto name_of = [&](size_t k) { return firsts.size() < 2 ? name : name + "_" + std::to_string(k + 1); };
+    // "(vx, vy, vz) a" of "gate rv(vx, vy, vz) a".
+    const std::string parameters = std::string(row->qasm2_definition.signature).substr(5 + name.size());
     for (size_t k = 0; k < firsts.size(); ++k) {
-      lines.push_back({name_of(k), DefinitionLine("gate " + name_of(k) + parameters, row.value_body(*firsts[k]))});
+      lines.push_back({name_of(k), DefinitionLine("gate " + name_of(k) + parameters, SpecialUnitaryBody(*firsts[k]))});
     }
     if (firsts.size() < 2) continue;
     for (size_t i = 0; i < users.size(); ++i) {

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
-#include <limits>
 #include <stdexcept>
-#include <string_view>
 
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/gate_kinds.hpp"
@@ -12,6 +10,7 @@
 #include "circuit/instruction.hpp"
 #include "circuit/two_qubit_gate_matrices.hpp"
 #include "circuit/instruction_names.hpp"
+#include "circuit/named_blocks.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/text_formatting.hpp"
 #include "transforms/multi_controlled_rotations.hpp"
@@ -27,32 +26,11 @@ namespace {
 
 constexpr int64_t kMaxWidth = 1000;
 
-// Composite blocks with a controlled form, by QASM name, and the shape they must have.
-struct ControllableBlock {
-  std::string_view name;
-  size_t min_qubits;
-  size_t max_qubits;
-  bool needs_angle;
-};
-constexpr size_t kAnyCount = std::numeric_limits<size_t>::max();
-constexpr ControllableBlock kControllableBlocks[] = {
-    {"ccx", 3, 3, false},         {"c3x", 4, 4, false},
-    {"c4x", 5, 5, false},         {"mcphase", 2, kAnyCount, true},
-    {"mcrx", 2, kAnyCount, true}, {"mcry", 2, kAnyCount, true},
-    {"mcrz", 2, kAnyCount, true}, {"mcx", 2, kAnyCount, false},
-};
-
-const ControllableBlock* FindControllableBlock(const std::string& name) {
-  const auto* row = std::find_if(std::begin(kControllableBlocks), std::end(kControllableBlocks),
-                                 [&](const ControllableBlock& block) { return block.name == name; });
-  return row == std::end(kControllableBlocks) ? nullptr : row;
-}
-
 // Every rule reads the qubits and the angle a block of its name has, so a block
 // made by to_gate under such a label must have that shape too.
 bool IsControllableBlock(const Instruction& block) {
-  const ControllableBlock* row = FindControllableBlock(GetInstructionQasmName(block));
-  if (row == nullptr) return false;
+  const NamedBlock* row = FindNamedBlock(GetInstructionQasmName(block));
+  if (row == nullptr || row->control == BlockControl::Refused) return false;
   const size_t qubits = block.qubits.size();
   const bool has_angle = !block.params.empty() || !block.param_names.empty();
   return qubits >= row->min_qubits && qubits <= row->max_qubits && (has_angle || !row->needs_angle);
@@ -173,23 +151,32 @@ void ControlledOperation::AppendBlock() const {
     if (!source_.params.empty()) return decompose(Angle(0), controls, target);
     return decompose(Parameter(Name(0)), controls, target);
   };
+  const NamedBlock* row = FindNamedBlock(name);
+  const BlockControl form = row != nullptr ? row->control : BlockControl::Refused;
   const bool one_control = n_ == 1;
-  if (name == "ccx" && one_control) {
+  if (form == BlockControl::Ccx && one_control) {
     RequireSuccess(DecomposeC3x(circuit_, 0, Shifted(0), Shifted(1), Shifted(2), destination_, ""));
-  } else if (name == "c3x" && one_control) {
+  } else if (form == BlockControl::C3x && one_control) {
     RequireSuccess(DecomposeC4x(circuit_, 0, Shifted(0), Shifted(1), Shifted(2), Shifted(3), destination_, ""));
-  } else if (name == "ccx" || name == "c3x" || name == "c4x" || name == "mcx") {
+  } else if (form == BlockControl::Ccx || form == BlockControl::C3x || form == BlockControl::Mcx) {
     RequireSuccess(
         AppendMultiControlledX(circuit_, ControlsWithSourceQubits(width - 1), Shifted(width - 1), destination_, ""));
-  } else if (name == "mcphase" || name == "mcrx" || name == "mcry" || name == "mcrz") {
+  } else if (form == BlockControl::Mcphase || form == BlockControl::Mcrx || form == BlockControl::Mcry ||
+             form == BlockControl::Mcrz) {
     const std::vector<int64_t> controls = ControlsWithSourceQubits(width - 1);
     const uint64_t target = Shifted(width - 1);
     angle_or_parameter(
         [&](const auto& angle, const std::vector<int64_t>& c, uint64_t t) {
-          if (name == "mcphase") return DecomposeMcphase(circuit_, angle, c, t, destination_, "");
-          if (name == "mcrx") return DecomposeMcrx(circuit_, angle, c, t, destination_, "");
-          if (name == "mcry") return DecomposeMcry(circuit_, angle, c, t, destination_, "");
-          return DecomposeMcrz(circuit_, angle, c, t, destination_, "");
+          switch (form) {
+            case BlockControl::Mcphase:
+              return DecomposeMcphase(circuit_, angle, c, t, destination_, "");
+            case BlockControl::Mcrx:
+              return DecomposeMcrx(circuit_, angle, c, t, destination_, "");
+            case BlockControl::Mcry:
+              return DecomposeMcry(circuit_, angle, c, t, destination_, "");
+            default:
+              return DecomposeMcrz(circuit_, angle, c, t, destination_, "");
+          }
         },
         controls, target);
   } else {

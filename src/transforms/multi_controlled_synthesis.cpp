@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "circuit/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/two_qubit_gate_matrices.hpp"
 #include "foundation/text_formatting.hpp"
@@ -19,24 +20,6 @@ double StepDivisor(size_t control_count) { return std::ldexp(1.0, static_cast<in
 
 double StepAngle(double theta, double divisor, bool odd_word) { return odd_word ? theta / divisor : -theta / divisor; }
 
-// The fixed controlled gates: the plain gate for one control, and for more the
-// phase that the multi-controlled phase walk needs, between the changes of
-// basis on the target that turn Z into the gate (Y = S H Z H Sdg, H = RY(pi/4) Z RY(-pi/4)).
-struct FixedControlledGate {
-  Gates kind;
-  double phase;
-};
-
-constexpr FixedControlledGate kFixedControlledGates[] = {
-    {GateCy, kPi}, {GateCz, kPi}, {GateCh, kPi}, {GateCs, kPi / 2}, {GateCt, kPi / 4},
-};
-
-const FixedControlledGate* FindFixedControlledGate(Gates kind) {
-  const auto* found = std::find_if(std::begin(kFixedControlledGates), std::end(kFixedControlledGates),
-                                   [&](const FixedControlledGate& gate) { return gate.kind == kind; });
-  return found == std::end(kFixedControlledGates) ? nullptr : found;
-}
-
 int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
                         InstructionList& target, double theta, const std::string& label) {
   const double divisor = StepDivisor(controls.size());
@@ -45,28 +28,30 @@ int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& con
   });
 }
 
-int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const FixedControlledGate& gate,
-                                  const std::vector<int64_t>& controls, uint64_t target_qubit, InstructionList& target,
-                                  const std::string& label) {
+// A fixed controlled kind: the plain gate for one control; for more, the row's
+// multi-controlled phase between the changes of basis that turn Z into the gate.
+int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const GateKind& row, const std::vector<int64_t>& controls,
+                                  uint64_t target_qubit, InstructionList& target, const std::string& label) {
   if (controls.size() == 1) {
-    return AppendGateKind(circuit, gate.kind, {static_cast<uint64_t>(controls.front()), target_qubit}, {}, target,
+    return AppendGateKind(circuit, row.opcode, {static_cast<uint64_t>(controls.front()), target_qubit}, {}, target,
                           label);
   }
   int32_t status = 0;
   auto then = [&](auto&& append) {
     if (status == 0) status = append();
   };
-  if (gate.kind == GateCy) {
+  const TargetBasis basis = row.mc_phase.basis;
+  if (basis == TargetBasis::Y) {
     then([&] { return circuit.AppendSdg(target_qubit, target, label); });
     then([&] { return circuit.AppendH(target_qubit, target, label); });
-  } else if (gate.kind == GateCh) {
+  } else if (basis == TargetBasis::H) {
     then([&] { return circuit.AppendRY(target_qubit, target, label, -kPi / 4); });
   }
-  then([&] { return SynthesizePhase(circuit, controls, target_qubit, target, gate.phase, label); });
-  if (gate.kind == GateCy) {
+  then([&] { return SynthesizePhase(circuit, controls, target_qubit, target, row.mc_phase.phase, label); });
+  if (basis == TargetBasis::Y) {
     then([&] { return circuit.AppendH(target_qubit, target, label); });
     then([&] { return circuit.AppendS(target_qubit, target, label); });
-  } else if (gate.kind == GateCh) {
+  } else if (basis == TargetBasis::H) {
     then([&] { return circuit.AppendRY(target_qubit, target, label, kPi / 4); });
   }
   return status;
@@ -154,10 +139,8 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
       });
     }
     default:
-      if (const FixedControlledGate* gate = FindFixedControlledGate(kind)) {
-        return SynthesizeFixedControlled(circuit, *gate, controls, target_qubit, target, label);
-      }
-      return kUnsupportedSynthesisKind;
+      if (GateKindOf(kind).mc_phase.basis == TargetBasis::None) return kUnsupportedSynthesisKind;
+      return SynthesizeFixedControlled(circuit, GateKindOf(kind), controls, target_qubit, target, label);
   }
 }
 

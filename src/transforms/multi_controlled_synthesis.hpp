@@ -41,8 +41,9 @@ int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& c
 //   25 cp(alpha); 46 cu1(alpha); 32 cu(alpha, phi, lambda, gamma) with
 //   (phi, lambda, gamma) = values (at least three, else std::out_of_range), its
 //   adjoint cu(-alpha, -lambda, -phi, -gamma) on even words;
-//   21 cy, 22 cz, 23 ch, 29 cs, 56 ct: with one control the plain controlled
-//   gate; with more the n-controlled gate, built on the cp walk (theta unused).
+//   the kinds whose gate table row has a multi-controlled phase (cy, cz, ch, cs,
+//   ct): with one control the plain controlled gate; with more the n-controlled
+//   gate, the cp walk of the row's phase in the row's target basis (theta unused).
 // Other kinds: kUnsupportedSynthesisKind. Exceptions of the append primitives
 // pass, leaving the instructions appended before them in `target`.
 int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,

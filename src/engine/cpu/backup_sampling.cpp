@@ -32,7 +32,7 @@ using RowVector = Eigen::Matrix<std::complex<T>, 1, Eigen::Dynamic>;
 template <class T>
 void MultiplyColumnsByBond(RowVector<T>& row, const BondValues<T>& bond) {
   if (IsTrivialBond(bond)) return;
-  for (Eigen::Index c = 0; c < row.size(); ++c) row(c) *= bond[static_cast<size_t>(c)];
+  row = row * BondVector(bond).asDiagonal();
 }
 
 // The engine's site at one position as the walk sees it: its two components

@@ -11,7 +11,7 @@ namespace zentrix {
 // running engine.
 struct EngineSettings {
   std::string backendName;
-  // Run option "defaults": every decomposition uses one-sided Jacobi.
+  // Run option "defaults": every decomposition is the Jacobi-or-gesvd one (no divide and conquer).
   bool jacobiAlways = true;
   bool guideEnabled = false;
   bool quiet = true;

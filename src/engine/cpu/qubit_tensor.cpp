@@ -20,10 +20,29 @@ size_t ComponentElements(const std::vector<ComplexMatrix<T>>& components) {
   return total;
 }
 
-// Scales row r (byRow) or column c of every component by bond[r] or bond[c], or
-// divides by it. Complex-by-real: both parts are multiplied by the real value.
-template <class T, bool byRow, bool divide>
-void ScaleByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<T>& bond) {
+// Scales row r (byRow) or column c of every component by bond[r] or bond[c].
+// Complex-by-real: both parts are multiplied by the real value.
+template <class T, bool byRow>
+void MultiplyByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<T>& bond) {
+  if (IsTrivialBond(bond)) return;
+  ParallelFor(components.size(), ComponentElements(components), [&](size_t k) {
+    ComplexMatrix<T>& m = components[k];
+    if constexpr (byRow) {
+      m = BondVector(bond).asDiagonal() * m;
+    } else {
+      // On the real parts (2 * rows reals a column), which Eigen vectorises as the
+      // complex-by-real product is not; each part is multiplied by the value as before.
+      Eigen::Map<Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>> parts(reinterpret_cast<T*>(m.data()),
+                                                                         2 * m.rows(), m.cols());
+      parts = parts * BondVector(bond).asDiagonal();
+    }
+  });
+}
+
+// The same dividing by the values. A loop rather than a product with the
+// inverted diagonal, which would round 1 / value before multiplying.
+template <class T, bool byRow>
+void DivideByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<T>& bond) {
   if (IsTrivialBond(bond)) return;
   ParallelFor(components.size(), ComponentElements(components), [&](size_t k) {
     ComplexMatrix<T>& m = components[k];
@@ -33,10 +52,10 @@ void ScaleByBond(std::vector<ComplexMatrix<T>>& components, const BondValues<T>&
     for (Eigen::Index c = 0; c < cols; ++c) {
       std::complex<T>* column = data + c * rows;
       if constexpr (byRow) {
-        for (Eigen::Index r = 0; r < rows; ++r) column[r] = divide ? column[r] / bond[r] : column[r] * bond[r];
+        for (Eigen::Index r = 0; r < rows; ++r) column[r] /= bond[r];
       } else {
         const T value = bond[c];
-        for (Eigen::Index r = 0; r < rows; ++r) column[r] = divide ? column[r] / value : column[r] * value;
+        for (Eigen::Index r = 0; r < rows; ++r) column[r] /= value;
       }
     }
   });
@@ -61,22 +80,22 @@ QubitTensor<T> QubitTensor<T>::ZeroState(size_t maxBondDimension, uint64_t threa
 
 template <class T>
 void QubitTensor<T>::MultiplyRowsByBond(const BondValues<T>& bond) {
-  ScaleByBond<T, true, false>(components, bond);
+  MultiplyByBond<T, true>(components, bond);
 }
 
 template <class T>
 void QubitTensor<T>::MultiplyColumnsByBond(const BondValues<T>& bond) {
-  ScaleByBond<T, false, false>(components, bond);
+  MultiplyByBond<T, false>(components, bond);
 }
 
 template <class T>
 void QubitTensor<T>::DivideRowsByBond(const BondValues<T>& bond) {
-  ScaleByBond<T, true, true>(components, bond);
+  DivideByBond<T, true>(components, bond);
 }
 
 template <class T>
 void QubitTensor<T>::DivideColumnsByBond(const BondValues<T>& bond) {
-  ScaleByBond<T, false, true>(components, bond);
+  DivideByBond<T, false>(components, bond);
 }
 
 template <class T>

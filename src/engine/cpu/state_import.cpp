@@ -18,7 +18,7 @@ namespace zentrix {
 
 namespace {
 
-// Splits with at most this many rows always use one-sided Jacobi.
+// Splits with at most this many rows always use the Jacobi-or-gesvd decomposition.
 constexpr Eigen::Index kJacobiImportRows = 16;
 
 template <class T>
@@ -128,7 +128,7 @@ void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<d
         // The last site is V^H itself, one column per value of the last qubit.
         appendSite(rightFactor.col(0), rightFactor.col(1));
       } else {
-        for (Eigen::Index j = 0; j < k; ++j) rightFactor.row(j) *= bond[static_cast<size_t>(j)];
+        rightFactor = BondVector(bond).asDiagonal() * rightFactor;
         working = std::move(rightFactor);
       }
       imported.bonds.push_back(std::move(bond));

@@ -17,7 +17,7 @@ double StateSquaredNorm(const MpsState<T>& state) {
     for (const auto& component : state.tensors[p].components) {
       Eigen::MatrixXcd weighted = component.template cast<std::complex<double>>();
       if (p < state.bonds.size() && static_cast<Eigen::Index>(state.bonds[p].size()) == weighted.cols()) {
-        for (Eigen::Index j = 0; j < weighted.cols(); ++j) weighted.col(j) *= static_cast<double>(state.bonds[p][j]);
+        weighted = weighted * BondVector(state.bonds[p]).template cast<double>().asDiagonal();
       }
       const Eigen::MatrixXcd term = weighted.adjoint() * environment * weighted;
       next = next.size() == 0 ? term : Eigen::MatrixXcd(next + term);

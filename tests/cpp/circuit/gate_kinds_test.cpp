@@ -38,16 +38,42 @@ TEST(GateKinds, RowWithAFieldLeftOutIsIncomplete) {
   control_without_values.control.values = ValueMap::Unset;
   GateKind parameterised_without_numeric = GateKindOf(GateRxParam);
   parameterised_without_numeric.numeric = GateUnset;
+  GateKind no_phase = cy;
+  no_phase.mc_phase.basis = TargetBasis::Unset;
+  GateKind phase_without_angle = cy;
+  phase_without_angle.mc_phase.phase = 0.0;
+  GateKind no_definition = cy;
+  no_definition.qasm2_definition.form = Qasm2Body::Unset;
+  GateKind definition_of_a_qelib1_gate = cy;
+  definition_of_a_qelib1_gate.qasm2_definition = {Qasm2Body::Text, "gate cy a, b", "sdg b; cx a, b; s b;"};
+  GateKind definition_under_another_name = GateKindOf(GateEcr);
+  definition_under_another_name.qasm2_definition.signature = "gate ecr2 a, b";
+  GateKind no_backend_basis = cy;
+  no_backend_basis.backend_basis = BackendBasis::Unset;
+  GateKind listed_placeholder = GateKindOf(GateRxParam);
+  listed_placeholder.backend_basis = BackendBasis::Listed;
+  GateKind computed_body_of_two_qubits = GateKindOf(GateEcr);
+  computed_body_of_two_qubits.qasm2_definition = {Qasm2Body::SpecialUnitary, "gate ecr a, b", ""};
   // A row with only its names and counts, as a row written in haste would be.
   GateKind short_row{};
   short_row.opcode = GateCy;
   short_row.qasm_name = "cy";
   short_row.display_name = "Y";
   short_row.qubits = 2;
-  for (const GateKind& row : {no_picture, no_pair, no_builder, inverse_without_kind, control_without_values,
-                              parameterised_without_numeric, short_row}) {
+  for (const GateKind& row :
+       {no_picture, no_pair, no_builder, inverse_without_kind, control_without_values, parameterised_without_numeric,
+        no_phase, phase_without_angle, no_definition, definition_of_a_qelib1_gate, definition_under_another_name,
+        computed_body_of_two_qubits, no_backend_basis, listed_placeholder, short_row}) {
     EXPECT_FALSE(detail::IsCompleteGateKind(row));
   }
+}
+
+TEST(GateKinds, BasisGateNamesInTheOrderBackendsReportThem) {
+  const std::vector<std::string> expected = {
+      "h",   "x",   "id",    "t",   "s",   "tdg", "sdg", "sx",   "sxdg",    "p",     "r",   "rx",  "ry",   "rz",  "u",
+      "y",   "z",   "delay", "cx",  "cy",  "cz",  "ch",  "cp",   "crx",     "cry",   "crz", "cs",  "csdg", "csx", "cu",
+      "dcx", "ecr", "iswap", "rxx", "ryy", "rzx", "rzz", "swap", "measure", "reset", "cu1", "cu3", "u1",   "u2"};
+  EXPECT_EQ(BasisGateNames(), expected);
 }
 
 TEST(GateKinds, StoredInCatalogueOrder) {

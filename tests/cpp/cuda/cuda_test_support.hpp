@@ -3,7 +3,7 @@
 // failure and skip where no device is present.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
 #include <complex>
 #include <exception>
 #include <memory>

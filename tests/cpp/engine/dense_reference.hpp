@@ -1,7 +1,8 @@
 #pragma once
 // Plain state-vector simulation, the independent reference for the engine
 // tests: qubit q is bit q of an amplitude's index.
-#include <Eigen/Dense>
+#include <Eigen/Core>
+#include <Eigen/QR>
 
 #include <complex>
 #include <cstddef>

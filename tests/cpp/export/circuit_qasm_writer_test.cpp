@@ -260,7 +260,7 @@ TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
   ASSERT_EQ(text.substr(0, head.size()), head);
   // In table order, each once, whether used at the top level or inside a block.
   std::string expected = head;
-  for (int32_t opcode : {GateDcx, GateEcr, GateRyy}) expected += Qasm2DefinitionText(*FindQasm2GateDefinition(opcode));
+  for (Gates opcode : {GateDcx, GateEcr, GateRyy}) expected += Qasm2DefinitionText(GateKindOf(opcode));
   expected += "\n// Register definitions\n";
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_EQ(Instructions(text), "ecr q[0], q[1];\nryy(theta) q[1], q[2];\nryy(5.00000000000000000e-01) q[0], q[2];\n"
@@ -270,17 +270,30 @@ TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
 }
 
 TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {
-  for (const Qasm2GateDefinition& definition : Qasm2GateDefinitions()) {
-    const std::string text(definition.signature);
-    const std::string name(definition.name);
+  for (const GateKind* row : Qasm2DefinedKinds()) {
+    const std::string text(row->qasm2_definition.signature);
+    const std::string name(row->qasm_name);
     EXPECT_FALSE(IsQelib1GateName(name)) << name;
     EXPECT_TRUE(text.rfind("gate " + name + "(", 0) == 0 || text.rfind("gate " + name + " ", 0) == 0) << text;
-    for (int32_t kind : definition.kinds) {
-      if (kind != 0) {
-        EXPECT_EQ(std::string(GateQasmName(kind)), name);
-      }
-    }
   }
+  // Rows sharing a name (a kind and its parameterised form) share its definition.
+  for (const GateKind& row : GateKinds) {
+    if (row.qasm2_definition.form == Qasm2Body::None) continue;
+    const auto& defined = Qasm2DefinedKinds();
+    const auto same = std::find_if(defined.begin(), defined.end(),
+                                   [&](const GateKind* d) { return d->qasm_name == row.qasm_name; });
+    ASSERT_NE(same, defined.end()) << row.qasm_name;
+    EXPECT_EQ((*same)->qasm2_definition.form, row.qasm2_definition.form);
+    EXPECT_EQ((*same)->qasm2_definition.signature, row.qasm2_definition.signature);
+    EXPECT_EQ((*same)->qasm2_definition.body, row.qasm2_definition.body);
+  }
+}
+
+TEST(CircuitQasmWriter, DefinitionsKeepTheirOrderWithDelayLast) {
+  std::vector<std::string> names;
+  for (const GateKind* row : Qasm2DefinedKinds()) names.emplace_back(row->qasm_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"r", "rv", "cs", "csdg", "ct", "dcx", "ecr", "iswap", "ryy", "rzx", "ccz",
+                                             "delay"}));
 }
 
 // Reads tests/data/qasm2_definition_matrices.txt (make_qasm2_definition_matrices.py).
@@ -350,18 +363,19 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
   std::vector<std::string> checked;
   for (const DefinitionReference& reference : references) {
     SCOPED_TRACE(reference.name);
-    const auto row = std::find_if(Qasm2GateDefinitions().begin(), Qasm2GateDefinitions().end(),
-                                  [&](const Qasm2GateDefinition& d) { return d.name == reference.name; });
-    ASSERT_NE(row, Qasm2GateDefinitions().end());
+    const auto found = std::find_if(Qasm2DefinedKinds().begin(), Qasm2DefinedKinds().end(),
+                                    [&](const GateKind* d) { return d->qasm_name == reference.name; });
+    ASSERT_NE(found, Qasm2DefinedKinds().end());
+    const GateKind* row = *found;
     checked.push_back(reference.name);
     // The definition as the writer emits it for one instruction of the gate.
     auto circuit = Circuit(reference.qubits, 0);
     std::vector<int64_t> operands;
     for (int i = 0; i < reference.qubits; ++i) operands.push_back(i);
-    if (row->value_body != nullptr) {
+    if (row->qasm2_definition.form == Qasm2Body::SpecialUnitary) {
       circuit->rv(reference.args[0], reference.args[1], reference.args[2], 0, "");
     } else {
-      Add(*circuit, {Op(static_cast<Gates>(row->kinds[0]), operands, reference.args)});
+      Add(*circuit, {Op(row->opcode, operands, reference.args)});
     }
     const std::string text = Qasm2(*circuit);
     const std::string head = "\ngate " + reference.name;
@@ -392,8 +406,9 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
       }
     }
   }
-  for (const Qasm2GateDefinition& row : Qasm2GateDefinitions()) {
-    EXPECT_NE(std::find(checked.begin(), checked.end(), row.name), checked.end()) << "no reference for " << row.name;
+  for (const GateKind* row : Qasm2DefinedKinds()) {
+    EXPECT_NE(std::find(checked.begin(), checked.end(), row->qasm_name), checked.end())
+        << "no reference for " << row->qasm_name;
   }
 }
 

@@ -4,7 +4,7 @@
 // target matrices built from first principles.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
 #include <complex>
 #include <cstdint>
 #include <string>
