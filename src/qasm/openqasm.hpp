@@ -382,6 +382,10 @@ class OpenQASM : public QASMCommon {
   QASMUserGate* FindUserGate(const std::string& name);
   // Every statement of the body, nested gates included, has an inverse (E95, E35).
   bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
+  // Gate records dispatched and body statements expanded in this run: pow
+  // counts and nested user gates multiply, so the total is bounded (E23).
+  uint64_t gateApplications = 0;
+  bool CountGateApplication();
 
   // Sets errorCode and returns false.
   bool Fail(int32_t code);

@@ -21,6 +21,7 @@ constexpr int32_t kNonNegativeIntegerExpected = 12;
 constexpr int32_t kInvalidParameter = 18;
 constexpr int32_t kArithmeticError = 19;
 constexpr int32_t kInvalidInstruction = 22;
+constexpr int32_t kOutOfRange = 23;
 constexpr int32_t kInvalidArrayIndex = 41;
 constexpr int32_t kMissingArguments = 76;
 constexpr int32_t kPhysicalQubitError = 78;
@@ -280,7 +281,13 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
   return ApplyGateModifiers(circuit, call);
 }
 
+bool OpenQASM::CountGateApplication() {
+  if (++gateApplications > kMaxProgramElements) return Fail(kOutOfRange);
+  return true;
+}
+
 bool OpenQASM::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (!CountGateApplication()) return false;
   try {
     if (DispatchGate(circuit, gate)) return true;
   } catch (const std::exception&) {
@@ -303,6 +310,7 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
 
   // pow counts multiply; U to the power 0 is the identity.
   if (totals.powWritten) {
+    if (totals.powProduct > kMaxProgramElements) return Fail(kOutOfRange);
     for (uint64_t n = 0; n < totals.powProduct; ++n) {
       if (!DispatchGuarded(circuit, call)) return false;
     }

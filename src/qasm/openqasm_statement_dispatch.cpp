@@ -215,6 +215,7 @@ StatementHandler Find(const StatementRow (&rows)[N], int32_t kind) {
 bool OpenQASM::ExecuteStatements(QuantumCircuit& circuit) {
   RewindSource();
   executedInstructionCount = 0;
+  gateApplications = 0;
   bool result = false;
   QASMToken token;
   for (;;) {

@@ -199,7 +199,8 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
   const QASMUserGate* found = FindUserGate(call.gateName);
   // A gate is known once the statement pass has read its definition.
   if (found == nullptr || !found->definitionReached) return Fail(kGateNotFound);
-  const QASMUserGate gate = *found;
+  // No definition runs during an expansion, so the table stays as it is.
+  const QASMUserGate& gate = *found;
   if (gate.parameterNames.size() != call.parameters.size()) return Fail(kParameterMismatch);
   if (gate.qubitNames.size() != call.operandSizes.size()) return Fail(kOutOfRange);
   if (gate.body.empty()) return true;
@@ -232,6 +233,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
   const size_t width = call.qubits.size() / operands;
   const size_t count = gate.body.size();
   for (size_t n = 0; n < count; ++n) {
+    if (!CountGateApplication()) return false;
     const GateDefinition& statement = gate.body[call.inverse ? count - 1 - n : n];
     GateDefinition record;
     record.kind = statement.kind;

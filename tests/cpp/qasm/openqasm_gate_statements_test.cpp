@@ -160,6 +160,11 @@ TEST(OpenQASMGateCalls, UserDefinedGates) {
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},
       {"gate gp x0 { gphase(1); } gp c;", 73, ""},
       {"gate e0 x0 { } gate w x0 { e0; } w c;", 74, ""},
+      // Repetitions that multiply past the bound stop instead of running for ages.
+      {"pow(100000) @ pow(100000) @ x c;", 23, ""},
+      {"gate f0 x0 { } gate f1 x0 { f0 x0; f0 x0; f0 x0; f0 x0; } gate f2 x0 { f1 x0; f1 x0; f1 x0; f1 x0; }"
+       " gate f3 x0 { f2 x0; f2 x0; f2 x0; f2 x0; } gate f4 x0 { f3 x0; f3 x0; f3 x0; f3 x0; }"
+       " gate f5 x0 { f4 x0; f4 x0; f4 x0; f4 x0; } pow(12500) @ f5 c;", 23, ""},
       // Definitions named like built-in gates: the built-in's counts pass them over.
       {"gate h x0 { x x0; } h c;", 0, "h 4"},
       {"gate rzz(p0) x0, x1 { cx x0, x1; } rzz(0.5) a[0], b[0];", 0, "rzz(0.5) 0 2"},
