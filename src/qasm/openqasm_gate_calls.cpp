@@ -23,6 +23,7 @@ constexpr int32_t kArithmeticError = 19;
 constexpr int32_t kInvalidInstruction = 22;
 constexpr int32_t kOutOfRange = 23;
 constexpr int32_t kInvalidArrayIndex = 41;
+constexpr int32_t kInvalidQubitCount = 73;
 constexpr int32_t kMissingArguments = 76;
 constexpr int32_t kPhysicalQubitError = 78;
 constexpr int32_t kGenerationError = 87;
@@ -322,9 +323,13 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
   }
   if (totals.controls == 0) return DispatchGuarded(circuit, call);
 
-  uint64_t width = 0;
-  for (int64_t size : call.operandSizes) width += static_cast<uint64_t>(size);
-  width /= call.operandSizes.size();
+  // Controls pair with the target position by position: one common size, or
+  // the X gates of negated controls would land on the wrong qubits.
+  const int64_t common = call.operandSizes.front();
+  for (int64_t size : call.operandSizes) {
+    if (size != common) return Fail(kInvalidQubitCount);
+  }
+  const auto width = static_cast<uint64_t>(common);
   const auto flip = [&](std::vector<int64_t> qubits) {
     GateDefinition x;
     x.kind = TokenX;

@@ -235,7 +235,9 @@ def test_qiskits_dumps_text_loads_to_its_state(backend, seed):
     measured.measure_all()
     text = qasm3.dumps(measured)
     assert "= measure" in text
-    assert_same_state(loads_state(backend, text), Statevector(qc).data, text)
+    # QuantumCircuit.from_qasm_str reaches the same reader when the QASM 2 import refuses the header.
+    circuit = zl.QuantumCircuit.from_qasm_str(text) if seed % 2 else zl.OpenQASM().loads(text)
+    assert_same_state(our_state(backend, circuit), Statevector(qc).data, text)
 
 
 def test_every_dumped_definition_of_a_builtin_is_passed_over(backend):

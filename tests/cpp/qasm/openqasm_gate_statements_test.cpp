@@ -85,6 +85,8 @@ TEST(OpenQASMGateCalls, ModifiersAndOperands) {
       {"ctrl @ ctrl @ h a[0], b[0], c;", 96, ""},
       {"ctrl(5) @ x a[0], a[1], b[0], b[1], c, q[0];", 91, ""},
       {"ctrl @ x c;", 94, ""},
+      {"negctrl @ x a, c;", 73, ""},
+      {"ctrl(2) @ x a[0], b, c;", 73, ""},
       {"inv @ ctrl @ x a[0], b[0];", 90, ""},
       {"pow(2) @ inv @ x c;", 93, ""},
       {"inv @ inv @ pow(2) @ x c;", 92, ""},
