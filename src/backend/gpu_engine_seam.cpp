@@ -1,15 +1,18 @@
 #include "backend/gpu_engine_seam.hpp"
 
+#include "engine/cuda/cu_core_engine.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
-std::unique_ptr<EngineClass> MakeGpuEngine(bool, size_t, size_t, double, const RunSettings& settings) {
-  throw RunTimeError("The GPU engine is not available in this build (backend " + settings.backend_name + ").");
+std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubits, size_t numClbits,
+                                           double globalPhase, const RunSettings& settings) {
+  if (doublePrecision) return std::make_unique<CuCoreEngine<double>>(numQubits, numClbits, globalPhase, settings);
+  return std::make_unique<CuCoreEngine<float>>(numQubits, numClbits, globalPhase, settings);
 }
 
 std::unique_ptr<EngineClass> CopyGpuStateToCpu(EngineClass&, bool, const RunSettings&) {
-  throw RunTimeError("The GPU engine is not available in this build.");
+  throw NotImplemented("CopyGpuStateToCpu");
 }
 
 }  // namespace zentrix

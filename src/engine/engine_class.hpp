@@ -11,6 +11,9 @@
 
 namespace zentrix {
 
+// The largest register whose whole statevector the engines hand out.
+inline constexpr size_t kStatevectorQubitLimit = 16;
+
 // Packed engine state in one malloc'd block (layout defined by the engine section).
 struct EngineSnapshot;
 

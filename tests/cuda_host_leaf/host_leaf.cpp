@@ -1,5 +1,6 @@
 // The host stand-in for the device seam.
 #include "host_leaf.hpp"
+#include "device_tally.hpp"
 
 #include <algorithm>
 #include <array>
@@ -117,6 +118,7 @@ int Injected(Call kind) {
   Registry& r = R();
   const auto index = static_cast<size_t>(kind);
   ++r.counts[index];
+  TallyDeviceCall(kind, currentDevice);
   int code = 0;
   auto& list = r.injections[index];
   for (auto it = list.begin(); it != list.end();) {

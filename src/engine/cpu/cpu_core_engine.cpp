@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -191,8 +192,7 @@ void CpuCoreEngine<T>::RequirePosition(size_t position) const {
 
 template <class T>
 void CpuCoreEngine<T>::RebuildQubitSequence() {
-  state.QubitSequenceVector.resize(state.QubitIndexVector.size());
-  for (size_t p = 0; p < state.QubitIndexVector.size(); ++p) state.QubitSequenceVector[state.QubitIndexVector[p]] = p;
+  RebuildSequenceFromIndex(state.QubitIndexVector, state.QubitSequenceVector);
 }
 
 template class CpuCoreEngine<float>;

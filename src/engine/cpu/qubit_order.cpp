@@ -5,65 +5,22 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
-namespace {
-
-bool IsPermutation(const std::vector<size_t>& values) {
-  std::vector<bool> seen(values.size(), false);
-  for (size_t v : values) {
-    if (v >= values.size() || seen[v]) return false;
-    seen[v] = true;
-  }
-  return true;
-}
-
-}  // namespace
-
 template <class T>
 void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
-  if (order.empty()) return;
-  // Every value v becomes the index of the first entry of order equal to v,
-  // or stays v when order has none.
-  const size_t n = state.QubitIndexVector.size();
-  std::vector<size_t> firstIndexOf(n, n);
-  for (size_t k = order.size(); k-- > 0;) {
-    if (order[k] < n) firstIndexOf[order[k]] = k;
-  }
-  auto renumber = [&](std::vector<size_t> values) {
-    for (size_t& v : values) {
-      if (v < n && firstIndexOf[v] < n) v = firstIndexOf[v];
-    }
-    return values;
-  };
-  std::vector<size_t> index = renumber(state.QubitIndexVector);
-  std::vector<size_t> sequence = renumber(state.QubitSequenceVector);
-  if (!IsPermutation(index) || !IsPermutation(sequence)) throw RunTimeError("Invalid qubit layout.");
-  state.QubitIndexVector = std::move(index);
-  state.QubitSequenceVector = std::move(sequence);
+  RemapQubitMaps(order, state.QubitIndexVector, state.QubitSequenceVector);
 }
 
 template <class T>
 void CpuCoreEngine<T>::RestoreQubitOrder() {
   RemapQubits(QubitRemapVector);
   QubitRemapVector.clear();
-  // Neighbour-exchange sort in passes, ending after a clean pass: as many
-  // two-site updates as the index vector has inversions.
-  std::vector<size_t> working = state.QubitIndexVector;
-  const size_t n = working.size();
-  for (size_t pass = 0; pass + 1 < n; ++pass) {
-    bool exchanged = false;
-    for (size_t j = 0; j + 1 < n - pass; ++j) {
-      if (working[j] > working[j + 1]) {
-        std::swap(working[j], working[j + 1]);
-        SwapNeighbours(j, j + 1);
-        exchanged = true;
-      }
-    }
-    if (!exchanged) break;
-  }
+  // As many two-site updates as the index vector has inversions.
+  SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
   RebuildQubitSequence();
 }
 

@@ -19,8 +19,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr size_t kStatevectorQubitLimit = 16;
-
 // Amplitudes are read out of the normalised state: truncations leave the chain's
 // norm a little away from 1. A norm that is zero or not finite is left as it is,
 // so such a state shows as what it is.

@@ -6,6 +6,7 @@
 #include "backend/engine_factory.hpp"
 #include "backend_test_support.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cuda/cu_core_engine.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -61,10 +62,18 @@ TEST(EngineFactory, MakesTheCpuEngineOfTheSnapshotsPrecision) {
   DoublePrecisionEnabled.store(processWide);
 }
 
-TEST(EngineFactory, GpuEngineIsRefusedInThisBuild) {
-  RunSettings settings = testing::BackendRunSettings();
-  settings.backend_name = "birch_zentrix";
-  EXPECT_THROW(MakeCoreEngine(EngineRequest{2, 2, 1, 0.0, false}, settings), RunTimeError);
+TEST(EngineFactory, MakesTheGpuEngineOfTheSnapshotsPrecision) {
+  for (bool doublePrecision : {false, true}) {
+    RunSettings settings = testing::BackendRunSettings(doublePrecision);
+    settings.backend_name = "birch_zentrix";
+    auto holder = MakeCoreEngine(EngineRequest{2, 2, 1, 0.0, false}, settings);
+    EXPECT_EQ(holder->Kind(), (EngineKind{EngineFamily::Gpu, doublePrecision}));
+    EngineClass& engine = holder->Engine();
+    EXPECT_EQ(dynamic_cast<CuCoreEngine<double>*>(&engine) != nullptr, doublePrecision);
+    EXPECT_EQ(dynamic_cast<CuCoreEngine<float>*>(&engine) != nullptr, !doublePrecision);
+    EXPECT_EQ(engine.GetNumQubits(), 2u);
+    EXPECT_EQ(engine.GetNumClbits(), 2u);
+  }
 }
 
 TEST(EngineFactory, RequestTakesTheCircuitsPreparedFacts) {

@@ -309,8 +309,8 @@ TEST(InstructionExecutor, BoundaryHandsAGpuStateToTheCpuOnlyWhenAsked) {
     circuit->measure(0, 0);
     PrepareForRun(*circuit, 2);
     if (c.handsOver) {
-      // This build has no GPU engine to take the state from.
-      EXPECT_THROW(Execute(holder, *circuit), RunTimeError);
+      // The hand-over of a GPU state to the CPU engine is not built yet.
+      EXPECT_THROW(Execute(holder, *circuit), NotImplemented);
       EXPECT_TRUE(calls->CallsStartingWith("CreateBackup").empty());
     } else {
       Execute(holder, *circuit);

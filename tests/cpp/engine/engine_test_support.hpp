@@ -41,8 +41,9 @@ std::vector<std::complex<T>> GateData(const Fixed& gate) {
 }
 
 // Gates of the engine's precision by the driver's route: qubits to positions first.
-template <class T>
-void ApplyOneQubit(CpuCoreEngine<T>& engine, const Eigen::Matrix2cd& gate, size_t qubit) {
+// Engine is CpuCoreEngine or CuCoreEngine.
+template <template <class> class Engine, class T>
+void ApplyOneQubit(Engine<T>& engine, const Eigen::Matrix2cd& gate, size_t qubit) {
   const auto data = GateData<T>(gate);
   const size_t position = engine.GetQubitPosition(qubit);
   if constexpr (std::is_same_v<T, double>) {
@@ -52,8 +53,8 @@ void ApplyOneQubit(CpuCoreEngine<T>& engine, const Eigen::Matrix2cd& gate, size_
   }
 }
 
-template <class T>
-void ApplyTwoQubit(CpuCoreEngine<T>& engine, const Eigen::Matrix4cd& gate, Gates kind, size_t first, size_t second) {
+template <template <class> class Engine, class T>
+void ApplyTwoQubit(Engine<T>& engine, const Eigen::Matrix4cd& gate, Gates kind, size_t first, size_t second) {
   const auto data = GateData<T>(gate);
   const size_t p = engine.GetQubitPosition(first);
   const size_t q = engine.GetQubitPosition(second);

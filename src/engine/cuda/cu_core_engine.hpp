@@ -1,0 +1,186 @@
+#pragma once
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cuda/cu_context.hpp"
+#include "cuda/cu_device_vector.hpp"
+#include "engine/cpu/engine_settings.hpp"
+#include "engine/cuda/cu_qubit_tensor.hpp"
+#include "engine/engine_class.hpp"
+#include "foundation/run_settings.hpp"
+
+namespace zentrix {
+
+// The GPU engine: the matrix product state in device memory, one CuQubitTensor
+// per chain position and one bond of singular values after each. Every
+// operation that touches the device runs with the run's device made current on
+// the calling thread (and the thread's own device restored afterwards), so the
+// engine may be made, driven and destroyed from different threads.
+template <class T>
+class CuCoreEngine : public EngineClass {
+ public:
+  using Site = CuQubitTensor<T>;
+  using Bond = CuRealVector<T>;
+  using Matrix = CuComplexMatrix<T>;
+
+  // settings: the run's snapshot; the engine reads nothing from the process-wide settings.
+  CuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings);
+  // An independent scratch copy (own context, no backup) that keeps the source's bond cap.
+  CuCoreEngine(const CuCoreEngine& source);
+  CuCoreEngine& operator=(const CuCoreEngine&) = delete;
+  ~CuCoreEngine() override;
+
+  // State and lifecycle (cu_core_engine.cpp).
+  std::string GetEngineName() override;
+  void ReservedHookA(const std::string& text) override;
+  void ReservedHookB() override;
+  void ReservedHookC() override;
+  void InitializeState(size_t maxBondDimension, bool runFlag, bool asyncRunFlag, double globalPhase) override;
+  size_t GetNumQubits() override;
+  size_t GetNumClbits() override;
+  void SetNumClbits(size_t n) override;
+  void ResetToZeroState(size_t maxBondDimension) override;
+  void ReleaseTensors() override;
+  void SetSequentialMeasureFlag(bool sequential) override;
+  void ReorderQubits(const std::vector<size_t>& order) override;
+  std::vector<size_t> GetQubitIndexVector() override;
+  void RemapQubits(const std::vector<size_t>& order) override;
+
+  // Gate application and the chain order (cu_gate_application.cpp).
+  void RestoreQubitOrder() override;
+  size_t GetQubitPosition(size_t qubit) override;
+  void ApplyIdentity(size_t position) override;
+  void ApplyX(size_t position) override;
+  void ApplyT(size_t position) override;
+  void ApplyS(size_t position) override;
+  void ApplyTdg(size_t position) override;
+  void ApplySdg(size_t position) override;
+  void ApplyH(size_t position) override;
+  void ApplySwap(size_t position, size_t position2) override;
+  void ApplyCZ(size_t position, size_t position2) override;
+  void ApplyCX(size_t position, size_t position2) override;
+  int ApplyNoQubitGate(Gates kind) override;
+  int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t position) override;
+  int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, size_t position) override;
+  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind, size_t position,
+                                size_t position2) override;
+  int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind, size_t position,
+                               size_t position2) override;
+
+  // Backups (cu_backups.cpp).
+  bool HasBackup() override;
+  void CreateBackup() override;
+  void RestoreBackup() override;
+  void DiscardBackup() override;
+
+  // Read-out (cu_state_readout.cpp).
+  std::vector<std::complex<double>> GetStatevector() override;
+
+  // Built with the measurement, reports, queries, snapshots and loaders
+  // (cu_pending_operations.cpp); until then they throw NotImplemented.
+  void PrintQubitMaps(const std::string& prefix) override;
+  std::string GetMemoryUsageText() override;
+  size_t GetMemoryUsage() override;
+  void ResetQubit(size_t position) override;
+  void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) override;
+  int MeasureQubit(size_t position, size_t endPosition) override;
+  std::string GetClassicalRegisterText() override;
+  long GetClbit(size_t index) override;
+  std::string GetClbitsText() override;
+  std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
+  void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) override;
+  void GetDensityMatrix(const std::vector<size_t>& qubits,
+                        std::vector<std::vector<std::complex<double>>>& out) override;
+  std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override;
+  std::complex<double> GetAmplitude(const std::string& bits) override;
+  EngineSnapshotBlock CreateSnapshot() override;
+  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
+  void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
+  void CopyStateFromEngine(EngineClass& source) override;
+  void SaveSystemState(std::ofstream& out) override;
+  void LoadSystemState(std::ifstream& in) override;
+
+  // Chain operations (cu_gate_application.cpp); positions, not qubits.
+  //
+  // The two-site update of a gate whose first qubit is at a and second at b: the
+  // site farther right moves next to the other and stays there.
+  void ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Matrix& gate);
+  void AbsorbOuterBonds(size_t left, size_t right);
+  void RemoveOuterBonds(size_t left, size_t right);
+  // Exchanges the sites at j and j + 1 (a full two-site update) and records it in both maps.
+  void ExchangeSites(size_t j);
+  void MoveSite(size_t from, size_t to);
+  // An ascending copy of the list, sorted by neighbour exchanges of the list's
+  // places that the chain mirrors (ExchangeSites(j) for places j, j + 1).
+  std::vector<size_t> OrderListedSites(const std::vector<size_t>& list);
+
+  // Contractions (cu_state_readout.cpp). The run first..last as one tensor of
+  // 2^(last - first + 1) slices (site first the most significant bit), with the
+  // outer bonds multiplied in; the engine is only read.
+  Site ContractSiteRange(size_t first, size_t last);
+  // The run from the smallest to the largest listed position after ordering the
+  // list on this engine; RunTimeError "Invalid qubit list." for an empty list, a
+  // position out of range or a repeated one.
+  Site ContractListedSites(const std::vector<size_t>& positions);
+
+  // Read access for tests and the later parts of the engine.
+  const std::vector<std::unique_ptr<Site>>& GetSites() const { return Sites; }
+  const std::vector<std::unique_ptr<Bond>>& GetBonds() const { return Bonds; }
+  const std::vector<std::unique_ptr<Site>>& GetBackupSites() const { return BackupSites; }
+  const std::vector<std::unique_ptr<Bond>>& GetBackupBonds() const { return BackupBonds; }
+  const std::vector<size_t>& GetQubitSequenceVector() const { return QubitSequenceVector; }
+  size_t GetMaxBondDimension() const { return MaxBondDimension; }
+  int GetDevice() const { return device; }
+  CuContext<T>& GetContext() const { return *Context; }
+  const EngineSettings& Settings() const { return settings; }
+
+ private:
+  template <class Data>
+  int ApplyOneQubitMatrix(const Data* data, size_t rows, size_t cols, size_t position);
+  template <class Data>
+  int ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position, size_t position2);
+  void RequirePosition(size_t position) const;
+  void RebuildQubitSequence();
+  // NumQubits |0> sites (cap maxBond) with trivial bonds, in place of the present ones.
+  void BuildZeroState(size_t maxBond);
+  void ReleaseAll() noexcept;
+
+  EngineSettings settings;
+  int device = 0;
+  bool BackupFlag = false;
+  size_t NumQubits = 0;
+  size_t NumClbits = 0;
+  double GlobalPhase = 0;
+  std::random_device RandomDevice{"default"};
+  std::uniform_real_distribution<T> UniformDistribution{T(0), T(1)};
+  int64_t StartTime = 0;
+  bool GatesEnabled = true;
+  std::vector<long> ClassicalBits;
+  size_t MaxBondDimension = 64;
+  bool RunFlag = false;
+  uint64_t ThreadCountA = 1;
+  uint64_t ThreadCountB = 1;
+  bool AsyncRunFlag = true;
+  bool StateLoaded = false;
+  bool SequentialMeasure = false;
+  // Declared before the sites and bonds, so that they go first.
+  std::unique_ptr<CuContext<T>> Context;
+  std::vector<std::unique_ptr<Site>> Sites;
+  std::vector<std::unique_ptr<Bond>> Bonds;
+  std::vector<size_t> QubitIndexVector;
+  std::vector<size_t> QubitSequenceVector;
+  std::vector<std::unique_ptr<Site>> BackupSites;
+  std::vector<std::unique_ptr<Bond>> BackupBonds;
+  std::vector<size_t> BackupQubitIndexVector;
+  std::vector<size_t> BackupQubitSequenceVector;
+};
+
+extern template class CuCoreEngine<float>;
+extern template class CuCoreEngine<double>;
+
+}  // namespace zentrix

@@ -1,0 +1,259 @@
+// Gates on the GPU chain: one-qubit gates change one site; two-qubit gates
+// bring their sites together, merge them into a pair, change it and split it
+// again. Every gate is checked before the state is touched.
+#include <type_traits>
+
+#include "circuit/gate_kinds.hpp"
+#include "cuda/cuda_device.hpp"
+#include "engine/cpu/engine_constants.hpp"
+#include "engine/cuda/cu_core_engine.hpp"
+#include "engine/qubit_maps.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// cx, cz, swap and the identities move, negate or keep whole slices: none reads the matrix.
+bool KernelReadsMatrix(PairKernel kernel) {
+  return kernel == PairKernel::PhaseFromEntry || kernel == PairKernel::Matrix;
+}
+
+bool IsAcceptedKernel(PairKernel kernel) { return kernel != PairKernel::Refused && kernel != PairKernel::Unset; }
+
+}  // namespace
+
+template <class T>
+template <class Data>
+int CuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t cols, size_t position) {
+  if constexpr (!std::is_same_v<Data, std::complex<T>>) {
+    // A matrix of the other precision: this engine leaves it to its twin.
+    return 0;
+  } else {
+    if (!GatesEnabled) return 0;
+    if (data == nullptr || rows != 2 || cols != 2) throw RunTimeError("Invalid one-qubit gate matrix received");
+    RequirePosition(position);
+    const ScopedCudaDevice current(device);
+    const Matrix gate(data, 2, 2, Context.get());
+    return Sites[position]->ApplyGateMatrix(gate);
+  }
+}
+
+template <class T>
+template <class Data>
+int CuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position,
+                                         size_t position2) {
+  if constexpr (!std::is_same_v<Data, std::complex<T>>) {
+    return 0;
+  } else {
+    const PairKernel kernel = GateKindOf(kind).pair;
+    const bool readsMatrix = KernelReadsMatrix(kernel);
+    if (!IsAcceptedKernel(kernel) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
+      throw RunTimeError("Invalid two-qubit quantum gate received");
+    }
+    RequirePosition(position);
+    RequirePosition(position2);
+    if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
+    const ScopedCudaDevice current(device);
+    if (readsMatrix) {
+      const Matrix gate(data, 4, 4, Context.get());
+      ApplyTwoSiteGate(position, position2, kind, gate);
+    } else {
+      ApplyTwoSiteGate(position, position2, kind, *Context->GetMatrix4x4());
+    }
+    return 0;
+  }
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Matrix& gate) {
+  size_t left = a;
+  bool firstQubitLeft = true;
+  if (a < b) {
+    MoveSite(b, a + 1);
+  } else {
+    MoveSite(a, b + 1);
+    left = b;
+    firstQubitLeft = false;
+  }
+  AbsorbOuterBonds(left, left + 1);
+  Site pair(Context.get());
+  pair.MaxBondDimension = MaxBondDimension;
+  pair.MergeWith(*Sites[left], *Bonds[left], *Sites[left + 1], true);
+  pair.ApplyTwoQubitGate(kind, gate, firstQubitLeft);
+  pair.SplitPair(*Sites[left], *Bonds[left], *Sites[left + 1]);
+  RemoveOuterBonds(left, left + 1);
+}
+
+template <class T>
+void CuCoreEngine<T>::AbsorbOuterBonds(size_t left, size_t right) {
+  if (left > 0) Sites[left]->MultiplyRowsByBond(*Bonds[left - 1]);
+  if (right + 1 != NumQubits) Sites[right]->MultiplyColumnsByBond(*Bonds[right]);
+}
+
+template <class T>
+void CuCoreEngine<T>::RemoveOuterBonds(size_t left, size_t right) {
+  if (left > 0) Sites[left]->DivideRowsByBond(*Bonds[left - 1]);
+  if (right + 1 != NumQubits) Sites[right]->DivideColumnsByBond(*Bonds[right]);
+}
+
+template <class T>
+void CuCoreEngine<T>::ExchangeSites(size_t j) {
+  // Kind 40 exchanges the pair's middle slices and never reads the matrix.
+  ApplyTwoSiteGate(j, j + 1, GateSwap, *Context->GetMatrix4x4());
+  std::swap(QubitIndexVector[j], QubitIndexVector[j + 1]);
+  RebuildQubitSequence();
+}
+
+template <class T>
+void CuCoreEngine<T>::MoveSite(size_t from, size_t to) {
+  while (from != to) {
+    const size_t next = from < to ? from + 1 : from - 1;
+    ExchangeSites(std::min(from, next));
+    from = next;
+  }
+}
+
+template <class T>
+std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>& list) {
+  std::vector<size_t> sorted = list;
+  SortByNeighbourExchanges(list, [&](size_t j) {
+    std::swap(sorted[j], sorted[j + 1]);
+    ExchangeSites(j);
+  });
+  return sorted;
+}
+
+template <class T>
+void CuCoreEngine<T>::RestoreQubitOrder() {
+  RemapQubits(QubitRemapVector);
+  QubitRemapVector.clear();
+  const ScopedCudaDevice current(device);
+  SortByNeighbourExchanges(QubitIndexVector, [this](size_t j) { ExchangeSites(j); });
+  // Also when nothing was exchanged: a remap renumbers both maps independently.
+  RebuildQubitSequence();
+}
+
+template <class T>
+size_t CuCoreEngine<T>::GetQubitPosition(size_t qubit) {
+  if (qubit >= QubitSequenceVector.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
+  return QubitSequenceVector[qubit];
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyIdentity(size_t) {}
+
+template <class T>
+void CuCoreEngine<T>::ApplyX(size_t position) {
+  RequirePosition(position);
+  Sites[position]->ApplyX();
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyT(size_t position) {
+  RequirePosition(position);
+  const ScopedCudaDevice current(device);
+  Sites[position]->ApplyT();
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyS(size_t position) {
+  RequirePosition(position);
+  const ScopedCudaDevice current(device);
+  Sites[position]->ApplyS();
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyTdg(size_t position) {
+  RequirePosition(position);
+  const ScopedCudaDevice current(device);
+  Sites[position]->ApplyTdg();
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplySdg(size_t position) {
+  RequirePosition(position);
+  const ScopedCudaDevice current(device);
+  Sites[position]->ApplySdg();
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyH(size_t position) {
+  ApplyOneQubitMatrix(EngineConstants<T>::Hadamard().data(), 2, 2, position);
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplySwap(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::Swap().data(), 4, 4, GateSwap, position, position2);
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyCZ(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::CZ().data(), 4, 4, GateCz, position, position2);
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyCX(size_t position, size_t position2) {
+  ApplyTwoQubitMatrix(EngineConstants<T>::CX().data(), 4, 4, GateCx, position, position2);
+}
+
+template <class T>
+int CuCoreEngine<T>::ApplyNoQubitGate(Gates) {
+  return 0;
+}
+
+template <class T>
+int CuCoreEngine<T>::ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols,
+                                               size_t position) {
+  return ApplyOneQubitMatrix(data, rows, cols, position);
+}
+
+template <class T>
+int CuCoreEngine<T>::ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols,
+                                              size_t position) {
+  return ApplyOneQubitMatrix(data, rows, cols, position);
+}
+
+template <class T>
+int CuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind,
+                                               size_t position, size_t position2) {
+  return ApplyTwoQubitMatrix(data, rows, cols, kind, position, position2);
+}
+
+template <class T>
+int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
+                                              size_t position, size_t position2) {
+  return ApplyTwoQubitMatrix(data, rows, cols, kind, position, position2);
+}
+
+#define ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(T)                                                                    \
+  template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const CuComplexMatrix<T>&);                  \
+  template void CuCoreEngine<T>::AbsorbOuterBonds(size_t, size_t);                                                    \
+  template void CuCoreEngine<T>::RemoveOuterBonds(size_t, size_t);                                                    \
+  template void CuCoreEngine<T>::ExchangeSites(size_t);                                                               \
+  template void CuCoreEngine<T>::MoveSite(size_t, size_t);                                                            \
+  template std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>&);                         \
+  template void CuCoreEngine<T>::RestoreQubitOrder();                                                                 \
+  template size_t CuCoreEngine<T>::GetQubitPosition(size_t);                                                          \
+  template void CuCoreEngine<T>::ApplyIdentity(size_t);                                                               \
+  template void CuCoreEngine<T>::ApplyX(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyT(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyS(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplyTdg(size_t);                                                                    \
+  template void CuCoreEngine<T>::ApplySdg(size_t);                                                                    \
+  template void CuCoreEngine<T>::ApplyH(size_t);                                                                      \
+  template void CuCoreEngine<T>::ApplySwap(size_t, size_t);                                                           \
+  template void CuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                             \
+  template void CuCoreEngine<T>::ApplyCX(size_t, size_t);                                                             \
+  template int CuCoreEngine<T>::ApplyNoQubitGate(Gates);                                                              \
+  template int CuCoreEngine<T>::ApplyOneQubitMatrixDouble(const std::complex<double>*, size_t, size_t, size_t);       \
+  template int CuCoreEngine<T>::ApplyOneQubitMatrixFloat(const std::complex<float>*, size_t, size_t, size_t);         \
+  template int CuCoreEngine<T>::ApplyTwoQubitMatrixDouble(const std::complex<double>*, size_t, size_t, Gates, size_t, \
+                                                          size_t);                                                    \
+  template int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>*, size_t, size_t, Gates, size_t,   \
+                                                         size_t);
+
+ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(float)
+ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(double)
+
+}  // namespace zentrix

@@ -1,0 +1,472 @@
+#include "engine/cuda/cu_qubit_tensor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "circuit/gate_kinds.hpp"
+#include "cuda/cu_batched_operations.hpp"
+#include "cuda/device_errors.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// 1/sqrt(2) rounded to T: 0.7071067811865476 in double, 0.70710677 in float.
+template <class T>
+constexpr T kInverseSqrt2 = static_cast<T>(0.707106781186547524400844362104849039L);
+
+template <class T>
+typename CuComplexTraits<T>::complex_type Complex(T re, T im) {
+  return {re, im};
+}
+
+// Waits for the first n worker streams on every way out, so that queued
+// copies never outlive the matrices they read or write.
+template <class T>
+class StreamWait {
+ public:
+  StreamWait(CuContext<T>* context, size_t n) : context(context), n(n) {}
+  StreamWait(const StreamWait&) = delete;
+  StreamWait& operator=(const StreamWait&) = delete;
+  ~StreamWait() {
+    if (n == 0) return;
+    for (size_t i = 0; i < n; ++i) leaf::StreamSynchronize(context->GetStream(i));
+  }
+  // The waits whose failure is reported: the first count streams (those that received work).
+  void Finish(size_t count) {
+    const size_t all = n;
+    n = 0;
+    try {
+      context->SynchronizeStreams(count);
+    } catch (...) {
+      for (size_t i = 0; i < all; ++i) leaf::StreamSynchronize(context->GetStream(i));
+      throw;
+    }
+  }
+  void Finish() { Finish(n); }
+
+ private:
+  CuContext<T>* context;
+  size_t n;
+};
+
+template <class T>
+bool SameShape(const CuComplexMatrix<T>& a, const CuComplexMatrix<T>& b) {
+  return a.GetRows() == b.GetRows() && a.GetCols() == b.GetCols();
+}
+
+}  // namespace
+
+template <class T>
+std::unique_ptr<CuComplexMatrix<T>> CopyMatrixInto(const CuComplexMatrix<T>& source, CuContext<T>* context) {
+  auto copy = std::make_unique<CuComplexMatrix<T>>(source.GetRows(), source.GetCols(), context);
+  const size_t elements = source.GetRows() * source.GetCols();
+  if (elements != 0 && source.GetData() != nullptr) {
+    CheckDevice(leaf::Memcpy(copy->GetData(), source.GetData(),
+                             elements * sizeof(typename CuComplexTraits<T>::complex_type), CopyKind::DeviceToDevice));
+  }
+  return copy;
+}
+
+template <class T>
+CuQubitTensor<T>::CuQubitTensor(CuContext<T>* context) : Context(context) {}
+
+template <class T>
+CuQubitTensor<T>::CuQubitTensor(size_t maxBond, CuContext<T>* context) : MaxBondDimension(maxBond), Context(context) {
+  Slices.push_back(std::make_unique<Matrix>(1, 1, context));
+  Slices.push_back(std::make_unique<Matrix>(1, 1, context));
+  Slices[0]->SetElement(0, 0, Complex<T>(1, 0));
+}
+
+template <class T>
+CuQubitTensor<T>::CuQubitTensor(const Matrix& slice0, const Matrix& slice1, size_t maxBond, CuContext<T>* context)
+    : MaxBondDimension(maxBond), Context(context) {
+  Slices.push_back(std::make_unique<Matrix>(slice0));
+  Slices.push_back(std::make_unique<Matrix>(slice1));
+}
+
+template <class T>
+CuQubitTensor<T>::CuQubitTensor(const CuQubitTensor& source, CuContext<T>* context)
+    : MaxBondDimension(source.MaxBondDimension), Context(context) {
+  Slices.reserve(source.Slices.size());
+  for (const auto& slice : source.Slices) Slices.push_back(CopyMatrixInto(*slice, context));
+}
+
+template <class T>
+CuQubitTensor<T>& CuQubitTensor<T>::operator=(const CuQubitTensor& other) {
+  if (&other == this) return *this;
+  // Copied aside first, so a failed copy leaves this tensor as it was.
+  std::vector<std::unique_ptr<Matrix>> copies;
+  copies.reserve(other.Slices.size());
+  for (const auto& slice : other.Slices) copies.push_back(std::make_unique<Matrix>(*slice));
+  Slices = std::move(copies);
+  MaxBondDimension = other.MaxBondDimension;
+  Context = other.Context;
+  return *this;
+}
+
+template <class T>
+void CuQubitTensor<T>::TakeSlicesFrom(CuQubitTensor& other) {
+  if (&other == this) return;
+  Slices = std::move(other.Slices);
+  other.Slices.clear();
+  MaxBondDimension = other.MaxBondDimension;
+}
+
+template <class T>
+typename CuQubitTensor<T>::Matrix* CuQubitTensor<T>::GetSlice(size_t i) {
+  if (i < Slices.size()) return Slices[i].get();
+  if (!emptySlice) emptySlice = std::make_unique<Matrix>(Context);
+  return emptySlice.get();
+}
+
+template <class T>
+int CuQubitTensor<T>::ApplyDiagonal(const Matrix& diagonal) {
+  for (size_t i = 0; i < diagonal.GetCols() && i < Slices.size(); ++i) *Slices[i] *= diagonal.GetElement(i, i);
+  return 0;
+}
+
+template <class T>
+template <class Scale>
+void CuQubitTensor<T>::ScaleByBond(const Bond& bond, Scale scale) {
+  if (Slices.empty()) return;
+  if (bond.GetSize() == 1 && bond.GetValue(0) == T(1)) return;
+  for (auto& slice : Slices) scale(*slice, bond);
+}
+
+template <class T>
+void CuQubitTensor<T>::MultiplyRowsByBond(const Bond& bond) {
+  ScaleByBond(bond, [](Matrix& slice, const Bond& b) {
+    if (b.GetSize() < slice.GetRows()) throw std::runtime_error("Bond does not match the tensor.");
+    slice.MultiplyRowsByVector(b.GetData());
+  });
+}
+
+template <class T>
+void CuQubitTensor<T>::MultiplyColumnsByBond(const Bond& bond) {
+  ScaleByBond(bond, [](Matrix& slice, const Bond& b) {
+    if (b.GetSize() < slice.GetCols()) throw std::runtime_error("Bond does not match the tensor.");
+    slice.MultiplyColumnsByVector(b.GetData());
+  });
+}
+
+template <class T>
+void CuQubitTensor<T>::DivideRowsByBond(const Bond& bond) {
+  ScaleByBond(bond, [](Matrix& slice, const Bond& b) {
+    if (b.GetSize() < slice.GetRows()) throw std::runtime_error("Bond does not match the tensor.");
+    slice.DivideRowsByVector(b.GetData());
+  });
+}
+
+template <class T>
+void CuQubitTensor<T>::DivideColumnsByBond(const Bond& bond) {
+  ScaleByBond(bond, [](Matrix& slice, const Bond& b) {
+    if (b.GetSize() < slice.GetCols()) throw std::runtime_error("Bond does not match the tensor.");
+    slice.DivideColumnsByVector(b.GetData());
+  });
+}
+
+template <class T>
+void CuQubitTensor<T>::ContractSlices(const CuQubitTensor& right, Matrix& out) const {
+  if (Slices.empty() || right.Slices.empty()) throw std::runtime_error("left_size != right_size");
+  const Matrix& left0 = *Slices[0];
+  const Matrix& right0 = *right.Slices[0];
+  if (left0.GetCols() != right0.GetRows()) throw std::runtime_error("left_columns != right_rows");
+  if (Slices.size() != right.Slices.size()) throw std::runtime_error("left_size != right_size");
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  for (size_t k = 0; k < Slices.size(); ++k) {
+    if (!SameShape(*Slices[k], left0) || !SameShape(*right.Slices[k], right0)) {
+      throw std::runtime_error("Uneven matrices.");
+    }
+    leftAddresses.AppendAddress(Slices[k]->GetData());
+    rightAddresses.AppendAddress(right.Slices[k]->GetData());
+  }
+  out.Resize(left0.GetRows(), right0.GetCols());
+  out.SetZero();
+  using Element = complex_type;
+  BatchedDotProductAccumulateSum<T>(reinterpret_cast<const Element* const*>(leftAddresses.GetData()), Slices.size(),
+                                    left0.GetRows(), left0.GetCols(),
+                                    reinterpret_cast<const Element* const*>(rightAddresses.GetData()), right0.GetRows(),
+                                    right0.GetCols(), out.GetData());
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyX() {
+  if (Slices.size() < 2) return;
+  std::swap(Slices[0], Slices[1]);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyY() {
+  if (Slices.size() < 2) return;
+  *Slices[0] *= Complex<T>(0, 1);
+  *Slices[1] *= Complex<T>(0, -1);
+  std::swap(Slices[0], Slices[1]);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyZ() {
+  if (Slices.size() >= 2) *Slices[1] *= T(-1);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyS() {
+  if (Slices.size() >= 2) *Slices[1] *= Complex<T>(0, 1);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplySdg() {
+  if (Slices.size() >= 2) *Slices[1] *= Complex<T>(0, -1);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyT() {
+  if (Slices.size() >= 2) *Slices[1] *= Complex<T>(kInverseSqrt2<T>, kInverseSqrt2<T>);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyTdg() {
+  if (Slices.size() >= 2) *Slices[1] *= Complex<T>(kInverseSqrt2<T>, -kInverseSqrt2<T>);
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyPhase(T angle) {
+  if (Slices.size() >= 2) *Slices[1] *= Complex<T>(std::cos(angle), std::sin(angle));
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyPauli(char letter) {
+  switch (letter) {
+    case 'X':
+    case 'x':
+      ApplyX();
+      return;
+    case 'Y':
+    case 'y':
+      ApplyY();
+      return;
+    case 'Z':
+    case 'z':
+      ApplyZ();
+      return;
+    default:
+      return;
+  }
+}
+
+template <class T>
+int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQubitTensor& right, bool useReusable) {
+  left.MultiplyColumnsByBond(bond);
+  const size_t nL = left.Slices.size();
+  const size_t nR = right.Slices.size();
+  if (nL == 0) return 1;
+  // One batched product whenever each side's slices share a shape (the
+  // contractions of the queries merge many left slices with two right ones).
+  bool uniform = nR > 0;
+  for (const auto& slice : left.Slices) uniform = uniform && SameShape(*slice, *left.Slices[0]);
+  for (const auto& slice : right.Slices) uniform = uniform && SameShape(*slice, *right.Slices[0]);
+
+  if (!uniform) {
+    for (const auto& a : left.Slices) {
+      for (const auto& b : right.Slices) {
+        auto product = std::make_unique<Matrix>(Context);
+        product->Multiply(*a, *b);
+        Slices.push_back(std::move(product));
+      }
+    }
+    return 1;
+  }
+
+  const Matrix& a0 = *left.Slices[0];
+  const Matrix& b0 = *right.Slices[0];
+  if (a0.GetRows() == 0 || a0.GetCols() == 0 || b0.GetRows() == 0 || b0.GetCols() == 0) {
+    throw std::runtime_error("One of the matrices has a zero dimension. Can not multiply.");
+  }
+  if (a0.GetCols() != b0.GetRows()) {
+    throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
+  }
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  CuPointerVector productAddresses;
+  for (size_t i = 0; i < nL; ++i) {
+    for (size_t j = 0; j < nR; ++j) {
+      std::unique_ptr<Matrix> product;
+      if (useReusable) {
+        product = std::make_unique<Matrix>(Context);
+        product->CopyDescriptor(*Context->GetReusableMatrix(i * nR + j, a0.GetRows(), b0.GetCols()));
+      } else {
+        product = std::make_unique<Matrix>(a0.GetRows(), b0.GetCols(), Context);
+      }
+      leftAddresses.AppendAddress(left.Slices[i]->GetData());
+      rightAddresses.AppendAddress(right.Slices[j]->GetData());
+      productAddresses.AppendAddress(product->GetData());
+      Slices.push_back(std::move(product));
+    }
+  }
+  Slices[0]->MultiplyBatched(leftAddresses, a0.GetRows(), a0.GetCols(), rightAddresses, b0.GetRows(), b0.GetCols(),
+                             productAddresses);
+  return useReusable ? 0 : 1;
+}
+
+template <class T>
+void CuQubitTensor<T>::ApplyTwoQubitGate(Gates kind, const Matrix& gate, bool firstQubitLeft) {
+  switch (GateKindOf(kind).pair) {
+    case PairKernel::Cx:  // the first qubit controls
+      std::swap(Slices.at(3), Slices.at(firstQubitLeft ? 2 : 1));
+      return;
+    case PairKernel::Identity:
+      return;
+    case PairKernel::Cz:
+      *Slices.at(3) *= T(-1);
+      return;
+    case PairKernel::Swap:
+      std::swap(Slices.at(1), Slices.at(2));
+      return;
+    case PairKernel::PhaseFromEntry: {  // the angle itself sits in the real part of entry (3, 3)
+      const T angle = gate.GetElement(3, 3).x;
+      *Slices.at(3) *= Complex<T>(std::cos(angle), std::sin(angle));
+      return;
+    }
+    case PairKernel::Matrix:
+      // The gate's basis index is 2 * second + first; the pair's is 2 * left + right.
+      ApplyMatrixToSliceList(gate, firstQubitLeft ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{0, 1, 2, 3});
+      return;
+    default:
+      throw RunTimeError("Invalid two-qubit quantum gate received");
+  }
+}
+
+template <class T>
+int CuQubitTensor<T>::ApplyGateMatrix(const Matrix& gate) {
+  std::vector<size_t> order(gate.GetCols());
+  for (size_t j = 0; j < order.size(); ++j) order[j] = j;
+  return ApplyMatrixToSliceList(gate, order);
+}
+
+template <class T>
+int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vector<size_t>& order) {
+  const size_t rows = gate.GetRows();
+  const size_t cols = gate.GetCols();
+  if (rows == 0 || cols == 0) return 0;
+  // Every slice named must exist and share the first one's shape: the kernel reads them whole.
+  if (order.size() < rows || order.size() < cols) throw std::runtime_error("Uneven matrices.");
+  for (size_t i = 0; i < std::max(rows, cols); ++i) {
+    if (order[i] >= Slices.size() || !SameShape(*Slices[order[i]], *Slices[order[0]])) {
+      throw std::runtime_error("Uneven matrices.");
+    }
+  }
+  const Matrix& shape = *Slices[order[0]];
+  std::vector<std::unique_ptr<Matrix>> targets;
+  targets.reserve(rows);
+  for (size_t i = 0; i < rows; ++i)
+    targets.push_back(std::make_unique<Matrix>(shape.GetRows(), shape.GetCols(), Context));
+  CuPointerVector sources;
+  CuPointerVector columns;
+  for (size_t j = 0; j < cols; ++j) {
+    sources.AppendAddress(Slices[order[j]]->GetData());
+    columns.Append(j);
+  }
+  for (size_t i = 0; i < rows; ++i) {
+    BatchedScaledAddToTarget<T>(targets[i]->GetData(), shape.GetRows(), shape.GetCols(), sources, cols, gate.GetData(),
+                                rows, i, columns);
+  }
+  // Only now are the old slices replaced: a failure above leaves them as they were.
+  for (size_t i = 0; i < rows; ++i) Slices[order[i]]->TakeStorage(*targets[i]);
+  return 0;
+}
+
+template <class T>
+void CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const {
+  if (Slices.size() != 4) return;
+  const Matrix& s0 = *Slices[0];
+  const Matrix& s1 = *Slices[1];
+  const Matrix& s2 = *Slices[2];
+  const Matrix& s3 = *Slices[3];
+  if (s0.GetRows() != s1.GetRows() || s2.GetRows() != s3.GetRows() ||
+      s0.GetCols() + s1.GetCols() != s2.GetCols() + s3.GetCols()) {
+    return;
+  }
+  Matrix* block = Context->GetScratchMatrix(s0.GetRows() + s2.GetRows(), s0.GetCols() + s1.GetCols());
+  {
+    StreamWait<T> wait(Context, 4);
+    block->CopyBlockAsync(0, 0, s0, 0, 0, s0.GetRows(), s0.GetCols(), Context->GetStream(0));
+    block->CopyBlockAsync(0, s0.GetCols(), s1, 0, 0, s1.GetRows(), s1.GetCols(), Context->GetStream(1));
+    block->CopyBlockAsync(s0.GetRows(), 0, s2, 0, 0, s2.GetRows(), s2.GetCols(), Context->GetStream(2));
+    block->CopyBlockAsync(s0.GetRows(), s2.GetCols(), s3, 0, 0, s3.GetRows(), s3.GetCols(), Context->GetStream(3));
+    wait.Finish();
+  }
+  CheckDevice(leaf::DeviceSynchronize());
+
+  Matrix u(Context);
+  Matrix v(Context);
+  block->SVD(&u, &v, &bond, MaxBondDimension, true);
+  const size_t kept = bond.GetSize();
+  const Matrix vAdjoint = v.Adjoint();
+  const size_t d = u.GetRows();
+  const size_t l = vAdjoint.GetCols();
+  if (d % 2 != 0 || l % 2 != 0) return;
+
+  std::unique_ptr<Matrix> halves[4];
+  halves[0] = std::make_unique<Matrix>(d / 2, kept, Context);
+  halves[1] = std::make_unique<Matrix>(d / 2, kept, Context);
+  halves[2] = std::make_unique<Matrix>(kept, l / 2, Context);
+  halves[3] = std::make_unique<Matrix>(kept, l / 2, Context);
+  {
+    StreamWait<T> wait(Context, 4);
+    halves[0]->CopyBlockAsync(0, 0, u, 0, 0, d / 2, kept, Context->GetStream(0));
+    halves[1]->CopyBlockAsync(0, 0, u, d / 2, 0, d / 2, kept, Context->GetStream(1));
+    halves[2]->CopyBlockAsync(0, 0, vAdjoint, 0, 0, kept, l / 2, Context->GetStream(2));
+    halves[3]->CopyBlockAsync(0, 0, vAdjoint, 0, l / 2, kept, l / 2, Context->GetStream(3));
+    wait.Finish();
+  }
+  CheckDevice(leaf::DeviceSynchronize());
+  left.Slices.clear();
+  left.Slices.push_back(std::move(halves[0]));
+  left.Slices.push_back(std::move(halves[1]));
+  right.Slices.clear();
+  right.Slices.push_back(std::move(halves[2]));
+  right.Slices.push_back(std::move(halves[3]));
+}
+
+template <class T>
+std::vector<std::unique_ptr<CuQubitTensor<T>>> CopySitesOverStreams(
+    const std::vector<std::unique_ptr<CuQubitTensor<T>>>& sites, CuContext<T>* context) {
+  constexpr size_t kLargeSliceElements = 2048;
+  const size_t streams = context->GetStreamCount();
+  size_t largeCopies = 0;
+  std::vector<std::unique_ptr<CuQubitTensor<T>>> copies;
+  // Declared after the copies, so that on a failure the streams are waited for before they go.
+  StreamWait<T> wait(context, streams);
+  for (const auto& site : sites) {
+    auto copy = std::make_unique<CuQubitTensor<T>>(context);
+    copy->MaxBondDimension = site->MaxBondDimension;
+    for (const auto& slice : site->Slices) {
+      auto matrix = std::make_unique<CuComplexMatrix<T>>(context);
+      if (slice->GetRows() * slice->GetCols() > kLargeSliceElements) {
+        matrix->CopyFromAsync(*slice, context->GetStream(largeCopies % streams));
+        ++largeCopies;
+      } else {
+        matrix->CopyFrom(*slice);
+      }
+      copy->Slices.push_back(std::move(matrix));
+    }
+    copies.push_back(std::move(copy));
+  }
+  wait.Finish(std::min(largeCopies, streams));
+  return copies;
+}
+
+template std::vector<std::unique_ptr<CuQubitTensor<float>>> CopySitesOverStreams(
+    const std::vector<std::unique_ptr<CuQubitTensor<float>>>&, CuContext<float>*);
+template std::vector<std::unique_ptr<CuQubitTensor<double>>> CopySitesOverStreams(
+    const std::vector<std::unique_ptr<CuQubitTensor<double>>>&, CuContext<double>*);
+template std::unique_ptr<CuComplexMatrix<float>> CopyMatrixInto(const CuComplexMatrix<float>&, CuContext<float>*);
+template std::unique_ptr<CuComplexMatrix<double>> CopyMatrixInto(const CuComplexMatrix<double>&, CuContext<double>*);
+template class CuQubitTensor<float>;
+template class CuQubitTensor<double>;
+
+}  // namespace zentrix

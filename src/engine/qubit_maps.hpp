@@ -1,0 +1,38 @@
+#pragma once
+// The two maps every engine keeps between chain positions and qubits: index
+// (position -> qubit) and sequence (qubit -> position).
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace zentrix {
+
+// Renumbers the values of both maps through order: a value v becomes the index
+// of the first entry of order equal to v, or stays v when order has none. An
+// empty order changes nothing. RunTimeError "Invalid qubit layout." when either
+// map would stop being a permutation; the maps change only on success.
+void RemapQubitMaps(const std::vector<size_t>& order, std::vector<size_t>& index, std::vector<size_t>& sequence);
+
+// sequence[index[p]] = p for every position p.
+void RebuildSequenceFromIndex(const std::vector<size_t>& index, std::vector<size_t>& sequence);
+
+// Sorts a copy of values ascending by exchanges of neighbouring entries, in
+// passes over a shrinking prefix that end after a pass without an exchange;
+// exchange(j) is called for each exchange of entries j and j + 1.
+template <class Exchange>
+void SortByNeighbourExchanges(std::vector<size_t> values, Exchange exchange) {
+  const size_t n = values.size();
+  for (size_t pass = 0; pass + 1 < n; ++pass) {
+    bool exchanged = false;
+    for (size_t j = 0; j + 1 < n - pass; ++j) {
+      if (values[j] > values[j + 1]) {
+        std::swap(values[j], values[j + 1]);
+        exchange(j);
+        exchanged = true;
+      }
+    }
+    if (!exchanged) break;
+  }
+}
+
+}  // namespace zentrix
