@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -223,6 +224,8 @@ class OpenQASM : public QASMCommon {
   // expression: values in reading order, the shape returned, the token after
   // "}" current. Throws std::runtime_error on a malformed or too large list.
   std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values);
+  // The same with complex elements.
+  std::vector<int64_t> ParseArrayInitializer(QuantumCircuit* circuit, std::vector<std::complex<double>>& values);
 
   // ---- Typed declarations.
   // token must be "["; the width, with token on the closing "]".
@@ -449,6 +452,10 @@ int64_t ConvertArrayElementToSignedInt64(OpenQASM& reader, const QASMVariable& v
 uint64_t ConvertArrayElementToUInt64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
 float ConvertArrayElementToFloat32(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
 std::complex<float> ConvertArrayElementToComplex64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
+
+// The text of a complex program input ("3+4im", "(0.5-1.25j)", "2im", "5"); no
+// value when a part does not read as a real number.
+std::optional<std::complex<double>> ParseComplexInputText(const std::string& text);
 
 // While a def statement collects its parameters: no parameter has the name yet.
 bool IsNewParameterName(const std::string& name, const std::vector<SubroutineParameter>& parameters);

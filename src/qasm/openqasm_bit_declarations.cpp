@@ -118,6 +118,13 @@ bool OpenQASM::DeclareCreg() {
   return true;
 }
 
+bool OpenQASM::ReadBitStringInitializer(QuantumCircuit* circuit, QASMToken& token, std::vector<uint8_t>& bits) {
+  const EvaluationResult<BitArray> value = EvaluateBitStringExpression(*this, circuit, token, {});
+  if (!value.ok) return false;
+  bits = value.value.bits;
+  return true;
+}
+
 bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, uint64_t scopeLevel) {
   QASMToken& token = statementToken;
   token = QASMToken{};
@@ -153,7 +160,15 @@ bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, 
       if (!variable) return false;
     } else {
       std::vector<uint8_t> bits;
-      if (!ReadBitStringInitializer(circuit, token, bits)) return false;
+      if (!ReadBitStringInitializer(circuit, token, bits)) {
+        // Without a circuit (the pre-scan) an initialiser that needs one declares nothing yet.
+        if (errorCode == kQuantumRegisterExpected && circuit == nullptr) {
+          errorCode = 0;
+          SkipStatement(token);
+          return true;
+        }
+        return false;
+      }
       variable = CreateVariable(QASMDataType::Bit, name, false, {static_cast<int64_t>(size)}, 0);
       if (!variable) return false;
       for (uint64_t k = 0; k < size && k < bits.size(); ++k) variable->Storage().SetBit(k, bits[k]);

@@ -1,13 +1,166 @@
-// Complex declarations.
-#include "qasm/openqasm.hpp"
+// The complex declaration statement: complex z; complex[float[64]] w = 1 + 2im;
+// input complex c; and the name and initialiser of a complex array.
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix {
 
-bool OpenQASM::DeclareComplex(QuantumCircuit* /*circuit*/, bool /*isInput*/, bool /*isConst*/, bool /*isArray*/,
-                              const std::vector<int64_t>& /*dimensions*/, uint64_t /*defaultWidth*/,
-                              uint64_t /*scopeLevel*/) {
-  // Complex values need the complex evaluator, which is not there yet.
-  return Fail(48, statementToken.text.size());
+namespace {
+
+constexpr int32_t kIdentifierExpected = 1;
+constexpr int32_t kSemicolonExpected = 9;
+constexpr int32_t kRightBracketExpected = 11;
+constexpr int32_t kNonNegativeExpected = 12;
+constexpr int32_t kNameOrBracketExpected = 40;
+constexpr int32_t kInitializerList = 44;
+constexpr int32_t kFloatWidth = 45;
+constexpr int32_t kFloatKeywordExpected = 46;
+constexpr int32_t kBracketExpected = 47;
+constexpr int32_t kAssignmentToInput = 97;
+constexpr int32_t kQuantumRegisterExpected = 29;
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+// A real number by strtod's rules: a leading part that reads as a number.
+std::optional<double> ReadReal(const std::string& text) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
+  return value;
+}
+
+void StoreComplex(QASMVariable& variable, uint64_t k, std::complex<double> value) {
+  if (variable.dataType == QASMDataType::Complex128) {
+    variable.Storage().SetComplex128(k, value.real(), value.imag());
+  } else {
+    variable.Storage().SetComplex64(k, static_cast<float>(value.real()), static_cast<float>(value.imag()));
+  }
+}
+
+}  // namespace
+
+// The text of a complex program input: "3+4im", "(3+4j)", "1.5-2im", "5".
+// A sign right after "e" or "E" is the exponent's, and a text that lost an
+// "im" or "j" suffix without a second sign is purely imaginary ("2im", "-3j").
+std::optional<std::complex<double>> ParseComplexInputText(const std::string& input) {
+  std::string text;
+  for (const char c : input) {
+    if (std::isspace(static_cast<unsigned char>(c)) == 0) text.push_back(c);
+  }
+  bool imaginarySuffix = false;
+  if (!text.empty()) {
+    if (text.front() == '(') text.erase(0, 1);
+    if (!text.empty() && text.back() == ')') text.pop_back();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "im") == 0) {
+      text.resize(text.size() - 2);
+      imaginarySuffix = true;
+    }
+    if (!text.empty() && text.back() == 'j') {
+      text.pop_back();
+      imaginarySuffix = true;
+    }
+  }
+  size_t separator = 0;
+  if (text.size() >= 2) {
+    for (size_t p = text.size() - 1; p >= 1; --p) {
+      const bool sign = text[p] == '+' || text[p] == '-';
+      const bool exponentSign = text[p - 1] == 'e' || text[p - 1] == 'E';
+      if (sign && !exponentSign) {
+        separator = p;
+        break;
+      }
+    }
+  }
+  if (separator == 0) {
+    const std::optional<double> value = ReadReal(text);
+    if (!value) return std::nullopt;
+    return imaginarySuffix ? std::complex<double>(0.0, *value) : std::complex<double>(*value, 0.0);
+  }
+  const std::optional<double> real = ReadReal(text.substr(0, separator));
+  const std::optional<double> imag = ReadReal(text.substr(separator));
+  if (!real || !imag) return std::nullopt;
+  return std::complex<double>(*real, *imag);
+}
+
+bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
+                              const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel) {
+  QASMToken& token = statementToken;
+  token = QASMToken{};
+  const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
+  ReadNext(*this, token);
+  uint64_t width = defaultWidth;
+  if (!isArray && token.kind == TokenLeftBracket) {
+    ReadNext(*this, token);
+    if (token.kind != TokenFloat) return fail(kFloatKeywordExpected);
+    ReadNext(*this, token);
+    if (token.kind != TokenLeftBracket && token.kind != TokenRightBracket) return fail(kBracketExpected);
+    if (token.kind == TokenLeftBracket) {
+      // A width that does not evaluate, or a negative one, is E12.
+      const WidthDesignator designator = ParseWidthDesignator(circuit, token);
+      if (!designator.ok) return fail(kNonNegativeExpected);
+      if (designator.width != 32 && designator.width != 64) return fail(kFloatWidth);
+      width = designator.width;
+      token = ReadToken(true);
+      SkipNewlinesAndComments(token);
+      if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+    }
+    ReadNext(*this, token);
+  }
+  const QASMDataType type = width == 64 ? QASMDataType::Complex128 : QASMDataType::Complex64;
+  if (token.kind != TokenIdentifier) return fail(kIdentifierExpected);
+  const std::string name = token.text;
+  if (!IsVariableNameFree(name)) return false;
+  ReadNext(*this, token);
+  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kNameOrBracketExpected);
+
+  std::unique_ptr<QASMVariable> variable;
+  if (token.kind == TokenEquals) {
+    if (isInput) return fail(kAssignmentToInput);
+    ReadNext(*this, token);
+    if (isArray && token.kind == TokenLeftBrace) {
+      variable = DeclareScalarVariable(circuit, token, type, name, isConst, dimensions, width);
+      if (variable == nullptr) return fail(kInitializerList);
+    } else if (isArray) {
+      variable = ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
+      if (variable == nullptr) return false;
+    } else {
+      const EvaluationResult<Complex128> value = EvaluateComplex128Expression(*this, circuit, token, {});
+      if (!value.ok) {
+        // Without a circuit (the pre-scan) a constant that needs one does not exist yet.
+        if (errorCode == kQuantumRegisterExpected && circuit == nullptr) {
+          errorCode = 0;
+          SkipStatement(token);
+          return true;
+        }
+        errorTokenLength = token.text.size();
+        return false;
+      }
+      variable = CreateVariable(type, name, isConst, dimensions, width);
+      if (variable == nullptr) return false;
+      StoreComplex(*variable, 0, value.value);
+    }
+    token = ReadToken();
+    if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
+    variable->isInput = false;
+  } else {
+    variable = CreateVariable(type, name, isConst, dimensions, width);
+    if (variable == nullptr) return false;
+    variable->isInput = isInput;
+    if (isInput && !BindProgramInput(*variable)) return false;
+  }
+  scopes.at(scopeLevel).variables.push_back(std::move(variable));
+  return true;
 }
 
 }  // namespace zentrix

@@ -6,6 +6,7 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_initializer_list.hpp"
+#include "qasm/openqasm_primary_cases.hpp"
 
 namespace zentrix {
 
@@ -16,7 +17,6 @@ constexpr int32_t kRightBracketExpected = 11;
 constexpr int32_t kNonNegativeExpected = 12;
 constexpr int32_t kTooManyElements = 23;
 constexpr int32_t kCommaExpected = 43;
-constexpr int32_t kNotSupported = 48;
 constexpr uint64_t kMaxArrayDimensions = 64;
 
 void ReadNext(OpenQASM& reader, QASMToken& token) {
@@ -41,21 +41,59 @@ void StoreElement(QASMVariable& variable, uint64_t i, double x) {
   }
 }
 
+// Evaluates the element at token and stores it as element i; false when the
+// evaluation fails (its code stays) or the value cannot be stored (E42).
+bool ReadElement(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, QASMVariable& variable, uint64_t i) {
+  const bool complexType =
+      variable.dataType == QASMDataType::Complex64 || variable.dataType == QASMDataType::Complex128;
+  try {
+    if (complexType) {
+      const EvaluationResult<Complex128> value = EvaluateComplex128Expression(reader, circuit, token, {});
+      if (!value.ok) return false;
+      if (variable.dataType == QASMDataType::Complex128) {
+        variable.Storage().SetComplex128(i, value.value.real(), value.value.imag());
+      } else {
+        variable.Storage().SetComplex64(i, static_cast<float>(value.value.real()),
+                                        static_cast<float>(value.value.imag()));
+      }
+      return true;
+    }
+    const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
+    if (!value.ok) return false;
+    StoreElement(variable, i, value.value);
+  } catch (const std::exception&) {
+    return reader.Fail(42);
+  }
+  return true;
+}
+
+// The brace list of either element type: values in reading order.
+template <typename T>
+std::vector<int64_t> ParseListOf(OpenQASM& reader, QuantumCircuit* circuit, std::vector<T>& values,
+                                 EvaluatorEntry<T> evaluate) {
+  const GateParameters none;
+  auto readElement = [&] {
+    if (values.size() >= QASMCommon::kMaxProgramElements) {
+      reader.errorCode = kTooManyElements;
+      throw std::runtime_error("Too many elements in initializer list");
+    }
+    const EvaluationResult<T> value = evaluate(reader, circuit, reader.currentToken, none);
+    if (!value.ok) throw std::runtime_error("Unexpected token in element");
+    values.push_back(value.value);
+    reader.NextToken();
+  };
+  return ParseInitializerList(reader, readElement);
+}
+
 }  // namespace
 
 std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit, std::vector<double>& values) {
-  const GateParameters none;
-  auto readElement = [&] {
-    if (values.size() >= kMaxProgramElements) {
-      errorCode = kTooManyElements;
-      throw std::runtime_error("Too many elements in initializer list");
-    }
-    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, currentToken, none);
-    if (!value.ok) throw std::runtime_error("Unexpected token in element");
-    values.push_back(value.value);
-    NextToken();
-  };
-  return ParseInitializerList(*this, readElement);
+  return ParseListOf<double>(*this, circuit, values, EvaluateFloat64Expression);
+}
+
+std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit,
+                                                     std::vector<std::complex<double>>& values) {
+  return ParseListOf<Complex128>(*this, circuit, values, EvaluateComplex128Expression);
 }
 
 WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token) {
@@ -104,11 +142,6 @@ std::unique_ptr<QASMVariable> OpenQASM::DeclareScalarVariable(QuantumCircuit* ci
                                                               QASMDataType type, const std::string& name,
                                                               bool isConst, const std::vector<int64_t>& dimensions,
                                                               uint64_t width) {
-  // Complex initial values need the complex evaluator, which is not there yet.
-  if (type == QASMDataType::Complex64 || type == QASMDataType::Complex128) {
-    Fail(kNotSupported);
-    return nullptr;
-  }
   unsigned __int128 count = 1;
   for (const int64_t d : dimensions) {
     if (d < 0) {
@@ -128,14 +161,7 @@ std::unique_ptr<QASMVariable> OpenQASM::DeclareScalarVariable(QuantumCircuit* ci
   for (uint64_t i = 0; i < elements; ++i) {
     while (IsListPunctuation(token)) ReadNext(*this, token);
     if (token.kind == TokenSemicolon || token.kind == TokenEndOfInput) return nullptr;
-    const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
-    if (!value.ok) return nullptr;
-    try {
-      StoreElement(*variable, i, value.value);
-    } catch (const std::exception&) {
-      Fail(42);
-      return nullptr;
-    }
+    if (!ReadElement(*this, circuit, token, *variable, i)) return nullptr;
     ReadNext(*this, token);
   }
   while (IsListPunctuation(token)) ReadNext(*this, token);

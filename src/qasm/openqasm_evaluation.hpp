@@ -2,12 +2,14 @@
 // The frame every OpenQASM 3 expression evaluator follows: an entry that takes
 // the loosest operator and hands the token back, level functions that work on
 // the reader's current token and fail by throwing, and a primary per type.
+#include <complex>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qasm/bit_array.hpp"
 #include "qasm/openqasm.hpp"
 
 namespace zentrix {
@@ -68,6 +70,9 @@ double ParseFloat64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, con
 double ParseFloat64Power(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
 double ParseFloat64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
 double ParseFloat64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+// The built-in functions of the float64 primary, from the keyword on.
+double ParseFloat64BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+double ParseFloat64RotateLeft(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
 
 // ---- unsigned 64-bit evaluator. ParseUInt64Additive also reads every shift
 // count of every evaluator.
@@ -85,6 +90,61 @@ uint64_t ParseUInt64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, co
 uint64_t ParseUInt64Power(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
 uint64_t ParseUInt64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
 uint64_t ParseUInt64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+// Built-in functions, casts, "real", "imag" and "sizeof" of the unsigned primary.
+uint64_t ParseUInt64BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+uint64_t ParseRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+// ---- complex evaluators: double precision, and single precision (whose
+// prefix operators, built-ins and casts evaluate in double precision).
+using Complex128 = std::complex<double>;
+using Complex64 = std::complex<float>;
+EvaluationResult<Complex128> EvaluateComplex128Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                          const GateParameters& gateParameters);
+Complex128 ParseComplex128BitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128ShiftAdditive(OpenQASM& reader, QuantumCircuit* circuit,
+                                        const GateParameters& gateParameters);
+Complex128 ParseComplex128Multiplicative(OpenQASM& reader, QuantumCircuit* circuit,
+                                         const GateParameters& gateParameters);
+Complex128 ParseComplex128Power(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex128 ParseComplex128Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+EvaluationResult<Complex64> EvaluateComplex64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                        const GateParameters& gateParameters);
+Complex64 ParseComplex64BitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64ShiftAdditive(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit,
+                                       const GateParameters& gateParameters);
+Complex64 ParseComplex64UnaryPower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+Complex64 ParseComplex64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
+// ---- bit-string evaluator.
+EvaluationResult<BitArray> EvaluateBitStringExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                       const GateParameters& gateParameters);
+BitArray ParseBitStringLogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringBitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringBitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringBitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringShiftAdditive(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringMultiplicative(OpenQASM& reader, QuantumCircuit* circuit,
+                                      const GateParameters& gateParameters);
+BitArray ParseBitStringPower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+BitArray ParseBitStringRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
+                                       const GateParameters& gateParameters);
+// Bit strings longer than QASMCommon::kMaxProgramElements are refused (E23).
+void CheckBitStringWidth(OpenQASM& reader, uint64_t width);
 
 // ---- What the primaries share.
 
@@ -94,6 +154,7 @@ struct NameOperand {
   enum class Selection { None, Single, Multi };
   const QASMVariable* variable = nullptr;
   double literal = 0.0;
+  std::string literalText;  // the name itself, when the caller reads literals as text
   Selection selection = Selection::None;
   uint64_t element = 0;            // the element read (Single: the position)
   std::vector<int64_t> positions;  // Multi: element or bit positions
@@ -101,11 +162,18 @@ struct NameOperand {
 
 // The name case common to every primary, from the name token to the token
 // after the operand (current). Subroutine calls are not available yet (E48).
-NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+// A name that is no variable is a literal: its number (binary or decimal digits,
+// else E18), or with literalAsText only its text, for the caller to read.
+NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters,
+                               bool literalAsText = false);
 
 // The "measure" operand: measures the selected qubits into a new temporary bit
 // register, runs the circuit and returns the temporary. Current token after it.
 const QASMVariable& MeasureInExpression(OpenQASM& reader, QuantumCircuit* circuit);
+
+// The complex typed read of a variable operand (E42 for an empty variable, E41
+// for any failure while reading); the float64 primary takes its real part.
+std::complex<double> ReadVariableAsComplex128(OpenQASM& reader, const NameOperand& operand);
 
 // Runs the typed read of a primary: any standard exception becomes E41.
 template <typename Read>

@@ -1,32 +1,14 @@
 // The float64 evaluator's levels: the interpreter's general numeric evaluator.
-#include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "foundation/integer_conversion.hpp"
-#include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_level_walk.hpp"
 
 namespace zentrix {
 
 namespace {
 
-using Level = double (*)(OpenQASM&, QuantumCircuit*, const GateParameters&);
-
 double Truth(bool value) { return value ? 1.0 : 0.0; }
-
-// left op right ... for the operators of one left-associative level.
-template <typename Combine>
-double LeftAssociative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, Level next,
-                       std::initializer_list<int32_t> kinds, Combine combine) {
-  double left = next(reader, circuit, parameters);
-  for (;;) {
-    const int32_t kind = reader.currentToken.kind;
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return left;
-    reader.NextToken();
-    const double right = next(reader, circuit, parameters);
-    left = combine(kind, left, right);
-  }
-}
 
 double Pattern(uint64_t bits) { return static_cast<double>(bits); }
 
@@ -35,38 +17,39 @@ double Pattern(uint64_t bits) { return static_cast<double>(bits); }
 EvaluationResult<double> EvaluateFloat64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
                                                    const GateParameters& gateParameters) {
   return RunEvaluatorEntry<double>(reader, token, [&] {
-    return LeftAssociative(reader, circuit, gateParameters, ParseFloat64LogicalAnd, {TokenLogicalOr},
+    return LeftAssociative<double>(reader, circuit, gateParameters, ParseFloat64LogicalAnd, {TokenLogicalOr},
                            [](int32_t, double a, double b) { return Truth(a != 0.0 || b != 0.0); });
   });
 }
 
 double ParseFloat64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64BitOr, {TokenLogicalAnd},
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitOr, {TokenLogicalAnd},
                          [](int32_t, double a, double b) { return Truth(a != 0.0 && b != 0.0); });
 }
 
 double ParseFloat64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64BitXor, {TokenBar}, [](int32_t, double a, double b) {
-    return Pattern(DoubleToUInt64Bits(a) | DoubleToUInt64Bits(b));
-  });
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitXor, {TokenBar},
+                                 [](int32_t, double a, double b) {
+                                   return Pattern(DoubleToUInt64Bits(a) | DoubleToUInt64Bits(b));
+                                 });
 }
 
 double ParseFloat64BitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64BitAnd, {TokenCaret},
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitAnd, {TokenCaret},
                          [](int32_t, double a, double b) {
                            return Pattern(DoubleToUInt64Bits(a) ^ DoubleToUInt64Bits(b));
                          });
 }
 
 double ParseFloat64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64Equality, {TokenAmpersand},
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Equality, {TokenAmpersand},
                          [](int32_t, double a, double b) {
                            return Pattern(DoubleToUInt64Bits(a) & DoubleToUInt64Bits(b));
                          });
 }
 
 double ParseFloat64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64Comparison, {TokenEqual, TokenNotEqual},
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Comparison, {TokenEqual, TokenNotEqual},
                          [](int32_t kind, double a, double b) {
                            const bool equal = ApproximatelyEqual(a, b);
                            return Truth(kind == TokenEqual ? equal : !equal);
@@ -74,7 +57,7 @@ double ParseFloat64Equality(OpenQASM& reader, QuantumCircuit* circuit, const Gat
 }
 
 double ParseFloat64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64Shift,
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Shift,
                          {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual},
                          [](int32_t kind, double a, double b) {
                            switch (kind) {
@@ -114,7 +97,7 @@ double ParseFloat64Additive(OpenQASM& reader, QuantumCircuit* circuit, const Gat
 }
 
 double ParseFloat64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseFloat64Power, {TokenStar, TokenSlash, TokenPercent},
+  return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Power, {TokenStar, TokenSlash, TokenPercent},
                          [](int32_t kind, double a, double b) {
                            if (kind == TokenStar) return a * b;
                            if (kind == TokenSlash) return a / b;

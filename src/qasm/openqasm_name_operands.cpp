@@ -94,7 +94,8 @@ bool HasSelectableBits(QASMDataType type) {
 
 }  // namespace
 
-NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
+NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters,
+                               bool literalAsText) {
   const std::string name = reader.currentToken.text;
   NameOperand operand;
   // Subroutine calls arrive with the subroutines themselves.
@@ -108,7 +109,11 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
   }
   const QASMVariable* variable = reader.LookupVariable(name);
   if (variable == nullptr) {
-    operand.literal = LiteralNameValue(reader, name);
+    if (literalAsText) {
+      operand.literalText = name;
+    } else {
+      operand.literal = LiteralNameValue(reader, name);
+    }
     reader.NextToken();
     return operand;
   }

@@ -1,5 +1,5 @@
 // The declaration initialisers whose evaluators are not there yet: array-valued
-// expressions and bit strings refuse with E48 ("Feature not supported.").
+// expressions refuse with E48 ("Feature not supported.").
 #include "qasm/openqasm.hpp"
 
 namespace zentrix {
@@ -17,11 +17,6 @@ std::unique_ptr<QASMVariable> OpenQASM::ReadArrayValuedInitializer(QuantumCircui
                                                                    uint64_t /*width*/) {
   Fail(kNotSupported, token.text.size());
   return nullptr;
-}
-
-bool OpenQASM::ReadBitStringInitializer(QuantumCircuit* /*circuit*/, QASMToken& token,
-                                        std::vector<uint8_t>& /*bits*/) {
-  return Fail(kNotSupported, token.text.size());
 }
 
 }  // namespace zentrix

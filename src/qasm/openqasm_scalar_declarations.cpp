@@ -116,6 +116,17 @@ bool StoreInputText(QASMVariable& variable, uint64_t i, const std::string& text)
       storage.SetUInt64(i, value);
       return true;
     }
+    case QASMDataType::Complex64:
+    case QASMDataType::Complex128: {
+      const std::optional<std::complex<double>> value = ParseComplexInputText(text);
+      if (!value) return false;
+      if (variable.dataType == QASMDataType::Complex128) {
+        storage.SetComplex128(i, value->real(), value->imag());
+      } else {
+        storage.SetComplex64(i, static_cast<float>(value->real()), static_cast<float>(value->imag()));
+      }
+      return true;
+    }
     case QASMDataType::Bit: {
       errno = 0;
       char* end = nullptr;

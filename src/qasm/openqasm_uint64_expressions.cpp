@@ -1,30 +1,13 @@
 // The unsigned 64-bit evaluator's levels. Its additive level reads the shift
 // counts of every evaluator.
-#include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 #include "foundation/integer_conversion.hpp"
-#include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_level_walk.hpp"
 
 namespace zentrix {
 
 namespace {
-
-using Level = uint64_t (*)(OpenQASM&, QuantumCircuit*, const GateParameters&);
-
-template <typename Combine>
-uint64_t LeftAssociative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, Level next,
-                         std::initializer_list<int32_t> kinds, Combine combine) {
-  uint64_t left = next(reader, circuit, parameters);
-  for (;;) {
-    const int32_t kind = reader.currentToken.kind;
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return left;
-    reader.NextToken();
-    const uint64_t right = next(reader, circuit, parameters);
-    left = combine(reader, kind, left, right);
-  }
-}
 
 uint64_t Truth(bool value) { return value ? 1 : 0; }
 
@@ -33,42 +16,42 @@ uint64_t Truth(bool value) { return value ? 1 : 0; }
 EvaluationResult<uint64_t> EvaluateUInt64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
                                                     const GateParameters& gateParameters) {
   return RunEvaluatorEntry<uint64_t>(reader, token, [&] {
-    return LeftAssociative(reader, circuit, gateParameters, ParseUInt64LogicalAnd, {TokenLogicalOr},
-                           [](OpenQASM&, int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 || b != 0); });
+    return LeftAssociative<uint64_t>(reader, circuit, gateParameters, ParseUInt64LogicalAnd, {TokenLogicalOr},
+                           [](int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 || b != 0); });
   });
 }
 
 uint64_t ParseUInt64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64BitOr, {TokenLogicalAnd},
-                         [](OpenQASM&, int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 && b != 0); });
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64BitOr, {TokenLogicalAnd},
+                         [](int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 && b != 0); });
 }
 
 uint64_t ParseUInt64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64BitXor, {TokenBar},
-                         [](OpenQASM&, int32_t, uint64_t a, uint64_t b) { return a | b; });
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64BitXor, {TokenBar},
+                         [](int32_t, uint64_t a, uint64_t b) { return a | b; });
 }
 
 uint64_t ParseUInt64BitXor(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64BitAnd, {TokenCaret},
-                         [](OpenQASM&, int32_t, uint64_t a, uint64_t b) { return a ^ b; });
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64BitAnd, {TokenCaret},
+                         [](int32_t, uint64_t a, uint64_t b) { return a ^ b; });
 }
 
 uint64_t ParseUInt64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64Equality, {TokenAmpersand},
-                         [](OpenQASM&, int32_t, uint64_t a, uint64_t b) { return a & b; });
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Equality, {TokenAmpersand},
+                         [](int32_t, uint64_t a, uint64_t b) { return a & b; });
 }
 
 uint64_t ParseUInt64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64Comparison, {TokenEqual, TokenNotEqual},
-                         [](OpenQASM&, int32_t kind, uint64_t a, uint64_t b) {
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Comparison, {TokenEqual, TokenNotEqual},
+                         [](int32_t kind, uint64_t a, uint64_t b) {
                            return Truth(kind == TokenEqual ? a == b : a != b);
                          });
 }
 
 uint64_t ParseUInt64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64Shift,
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Shift,
                          {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual},
-                         [](OpenQASM&, int32_t kind, uint64_t a, uint64_t b) {
+                         [](int32_t kind, uint64_t a, uint64_t b) {
                            switch (kind) {
                              case TokenLess: return Truth(a < b);
                              case TokenLessEqual: return Truth(a <= b);
@@ -79,8 +62,8 @@ uint64_t ParseUInt64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const 
 }
 
 uint64_t ParseUInt64Shift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64Additive, {TokenShiftLeft, TokenShiftRight},
-                         [](OpenQASM&, int32_t kind, uint64_t a, uint64_t b) {
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Additive, {TokenShiftLeft, TokenShiftRight},
+                         [](int32_t kind, uint64_t a, uint64_t b) {
                            return kind == TokenShiftLeft ? a << (b % 64) : a >> (b % 64);
                          });
 }
@@ -101,12 +84,12 @@ uint64_t ParseUInt64Additive(OpenQASM& reader, QuantumCircuit* circuit, const Ga
 }
 
 uint64_t ParseUInt64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
-  return LeftAssociative(reader, circuit, parameters, ParseUInt64Power, {TokenStar, TokenSlash, TokenPercent},
-                         [](OpenQASM& r, int32_t kind, uint64_t a, uint64_t b) -> uint64_t {
+  return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Power, {TokenStar, TokenSlash, TokenPercent},
+                         [&reader](int32_t kind, uint64_t a, uint64_t b) -> uint64_t {
                            if (kind == TokenStar) return a * b;
                            if (kind == TokenSlash) {
                              // An integer division by zero would end the process.
-                             if (b == 0) RaiseEvaluationError(r, 20, "Divide by zero.\n");
+                             if (b == 0) RaiseEvaluationError(reader, 20, "Divide by zero.\n");
                              return a / b;
                            }
                            return DoubleToUInt64Bits(

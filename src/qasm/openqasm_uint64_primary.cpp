@@ -71,8 +71,7 @@ uint64_t ParseUInt64Primary(OpenQASM& reader, QuantumCircuit* circuit, const Gat
   const bool builtIn = (token.kind >= TokenSin && token.kind <= TokenRotl) || token.kind == TokenReal ||
                        token.kind == TokenImag || token.kind == TokenSizeof ||
                        (token.kind >= TokenBit && token.kind <= TokenBool && token.kind != TokenConst);
-  // Built-in functions, casts and sizeof arrive with the evaluators they call.
-  if (builtIn) RaiseEvaluationError(reader, 48, "Feature not supported.");
+  if (builtIn) return ParseUInt64BuiltIn(reader, circuit, gateParameters);
   RaiseEvaluationError(reader, 0, "Unexpected token");
 }
 

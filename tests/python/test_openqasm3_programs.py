@@ -252,7 +252,8 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
         ("creg cr 3;", 39), ("creg cr[-1];", 12), ("creg cr[2] 5;", 9), ("creg cr[2]; creg cr[2];", 2),
         ("bool;", 1), ("int;", 40), ("output int n;", 99), ("input qubit n;", 98),
         ("bit[2] c = measure nothing;", 29), ("qubit[3] qr; bit[2] c = measure qr;", 49),
-        ("bit[2] c = \"01\";", 48), ("array[int, 2] a = b;", 48), ("complex zz;", 48),
+        ("bit[2] c = \"1\" / \"0\";", 20), ("array[int, 2] a = b;", 48), ("complex[float[16]] zz;", 45),
+        ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
         ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
@@ -294,6 +295,10 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
         ("print(2 * pi, 1e-7);", ("%g" % (2 * math.pi)) + ("%g" % 1e-7)),
         ("print((5));", "5"),
         ("bit[4] c; print(c[0]);", "0"),
+        ("print(sin(0.5));", "%g" % math.sin(0.5)),
+        ('bit[4] c = "11" ++ "1"; print(c);', "{0111}"),
+        ('bit[2] c = "1101"; print(c);', "{01}"),
+        ("complex[float[64]] zc = sqrt(-4) + 1; print(zc);", "(" + python_e(1) + "," + python_e(-2) + ")"),
     ],
 )
 def test_print_formats_like_python(program, expected, loud, capsys):
@@ -302,7 +307,7 @@ def test_print_formats_like_python(program, expected, loud, capsys):
 
 @pytest.mark.parametrize(
     "program, code",
-    [("int n; print(n + 1);", 7), ("print 5;", 4), ("print(5)", 9), ("print(5", 6), ("print(sin(0.5));", 48)],
+    [("int n; print(n + 1);", 7), ("print 5;", 4), ("print(5)", 9), ("print(5", 6), ("print(sin 0.5);", 4)],
 )
 def test_print_failures_print_nothing(program, code, loud, capsys):
     assert error_code_of("qubit q;\n" + program + "\n", capsys) == code
@@ -354,6 +359,9 @@ def test_text_that_is_not_utf8_is_printed_with_replacement_characters(tmp_path, 
         ("input array[int, 3] a;", [{"param": "a", "values": [[1, 2], [3]]}], "{1 ,2 ,3}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 0]}], "{01}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 7]}], "{01}"),
+        ("input complex[float[64]] zc;", [{"param": "zc", "values": complex(0.5, -1.25)}],
+         "(" + python_e(0.5) + "," + python_e(-1.25) + ")"),
+        ("input complex[float[64]] zc;", [{"param": "zc", "values": "2im"}], "(" + python_e(0) + "," + python_e(2) + ")"),
     ],
 )
 def test_input_values(declaration, inputs, expected, loud, capsys):
@@ -371,6 +379,7 @@ def test_input_values(declaration, inputs, expected, loud, capsys):
         ("input uint w;", [{"param": "w", "values": "99999999999999999999999"}], 21),
         ("input float f;", [{"param": "f", "values": "1e999"}], 21),
         ("input bit[1] xb;", [{"param": "xb", "values": "a"}], 21),
+        ("input complex zc;", [{"param": "zc", "values": "x"}], 21),
     ],
 )
 def test_input_failures(declaration, inputs, code, capsys):

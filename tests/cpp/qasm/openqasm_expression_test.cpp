@@ -19,33 +19,9 @@ namespace {
 using openqasm_test::Declare;
 using openqasm_test::ReaderOver;
 
-// A reader over "<expression>;" and an evaluator entry called on its first token.
-struct ExpressionRun {
-  std::unique_ptr<OpenQASM> reader;
-  QASMToken token;
-  QASMToken first;
-};
-
-ExpressionRun Start(const std::string& text) {
-  ExpressionRun run{ReaderOver(text + ";"), {}, {}};
-  run.reader->NextToken();
-  run.token = run.reader->currentToken;
-  run.first = run.token;
-  return run;
-}
-
-// After success the caller's token and the next read are the terminator; after
-// a failure the caller's token is as it was.
-template <typename T>
-void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const std::string& text) {
-  if (result.ok) {
-    EXPECT_EQ(run.token.kind, TokenSemicolon) << text;
-    EXPECT_EQ(run.reader->ReadToken().kind, TokenSemicolon) << text;
-  } else {
-    EXPECT_EQ(run.token.text, run.first.text) << text;
-    EXPECT_EQ(run.token.kind, run.first.kind) << text;
-  }
-}
+using openqasm_test::CheckHandOver;
+using openqasm_test::ExpressionRun;
+using openqasm_test::Start;
 
 EvaluationResult<double> Float64(ExpressionRun& run, QuantumCircuit* circuit = nullptr) {
   const EvaluationResult<double> result = EvaluateFloat64Expression(*run.reader, circuit, run.token, {});
@@ -101,7 +77,7 @@ TEST(OpenQASMExpressions, FailuresCarryTheirCodeAndLeaveTheTokenAlone) {
   const std::vector<Case> cases = {
       {false, "2 ++ 3", 48},        {true, "2 ++ 3", 48},         {false, "(1 + 2", 7},
       {false, "complex[int](2)", 46}, {false, "int 2", 4},         {false, "nothing + 1", 18},
-      {false, "sin(1)", 48},        {true, "sizeof(a)", 48},      {true, "pow", 0},
+      {false, "sin 1", 4},          {true, "sizeof(a)", 65},      {true, "pow", 0},
       {true, "7 / 0", 20},          {false, ")", 0},              {false, "sizeof 1", 4},
       {false, "sizeof(1)", 65},     {true, "(1 + 2", 7},          {false, "measure q", 29},
   };
@@ -468,20 +444,7 @@ TEST(OpenQASMDeclarations, WidthsAndDimensions) {
 
 // ---- Measurement inside expressions.
 
-// Writes the chosen outcomes and records what it was asked to run.
-class RecordingRunner : public MidCircuitRunner {
- public:
-  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
-                                       uint64_t) override {
-    runs.push_back({first, end});
-    MidCircuitRunOutcome outcome;
-    outcome.bits.assign(static_cast<size_t>(circuit.num_clbits), '0');
-    for (size_t i = 0; i < outcome.bits.size() && i < ones.size(); ++i) outcome.bits[i] = ones[i];
-    return outcome;
-  }
-  std::string ones;  // character i: outcome of classical bit i
-  std::vector<std::pair<uint64_t, uint64_t>> runs;
-};
+using openqasm_test::RecordingRunner;
 
 class MeasurementInExpressions : public ::testing::Test {
  protected:

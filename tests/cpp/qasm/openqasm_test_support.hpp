@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "qasm/openqasm.hpp"
+#include <gtest/gtest.h>
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/mid_circuit_runner.hpp"
+#include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix::openqasm_test {
 
@@ -73,5 +77,48 @@ inline IndexedName Piece(int32_t slot, int64_t level, std::vector<int64_t> indic
   piece.indices = std::move(indices);
   return piece;
 }
+
+// A reader over "<expression>;" and an evaluator entry called on its first token.
+struct ExpressionRun {
+  std::unique_ptr<OpenQASM> reader;
+  QASMToken token;
+  QASMToken first;
+};
+
+inline ExpressionRun Start(const std::string& text) {
+  ExpressionRun run{ReaderOver(text + ";"), {}, {}};
+  run.reader->NextToken();
+  run.token = run.reader->currentToken;
+  run.first = run.token;
+  return run;
+}
+
+// After success the caller's token and the next read are the terminator; after
+// a failure the caller's token is as it was.
+template <typename T>
+void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const std::string& text) {
+  if (result.ok) {
+    EXPECT_EQ(run.token.kind, TokenSemicolon) << text;
+    EXPECT_EQ(run.reader->ReadToken().kind, TokenSemicolon) << text;
+  } else {
+    EXPECT_EQ(run.token.text, run.first.text) << text;
+    EXPECT_EQ(run.token.kind, run.first.kind) << text;
+  }
+}
+
+// Writes the chosen outcomes and records what it was asked to run.
+class RecordingRunner : public MidCircuitRunner {
+ public:
+  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
+                                       uint64_t) override {
+    runs.push_back({first, end});
+    MidCircuitRunOutcome outcome;
+    outcome.bits.assign(static_cast<size_t>(circuit.num_clbits), '0');
+    for (size_t i = 0; i < outcome.bits.size() && i < ones.size(); ++i) outcome.bits[i] = ones[i];
+    return outcome;
+  }
+  std::string ones;  // character i: outcome of classical bit i
+  std::vector<std::pair<uint64_t, uint64_t>> runs;
+};
 
 }  // namespace zentrix::openqasm_test

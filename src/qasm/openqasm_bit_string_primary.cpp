@@ -1,0 +1,131 @@
+// One operand of a bit-string expression, and its built-in functions.
+#include <algorithm>
+
+#include "foundation/integer_conversion.hpp"
+#include "qasm/openqasm_primary_cases.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kNotSupported = 48;
+constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
+constexpr const char* kFunctionBinDatatype = "funcion not supported for bin datatype.\n";
+
+// A name that is no variable spells a bit string: "1", "0" and "_" only.
+BitArray LiteralBits(OpenQASM& reader, const std::string& text) {
+  CheckBitStringWidth(reader, text.size());
+  for (const char c : text) {
+    if (c != '0' && c != '1' && c != '_') RaiseEvaluationError(reader, 42, "Invalid data");
+  }
+  return BitArray::FromLiteralText(text);
+}
+
+BitArray ReadBits(OpenQASM& reader, const NameOperand& operand) {
+  const QASMVariable& v = *operand.variable;
+  const bool single = operand.selection == NameOperand::Selection::Single;
+  const bool multi = operand.selection == NameOperand::Selection::Multi;
+  const uint64_t k = operand.element;
+  const std::vector<int64_t>& positions = operand.positions;
+  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
+  if ((v.dataType == QASMDataType::Int || v.dataType == QASMDataType::UInt) && !multi) {
+    CheckBitStringWidth(reader, v.width);
+  }
+  return GuardedRead(reader, [&]() -> BitArray {
+    switch (v.dataType) {
+      case QASMDataType::Bit: return BitArray::FromBitVariable(reader, v, single, k, multi, positions);
+      case QASMDataType::Bool: return BitArray::FromBoolVariable(v, single, k, multi, positions);
+      case QASMDataType::Int: return v.ReadIntAsBitArray(k, multi, positions);
+      case QASMDataType::UInt: return v.ReadUIntAsBitArray(k, multi, positions);
+      case QASMDataType::Angle: return v.ReadAngleAsBitArray(k, multi, positions);
+      case QASMDataType::Float32: return BitArray::FromDouble(0, v.Storage().GetFloat32(k));
+      case QASMDataType::Float64: return BitArray::FromDouble(0, v.Storage().GetFloat64(k));
+      case QASMDataType::Complex64: return BitArray::FromDouble(0, v.Storage().GetComplex64(k).real());
+      default: return BitArray::FromDouble(0, v.Storage().GetComplex128(k).real());
+    }
+  });
+}
+
+// Rotation inside the width by the amount modulo the width; the empty bit
+// string comes back unchanged.
+BitArray Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
+  auto [bits, amount] = FunctionArgumentPair<BitArray, double>(reader, circuit, parameters,
+                                                               EvaluateBitStringExpression,
+                                                               EvaluateFloat64Expression);
+  const uint64_t width = bits.bits.size();
+  if (width == 0) return bits;
+  const auto places = static_cast<int64_t>(DoubleToUInt64Bits(amount) % width);
+  const auto middle = left ? bits.bits.end() - places : bits.bits.begin() + places;
+  std::rotate(bits.bits.begin(), middle, bits.bits.end());
+  return bits;
+}
+
+}  // namespace
+
+BitArray ParseBitStringRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit,
+                                      const GateParameters& gateParameters) {
+  return Rotate(reader, circuit, gateParameters, true);
+}
+
+BitArray ParseBitStringRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
+                                       const GateParameters& gateParameters) {
+  return Rotate(reader, circuit, gateParameters, false);
+}
+
+BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
+  const int32_t kind = reader.currentToken.kind;
+  if (IsOneArgumentFunction(kind)) {
+    reader.NextToken();
+    ExpectToken(reader, TokenLeftParen, 4, "Missing (");
+    RaiseEvaluationError(reader, kNotSupported, kFunctionBinDatatype);
+  }
+  switch (kind) {
+    case TokenNumber: {
+      const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
+      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
+      reader.NextToken();
+      return BitArray::FromDouble(0, literal.value);
+    }
+    case TokenLeftParen:
+      return ParenthesisedArgument<BitArray>(reader, circuit, gateParameters, EvaluateBitStringExpression);
+    case TokenIdentifier: {
+      const NameOperand operand = ResolveNameOperand(reader, circuit, gateParameters, true);
+      return operand.variable == nullptr ? LiteralBits(reader, operand.literalText) : ReadBits(reader, operand);
+    }
+    case TokenMeasure: {
+      const QASMVariable& temporary = MeasureInExpression(reader, circuit);
+      return GuardedRead(reader, [&] { return BitArray::FromBitVariable(reader, temporary, false, 0, false, {}); });
+    }
+    case TokenPi:
+    case TokenTau:
+      reader.NextToken();
+      RaiseEvaluationError(reader, 42, "Data type not supported");
+    case TokenEuler: reader.NextToken(); return BitArray::FromDouble(0, 2.718281828459045);
+    case TokenFalse: reader.NextToken(); return BitArray{{0}};
+    case TokenTrue: reader.NextToken(); return BitArray{{1}};
+    case TokenMod: RaiseEvaluationError(reader, kNotSupported, kFunctionThisDatatype);
+    case TokenPopcount: return BitArray::FromInteger(ReadPopcount(reader, circuit, gateParameters));
+    case TokenRotr: return ParseBitStringRotateRightCall(reader, circuit, gateParameters);
+    case TokenRotl: return ParseBitStringRotateLeftCall(reader, circuit, gateParameters);
+    case TokenBit:
+    case TokenUint:
+    case TokenInt:
+    case TokenFloat:
+    case TokenAngle:
+    case TokenBool:
+    case TokenComplex:
+      // No cast changes, widens or narrows the bit string.
+      ReadCastType(reader, circuit);
+      return ParenthesisedArgument<BitArray>(reader, circuit, gateParameters, EvaluateBitStringExpression);
+    case TokenReal:
+    case TokenImag:
+      FunctionArgument<Complex128>(reader, circuit, gateParameters, EvaluateComplex128Expression);
+      RaiseEvaluationError(reader, kNotSupported, kFunctionBinDatatype);
+    case TokenSizeof:
+      ReadSizeOf(reader, circuit);
+      RaiseEvaluationError(reader, kNotSupported, kFunctionThisDatatype);
+    default: RaiseEvaluationError(reader, 0, "Unexpected token");
+  }
+}
+
+}  // namespace zentrix

@@ -1,0 +1,48 @@
+// The built-in functions of a float64 expression.
+#include <cmath>
+
+#include "foundation/integer_conversion.hpp"
+#include "qasm/openqasm_primary_cases.hpp"
+
+namespace zentrix {
+
+namespace {
+
+double Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
+  const auto [value, amount] = FunctionArgumentPair<double, double>(reader, circuit, parameters,
+                                                                    EvaluateFloat64Expression,
+                                                                    EvaluateFloat64Expression);
+  const uint64_t rotated = Rotate64(DoubleToUInt64Bits(value), DoubleToUInt64Bits(amount), left);
+  return BitArray::FromInteger(rotated, 64).ToDouble();
+}
+
+}  // namespace
+
+double ParseFloat64RotateLeft(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
+  return Rotate(reader, circuit, gateParameters, true);
+}
+
+double ParseFloat64BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
+  const int32_t kind = reader.currentToken.kind;
+  if (const RealFunction function = FindRealFunction(kind)) {
+    return function(FunctionArgument<double>(reader, circuit, gateParameters, EvaluateFloat64Expression));
+  }
+  switch (kind) {
+    case TokenReal:
+    case TokenImag: {
+      const Complex128 z = FunctionArgument<Complex128>(reader, circuit, gateParameters, EvaluateComplex128Expression);
+      return kind == TokenReal ? z.real() : z.imag();
+    }
+    case TokenMod: {
+      const auto [a, b] = FunctionArgumentPair<double, double>(reader, circuit, gateParameters,
+                                                               EvaluateFloat64Expression, EvaluateFloat64Expression);
+      return std::fmod(a, b);
+    }
+    case TokenPopcount: return static_cast<double>(ReadPopcount(reader, circuit, gateParameters));
+    case TokenRotl: return ParseFloat64RotateLeft(reader, circuit, gateParameters);
+    case TokenRotr: return Rotate(reader, circuit, gateParameters, false);
+    default: RaiseEvaluationError(reader, 0, "Unexpected token");
+  }
+}
+
+}  // namespace zentrix
