@@ -73,6 +73,14 @@ struct AliasTarget {
   uint64_t level = 0;
 };
 
+// The qubits one register operand of a measure or reset statement addresses.
+struct QubitRegisterOperand {
+  std::vector<int64_t> indices;  // positions inside the register or alias, as written
+  std::string registerName;
+  bool ok = false;               // false: no such register, or its index failed
+  bool indexed = false;
+};
+
 // How a statement that may hold break, continue, end or a closing brace ended.
 enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3, Break = 4, CloseBrace = 5 };
 
@@ -342,6 +350,45 @@ class OpenQASM : public QASMCommon {
       std::function<bool(QuantumCircuit&, const CircuitGate&, std::span<const int64_t>, std::span<const double>)>;
   // Replaces the circuit for every gate this reader appends (tests record with it).
   GateCallHook gateCallHook;
+
+  // ---- Gate, measure, reset and let statements.
+  // The statement's first token is currentToken (kind, gateName its text); it
+  // reads the modifiers, the name, the parameters and the operands through ";".
+  bool ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::string& gateName);
+  // Reads the "ctrl", "negctrl", "inv" and "pow" prefix starting at firstWord;
+  // after a prefix the gate name is pushed back to be read again.
+  bool ParseGateModifiers(const std::string& firstWord, QASMToken& token, std::vector<GateModifier>& modifiers);
+  // A resolved call with its modifiers: controlled forms, repetitions, inverse.
+  bool ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call);
+  // DispatchGate with the gate methods' exceptions turned into E87 and a
+  // failure without a code of its own into E22.
+  bool DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate);
+  // token is the operand's name; the token after the operand is read again next.
+  QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
+  // token is "reset".
+  bool ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token);
+  // token is the qubit operand after "measure".
+  bool ExecuteMeasureStatement(QuantumCircuit& circuit, QASMToken& token);
+  // Measures position i of the qubit operand into position i of the bit
+  // variable, queueing each bit once in pendingMeasuredClbits (E22).
+  bool MeasurePairs(QuantumCircuit& circuit, const std::string& registerName,
+                    const std::vector<int64_t>& qubitPositions, const std::string& bitName,
+                    const std::vector<int64_t>& bitPositions, uint64_t tokenLength);
+  // token is the target's name. Only the measure form of a Bit target is read;
+  // the other assignments fail with E22.
+  bool ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token);
+  // "let" was the last token read; the alias goes to level scopeLevel.
+  bool ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel);
+  // token is the name after "gate": stores the body (E22 for a statement
+  // naming no known gate or the gate itself).
+  bool DefineGate(QuantumCircuit& circuit, QASMToken& token);
+  QASMUserGate* FindUserGate(const std::string& name);
+  // Every statement of the body, nested gates included, has an inverse (E95, E35).
+  bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
+  // Gate records dispatched and body statements expanded in this run: pow
+  // counts and nested user gates multiply, so the total is bounded (E23).
+  uint64_t gateApplications = 0;
+  bool CountGateApplication();
 
   // Sets errorCode and returns false.
   bool Fail(int32_t code);

@@ -115,6 +115,19 @@ const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
   return word == kWords.end() ? nullptr : &*word;
 }
 
+bool IsBuiltinGateSignatureKind(int32_t kind) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  return word != nullptr && (word->route == OnEachQubit || word->route == Operands);
+}
+
+bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits) {
+  if (!IsBuiltinGateSignatureKind(kind)) return false;
+  const OpenQASMGateWord& word = *FindOpenQASMGateWord(kind);
+  if (word.route == OnEachQubit) return parameters == 0 && qubits == 1;
+  if (word.gate == GateUnset) return parameters == 0 && qubits == word.operands;
+  return parameters == GateKindOf(word.gate).values && qubits == GateKindOf(word.gate).qubits;
+}
+
 CircuitGate WordGate(const OpenQASMGateWord& word) {
   if (word.gate != GateUnset) return CircuitGate::Row(word.gate);
   const QASM2GateWord* qasm2Word = FindQASM2GateWord(word.kind);

@@ -57,6 +57,12 @@ struct OpenQASMGateWord {
 // The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
 
+// A gate word that a program may define itself (a gate applier or a direct
+// gate method; not barrier, reset, delay, nop or gphase).
+bool IsBuiltinGateSignatureKind(int32_t kind);
+// Such a definition has the built-in's numbers of parameters and qubits.
+bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits);
+
 // The gate a word's call appends before any modifier changes it.
 CircuitGate WordGate(const OpenQASMGateWord& word);
 

@@ -256,8 +256,8 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
         ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
-        ("{ bit c; }", 22), ("measure q;", 22), ("h q;", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
-        ("n = 1;", 22), ("gate g2 a { }", 22), ("def f() { }", 22), ("let a = q;", 22), ("reset q;", 22),
+        ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
+        ("bit n; n = 1;", 22), ("def f() { }", 22),
     ],
 )
 def test_declaration_error_codes(program, code, capsys):
