@@ -1,4 +1,4 @@
-// Operations the GPU engine does not offer yet: snapshots, imports and the state file.
+// Operations the GPU engine does not offer yet: snapshots and the state file.
 #include "engine/cuda/cu_core_engine.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -15,16 +15,6 @@ void CuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&) {
 }
 
 template <class T>
-void CuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&) {
-  throw NotImplemented("SetStatevector");
-}
-
-template <class T>
-void CuCoreEngine<T>::CopyStateFromEngine(EngineClass&) {
-  throw NotImplemented("CopyStateFromEngine");
-}
-
-template <class T>
 void CuCoreEngine<T>::SaveSystemState(std::ofstream&) {
   throw NotImplemented("SaveSystemState");
 }
@@ -37,8 +27,6 @@ void CuCoreEngine<T>::LoadSystemState(std::ifstream&) {
 #define ZENTRIX_INSTANTIATE_CU_PENDING_OPERATIONS(T)                                                            \
   template EngineSnapshotBlock CuCoreEngine<T>::CreateSnapshot();                                               \
   template void CuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot&);                                        \
-  template void CuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&);              \
-  template void CuCoreEngine<T>::CopyStateFromEngine(EngineClass&);                                             \
   template void CuCoreEngine<T>::SaveSystemState(std::ofstream&);                                               \
   template void CuCoreEngine<T>::LoadSystemState(std::ifstream&);
 

@@ -98,8 +98,6 @@ TYPED_TEST(CuEngineState, OperationsStillToComeNameThemselves) {
   std::ifstream in;
   const std::pair<const char*, std::function<void()>> pending[] = {
       {"CreateSnapshot", [&] { engine->CreateSnapshot(); }},
-      {"SetStatevector", [&] { engine->SetStatevector(1, {1.0, 0.0}); }},
-      {"CopyStateFromEngine", [&] { engine->CopyStateFromEngine(*engine); }},
       {"SaveSystemState", [&] { engine->SaveSystemState(out); }},
       {"LoadSystemState", [&] { engine->LoadSystemState(in); }},
   };
