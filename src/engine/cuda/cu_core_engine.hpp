@@ -13,6 +13,7 @@
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
 #include "engine/cpu/engine_settings.hpp"
+#include "engine/cpu/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
@@ -160,8 +161,15 @@ class CuCoreEngine : public EngineClass {
   // allocate host memory" or "Unable to copy from CUDA device memory.".
   void CopyDeviceToHost(const void* source, void* destination, size_t bytes) const;
 
-  // Built with the snapshots and loaders (cu_pending_operations.cpp); until then
-  // they throw NotImplemented.
+  // The state as the CPU engine holds it (slices, bonds, caps, the class-wide
+  // thread counts, maps): the staging form of snapshots and the state file.
+  MpsState<T> StageToHost() const;
+  // A host state uploaded aside and put in place once every copy has succeeded.
+  void InstallHostState(MpsState<T>&& host);
+
+  // Snapshots and the state-file section (cu_snapshots.cpp): the CPU engine's
+  // body writer and checked reader over a host staging state, so that either
+  // engine family reads what the other wrote.
   EngineSnapshotBlock CreateSnapshot() override;
   void RestoreSnapshot(const EngineSnapshot& snapshot) override;
   void SaveSystemState(std::ofstream& out) override;
@@ -211,6 +219,8 @@ class CuCoreEngine : public EngineClass {
   // NumQubits |0> sites (cap maxBond) with trivial bonds, in place of the present ones.
   void BuildZeroState(size_t maxBond);
   void ReleaseAll() noexcept;
+  // A checked, loaded state put in place, StateLoaded set.
+  void InstallLoaded(MpsState<T>&& loaded);
 
   EngineSettings settings;
   int device = 0;

@@ -14,28 +14,57 @@ template <class T>
 void CuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
   MpsState<T> imported = ImportStatevector<T>(n, NumQubits, amplitudes, MaxBondDimension, settings.jacobiAlways,
                                               ThreadCountA, ThreadCountB);
+  InstallHostState(std::move(imported));
+  StateLoaded = true;
+}
+
+template <class T>
+MpsState<T> CuCoreEngine<T>::StageToHost() const {
+  MpsState<T> staged;
+  staged.tensors.reserve(Sites.size());
+  for (const auto& site : Sites) {
+    QubitTensor<T> tensor(site->MaxBondDimension, Site::ThreadCountA.load(), Site::ThreadCountB.load());
+    for (const auto& slice : site->Slices) {
+      ComplexMatrix<T> host(static_cast<Eigen::Index>(slice->GetRows()), static_cast<Eigen::Index>(slice->GetCols()));
+      CopyDeviceToHost(slice->GetData(), host.data(), static_cast<size_t>(host.size()) * sizeof(std::complex<T>));
+      tensor.components.push_back(std::move(host));
+    }
+    staged.tensors.push_back(std::move(tensor));
+  }
+  for (const auto& bond : Bonds) {
+    BondValues<T> values(bond->GetSize());
+    CopyDeviceToHost(bond->GetData(), values.data(), values.size() * sizeof(T));
+    staged.bonds.push_back(std::move(values));
+  }
+  staged.QubitIndexVector = QubitIndexVector;
+  staged.QubitSequenceVector = QubitSequenceVector;
+  return staged;
+}
+
+template <class T>
+void CuCoreEngine<T>::InstallHostState(MpsState<T>&& host) {
   const ScopedCudaDevice current(device);
   // Uploaded aside, so that a failed allocation leaves the present state in place.
   std::vector<std::unique_ptr<Site>> sites;
   std::vector<std::unique_ptr<Bond>> bonds;
-  for (const QubitTensor<T>& tensor : imported.tensors) {
-    const auto& c0 = tensor.components[0];
-    const auto& c1 = tensor.components[1];
-    const Matrix slice0(c0.data(), static_cast<size_t>(c0.rows()), static_cast<size_t>(c0.cols()), Context.get());
-    const Matrix slice1(c1.data(), static_cast<size_t>(c1.rows()), static_cast<size_t>(c1.cols()), Context.get());
-    sites.push_back(std::make_unique<Site>(slice0, slice1, MaxBondDimension, Context.get()));
+  for (const QubitTensor<T>& tensor : host.tensors) {
+    auto site = std::make_unique<Site>(Context.get());
+    site->MaxBondDimension = tensor.maxBondDimension;
+    for (const auto& component : tensor.components) {
+      site->Slices.push_back(std::make_unique<Matrix>(component.data(), static_cast<size_t>(component.rows()),
+                                                      static_cast<size_t>(component.cols()), Context.get()));
+    }
+    sites.push_back(std::move(site));
   }
-  for (const BondValues<T>& values : imported.bonds) {
+  for (const BondValues<T>& values : host.bonds) {
     auto bond = std::make_unique<Bond>();
     for (const T value : values) bond->Append(value);
     bonds.push_back(std::move(bond));
   }
-  // n - 1 bonds, as the CPU engine leaves them: the missing trailing one reads as [1].
   Sites = std::move(sites);
   Bonds = std::move(bonds);
-  QubitIndexVector = std::move(imported.QubitIndexVector);
-  QubitSequenceVector = std::move(imported.QubitSequenceVector);
-  StateLoaded = true;
+  QubitIndexVector = std::move(host.QubitIndexVector);
+  QubitSequenceVector = std::move(host.QubitSequenceVector);
 }
 
 template <class T>
@@ -65,6 +94,8 @@ void CuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
 }
 
 #define ZENTRIX_INSTANTIATE_CU_STATE_IMPORT(T)                                                          \
+  template MpsState<T> CuCoreEngine<T>::StageToHost() const;                                         \
+  template void CuCoreEngine<T>::InstallHostState(MpsState<T>&&);                                   \
   template void CuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&); \
   template void CuCoreEngine<T>::CopyStateFromEngine(EngineClass&);
 
