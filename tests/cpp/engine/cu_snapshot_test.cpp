@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,57 @@ TYPED_TEST(CuSnapshot, RefusedDataLeavesTheStateAsItWas) {
   // Nothing was loaded: the next run starts from zero.
   engine->InitializeState(64, false, false, 0.0);
   EXPECT_EQ(engine->GetStatevector()[0], std::complex<double>(1.0));
+}
+
+// Damaged sections and blocks: a documented error or a consistent state, never a
+// crash, and after a refusal the engine as it was.
+TYPED_TEST(CuSnapshot, DamagedDataIsRefusedWithDocumentedTextsAndChangesNothing) {
+  using T = TypeParam;
+  auto [engine, dense] = Scrambled(MakeCuEngine<T>(3), 3, 5, 5);
+  TempFile good;
+  Save(*engine, good);
+  const Bytes section = good.Read();
+  const EngineSnapshotBlock block = engine->CreateSnapshot();
+  const Bytes blockBytes = BlockBytes(block);
+  const char* documented[] = {"Invalid file provided.", "Number of qubits is not matching.",
+                              "Number of clbits is not matching.", "Qubit States are not matching.",
+                              "Memory Sizes are not matching.", "Error reading from file"};
+  std::mt19937_64 rng(17);
+  TempFile damaged;
+  for (int round = 0; round < 400; ++round) {
+    const bool viaFile = round % 2 == 0;
+    Bytes bytes = viaFile ? section : blockBytes;
+    const size_t at = std::uniform_int_distribution<size_t>(viaFile ? 30 : 0, bytes.size() - 1)(rng);
+    if (round % 5 == 0 && viaFile) {
+      bytes.resize(at);
+    } else {
+      bytes[at] = static_cast<unsigned char>(rng());
+    }
+    // The current state is the reference for this round: a load that passes may change it.
+    const MpsState<T> before = engine->StageToHost();
+    std::string thrown;
+    try {
+      if (viaFile) {
+        damaged.Write(bytes);
+        Load(*engine, damaged);
+      } else {
+        // The block keeps its own size, so the reader is bounded by the stored total.
+        std::vector<uint64_t> storage((bytes.size() + 7) / 8);
+        std::memcpy(storage.data(), bytes.data(), bytes.size());
+        uint64_t total = 0;
+        std::memcpy(&total, storage.data(), sizeof(total));
+        if (total > bytes.size()) continue;
+        engine->RestoreSnapshot(*reinterpret_cast<const EngineSnapshot*>(storage.data()));
+      }
+    } catch (const RunTimeError& error) {
+      thrown = error.what();
+    }
+    if (thrown.empty()) continue;
+    bool known = false;
+    for (const char* text : documented) known = known || thrown.rfind(text, 0) == 0;
+    EXPECT_TRUE(known) << thrown;
+    ExpectSameState(engine->StageToHost(), before);
+  }
 }
 
 }  // namespace
