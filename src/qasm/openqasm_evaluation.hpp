@@ -146,6 +146,25 @@ BitArray ParseBitStringRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit
 // Bit strings longer than QASMCommon::kMaxProgramElements are refused (E23).
 void CheckBitStringWidth(OpenQASM& reader, uint64_t width);
 
+// ---- angle evaluator: operands in radians (integers as raw fractions),
+// results angles of size 64; bitwise operators and "++" refused (E48).
+EvaluationResult<AngleValue> EvaluateAngleExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                     const GateParameters& gateParameters);
+AngleValue ParseAngleLogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleBitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleBitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleAdditiveShift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleMultiplicative(OpenQASM& reader, QuantumCircuit* circuit,
+                                    const GateParameters& gateParameters);
+AngleValue ParseAnglePower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
+                                     const GateParameters& gateParameters);
+
 // ---- What the primaries share.
 
 // The operand a name designates: a literal-looking name's value, or a variable

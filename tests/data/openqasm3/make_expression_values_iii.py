@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Writes expression_values_iii.txt: OpenQASM 3 expressions for the angle
+evaluator with the fractions they must give, computed here with Python floats
+(the same double-precision steps), exact integers and numpy.float32 (never with
+the library).
+
+Each line: evaluator | expression | expected.
+  angle  the 64-bit fraction as a decimal integer (size 64 unless ",size" follows)
+A failure is "!" code "@" the text of the token the reader stands on when the
+evaluation fails (";" when a refused operator read its whole right operand).
+
+The expressions run over these variables (tests/cpp/qasm/openqasm_evaluators_iii_test.cpp):
+  i  int[8] 6                     fr float[64] 6.0        f  float[32] 0.1
+  c  bit[4], elements 0..3 = 0, 1, 1, 0                   zb bit[2] 0
+  ah angle pi (fraction 2^63)     aq angle[8] of fraction 64 (a quarter turn)
+  b  bool[2] = false, true        w  complex[float[64]] 1 + 2i
+  uv uint[16] 300                a  uint[16] array of shape 2 x 3
+  q  qubit register of 5 qubits
+"""
+import math
+import pathlib
+
+import numpy as np
+
+M = 1 << 64
+TAU = 6.283185307179586
+TAU32 = np.float32(6.2831855)
+
+
+def pattern(x):
+    """The 64-bit pattern of a double, as the reader converts it."""
+    if math.isnan(x) or x < -(2.0**63):
+        return 1 << 63
+    if x >= 2.0**64:
+        return 0
+    if x < 2.0**63:
+        return int(x) % M
+    return int(x)
+
+
+def angle(x):
+    """The fraction of x radians."""
+    if math.isinf(x) or math.isnan(x):
+        return 1 << 63
+    a = math.fmod(x, TAU)
+    if a < 0:
+        a += TAU
+    return pattern(math.ldexp(a, 64) / TAU)
+
+
+def angle32(x):
+    a = np.float32(math.fmod(float(x), TAU))
+    if a < 0:
+        a = np.float32(a + TAU32)
+    scaled = np.float32(np.float32(math.ldexp(float(a), 64)) / TAU32)
+    return pattern(float(scaled))
+
+
+def radians(fraction, size=64, period=TAU):
+    r = math.fmod(float(fraction) * period / math.pow(2.0, size), period)
+    if r < 0:
+        r += period
+    return 0.0 if abs(r - period) < 1e-12 else r
+
+
+def rescaled(fraction, size, g):
+    g = math.fmod(g, TAU)
+    if g < 0:
+        g += TAU
+    return pattern(math.pow(2.0, size) * g / TAU)
+
+
+def pick(fraction, positions):
+    """Bit p of the fraction for each listed p, the first listed lowest."""
+    return sum(((fraction >> p) & 1) << i for i, p in enumerate(positions))
+
+
+def truth(value):
+    return angle(1.0) if value else 0
+
+
+def eq(a, b):
+    return abs(a - b) <= max(max(abs(a), abs(b)) * 1e-12, 1e-15)
+
+
+def fail(code, at=";"):
+    return "!" + str(code) + "@" + at
+
+
+PI = angle(math.pi)
+R = radians  # short name for the tables
+SEVEN = R(angle(7.0))
+TWO = R(angle(2.0))
+THREE = R(angle(3.0))
+
+ANGLE = [
+    # constants, literals, operators on radians
+    ("pi", 1 << 63), ("tau", 0), ("euler", angle(math.e)), ("true", angle(1.0)), ("false", 0),
+    ("1.0", angle(1.0)), ("-pi", 1 << 63), ("pi + pi", 0), ("-1e-17", angle(-1e-17)),
+    ("-1e-13", angle(-1e-13)), ("-1e-13 == 0", truth(eq(R(angle(-1e-13)), 0.0))),
+    ("tau == 0", truth(True)), ("0.5 + 0.25", angle(R(angle(0.5)) + R(angle(0.25)))),
+    ("1 - 2", angle(R(angle(1.0)) - TWO)), ("2 * 3", angle(TWO * THREE)), ("1 / 4", angle(R(angle(1.0)) / R(angle(4.0)))),
+    ("3 % 2", angle(math.remainder(THREE, TWO))), ("7 % 2", angle(math.remainder(SEVEN, TWO))),
+    ("2 ** 3", angle(TWO ** THREE)), ("-2 ** 2", angle(R(rescaled(angle(2.0), 64, -TWO)) ** TWO)),
+    ("2 ** 1 ** 2", angle(TWO ** R(angle(R(angle(1.0)) ** TWO)))),
+    ("1 || 0", truth(True)), ("2 && 3", truth(True)), ("0 && 1", 0), ("0 || 0", 0),
+    ("pi > 3", truth(True)), ("3 < pi", truth(True)), ("1 < 2 < 3", truth(R(truth(True)) < THREE)),
+    ("2 <= 2", truth(True)), ("2 >= 3", 0), ("1 == 1", truth(True)), ("1 != 1", 0), ("!0", truth(True)),
+    ("!pi", 0), ("+ + pi", 1 << 63),
+    # shifts: truncated radians as a raw fraction, the count read by the unsigned evaluator
+    ("pi << 1", 6), ("pi >> 1", 1), ("0.5 << 3", 0), ("pi << 1 + 2", 3 << 3), ("pi << 64", 3), ("pi << 65", 6),
+    # non-finite radians give the half turn
+    ("1 / 0", 1 << 63), ("1 % 0", 1 << 63),
+    # the primary's sources
+    ("i", 6), ("fr", angle(6.0)), ("0 ** -1", angle(0.0 ** R(rescaled(angle(1.0), 64, -R(angle(1.0)))))), ("f", angle32(np.float32(0.1))), ("c", 1), ("zb", 0), ("c[0]", 0), ("c[1]", 1),
+    ("c[{0, 3}]", 0), ("c[{0, 1}]", 1), ("i[{1, 2}]", 0b11), ("i[{0, 1}]", 0b10), ("uv", 300),
+    ("ah", angle(R(1 << 63))), ("ah[{63}]", pick(angle(R(1 << 63)), [63])), ("ah[{62, 63}]", 0b10), ("aq", angle(R(64, 8))), ("aq[{6}]", pick(angle(R(64, 8)), [6])), ("aq[{7, 0}]", pick(angle(R(64, 8)), [7, 0])),
+    ("-aq", rescaled(angle(R(64, 8)), 64, -R(angle(R(64, 8))))), ("!aq", 0), ("b", 1), ("b[0]", 0), ("b[1]", 1), ("w", angle(1.0)),
+    ("float(7)", angle(7.0)), ("int[8](7)", angle(7.0)), ("complex[float[64]](1)", angle(1.0)),
+    ("sin(pi)", angle(math.sin(math.pi))), ("acos(0)", angle(math.acos(0))), ("ceiling(pi)", angle(4.0)),
+    ("sqrt(4)", angle(math.sqrt(4.0))), ("ln(0)", 1 << 63),
+    ("mod(7, 2)", angle(1.0)), ("popcount(\"10110\")", 3), ("rotl(1, 1)", 2), ("rotr(1, 1)", 1 << 63),
+    ("rotl(1, 64)", 1), ("rotl(1, 0)", 1), ("rotl(1, 65)", 2), ("real(3 + 4im)", angle(3.0)),
+    ("imag(3 + 4im)", angle(4.0)), ("sizeof(q)", 5), ("sizeof(a)", 2), ("sizeof(a, 1)", 3),
+    ("\"101\"", angle(5.0)), ("(pi)", 1 << 63), ("i + 1", angle(R(6) + R(angle(1.0)))),
+]
+
+ANGLE_FAILURES = [
+    ("1 & 2", fail(48)), ("1 | 2", fail(48)), ("1 ^ 2", fail(48)), ("1 && 2 & 3", fail(48)),
+    ("~1", fail(48, "~")), ("1 ++ 2", fail(48, "2")), ("1 & nothing", fail(18, "nothing")),
+    ("sizeof(a, 2)", fail(41, ")")), ("nothing", fail(18, "nothing")), ("sin 1", fail(4, "1")),
+    ("mod(1 2)", fail(43, "2")), ("(1", fail(7)), ("complex[int](5)", fail(46, "int")),
+    ("c[{4}]", fail(41, ";")), ("i[{8}]", fail(41, ";")), ("aq[{8}]", fail(41, ";")), ("aq[{62}]", fail(41)),
+    ("sizeof(nothing)", fail(65, "nothing")),
+]
+
+
+def main():
+    out = pathlib.Path(__file__).with_name("expression_values_iii.txt")
+    lines = ["# generated by make_expression_values_iii.py"]
+    for text, value in ANGLE:
+        fraction, size = value if isinstance(value, tuple) else (value, 64)
+        lines.append("angle|" + text + "|" + str(fraction % M) + ("" if size == 64 else "," + str(size)))
+    for text, expected in ANGLE_FAILURES:
+        lines.append("angle|" + text + "|" + expected)
+    out.write_text("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
