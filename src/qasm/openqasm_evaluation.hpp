@@ -165,6 +165,18 @@ AngleValue ParseAngleRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, c
 AngleValue ParseAngleRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
                                      const GateParameters& gateParameters);
 
+// ---- bool evaluator: operands become bools (non-zero is true); ordering
+// comparisons, arithmetic and the numeric built-ins are refused (E48).
+EvaluationResult<bool> EvaluateBoolExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                              const GateParameters& gateParameters);
+bool ParseBoolLogicalAndBitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolBitXorAndEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolShift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolPower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
 // ---- What the primaries share.
 
 // The operand a name designates: a literal-looking name's value, or a variable
