@@ -41,6 +41,8 @@ void RefuseBitwise(OpenQASM& reader, QuantumCircuit* circuit, const GateParamete
 
 }  // namespace
 
+AngleValue NegateAngle(const AngleValue& angle) { return Rescaled(angle, -angle.ToDouble()); }
+
 EvaluationResult<AngleValue> EvaluateAngleExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
                                                      const GateParameters& gateParameters) {
   const EvaluationResult<AngleValue> result = RunEvaluatorEntry<AngleValue>(reader, token, [&] {
@@ -158,7 +160,7 @@ AngleValue ParseAngleUnary(OpenQASM& reader, QuantumCircuit* circuit, const Gate
   NestingLevel level(reader);
   const AngleValue operand = ParseAngleUnary(reader, circuit, parameters);
   const double r = operand.ToDouble();
-  return Rescaled(operand, kind == TokenMinus ? -r : (r == 0.0 ? 1.0 : 0.0));
+  return kind == TokenMinus ? NegateAngle(operand) : Rescaled(operand, r == 0.0 ? 1.0 : 0.0);
 }
 
 }  // namespace zentrix

@@ -165,6 +165,22 @@ AngleValue ParseAngleRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, c
 AngleValue ParseAngleRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
                                      const GateParameters& gateParameters);
 
+// The angle's unary minus: the negated radians at the angle's own period and size.
+AngleValue NegateAngle(const AngleValue& angle);
+
+// ---- array evaluators: lists of the selected elements of variables, joined
+// by "++" (equal recorded shapes, first dimensions summed); every other
+// operator is refused (E48). A failure gives an empty list.
+EvaluationResult<std::vector<Complex128>> EvaluateComplexArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                         QASMToken& token,
+                                                                         const GateParameters& gateParameters);
+EvaluationResult<std::vector<double>> EvaluateScalarArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                    QASMToken& token,
+                                                                    const GateParameters& gateParameters);
+EvaluationResult<std::vector<AngleValue>> EvaluateAngleArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                       QASMToken& token,
+                                                                       const GateParameters& gateParameters);
+
 // ---- bool evaluator: operands become bools (non-zero is true); ordering
 // comparisons, arithmetic and the numeric built-ins are refused (E48).
 EvaluationResult<bool> EvaluateBoolExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
@@ -189,6 +205,7 @@ struct NameOperand {
   Selection selection = Selection::None;
   uint64_t element = 0;            // the element read (Single: the position)
   std::vector<int64_t> positions;  // Multi: element or bit positions
+  bool bitSelection = false;       // positions are bits of an int, uint or angle element
 };
 
 // The name case common to every primary, from the name token to the token

@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <map>
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,42 @@ void DeclareFixture(OpenQASM& reader) {
   Declare(reader, 0, QASMDataType::Complex128, "ci").Storage().SetComplex128(0, 0.0, 1.0);
   Declare(reader, 0, QASMDataType::Angle, "az");
   Declare(reader, 0, QASMDataType::Float64, "fa", {2}).Storage().SetFloat64(1, 5.0);
+  QASMVariable& ca = Declare(reader, 0, QASMDataType::Complex128, "ca", {3});
+  ca.Storage().SetComplex128(0, 1.0, 2.0);
+  ca.Storage().SetComplex128(1, 3.0, -4.0);
+  ca.Storage().SetComplex128(2, -0.5, 0.0);
+  QASMVariable& cc = Declare(reader, 0, QASMDataType::Complex128, "cc", {3});
+  cc.Storage().SetComplex128(1, 0.0, 1.0);
+  cc.Storage().SetComplex128(2, 2.0, 0.0);
+  QASMVariable& cx = Declare(reader, 0, QASMDataType::Complex64, "cf", {2}, 32);
+  cx.Storage().SetComplex64(0, 0.5f, -1.25f);
+  cx.Storage().SetComplex64(1, 0.1f, 0.0f);
+  QASMVariable& m = Declare(reader, 0, QASMDataType::Float64, "m", {2, 3});
+  for (uint64_t e = 0; e < 6; ++e) m.Storage().SetFloat64(e, 1.5 * static_cast<double>(e));
+  QASMVariable& mm = Declare(reader, 0, QASMDataType::Float64, "mm", {1, 3});
+  for (uint64_t e = 0; e < 3; ++e) mm.Storage().SetFloat64(e, 7.0 + static_cast<double>(e));
+  QASMVariable& ia = Declare(reader, 0, QASMDataType::Int, "ia", {3}, 32);
+  ia.Storage().SetInt64(0, 1);
+  ia.Storage().SetInt64(1, -2);
+  ia.Storage().SetInt64(2, 3);
+  QASMVariable& ub = Declare(reader, 0, QASMDataType::UInt, "ub", {2}, 64);
+  ub.Storage().SetUInt64(0, uint64_t{1} << 63);
+  ub.Storage().SetUInt64(1, ~uint64_t{0});
+  QASMVariable& fb = Declare(reader, 0, QASMDataType::Float32, "fb", {2}, 32);
+  fb.Storage().SetFloat32(0, 1.0f);
+  fb.Storage().SetFloat32(1, 0.1f);
+  Declare(reader, 0, QASMDataType::Bool, "bd", {2}, 1).Storage().SetBool(0, true);
+  QASMVariable& an = Declare(reader, 0, QASMDataType::Angle, "an", {2});
+  AngleValue angle;
+  angle.fraction = uint64_t{1} << 62;
+  an.Storage().SetAngle(0, angle);
+  angle.fraction = ~uint64_t{0};
+  an.Storage().SetAngle(1, angle);
+  QASMVariable& k3 = Declare(reader, 0, QASMDataType::Float64, "k3", {2, 2, 2});
+  for (uint64_t e = 0; e < 8; ++e) k3.Storage().SetFloat64(e, static_cast<double>(e));
+  QASMVariable& fn = Declare(reader, 0, QASMDataType::Float64, "fn", {2});
+  fn.Storage().SetFloat64(0, -3.141592653589793 / 2);
+  fn.Storage().SetFloat64(1, 7.0);
   reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
 }
 
@@ -69,6 +107,57 @@ std::vector<Row> ReferenceRows() {
     rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
   }
   return rows;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> fields;
+  std::istringstream in(text);
+  for (std::string field; std::getline(in, field, separator);) fields.push_back(field);
+  return fields;
+}
+
+// An array row: the elements as texts and the recorded shape.
+template <typename T>
+void RunArrayRow(const Row& row,
+                 EvaluationResult<std::vector<T>> (*entry)(OpenQASM&, QuantumCircuit*, QASMToken&,
+                                                           const GateParameters&),
+                 bool (*same)(const T&, const std::string&)) {
+  ExpressionRun run = Start(row.text);
+  DeclareFixture(*run.reader);
+  const EvaluationResult<std::vector<T>> result = entry(*run.reader, nullptr, run.token, {});
+  if (row.expected[0] == '!') {
+    EXPECT_FALSE(result.ok) << row.evaluator << " " << row.text;
+    const size_t at = row.expected.find('@');
+    EXPECT_EQ(run.reader->errorCode, std::stoi(row.expected.substr(1, at - 1))) << row.evaluator << " " << row.text;
+    EXPECT_EQ(run.reader->currentToken.text, row.expected.substr(at + 1)) << row.evaluator << " " << row.text;
+    EXPECT_TRUE(result.value.empty()) << row.text;
+  } else {
+    ASSERT_TRUE(result.ok) << row.evaluator << " " << row.text << " code " << run.reader->errorCode;
+    const size_t hash = row.expected.find('#');
+    const std::vector<std::string> want = Split(row.expected.substr(0, hash), ';');
+    ASSERT_EQ(result.value.size(), want.size()) << row.evaluator << " " << row.text;
+    for (size_t e = 0; e < want.size(); ++e) {
+      EXPECT_TRUE(same(result.value[e], want[e])) << row.evaluator << " " << row.text << " element " << e;
+    }
+    std::string shape;
+    for (const int64_t d : run.reader->sliceShape) shape += (shape.empty() ? "" : ",") + std::to_string(d);
+    EXPECT_EQ(shape, row.expected.substr(hash + 1)) << row.evaluator << " " << row.text;
+  }
+  CheckHandOver(run, result, row.text);
+  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+}
+
+// Exact comparison with the reference's texts (Python repr of doubles).
+bool SameComplex(const Complex128& z, const std::string& text) {
+  const std::vector<std::string> parts = Split(text, ',');
+  return parts.size() == 2 && z == Complex128(std::strtod(parts[0].c_str(), nullptr),
+                                              std::strtod(parts[1].c_str(), nullptr));
+}
+
+bool SameDouble(const double& x, const std::string& text) { return x == std::strtod(text.c_str(), nullptr); }
+
+bool SameAngle(const AngleValue& angle, const std::string& text) {
+  return angle.fraction == std::stoull(text) && angle.size == 64;
 }
 
 // A row evaluated by entry: a failure row gives its code and the token the
@@ -103,6 +192,12 @@ TEST(OpenQASMEvaluatorsIII, RowsMatchTheReferenceTable) {
         const uint64_t size = comma == std::string::npos ? 64 : std::stoull(row.expected.substr(comma + 1));
         EXPECT_EQ(value.size, size) << row.text;
       });
+    } else if (row.evaluator == "carr") {
+      RunArrayRow<Complex128>(row, EvaluateComplexArrayExpression, SameComplex);
+    } else if (row.evaluator == "sarr") {
+      RunArrayRow<double>(row, EvaluateScalarArrayExpression, SameDouble);
+    } else if (row.evaluator == "aarr") {
+      RunArrayRow<AngleValue>(row, EvaluateAngleArrayExpression, SameAngle);
     } else if (row.evaluator == "bool") {
       RunRow<bool>(row, EvaluateBoolExpression,
                    [&](bool value) { EXPECT_EQ(value, row.expected == "1") << row.text; });
@@ -110,6 +205,7 @@ TEST(OpenQASMEvaluatorsIII, RowsMatchTheReferenceTable) {
   }
   EXPECT_GT(counts["angle"], 100);
   EXPECT_GT(counts["bool"], 60);
+  EXPECT_GT(counts["carr"] + counts["sarr"] + counts["aarr"], 150);
 }
 
 // Nothing is short-circuited: the right operand of a decided or refused

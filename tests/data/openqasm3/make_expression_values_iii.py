@@ -20,6 +20,15 @@ and for the bool rows (expected 0 or 1) also:
   cb bit[3] elements 0..2 = 1, 1, 0   ba bool[4] all true   bf bool[4] true but element 2
   nb int[16] 256   nz float[64] -0.0   ci complex[float[64]] 1i   az angle 0
   fa float[64] array [0, 5]
+and for the array rows also:
+  ca complex[float[64]][3] = 1+2i, 3-4i, -0.5      cc complex[float[64]][3] = 0, 1i, 2
+  cf complex[float[32]][2] = 0.5-1.25i, 0.1        m  float[64][2][3] = 1.5 * (0..5)
+  mm float[64][1][3] = 7, 8, 9                      ia int[32][3] = 1, -2, 3
+  ub uint[64][2] = 2^63, 2^64-1                     fb float[32][2] = 1.0, 0.1
+  bd bool[2] = true, false                          an angle[2] = fractions 2^62, 2^64-1
+  k3 float[64][2][2][2] = 0..7                      fn float[64][2] = -pi/2, 7
+Array rows: the elements separated by ";" (complex as real,imag; scalars as
+repr(); angles as fractions), then "#" and the shape numpy gives.
 """
 import math
 import pathlib
@@ -162,6 +171,80 @@ BOOL_FAILURES = [
 ]
 
 
+CA = np.array([1 + 2j, 3 - 4j, -0.5 + 0j])
+CC = np.array([0j, 1j, 2 + 0j])
+CX = np.array([np.complex64(0.5 - 1.25j), np.complex64(0.1)])
+MAT = (1.5 * np.arange(6.0)).reshape(2, 3)
+MM = np.array([[7.0, 8.0, 9.0]])
+IA = np.array([1, -2, 3])
+UB = [1 << 63, M - 1]
+FB = np.array([1.0, 0.1], dtype=np.float32)
+K3 = np.arange(8.0).reshape(2, 2, 2)
+FN = np.array([-math.pi / 2, 7.0])
+CB = [1, 1, 0]  # stored bits 0..2 of cb
+C4 = [0, 1, 1, 0]  # stored bits 0..3 of c
+
+
+def cx(values):
+    return ";".join(repr(float(z.real)) + "," + repr(float(z.imag)) for z in np.ravel(values))
+
+
+def sx(values):
+    return ";".join(repr(float(v)) for v in np.ravel(values))
+
+
+def ax(values):
+    return ";".join(str(int(v) % M) for v in values)
+
+
+def shaped(text, array):
+    return text + "#" + ",".join(str(d) for d in np.shape(array))
+
+
+CARRAY = [
+    ("ca", shaped(cx(CA), CA)), ("ca ++ cc", shaped(cx(np.concatenate([CA, CC])), np.concatenate([CA, CC]))),
+    ("(ca ++ cc)", shaped(cx(np.concatenate([CA, CC])), np.concatenate([CA, CC]))),
+    ("ca[1:2]", shaped(cx(CA[1:3]), CA[1:3])), ("ca[1]", cx(CA[[1]]) + "#"),
+    ("ca[0:1]", shaped(cx(CA[0:2]), CA[0:2])), ("-ca", shaped(cx(-CA), CA)), ("+ +ca", shaped(cx(CA), CA)),
+    ("cf", shaped(cx(CX.astype(np.complex128)), CX)), ("ia", shaped(cx(IA.astype(complex)), IA)),
+    ("ub", shaped(cx(np.array([float(u) for u in UB], dtype=complex)), UB)),
+    ("bd", shaped(cx(np.array([1, 0], dtype=complex)), [1, 0])), ("c", shaped(cx(np.array(C4, dtype=complex)), C4)),
+    ("c[{3, 1}]", cx(np.array([C4[3], C4[1]], dtype=complex)) + "#"),
+    ("an", shaped(cx(np.array([radians(1 << 62), radians(M - 1)], dtype=complex)), [0, 0])),
+    ("m", shaped(cx(MAT.astype(complex)), MAT)),
+    ("m ++ m", shaped(cx(np.concatenate([MAT, MAT]).astype(complex)), np.concatenate([MAT, MAT]))),
+    ("k3 ++ k3", shaped(cx(np.concatenate([K3, K3]).astype(complex)), np.concatenate([K3, K3]))),
+]
+SARRAY = [
+    ("ia ++ ia", shaped(sx(np.concatenate([IA, IA]).astype(float)), np.concatenate([IA, IA]))),
+    ("ca", shaped(sx(CA.real), CA)), ("ub", shaped(sx([float(u) for u in UB]), UB)), ("fb", shaped(sx(FB.astype(float)), FB)),
+    ("cb", shaped(sx([float(b) for b in CB]), CB)), ("cb[{2, 0}]", sx([0.0, 1.0]) + "#"),
+    ("cb[0]", sx([1.0]) + "#"), ("-m", shaped(sx(-MAT), MAT)), ("m[1]", shaped(sx(MAT[1]), MAT[1])),
+    ("m[1] ++ m[0]", shaped(sx(np.concatenate([MAT[1], MAT[0]])), np.concatenate([MAT[1], MAT[0]]))),
+    ("fn", shaped(sx(FN), FN)), ("bd", shaped(sx([1.0, 0.0]), [0, 0])),
+]
+AARRAY = [
+    ("fn", shaped(ax([angle(v) for v in FN]), FN)), ("fb", shaped(ax([angle32(v) for v in FB]), FB)),
+    ("ia", shaped(ax(IA), IA)), ("ub", shaped(ax(UB), UB)), ("bd", shaped(ax([1, 0]), [0, 0])),
+    ("c", shaped(ax(C4), C4)), ("an", shaped(ax([angle(radians(1 << 62)), angle(radians(M - 1))]), [0, 0])),
+    ("an ++ an", shaped(ax([1 << 62, 0, 1 << 62, 0]), [0] * 4)),
+    ("-an", shaped(ax([rescaled(1 << 62, 64, -radians(1 << 62)), rescaled(0, 64, 0.0)]), [0, 0])),
+    ("ca", shaped(ax([angle(z.real) for z in CA]), CA)),
+]
+ARRAY_FAILURES = [
+    ("ca ++ cf", fail(50)), ("ca ++ cc ++ ca", fail(50)), ("m ++ mm", fail(50)), ("ca[0] ++ ca[1]", fail(50)),
+    ("ca + cc", fail(48, "+")), ("ca << 1", fail(48)), ("ca < cc", fail(48)), ("ca && cc", fail(48)),
+    ("ca & cc", fail(48)), ("ca | cc", fail(48)), ("ca ^ cc", fail(48)), ("ca || cc", fail(48)),
+    ("ca == cc", fail(48)), ("ca != cc", fail(48)), ("ca == nothing", fail(18, "nothing")),
+    ("ca * cc", fail(48, "*")), ("ca ** cc", fail(48)), ("~ca", fail(48, "~")), ("!ca", fail(48, "ca")),
+    ("- -ca", fail(0, "-")), ("-+ca", fail(0, "+")), ("1.5", fail(42)), ("pi", fail(42)), ("true", fail(42)),
+    ("sin(ca)", fail(48, "ca")), ("sin ca", fail(4, "ca")), ("int(ca)", fail(48, "ca")),
+    ("mod(1, 2)", fail(48, "mod")), ("popcount(c)", fail(48, "popcount")), ("real(ca[0])", fail(48)),
+    ("imag(1) ia", fail(48, "ia")), ("sizeof(ca)", fail(48)), ("nothing", fail(18, "nothing")),
+    ("i[{1}]", fail(52)), ("ia[0][{1}]", fail(52)), ("ca[0][{1}]", fail(52, "[")), ("ca[3]", fail(41, "]")),
+]
+
+
 def main():
     out = pathlib.Path(__file__).with_name("expression_values_iii.txt")
     lines = ["# generated by make_expression_values_iii.py"]
@@ -174,6 +257,12 @@ def main():
         lines.append("bool|" + text + "|" + str(int(value)))
     for text, expected in BOOL_FAILURES:
         lines.append("bool|" + text + "|" + expected)
+    for name, rows in (("carr", CARRAY), ("sarr", SARRAY), ("aarr", AARRAY)):
+        for text, expected in rows:
+            lines.append(name + "|" + text + "|" + expected)
+    for name in ("carr", "sarr", "aarr"):
+        for text, expected in ARRAY_FAILURES:
+            lines.append(name + "|" + text + "|" + expected)
     out.write_text("\n".join(lines) + "\n")
 
 
