@@ -181,6 +181,11 @@ EvaluationResult<std::vector<AngleValue>> EvaluateAngleArrayExpression(OpenQASM&
                                                                        QASMToken& token,
                                                                        const GateParameters& gateParameters);
 
+// Stores x as element i of an int, uint, float, bool or angle variable, converted
+// for its type (integers through the reader's conversions, bools non-zero, angles
+// from radians); other types throw std::runtime_error.
+void StoreDoubleElement(QASMVariable& variable, uint64_t i, double x);
+
 // ---- bool evaluator: operands become bools (non-zero is true); ordering
 // comparisons, arithmetic and the numeric built-ins are refused (E48).
 EvaluationResult<bool> EvaluateBoolExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,

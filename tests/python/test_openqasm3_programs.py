@@ -240,6 +240,50 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
     assert printed_by("qubit q;\n" + program + "\n", capsys) == expected
 
 
+M23 = np.array([[1, 2, 3], [4, 5, 6]], dtype=np.float32)
+M_DECL = "array[float[32], 2, 3] mat = {{1, 2, 3}, {4, 5, 6}}; "
+
+
+def printed_list(values, form):
+    return "{" + " ,".join(form(v) for v in np.ravel(values)) + "}"
+
+
+@pytest.mark.parametrize(
+    "program, expected",
+    [
+        (M_DECL + "array[float[32], 3] res = mat[0]; print(res);", printed_list(M23[0], lambda v: python_e(float(v)))),
+        (M_DECL + "array[float[32], 4, 3] res = mat ++ mat; print(res);",
+         printed_list(np.concatenate([M23, M23]), lambda v: python_e(float(v)))),
+        (M_DECL + "array[int, 3] res = -mat[1]; print(res);", printed_list(-M23[1], lambda v: str(int(v)))),
+        (M_DECL + "array[bool, 6] res = mat[0] ++ mat[1]; print(res);", printed_list(np.ravel(M23) != 0, str)),
+        (M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
+         printed_list([(-int(v)) % (1 << 64) for v in M23[0]], str)),
+        ("array[complex[float[64]], 2] za = {1 + 2im, 3}; array[complex[float[64]], 4] zb = za ++ za; print(zb);",
+         None),
+        ("array[angle, 2] ta = {pi, pi / 2}; array[angle, 2] tb = -ta; print(tb);",
+         "{%.17g ,%.17g}" % (math.pi, 3 * math.pi / 2)),
+    ],
+)
+def test_array_declarations_with_expression_initialisers(program, expected, loud, capsys):
+    out = printed_by("qubit q;\n" + program + "\n", capsys)
+    if expected is not None:
+        assert out == expected
+
+
+@pytest.mark.parametrize(
+    "program, code",
+    [
+        (M_DECL + "array[float[32], 2] res = mat[0];", 50), (M_DECL + "array[float[32], 2, 3] res = mat[0] ++ mat[1];", 50),
+        (M_DECL + "array[float[32], 3] res = mat[0] + mat[1];", 48), (M_DECL + "array[float[32], 3] res = mat[0] == mat[1];", 48),
+        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 52),
+        ("int[8] ii; array[int, 3] res = ii[{1}];", 52), ("array[int, 2] res = 1.5;", 42),
+        ("array[angle, 2] res = pi;", 42), ("array[complex, 2] res = 1im;", 42),
+    ],
+)
+def test_array_initialiser_error_codes(program, code, capsys):
+    assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
+
+
 @pytest.mark.parametrize(
     "program, code",
     [
@@ -252,7 +296,7 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
         ("creg cr 3;", 39), ("creg cr[-1];", 12), ("creg cr[2] 5;", 9), ("creg cr[2]; creg cr[2];", 2),
         ("bool;", 1), ("int;", 40), ("output int n;", 99), ("input qubit n;", 98),
         ("bit[2] c = measure nothing;", 29), ("qubit[3] qr; bit[2] c = measure qr;", 49),
-        ("bit[2] c = \"1\" / \"0\";", 20), ("array[int, 2] a = b;", 48), ("complex[float[16]] zz;", 45),
+        ("bit[2] c = \"1\" / \"0\";", 20), ("array[int, 2] a = b;", 18), ("complex[float[16]] zz;", 45),
         ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
