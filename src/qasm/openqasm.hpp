@@ -279,6 +279,16 @@ class OpenQASM : public QASMCommon {
   // to level scopeIndex.
   StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
   bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
+  // An assignment whose first token (the target's name) is token: E1 for no
+  // variable, E56 for a constant, E27 for an operator the type refuses.
+  bool ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token);
+  // The measure form "c = measure q;" of an assignment to the bit variable name;
+  // token is "measure".
+  bool AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& name);
+  // Bit position of a bit variable followed through let aliases to the variable
+  // and element that hold it (E18, E23 as GetVariableBit), and the write there.
+  std::pair<QASMVariable*, uint64_t> LocateVariableBit(const QASMVariable* variable, uint64_t position);
+  void SetVariableBit(QASMVariable* variable, uint64_t position, uint8_t bit);
 
   // ---- Classical declarations, entered after their keyword. circuit is null
   // in the pre-scan. The statement token is statementToken.

@@ -101,6 +101,13 @@ StatementResult Print(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& toke
   return From(reader.ExecutePrintStatement(circuit, token));
 }
 
+// A name that is a classical variable starts an assignment; other names are
+// gate and subroutine calls.
+StatementResult Identifier(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
+  if (reader.LookupVariable(token.text) != nullptr) return From(reader.ExecuteAssignment(circuit, token));
+  return NotAvailable(reader, circuit, token, level);
+}
+
 StatementResult SkipToSemicolon(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
   return From(reader.SkipStatement(token));
 }
@@ -153,7 +160,7 @@ const StatementRow kStatementRows[] = {
     {TokenFor, NotAvailable}, {TokenWhile, NotAvailable},
     {TokenBox, NotAvailable},
     // User gate calls, subroutine calls and assignments.
-    {TokenIdentifier, NotAvailable},
+    {TokenIdentifier, Identifier},
 };
 
 // Rows of the global level only.
