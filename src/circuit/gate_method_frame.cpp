@@ -23,6 +23,18 @@ int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::in
   return AppendOneQubitPlaceholder(circuit, opcode, build, q[0], names, target, label);
 }
 
+std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, std::span<const uint64_t> qubits,
+                                         const std::vector<double>& values, const std::string& label) {
+  if (GateKindOf(opcode).qubits == 2) {
+    return AppendTwoQubitGate<Gate>(circuit, label, AngleTexts(values), false, [&] {
+      return AppendGateKind(circuit, opcode, {qubits[0], qubits[1]}, values, circuit.instruction_list, label);
+    });
+  }
+  return AppendAngleGate<Gate>(circuit, qubits[0], label, AngleTexts(values), false, [&](uint64_t qubit) {
+    return AppendGateKind(circuit, opcode, {qubit}, values, circuit.instruction_list, label);
+  });
+}
+
 std::vector<std::string> AngleTexts(const std::vector<double>& angles) {
   std::vector<std::string> texts;
   texts.reserve(angles.size());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,12 @@ int32_t AppendGateKind(QuantumCircuit& circuit, Gates opcode, std::initializer_l
 int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::initializer_list<uint64_t> qubits,
                                   const std::vector<std::string>& names, InstructionList& target,
                                   const std::string& label);
+
+// The gate method of a row of the gate table, for a reader that appends rows
+// by kind: one instruction of `opcode` on its one or two qubits with `values`,
+// handed back as a plain Gate built as the row's own method builds its class.
+std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, std::span<const uint64_t> qubits,
+                                         const std::vector<double>& values, const std::string& label);
 
 // Each angle as DoubleToString writes it, in argument order.
 std::vector<std::string> AngleTexts(const std::vector<double>& angles);

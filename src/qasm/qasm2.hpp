@@ -122,8 +122,9 @@ class qasm2 : public QASMCommon {
   // "measure"), and appends the measurements, each under the condition.
   bool ExecuteMeasure(QuantumCircuit& circuit, QASMToken& first, const GateCondition& condition = {});
 
-  // The one place a gate word reaches the circuit: calls the word's gate method
-  // (or gate_word_hook when set) and returns the new gate, or nullptr.
+  // The one place a gate word reaches the circuit: appends the word's row or
+  // calls its gate method (gate_word_hook instead when set) and returns the new
+  // gate, or nullptr.
   std::unique_ptr<Gate> AppendGateWord(QuantumCircuit& circuit, const QASM2GateWord& word,
                                        std::span<const int64_t> qubits, std::span<const double> params);
   using GateWordHook = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const QASM2GateWord&,

@@ -253,8 +253,8 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
     if (t.kind == TokenComma) t = ReadSignificantToken(false);
   }
   // A built-in word is declared only as the gate it names: its calls apply the built-in.
-  if (builtin != nullptr && (definition.qubit_names.size() != static_cast<size_t>(builtin->qubit_count) ||
-                             definition.parameter_names.size() != static_cast<size_t>(builtin->param_count))) {
+  if (builtin != nullptr && (definition.qubit_names.size() != static_cast<size_t>(builtin->qubit_count()) ||
+                             definition.parameter_names.size() != static_cast<size_t>(builtin->param_count()))) {
     return Fail(1);
   }
 

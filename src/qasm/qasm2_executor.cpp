@@ -24,8 +24,7 @@ size_t CountWholeRegisterOperands(const GateDefinition& statement) {
 std::unique_ptr<Gate> qasm2::AppendGateWord(QuantumCircuit& circuit, const QASM2GateWord& word,
                                             std::span<const int64_t> qubits, std::span<const double> params) {
   if (gate_word_hook) return gate_word_hook(circuit, word, qubits, params);
-  if (word.call == nullptr) throw NotImplemented("QuantumCircuit." + std::string(word.method));
-  return word.call(circuit, qubits, params);
+  return AppendQASM2GateWord(circuit, word, qubits, params);
 }
 
 bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& statement,
@@ -79,8 +78,8 @@ bool qasm2::ApplyFixed(QuantumCircuit& circuit, const QASM2GateWord& word, const
                        const GateCondition& condition) {
   // A whole-register operand would be dropped: these words take indexed qubits only.
   if (CountWholeRegisterOperands(statement) > 0 ||
-      statement.qubits.size() != static_cast<size_t>(word.qubit_count) ||
-      statement.parameters.size() != static_cast<size_t>(word.param_count)) {
+      statement.qubits.size() != static_cast<size_t>(word.qubit_count()) ||
+      statement.parameters.size() != static_cast<size_t>(word.param_count())) {
     error_code = 18;
     return false;
   }

@@ -44,7 +44,7 @@ CountedImport ImportCounted(const std::string& source) {
   importer.gate_word_hook = [&counted](QuantumCircuit& circuit, const QASM2GateWord& word,
                                        std::span<const int64_t> qubits, std::span<const double> params) {
     ++counted.gate_calls;
-    return word.call(circuit, qubits, params);
+    return AppendQASM2GateWord(circuit, word, qubits, params);
   };
   const auto start = std::chrono::steady_clock::now();
   try {

@@ -170,7 +170,7 @@ TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
     if (run % 3 == 1) {
       // The circuit's own gate methods, so that the sanitizers see them take hostile values.
       record = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
-                  std::span<const double> params) { return word.call(circuit, qubits, params); };
+                  std::span<const double> params) { return AppendQASM2GateWord(circuit, word, qubits, params); };
     }
     importer->gate_word_hook = [&](QuantumCircuit& circuit, const QASM2GateWord& word,
                                    std::span<const int64_t> qubits, std::span<const double> params) {

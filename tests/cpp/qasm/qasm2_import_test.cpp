@@ -51,7 +51,7 @@ TEST(QASM2Import, AppliesEachGateWordWithItsQubitsAndAngles) {
       "c4x q[0],q[1],q[2],q[3],q[4];\n"
       "id q[0]; x q[0]; y q[0]; z q[0]; s q[0]; sdg q[0]; t q[0]; tdg q[0]; sx q[0]; sxdg q[0]; reset q[0];\n");
   EXPECT_EQ(Calls(*circuit),
-            (Strings{"u3 0", "u 1", "u3 2", "u2 0", "u1 0", "u0 0", "p 0", "p 1", "rx 0", "ry 0", "rz 0",
+            (Strings{"u 0", "u 1", "u 2", "u2 0", "u1 0", "u0 0", "p 0", "p 1", "rx 0", "ry 0", "rz 0",
                      "cx 0 1", "cx 1 0", "cy 0 1", "cz 0 1", "ch 0 1", "csx 0 1", "swap 0 1", "iswap 0 1",
                      "ecr 0 1", "cp 0 1", "cp 1 0", "crx 0 1", "cry 0 1", "crz 0 1", "cu1 0 1", "cu3 0 1",
                      "cu 0 1", "rxx 0 1", "rzz 0 1", "ccx 0 1 2", "rccx 0 1 2", "cswap 0 1 2", "c3x 0 1 2 3",

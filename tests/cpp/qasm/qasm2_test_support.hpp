@@ -15,14 +15,15 @@
 
 namespace zentrix::qasm2_test {
 
-// Every gate word becomes one Instruction labelled with the circuit method it
-// calls (qubits in call order; a measurement keeps its classical bit in clbits).
+// Every gate word becomes one Instruction labelled with the word's name: the
+// circuit method it calls, or the QASM name of the gate-table row it appends
+// (qubits in call order; a measurement keeps its classical bit in clbits).
 // Like the gate methods it refuses qubits outside the circuit.
 inline void RecordGateWords(qasm2& importer) {
   importer.gate_word_hook = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
                                std::span<const double> params) {
     auto instruction = std::make_shared<Instruction>();
-    instruction->label = std::string(word.method);
+    instruction->label = std::string(word.name());
     const bool measure = word.application == QASM2Application::Measure;
     const size_t qubit_count = measure ? 1 : qubits.size();
     for (size_t i = 0; i < qubit_count; ++i) {
