@@ -616,3 +616,14 @@ def test_assignments_and_their_values(program, expected, loud, capsys):
 )
 def test_assignment_error_codes(program, code, capsys):
     assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
+
+
+def test_the_corpus_arrays_example_stops_at_its_out_of_range_index(capsys):
+    # a = my_defined_uints[0] is 5, so my_defined_uints[a - 1] names element 4 of 4.
+    from corpus_paths import corpus_dir
+
+    path = corpus_dir() / "openqasm3-examples" / "arrays.qasm"
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+        zl.OpenQASM().load(str(path))
+    out = capsys.readouterr().out
+    assert re.search(r"Error E41: .* in line: 51 ", out), out
