@@ -249,3 +249,67 @@ TEST(OpenQASMEvaluatorsIII, RandomExpressionsNeverCrash) {
 
 }  // namespace
 }  // namespace zentrix
+
+namespace zentrix {
+namespace {
+
+// A two-bit c measured from q (outcomes still pending) and the statement text
+// read by an assignment.
+struct MeasuredBits {
+  std::unique_ptr<OpenQASM> reader;
+  std::unique_ptr<QuantumCircuit> circuit;
+  std::shared_ptr<openqasm_test::RecordingRunner> runner = std::make_shared<openqasm_test::RecordingRunner>();
+  QASMVariable* c = nullptr;
+
+  MeasuredBits(const std::string& statement, const std::string& ones, bool backend) {
+    reader = openqasm_test::ReaderOver(statement);
+    auto q = std::make_shared<QuantumRegister>(2, "q");
+    auto creg = std::make_shared<ClassicalRegister>(2, "c");
+    circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q}, std::vector<AncillaRegisterPtr>{},
+                                               std::vector<ClassicalRegisterPtr>{creg}, "t", 0.0);
+    c = &Declare(*reader, 0, QASMDataType::Bit, "c", {2}, 2);
+    c->classicalRegister = creg;
+    reader->scopes[0].qubitRegisters.push_back({"q", 2, q, false, {}});
+    circuit->measure(0, 0);
+    circuit->measure(1, 1);
+    reader->pendingMeasuredClbits = {0, 1};
+    runner->ones = ones;
+    if (backend) reader->runBackend = runner;
+  }
+
+  bool Run() {
+    reader->NextToken();
+    QASMToken token = reader->currentToken;
+    return reader->ExecuteAssignment(*circuit, token);
+  }
+
+  std::string Bits() const { return {char('0' + c->Storage().BitByteAt(0)), char('0' + c->Storage().BitByteAt(1))}; }
+};
+
+// A compound operator reads the measured outcome first; any write takes the
+// written bits out of the pending ones, so a later run keeps them.
+TEST(OpenQASMAssignments, MeasuredBitsAreFetchedBeforeAReadAndKeptAfterAWrite) {
+  {
+    MeasuredBits m("c ^= \"11\";", "10", true);
+    ASSERT_TRUE(m.Run()) << m.reader->errorCode;
+    EXPECT_EQ(m.runner->runs.size(), 1u);
+    EXPECT_EQ(m.Bits(), "01");  // element 0 first: outcome 1, 0 flipped
+    EXPECT_TRUE(m.reader->pendingMeasuredClbits.empty());
+  }
+  {
+    MeasuredBits m("c = \"00\";", "11", true);
+    ASSERT_TRUE(m.Run()) << m.reader->errorCode;
+    EXPECT_TRUE(m.runner->runs.empty());
+    EXPECT_TRUE(m.reader->pendingMeasuredClbits.empty());
+    m.reader->ExecuteCircuitSoFar(*m.circuit);
+    EXPECT_EQ(m.Bits(), "00");
+  }
+  {
+    MeasuredBits m("c ^= \"11\";", "10", false);
+    EXPECT_FALSE(m.Run());
+    EXPECT_EQ(m.reader->errorCode, 83);
+  }
+}
+
+}  // namespace
+}  // namespace zentrix
