@@ -259,7 +259,7 @@ def printed_list(values, form):
         (M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
          printed_list([(-int(v)) % (1 << 64) for v in M23[0]], str)),
         ("array[complex[float[64]], 2] za = {1 + 2im, 3}; array[complex[float[64]], 4] zb = za ++ za; print(zb);",
-         None),
+         printed_list([1 + 2j, 3, 1 + 2j, 3], lambda z: "(%s,%s)" % (python_e(z.real), python_e(z.imag)))),
         ("array[angle, 2] ta = {pi, pi / 2}; array[angle, 2] tb = -ta; print(tb);",
          "{%.17g ,%.17g}" % (math.pi, 3 * math.pi / 2)),
     ],
@@ -591,7 +591,7 @@ def fraction_radians(fraction):
         ("array[uint, 2] ua; ua = {-1, 2}; print(ua);", "{%d ,2}" % (U64 - 1)),
         ("array[bool, 2] ba; ba = {0.5, 0}; print(ba);", "{True ,False}"),
         # An empty selection reads over its right-hand side.
-        ("bit[2] cb; int n = 0; cb[1:0] = n + ; print(cb);", None),
+        ("bit[2] cb; int n = 0; cb[1:0] = n + ; print(cb);", "{00}"),
     ],
 )
 def test_assignments_and_their_values(program, expected, loud, capsys):
