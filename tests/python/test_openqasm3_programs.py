@@ -612,6 +612,9 @@ def test_assignments_and_their_values(program, expected, loud, capsys):
         ("uint n; n = (1;", 42), ("array[int, 2] ia; ia = {1, 2, 3};", 50), ("array[int, 2] ia; ia = {{1, 2}};", 50),
         ("array[int, 2] ia; ia[0][{1}] = \"11\";", 49), ("array[float[64], 2] fa; fa[0][{1}] = 1;", 52),
         ("array[int, 2] ia; array[int, 3] ib; ia = ib;", 49), ("angle an; an = nothing;", 42),
+        # A right-hand side that fails without a code of its own reports E22.
+        ("float fl; fl = 1 + ;", 22), ("bit[2] cb; cb = 1 + ;", 22), ("complex zc; zc = ;", 22),
+        ("array[float[64], 2] fa; fa = ;", 22), ("array[float[64], 2] fa; fa = fa + fa;", 48),
     ],
 )
 def test_assignment_error_codes(program, code, capsys):
