@@ -140,7 +140,10 @@ void RunArrayRow(const Row& row,
       EXPECT_TRUE(same(result.value[e], want[e])) << row.evaluator << " " << row.text << " element " << e;
     }
     std::string shape;
-    for (const int64_t d : run.reader->sliceShape) shape += (shape.empty() ? "" : ",") + std::to_string(d);
+    for (const int64_t d : run.reader->sliceShape) {
+      if (!shape.empty()) shape += ',';
+      shape += std::to_string(d);
+    }
     EXPECT_EQ(shape, row.expected.substr(hash + 1)) << row.evaluator << " " << row.text;
   }
   CheckHandOver(run, result, row.text);
