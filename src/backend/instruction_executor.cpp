@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "backend/core_engine.hpp"
@@ -66,15 +67,25 @@ std::string ProgressLine(int64_t number, size_t total, const std::string& instru
 
 }  // namespace detail
 
+// A circuit accepts a condition on a classical bit it does not have; the run
+// refuses it here, before the instruction runs, whatever the engine.
+size_t RequireConditionBit(int64_t index, EngineClass& engine) {
+  if (index < 0 || static_cast<uint64_t>(index) >= engine.GetNumClbits()) {
+    throw RunTimeError("Invalid Classical Bit Index: " + std::to_string(index));
+  }
+  return static_cast<size_t>(index);
+}
+
 bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
   if (!condition.is_set) return true;
   if (condition.kind != ConditionOnRegister) {
-    return engine.GetClbit(static_cast<size_t>(condition.clbit)) == static_cast<long>(condition.value);
+    return engine.GetClbit(RequireConditionBit(condition.clbit, engine)) == static_cast<long>(condition.value);
   }
   uint64_t registerValue = 0;
   const auto& reg = condition.classical_register;
   for (int32_t n = 0; n < reg.size && n < 64; ++n) {
-    if (engine.GetClbit(static_cast<size_t>(reg.start + n)) == 1) registerValue |= uint64_t{1} << n;
+    const int64_t index = static_cast<int64_t>(reg.start) + n;
+    if (engine.GetClbit(RequireConditionBit(index, engine)) == 1) registerValue |= uint64_t{1} << n;
   }
   return registerValue == condition.value;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cmath>
+#include <complex>
+#include <vector>
 
 #include "foundation/exceptions.hpp"
 
@@ -34,6 +36,47 @@ double NormalisingDivisor(double total) {
 template <class T>
 double InPrecision(double value) {
   return static_cast<double>(static_cast<T>(value));
+}
+
+// Amplitudes are read out of the normalised state: truncations leave the chain's
+// norm a little away from 1. A norm that is zero or not finite is left as it is,
+// so such a state shows as what it is.
+template <class T>
+std::complex<double> Normalised(std::complex<T> value, double squaredNorm) {
+  const double divisor = NormalisingDivisor<T>(squaredNorm);
+  if (divisor == 1.0) return std::complex<double>(value.real(), value.imag());
+  const double scale = 1.0 / std::sqrt(divisor);
+  return {InPrecision<T>(value.real() * scale), InPrecision<T>(value.imag() * scale)};
+}
+
+// Probabilities and density matrices are those of the normalised state (a
+// truncated chain's norm drifts from 1), and a state with no usable total has none.
+template <class T>
+inline void Normalise(std::vector<double>& probabilities) {
+  double total = 0;
+  for (double p : probabilities) total += p;
+  RequireUsableWeightTotal(total);
+  const double divisor = NormalisingDivisor<T>(total);
+  if (divisor == 1.0) return;
+  for (double& p : probabilities) p = InPrecision<T>(p / divisor);
+}
+
+template <class T>
+inline void NormaliseTrace(std::vector<std::vector<std::complex<double>>>& rho) {
+  double trace = 0;
+  bool finite = true;
+  for (size_t x = 0; x < rho.size(); ++x) {
+    trace += rho[x][x].real();
+    for (const std::complex<double>& entry : rho[x]) finite = finite && std::isfinite(std::norm(entry));
+  }
+  RequireUsableWeightTotal(finite ? trace : std::nan(""));
+  const double divisor = NormalisingDivisor<T>(trace);
+  if (divisor == 1.0) return;
+  for (auto& row : rho) {
+    for (std::complex<double>& entry : row) {
+      entry = {InPrecision<T>(entry.real() / divisor), InPrecision<T>(entry.imag() / divisor)};
+    }
+  }
 }
 
 }  // namespace zentrix

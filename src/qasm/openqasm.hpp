@@ -73,6 +73,14 @@ struct AliasTarget {
   uint64_t level = 0;
 };
 
+// The qubits one register operand of a measure or reset statement addresses.
+struct QubitRegisterOperand {
+  std::vector<int64_t> indices;  // positions inside the register or alias, as written
+  std::string registerName;
+  bool ok = false;               // false: no such register, or its index failed
+  bool indexed = false;
+};
+
 // How a statement that may hold break, continue, end or a closing brace ended.
 enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3, Break = 4, CloseBrace = 5 };
 
@@ -279,12 +287,6 @@ class OpenQASM : public QASMCommon {
   // to level scopeIndex.
   StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
   bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
-  // An assignment whose first token (the target's name) is token: E1 for no
-  // variable, E56 for a constant, E27 for an operator the type refuses.
-  bool ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token);
-  // The measure form "c = measure q;" of an assignment to the bit variable name;
-  // token is "measure".
-  bool AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& name);
   // Bit position of a bit variable followed through let aliases to the variable
   // and element that hold it (E18, E23 as GetVariableBit), and the write there.
   std::pair<QASMVariable*, uint64_t> LocateVariableBit(const QASMVariable* variable, uint64_t position);
@@ -352,6 +354,50 @@ class OpenQASM : public QASMCommon {
       std::function<bool(QuantumCircuit&, const CircuitGate&, std::span<const int64_t>, std::span<const double>)>;
   // Replaces the circuit for every gate this reader appends (tests record with it).
   GateCallHook gateCallHook;
+
+  // ---- Gate, measure, reset and let statements.
+  // The statement's first token is currentToken (kind, gateName its text); it
+  // reads the modifiers, the name, the parameters and the operands through ";".
+  bool ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::string& gateName);
+  // Reads the "ctrl", "negctrl", "inv" and "pow" prefix starting at firstWord;
+  // after a prefix the gate name is pushed back to be read again.
+  bool ParseGateModifiers(const std::string& firstWord, QASMToken& token, std::vector<GateModifier>& modifiers);
+  // A resolved call with its modifiers: controlled forms, repetitions, inverse.
+  bool ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call);
+  // DispatchGate with the gate methods' exceptions turned into E87 and a
+  // failure without a code of its own into E22.
+  bool DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate);
+  // token is the operand's name; the token after the operand is read again next.
+  QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
+  // token is "reset".
+  bool ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token);
+  // token is the qubit operand after "measure".
+  bool ExecuteMeasureStatement(QuantumCircuit& circuit, QASMToken& token);
+  // Measures position i of the qubit operand into position i of the bit
+  // variable, queueing each bit once in pendingMeasuredClbits (E22).
+  bool MeasurePairs(QuantumCircuit& circuit, const std::string& registerName,
+                    const std::vector<int64_t>& qubitPositions, const std::string& bitName,
+                    const std::vector<int64_t>& bitPositions, uint64_t tokenLength);
+  // An assignment whose first token (the target's name) is token: E1 for no
+  // variable, E56 for a constant, E27 for an operator the type refuses.
+  bool ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token);
+  // The measure form "c = measure q;" of an assignment to the bit variable
+  // targetName, token being "measure": the selected elements (none: nothing is
+  // measured; oneElement: one element selected as such) each take one qubit.
+  bool AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& targetName,
+                         const std::vector<int64_t>& selected, bool oneElement);
+  // "let" was the last token read; the alias goes to level scopeLevel.
+  bool ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel);
+  // token is the name after "gate": stores the body (E22 for a statement
+  // naming no known gate or the gate itself).
+  bool DefineGate(QuantumCircuit& circuit, QASMToken& token);
+  QASMUserGate* FindUserGate(const std::string& name);
+  // Every statement of the body, nested gates included, has an inverse (E95, E35).
+  bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
+  // Gate records dispatched and body statements expanded in this run: pow
+  // counts and nested user gates multiply, so the total is bounded (E23).
+  uint64_t gateApplications = 0;
+  bool CountGateApplication();
 
   // Sets errorCode and returns false.
   bool Fail(int32_t code);

@@ -129,7 +129,8 @@ void OpenQASM::SetVariableBit(QASMVariable* variable, uint64_t position, uint8_t
 }
 
 bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
-  QASMVariable* variable = token.kind == TokenIdentifier ? LookupVariable(token.text) : nullptr;
+  QASMVariable* variable =
+      token.kind == TokenIdentifier || token.kind == TokenE ? LookupVariable(token.text) : nullptr;
   if (variable == nullptr) return Fail(kIdentifierExpected, token.text.size());
   if (variable->isConst) return Fail(kConstant, token.text.size());
   const std::string name = token.text;
@@ -212,7 +213,11 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
   }
   ReadNext(*this, token);
 
-  if (type == QASMDataType::Bit && token.kind == TokenMeasure) return AssignMeasurement(circuit, token, name);
+  if (type == QASMDataType::Bit && token.kind == TokenMeasure) {
+    const std::vector<int64_t> measured = target.mode == TargetMode::Nothing ? std::vector<int64_t>{}
+                                                                              : ElementsOf(target);
+    return AssignMeasurement(circuit, token, name, measured, target.mode == TargetMode::OneElement);
+  }
   if (target.mode == TargetMode::Nothing) {
     // Nothing is written: the right-hand side is passed over, its ";" stays.
     while (token.kind != TokenSemicolon && token.kind != TokenEndOfInput) ReadNext(*this, token);

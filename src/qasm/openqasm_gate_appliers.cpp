@@ -22,11 +22,6 @@ struct PositionStep {
   std::vector<double> values;
 };
 
-size_t OperandCount(const OpenQASMGateWord& word) {
-  return word.gate != GateUnset ? GateKindOf(word.gate).qubits : word.operands;
-}
-
-size_t ValueCount(const OpenQASMGateWord& word) { return word.gate != GateUnset ? GateKindOf(word.gate).values : 0; }
 
 // Exactly `count` operands of one common, non-zero size, covering every listed qubit.
 bool HasOperandShape(const GateDefinition& gate, size_t count) {
@@ -77,11 +72,11 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
 bool OpenQASM::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
   // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
   const bool onEachQubit = word.route == GateRoute::OnEachQubit;
-  const size_t operands = onEachQubit ? 1 : OperandCount(word);
+  const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
   std::vector<double> values;
   if (!onEachQubit) {
     if (!HasOperandShape(gate, operands)) return Fail(73);
-    if (gate.parameters.size() != ValueCount(word)) return Fail(88);
+    if (gate.parameters.size() != WordValueCount(word)) return Fail(88);
     values = gate.parameters;
   }
   std::vector<PositionStep> steps;

@@ -17,72 +17,72 @@ namespace {
 using enum GateRoute;
 using enum WordInverse;
 
-// Token kind, route, gate row (GateUnset: the QASM 2 word's call), operands of
-// a gate without a row, and what "inv" does. u3 and U append the row u, as the
+// Token kind, route, gate row (GateUnset: the QASM 2 word's call) and what
+// "inv" does. u3 and U append the row u, as the
 // circuit's u3 method does; id appends i.
 constexpr std::array kWords = {
-    OpenQASMGateWord{TokenIdentifier, UserGate, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenE, UserGate, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenBarrier, Barrier, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenC3sqrtx, Operands, GateUnset, 4, Refused},
-    OpenQASMGateWord{TokenC3x, Operands, GateUnset, 4, Itself},
-    OpenQASMGateWord{TokenC4x, Operands, GateUnset, 5, Itself},
-    OpenQASMGateWord{TokenCcx, Operands, GateUnset, 3, Itself},
-    OpenQASMGateWord{TokenCh, Operands, GateCh, 0, GateTable},
-    OpenQASMGateWord{TokenCp, Operands, GateCp, 0, GateTable},
-    OpenQASMGateWord{TokenCrx, Operands, GateCrx, 0, GateTable},
-    OpenQASMGateWord{TokenCry, Operands, GateCry, 0, GateTable},
-    OpenQASMGateWord{TokenCrz, Operands, GateCrz, 0, GateTable},
-    OpenQASMGateWord{TokenCswap, Operands, GateUnset, 3, Itself},
-    OpenQASMGateWord{TokenCsx, Operands, GateCsx, 0, GateTable},
-    OpenQASMGateWord{TokenCu, Operands, GateCu, 0, GateTable},
-    OpenQASMGateWord{TokenCu1, Operands, GateCu1, 0, GateTable},
-    OpenQASMGateWord{TokenCu3, Operands, GateCu3, 0, GateTable},
-    OpenQASMGateWord{TokenCs, Operands, GateCs, 0, GateTable},
-    OpenQASMGateWord{TokenCsdg, Operands, GateCsdg, 0, GateTable},
-    OpenQASMGateWord{TokenCt, Operands, GateCt, 0, Refused},
-    OpenQASMGateWord{TokenCx, Operands, GateCx, 0, GateTable},
-    OpenQASMGateWord{TokenCxUpper, Operands, GateCx, 0, GateTable},
-    OpenQASMGateWord{TokenCy, Operands, GateCy, 0, GateTable},
-    OpenQASMGateWord{TokenCz, Operands, GateCz, 0, GateTable},
-    OpenQASMGateWord{TokenEcr, Operands, GateEcr, 0, GateTable},
-    OpenQASMGateWord{TokenDcx, Operands, GateDcx, 0, GateTable},
-    OpenQASMGateWord{TokenH, OnEachQubit, GateH, 0, GateTable},
-    OpenQASMGateWord{TokenId, OnEachQubit, GateI, 0, GateTable},
-    OpenQASMGateWord{TokenPhase, Operands, GateP, 0, GateTable},
-    OpenQASMGateWord{TokenRc3x, Operands, GateUnset, 4, Refused},
-    OpenQASMGateWord{TokenRccx, Operands, GateUnset, 3, Itself},
+    OpenQASMGateWord{TokenIdentifier, UserGate, GateUnset, Unread},
+    OpenQASMGateWord{TokenE, UserGate, GateUnset, Unread},
+    OpenQASMGateWord{TokenBarrier, Barrier, GateUnset, Unread},
+    OpenQASMGateWord{TokenC3sqrtx, Operands, GateUnset, Refused},
+    OpenQASMGateWord{TokenC3x, Operands, GateUnset, Itself},
+    OpenQASMGateWord{TokenC4x, Operands, GateUnset, Itself},
+    OpenQASMGateWord{TokenCcx, Operands, GateUnset, Itself},
+    OpenQASMGateWord{TokenCh, Operands, GateCh, GateTable},
+    OpenQASMGateWord{TokenCp, Operands, GateCp, GateTable},
+    OpenQASMGateWord{TokenCrx, Operands, GateCrx, GateTable},
+    OpenQASMGateWord{TokenCry, Operands, GateCry, GateTable},
+    OpenQASMGateWord{TokenCrz, Operands, GateCrz, GateTable},
+    OpenQASMGateWord{TokenCswap, Operands, GateUnset, Itself},
+    OpenQASMGateWord{TokenCsx, Operands, GateCsx, GateTable},
+    OpenQASMGateWord{TokenCu, Operands, GateCu, GateTable},
+    OpenQASMGateWord{TokenCu1, Operands, GateCu1, GateTable},
+    OpenQASMGateWord{TokenCu3, Operands, GateCu3, GateTable},
+    OpenQASMGateWord{TokenCs, Operands, GateCs, GateTable},
+    OpenQASMGateWord{TokenCsdg, Operands, GateCsdg, GateTable},
+    OpenQASMGateWord{TokenCt, Operands, GateCt, Refused},
+    OpenQASMGateWord{TokenCx, Operands, GateCx, GateTable},
+    OpenQASMGateWord{TokenCxUpper, Operands, GateCx, GateTable},
+    OpenQASMGateWord{TokenCy, Operands, GateCy, GateTable},
+    OpenQASMGateWord{TokenCz, Operands, GateCz, GateTable},
+    OpenQASMGateWord{TokenEcr, Operands, GateEcr, GateTable},
+    OpenQASMGateWord{TokenDcx, Operands, GateDcx, GateTable},
+    OpenQASMGateWord{TokenH, OnEachQubit, GateH, GateTable},
+    OpenQASMGateWord{TokenId, OnEachQubit, GateI, GateTable},
+    OpenQASMGateWord{TokenPhase, Operands, GateP, GateTable},
+    OpenQASMGateWord{TokenRc3x, Operands, GateUnset, Refused},
+    OpenQASMGateWord{TokenRccx, Operands, GateUnset, Itself},
     // A reset cannot be undone; the reset statement never sets the flag.
-    OpenQASMGateWord{TokenReset, Reset, GateUnset, 0, Refused},
-    OpenQASMGateWord{TokenRx, Operands, GateRx, 0, GateTable},
-    OpenQASMGateWord{TokenRxx, Operands, GateRxx, 0, GateTable},
-    OpenQASMGateWord{TokenRy, Operands, GateRy, 0, GateTable},
-    OpenQASMGateWord{TokenRz, Operands, GateRz, 0, GateTable},
-    OpenQASMGateWord{TokenRv, Operands, GateRv, 0, GateTable},
-    OpenQASMGateWord{TokenRyy, Operands, GateRyy, 0, GateTable},
-    OpenQASMGateWord{TokenRzx, Operands, GateRzx, 0, GateTable},
-    OpenQASMGateWord{TokenRzz, Operands, GateRzz, 0, GateTable},
-    OpenQASMGateWord{TokenS, OnEachQubit, GateS, 0, GateTable},
-    OpenQASMGateWord{TokenSdg, OnEachQubit, GateSdg, 0, GateTable},
-    OpenQASMGateWord{TokenSwap, Operands, GateSwap, 0, GateTable},
-    OpenQASMGateWord{TokenSx, OnEachQubit, GateSx, 0, GateTable},
-    OpenQASMGateWord{TokenSxdg, OnEachQubit, GateSxdg, 0, GateTable},
-    OpenQASMGateWord{TokenT, OnEachQubit, GateT, 0, GateTable},
-    OpenQASMGateWord{TokenTdg, OnEachQubit, GateTdg, 0, GateTable},
-    OpenQASMGateWord{TokenU, Operands, GateU, 0, GateTable},
-    OpenQASMGateWord{TokenUUpper, Operands, GateU, 0, GateTable},
-    OpenQASMGateWord{TokenU0, Operands, GateU0, 0, GateTable},
-    OpenQASMGateWord{TokenU1, Operands, GateU1, 0, GateTable},
-    OpenQASMGateWord{TokenU2, Operands, GateU2, 0, GateTable},
-    OpenQASMGateWord{TokenU3, Operands, GateU, 0, GateTable},
-    OpenQASMGateWord{TokenX, OnEachQubit, GateX, 0, GateTable},
-    OpenQASMGateWord{TokenY, OnEachQubit, GateY, 0, GateTable},
-    OpenQASMGateWord{TokenZ, OnEachQubit, GateZ, 0, GateTable},
-    OpenQASMGateWord{TokenIswap, Operands, GateIswap, 0, GateTable},
-    OpenQASMGateWord{TokenDelay, Delay, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenNop, Nop, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenGphase, GlobalPhase, GateUnset, 0, Unread},
-    OpenQASMGateWord{TokenR, Operands, GateR, 0, GateTable},
+    OpenQASMGateWord{TokenReset, Reset, GateUnset, Refused},
+    OpenQASMGateWord{TokenRx, Operands, GateRx, GateTable},
+    OpenQASMGateWord{TokenRxx, Operands, GateRxx, GateTable},
+    OpenQASMGateWord{TokenRy, Operands, GateRy, GateTable},
+    OpenQASMGateWord{TokenRz, Operands, GateRz, GateTable},
+    OpenQASMGateWord{TokenRv, Operands, GateRv, GateTable},
+    OpenQASMGateWord{TokenRyy, Operands, GateRyy, GateTable},
+    OpenQASMGateWord{TokenRzx, Operands, GateRzx, GateTable},
+    OpenQASMGateWord{TokenRzz, Operands, GateRzz, GateTable},
+    OpenQASMGateWord{TokenS, OnEachQubit, GateS, GateTable},
+    OpenQASMGateWord{TokenSdg, OnEachQubit, GateSdg, GateTable},
+    OpenQASMGateWord{TokenSwap, Operands, GateSwap, GateTable},
+    OpenQASMGateWord{TokenSx, OnEachQubit, GateSx, GateTable},
+    OpenQASMGateWord{TokenSxdg, OnEachQubit, GateSxdg, GateTable},
+    OpenQASMGateWord{TokenT, OnEachQubit, GateT, GateTable},
+    OpenQASMGateWord{TokenTdg, OnEachQubit, GateTdg, GateTable},
+    OpenQASMGateWord{TokenU, Operands, GateU, GateTable},
+    OpenQASMGateWord{TokenUUpper, Operands, GateU, GateTable},
+    OpenQASMGateWord{TokenU0, Operands, GateU0, GateTable},
+    OpenQASMGateWord{TokenU1, Operands, GateU1, GateTable},
+    OpenQASMGateWord{TokenU2, Operands, GateU2, GateTable},
+    OpenQASMGateWord{TokenU3, Operands, GateU, GateTable},
+    OpenQASMGateWord{TokenX, OnEachQubit, GateX, GateTable},
+    OpenQASMGateWord{TokenY, OnEachQubit, GateY, GateTable},
+    OpenQASMGateWord{TokenZ, OnEachQubit, GateZ, GateTable},
+    OpenQASMGateWord{TokenIswap, Operands, GateIswap, GateTable},
+    OpenQASMGateWord{TokenDelay, Delay, GateUnset, Unread},
+    OpenQASMGateWord{TokenNop, Nop, GateUnset, Unread},
+    OpenQASMGateWord{TokenGphase, GlobalPhase, GateUnset, Unread},
+    OpenQASMGateWord{TokenR, Operands, GateR, GateTable},
 };
 
 // The controlled phase of the csx sequence, through the multi-controlled phase
@@ -113,6 +113,28 @@ const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
   const auto* word = std::find_if(kWords.begin(), kWords.end(),
                                   [&](const OpenQASMGateWord& row) { return row.kind == kind; });
   return word == kWords.end() ? nullptr : &*word;
+}
+
+bool IsBuiltinGateSignatureKind(int32_t kind) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  return word != nullptr && (word->route == OnEachQubit || word->route == Operands);
+}
+
+bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits) {
+  if (!IsBuiltinGateSignatureKind(kind)) return false;
+  const OpenQASMGateWord& word = *FindOpenQASMGateWord(kind);
+  if (word.route == OnEachQubit) return parameters == 0 && qubits == 1;
+  return parameters == WordValueCount(word) && qubits == WordQubitCount(word);
+}
+
+size_t WordQubitCount(const OpenQASMGateWord& word) {
+  if (word.gate != GateUnset) return GateKindOf(word.gate).qubits;
+  const QASM2GateWord* qasm2Word = FindQASM2GateWord(word.kind);
+  return qasm2Word != nullptr ? static_cast<size_t>(qasm2Word->qubit_count()) : 0;
+}
+
+size_t WordValueCount(const OpenQASMGateWord& word) {
+  return word.gate != GateUnset ? GateKindOf(word.gate).values : 0;
 }
 
 CircuitGate WordGate(const OpenQASMGateWord& word) {

@@ -50,12 +50,22 @@ struct OpenQASMGateWord {
   int32_t kind;  // token kind
   GateRoute route;
   Gates gate;          // the row the word becomes; GateUnset when it is appended by its QASM 2 word's call
-  uint8_t operands;    // Operands route without a row: the number of operands
   WordInverse inverse;
 };
 
 // The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
+
+// A gate word that a program may define itself (a gate applier or a direct
+// gate method; not barrier, reset, delay, nop or gphase).
+bool IsBuiltinGateSignatureKind(int32_t kind);
+// Such a definition has the built-in's numbers of parameters and qubits.
+bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits);
+
+// Qubits and values of one application: the row's, or for a word without a row
+// its QASM 2 word's (the multi-qubit gates take no values).
+size_t WordQubitCount(const OpenQASMGateWord& word);
+size_t WordValueCount(const OpenQASMGateWord& word);
 
 // The gate a word's call appends before any modifier changes it.
 CircuitGate WordGate(const OpenQASMGateWord& word);

@@ -8,6 +8,7 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix {
 
@@ -116,8 +117,14 @@ bool RecordGateSignature(OpenQASM& reader) {
     reader.UngetString(token.text);
     return true;
   }
-  if (token.kind != TokenIdentifier) return reader.Fail(kIdentifierExpected, token.text.size());
-  if (!reader.ValidateNewIdentifier(token.text, false, false)) return reader.Fail(reader.errorCode, token.text.size());
+  // Other tools define built-in gates themselves: with the built-in's counts
+  // the definition is passed over and calls use the built-in.
+  const bool builtin = IsBuiltinGateSignatureKind(token.kind);
+  if (!builtin && token.kind != TokenIdentifier) return reader.Fail(kIdentifierExpected, token.text.size());
+  if (!builtin && !reader.ValidateNewIdentifier(token.text, false, false)) {
+    return reader.Fail(reader.errorCode, token.text.size());
+  }
+  const QASMToken nameToken = token;
   QASMUserGate gate;
   gate.name = token.text;
   const auto refuse = [&](int32_t code) {
@@ -155,6 +162,12 @@ bool RecordGateSignature(OpenQASM& reader) {
   }
   ReadNext(reader, token);
   reader.UngetString(token.text);
+  if (builtin) {
+    if (!MatchesBuiltinGateSignature(nameToken.kind, gate.parameterNames.size(), gate.qubitNames.size())) {
+      return reader.Fail(kIdentifierExpected, nameToken.text.size());
+    }
+    return true;
+  }
   reader.userGates.push_back(std::move(gate));
   return true;
 }

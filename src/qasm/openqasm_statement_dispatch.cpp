@@ -1,6 +1,7 @@
 // The statement pass: each statement is chosen by the kind of its first token
 // from the rows below; statements whose routines are not there yet fail with
 // E22 from their rows.
+#include <string>
 #include <vector>
 
 #include "circuit/quantum_circuit.hpp"
@@ -101,13 +102,6 @@ StatementResult Print(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& toke
   return From(reader.ExecutePrintStatement(circuit, token));
 }
 
-// A name that is a classical variable starts an assignment; other names are
-// gate and subroutine calls.
-StatementResult Identifier(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
-  if (reader.LookupVariable(token.text) != nullptr) return From(reader.ExecuteAssignment(circuit, token));
-  return NotAvailable(reader, circuit, token, level);
-}
-
 StatementResult SkipToSemicolon(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
   return From(reader.SkipStatement(token));
 }
@@ -141,6 +135,38 @@ StatementResult Output(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& tok
 
 StatementResult End(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::End; }
 
+StatementResult GateCall(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  reader.currentToken = token;
+  std::string gateName = token.text;
+  return From(reader.ExecuteGateCall(circuit, token.kind, gateName));
+}
+
+StatementResult Measure(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  return From(reader.ExecuteMeasureStatement(circuit, token));
+}
+
+StatementResult Reset(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return From(reader.ExecuteResetStatement(circuit, token));
+}
+
+StatementResult Let(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t level) {
+  return From(reader.ExecuteLetStatement(circuit, level));
+}
+
+StatementResult Gate(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  return From(reader.DefineGate(circuit, token));
+}
+
+// A user gate's name calls it; a subroutine call comes later; any other name
+// starts an assignment.
+StatementResult Name(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
+  if (reader.FindUserGate(token.text) != nullptr) return GateCall(reader, circuit, token, level);
+  if (reader.IsSubroutineName(token.text)) return NotAvailable(reader, circuit, token, level);
+  return From(reader.ExecuteAssignment(circuit, token));
+}
+
 // Rows of both levels. Kinds without a row are gate calls.
 const StatementRow kStatementRows[] = {
     {TokenCarriageReturn, Nothing}, {TokenLineFeed, Nothing}, {TokenSemicolon, Nothing},
@@ -153,28 +179,28 @@ const StatementRow kStatementRows[] = {
     {TokenBool, Scalar},
     {TokenArray, Array},
     {TokenPrint, Print},
-    {TokenLet, NotAvailable},
-    {TokenMeasure, NotAvailable}, {TokenReset, NotAvailable},
+    {TokenLet, Let},
+    {TokenMeasure, Measure}, {TokenReset, Reset},
     {TokenLeftBrace, NotAvailable},
     {TokenIf, NotAvailable}, {TokenSwitch, NotAvailable},
     {TokenFor, NotAvailable}, {TokenWhile, NotAvailable},
     {TokenBox, NotAvailable},
     // User gate calls, subroutine calls and assignments.
-    {TokenIdentifier, Identifier},
+    {TokenIdentifier, Name},
 };
 
 // Rows of the global level only.
 const StatementRow kGlobalRows[] = {
     {TokenOpenQasm, SkipToSemicolon}, {TokenQreg, SkipToSemicolon}, {TokenQubit, SkipToSemicolon},
     {TokenInclude, Include},
-    {TokenGate, NotAvailable},
+    {TokenGate, Gate},
     {TokenDef, NotAvailable},
     {TokenInput, Input}, {TokenOutput, Output},
     {TokenEnd, End},
 };
 
 // Gate calls: every kind without a row.
-const StatementHandler kGateCall = NotAvailable;
+const StatementHandler kGateCall = GateCall;
 
 template <size_t N>
 StatementHandler Find(const StatementRow (&rows)[N], int32_t kind) {
@@ -189,6 +215,7 @@ StatementHandler Find(const StatementRow (&rows)[N], int32_t kind) {
 bool OpenQASM::ExecuteStatements(QuantumCircuit& circuit) {
   RewindSource();
   executedInstructionCount = 0;
+  gateApplications = 0;
   bool result = false;
   QASMToken token;
   for (;;) {

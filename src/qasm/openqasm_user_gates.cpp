@@ -1,8 +1,276 @@
-#include "qasm/openqasm.hpp"
+// User-defined gates: a definition's body is stored as records (parameter texts
+// kept as text, formal qubits as argument references); a call evaluates the
+// texts with the call's values and dispatches every record.
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/qasm_source_set_aside.hpp"
 
 namespace zentrix {
 
-// Gate definitions come later; until then no user gate has a body to expand.
-bool OpenQASM::ExpandUserGate(QuantumCircuit&, const GateDefinition&, uint64_t) { return Fail(22); }
+namespace {
+
+constexpr int32_t kIdentifierExpected = 1;
+constexpr int32_t kUnexpectedEndOfFile = 6;
+constexpr int32_t kLeftBracketExpected = 10;
+constexpr int32_t kRightBracketExpected = 11;
+constexpr int32_t kNonNegativeIntegerExpected = 12;
+constexpr int32_t kInvalidInstruction = 22;
+constexpr int32_t kOutOfRange = 23;
+constexpr int32_t kGateNotFound = 24;
+constexpr int32_t kParameterMismatch = 25;
+constexpr int32_t kRecursiveGate = 35;
+constexpr int32_t kPhysicalQubitError = 78;
+constexpr int32_t kGenerationError = 87;
+constexpr int32_t kInverseUnsupported = 95;
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+bool IsGateKeyword(int32_t kind) { return kind >= TokenBarrier && kind <= TokenR; }
+
+// The leading decimal integer of a number token; false when there is none.
+bool LeadingInteger(const std::string& text, int64_t& value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    if (value > (INT64_MAX - (c - '0')) / 10) return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// Counts the definition's parameter and qubit lists up to "{" (token left on it).
+bool CountSignature(OpenQASM& reader, QASMToken& token, size_t& parameters, size_t& qubits) {
+  parameters = 0;
+  qubits = 0;
+  ReadNext(reader, token);
+  if (token.kind == TokenLeftParen) {
+    ReadNext(reader, token);
+    while (token.kind != TokenRightParen) {
+      if (token.kind == TokenEndOfInput) return false;
+      if (token.kind != TokenComma) ++parameters;
+      ReadNext(reader, token);
+    }
+    ReadNext(reader, token);
+  }
+  while (token.kind != TokenLeftBrace) {
+    if (token.kind == TokenEndOfInput) return false;
+    if (token.kind != TokenComma) ++qubits;
+    ReadNext(reader, token);
+  }
+  return true;
+}
+
+}  // namespace
+
+QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
+  for (QASMUserGate& gate : userGates) {
+    if (gate.name == name) return &gate;
+  }
+  return nullptr;
+}
+
+bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
+  if (token.kind == TokenCp) return SkipParenthesesAndBlock(token);
+  if (IsBuiltinGateSignatureKind(token.kind)) {
+    // Passed over whole when it has the built-in's counts: calls use the built-in.
+    const QASMToken name = token;
+    size_t parameters = 0;
+    size_t qubits = 0;
+    if (!CountSignature(*this, token, parameters, qubits)) return Fail(kUnexpectedEndOfFile);
+    if (!MatchesBuiltinGateSignature(name.kind, parameters, qubits)) {
+      return Fail(kIdentifierExpected, name.text.size());
+    }
+    return SkipBraceBlock(token);
+  }
+  if (token.kind != TokenIdentifier && token.kind != TokenE) return Fail(kIdentifierExpected, token.text.size());
+  QASMUserGate* gate = FindUserGate(token.text);
+  if (gate == nullptr) return Fail(kIdentifierExpected, token.text.size());
+  const std::string gateName = gate->name;
+  const std::vector<std::string> qubitNames = gate->qubitNames;
+  while (token.kind != TokenLeftBrace) {
+    if (token.kind == TokenEndOfInput) return Fail(kUnexpectedEndOfFile);
+    ReadNext(*this, token);
+  }
+  std::vector<GateDefinition> body;
+  ReadNext(*this, token);
+  for (;;) {
+    if (token.kind == TokenRightBrace || token.kind == TokenEndOfInput) break;
+    if (token.kind == TokenCommentOpen) {
+      if (!SkipBlockComment(token)) return false;
+      ReadNext(*this, token);
+      continue;
+    }
+    if (token.kind == TokenAt || token.kind == TokenPragma) {
+      if (!SkipLine(token)) return false;
+      ReadNext(*this, token);
+      continue;
+    }
+    // A gate that names no known gate, or itself, fails the definition.
+    const bool userGate = (token.kind == TokenIdentifier || token.kind == TokenE) && token.text != gateName &&
+                          FindUserGate(token.text) != nullptr;
+    if (!IsGateKeyword(token.kind) && !userGate) return Fail(kInvalidInstruction, token.text.size());
+    GateDefinition statement;
+    statement.kind = token.kind;
+    statement.gateName = token.text;
+    ReadNext(*this, token);
+    if (token.kind == TokenLeftParen) {
+      uint64_t depth = 1;
+      for (;;) {
+        ReadNext(*this, token);
+        if (token.kind == TokenEndOfInput) break;
+        if (token.kind == TokenLeftParen) ++depth;
+        if (token.kind == TokenRightParen && --depth == 0) break;
+        statement.parameterText += token.text + " ";
+      }
+      ReadNext(*this, token);
+    }
+    while (token.kind != TokenSemicolon && token.kind != TokenEndOfInput) {
+      const auto formal = std::find(qubitNames.begin(), qubitNames.end(), token.text);
+      if ((token.kind == TokenIdentifier || token.kind == TokenE) && formal != qubitNames.end()) {
+        statement.qubits.push_back(-(formal - qubitNames.begin()) - 1);
+      } else if (token.kind == TokenDollar || token.kind == TokenNumber) {
+        if (token.kind == TokenDollar) {
+          ReadNext(*this, token);
+          if (token.kind != TokenNumber) return Fail(kPhysicalQubitError, token.text.size());
+        }
+        int64_t qubit = 0;
+        if (!LeadingInteger(token.text, qubit)) return Fail(kNonNegativeIntegerExpected, token.text.size());
+        if (static_cast<uint64_t>(qubit) >= circuit.num_qubits) return Fail(kOutOfRange, token.text.size());
+        statement.qubits.push_back(qubit);
+      } else if ((token.kind == TokenIdentifier || token.kind == TokenE) && IsNameDeclared(token.text)) {
+        const std::string registerName = token.text;
+        const int64_t size = FindQubitRegisterSize(registerName);
+        ReadNext(*this, token);
+        int64_t element = 0;
+        if (token.kind == TokenLeftBracket) {
+          ReadNext(*this, token);
+          if (!LeadingInteger(token.text, element)) return Fail(kNonNegativeIntegerExpected, token.text.size());
+          if (element >= size) return Fail(kOutOfRange, token.text.size());
+          ReadNext(*this, token);
+          if (token.kind != TokenRightBracket) return Fail(kRightBracketExpected, token.text.size());
+        } else {
+          if (size > 1) return Fail(kLeftBracketExpected, token.text.size());
+          UngetString(token.text);
+        }
+        const OperandIndex qubit = ParseQubitOperand(circuit, registerName, static_cast<uint64_t>(element));
+        if (!qubit.ok) return false;
+        statement.qubits.push_back(qubit.index);
+      } else {
+        return Fail(kIdentifierExpected, token.text.size());
+      }
+      ReadNext(*this, token);
+      if (token.kind == TokenComma) ReadNext(*this, token);
+    }
+    body.push_back(std::move(statement));
+    if (token.kind == TokenEndOfInput) break;
+    ReadNext(*this, token);
+  }
+  // The body is complete: only now can calls use it.
+  gate = FindUserGate(gateName);
+  gate->body = std::move(body);
+  gate->definitionReached = true;
+  return true;
+}
+
+bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
+  if (depth >= kMaxNestingDepth) return Fail(kRecursiveGate);
+  for (const GateDefinition& statement : gate.body) {
+    if (statement.kind == TokenIdentifier || statement.kind == TokenE) {
+      const QASMUserGate* inner = FindUserGate(statement.gateName);
+      if (inner != nullptr && !HasInverseBody(*inner, depth + 1)) return false;
+      continue;
+    }
+    const OpenQASMGateWord* word = FindOpenQASMGateWord(statement.kind);
+    if (word != nullptr && word->inverse == WordInverse::Refused) return Fail(kInverseUnsupported);
+  }
+  return true;
+}
+
+bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position) {
+  const QASMUserGate* found = FindUserGate(call.gateName);
+  // A gate is known once the statement pass has read its definition.
+  if (found == nullptr || !found->definitionReached) return Fail(kGateNotFound);
+  // No definition runs during an expansion, so the table stays as it is.
+  const QASMUserGate& gate = *found;
+  if (gate.parameterNames.size() != call.parameters.size()) return Fail(kParameterMismatch);
+  if (gate.qubitNames.size() != call.operandSizes.size()) return Fail(kOutOfRange);
+  if (gate.body.empty()) return true;
+  // Gates that call each other end at the nesting bound instead of the native stack.
+  if (nestingDepth >= kMaxNestingDepth) return Fail(kRecursiveGate);
+  struct Level {
+    uint32_t& depth;
+    explicit Level(uint32_t& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level(nestingDepth);
+  // An inverse is refused whole, before anything is appended.
+  if (call.inverse && position == 0 && !HasInverseBody(gate, nestingDepth)) return false;
+
+  std::vector<std::unique_ptr<QASMVariable>> locals;
+  GateParameters parameters;
+  for (size_t k = 0; k < gate.parameterNames.size(); ++k) {
+    auto local = std::make_unique<QASMVariable>();
+    local->Initialize(QASMDataType::Float64, gate.parameterNames[k], false, {1}, 64);
+    local->Storage().SetFloat64(0, call.parameters[k]);
+    parameters.push_back(local.get());
+    locals.push_back(std::move(local));
+  }
+  // Parameter texts are read through currentToken; the caller's stays.
+  struct KeepToken {
+    QASMToken& current;
+    QASMToken kept;
+    ~KeepToken() { current = std::move(kept); }
+  } keepToken{currentToken, currentToken};
+  const size_t operands = call.operandSizes.size();
+  const size_t width = call.qubits.size() / operands;
+  const size_t count = gate.body.size();
+  for (size_t n = 0; n < count; ++n) {
+    if (!CountGateApplication()) return false;
+    const GateDefinition& statement = gate.body[call.inverse ? count - 1 - n : n];
+    GateDefinition record;
+    record.kind = statement.kind;
+    record.gateName = statement.gateName;
+    record.inverse = call.inverse;
+    if (!statement.parameterText.empty()) {
+      SourceSetAside setAside(*this, statement.parameterText);
+      QASMToken token;
+      ReadNext(*this, token);
+      while (token.kind != TokenEndOfInput) {
+        const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, parameters);
+        if (!value.ok) return false;
+        record.parameters.push_back(value.value);
+        ReadNext(*this, token);
+        if (token.kind == TokenComma) ReadNext(*this, token);
+      }
+    }
+    for (int64_t entry : statement.qubits) {
+      if (entry >= 0) {
+        record.qubits.push_back(entry);
+      } else {
+        const size_t argument = static_cast<size_t>(-(entry + 1));
+        if (argument >= operands) return Fail(kOutOfRange);
+        record.qubits.push_back(call.qubits[argument * width + position]);
+      }
+      record.operandSizes.push_back(1);
+    }
+    try {
+      if (!DispatchGate(circuit, record)) {
+        if (errorCode == 0) Fail(kInvalidInstruction);
+        return false;
+      }
+    } catch (const std::exception&) {
+      return Fail(kGenerationError);
+    }
+  }
+  return true;
+}
 
 }  // namespace zentrix

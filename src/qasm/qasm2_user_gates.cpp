@@ -5,45 +5,9 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/qasm_source_set_aside.hpp"
 
 namespace zentrix {
-
-namespace {
-
-// Sets the importer's source aside while a parameter text is read through a
-// scratch reader, and puts it back untouched (position, push-back, line counts,
-// line text) however the reading ends.
-class SourceSetAside {
- public:
-  SourceSetAside(QASMCommon& reader, const std::string& text)
-      : reader_(reader),
-        source_(std::move(reader.sourceReader)),
-        include_stack_(std::move(reader.includeStack)),
-        line_text_(reader.currentLineText),
-        line_ended_(reader.lineEnded) {
-    auto scratch = std::make_unique<QASMSourceReader>();
-    scratch->SetText(text);
-    reader_.includeStack.clear();
-    reader_.StartSource(std::move(scratch));
-  }
-  ~SourceSetAside() {
-    reader_.sourceReader = std::move(source_);
-    reader_.includeStack = std::move(include_stack_);
-    reader_.currentLineText = std::move(line_text_);
-    reader_.lineEnded = line_ended_;
-  }
-  SourceSetAside(const SourceSetAside&) = delete;
-  SourceSetAside& operator=(const SourceSetAside&) = delete;
-
- private:
-  QASMCommon& reader_;
-  std::unique_ptr<QASMSourceReader> source_;
-  std::deque<std::unique_ptr<QASMSourceReader>> include_stack_;
-  std::string line_text_;
-  bool line_ended_;
-};
-
-}  // namespace
 
 bool qasm2::EvaluateBodyParameters(const GateDefinition& body_statement, const UserGateDefinition& gate,
                                    const GateDefinition& call, GateDefinition& concrete) {
@@ -122,6 +86,10 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
   }
   if (call.parameters.size() != gate->parameter_names.size()) {
     error_code = 25;
+    return false;
+  }
+  if (call.qubits.size() != gate->qubit_names.size()) {
+    error_code = 23;  // refused whole, before any body statement appends a gate
     return false;
   }
   if (expansion_stack_.empty()) {

@@ -19,6 +19,7 @@ struct QASMUserGate {
   std::vector<std::string> parameterNames;
   std::vector<std::string> qubitNames;
   std::vector<GateDefinition> body;
+  bool definitionReached = false;  // the statement pass has read the body
 };
 
 // A formal parameter of a subroutine: the qubit entry or the variable template

@@ -168,3 +168,12 @@ def test_sync_run_refused_while_a_job_waits(backend):
         fresh.run(zx.QuantumCircuit(1, 1))
     for job in jobs:
         job.wait_for_final_state(wait=0.01)
+
+
+def test_condition_on_a_missing_classical_bit_fails_the_run(backend):
+    qc = zx.QuantumCircuit(2, 4)
+    qc.h(0)
+    qc.x(1).c_if(9, 1)
+    qc.measure(0, 0)
+    with pytest.raises(RuntimeError, match="^Invalid Classical Bit Index: 9$"):
+        backend.run(qc, shots=10)

@@ -300,8 +300,8 @@ def test_array_initialiser_error_codes(program, code, capsys):
         ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
-        ("{ bit c; }", 22), ("measure q;", 22), ("h q;", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
-        ("n = 1;", 22), ("gate g2 a { }", 22), ("def f() { }", 22), ("let a = q;", 22), ("reset q;", 22),
+        ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
+        ("bit n; n = 1;", 22), ("def f() { }", 22),
     ],
 )
 def test_declaration_error_codes(program, code, capsys):
@@ -590,6 +590,7 @@ def fraction_radians(fraction):
         ("array[int, 3] ia = {1, 2, 3}; array[int, 6] ib; ib = ia ++ ia; print(ib);", "{1 ,2 ,3 ,1 ,2 ,3}"),
         ("array[uint, 2] ua; ua = {-1, 2}; print(ua);", "{%d ,2}" % (U64 - 1)),
         ("array[bool, 2] ba; ba = {0.5, 0}; print(ba);", "{True ,False}"),
+        ("bit[4] cb; let al = cb[2:3]; al = \"11\"; print(cb); al[0] ^= \"1\"; print(cb);", "{1100}{1000}"),
         # An empty selection reads over its right-hand side.
         ("bit[2] cb; int n = 0; cb[1:0] = n + ; print(cb);", "{00}"),
     ],

@@ -33,36 +33,6 @@ size_t BytesOrMax(Count&& bytes) {
 const char* const kProbabilities = "probabilities";
 const char* const kDensityMatrix = "density matrix";
 
-// Probabilities and density matrices are those of the normalised state (a
-// truncated chain's norm drifts from 1), and a state with no usable total has none.
-template <class T>
-void Normalise(std::vector<double>& probabilities) {
-  double total = 0;
-  for (double p : probabilities) total += p;
-  RequireUsableWeightTotal(total);
-  const double divisor = NormalisingDivisor<T>(total);
-  if (divisor == 1.0) return;
-  for (double& p : probabilities) p = InPrecision<T>(p / divisor);
-}
-
-template <class T>
-void NormaliseTrace(std::vector<std::vector<std::complex<double>>>& rho) {
-  double trace = 0;
-  bool finite = true;
-  for (size_t x = 0; x < rho.size(); ++x) {
-    trace += rho[x][x].real();
-    for (const std::complex<double>& entry : rho[x]) finite = finite && std::isfinite(std::norm(entry));
-  }
-  RequireUsableWeightTotal(finite ? trace : std::nan(""));
-  const double divisor = NormalisingDivisor<T>(trace);
-  if (divisor == 1.0) return;
-  for (auto& row : rho) {
-    for (std::complex<double>& entry : row) {
-      entry = {InPrecision<T>(entry.real() / divisor), InPrecision<T>(entry.imag() / divisor)};
-    }
-  }
-}
-
 }  // namespace
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/classical_bits.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -82,21 +83,12 @@ long CpuCoreEngine<T>::GetClbit(size_t index) {
 
 template <class T>
 std::string CpuCoreEngine<T>::GetClbitsText() {
-  std::string text;
-  text.reserve(classicalBits.size());
-  for (size_t i = classicalBits.size(); i-- > 0;) text += classicalBits[i] == 1 ? '1' : '0';
-  return text;
+  return ClbitsText(classicalBits);
 }
 
 template <class T>
 std::string CpuCoreEngine<T>::GetClassicalRegisterText() {
-  std::string text;
-  text.reserve(classicalBits.size());
-  for (size_t i = classicalBits.size(); i-- > 0;) {
-    const long value = classicalBits[i];
-    text += value == 0 ? '0' : value == 1 ? '1' : value == -1 ? 'X' : '-';
-  }
-  return text;
+  return ClassicalRegisterText(classicalBits);
 }
 
 #define ZENTRIX_INSTANTIATE_MEASUREMENT(T)                                                   \

@@ -11,6 +11,7 @@
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
 #include "engine/cpu/state_norm.hpp"
+#include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/numeric_utilities.hpp"
 #include "foundation/exceptions.hpp"
@@ -18,17 +19,6 @@
 namespace zentrix {
 
 namespace {
-
-// Amplitudes are read out of the normalised state: truncations leave the chain's
-// norm a little away from 1. A norm that is zero or not finite is left as it is,
-// so such a state shows as what it is.
-template <class T>
-std::complex<double> Normalised(std::complex<T> value, double squaredNorm) {
-  const double divisor = NormalisingDivisor<T>(squaredNorm);
-  if (divisor == 1.0) return std::complex<double>(value.real(), value.imag());
-  const double scale = 1.0 / std::sqrt(divisor);
-  return {InPrecision<T>(value.real() * scale), InPrecision<T>(value.imag() * scale)};
-}
 
 template <class Derived>
 double SquaredNormInDouble(const Eigen::MatrixBase<Derived>& values) {
@@ -211,15 +201,7 @@ double CpuCoreEngine<T>::BackupSquaredNorm() const {
 
 template <class T>
 std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>& qubits) const {
-  if (qubits.empty()) throw RunTimeError("Invalid qubit list.");
-  std::vector<bool> seen(numQubits, false);
-  std::vector<size_t> positions;
-  positions.reserve(qubits.size());
-  for (size_t q : qubits) {
-    if (q >= numQubits || q >= state.QubitSequenceVector.size() || seen[q]) throw RunTimeError("Invalid qubit list.");
-    seen[q] = true;
-    positions.push_back(state.QubitSequenceVector[q]);
-  }
+  const std::vector<size_t> positions = zentrix::ListedPositions(qubits, numQubits, state.QubitSequenceVector);
   RequirePosition(*std::max_element(positions.begin(), positions.end()));
   return positions;
 }

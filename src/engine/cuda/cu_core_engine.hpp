@@ -1,4 +1,6 @@
 #pragma once
+#include <Eigen/Core>
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
@@ -81,23 +83,50 @@ class CuCoreEngine : public EngineClass {
   // Read-out (cu_state_readout.cpp).
   std::vector<std::complex<double>> GetStatevector() override;
 
-  // Built with the measurement, reports, queries, snapshots and loaders
-  // (cu_pending_operations.cpp); until then they throw NotImplemented.
-  void PrintQubitMaps(const std::string& prefix) override;
+  // List queries (cu_state_queries.cpp): the order restored first, the list
+  // refused with "Invalid qubit list." as the CPU engine refuses it, no site exchanged.
+  std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
+  void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) override;
+  void GetDensityMatrix(const std::vector<size_t>& qubits,
+                        std::vector<std::vector<std::complex<double>>>& out) override;
+  std::complex<double> GetAmplitude(const std::string& bits) override;
+  std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override;
+  // Bytes the contraction of the run first..last and its host copy hold at their peak;
+  // std::bad_alloc when they cannot be counted.
+  size_t RunBytes(size_t first, size_t last) const;
+  // Gapped lists: entries of the listed positions' marginal (the diagonal, or
+  // every entry row by row), the unlisted positions traced out by transfer
+  // matrices carried along the run; the bytes they need at their peak.
+  std::vector<std::complex<double>> TracedMarginal(const std::vector<size_t>& positions, bool diagonalOnly);
+  size_t TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const;
+  // The two slices of site p on the host, the bond on its left multiplied in,
+  // and the one on its right when p is last (and not the chain's end).
+  std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> HostSite(size_t p, size_t last);
+  // The run first..last contracted and read to the host; component c has position first + u in bit u.
+  std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> HostRun(size_t first, size_t last);
+
+  // Reports (cu_engine_reports.cpp). PrintQubitMaps writes QubitMapsText when
+  // the run is synchronous and not quiet.
+  void PrintQubitMaps(const std::string& title) override;
+  std::string QubitMapsText(const std::string& title) const;
   std::string GetMemoryUsageText() override;
   size_t GetMemoryUsage() override;
+
+  // Measurement and classical bits (cu_measurement.cpp).
   void ResetQubit(size_t position) override;
   void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) override;
   int MeasureQubit(size_t position, size_t endPosition) override;
   std::string GetClassicalRegisterText() override;
   long GetClbit(size_t index) override;
   std::string GetClbitsText() override;
-  std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) override;
-  void GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) override;
-  void GetDensityMatrix(const std::vector<size_t>& qubits,
-                        std::vector<std::vector<std::complex<double>>>& out) override;
-  std::complex<double> GetPauliExpectationValue(const std::vector<size_t>& qubits, const std::string& pauli) override;
-  std::complex<double> GetAmplitude(const std::string& bits) override;
+  // Squared norm of slice value of the site at position, weighed by both neighbouring bonds.
+  T SiteProbability(size_t position, size_t value);
+  // Identity two-site updates over the non-trivial bonds forward from forwardStart
+  // to forwardEnd and, unless sequential, backward from backStart.
+  void CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd);
+
+  // Built with the queries, snapshots and loaders (cu_pending_operations.cpp);
+  // until then they throw NotImplemented.
   EngineSnapshotBlock CreateSnapshot() override;
   void RestoreSnapshot(const EngineSnapshot& snapshot) override;
   void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
@@ -179,6 +208,10 @@ class CuCoreEngine : public EngineClass {
   std::vector<size_t> BackupQubitIndexVector;
   std::vector<size_t> BackupQubitSequenceVector;
 };
+
+// The GPU engine's memory text: "Core:<core> Backup:<backup> Reusable:<reusable>
+// Total:<MB>.<leftover bytes> MB".
+std::string CuMemoryUsageText(size_t core, size_t backup, size_t reusable);
 
 extern template class CuCoreEngine<float>;
 extern template class CuCoreEngine<double>;

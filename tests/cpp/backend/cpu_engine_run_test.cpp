@@ -22,6 +22,7 @@
 #include "backend_test_support.hpp"
 #include "circuit/gate_method_test_support.hpp"
 #include "engine/dense_reference.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix {
 namespace {
@@ -32,10 +33,13 @@ using testing::DenseState;
 using testing::MaxDistance;
 const std::complex<double> I(0.0, 1.0);
 
-std::shared_ptr<Result> RunOnCpu(QuantumCircuit& circuit, uint64_t shots, bool doublePrecision,
-                                 bool parallel = false, MeasurementDataFile* file = nullptr) {
+std::shared_ptr<Result> RunOn(const std::string& backend, QuantumCircuit& circuit, uint64_t shots,
+                              bool doublePrecision, bool parallel = false, MeasurementDataFile* file = nullptr) {
   testing::PrepareForRun(circuit, shots);
   RunSettings settings = testing::BackendRunSettings(doublePrecision);
+  settings.backend_name = backend;
+  // The GPU engine keeps its state to the end of every shot.
+  settings.transfer_to_cpu = false;
   settings.parallel_shots = parallel;
   settings.worker_threads = parallel ? 4 : 1;
   RunEngine engine = EngineRecordForRun(circuit, settings);
@@ -43,6 +47,11 @@ std::shared_ptr<Result> RunOnCpu(QuantumCircuit& circuit, uint64_t shots, bool d
   result->SetCircuit(&circuit);
   RunShotsIntoResult(engine, circuit, shots, *result, file);
   return result;
+}
+
+std::shared_ptr<Result> RunOnCpu(QuantumCircuit& circuit, uint64_t shots, bool doublePrecision,
+                                 bool parallel = false, MeasurementDataFile* file = nullptr) {
+  return RunOn("cedar_zentrix", circuit, shots, doublePrecision, parallel, file);
 }
 
 // Every count within five standard deviations of its expectation, and no
@@ -324,6 +333,56 @@ TEST(CpuEngineRun, DataFileLinesCarryThePreMeasurementAmplitude) {
     double re = 0, im = 0;
     fields >> re >> im;
     EXPECT_NEAR(std::hypot(re, im), 1 / std::sqrt(2.0), 1e-8) << line;
+  }
+}
+
+// The GPU engine on the host stand-in, run shot by shot through the same
+// driver: its results follow those of the CPU engine.
+// One shot gives an outcome of the distribution; a hundred follow it.
+void ExpectGpuShotsFollow(QuantumCircuit& circuit, const std::vector<double>& probabilities, bool doublePrecision) {
+  const auto one = RunOn("birch_zentrix", circuit, 1, doublePrecision)->get_counts();
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_GT(probabilities.at(std::stoul(one.begin()->first, nullptr, 2)), 1e-6) << one.begin()->first;
+  ExpectCountsFollow(RunOn("birch_zentrix", circuit, 100, doublePrecision)->get_counts(), probabilities, 100);
+}
+
+TEST(GpuEngineRun, BellGhzAndRandomCircuitsFollowTheCpuEngine) {
+  for (bool doublePrecision : {false, true}) {
+    SCOPED_TRACE(doublePrecision ? "double" : "float");
+    for (size_t qubits : {2u, 4u}) {
+      auto circuit = testing::MakeTestCircuit(qubits, qubits);
+      circuit->h(0);
+      for (size_t q = 1; q < qubits; ++q) circuit->cx(static_cast<int64_t>(q - 1), static_cast<int64_t>(q));
+      const auto cpu = RunOnCpu(*circuit, 1, doublePrecision)->get_statevector();
+      for (size_t q = 0; q < qubits; ++q) circuit->measure(static_cast<int64_t>(q), static_cast<int64_t>(q));
+      ExpectGpuShotsFollow(*circuit, Probabilities(cpu), doublePrecision);
+    }
+    for (int trial = 0; trial < 3; ++trial) {
+      auto [circuit, reference] = MakeRandomCircuit(77 + trial, 3 + trial, 30, doublePrecision);
+      const auto gpu = RunOn("birch_zentrix", *circuit, 1, doublePrecision)->get_statevector();
+      const auto cpu = RunOnCpu(*circuit, 1, doublePrecision)->get_statevector();
+      EXPECT_LT(MaxDistance(gpu, cpu), doublePrecision ? 1e-10 : 1e-5);
+      for (int64_t q = 0; q < 3 + trial; ++q) circuit->measure(q, q);
+      ExpectGpuShotsFollow(*circuit, Probabilities(cpu), doublePrecision);
+    }
+  }
+}
+
+// A condition on a classical bit the engine does not have fails the run before
+// the instruction runs, on either engine.
+TEST(EngineRun, ConditionsOnMissingClassicalBitsFailTheRun) {
+  for (const char* backend : {"cedar_zentrix", "birch_zentrix"}) {
+    SCOPED_TRACE(backend);
+    auto circuit = testing::MakeTestCircuit(2, 4);
+    circuit->h(0);
+    circuit->x(1)->c_if(int64_t{9}, 1);
+    circuit->measure(0, 0);
+    try {
+      RunOn(backend, *circuit, 1, true);
+      ADD_FAILURE() << "the run did not fail";
+    } catch (const RunTimeError& error) {
+      EXPECT_STREQ(error.what(), "Invalid Classical Bit Index: 9");
+    }
   }
 }
 

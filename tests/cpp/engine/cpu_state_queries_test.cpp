@@ -1,6 +1,7 @@
-// State queries of the CPU engine against a dense state-vector reference and
-// Qiskit: statevectors, amplitudes, probabilities, density matrices and Pauli
-// expectation values, on chains whose qubits were moved by distant gates.
+// State queries of both engines against a dense state-vector reference (and the
+// CPU engine's against Qiskit): statevectors, amplitudes, probabilities, density
+// matrices and Pauli expectation values, on chains whose qubits were moved by
+// distant gates; one table of lists and refusals for both engines.
 #include <gtest/gtest.h>
 #include <omp.h>
 
@@ -9,7 +10,9 @@
 #include <numeric>
 #include <sstream>
 
+#include "cu_engine_test_support.hpp"
 #include "engine_test_support.hpp"
+#include "host_leaf.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
@@ -23,6 +26,108 @@ template <class T>
 class CpuStateQueries : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CpuStateQueries, Precisions);
+
+// The queries both engines answer alike, with the same values and errors.
+template <class Engine>
+class StateQueries : public ::testing::Test {};
+template <class Engine>
+struct EngineOf;
+
+// Rotations about Y (or Z) of target controlled uniformly by the listed qubits:
+// angles[i] acts when control j holds bit j of i. Each control halves the list
+// between two CX gates, as X R(a) X = R(-a).
+template <class Engine>
+void UniformlyControlled(Engine& engine, const Qubits& controls, size_t target, const std::vector<double>& angles,
+                         bool aroundY) {
+  if (controls.empty()) {
+    const double a = angles[0];
+    Eigen::Matrix2cd rotation;
+    if (aroundY) {
+      rotation << std::cos(a / 2), -std::sin(a / 2), std::sin(a / 2), std::cos(a / 2);
+    } else {
+      rotation << std::polar(1.0, -a / 2), 0, 0, std::polar(1.0, a / 2);
+    }
+    ApplyOneQubit(engine, rotation, target);
+    return;
+  }
+  const size_t half = angles.size() / 2;
+  std::vector<double> sum(half);
+  std::vector<double> difference(half);
+  for (size_t i = 0; i < half; ++i) {
+    sum[i] = (angles[i] + angles[i + half]) / 2;
+    difference[i] = (angles[i] - angles[i + half]) / 2;
+  }
+  Eigen::Matrix4cd cx = Eigen::Matrix4cd::Zero();  // basis 2 * target + control
+  cx(0, 0) = cx(2, 2) = cx(1, 3) = cx(3, 1) = 1;
+  const Qubits rest(controls.begin(), controls.end() - 1);
+  UniformlyControlled(engine, rest, target, sum, aroundY);
+  ApplyTwoQubit(engine, cx, GateCu, controls.back(), target);
+  UniformlyControlled(engine, rest, target, difference, aroundY);
+  ApplyTwoQubit(engine, cx, GateCu, controls.back(), target);
+}
+
+// Prepares psi from |0...0> by gates alone (magnitudes qubit by qubit from the
+// highest, then the phases), for an engine that cannot take a statevector.
+template <class Engine>
+void PrepareByGates(Engine& engine, size_t n, const Amplitudes& psi) {
+  for (size_t k = n; k-- > 0;) {
+    Qubits controls;
+    for (size_t q = k + 1; q < n; ++q) controls.push_back(q);
+    std::vector<double> weights[2] = {std::vector<double>(size_t{1} << controls.size()),
+                                      std::vector<double>(size_t{1} << controls.size())};
+    for (size_t x = 0; x < psi.size(); ++x) weights[(x >> k) & 1u][x >> (k + 1)] += std::norm(psi[x]);
+    std::vector<double> angles(weights[0].size());
+    for (size_t i = 0; i < angles.size(); ++i) angles[i] = 2 * std::atan2(std::sqrt(weights[1][i]), std::sqrt(weights[0][i]));
+    UniformlyControlled(engine, controls, k, angles, true);
+  }
+  std::vector<double> phases(psi.size());
+  for (size_t x = 0; x < psi.size(); ++x) phases[x] = std::arg(psi[x]);
+  for (size_t k = 0; k < n; ++k) {
+    Qubits controls;
+    for (size_t q = k + 1; q < n; ++q) controls.push_back(q);
+    std::vector<double> angles(phases.size() / 2);
+    std::vector<double> common(phases.size() / 2);
+    for (size_t i = 0; i < angles.size(); ++i) {
+      angles[i] = phases[2 * i + 1] - phases[2 * i];
+      common[i] = (phases[2 * i] + phases[2 * i + 1]) / 2;
+    }
+    UniformlyControlled(engine, controls, k, angles, false);
+    phases.swap(common);
+  }
+  const std::complex<double> global = std::polar(1.0, phases[0]);
+  Eigen::Matrix2cd phase;
+  phase << global, 0, 0, global;
+  ApplyOneQubit(engine, phase, 0);
+}
+
+template <class T>
+struct EngineOf<CpuCoreEngine<T>> {
+  using Real = T;
+  static std::unique_ptr<CpuCoreEngine<T>> Make(size_t n) { return MakeEngine<T>(n); }
+  static std::unique_ptr<CpuCoreEngine<T>> Load(size_t n, const Amplitudes& psi) {
+    auto engine = std::make_unique<CpuCoreEngine<T>>(n, 0, 0.0, EngineRunSettings());
+    engine->SetStatevector(n, psi);
+    return engine;
+  }
+};
+template <class T>
+struct EngineOf<CuCoreEngine<T>> {
+  using Real = T;
+  static std::unique_ptr<CuCoreEngine<T>> Make(size_t n) { return MakeCuEngine<T>(n); }
+  static std::unique_ptr<CuCoreEngine<T>> Load(size_t n, const Amplitudes& psi) {
+    auto engine = MakeCuEngine<T>(n);
+    PrepareByGates(*engine, n, psi);
+    return engine;
+  }
+};
+using BothEngines =
+    ::testing::Types<CpuCoreEngine<float>, CpuCoreEngine<double>, CuCoreEngine<float>, CuCoreEngine<double>>;
+TYPED_TEST_SUITE(StateQueries, BothEngines);
+
+template <class Engine>
+auto ScrambledOn(size_t n, unsigned seed, size_t gates) {
+  return Scrambled(EngineOf<Engine>::Make(n), n, seed, gates);
+}
 
 // Qubit lists of every kind: ascending and consecutive, permuted, gapped, single.
 std::vector<Qubits> QubitLists(size_t n, std::mt19937_64& rng) {
@@ -63,10 +168,10 @@ double MaxDistance(const std::vector<double>& a, const std::vector<double>& b) {
   return worst;
 }
 
-TYPED_TEST(CpuStateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
+  using T = typename EngineOf<TypeParam>::Real;
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(n), 2 * n);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(n), 2 * n);
     if (n % 3 == 0) {
       // A pending layout is applied first by every query.
       Qubits layout(n);
@@ -92,10 +197,10 @@ TYPED_TEST(CpuStateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, MarginalsOfAnyQubitList) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, MarginalsOfAnyQubitList) {
+  using T = typename EngineOf<TypeParam>::Real;
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(100 + n), n + n / 2);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(100 + n), n + n / 2);
     std::mt19937_64 rng(n);
     for (const Qubits& qubits : QubitLists(n, rng)) {
       std::vector<double> probabilities = {7.0};  // replaced, not appended to
@@ -111,11 +216,11 @@ TYPED_TEST(CpuStateQueries, MarginalsOfAnyQubitList) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, PauliExpectationOfAnyQubitList) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, PauliExpectationOfAnyQubitList) {
+  using T = typename EngineOf<TypeParam>::Real;
   const char letters[] = {'I', 'X', 'Y', 'Z', 'y'};
   for (size_t n = 2; n <= 10; ++n) {
-    auto [engine, dense] = ScrambledState<T>(n, static_cast<unsigned>(200 + n), 2 * n);
+    auto [engine, dense] = ScrambledOn<TypeParam>(n, static_cast<unsigned>(200 + n), 2 * n);
     std::mt19937_64 rng(n);
     for (const Qubits& qubits : QubitLists(n, rng)) {
       std::string pauli;
@@ -132,11 +237,12 @@ TYPED_TEST(CpuStateQueries, PauliExpectationOfAnyQubitList) {
 }
 
 // Reference values from Qiskit's Statevector (tests/data/engine_queries/make_query_reference.py).
-TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, AgreeWithQiskit) {
+  using T = typename EngineOf<TypeParam>::Real;
   std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/engine_queries/query_reference.txt");
   ASSERT_TRUE(file.good()) << "missing tests/data/engine_queries/query_reference.txt";
-  std::unique_ptr<CpuCoreEngine<T>> engine;
+  std::unique_ptr<TypeParam> engine;
+  double tolerance = 0;
   size_t checked = 0;
   std::string line;
   while (std::getline(file, line)) {
@@ -151,8 +257,15 @@ TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
         in >> re >> im;
         a = {re, im};
       }
-      engine = std::make_unique<CpuCoreEngine<T>>(count, 0, 0.0, EngineRunSettings());
-      engine->SetStatevector(count, psi);
+      engine = EngineOf<TypeParam>::Load(count, psi);
+      // A state prepared by gates carries their rounding; every query value of it
+      // lies within twice the state's distance from those of psi.
+      double distance = 0;
+      const Amplitudes loaded = engine->GetStatevector();
+      for (size_t i = 0; i < psi.size(); ++i) distance += std::norm(loaded[i] - psi[i]);
+      distance = std::sqrt(distance);
+      ASSERT_LT(distance, 1e-3) << "state of " << count;
+      tolerance = kStateTolerance<T> + 2 * distance;
       continue;
     }
     Qubits qubits(count);
@@ -162,7 +275,7 @@ TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
       for (double& p : expected) in >> p;
       std::vector<double> probabilities;
       engine->GetProbabilities(qubits, probabilities);
-      EXPECT_LT(MaxDistance(probabilities, expected), kStateTolerance<T>) << line.substr(0, 40);
+      EXPECT_LT(MaxDistance(probabilities, expected), tolerance) << line.substr(0, 40);
     } else if (kind == "density") {
       std::vector<Amplitudes> expected(size_t{1} << count, Amplitudes(size_t{1} << count));
       for (auto& row : expected)
@@ -173,13 +286,13 @@ TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
         }
       DensityRows rho;
       engine->GetDensityMatrix(qubits, rho);
-      EXPECT_LT(MaxDistance(rho, expected), kStateTolerance<T>) << line.substr(0, 40);
+      EXPECT_LT(MaxDistance(rho, expected), tolerance) << line.substr(0, 40);
     } else {
       std::string label;
       double re = 0, im = 0;
       in >> label >> re >> im;
       EXPECT_LT(std::abs(engine->GetPauliExpectationValue(qubits, label) - std::complex<double>(re, im)),
-                kStateTolerance<T>)
+                tolerance)
           << line;
     }
     ++checked;
@@ -187,9 +300,8 @@ TYPED_TEST(CpuStateQueries, AgreeWithQiskit) {
   EXPECT_GT(checked, 40u);
 }
 
-TYPED_TEST(CpuStateQueries, BadQubitListsAreRefusedWithoutOutput) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(5, 7, 10);
+TYPED_TEST(StateQueries, BadQubitListsAreRefusedWithoutOutput) {
+  auto [engine, dense] = ScrambledOn<TypeParam>(5, 7, 10);
   struct Case {
     Qubits qubits;
     bool statevectorOnly;  // refused only by the statevector of a list
@@ -222,9 +334,9 @@ TYPED_TEST(CpuStateQueries, BadQubitListsAreRefusedWithoutOutput) {
   }
 }
 
-TYPED_TEST(CpuStateQueries, AmplitudeStringsAndTheBackupRule) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(3, 9, 6);
+TYPED_TEST(StateQueries, AmplitudeStringsAndTheBackupRule) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(3, 9, 6);
   struct Case {
     const char* bits;
     const char* message;
@@ -249,9 +361,38 @@ TYPED_TEST(CpuStateQueries, AmplitudeStringsAndTheBackupRule) {
   EXPECT_GT(std::abs(engine->GetAmplitude("000") - dense.amplitudes()[0]), 1e-3);
 }
 
-TYPED_TEST(CpuStateQueries, FloatResultsAreWidenedExactly) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(4, 10, 8);
+// On a chain in qubit order no list query exchanges a site: none makes a
+// decomposition (counted on the device stand-in), and the state stays as it was.
+TYPED_TEST(StateQueries, ListQueriesChangeNothingAndDecomposeNothing) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(6, 31, 10);
+  engine->RestoreQubitOrder();
+  const Amplitudes before = engine->GetStatevector();
+  auto decompositions = [] {
+    return host_leaf::CallCount(host_leaf::Call::SolverGesvd) + host_leaf::CallCount(host_leaf::Call::SolverGesvdj);
+  };
+  const size_t calls = decompositions();
+  std::mt19937_64 rng(6);
+  for (const Qubits& qubits : QubitLists(6, rng)) {
+    std::vector<double> probabilities;
+    engine->GetProbabilities(qubits, probabilities);
+    DensityRows rho;
+    engine->GetDensityMatrix(qubits, rho);
+    engine->GetPauliExpectationValue(qubits, std::string(qubits.size(), 'X'));
+    try {
+      engine->GetQubitsStatevector(qubits);
+    } catch (const RunTimeError&) {
+      // gapped lists are refused
+    }
+  }
+  EXPECT_EQ(decompositions(), calls);
+  EXPECT_EQ(engine->GetStatevector(), before);
+  EXPECT_LT(MaxDistance(before, dense.amplitudes()), kStateTolerance<T>);
+}
+
+TYPED_TEST(StateQueries, FloatResultsAreWidenedExactly) {
+  using T = typename EngineOf<TypeParam>::Real;
+  auto [engine, dense] = ScrambledOn<TypeParam>(4, 10, 8);
   std::vector<double> probabilities;
   engine->GetProbabilities({0, 1, 2, 3}, probabilities);
   const auto amplitudes = engine->GetStatevector();
@@ -264,10 +405,10 @@ TYPED_TEST(CpuStateQueries, FloatResultsAreWidenedExactly) {
 // The whole register of a 40-qubit GHZ state would need terabytes: refused before
 // anything is allocated (readouts name the size, the contraction itself is an
 // allocation failure), and the engine goes on answering.
-TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
-  using T = TypeParam;
+TYPED_TEST(StateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
+  using T = typename EngineOf<TypeParam>::Real;
   const size_t n = 40;
-  auto engine = MakeEngine<T>(n);
+  auto engine = EngineOf<TypeParam>::Make(n);
   engine->ApplyH(0);
   for (size_t q = 0; q + 1 < n; ++q) engine->ApplyCX(q, q + 1);
   Qubits all(n);
@@ -277,7 +418,9 @@ TYPED_TEST(CpuStateQueries, OversizedBlocksAreRefusedBeforeAllocating) {
   EXPECT_THROW(engine->GetProbabilities(all, probabilities), RunTimeError);
   EXPECT_THROW(engine->GetDensityMatrix(all, rho), RunTimeError);
   EXPECT_THROW(engine->GetQubitsStatevector(all), RunTimeError);
-  EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
+  if constexpr (std::is_same_v<TypeParam, CpuCoreEngine<T>>) {
+    EXPECT_THROW(engine->ContractRange(all), std::bad_alloc);
+  }
   EXPECT_TRUE(probabilities.empty());
 
   engine->GetProbabilities({n - 1, 0}, probabilities);

@@ -94,25 +94,9 @@ TYPED_TEST(CuEngineState, ANewEngineAndItsStartStates) {
 TYPED_TEST(CuEngineState, OperationsStillToComeNameThemselves) {
   using T = TypeParam;
   auto engine = MakeCuEngine<T>(2);
-  std::vector<double> probabilities;
-  std::vector<std::vector<std::complex<double>>> density;
   std::ofstream out;
   std::ifstream in;
   const std::pair<const char*, std::function<void()>> pending[] = {
-      {"PrintQubitMaps", [&] { engine->PrintQubitMaps(""); }},
-      {"GetMemoryUsageText", [&] { engine->GetMemoryUsageText(); }},
-      {"GetMemoryUsage", [&] { engine->GetMemoryUsage(); }},
-      {"ResetQubit", [&] { engine->ResetQubit(0); }},
-      {"Measurequbits", [&] { engine->Measurequbits({0}, {0}); }},
-      {"MeasureQubit", [&] { engine->MeasureQubit(0, 0); }},
-      {"GetClassicalRegisterText", [&] { engine->GetClassicalRegisterText(); }},
-      {"GetClbit", [&] { engine->GetClbit(0); }},
-      {"GetClbitsText", [&] { engine->GetClbitsText(); }},
-      {"GetQubitsStatevector", [&] { engine->GetQubitsStatevector({0}); }},
-      {"GetProbabilities", [&] { engine->GetProbabilities({0}, probabilities); }},
-      {"GetDensityMatrix", [&] { engine->GetDensityMatrix({0}, density); }},
-      {"GetPauliExpectationValue", [&] { engine->GetPauliExpectationValue({0}, "Z"); }},
-      {"GetAmplitude", [&] { engine->GetAmplitude("00"); }},
       {"CreateSnapshot", [&] { engine->CreateSnapshot(); }},
       {"SetStatevector", [&] { engine->SetStatevector(1, {1.0, 0.0}); }},
       {"CopyStateFromEngine", [&] { engine->CopyStateFromEngine(*engine); }},

@@ -67,12 +67,11 @@ void ApplyTwoQubit(Engine<T>& engine, const Eigen::Matrix4cd& gate, Gates kind, 
 
 // A random state of n qubits made by two-qubit gates on random pairs, near and
 // distant, so the chain's qubit order is scrambled; the same gates in the reference.
-template <class T>
-std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> ScrambledState(size_t n, unsigned seed, size_t gates,
-                                                                        size_t maxBondDimension = 64,
-                                                                        const RunSettings& settings = EngineRunSettings()) {
+// Engine is CpuCoreEngine or CuCoreEngine; engine holds n qubits in their start state.
+template <template <class> class Engine, class T>
+std::pair<std::unique_ptr<Engine<T>>, DenseState> Scrambled(std::unique_ptr<Engine<T>> engine, size_t n,
+                                                            unsigned seed, size_t gates) {
   std::mt19937_64 rng(seed);
-  auto engine = MakeEngine<T>(n, maxBondDimension, settings);
   DenseState dense(n);
   std::uniform_int_distribution<size_t> pick(0, n - 1);
   for (size_t g = 0; g < gates; ++g) {
@@ -84,6 +83,13 @@ std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> ScrambledState(size_t n
     dense.Apply(gate, a, b);
   }
   return {std::move(engine), std::move(dense)};
+}
+
+template <class T>
+std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> ScrambledState(size_t n, unsigned seed, size_t gates,
+                                                                        size_t maxBondDimension = 64,
+                                                                        const RunSettings& settings = EngineRunSettings()) {
+  return Scrambled(MakeEngine<T>(n, maxBondDimension, settings), n, seed, gates);
 }
 
 // Agreement expected of a state built by gates without truncation.

@@ -270,8 +270,8 @@ TEST_F(GateDispatchTest, EveryGateThenItsInverseIsTheIdentity) {
     if (word == nullptr) continue;
     if (word->route != GateRoute::Operands && word->route != GateRoute::OnEachQubit) continue;
     SCOPED_TRACE(QASMKeywordText(kind));
-    const size_t operands = word->gate != GateUnset ? GateKindOf(word->gate).qubits : word->operands;
-    const size_t values = word->gate != GateUnset ? GateKindOf(word->gate).values : 0;
+    const size_t operands = WordQubitCount(*word);
+    const size_t values = WordValueCount(*word);
     std::vector<int64_t> qubits;
     // Operands in an order that is not the circuit's, to catch a swapped pair.
     for (size_t k = 0; k < operands; ++k) qubits.push_back(static_cast<int64_t>(operands - 1 - k));

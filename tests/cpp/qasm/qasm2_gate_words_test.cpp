@@ -37,8 +37,8 @@ TEST(QASM2GateWords, AgreeWithTheOpenQASM3Words) {
     }
     if (word3->route == GateRoute::Operands) {
       EXPECT_EQ(word->application, QASM2Application::Fixed);
-      const size_t operands = word3->gate != GateUnset ? GateKindOf(word3->gate).qubits : word3->operands;
-      const size_t values = word3->gate != GateUnset ? GateKindOf(word3->gate).values : 0;
+      const size_t operands = WordQubitCount(*word3);
+      const size_t values = WordValueCount(*word3);
       EXPECT_EQ(static_cast<size_t>(word->qubit_count()), operands);
       EXPECT_EQ(static_cast<size_t>(word->param_count()), values);
     }

@@ -241,7 +241,7 @@ TEST(QASM2Import, UserGatesExpandWithTheirParametersAndQubits) {
   const std::string gates =
       "qreg q[3];\ncreg c[1];\ngate g(theta) a, b { cx a, b; rz(theta/2) b; }\n"
       "gate inner(alpha) a { rz(alpha*2) a; }\ngate outer(theta) a { inner(theta+1) a; }\n";
-  const auto circuit = Import(gates + "g(0.5) q[0], q[1];\nouter(0.5) q[2];\ng(1) q[1], q[0], q[2];\n"
+  const auto circuit = Import(gates + "g(0.5) q[0], q[1];\nouter(0.5) q[2];\ng(1) q[1], q[0];\n"
                                       "if (c == 1) g(0.5) q[0], q[1];\n");
   EXPECT_EQ(Calls(*circuit), (Strings{"cx 0 1", "rz 1", "rz 2", "cx 1 0", "rz 0", "cx 0 1 if c==1",
                                       "rz 1 if c==1"}));
@@ -249,6 +249,21 @@ TEST(QASM2Import, UserGatesExpandWithTheirParametersAndQubits) {
   EXPECT_EQ(params[1], std::vector<double>{0.25});
   EXPECT_EQ(params[2], std::vector<double>{3.0});
   EXPECT_EQ(params[4], std::vector<double>{0.5});
+
+  // A call with more or fewer qubits than the gate's arguments appends nothing.
+  for (const char* call : {"g(1) q[1], q[0], q[2];", "g(1) q[1];"}) {
+    auto importer = qasm2_test::RecordingImporter();
+    size_t appended = 0;
+    const auto record = importer->gate_word_hook;
+    importer->gate_word_hook = [&](QuantumCircuit& c, const QASM2GateWord& word, std::span<const int64_t> qubits,
+                                   std::span<const double> values) {
+      ++appended;
+      return record(c, word, qubits, values);
+    };
+    EXPECT_THROW(importer->ImportText(gates + call, "", "append", false), RunTimeError) << call;
+    EXPECT_EQ(importer->error_code, 23) << call;
+    EXPECT_EQ(appended, 0u) << call;
+  }
 
   EXPECT_EQ(RefuseText(gates + "g q[0], q[1];").code, 25);
   EXPECT_EQ(RefuseText(gates + "g(1, 2) q[0], q[1];").code, 25);

@@ -1,0 +1,154 @@
+// Measurement projects one site onto an outcome and re-splits the pairs around
+// it, so the bonds describe the collapsed state; outcomes go to classical bits.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
+#include "cuda/cuda_device.hpp"
+#include "engine/cuda/cu_core_engine.hpp"
+#include "engine/classical_bits.hpp"
+#include "engine/probability_weights.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// A fresh generator for every measurement, from the device and the clock.
+std::mt19937 FreshGenerator(std::random_device& device) {
+  using std::chrono::system_clock;
+  const auto nanoseconds = [] {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(system_clock::now().time_since_epoch()).count());
+  };
+  const uint64_t seconds = nanoseconds() / 1000000000u;
+  const uint64_t microseconds = nanoseconds() / 1000u;
+  const auto clock = static_cast<uint32_t>(seconds + microseconds);
+  return std::mt19937(static_cast<uint32_t>(device()) ^ clock);
+}
+
+}  // namespace
+
+template <class T>
+T CuCoreEngine<T>::SiteProbability(size_t position, size_t value) {
+  RequirePosition(position);
+  // A copy weighed by both neighbouring bonds; the stored site stays as it is.
+  Matrix weighed(*Sites[position]->GetSlice(value));
+  if (position > 0) weighed.MultiplyRowsByVector(Bonds[position - 1]->GetData());
+  if (position + 1 < NumQubits) weighed.MultiplyColumnsByVector(Bonds[position]->GetData());
+  Matrix squares(Context.get());
+  weighed.ElementwiseMultiply(weighed.Conjugate(), squares);
+  return squares.Sum().x;
+}
+
+template <class T>
+void CuCoreEngine<T>::CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd) {
+  // Kind 4 never reads the matrix. A bond of one value means the state factorises there.
+  const Matrix& identity = *Context->GetMatrix4x4();
+  for (size_t j = forwardStart; j < forwardEnd && Bonds[j]->GetSize() > 1; ++j) {
+    ApplyTwoSiteGate(j, j + 1, GateId, identity);
+  }
+  if (SequentialMeasure) return;
+  for (size_t j = backStart; j > 0 && Bonds[j - 1]->GetSize() != 1; --j) ApplyTwoSiteGate(j - 1, j, GateId, identity);
+}
+
+template <class T>
+int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
+  RequirePosition(position);
+  const ScopedCudaDevice current(device);
+  int outcome = 0;
+  T scale = T(1);
+  const uint64_t shotOffset = shotNumber - shotBase;
+  const bool guided = settings.guideEnabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
+  if (guided && position < guideStrings[shotOffset].size()) {
+    // The guide's last character belongs to position 0; the outcome is kept unscaled.
+    const std::string& guide = guideStrings[shotOffset];
+    outcome = guide[guide.size() - 1 - position] == '0' ? 0 : 1;
+  } else {
+    // The weights are divided by their total: a truncated chain need not have norm 1.
+    const T weights[2] = {SiteProbability(position, 0), SiteProbability(position, 1)};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
+    if (guided) {
+      // No guide character for this position: the more probable outcome, 1 on a tie.
+      outcome = p0 > T(1) - p0 ? 0 : 1;
+    } else {
+      std::mt19937 generator = FreshGenerator(RandomDevice);
+      outcome = p0 > UniformDistribution(generator) ? 0 : 1;
+    }
+    scale = T(1) / std::sqrt(weights[outcome]);
+  }
+  std::complex<T> diagonal[4] = {0, 0, 0, 0};
+  diagonal[outcome == 0 ? 0 : 3] = scale;
+  const Matrix projector(diagonal, 2, 2, Context.get());
+  Sites[position]->ApplyDiagonal(projector);
+  if (NumQubits > 1) CanonicalizeRange(position, position, std::min(endPosition, NumQubits - 1));
+  return outcome;
+}
+
+template <class T>
+void CuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
+  if (qubits.size() != clbits.size()) throw RunTimeError("Invalid classical bit list.");
+  if (std::any_of(clbits.begin(), clbits.end(), [&](size_t bit) { return bit >= ClassicalBits.size(); })) {
+    throw RunTimeError("Invalid classical bit list.");
+  }
+  // The first list entry of a qubit names its classical bit.
+  constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  std::vector<size_t> listIndexOf(NumQubits, kUnlisted);
+  for (size_t i = qubits.size(); i-- > 0;) {
+    if (qubits[i] >= NumQubits) throw RunTimeError("Invalid qubit list.");
+    listIndexOf[qubits[i]] = i;
+  }
+  // Measured in chain order, whatever the order of the list: each measurement's
+  // forward sweep ends at the next position to be measured.
+  std::vector<size_t> positions;
+  for (size_t p = 0; p < QubitIndexVector.size(); ++p) {
+    if (listIndexOf[QubitIndexVector[p]] != kUnlisted) positions.push_back(p);
+  }
+  for (size_t l = 0; l < positions.size(); ++l) {
+    const size_t end = l + 1 < positions.size() ? positions[l + 1] : NumQubits - 1;
+    const int outcome = MeasureQubit(positions[l], end);
+    ClassicalBits[clbits[listIndexOf[QubitIndexVector[positions[l]]]]] = outcome;
+  }
+}
+
+template <class T>
+void CuCoreEngine<T>::ResetQubit(size_t position) {
+  RequirePosition(position);
+  if (MeasureQubit(position, NumQubits - 1) == 1) {
+    const ScopedCudaDevice current(device);
+    Sites[position]->ApplyX();
+  }
+}
+
+template <class T>
+long CuCoreEngine<T>::GetClbit(size_t index) {
+  if (index >= ClassicalBits.size()) throw RunTimeError("Invalid classical bit list.");
+  return ClassicalBits[index];
+}
+
+template <class T>
+std::string CuCoreEngine<T>::GetClbitsText() {
+  return ClbitsText(ClassicalBits);
+}
+
+template <class T>
+std::string CuCoreEngine<T>::GetClassicalRegisterText() {
+  return ClassicalRegisterText(ClassicalBits);
+}
+
+#define ZENTRIX_INSTANTIATE_CU_MEASUREMENT(T)                                               \
+  template T CuCoreEngine<T>::SiteProbability(size_t, size_t);                             \
+  template void CuCoreEngine<T>::CanonicalizeRange(size_t, size_t, size_t);                \
+  template int CuCoreEngine<T>::MeasureQubit(size_t, size_t);                              \
+  template void CuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>); \
+  template void CuCoreEngine<T>::ResetQubit(size_t);                                       \
+  template long CuCoreEngine<T>::GetClbit(size_t);                                         \
+  template std::string CuCoreEngine<T>::GetClbitsText();                                   \
+  template std::string CuCoreEngine<T>::GetClassicalRegisterText();
+
+ZENTRIX_INSTANTIATE_CU_MEASUREMENT(float)
+ZENTRIX_INSTANTIATE_CU_MEASUREMENT(double)
+
+}  // namespace zentrix

@@ -1,0 +1,378 @@
+// Gate call statements: the modifier prefix, the call read by walking a small
+// grammar table, register operands expanded, and the modifiers applied before
+// the record reaches the dispatcher.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/openqasm_evaluation.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kUnexpectedEndOfFile = 6;
+constexpr int32_t kRightParenthesisExpected = 7;
+constexpr int32_t kNonNegativeIntegerExpected = 12;
+constexpr int32_t kInvalidParameter = 18;
+constexpr int32_t kArithmeticError = 19;
+constexpr int32_t kInvalidInstruction = 22;
+constexpr int32_t kOutOfRange = 23;
+constexpr int32_t kInvalidArrayIndex = 41;
+constexpr int32_t kInvalidQubitCount = 73;
+constexpr int32_t kMissingArguments = 76;
+constexpr int32_t kPhysicalQubitError = 78;
+constexpr int32_t kGenerationError = 87;
+constexpr int32_t kInvalidModifierSequence = 90;
+constexpr int32_t kTooManyControls = 91;
+constexpr int32_t kInvUnique = 92;
+constexpr int32_t kPowUnique = 93;
+constexpr int32_t kControlOperandMismatch = 94;
+constexpr int32_t kControlUnsupported = 96;
+
+// Grammar actions beside token kinds.
+constexpr int32_t kOperand = 109;
+constexpr int32_t kParameter = 111;
+constexpr int32_t kIndexExpression = 36;
+
+enum Node : uint8_t { N0, N1, N2, N3, N4, N5, N6, N7, N8, N9, Accept };
+
+struct GrammarEntry {
+  int32_t code;
+  Node next;
+};
+
+// Per node, the entries tried in order; TokenNone ends a node.
+constexpr GrammarEntry kGateCallGrammar[][4] = {
+    /* N0 */ {{kOperand, N1}, {TokenLeftParen, N2}, {TokenNone, Accept}},
+    /* N1 */ {{TokenSemicolon, Accept}, {TokenComma, N3}, {TokenLeftBracket, N4}, {TokenNone, Accept}},
+    /* N2 */ {{TokenRightParen, N3}, {kParameter, N5}, {TokenNone, Accept}},
+    /* N3 */ {{kOperand, N6}, {TokenNone, Accept}},
+    /* N4 */ {{kIndexExpression, N8}, {TokenNone, Accept}},
+    /* N5 */ {{TokenRightParen, N3}, {TokenComma, N7}, {TokenNone, Accept}},
+    /* N6 */ {{TokenLeftBracket, N4}, {TokenSemicolon, Accept}, {TokenComma, N3}, {TokenNone, Accept}},
+    /* N7 */ {{kParameter, N5}, {TokenNone, Accept}},
+    /* N8 */ {{TokenRightBracket, N9}, {TokenNone, Accept}},
+    /* N9 */ {{TokenSemicolon, Accept}, {TokenComma, N3}, {TokenNone, Accept}},
+};
+
+// The controlled form of a gate under one control.
+struct ControlledForm {
+  int32_t gate;
+  int32_t controlled;
+};
+
+constexpr ControlledForm kControlledForms[] = {
+    {TokenH, TokenCh},     {TokenPhase, TokenCp}, {TokenRx, TokenCrx}, {TokenRy, TokenCry},
+    {TokenRz, TokenCrz},   {TokenS, TokenCs},     {TokenSdg, TokenCsdg}, {TokenSx, TokenCsx},
+    {TokenT, TokenCt},     {TokenU, TokenCu},     {TokenU1, TokenCu1}, {TokenU3, TokenCu3},
+    {TokenX, TokenCx},     {TokenY, TokenCy},     {TokenZ, TokenCz},
+};
+
+// x under two, three and four controls.
+constexpr int32_t kMultiControlledX[] = {TokenCcx, TokenC3x, TokenC4x};
+
+int32_t ControlledKind(int32_t kind) {
+  for (const ControlledForm& form : kControlledForms) {
+    if (form.gate == kind) return form.controlled;
+  }
+  return TokenNone;
+}
+
+int32_t ModifierKind(const std::string& word) {
+  if (word == "ctrl") return TokenCtrl;
+  if (word == "negctrl") return TokenNegctrl;
+  if (word == "inv") return TokenInv;
+  if (word == "pow") return TokenPow;
+  return TokenNone;
+}
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+// The written modifiers summed as the checks read them.
+struct ModifierTotals {
+  uint64_t controls = 0;
+  uint64_t inv = 0;
+  uint64_t pow = 0;
+  bool powWritten = false;
+  uint64_t powProduct = 1;
+  size_t kinds[3] = {0, 0, 0};  // modifiers written of control, inv, pow kind
+};
+
+ModifierTotals TotalModifiers(const std::vector<GateModifier>& modifiers) {
+  ModifierTotals totals;
+  for (const GateModifier& modifier : modifiers) {
+    switch (modifier.kind) {
+      case TokenCtrl:
+      case TokenNegctrl:
+        totals.controls += modifier.count;
+        ++totals.kinds[0];
+        break;
+      case TokenInv:
+        totals.inv += modifier.count;
+        ++totals.kinds[1];
+        break;
+      default:
+        totals.pow += modifier.count;
+        totals.powWritten = true;
+        // Saturates: a repetition count that large fails on the circuit's size anyway.
+        totals.powProduct = modifier.count != 0 && totals.powProduct > UINT64_MAX / modifier.count
+                                ? UINT64_MAX
+                                : totals.powProduct * modifier.count;
+        ++totals.kinds[2];
+        break;
+    }
+  }
+  return totals;
+}
+
+}  // namespace
+
+bool OpenQASM::ParseGateModifiers(const std::string& firstWord, QASMToken& token,
+                                  std::vector<GateModifier>& modifiers) {
+  modifiers.clear();
+  bool wordRead = false;
+  std::string word = firstWord;
+  for (;;) {
+    const int32_t kind = ModifierKind(word);
+    if (kind == TokenNone) {
+      if (wordRead) UngetString(token.text);
+      return true;
+    }
+    ReadNext(*this, token);
+    uint64_t count = 1;
+    if (token.kind == TokenLeftParen) {
+      ReadNext(*this, token);
+      const EvaluationResult<double> value = EvaluateFloat64Expression(*this, nullptr, token, GateParameters{});
+      if (!value.ok) return Fail(kInvalidParameter, token.text.size());
+      if (!(value.value >= 0) || std::floor(value.value) != value.value || value.value >= 18446744073709551615.0) {
+        return Fail(kNonNegativeIntegerExpected, token.text.size());
+      }
+      count = static_cast<uint64_t>(value.value);
+      ReadNext(*this, token);
+      if (token.kind != TokenRightParen) return Fail(kRightParenthesisExpected, token.text.size());
+      ReadNext(*this, token);
+    }
+    if (token.kind == TokenAt) modifiers.push_back({kind, count});
+    ReadNext(*this, token);
+    wordRead = true;
+    word = token.text;
+  }
+}
+
+bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::string& gateName) {
+  QASMToken token = currentToken;
+  std::vector<GateModifier> modifiers;
+  if (!ParseGateModifiers(gateName, token, modifiers)) return false;
+  if (!modifiers.empty()) {
+    gateName = token.text;
+    kind = token.kind;
+    ReadNext(*this, token);  // the gate name again
+  }
+  ReadNext(*this, token);
+  if (token.kind == TokenEndOfInput) return false;
+
+  GateDefinition call;
+  const GateParameters none;
+  Node node = N0;
+  for (;;) {
+    const GrammarEntry* matched = nullptr;
+    for (const GrammarEntry& entry : kGateCallGrammar[node]) {
+      if (entry.code == TokenNone) break;
+      if (entry.code == kOperand) {
+        if ((token.kind == TokenIdentifier || token.kind == TokenE) && IsNameDeclared(token.text)) {
+          call.registerName = token.text;
+          call.operands.push_back({token.text, 0, false});
+          call.operandSizes.push_back(1);
+          call.operandIndexed.push_back(0);
+          matched = &entry;
+        } else if (token.kind == TokenDollar) {
+          ReadNext(*this, token);
+          const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, none);
+          if (!value.ok || !std::isfinite(value.value) || std::fabs(value.value) > 9.0e18) {
+            return Fail(kPhysicalQubitError, token.text.size());
+          }
+          BitLocation location;
+          try {
+            location = circuit.GetQubitName(static_cast<int64_t>(value.value));
+          } catch (const std::exception&) {
+            return Fail(kPhysicalQubitError, token.text.size());
+          }
+          call.registerName = location.register_name;
+          call.operands.push_back({location.register_name, location.index, true});
+          call.operandSizes.push_back(1);
+          call.operandIndexed.push_back(1);
+          matched = &entry;
+        }
+      } else if (entry.code == kParameter) {
+        const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, none);
+        if (!value.ok) return Fail(kArithmeticError, token.text.size());
+        call.parameters.push_back(value.value);
+        matched = &entry;
+      } else if (entry.code == kIndexExpression && node == N4) {
+        // An index set's "{" starts an index too.
+        if (token.kind != TokenLeftBrace &&
+            std::find(expressionStartKinds.begin(), expressionStartKinds.end(), token.kind) ==
+                expressionStartKinds.end()) {
+          continue;
+        }
+        UngetString(token.text);
+        QASMToken bracket{"[", TokenLeftBracket, 0};
+        const IndexOperand selected = ParseIndexOperand(&circuit, bracket, FindQubitRegisterSize(call.registerName));
+        if (!selected.ok) {
+          return Fail(selected.refusedIndex ? kInvalidArrayIndex : kNonNegativeIntegerExpected, bracket.text.size());
+        }
+        call.operands.pop_back();
+        call.operandSizes.pop_back();
+        call.operandIndexed.pop_back();
+        for (int64_t index : selected.indices) call.operands.push_back({call.registerName, index, true});
+        call.operandSizes.push_back(static_cast<int64_t>(selected.indices.size()));
+        call.operandIndexed.push_back(1);
+        UngetString("]");
+        matched = &entry;
+      } else if (token.kind == entry.code) {
+        matched = &entry;
+      }
+      if (matched != nullptr) break;
+    }
+    if (matched == nullptr) {
+      UngetString(token.text);
+      return Fail(kMissingArguments, token.text.size());
+    }
+    if (matched->next == Accept) break;
+    node = matched->next;
+    ReadNext(*this, token);
+    if (token.kind == TokenEndOfInput) return Fail(kUnexpectedEndOfFile);
+  }
+  errorCode = 0;
+  call.kind = kind;
+  call.gateName = gateName;
+  call.modifiers = modifiers;
+
+  // Whole registers become one reference per element.
+  std::vector<OperandRef> expanded;
+  size_t at = 0;
+  for (size_t n = 0; n < call.operandSizes.size(); ++n) {
+    const OperandRef& first = call.operands[at];
+    const int64_t size = FindQubitRegisterSize(first.registerName);
+    if (call.operandSizes[n] == 1 && call.operandIndexed[n] == 0 && size > 1) {
+      for (int64_t k = 0; k < size; ++k) expanded.push_back({first.registerName, k, true});
+      call.operandSizes[n] = size;
+      call.operandIndexed[n] = 1;
+      at += 1;
+      continue;
+    }
+    for (int64_t k = 0; k < call.operandSizes[n]; ++k) expanded.push_back(call.operands[at + k]);
+    at += static_cast<size_t>(call.operandSizes[n]);
+  }
+  call.operands = std::move(expanded);
+  for (const OperandRef& operand : call.operands) {
+    const OperandIndex qubit =
+        ParseQubitOperand(circuit, operand.registerName, static_cast<uint64_t>(operand.indexed ? operand.index : 0));
+    if (!qubit.ok) return false;
+    call.qubits.push_back(qubit.index);
+  }
+  return ApplyGateModifiers(circuit, call);
+}
+
+bool OpenQASM::CountGateApplication() {
+  if (++gateApplications > kMaxProgramElements) return Fail(kOutOfRange);
+  return true;
+}
+
+bool OpenQASM::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (!CountGateApplication()) return false;
+  try {
+    if (DispatchGate(circuit, gate)) return true;
+  } catch (const std::exception&) {
+    return Fail(kGenerationError);
+  }
+  // A kind without a handler leaves no code of its own.
+  if (errorCode == 0) Fail(kInvalidInstruction);
+  return false;
+}
+
+bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call) {
+  if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
+  const ModifierTotals totals = TotalModifiers(call.modifiers);
+  const size_t written = call.modifiers.size();
+  if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvUnique);
+  if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowUnique);
+  if (totals.controls != 0 && totals.kinds[0] != written) return Fail(kInvalidModifierSequence);
+  if (totals.controls > 4) return Fail(kTooManyControls);
+  if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlOperandMismatch);
+
+  // pow counts multiply; U to the power 0 is the identity.
+  if (totals.powWritten) {
+    if (totals.powProduct > kMaxProgramElements) return Fail(kOutOfRange);
+    for (uint64_t n = 0; n < totals.powProduct; ++n) {
+      if (!DispatchGuarded(circuit, call)) return false;
+    }
+    return true;
+  }
+  if (totals.inv > 0) {
+    call.inverse = totals.inv % 2 == 1;
+    return DispatchGuarded(circuit, call);
+  }
+  if (totals.controls == 0) return DispatchGuarded(circuit, call);
+
+  // Controls pair with the target position by position: one common size, or
+  // the X gates of negated controls would land on the wrong qubits.
+  const int64_t common = call.operandSizes.front();
+  for (int64_t size : call.operandSizes) {
+    if (size != common) return Fail(kInvalidQubitCount);
+  }
+  const auto width = static_cast<uint64_t>(common);
+  const auto flip = [&](std::vector<int64_t> qubits) {
+    GateDefinition x;
+    x.kind = TokenX;
+    x.gateName = "x";
+    x.operandSizes = {static_cast<int64_t>(qubits.size())};
+    x.qubits = std::move(qubits);
+    return DispatchGuarded(circuit, x);
+  };
+  if (totals.controls == 1) {
+    const int32_t controlled = IsControllableGateKind(call.kind) ? ControlledKind(call.kind) : TokenNone;
+    if (controlled == TokenNone) return Fail(kControlUnsupported);
+    // Only the first modifier says whether the one control is negated.
+    const bool negated = call.modifiers.front().kind == TokenNegctrl;
+    const std::vector<int64_t> controls(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
+    if (negated && !flip(controls)) return false;
+    // cu takes the global phase of the target as its fourth angle.
+    if (call.kind == TokenU) call.parameters.push_back(0.0);
+    call.kind = controlled;
+    call.gateName = std::string(QASMKeywordText(controlled));
+    if (!DispatchGuarded(circuit, call)) return false;
+    return !negated || flip(controls);
+  }
+  if (call.kind != TokenX) return Fail(kControlUnsupported);
+  const int32_t controlled = kMultiControlledX[totals.controls - 2];
+  const size_t operands = call.operandSizes.size();
+  for (uint64_t p = 0; p < width; ++p) {
+    std::vector<int64_t> negatedControls;
+    uint64_t j = 0;
+    for (const GateModifier& modifier : call.modifiers) {
+      for (uint64_t c = 0; c < modifier.count; ++c, ++j) {
+        if (modifier.kind == TokenNegctrl) negatedControls.push_back(call.qubits[width * j + p]);
+      }
+    }
+    GateDefinition position;
+    position.kind = controlled;
+    position.gateName = std::string(QASMKeywordText(controlled));
+    position.operandSizes.assign(operands, 1);
+    for (size_t k = 0; k < operands; ++k) position.qubits.push_back(call.qubits[width * k + p]);
+    if (!negatedControls.empty() && !flip(negatedControls)) return false;
+    if (!DispatchGuarded(circuit, position)) return false;
+    if (!negatedControls.empty() && !flip(negatedControls)) return false;
+  }
+  return true;
+}
+
+}  // namespace zentrix

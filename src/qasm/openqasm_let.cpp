@@ -1,0 +1,121 @@
+// The let statement: a new name for a concatenation of qubit selections, or of
+// Bit variable selections. The alias keeps pieces that name their targets by
+// level and slot; nothing is copied.
+#include <exception>
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/openqasm_evaluation.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kIdentifierExpected = 1;
+constexpr int32_t kInsufficientMemory = 3;
+constexpr int32_t kOutOfRange = 23;
+constexpr int32_t kQuantumRegisterExpected = 29;
+constexpr int32_t kAssignmentExpected = 53;
+constexpr int32_t kConcatenationExpected = 54;
+constexpr int32_t kBitRegisterExpected = 55;
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+// The level and slot of the innermost qubit entry, or Bit variable, of the name.
+bool FindTarget(const OpenQASM& reader, const std::string& name, bool qubits, IndexedName& piece, int64_t& size) {
+  for (size_t level = reader.scopes.size(); level-- > 0;) {
+    const QASMScope& scope = reader.scopes[level];
+    if (qubits) {
+      for (size_t slot = 0; slot < scope.qubitRegisters.size(); ++slot) {
+        if (scope.qubitRegisters[slot].name != name) continue;
+        piece = {name, static_cast<int32_t>(slot), static_cast<int64_t>(level), {}};
+        size = scope.qubitRegisters[slot].size;
+        return true;
+      }
+      continue;
+    }
+    for (size_t slot = 0; slot < scope.variables.size(); ++slot) {
+      const QASMVariable& variable = *scope.variables[slot];
+      if (variable.name != name || variable.dataType != QASMDataType::Bit) continue;
+      piece = {name, static_cast<int32_t>(slot), static_cast<int64_t>(level), {}};
+      size = static_cast<int64_t>(variable.elementCount);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel) {
+  QASMToken token;
+  ReadNext(*this, token);
+  if (token.kind != TokenIdentifier && token.kind != TokenE) return Fail(kIdentifierExpected, token.text.size());
+  if (!ValidateNewIdentifier(token.text, true, scopeLevel != 0)) return Fail(errorCode, token.text.size());
+  const std::string aliasName = token.text;
+  ReadNext(*this, token);
+  if (token.kind != TokenEquals) return Fail(kAssignmentExpected, token.text.size());
+  ReadNext(*this, token);
+
+  IndexedName piece;
+  int64_t size = 0;
+  bool qubitAlias = true;
+  if (!FindTarget(*this, token.text, true, piece, size)) {
+    qubitAlias = false;
+    // Neither a qubit register nor a Bit variable.
+    if (!FindTarget(*this, token.text, false, piece, size)) return Fail(kQuantumRegisterExpected, token.text.size());
+  }
+  std::vector<IndexedName> pieces;
+  uint64_t total = 0;
+  for (;;) {
+    ReadNext(*this, token);
+    if (token.kind == TokenLeftBracket) {
+      const IndexOperand selected = ParseIndexOperand(&circuit, token, size);
+      if (!selected.ok) return Fail(errorCode, token.text.size());
+      if (selected.indices.empty()) return Fail(kOutOfRange, token.text.size());
+      piece.indices = selected.indices;
+      ReadNext(*this, token);
+    } else {
+      for (int64_t k = 0; k < size; ++k) piece.indices.push_back(k);
+    }
+    // Index sets are taken as written: every position must lie inside the operand.
+    for (int64_t position : piece.indices) {
+      if (position < 0 || position >= size) return Fail(kOutOfRange, token.text.size());
+    }
+    total += piece.indices.size();
+    pieces.push_back(std::move(piece));
+    piece = {};
+    if (token.kind == TokenSemicolon) break;
+    if (token.kind != TokenIncrement) return Fail(kConcatenationExpected, token.text.size());
+    ReadNext(*this, token);
+    if (!FindTarget(*this, token.text, qubitAlias, piece, size)) {
+      return Fail(qubitAlias ? kQuantumRegisterExpected : kBitRegisterExpected, token.text.size());
+    }
+  }
+  if (total > kMaxProgramElements) return Fail(kOutOfRange, token.text.size());
+
+  QASMScope& scope = scopes[scopeLevel];
+  if (qubitAlias) {
+    QubitRegisterEntry entry;
+    entry.name = aliasName;
+    entry.size = static_cast<int64_t>(total);
+    entry.isAlias = true;
+    entry.aliasParts = std::move(pieces);
+    scope.qubitRegisters.push_back(std::move(entry));
+    return true;
+  }
+  auto variable = std::make_unique<QASMVariable>();
+  try {
+    variable->Initialize(QASMDataType::Bit, aliasName, false, {static_cast<int64_t>(total)}, 0);
+  } catch (const std::exception&) {
+    return Fail(kInsufficientMemory, token.text.size());
+  }
+  variable->isAlias = true;
+  variable->aliasParts = std::move(pieces);
+  scope.variables.push_back(std::move(variable));
+  return true;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,189 @@
+// The statements that end or restart a qubit's state: measure with an arrow,
+// the measure form of an assignment, and reset. Measurements only append
+// instructions and queue their bits; the values arrive when the circuit runs.
+#include <algorithm>
+#include <exception>
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/openqasm_evaluation.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kIdentifierExpected = 1;
+constexpr int32_t kSemicolonExpected = 9;
+constexpr int32_t kInvalidParameter = 18;
+constexpr int32_t kInvalidInstruction = 22;
+constexpr int32_t kInvalidOperator = 27;
+constexpr int32_t kClassicalRegisterExpected = 28;
+constexpr int32_t kQuantumRegisterExpected = 29;
+constexpr int32_t kInvalidArrayIndex = 41;
+constexpr int32_t kInsufficientData = 49;
+constexpr int32_t kConstantAssigned = 56;
+constexpr int32_t kRegisterSizeMismatch = 58;
+constexpr int32_t kArrowExpected = 64;
+
+// The assignment operators a Bit target accepts.
+constexpr int32_t kBitOperators[] = {TokenEquals,   TokenShiftLeftAssign, TokenShiftRightAssign,
+                                     TokenXorAssign, TokenOrAssign,        TokenAndAssign};
+
+void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+std::vector<int64_t> AllPositions(int64_t size) {
+  std::vector<int64_t> positions(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int64_t>(i);
+  return positions;
+}
+
+// The innermost Bit variable of the name, every level searched.
+const QASMVariable* FindBitVariable(const OpenQASM& reader, const std::string& name) {
+  for (auto level = reader.scopes.rbegin(); level != reader.scopes.rend(); ++level) {
+    for (const auto& variable : level->variables) {
+      if (variable->name == name && variable->dataType == QASMDataType::Bit) return variable.get();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+QubitRegisterOperand OpenQASM::ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token) {
+  QubitRegisterOperand operand;
+  const int64_t size = token.kind == TokenIdentifier || token.kind == TokenE ? FindQubitRegisterSize(token.text) : -1;
+  if (size < 0) {
+    Fail(kQuantumRegisterExpected, token.text.size());
+    return operand;
+  }
+  operand.registerName = token.text;
+  ReadNext(*this, token);
+  if (token.kind == TokenLeftBracket) {
+    const IndexOperand selected = ParseIndexOperand(&circuit, token, size);
+    operand.indices = selected.indices;
+    if (!selected.ok) return operand;
+    if (operand.indices.empty()) Fail(kInvalidArrayIndex, token.text.size());
+    operand.indexed = true;
+  } else {
+    UngetString(token.text);
+    operand.indices = AllPositions(size);
+  }
+  operand.ok = true;
+  return operand;
+}
+
+bool OpenQASM::ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token) {
+  if (token.kind != TokenReset) return Fail(kInvalidInstruction, token.text.size());
+  ReadNext(*this, token);
+  const QubitRegisterOperand operand = ParseQubitRegisterOperand(circuit, token);
+  if (!operand.ok) return false;
+  ReadNext(*this, token);  // the statement's end, not examined
+  if (operand.indices.empty()) return false;
+  for (int64_t index : operand.indices) {
+    const OperandIndex qubit = ParseQubitOperand(circuit, operand.registerName, static_cast<uint64_t>(index));
+    if (!qubit.ok) return Fail(kInvalidInstruction, token.text.size());
+    GateDefinition reset;
+    reset.registerName = operand.registerName;
+    reset.qubits = {qubit.index};
+    reset.kind = TokenReset;
+    reset.gateName = "reset";
+    if (!ApplyReset(circuit, reset)) return false;
+  }
+  return true;
+}
+
+bool OpenQASM::MeasurePairs(QuantumCircuit& circuit, const std::string& registerName,
+                            const std::vector<int64_t>& qubitPositions, const std::string& bitName,
+                            const std::vector<int64_t>& bitPositions, uint64_t tokenLength) {
+  for (size_t i = 0; i < qubitPositions.size(); ++i) {
+    const OperandIndex qubit = ParseQubitOperand(circuit, registerName, static_cast<uint64_t>(qubitPositions[i]));
+    if (!qubit.ok) return Fail(kInvalidInstruction, tokenLength);
+    const OperandIndex clbit = ParseBitOperand(circuit, bitName, static_cast<uint64_t>(bitPositions[i]));
+    if (!clbit.ok) return Fail(kInvalidInstruction, tokenLength);
+    if (std::find(pendingMeasuredClbits.begin(), pendingMeasuredClbits.end(), clbit.index) ==
+        pendingMeasuredClbits.end()) {
+      pendingMeasuredClbits.push_back(clbit.index);
+    }
+    bool measured = false;
+    try {
+      measured = circuit.measure(static_cast<uint64_t>(qubit.index), static_cast<uint64_t>(clbit.index), "") != nullptr;
+    } catch (const std::exception&) {
+      measured = false;
+    }
+    if (!measured) return Fail(kInvalidInstruction, tokenLength);
+  }
+  return true;
+}
+
+bool OpenQASM::ExecuteMeasureStatement(QuantumCircuit& circuit, QASMToken& token) {
+  const QubitRegisterOperand operand = ParseQubitRegisterOperand(circuit, token);
+  if (!operand.ok) return false;
+  ReadNext(*this, token);
+  if (token.kind != TokenRightArrow) return Fail(kArrowExpected, token.text.size());
+  ReadNext(*this, token);
+  if (token.kind != TokenIdentifier && token.kind != TokenE) {
+    return Fail(kClassicalRegisterExpected, token.text.size());
+  }
+  const QASMVariable* target = FindBitVariable(*this, token.text);
+  if (target == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
+  // A measurement would change a constant when the circuit runs.
+  if (target->isConst) return Fail(kConstantAssigned, token.text.size());
+  const std::string bitName = token.text;
+  std::vector<int64_t> bits;
+  ReadNext(*this, token);
+  if (token.kind == TokenLeftBracket) {
+    const IndexOperand selected = ParseIndexOperand(&circuit, token, static_cast<int64_t>(target->elementCount));
+    if (!selected.ok) return Fail(kInvalidArrayIndex, token.text.size());
+    bits = selected.indices;
+  } else {
+    UngetString(token.text);
+    bits = AllPositions(static_cast<int64_t>(target->elementCount));
+  }
+  if (operand.indices.size() != bits.size()) return Fail(kRegisterSizeMismatch, token.text.size());
+  if (bits.empty()) return false;
+  if (!MeasurePairs(circuit, operand.registerName, operand.indices, bitName, bits, token.text.size())) return false;
+  ReadNext(*this, token);
+  if (token.kind != TokenSemicolon) return Fail(kSemicolonExpected, token.text.size());
+  return true;
+}
+
+bool OpenQASM::AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& targetName,
+                                 const std::vector<int64_t>& selected, bool oneElement) {
+  enum class Mode { Nothing, OneElement, Elements };
+  const Mode mode = selected.empty() ? Mode::Nothing : oneElement ? Mode::OneElement : Mode::Elements;
+  // The measure form: any accepted operator acts as "=".
+  ReadNext(*this, token);
+  const std::string operandName = token.text;
+  if ((token.kind != TokenIdentifier && token.kind != TokenE) || !IsNameDeclared(operandName)) {
+    return Fail(kQuantumRegisterExpected, token.text.size());
+  }
+  if (FindBitVariable(*this, targetName) == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
+  const int64_t size = FindQubitRegisterSize(operandName);
+  std::vector<int64_t> positions;
+  ReadNext(*this, token);
+  if (token.kind == TokenLeftBracket) {
+    const IndexOperand index = ParseIndexOperand(&circuit, token, size);
+    if (!index.ok) return Fail(kInvalidArrayIndex, token.text.size());
+    positions = index.indices;
+    ReadNext(*this, token);
+  } else {
+    positions = AllPositions(size);
+  }
+  // The statement's ";" is consumed here; anything else is read again as what follows.
+  if (token.kind != TokenSemicolon) UngetString(token.text);
+  switch (mode) {
+    case Mode::Nothing:
+      return true;
+    case Mode::OneElement:
+      if (positions.size() != 1) return Fail(kInvalidParameter, token.text.size());
+      break;
+    case Mode::Elements:
+      if (positions.size() != selected.size()) return Fail(kInsufficientData, token.text.size());
+      break;
+  }
+  return MeasurePairs(circuit, operandName, positions, targetName, selected, token.text.size());
+}
+
+}  // namespace zentrix
