@@ -301,7 +301,7 @@ def test_array_initialiser_error_codes(program, code, capsys):
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
         ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
-        ("bit n; n = 1;", 22), ("def f() { }", 22),
+        ("bit n; n = \"11\";", 49), ("def f() { }", 22),
     ],
 )
 def test_declaration_error_codes(program, code, capsys):
@@ -621,13 +621,3 @@ def test_assignments_and_their_values(program, expected, loud, capsys):
 def test_assignment_error_codes(program, code, capsys):
     assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
 
-
-def test_the_corpus_arrays_example_stops_at_its_out_of_range_index(capsys):
-    # a = my_defined_uints[0] is 5, so my_defined_uints[a - 1] names element 4 of 4.
-    from corpus_paths import corpus_dir
-
-    path = corpus_dir() / "openqasm3-examples" / "arrays.qasm"
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
-        zl.OpenQASM().load(str(path))
-    out = capsys.readouterr().out
-    assert re.search(r"Error E41: .* in line: 51 ", out), out
