@@ -323,20 +323,39 @@ std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
     }
     return values;
   };
-  HostMatrix<T> running = ToHost(*sites[0]->GetSlice(valueAt[0]));
+  // Both components of every site are read: the amplitude takes the chosen one, and the
+  // chain's squared norm (the environment carried site by site, in double as the CPU
+  // engine computes it) divides it, so truncated states read as the CPU engine reads them.
+  Eigen::MatrixXcd environment = Eigen::MatrixXcd::Ones(1, 1);
+  auto carry = [&environment](const std::array<HostMatrix<T>, 2>& components, const std::vector<T>& right) {
+    Eigen::MatrixXcd next;
+    for (const HostMatrix<T>& component : components) {
+      Eigen::MatrixXcd weighted = component.template cast<std::complex<double>>();
+      for (Eigen::Index c = 0; c < weighted.cols(); ++c) weighted.col(c) *= static_cast<double>(right[static_cast<size_t>(c)]);
+      const Eigen::MatrixXcd term = weighted.adjoint() * environment * weighted;
+      next = next.size() == 0 ? term : Eigen::MatrixXcd(next + term);
+    }
+    environment = std::move(next);
+  };
+  const std::vector<T> trivial{T(1)};
+  std::array<HostMatrix<T>, 2> site = {ToHost(*sites[0]->GetSlice(0)), ToHost(*sites[0]->GetSlice(1))};
+  HostMatrix<T> running = site[valueAt[0]];
   if (running.rows() != 1) return cannotCalculate();
-  for (size_t p = 1; p < n; ++p) {
-    const std::vector<T> bond = bondValues(*bonds[p - 1]);
-    const HostMatrix<T> next = ToHost(*sites[p]->GetSlice(valueAt[p]));
-    if (bond.size() != static_cast<size_t>(running.cols()) || next.rows() != running.cols()) return cannotCalculate();
+  for (size_t p = 1; p <= n; ++p) {
+    // A state without a bond after its last position (an imported one) ends in the trivial bond.
+    const std::vector<T> bond = p - 1 < bonds.size() ? bondValues(*bonds[p - 1]) : trivial;
+    if (bond.size() != static_cast<size_t>(running.cols()) || bond.size() != static_cast<size_t>(site[0].cols()) ||
+        site[1].cols() != site[0].cols()) {
+      return cannotCalculate();
+    }
+    carry(site, bond);
     for (Eigen::Index c = 0; c < running.cols(); ++c) running.col(c) *= bond[static_cast<size_t>(c)];
-    running = (running * next).eval();
+    if (p == n) break;
+    site = {ToHost(*sites[p]->GetSlice(0)), ToHost(*sites[p]->GetSlice(1))};
+    if (site[valueAt[p]].rows() != running.cols()) return cannotCalculate();
+    running = (running * site[valueAt[p]]).eval();
   }
-  // A state without a bond after its last position (an imported one) ends in the trivial bond.
-  const std::vector<T> last = bonds.size() >= n ? bondValues(*bonds[n - 1]) : std::vector<T>{T(1)};
-  if (last.size() != static_cast<size_t>(running.cols())) return cannotCalculate();
-  for (Eigen::Index c = 0; c < running.cols(); ++c) running.col(c) *= last[static_cast<size_t>(c)];
-  return std::complex<double>(running(0, 0).real(), running(0, 0).imag());
+  return Normalised(running(0, 0), std::abs(environment.trace().real()));
 }
 
 template <class T>

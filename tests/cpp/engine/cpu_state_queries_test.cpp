@@ -103,7 +103,7 @@ void PrepareByGates(Engine& engine, size_t n, const Amplitudes& psi) {
 template <class T>
 struct EngineOf<CpuCoreEngine<T>> {
   using Real = T;
-  static std::unique_ptr<CpuCoreEngine<T>> Make(size_t n) { return MakeEngine<T>(n); }
+  static std::unique_ptr<CpuCoreEngine<T>> Make(size_t n, size_t cap = 64) { return MakeEngine<T>(n, cap); }
   static std::unique_ptr<CpuCoreEngine<T>> Load(size_t n, const Amplitudes& psi) {
     auto engine = std::make_unique<CpuCoreEngine<T>>(n, 0, 0.0, EngineRunSettings());
     engine->SetStatevector(n, psi);
@@ -113,7 +113,7 @@ struct EngineOf<CpuCoreEngine<T>> {
 template <class T>
 struct EngineOf<CuCoreEngine<T>> {
   using Real = T;
-  static std::unique_ptr<CuCoreEngine<T>> Make(size_t n) { return MakeCuEngine<T>(n); }
+  static std::unique_ptr<CuCoreEngine<T>> Make(size_t n, size_t cap = 64) { return MakeCuEngine<T>(n, cap); }
   static std::unique_ptr<CuCoreEngine<T>> Load(size_t n, const Amplitudes& psi) {
     auto engine = MakeCuEngine<T>(n);
     PrepareByGates(*engine, n, psi);
@@ -363,6 +363,23 @@ TYPED_TEST(StateQueries, AmplitudeStringsAndTheBackupRule) {
 
 // On a chain in qubit order no list query exchanges a site: none makes a
 // decomposition (counted on the device stand-in), and the state stays as it was.
+// A chain truncated at bond 2 no longer has norm 1: its amplitudes are read out of
+// the normalised state, so their squares sum to 1 on both engines.
+TYPED_TEST(StateQueries, AmplitudesOfATruncatedChainAreThoseOfTheNormalisedState) {
+  using T = typename EngineOf<TypeParam>::Real;
+  const size_t n = 6;
+  auto [engine, dense] = Scrambled(EngineOf<TypeParam>::Make(n, 2), n, 11, 30);
+  double total = 0;
+  for (size_t i = 0; i < (size_t{1} << n); ++i) total += std::norm(engine->GetAmplitude(BasisText(i, n)));
+  EXPECT_NEAR(total, 1.0, (std::is_same_v<T, double> ? 1e-12 : 1e-5));
+  // The truncation did happen: the state is not the reference one.
+  std::complex<double> overlap = 0;
+  for (size_t i = 0; i < (size_t{1} << n); ++i) {
+    overlap += std::conj(dense.amplitudes()[i]) * engine->GetAmplitude(BasisText(i, n));
+  }
+  EXPECT_LT(std::abs(overlap), 0.999);
+}
+
 TYPED_TEST(StateQueries, ListQueriesChangeNothingAndDecomposeNothing) {
   using T = typename EngineOf<TypeParam>::Real;
   auto [engine, dense] = ScrambledOn<TypeParam>(6, 31, 10);
