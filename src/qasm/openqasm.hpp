@@ -287,6 +287,10 @@ class OpenQASM : public QASMCommon {
   // to level scopeIndex.
   StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
   bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
+  // Bit position of a bit variable followed through let aliases to the variable
+  // and element that hold it (E18, E23 as GetVariableBit), and the write there.
+  std::pair<QASMVariable*, uint64_t> LocateVariableBit(const QASMVariable* variable, uint64_t position);
+  void SetVariableBit(QASMVariable* variable, uint64_t position, uint8_t bit);
 
   // ---- Classical declarations, entered after their keyword. circuit is null
   // in the pre-scan. The statement token is statementToken.
@@ -374,9 +378,14 @@ class OpenQASM : public QASMCommon {
   bool MeasurePairs(QuantumCircuit& circuit, const std::string& registerName,
                     const std::vector<int64_t>& qubitPositions, const std::string& bitName,
                     const std::vector<int64_t>& bitPositions, uint64_t tokenLength);
-  // token is the target's name. Only the measure form of a Bit target is read;
-  // the other assignments fail with E22.
+  // An assignment whose first token (the target's name) is token: E1 for no
+  // variable, E56 for a constant, E27 for an operator the type refuses.
   bool ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token);
+  // The measure form "c = measure q;" of an assignment to the bit variable
+  // targetName, token being "measure": the selected elements (none: nothing is
+  // measured; oneElement: one element selected as such) each take one qubit.
+  bool AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& targetName,
+                         const std::vector<int64_t>& selected, bool oneElement);
   // "let" was the last token read; the alias goes to level scopeLevel.
   bool ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel);
   // token is the name after "gate": stores the body (E22 for a statement

@@ -146,6 +146,58 @@ BitArray ParseBitStringRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit
 // Bit strings longer than QASMCommon::kMaxProgramElements are refused (E23).
 void CheckBitStringWidth(OpenQASM& reader, uint64_t width);
 
+// ---- angle evaluator: operands in radians (integers as raw fractions),
+// results angles of size 64; bitwise operators and "++" refused (E48).
+EvaluationResult<AngleValue> EvaluateAngleExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                                     const GateParameters& gateParameters);
+AngleValue ParseAngleLogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleBitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleBitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleAdditiveShift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleMultiplicative(OpenQASM& reader, QuantumCircuit* circuit,
+                                    const GateParameters& gateParameters);
+AngleValue ParseAnglePower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+AngleValue ParseAngleRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
+                                     const GateParameters& gateParameters);
+
+// The angle's unary minus: the negated radians at the angle's own period and size.
+AngleValue NegateAngle(const AngleValue& angle);
+
+// ---- array evaluators: lists of the selected elements of variables, joined
+// by "++" (equal recorded shapes, first dimensions summed); every other
+// operator is refused (E48). A failure gives an empty list.
+EvaluationResult<std::vector<Complex128>> EvaluateComplexArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                         QASMToken& token,
+                                                                         const GateParameters& gateParameters);
+EvaluationResult<std::vector<double>> EvaluateScalarArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                    QASMToken& token,
+                                                                    const GateParameters& gateParameters);
+EvaluationResult<std::vector<AngleValue>> EvaluateAngleArrayExpression(OpenQASM& reader, QuantumCircuit* circuit,
+                                                                       QASMToken& token,
+                                                                       const GateParameters& gateParameters);
+
+// Stores x as element i of an int, uint, float, bool or angle variable, converted
+// for its type (integers through the reader's conversions, bools non-zero, angles
+// from radians); other types throw std::runtime_error.
+void StoreDoubleElement(QASMVariable& variable, uint64_t i, double x);
+
+// ---- bool evaluator: operands become bools (non-zero is true); ordering
+// comparisons, arithmetic and the numeric built-ins are refused (E48).
+EvaluationResult<bool> EvaluateBoolExpression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
+                                              const GateParameters& gateParameters);
+bool ParseBoolLogicalAndBitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolBitXorAndEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolShift(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolPower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+bool ParseBoolPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);
+
 // ---- What the primaries share.
 
 // The operand a name designates: a literal-looking name's value, or a variable
@@ -158,6 +210,7 @@ struct NameOperand {
   Selection selection = Selection::None;
   uint64_t element = 0;            // the element read (Single: the position)
   std::vector<int64_t> positions;  // Multi: element or bit positions
+  bool bitSelection = false;       // positions are bits of an int, uint or angle element
 };
 
 // The name case common to every primary, from the name token to the token

@@ -149,37 +149,10 @@ bool OpenQASM::ExecuteMeasureStatement(QuantumCircuit& circuit, QASMToken& token
   return true;
 }
 
-bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
-  QASMVariable* variable =
-      token.kind == TokenIdentifier || token.kind == TokenE ? LookupVariable(token.text) : nullptr;
-  if (variable == nullptr) return Fail(kIdentifierExpected, token.text.size());
-  if (variable->isConst) return Fail(kConstantAssigned, token.text.size());
-  // Only the measure form of a Bit target is read here; every other assignment
-  // comes with the classical evaluators.
-  if (variable->dataType != QASMDataType::Bit) return Fail(kInvalidInstruction, token.text.size());
-  const std::string targetName = token.text;
-  enum class Mode { Nothing, OneElement, Elements } mode;
-  std::vector<int64_t> selected;
-  ReadNext(*this, token);
-  if (token.kind == TokenLeftBracket) {
-    const IndexOperand index = ParseIndexOperand(&circuit, token, static_cast<int64_t>(variable->elementCount));
-    if (!index.ok) return Fail(index.refusedIndex ? kInvalidArrayIndex : kInvalidParameter, token.text.size());
-    selected = index.indices;
-    mode = selected.empty() ? Mode::Nothing : selected.size() == 1 ? Mode::OneElement : Mode::Elements;
-    ReadNext(*this, token);
-  } else if (variable->dimensions == std::vector<int64_t>{1}) {
-    selected = {0};
-    mode = Mode::OneElement;
-  } else {
-    selected = AllPositions(static_cast<int64_t>(variable->elementCount));
-    mode = Mode::Elements;
-  }
-  if (std::find(std::begin(kBitOperators), std::end(kBitOperators), token.kind) == std::end(kBitOperators)) {
-    return Fail(kInvalidOperator, token.text.size());
-  }
-  ReadNext(*this, token);
-  if (token.kind != TokenMeasure) return Fail(kInvalidInstruction, token.text.size());
-
+bool OpenQASM::AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, const std::string& targetName,
+                                 const std::vector<int64_t>& selected, bool oneElement) {
+  enum class Mode { Nothing, OneElement, Elements };
+  const Mode mode = selected.empty() ? Mode::Nothing : oneElement ? Mode::OneElement : Mode::Elements;
   // The measure form: any accepted operator acts as "=".
   ReadNext(*this, token);
   const std::string operandName = token.text;

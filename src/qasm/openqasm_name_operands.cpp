@@ -140,6 +140,7 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
     if (!bits.indices.empty()) {
       operand.selection = NameOperand::Selection::Multi;
       operand.positions = bits.indices;
+      operand.bitSelection = true;
     }
     reader.NextToken();
   } else {
@@ -159,6 +160,7 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
       if (!bits.ok) RaiseIndexFailure(reader, bits);
       operand.selection = bits.indices.empty() ? NameOperand::Selection::None : NameOperand::Selection::Multi;
       operand.positions = bits.indices;
+      operand.bitSelection = !bits.indices.empty();
       reader.NextToken();
     }
   }

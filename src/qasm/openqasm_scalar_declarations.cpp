@@ -58,20 +58,6 @@ QASMDataType TypeOf(ScalarKind kind, uint64_t width) {
   }
 }
 
-// Stores x, converted for the variable's type, as element i.
-void StoreDouble(QASMVariable& variable, uint64_t i, double x) {
-  ClassicalArray& storage = variable.Storage();
-  switch (variable.dataType) {
-    case QASMDataType::Int: storage.SetInt64(i, DoubleToInt64(x)); break;
-    case QASMDataType::UInt: storage.SetUInt64(i, DoubleToUInt64Bits(x)); break;
-    case QASMDataType::Float32: storage.SetFloat32(i, static_cast<float>(x)); break;
-    case QASMDataType::Float64: storage.SetFloat64(i, x); break;
-    case QASMDataType::Bool: storage.SetBool(i, x != 0.0 ? 1 : 0); break;
-    case QASMDataType::Angle: storage.SetAngle(i, AngleValue::FromDouble(x)); break;
-    default: throw std::runtime_error("Data type not supported for conversion.\n");
-  }
-}
-
 // The C library's conversions, failing on no digits or a value out of range.
 bool ParseSigned(const std::string& text, long long& value) {
   errno = 0;
@@ -211,7 +197,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
       if (kind == ScalarKind::UInt && value.value < 0.0) return fail(kNonNegativeExpected);
       variable = reader.CreateVariable(type, name, isConst, dimensions, width);
       if (!variable) return false;
-      StoreDouble(*variable, 0, value.value);
+      StoreDoubleElement(*variable, 0, value.value);
     }
     token = reader.ReadToken();
     if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
@@ -227,6 +213,20 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
 }
 
 }  // namespace
+
+// Stores x, converted for the variable's type, as element i.
+void StoreDoubleElement(QASMVariable& variable, uint64_t i, double x) {
+  ClassicalArray& storage = variable.Storage();
+  switch (variable.dataType) {
+    case QASMDataType::Int: storage.SetInt64(i, DoubleToInt64(x)); break;
+    case QASMDataType::UInt: storage.SetUInt64(i, DoubleToUInt64Bits(x)); break;
+    case QASMDataType::Float32: storage.SetFloat32(i, static_cast<float>(x)); break;
+    case QASMDataType::Float64: storage.SetFloat64(i, x); break;
+    case QASMDataType::Bool: storage.SetBool(i, x != 0.0 ? 1 : 0); break;
+    case QASMDataType::Angle: storage.SetAngle(i, AngleValue::FromDouble(x)); break;
+    default: throw std::runtime_error("Data type not supported for conversion.\n");
+  }
+}
 
 bool OpenQASM::DeclareBool(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
                            const std::vector<int64_t>& dimensions, uint64_t scopeLevel) {

@@ -86,33 +86,8 @@ bool OpenQASM::ValidateNewIdentifier(const std::string& name, bool letStatement,
 }
 
 uint8_t OpenQASM::GetVariableBit(const QASMVariable* variable, uint64_t position) {
-  const auto fail = [this](int32_t code) {
-    errorCode = code;
-    throw std::runtime_error("Error in the parameter name.\n");
-  };
-  if (variable == nullptr || variable->dataType != QASMDataType::Bit) fail(kUndefinedParameter);
-  if (position >= variable->elementCount) fail(kOutOfRange);
-  // Aliases of aliases are followed in a loop.
-  while (variable->isAlias) {
-    const IndexedName* piece = nullptr;
-    for (const IndexedName& part : variable->aliasParts) {
-      if (position < part.indices.size()) {
-        piece = &part;
-        break;
-      }
-      position -= part.indices.size();
-    }
-    if (piece == nullptr) fail(kOutOfRange);
-    const auto level = static_cast<uint64_t>(piece->aux);
-    const auto slot = static_cast<uint64_t>(piece->kind);
-    if (level >= scopes.size() || slot >= scopes[level].variables.size()) fail(kOutOfRange);
-    variable = scopes[level].variables[slot].get();
-    const int64_t target = piece->indices[position];
-    if (variable->dataType != QASMDataType::Bit) fail(kUndefinedParameter);
-    if (target < 0 || static_cast<uint64_t>(target) >= variable->elementCount) fail(kOutOfRange);
-    position = static_cast<uint64_t>(target);
-  }
-  return variable->Storage().BitByteAt(position);
+  const auto [holder, element] = LocateVariableBit(variable, position);
+  return holder->Storage().BitByteAt(element);
 }
 
 double OpenQASM::GetVariableElementAsDouble(const QASMVariable* variable, bool singleBit, uint64_t position,

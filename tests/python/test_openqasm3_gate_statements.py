@@ -321,7 +321,7 @@ def test_a_report_after_a_user_gate_call_points_at_its_own_place(capsys, tmp_pat
 # file: None for a circuit, else (code, cause). The causes belong to statements
 # that come with later issues (subroutines, loops, control flow, calibration).
 CORPUS = {
-    "adder.qasm": (22, "a for loop"), "alignment.qasm": None, "arrays.qasm": (48, "an array argument"),
+    "adder.qasm": (22, "a for loop"), "alignment.qasm": None, "arrays.qasm": (41, "my_defined_uints[a - 1] names element 4 of 4"),
     "cphase.qasm": (19, "the character pi in an expression"), "dd.qasm": (22, "a duration assignment"),
     "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (None, "a def with a qubit array"),
     "inverseqft1.qasm": (22, "if"), "inverseqft2.qasm": (22, "for"), "ipe.qasm": (None, "a def"),

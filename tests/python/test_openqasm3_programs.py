@@ -240,6 +240,50 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
     assert printed_by("qubit q;\n" + program + "\n", capsys) == expected
 
 
+M23 = np.array([[1, 2, 3], [4, 5, 6]], dtype=np.float32)
+M_DECL = "array[float[32], 2, 3] mat = {{1, 2, 3}, {4, 5, 6}}; "
+
+
+def printed_list(values, form):
+    return "{" + " ,".join(form(v) for v in np.ravel(values)) + "}"
+
+
+@pytest.mark.parametrize(
+    "program, expected",
+    [
+        (M_DECL + "array[float[32], 3] res = mat[0]; print(res);", printed_list(M23[0], lambda v: python_e(float(v)))),
+        (M_DECL + "array[float[32], 4, 3] res = mat ++ mat; print(res);",
+         printed_list(np.concatenate([M23, M23]), lambda v: python_e(float(v)))),
+        (M_DECL + "array[int, 3] res = -mat[1]; print(res);", printed_list(-M23[1], lambda v: str(int(v)))),
+        (M_DECL + "array[bool, 6] res = mat[0] ++ mat[1]; print(res);", printed_list(np.ravel(M23) != 0, str)),
+        (M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
+         printed_list([(-int(v)) % (1 << 64) for v in M23[0]], str)),
+        ("array[complex[float[64]], 2] za = {1 + 2im, 3}; array[complex[float[64]], 4] zb = za ++ za; print(zb);",
+         printed_list([1 + 2j, 3, 1 + 2j, 3], lambda z: "(%s,%s)" % (python_e(z.real), python_e(z.imag)))),
+        ("array[angle, 2] ta = {pi, pi / 2}; array[angle, 2] tb = -ta; print(tb);",
+         "{%.17g ,%.17g}" % (math.pi, 3 * math.pi / 2)),
+    ],
+)
+def test_array_declarations_with_expression_initialisers(program, expected, loud, capsys):
+    out = printed_by("qubit q;\n" + program + "\n", capsys)
+    if expected is not None:
+        assert out == expected
+
+
+@pytest.mark.parametrize(
+    "program, code",
+    [
+        (M_DECL + "array[float[32], 2] res = mat[0];", 50), (M_DECL + "array[float[32], 2, 3] res = mat[0] ++ mat[1];", 50),
+        (M_DECL + "array[float[32], 3] res = mat[0] + mat[1];", 48), (M_DECL + "array[float[32], 3] res = mat[0] == mat[1];", 48),
+        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 52),
+        ("int[8] ii; array[int, 3] res = ii[{1}];", 52), ("array[int, 2] res = 1.5;", 42),
+        ("array[angle, 2] res = pi;", 42), ("array[complex, 2] res = 1im;", 42),
+    ],
+)
+def test_array_initialiser_error_codes(program, code, capsys):
+    assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
+
+
 @pytest.mark.parametrize(
     "program, code",
     [
@@ -252,12 +296,12 @@ def test_declarations_and_their_values(program, expected, loud, capsys):
         ("creg cr 3;", 39), ("creg cr[-1];", 12), ("creg cr[2] 5;", 9), ("creg cr[2]; creg cr[2];", 2),
         ("bool;", 1), ("int;", 40), ("output int n;", 99), ("input qubit n;", 98),
         ("bit[2] c = measure nothing;", 29), ("qubit[3] qr; bit[2] c = measure qr;", 49),
-        ("bit[2] c = \"1\" / \"0\";", 20), ("array[int, 2] a = b;", 48), ("complex[float[16]] zz;", 45),
+        ("bit[2] c = \"1\" / \"0\";", 20), ("array[int, 2] a = b;", 18), ("complex[float[16]] zz;", 45),
         ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
         ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
-        ("bit n; n = 1;", 22), ("def f() { }", 22),
+        ("bit n; n = \"11\";", 49), ("def f() { }", 22),
     ],
 )
 def test_declaration_error_codes(program, code, capsys):
@@ -496,3 +540,84 @@ def test_statements_that_are_passed_over(program, printed, capsys):
     circuit = zl.OpenQASM().loads(program)
     assert circuit.count_ops() == {}
     assert capsys.readouterr().out == printed
+
+
+# ---- Assignments, observed through print; integers wrap modulo 2^64 as Python
+# integers give them, float32 results are numpy.float32 values.
+
+U64 = 1 << 64
+
+
+def as_int64(v):
+    v %= U64
+    return v - U64 if v >= 1 << 63 else v
+
+
+def fraction_radians(fraction):
+    return float(fraction) * 6.283185307179586 / 2.0**64
+
+
+@pytest.mark.parametrize(
+    "program, expected",
+    [
+        ("bool b; b = 0.5; print(b);", "True"),
+        ("int[8] xi; xi[0:2] = \"101\"; print(xi);", "5"),
+        ("int[8] xi = 255; xi[{1}] = \"0\"; print(xi);", "253"),
+        ("uint uv = 9223372036854775808; uv >>= 1; print(uv); uv /= 2; print(uv);",
+         str((1 << 63) >> 1) + str(((1 << 63) >> 1) // 2)),
+        ("uint uv = 3; uv -= 5; print(uv);", str((3 - 5) % U64)),
+        ("uint uv = 4294967296; uv *= 4294967296; print(uv);", str((1 << 64) % U64)),
+        ("int i = -7; i /= 2; print(i); int j = -7; j >>= 1; print(j);", "-3-4"),
+        ("int i = 4611686018427387904; i *= 2; print(i); i -= 1; print(i);",
+         str(as_int64((1 << 62) * 2)) + str(as_int64((1 << 62) * 2 - 1))),
+        ("int i = -9223372036854775807 - 1; i /= -1; print(i);", str(-(1 << 63))),
+        ("int i = 6; i &= 3; print(i); i |= 8; print(i); i ^= 1; print(i); i <<= 65; print(i);", "2101122"),
+        ("angle an = pi; an += pi; print(an);", "%.17g" % 0.0),
+        ("angle an; an |= 1; print(an);", "%.17g" % fraction_radians(1)),
+        ("bit[4] cb = \"0011\"; cb <<= \"0001\"; print(cb);", "{0110}"),
+        ("bit[4] cb = \"0011\"; cb >>= \"0001\"; print(cb);", "{0001}"),
+        ("bit[4] cb = \"0011\"; cb ^= \"0101\"; print(cb);", "{0110}"),
+        ("bit[4] cb; cb[0] ^= \"1\"; print(cb);", "{0001}"),
+        ("bit[4] cb; cb[{3, 1}] = {1, 1}; print(cb);", "{1010}"),
+        ("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
+         python_e(float(np.float32(1 / 3))) + "inf"),
+        ("float[32] fl = 0.1; fl *= 3; print(fl);", python_e(float(np.float32(float(np.float32(0.1)) * 3)))),
+        ("array[float[64], 2, 3] ma; ma[1] = {1, 2, 3}; print(ma);",
+         "{" + " ,".join(python_e(v) for v in [0, 0, 0, 1, 2, 3]) + "}"),
+        ("complex[float[64]] zc = 1; zc *= 2im; zc += 1; print(zc);",
+         "(%s,%s)" % (python_e((1 * 2j + 1).real), python_e((1 * 2j + 1).imag))),
+        ("array[int, 3] ia = {1, 2, 3}; array[int, 3] ib; ib = -ia; print(ib);", "{-1 ,-2 ,-3}"),
+        ("array[int, 3] ia = {1, 2, 3}; array[int, 6] ib; ib = ia ++ ia; print(ib);", "{1 ,2 ,3 ,1 ,2 ,3}"),
+        ("array[uint, 2] ua; ua = {-1, 2}; print(ua);", "{%d ,2}" % (U64 - 1)),
+        ("array[bool, 2] ba; ba = {0.5, 0}; print(ba);", "{True ,False}"),
+        ("bit[4] cb; let al = cb[2:3]; al = \"11\"; print(cb); al[0] ^= \"1\"; print(cb);", "{1100}{1000}"),
+        # An empty selection reads over its right-hand side.
+        ("bit[2] cb; int n = 0; cb[1:0] = n + ; print(cb);", "{00}"),
+    ],
+)
+def test_assignments_and_their_values(program, expected, loud, capsys):
+    out = printed_by("qubit q;\n" + program + "\n", capsys)
+    if expected is not None:
+        assert out == expected
+
+
+@pytest.mark.parametrize(
+    "program, code",
+    [
+        ("bool b; b += 1;", 27), ("int[8] xi; xi[0:2] += 1;", 27), ("bit[4] cb = \"0011\"; cb <<= \"01\";", 49),
+        ("bit[4] cb; cb = {1, 0, 1};", 50), ("array[float[64], 2, 3] ma; ma[1] = {1, 2};", 50),
+        ("array[float[64], 2, 3] ma; ma[1, 5] = 0;", 41), ("const int k = 1; k = 2;", 56),
+        ("int n; n /= 0;", 20), ("uint n; n /= 0;", 20), ("int[8] xi; xi[{9}] = \"1\";", 41),
+        ("bit[2] cb; cb = \"1\";", 49), ("bit[2] cb; cb[0] = \"11\";", 49), ("int n; n %= 2;", 27),
+        ("float fl; fl &= 1;", 27), ("bit[2] cb; cb += \"1\";", 27), ("int n; n = nothing;", 18),
+        ("uint n; n = (1;", 42), ("array[int, 2] ia; ia = {1, 2, 3};", 50), ("array[int, 2] ia; ia = {{1, 2}};", 50),
+        ("array[int, 2] ia; ia[0][{1}] = \"11\";", 49), ("array[float[64], 2] fa; fa[0][{1}] = 1;", 52),
+        ("array[int, 2] ia; array[int, 3] ib; ia = ib;", 49), ("angle an; an = nothing;", 42),
+        # A right-hand side that fails without a code of its own reports E22.
+        ("float fl; fl = 1 + ;", 22), ("bit[2] cb; cb = 1 + ;", 22), ("complex zc; zc = ;", 22),
+        ("array[float[64], 2] fa; fa = ;", 22), ("array[float[64], 2] fa; fa = fa + fa;", 48),
+    ],
+)
+def test_assignment_error_codes(program, code, capsys):
+    assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
+

@@ -229,7 +229,7 @@ TEST(OpenQASMMeasure, StatementsAndAssignments) {
       {"n = measure m;", 29, "", {}},
       {"n += measure a;", 27, "", {}},
       {"const int k = 1; k = measure c;", 56, "", {}},
-      {"bit[2] cc; cc = 1;", 22, "", {}},
+      {"bit[2] cc; cc = 1;", 49, "", {}},
   };
   for (const MeasureCase& c : cases) {
     const ProgramRun run = RunProgram(c.program);

@@ -94,5 +94,36 @@ TEST(OpenQASMProgramFuzz, RandomDeclarationProgramsRunWithoutACrash) {
   }
 }
 
+// Random assignments over variables of every type, selections and operators.
+TEST(OpenQASMProgramFuzz, RandomAssignmentProgramsRunWithoutACrash) {
+  static const std::vector<std::string> kDeclarations = {
+      "int[8] n = 5;\n", "uint un = 7;\n", "float fl = 0.5;\n", "float[64] fd;\n", "angle an = pi;\n",
+      "bool bo;\n", "bit[4] cb = \"0101\";\n", "complex zc;\n", "array[int, 2, 3] ia;\n",
+      "array[float[64], 3] fa = {1, 2, 3};\n", "array[angle, 2] aa;\n", "array[complex[float[64]], 2] ca;\n",
+      "const int k = 2;\n", "array[bool, 2] ba;\n", "array[uint[8], 4] ua;\n"};
+  static const std::vector<std::string> kTargets = {
+      "n", "un", "fl", "fd", "an", "bo", "cb", "zc", "ia", "fa", "aa", "ca", "k", "ba", "ua", "n[{0, 7}]",
+      "n[{9}]", "un[0:3]", "an[{63}]", "cb[0]", "cb[1:2]", "cb[{3, 0}]", "cb[{}]", "ia[1]", "ia[0, 1]",
+      "ia[0][{1}]", "fa[0:1]", "fa[-1]", "fa[5]", "ca[1]", "ba[0]", "ua[1:0]", "nothing", "q"};
+  static const std::vector<std::string> kOperators = {"=", "+=", "-=", "*=", "/=", "&=", "|=", "^=",
+                                                      "<<=", ">>=", "%=", "**=", "==", ""};
+  static const std::vector<std::string> kValues = {
+      "1", "-1", "0", "2.5", "1e308 * 10", "0/0", "\"1\"", "\"0110\"", "{1, 0}", "{1, 2, 3}",
+      "{{1, 2, 3}, {4, 5, 6}}", "{}", "ia[0]", "fa", "fa ++ fa", "-fa", "aa", "ca ++ ca", "n + 1", "cb",
+      "measure q", "(1", "pi", "1im", "9223372036854775807", "-9223372036854775808", "un"};
+  std::mt19937 random(108);
+  auto pick = [&](const std::vector<std::string>& list) {
+    return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(random)];
+  };
+  for (int run = 0; run < 3000; ++run) {
+    std::string program = "OPENQASM 3;\nqubit[2] q;\n";
+    for (const std::string& declaration : kDeclarations) program += declaration;
+    const int statements = std::uniform_int_distribution<int>(1, 5)(random);
+    for (int k = 0; k < statements; ++k) program += pick(kTargets) + " " + pick(kOperators) + " " + pick(kValues) + ";\n";
+    if (run % 2 == 0) program += "print(n, un, fl, an, cb, fa);\n";
+    RunWithoutCrash(program);
+  }
+}
+
 }  // namespace
 }  // namespace zentrix
