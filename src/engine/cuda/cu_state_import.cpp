@@ -1,6 +1,7 @@
 // Installing a whole state on the GPU engine: a full state vector decomposed on
 // the host by the CPU engine's import (one set of checks and one error for one
 // input across both families), and another GPU engine's backup taken over.
+#include <exception>
 #include <iostream>
 #include <numeric>
 
@@ -82,15 +83,20 @@ void CuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
   }
   DiscardBackup();
   const ScopedCudaDevice current(device);
-  // Copied aside: a failure leaves no backup and no partial copies.
-  std::vector<std::unique_ptr<Site>> sites = CopySitesOverStreams(gpuSource->BackupSites, Context.get());
-  std::vector<std::unique_ptr<Bond>> bonds;
-  for (const auto& bond : gpuSource->BackupBonds) bonds.push_back(std::make_unique<Bond>(*bond));
-  BackupSites = std::move(sites);
-  BackupBonds = std::move(bonds);
-  BackupQubitIndexVector = gpuSource->BackupQubitIndexVector;
-  BackupQubitSequenceVector = gpuSource->BackupQubitSequenceVector;
-  BackupFlag = true;
+  try {
+    // Copied aside: a failure leaves no backup and no partial copies, and the
+    // caller (a shot worker's preparation) sees an engine without a backup.
+    std::vector<std::unique_ptr<Site>> sites = CopySitesOverStreams(gpuSource->BackupSites, Context.get());
+    std::vector<std::unique_ptr<Bond>> bonds;
+    for (const auto& bond : gpuSource->BackupBonds) bonds.push_back(std::make_unique<Bond>(*bond));
+    BackupSites = std::move(sites);
+    BackupBonds = std::move(bonds);
+    BackupQubitIndexVector = gpuSource->BackupQubitIndexVector;
+    BackupQubitSequenceVector = gpuSource->BackupQubitSequenceVector;
+    BackupFlag = true;
+  } catch (const std::exception&) {
+    DiscardBackup();
+  }
 }
 
 #define ZENTRIX_INSTANTIATE_CU_STATE_IMPORT(T)                                                          \

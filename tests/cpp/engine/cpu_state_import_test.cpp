@@ -6,6 +6,7 @@
 
 #include "cu_engine_test_support.hpp"
 #include "foundation/exceptions.hpp"
+#include "host_leaf.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -269,6 +270,18 @@ TYPED_TEST(CuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
   }
   worker->RestoreBackup();
   EXPECT_EQ(worker->GetStatevector()[2], std::complex<double>(1.0));
+
+  // A copy that cannot allocate leaves no backup and nothing of the copies.
+  auto source = MakeCuEngine<T>(2);
+  source->ApplyH(0);
+  source->CreateBackup();
+  worker->DiscardBackup();
+  const auto before = host_leaf::LiveNow();
+  host_leaf::FailCall(host_leaf::Call::Malloc, 2, host_leaf::kErrorMemoryAllocation);
+  worker->CopyStateFromEngine(*source);
+  host_leaf::ClearInjections();
+  EXPECT_FALSE(worker->HasBackup());
+  EXPECT_EQ(host_leaf::LiveNow().deviceBlocks, before.deviceBlocks);
 }
 
 }  // namespace
