@@ -37,11 +37,6 @@ struct AssignmentTarget {
   bool byIndexOperand = false;
 };
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 bool IsIntegerLike(QASMDataType type) {
   return type == QASMDataType::Int || type == QASMDataType::UInt || type == QASMDataType::Angle;
 }

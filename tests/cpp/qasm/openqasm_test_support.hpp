@@ -1,7 +1,11 @@
 #pragma once
 // Helpers for the OpenQASM 3 reader tests: a reader over a program text and the
 // tokens it reads.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,26 @@ inline std::unique_ptr<OpenQASM> ReaderOver(const std::string& text) {
   source->SetText(text);
   reader->StartSource(std::move(source));
   return reader;
+}
+
+inline const std::filesystem::path kExamples = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples";
+
+// The texts of the example files with one of the extensions, in name order.
+inline std::vector<std::string> ExampleSources(const std::vector<std::string>& extensions) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    const std::string extension = entry.path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> sources;
+  for (const auto& path : paths) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    sources.push_back(text.str());
+  }
+  return sources;
 }
 
 // Every token up to the end of input, read with ReadToken (at most limit).
