@@ -20,6 +20,7 @@ namespace zentrix {
 namespace {
 
 using openqasm_test::CheckHandOver;
+using openqasm_test::CheckReferenceRow;
 using openqasm_test::Declare;
 using openqasm_test::ExpressionRun;
 using openqasm_test::ReaderOver;
@@ -85,17 +86,6 @@ EvaluationResult<T> Evaluate(ExpressionRun& run,
   return entry(*run.reader, nullptr, run.token, {});
 }
 
-// A failure row: the code, and the token the reader stands on (which shows
-// whether a refused operator read its right operand).
-template <typename T>
-void ExpectFailure(ExpressionRun& run, const EvaluationResult<T>& result, const std::string& expected,
-                   const std::string& text) {
-  EXPECT_FALSE(result.ok) << text;
-  const size_t at = expected.find('@');
-  EXPECT_EQ(run.reader->errorCode, std::stoi(expected.substr(1, at - 1))) << text;
-  EXPECT_EQ(run.reader->currentToken.text, expected.substr(at + 1)) << text;
-}
-
 struct Row {
   std::string evaluator, text, expected;
 };
@@ -125,15 +115,7 @@ void RunRow(const Row& row, EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircu
             Check check) {
   ExpressionRun run = Start(row.text);
   DeclareFixture(*run.reader, row.text);
-  const EvaluationResult<T> result = Evaluate(run, entry);
-  if (row.expected[0] == '!') {
-    ExpectFailure(run, result, row.expected, row.text);
-  } else {
-    ASSERT_TRUE(result.ok) << row.text << " code " << run.reader->errorCode;
-    check(result.value);
-  }
-  CheckHandOver(run, result, row.text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+  CheckReferenceRow<T>(run, entry, row.expected, row.text, check);
 }
 
 TEST(OpenQASMEvaluatorsII, RowsMatchTheReferenceTable) {

@@ -17,6 +17,7 @@ namespace zentrix {
 namespace {
 
 using openqasm_test::CheckHandOver;
+using openqasm_test::CheckReferenceRow;
 using openqasm_test::Declare;
 using openqasm_test::ExpressionRun;
 using openqasm_test::Start;
@@ -170,18 +171,7 @@ void RunRow(const Row& row, EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircu
             Check check) {
   ExpressionRun run = Start(row.text);
   DeclareFixture(*run.reader);
-  const EvaluationResult<T> result = entry(*run.reader, nullptr, run.token, {});
-  if (row.expected[0] == '!') {
-    EXPECT_FALSE(result.ok) << row.text;
-    const size_t at = row.expected.find('@');
-    EXPECT_EQ(run.reader->errorCode, std::stoi(row.expected.substr(1, at - 1))) << row.text;
-    EXPECT_EQ(run.reader->currentToken.text, row.expected.substr(at + 1)) << row.text;
-  } else {
-    ASSERT_TRUE(result.ok) << row.text << " code " << run.reader->errorCode;
-    check(result.value);
-  }
-  CheckHandOver(run, result, row.text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+  CheckReferenceRow<T>(run, entry, row.expected, row.text, check);
 }
 
 TEST(OpenQASMEvaluatorsIII, RowsMatchTheReferenceTable) {

@@ -130,6 +130,28 @@ void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const 
   }
 }
 
+// One row of a reference table, over a reader that holds the row's fixture: a
+// "!code@token" row must fail with that code while standing on that token (which
+// shows whether a refused operator read its right operand); any other row must
+// succeed and pass check. Either way the hand-over holds and no nesting is left.
+template <typename T, typename Check>
+void CheckReferenceRow(ExpressionRun& run,
+                       EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircuit*, QASMToken&, const GateParameters&),
+                       const std::string& expected, const std::string& text, Check check) {
+  const EvaluationResult<T> result = entry(*run.reader, nullptr, run.token, {});
+  if (expected[0] == '!') {
+    EXPECT_FALSE(result.ok) << text;
+    const size_t at = expected.find('@');
+    EXPECT_EQ(run.reader->errorCode, std::stoi(expected.substr(1, at - 1))) << text;
+    EXPECT_EQ(run.reader->currentToken.text, expected.substr(at + 1)) << text;
+  } else {
+    ASSERT_TRUE(result.ok) << text << " code " << run.reader->errorCode;
+    check(result.value);
+  }
+  CheckHandOver(run, result, text);
+  EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
+}
+
 // Writes the chosen outcomes and records what it was asked to run.
 class RecordingRunner : public MidCircuitRunner {
  public:
