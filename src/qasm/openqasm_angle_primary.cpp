@@ -37,12 +37,11 @@ uint64_t PickAngleBits(const AngleValue& angle, uint64_t size, const std::vector
 }
 
 AngleValue ReadAngle(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> AngleValue {
     switch (v.dataType) {
       case QASMDataType::Bit:

@@ -113,12 +113,11 @@ bool ConstantCase(OpenQASM& reader, Complex128& value) {
 }  // namespace
 
 Complex128 ReadVariableAsComplex128(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> Complex128 {
     switch (v.dataType) {
       case QASMDataType::Bit: return reader.GetVariableElementAsDouble(&v, single, k, multi, positions);

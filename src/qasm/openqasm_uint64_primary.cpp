@@ -8,12 +8,11 @@ namespace zentrix {
 namespace {
 
 uint64_t ReadUInt64(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> uint64_t {
     switch (v.dataType) {
       case QASMDataType::Bit: return reader.ReadBitVariableAsInteger(&v, single, k, multi, positions);
