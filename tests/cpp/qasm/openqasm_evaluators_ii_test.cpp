@@ -86,29 +86,9 @@ EvaluationResult<T> Evaluate(ExpressionRun& run,
   return entry(*run.reader, nullptr, run.token, {});
 }
 
-struct Row {
-  std::string evaluator, text, expected;
-};
+using Row = openqasm_test::ReferenceRow;
 
-std::vector<Row> ReferenceRows() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_values_ii.txt");
-  EXPECT_TRUE(file.is_open());
-  std::vector<Row> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t a = line.find('|');
-    const size_t b = line.rfind('|');
-    std::string text;
-    const std::string escaped = line.substr(a + 1, b - a - 1);
-    for (size_t p = 0; p < escaped.size(); ++p) {
-      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
-      text.push_back(lineBreak ? '\n' : escaped[p]);
-      if (lineBreak) ++p;
-    }
-    rows.push_back({line.substr(0, a), text, line.substr(b + 1)});
-  }
-  return rows;
-}
+std::vector<Row> ReferenceRows() { return openqasm_test::ReadReferenceRows("expression_values_ii.txt"); }
 
 template <typename T, typename Check>
 void RunRow(const Row& row, EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircuit*, QASMToken&, const GateParameters&),

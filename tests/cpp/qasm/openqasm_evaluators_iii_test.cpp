@@ -93,22 +93,9 @@ void DeclareFixture(OpenQASM& reader) {
   reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
 }
 
-struct Row {
-  std::string evaluator, text, expected;
-};
+using Row = openqasm_test::ReferenceRow;
 
-std::vector<Row> ReferenceRows() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_values_iii.txt");
-  EXPECT_TRUE(file.is_open());
-  std::vector<Row> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t a = line.find('|');
-    const size_t b = line.rfind('|');
-    rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
-  }
-  return rows;
-}
+std::vector<Row> ReferenceRows() { return openqasm_test::ReadReferenceRows("expression_values_iii.txt"); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> fields;

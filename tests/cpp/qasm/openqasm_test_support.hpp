@@ -152,6 +152,33 @@ void CheckReferenceRow(ExpressionRun& run,
   EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
 }
 
+// A row of an evaluator reference table in tests/data/openqasm3: a line
+// "evaluator|text|expected", with "\n" in the text for a line break; blank
+// lines and "#" lines are skipped.
+struct ReferenceRow {
+  std::string evaluator, text, expected;
+};
+
+inline std::vector<ReferenceRow> ReadReferenceRows(const std::string& fileName) {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/" + fileName);
+  EXPECT_TRUE(file.is_open());
+  std::vector<ReferenceRow> rows;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t a = line.find('|');
+    const size_t b = line.rfind('|');
+    std::string text;
+    const std::string escaped = line.substr(a + 1, b - a - 1);
+    for (size_t p = 0; p < escaped.size(); ++p) {
+      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
+      text.push_back(lineBreak ? '\n' : escaped[p]);
+      if (lineBreak) ++p;
+    }
+    rows.push_back({line.substr(0, a), text, line.substr(b + 1)});
+  }
+  return rows;
+}
+
 // Writes the chosen outcomes and records what it was asked to run.
 class RecordingRunner : public MidCircuitRunner {
  public:
