@@ -112,10 +112,7 @@ AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return AngleValue::FromDouble(literal.value);
+      return AngleValue::FromDouble(ReadNumberLiteral(reader));
     }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
     case TokenPi: reader.NextToken(); return RawFraction(uint64_t{1} << 63);

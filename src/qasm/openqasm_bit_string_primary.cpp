@@ -80,10 +80,7 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
   }
   switch (kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return BitArray::FromDouble(0, literal.value);
+      return BitArray::FromDouble(0, ReadNumberLiteral(reader));
     }
     case TokenLeftParen:
       return ParenthesisedArgument<BitArray>(reader, circuit, gateParameters, EvaluateBitStringExpression);

@@ -162,10 +162,7 @@ bool ParseBoolPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParam
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return literal.value != 0.0;
+      return ReadNumberLiteral(reader) != 0.0;
     }
     case TokenLeftParen:
       return ParenthesisedArgument<bool>(reader, circuit, gateParameters, EvaluateBoolExpression);

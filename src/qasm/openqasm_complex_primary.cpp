@@ -86,14 +86,12 @@ bool DoublePrecisionCase(OpenQASM& reader, QuantumCircuit* circuit, const GatePa
 
 // A number literal, with "im" after it making it imaginary.
 Complex128 NumberCase(OpenQASM& reader) {
-  const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
-  if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-  reader.NextToken();
+  const double literal = ReadNumberLiteral(reader);
   if (reader.currentToken.kind == TokenIdentifier && reader.currentToken.text == "im") {
     reader.NextToken();
-    return {0.0, literal.value};
+    return {0.0, literal};
   }
-  return {literal.value, 0.0};
+  return {literal, 0.0};
 }
 
 // pi, tau, euler, false and true; false when the token is none of them.

@@ -2,6 +2,7 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/bit_array.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_primary_cases.hpp"
 
 namespace zentrix {
 
@@ -37,10 +38,7 @@ uint64_t ParseUInt64Primary(OpenQASM& reader, QuantumCircuit* circuit, const Gat
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return DoubleToUInt64Bits(literal.value);
+      return DoubleToUInt64Bits(ReadNumberLiteral(reader));
     }
     case TokenLeftParen: {
       reader.NextToken();
