@@ -454,6 +454,18 @@ class OpenQASM : public QASMCommon {
   void FinishPrescan();
 };
 
+// The next significant token into token, past line ends and block comments;
+// ReadWord keeps digits plain (names and widths, not numbers).
+inline void ReadNext(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken();
+  reader.SkipNewlinesAndComments(token);
+}
+
+inline void ReadWord(OpenQASM& reader, QASMToken& token) {
+  token = reader.ReadToken(true);
+  reader.SkipNewlinesAndComments(token);
+}
+
 // Element conversions of a variable that is not an alias, by target type.
 uint8_t ConvertArrayElementToBit(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
 bool ConvertArrayElementToBool(OpenQASM& reader, const QASMVariable& variable, uint64_t index);

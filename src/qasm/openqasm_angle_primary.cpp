@@ -37,12 +37,11 @@ uint64_t PickAngleBits(const AngleValue& angle, uint64_t size, const std::vector
 }
 
 AngleValue ReadAngle(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> AngleValue {
     switch (v.dataType) {
       case QASMDataType::Bit:
@@ -113,10 +112,7 @@ AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return AngleValue::FromDouble(literal.value);
+      return AngleValue::FromDouble(ReadNumberLiteral(reader));
     }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
     case TokenPi: reader.NextToken(); return RawFraction(uint64_t{1} << 63);

@@ -18,16 +18,6 @@ constexpr int32_t kCommaExpected = 43;
 constexpr int32_t kFloatWidths = 45;
 constexpr int32_t kMissingDataType = 67;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
-void ReadWord(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken(true);
-  reader.SkipNewlinesAndComments(token);
-}
-
 // A number literal as a 32-bit width.
 bool ParseWidthLiteral(const std::string& text, uint64_t& width) {
   errno = 0;

@@ -195,8 +195,7 @@ struct ArrayEvaluator {
     if (operand.bitSelection) {
       RaiseEvaluationError(reader, 52, "Bit Slicing is not supported for this data type");
     }
-    const QASMVariable& v = *operand.variable;
-    if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
+    const QASMVariable& v = ValuedVariable(reader, operand);
     std::vector<uint64_t> elements;
     switch (operand.selection) {
       case NameOperand::Selection::Single: elements.push_back(operand.element); break;

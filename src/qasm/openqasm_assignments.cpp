@@ -37,11 +37,6 @@ struct AssignmentTarget {
   bool byIndexOperand = false;
 };
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 bool IsIntegerLike(QASMDataType type) {
   return type == QASMDataType::Int || type == QASMDataType::UInt || type == QASMDataType::Angle;
 }
@@ -246,23 +241,24 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
     UngetString(token.text);
     if (shape != selectionShape) return Fail(kDataSizeMismatch, token.text.size());
   }
-  const auto listBits = [&] {
-    BitArray bits;
-    for (const double x : listValues) bits.bits.push_back(x != 0.0 ? 1 : 0);
-    return bits;
+  // The assigned bits: the brace list's, or the bit-string expression's (none when it fails).
+  const auto assignedBits = [&]() -> std::optional<BitArray> {
+    if (braceList) {
+      BitArray bits;
+      for (const double x : listValues) bits.bits.push_back(x != 0.0 ? 1 : 0);
+      return bits;
+    }
+    const EvaluationResult<BitArray> result = EvaluateBitStringExpression(*this, &circuit, token, {});
+    if (!result.ok) return std::nullopt;
+    return result.value;
   };
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
 
   try {
     if (type == QASMDataType::Bit) {
-      BitArray value;
-      if (braceList) {
-        value = listBits();
-      } else {
-        const EvaluationResult<BitArray> result = EvaluateBitStringExpression(*this, &circuit, token, {});
-        if (!result.ok) return false;
-        value = result.value;
-      }
+      const std::optional<BitArray> assigned = assignedBits();
+      if (!assigned) return false;
+      const BitArray& value = *assigned;
       const std::vector<int64_t> elements = ElementsOf(target);
       if (target.mode == TargetMode::OneElement ? value.bits.size() != 1 : value.bits.size() < elements.size()) {
         return fail(kInsufficientData);
@@ -314,14 +310,9 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
 
     ClassicalArray& storage = variable->Storage();
     if (target.mode == TargetMode::Bits) {
-      BitArray value;
-      if (braceList) {
-        value = listBits();
-      } else {
-        const EvaluationResult<BitArray> result = EvaluateBitStringExpression(*this, &circuit, token, {});
-        if (!result.ok) return false;
-        value = result.value;
-      }
+      const std::optional<BitArray> assigned = assignedBits();
+      if (!assigned) return false;
+      const BitArray& value = *assigned;
       if (value.bits.size() != target.indices.size()) return fail(kInsufficientData);
       const auto element = static_cast<uint64_t>(target.elementIndex);
       const uint64_t width = BitWidth(*variable, element);

@@ -25,16 +25,6 @@ constexpr int32_t kInvalidArrayIndex = 41;
 constexpr int32_t kInsufficientData = 49;
 constexpr int32_t kOutputOnlyGlobal = 110;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
-void ReadWord(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken(true);
-  reader.SkipNewlinesAndComments(token);
-}
-
 // A register size after "[": the expression, then "]" (read as word tokens).
 bool ReadBracketedSize(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, uint64_t& size) {
   ReadWord(reader, token);

@@ -22,12 +22,11 @@ BitArray LiteralBits(OpenQASM& reader, const std::string& text) {
 }
 
 BitArray ReadBits(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   if ((v.dataType == QASMDataType::Int || v.dataType == QASMDataType::UInt) && !multi) {
     CheckBitStringWidth(reader, v.width);
   }
@@ -81,10 +80,7 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
   }
   switch (kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return BitArray::FromDouble(0, literal.value);
+      return BitArray::FromDouble(0, ReadNumberLiteral(reader));
     }
     case TokenLeftParen:
       return ParenthesisedArgument<BitArray>(reader, circuit, gateParameters, EvaluateBitStringExpression);

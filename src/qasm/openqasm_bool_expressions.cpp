@@ -45,12 +45,11 @@ bool AllBitsSet(OpenQASM& reader, uint64_t pattern, uint64_t width, const std::v
 }
 
 bool ReadBool(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   if (v.dataType == QASMDataType::Bit || v.dataType == QASMDataType::Bool) {
     // One element, or all listed (or all) elements set.
     if (multi) {
@@ -163,10 +162,7 @@ bool ParseBoolPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParam
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return literal.value != 0.0;
+      return ReadNumberLiteral(reader) != 0.0;
     }
     case TokenLeftParen:
       return ParenthesisedArgument<bool>(reader, circuit, gateParameters, EvaluateBoolExpression);

@@ -25,11 +25,6 @@ constexpr int32_t kBracketExpected = 47;
 constexpr int32_t kAssignmentToInput = 97;
 constexpr int32_t kQuantumRegisterExpected = 29;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 // A real number by strtod's rules: a leading part that reads as a number.
 std::optional<double> ReadReal(const std::string& text) {
   const char* begin = text.c_str();

@@ -86,14 +86,12 @@ bool DoublePrecisionCase(OpenQASM& reader, QuantumCircuit* circuit, const GatePa
 
 // A number literal, with "im" after it making it imaginary.
 Complex128 NumberCase(OpenQASM& reader) {
-  const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
-  if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-  reader.NextToken();
+  const double literal = ReadNumberLiteral(reader);
   if (reader.currentToken.kind == TokenIdentifier && reader.currentToken.text == "im") {
     reader.NextToken();
-    return {0.0, literal.value};
+    return {0.0, literal};
   }
-  return {literal.value, 0.0};
+  return {literal, 0.0};
 }
 
 // pi, tau, euler, false and true; false when the token is none of them.
@@ -113,12 +111,11 @@ bool ConstantCase(OpenQASM& reader, Complex128& value) {
 }  // namespace
 
 Complex128 ReadVariableAsComplex128(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> Complex128 {
     switch (v.dataType) {
       case QASMDataType::Bit: return reader.GetVariableElementAsDouble(&v, single, k, multi, positions);

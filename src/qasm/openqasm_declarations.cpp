@@ -19,26 +19,8 @@ constexpr int32_t kTooManyElements = 23;
 constexpr int32_t kCommaExpected = 43;
 constexpr uint64_t kMaxArrayDimensions = 64;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 bool IsListPunctuation(const QASMToken& token) {
   return token.kind == TokenComma || token.kind == TokenLeftBrace || token.kind == TokenRightBrace;
-}
-
-void StoreElement(QASMVariable& variable, uint64_t i, double x) {
-  ClassicalArray& storage = variable.Storage();
-  switch (variable.dataType) {
-    case QASMDataType::Int: storage.SetInt64(i, DoubleToInt64(x)); break;
-    case QASMDataType::UInt: storage.SetUInt64(i, DoubleToUInt64Bits(x)); break;
-    case QASMDataType::Float32: storage.SetFloat32(i, static_cast<float>(x)); break;
-    case QASMDataType::Float64: storage.SetFloat64(i, x); break;
-    case QASMDataType::Bool: storage.SetBool(i, x != 0.0 ? 1 : 0); break;
-    case QASMDataType::Angle: storage.SetAngle(i, AngleValue::FromDouble(x)); break;
-    default: throw std::runtime_error("Data type not supported for conversion.\n");
-  }
 }
 
 // Evaluates the element at token and stores it as element i; false when the
@@ -60,7 +42,7 @@ bool ReadElement(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, QA
     }
     const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
     if (!value.ok) return false;
-    StoreElement(variable, i, value.value);
+    StoreDoubleElement(variable, i, value.value);
   } catch (const std::exception&) {
     return reader.Fail(42);
   }

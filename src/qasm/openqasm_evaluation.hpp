@@ -213,6 +213,14 @@ struct NameOperand {
   bool bitSelection = false;       // positions are bits of an int, uint or angle element
 };
 
+// The variable of a name operand that holds a value; E42 "Invalid data type"
+// for one that has no data type.
+inline const QASMVariable& ValuedVariable(OpenQASM& reader, const NameOperand& operand) {
+  const QASMVariable& v = *operand.variable;
+  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
+  return v;
+}
+
 // The name case common to every primary, from the name token to the token
 // after the operand (current). Subroutine calls are not available yet (E48).
 // A name that is no variable is a literal: its number (binary or decimal digits,

@@ -1,18 +1,16 @@
 // The built-in functions of a float64 expression.
 #include <cmath>
 
-#include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_primary_cases.hpp"
 
 namespace zentrix {
 
 namespace {
 
+// Read and rotated as in an unsigned expression; the pattern reads back as a float64.
 double Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
-  const auto [value, amount] = FunctionArgumentPair<double, double>(reader, circuit, parameters,
-                                                                    EvaluateFloat64Expression,
-                                                                    EvaluateFloat64Expression);
-  const uint64_t rotated = Rotate64(DoubleToUInt64Bits(value), DoubleToUInt64Bits(amount), left);
+  const uint64_t rotated =
+      left ? ParseRotateLeftCall(reader, circuit, parameters) : ParseRotateRightCall(reader, circuit, parameters);
   return BitArray::FromInteger(rotated, 64).ToDouble();
 }
 

@@ -20,10 +20,7 @@ double ParseFloat64Primary(OpenQASM& reader, QuantumCircuit* circuit, const Gate
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return literal.value;
+      return ReadNumberLiteral(reader);
     }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
     case TokenPi: reader.NextToken(); return 3.141592653589793;

@@ -91,11 +91,6 @@ int32_t ModifierKind(const std::string& word) {
   return TokenNone;
 }
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 // The written modifiers summed as the checks read them.
 struct ModifierTotals {
   uint64_t controls = 0;

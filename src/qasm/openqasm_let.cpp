@@ -18,11 +18,6 @@ constexpr int32_t kAssignmentExpected = 53;
 constexpr int32_t kConcatenationExpected = 54;
 constexpr int32_t kBitRegisterExpected = 55;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 // The level and slot of the innermost qubit entry, or Bit variable, of the name.
 bool FindTarget(const OpenQASM& reader, const std::string& name, bool qubits, IndexedName& piece, int64_t& size) {
   for (size_t level = reader.scopes.size(); level-- > 0;) {

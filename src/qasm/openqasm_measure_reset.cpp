@@ -28,11 +28,6 @@ constexpr int32_t kArrowExpected = 64;
 constexpr int32_t kBitOperators[] = {TokenEquals,   TokenShiftLeftAssign, TokenShiftRightAssign,
                                      TokenXorAssign, TokenOrAssign,        TokenAndAssign};
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 std::vector<int64_t> AllPositions(int64_t size) {
   std::vector<int64_t> positions(static_cast<size_t>(std::max<int64_t>(size, 0)));
   for (size_t i = 0; i < positions.size(); ++i) positions[i] = static_cast<int64_t>(i);

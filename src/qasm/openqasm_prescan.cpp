@@ -31,11 +31,6 @@ constexpr int32_t kBracketOrSemicolonExpected = 39;
 constexpr int32_t kIdentifierOrBracketExpected = 40;
 constexpr int32_t kOpenPulseNotSupported = 103;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 void ReadPlain(OpenQASM& reader, QASMToken& token) {
   token = reader.ReadToken(true);
   reader.SkipNewlinesAndComments(token);

@@ -64,6 +64,13 @@ void ReadCastType(OpenQASM& reader, QuantumCircuit* circuit) {
   ExpectToken(reader, TokenLeftParen, 4, "Missing (");
 }
 
+double ReadNumberLiteral(OpenQASM& reader) {
+  const FloatLiteral literal = reader.ParseFloatLiteral(reader.currentToken);
+  if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
+  reader.NextToken();
+  return literal.value;
+}
+
 uint64_t ReadSizeOf(OpenQASM& reader, QuantumCircuit* circuit) {
   reader.NextToken();
   ExpectToken(reader, TokenLeftParen, 4, "Missing (.");

@@ -14,6 +14,10 @@ void ExpectToken(OpenQASM& reader, int32_t kind, int32_t code, const char* text)
 // designator, read and ignored, or complex's "[float[n]]".
 void ReadCastType(OpenQASM& reader, QuantumCircuit* circuit);
 
+// A number literal's value (E21 when it does not convert); the token after it
+// becomes current.
+double ReadNumberLiteral(OpenQASM& reader);
+
 // "sizeof" "(" name [index list] [, dimension] ")": the size of the chosen
 // dimension (a qubit register's size for a register name); the token after ")"
 // becomes current.

@@ -15,11 +15,6 @@ constexpr int32_t kUnexpectedEndOfFile = 6;
 constexpr int32_t kRightParenthesisExpected = 7;
 constexpr int32_t kSemicolonExpected = 9;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 // Every occurrence of from replaced by to, scanning left to right and going on
 // at the replaced position.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

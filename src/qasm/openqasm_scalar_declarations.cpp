@@ -35,16 +35,6 @@ constexpr int32_t kGateName = 107;
 constexpr int32_t kSubroutineName = 108;
 constexpr int32_t kQubitRegisterName = 109;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
-void ReadWord(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken(true);
-  reader.SkipNewlinesAndComments(token);
-}
-
 enum class ScalarKind { Bool, Int, UInt, Float, Angle };
 
 // The data type a declaration of this kind and width creates.

@@ -30,11 +30,6 @@ struct StatementRow {
 
 StatementResult From(bool ok) { return ok ? StatementResult::Ok : StatementResult::Error; }
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 StatementResult Nothing(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::Ok; }
 
 // Statements whose routines come later.

@@ -2,18 +2,18 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/bit_array.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_primary_cases.hpp"
 
 namespace zentrix {
 
 namespace {
 
 uint64_t ReadUInt64(OpenQASM& reader, const NameOperand& operand) {
-  const QASMVariable& v = *operand.variable;
+  const QASMVariable& v = ValuedVariable(reader, operand);
   const bool single = operand.selection == NameOperand::Selection::Single;
   const bool multi = operand.selection == NameOperand::Selection::Multi;
   const uint64_t k = operand.element;
   const std::vector<int64_t>& positions = operand.positions;
-  if (v.dataType > QASMDataType::Angle) RaiseEvaluationError(reader, 42, "Invalid data type");
   return GuardedRead(reader, [&]() -> uint64_t {
     switch (v.dataType) {
       case QASMDataType::Bit: return reader.ReadBitVariableAsInteger(&v, single, k, multi, positions);
@@ -38,10 +38,7 @@ uint64_t ParseUInt64Primary(OpenQASM& reader, QuantumCircuit* circuit, const Gat
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
     case TokenNumber: {
-      const FloatLiteral literal = reader.ParseFloatLiteral(token);
-      if (!literal.ok) RaiseEvaluationError(reader, 21, "Error in converting double.\n");
-      reader.NextToken();
-      return DoubleToUInt64Bits(literal.value);
+      return DoubleToUInt64Bits(ReadNumberLiteral(reader));
     }
     case TokenLeftParen: {
       reader.NextToken();

@@ -28,11 +28,6 @@ constexpr int32_t kPhysicalQubitError = 78;
 constexpr int32_t kGenerationError = 87;
 constexpr int32_t kInverseUnsupported = 95;
 
-void ReadNext(OpenQASM& reader, QASMToken& token) {
-  token = reader.ReadToken();
-  reader.SkipNewlinesAndComments(token);
-}
-
 bool IsGateKeyword(int32_t kind) { return kind >= TokenBarrier && kind <= TokenR; }
 
 // The leading decimal integer of a number token; false when there is none.

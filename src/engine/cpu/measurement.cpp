@@ -5,6 +5,7 @@
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/classical_bits.hpp"
+#include "engine/measurement_plan.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -45,27 +46,11 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 
 template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
-  if (qubits.size() != clbits.size()) throw RunTimeError("Invalid classical bit list.");
-  if (std::any_of(clbits.begin(), clbits.end(), [&](size_t bit) { return bit >= classicalBits.size(); })) {
-    throw RunTimeError("Invalid classical bit list.");
-  }
-  // The first list entry of a qubit names its classical bit.
-  constexpr size_t kUnlisted = static_cast<size_t>(-1);
-  std::vector<size_t> listIndexOf(numQubits, kUnlisted);
-  for (size_t i = qubits.size(); i-- > 0;) {
-    if (qubits[i] >= numQubits) throw RunTimeError("Invalid qubit list.");
-    listIndexOf[qubits[i]] = i;
-  }
-  // Measured in chain order, whatever the order of the list: each measurement's
-  // forward sweep ends at the next position to be measured.
-  std::vector<size_t> positions;
-  for (size_t p = 0; p < state.QubitIndexVector.size(); ++p) {
-    if (listIndexOf[state.QubitIndexVector[p]] != kUnlisted) positions.push_back(p);
-  }
-  for (size_t l = 0; l < positions.size(); ++l) {
-    const size_t end = l + 1 < positions.size() ? positions[l + 1] : numQubits - 1;
-    const int outcome = MeasureQubit(positions[l], end);
-    classicalBits[clbits[listIndexOf[state.QubitIndexVector[positions[l]]]]] = outcome;
+  const std::vector<MeasurementStep> steps = 
+      PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state.QubitIndexVector);
+  for (size_t l = 0; l < steps.size(); ++l) {
+    const size_t end = l + 1 < steps.size() ? steps[l + 1].position : numQubits - 1;
+    classicalBits[steps[l].clbit] = MeasureQubit(steps[l].position, end);
   }
 }
 

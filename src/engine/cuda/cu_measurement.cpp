@@ -8,6 +8,7 @@
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/classical_bits.hpp"
+#include "engine/measurement_plan.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -89,27 +90,11 @@ int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 
 template <class T>
 void CuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
-  if (qubits.size() != clbits.size()) throw RunTimeError("Invalid classical bit list.");
-  if (std::any_of(clbits.begin(), clbits.end(), [&](size_t bit) { return bit >= ClassicalBits.size(); })) {
-    throw RunTimeError("Invalid classical bit list.");
-  }
-  // The first list entry of a qubit names its classical bit.
-  constexpr size_t kUnlisted = static_cast<size_t>(-1);
-  std::vector<size_t> listIndexOf(NumQubits, kUnlisted);
-  for (size_t i = qubits.size(); i-- > 0;) {
-    if (qubits[i] >= NumQubits) throw RunTimeError("Invalid qubit list.");
-    listIndexOf[qubits[i]] = i;
-  }
-  // Measured in chain order, whatever the order of the list: each measurement's
-  // forward sweep ends at the next position to be measured.
-  std::vector<size_t> positions;
-  for (size_t p = 0; p < QubitIndexVector.size(); ++p) {
-    if (listIndexOf[QubitIndexVector[p]] != kUnlisted) positions.push_back(p);
-  }
-  for (size_t l = 0; l < positions.size(); ++l) {
-    const size_t end = l + 1 < positions.size() ? positions[l + 1] : NumQubits - 1;
-    const int outcome = MeasureQubit(positions[l], end);
-    ClassicalBits[clbits[listIndexOf[QubitIndexVector[positions[l]]]]] = outcome;
+  const std::vector<MeasurementStep> steps = 
+      PlanMeasurements(qubits, clbits, ClassicalBits.size(), NumQubits, QubitIndexVector);
+  for (size_t l = 0; l < steps.size(); ++l) {
+    const size_t end = l + 1 < steps.size() ? steps[l + 1].position : NumQubits - 1;
+    ClassicalBits[steps[l].clbit] = MeasureQubit(steps[l].position, end);
   }
 }
 

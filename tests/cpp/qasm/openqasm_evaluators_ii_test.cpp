@@ -20,6 +20,7 @@ namespace zentrix {
 namespace {
 
 using openqasm_test::CheckHandOver;
+using openqasm_test::CheckReferenceRow;
 using openqasm_test::Declare;
 using openqasm_test::ExpressionRun;
 using openqasm_test::ReaderOver;
@@ -85,55 +86,16 @@ EvaluationResult<T> Evaluate(ExpressionRun& run,
   return entry(*run.reader, nullptr, run.token, {});
 }
 
-// A failure row: the code, and the token the reader stands on (which shows
-// whether a refused operator read its right operand).
-template <typename T>
-void ExpectFailure(ExpressionRun& run, const EvaluationResult<T>& result, const std::string& expected,
-                   const std::string& text) {
-  EXPECT_FALSE(result.ok) << text;
-  const size_t at = expected.find('@');
-  EXPECT_EQ(run.reader->errorCode, std::stoi(expected.substr(1, at - 1))) << text;
-  EXPECT_EQ(run.reader->currentToken.text, expected.substr(at + 1)) << text;
-}
+using Row = openqasm_test::ReferenceRow;
 
-struct Row {
-  std::string evaluator, text, expected;
-};
-
-std::vector<Row> ReferenceRows() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_values_ii.txt");
-  EXPECT_TRUE(file.is_open());
-  std::vector<Row> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t a = line.find('|');
-    const size_t b = line.rfind('|');
-    std::string text;
-    const std::string escaped = line.substr(a + 1, b - a - 1);
-    for (size_t p = 0; p < escaped.size(); ++p) {
-      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
-      text.push_back(lineBreak ? '\n' : escaped[p]);
-      if (lineBreak) ++p;
-    }
-    rows.push_back({line.substr(0, a), text, line.substr(b + 1)});
-  }
-  return rows;
-}
+std::vector<Row> ReferenceRows() { return openqasm_test::ReadReferenceRows("expression_values_ii.txt"); }
 
 template <typename T, typename Check>
 void RunRow(const Row& row, EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircuit*, QASMToken&, const GateParameters&),
             Check check) {
   ExpressionRun run = Start(row.text);
   DeclareFixture(*run.reader, row.text);
-  const EvaluationResult<T> result = Evaluate(run, entry);
-  if (row.expected[0] == '!') {
-    ExpectFailure(run, result, row.expected, row.text);
-  } else {
-    ASSERT_TRUE(result.ok) << row.text << " code " << run.reader->errorCode;
-    check(result.value);
-  }
-  CheckHandOver(run, result, row.text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+  CheckReferenceRow<T>(run, entry, row.expected, row.text, check);
 }
 
 TEST(OpenQASMEvaluatorsII, RowsMatchTheReferenceTable) {

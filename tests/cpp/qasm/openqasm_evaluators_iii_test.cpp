@@ -17,6 +17,7 @@ namespace zentrix {
 namespace {
 
 using openqasm_test::CheckHandOver;
+using openqasm_test::CheckReferenceRow;
 using openqasm_test::Declare;
 using openqasm_test::ExpressionRun;
 using openqasm_test::Start;
@@ -92,22 +93,9 @@ void DeclareFixture(OpenQASM& reader) {
   reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
 }
 
-struct Row {
-  std::string evaluator, text, expected;
-};
+using Row = openqasm_test::ReferenceRow;
 
-std::vector<Row> ReferenceRows() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_values_iii.txt");
-  EXPECT_TRUE(file.is_open());
-  std::vector<Row> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t a = line.find('|');
-    const size_t b = line.rfind('|');
-    rows.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
-  }
-  return rows;
-}
+std::vector<Row> ReferenceRows() { return openqasm_test::ReadReferenceRows("expression_values_iii.txt"); }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> fields;
@@ -170,18 +158,7 @@ void RunRow(const Row& row, EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircu
             Check check) {
   ExpressionRun run = Start(row.text);
   DeclareFixture(*run.reader);
-  const EvaluationResult<T> result = entry(*run.reader, nullptr, run.token, {});
-  if (row.expected[0] == '!') {
-    EXPECT_FALSE(result.ok) << row.text;
-    const size_t at = row.expected.find('@');
-    EXPECT_EQ(run.reader->errorCode, std::stoi(row.expected.substr(1, at - 1))) << row.text;
-    EXPECT_EQ(run.reader->currentToken.text, row.expected.substr(at + 1)) << row.text;
-  } else {
-    ASSERT_TRUE(result.ok) << row.text << " code " << run.reader->errorCode;
-    check(result.value);
-  }
-  CheckHandOver(run, result, row.text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+  CheckReferenceRow<T>(run, entry, row.expected, row.text, check);
 }
 
 TEST(OpenQASMEvaluatorsIII, RowsMatchTheReferenceTable) {

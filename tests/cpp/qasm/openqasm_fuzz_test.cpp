@@ -16,26 +16,9 @@
 namespace zentrix {
 namespace {
 
+using openqasm_test::ExampleSources;
+using openqasm_test::kExamples;
 using openqasm_test::ReaderOver;
-
-const std::filesystem::path kExamples = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples";
-
-std::vector<std::string> ExampleSources() {
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
-    const std::string extension = entry.path().extension().string();
-    if (extension == ".qasm" || extension == ".inc") paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::string> sources;
-  for (const auto& path : paths) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    sources.push_back(text.str());
-  }
-  return sources;
-}
 
 // Reads every token; the end of input must come, and then stay. (A byte 0xFF
 // reads as an end of input of its own, after which reading goes on.)
@@ -77,7 +60,7 @@ void SkipAllStatements(const std::string& source) {
 
 TEST(OpenQASMFuzz, TheExamplesReadToTheirEnd) {
   ASSERT_TRUE(std::filesystem::is_directory(kExamples)) << kExamples;
-  const std::vector<std::string> sources = ExampleSources();
+  const std::vector<std::string> sources = ExampleSources({".qasm", ".inc"});
   ASSERT_GT(sources.size(), 10u);
   for (const std::string& source : sources) {
     ReadAllTokens(source);
@@ -99,7 +82,7 @@ TEST(OpenQASMFuzz, TheExamplesReadToTheirEnd) {
 }
 
 TEST(OpenQASMFuzz, MutatedExamplesAndRandomBytesEndWithoutACrash) {
-  const std::vector<std::string> seeds = ExampleSources();
+  const std::vector<std::string> seeds = ExampleSources({".qasm", ".inc"});
   ASSERT_FALSE(seeds.empty());
   std::mt19937 random(20261214);
   for (int run = 0; run < 2000; ++run) {

@@ -15,28 +15,13 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "qasm/openqasm.hpp"
+#include "openqasm_test_support.hpp"
 #include "source_mutation.hpp"
 
 namespace zentrix {
 namespace {
 
-const std::filesystem::path kExamples = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples";
-
-std::vector<std::string> ExampleSources() {
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
-    if (entry.path().extension() == ".qasm") paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::string> sources;
-  for (const auto& path : paths) {
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    sources.push_back(text.str());
-  }
-  return sources;
-}
+using openqasm_test::ExampleSources;
 
 // Runs the program; a refusal must name a numbered code other than 0.
 void RunWithoutCrash(const std::string& program) {
@@ -71,7 +56,7 @@ std::string RandomDeclaration(std::mt19937& random) {
 }
 
 TEST(OpenQASMProgramFuzz, MutatedExamplesRunWithoutACrash) {
-  const std::vector<std::string> seeds = ExampleSources();
+  const std::vector<std::string> seeds = ExampleSources({".qasm"});
   ASSERT_FALSE(seeds.empty());
   for (const std::string& seed : seeds) RunWithoutCrash(seed);
   std::mt19937 random(20261215);

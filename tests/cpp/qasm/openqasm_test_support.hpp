@@ -1,7 +1,11 @@
 #pragma once
 // Helpers for the OpenQASM 3 reader tests: a reader over a program text and the
 // tokens it reads.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,26 @@ inline std::unique_ptr<OpenQASM> ReaderOver(const std::string& text) {
   source->SetText(text);
   reader->StartSource(std::move(source));
   return reader;
+}
+
+inline const std::filesystem::path kExamples = std::filesystem::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples";
+
+// The texts of the example files with one of the extensions, in name order.
+inline std::vector<std::string> ExampleSources(const std::vector<std::string>& extensions) {
+  std::vector<std::filesystem::path> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(kExamples)) {
+    const std::string extension = entry.path().extension().string();
+    if (std::find(extensions.begin(), extensions.end(), extension) != extensions.end()) paths.push_back(entry.path());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::string> sources;
+  for (const auto& path : paths) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    sources.push_back(text.str());
+  }
+  return sources;
 }
 
 // Every token up to the end of input, read with ReadToken (at most limit).
@@ -104,6 +128,55 @@ void CheckHandOver(ExpressionRun& run, const EvaluationResult<T>& result, const 
     EXPECT_EQ(run.token.text, run.first.text) << text;
     EXPECT_EQ(run.token.kind, run.first.kind) << text;
   }
+}
+
+// One row of a reference table, over a reader that holds the row's fixture: a
+// "!code@token" row must fail with that code while standing on that token (which
+// shows whether a refused operator read its right operand); any other row must
+// succeed and pass check. Either way the hand-over holds and no nesting is left.
+template <typename T, typename Check>
+void CheckReferenceRow(ExpressionRun& run,
+                       EvaluationResult<T> (*entry)(OpenQASM&, QuantumCircuit*, QASMToken&, const GateParameters&),
+                       const std::string& expected, const std::string& text, Check check) {
+  const EvaluationResult<T> result = entry(*run.reader, nullptr, run.token, {});
+  if (expected[0] == '!') {
+    EXPECT_FALSE(result.ok) << text;
+    const size_t at = expected.find('@');
+    EXPECT_EQ(run.reader->errorCode, std::stoi(expected.substr(1, at - 1))) << text;
+    EXPECT_EQ(run.reader->currentToken.text, expected.substr(at + 1)) << text;
+  } else {
+    ASSERT_TRUE(result.ok) << text << " code " << run.reader->errorCode;
+    check(result.value);
+  }
+  CheckHandOver(run, result, text);
+  EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
+}
+
+// A row of an evaluator reference table in tests/data/openqasm3: a line
+// "evaluator|text|expected", with "\n" in the text for a line break; blank
+// lines and "#" lines are skipped.
+struct ReferenceRow {
+  std::string evaluator, text, expected;
+};
+
+inline std::vector<ReferenceRow> ReadReferenceRows(const std::string& fileName) {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/" + fileName);
+  EXPECT_TRUE(file.is_open());
+  std::vector<ReferenceRow> rows;
+  for (std::string line; std::getline(file, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t a = line.find('|');
+    const size_t b = line.rfind('|');
+    std::string text;
+    const std::string escaped = line.substr(a + 1, b - a - 1);
+    for (size_t p = 0; p < escaped.size(); ++p) {
+      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
+      text.push_back(lineBreak ? '\n' : escaped[p]);
+      if (lineBreak) ++p;
+    }
+    rows.push_back({line.substr(0, a), text, line.substr(b + 1)});
+  }
+  return rows;
 }
 
 // Writes the chosen outcomes and records what it was asked to run.
