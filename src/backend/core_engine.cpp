@@ -1,6 +1,7 @@
 #include "backend/core_engine.hpp"
 
 #include "backend/gpu_engine_seam.hpp"
+#include "circuit/quantum_circuit.hpp"
 
 namespace zentrix {
 
@@ -32,12 +33,16 @@ void CoreEngine::ReturnToSavedState() {
   peakMemoryBytes = 0;
 }
 
-void CoreEngine::HandOverToCpu(uint64_t shots) {
-  // The holder keeps the GPU engine until the CPU engine is complete.
-  auto cpuEngine = CopyGpuStateToCpu(*engine_, kind_.double_precision, settings_);
+void CoreEngine::HandOverToCpu(const QuantumCircuit& circuit) {
+  // The holder keeps the GPU engine until the CPU engine is complete. The new
+  // engine takes the precision recorded for the run and the settings this shot
+  // gave the GPU engine.
+  const ShotEngineSettings shot{circuit.max_bond_dimension, circuit.engine_setting != 0, circuit.asynchronous_run,
+                                circuit.sequential_measurements};
+  auto cpuEngine = CopyGpuStateToCpu(*engine_, kind_.double_precision, settings_, shot);
   engine_ = std::move(cpuEngine);
   kind_.family = EngineFamily::Cpu;
-  if (shots > 1) engine_->CreateBackup();
+  if (circuit.shots > 1) engine_->CreateBackup();
 }
 
 }  // namespace zentrix

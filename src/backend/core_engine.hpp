@@ -86,7 +86,7 @@ class CoreEngine : public AttachedEngine {
   // The measurement boundary: the layout is applied, then the state is backed
   // up for later shots (or moved from the GPU to the CPU engine, which backs it up).
   void TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk);
-  void HandOverToCpu(uint64_t shots);
+  void HandOverToCpu(const QuantumCircuit& circuit);
 
   std::unique_ptr<EngineClass> engine_;
   EngineSnapshotBlock savedState_;

@@ -15,10 +15,20 @@ namespace zentrix {
 std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubits, size_t numClbits,
                                            double globalPhase, const RunSettings& settings);
 
-// A CPU engine holding the GPU engine's matrix product state, qubit maps,
-// pending layout and guide list; the GPU engine is left as it was. Not
-// available yet: NotImplemented.
+// What the run gave the GPU engine for the present shot (InitializeState's cap
+// and flags, and the sequential-measure flag), passed on at the hand-over.
+struct ShotEngineSettings {
+  size_t maxBondDimension = 64;
+  bool runFlag = false;
+  bool asyncRunFlag = false;
+  bool sequentialMeasure = false;
+};
+
+// A CPU engine of the precision holding the GPU engine's matrix product state
+// (every site and every bond it holds), qubit maps, pending layout and guide
+// list, with the shot's settings; the GPU engine is left as it was. RunTimeError
+// when the engine is not a GPU engine of that precision.
 std::unique_ptr<EngineClass> CopyGpuStateToCpu(EngineClass& gpuEngine, bool doublePrecision,
-                                               const RunSettings& settings);
+                                               const RunSettings& settings, const ShotEngineSettings& shot);
 
 }  // namespace zentrix

@@ -262,7 +262,7 @@ void CoreEngine::TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk) {
   const bool handOver = settings_.backend_name == "birch_zentrix" && settings_.transfer_to_cpu &&
                         (!atStartOfWalk || circuit.terminal_measurements) && kind_.family == EngineFamily::Gpu;
   if (handOver) {
-    HandOverToCpu(circuit.shots);
+    HandOverToCpu(circuit);
   } else if (circuit.shots > 1) {
     Engine().CreateBackup();
   }

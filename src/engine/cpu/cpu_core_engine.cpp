@@ -131,6 +131,16 @@ void CpuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool, bool, doub
 }
 
 template <class T>
+void CpuCoreEngine<T>::SetRunSettings(size_t maxBondDimension, bool, bool) {
+  this->maxBondDimension = maxBondDimension;
+}
+
+template <class T>
+void CpuCoreEngine<T>::InstallState(MpsState<T> installed) {
+  state = std::move(installed);
+}
+
+template <class T>
 size_t CpuCoreEngine<T>::GetNumQubits() {
   return numQubits;
 }

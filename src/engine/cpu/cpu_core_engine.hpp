@@ -51,6 +51,11 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void ResetToZeroState(size_t maxBondDimension) override;
   void ReleaseTensors() override;
   void SetSequentialMeasureFlag(bool sequential) override;
+  // What InitializeState stores for a shot, with no tensor touched: a state handed
+  // over from the GPU engine mid-shot takes the run's settings this way.
+  void SetRunSettings(size_t maxBondDimension, bool runFlagA, bool runFlagB);
+  // A state built elsewhere (the GPU engine's, at the hand-over) put in place as it is.
+  void InstallState(MpsState<T> installed);
 
   // One-qubit gates (one_qubit_gates.cpp).
   void ApplyIdentity(size_t position) override;

@@ -11,6 +11,7 @@
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
+#include "engine/cpu/statevector_import.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -66,7 +67,10 @@ size_t KeptValueCount(const Eigen::Matrix<T, Eigen::Dynamic, 1>& values, size_t 
 }  // namespace
 
 template <class T>
-void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
+MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std::complex<double>>& amplitudes,
+                              size_t maxBondDimension, bool jacobiAlways, uint64_t threadCountA,
+                              uint64_t threadCountB) {
+  using Matrix = ComplexMatrix<T>;
   // Everything is checked, and the new chain built aside, before the state is touched.
   if (n >= 63 || amplitudes.size() != (size_t{1} << n)) {
     throw RunTimeError("Statevector size does not correspond to the number of qubits");
@@ -98,7 +102,7 @@ void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<d
   imported.tensors.reserve(n);
   imported.bonds.reserve(n - 1);
   auto appendSite = [&](const Matrix& m0, const Matrix& m1) {
-    imported.tensors.emplace_back(m0, m1, maxBondDimension, settings.threadCountA, settings.threadCountB);
+    imported.tensors.emplace_back(m0, m1, maxBondDimension, threadCountA, threadCountB);
   };
   if (n == 1) {
     appendSite(working.block(0, 0, 1, 1), working.block(0, 1, 1, 1));
@@ -112,14 +116,14 @@ void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<d
       split.bottomRows(rows) = working.rightCols(half);
       working.resize(0, 0);
 
-      ImportSplit<T> factors = Decompose(split, settings.jacobiAlways);
+      ImportSplit<T> factors = Decompose(split, jacobiAlways);
       split.resize(0, 0);
       const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension));
       BondValues<T> bond(factors.values.data(), factors.values.data() + k);
       RenormaliseBond(bond);
 
       QubitTensor<T> site(factors.u.block(0, 0, rows, k), factors.u.block(rows, 0, rows, k), maxBondDimension,
-                          settings.threadCountA, settings.threadCountB);
+                          threadCountA, threadCountB);
       if (i > 0) site.DivideRowsByBond(imported.bonds.back());
       imported.tensors.push_back(std::move(site));
 
@@ -139,7 +143,13 @@ void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<d
   imported.QubitSequenceVector = imported.QubitIndexVector;
 
   // No bond after the last position: readers take it as the trivial one.
-  state = std::move(imported);
+  return imported;
+}
+
+template <class T>
+void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
+  state = ImportStatevector<T>(n, numQubits, amplitudes, maxBondDimension, settings.jacobiAlways,
+                               settings.threadCountA, settings.threadCountB);
   auxiliaryBonds.clear();
   statePreloaded = true;
 }
@@ -162,6 +172,8 @@ void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
 }
 
 #define ZENTRIX_INSTANTIATE_STATE_IMPORT(T)                                                              \
+  template MpsState<T> ImportStatevector<T>(size_t, size_t, const std::vector<std::complex<double>>&, size_t, bool, \
+                                            uint64_t, uint64_t);                                                \
   template void CpuCoreEngine<T>::SetStatevector(size_t, const std::vector<std::complex<double>>&); \
   template void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass&);
 

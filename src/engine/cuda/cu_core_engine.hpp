@@ -7,11 +7,13 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
 #include "engine/cpu/engine_settings.hpp"
+#include "engine/cpu/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
@@ -125,12 +127,51 @@ class CuCoreEngine : public EngineClass {
   // to forwardEnd and, unless sequential, backward from backStart.
   void CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd);
 
-  // Built with the queries, snapshots and loaders (cu_pending_operations.cpp);
-  // until then they throw NotImplemented.
-  EngineSnapshotBlock CreateSnapshot() override;
-  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
+  // Imports (cu_state_import.cpp): the checks and texts of the CPU engine's, the
+  // state built aside and installed at the end; a backup taken over only from a
+  // CuCoreEngine of this precision.
   void SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) override;
   void CopyStateFromEngine(EngineClass& source) override;
+
+  // Hand-over accessors (cu_state_transfer.cpp): the state read out site by site
+  // for a CPU engine. Index arguments are not checked; the copiers throw
+  // std::runtime_error "<k>. Invalid data length for transfer." when n is not
+  // the slice's or bond's element count.
+  size_t GetSiteCount() const { return Sites.size(); }
+  size_t GetSiteMaxBondDimension(size_t i) const { return Sites[i]->MaxBondDimension; }
+  size_t GetTensorThreadCountA() const { return Site::ThreadCountA.load(); }
+  size_t GetTensorThreadCountB() const { return Site::ThreadCountB.load(); }
+  size_t GetSliceCount(size_t i) const { return Sites[i]->SliceCount(); }
+  size_t GetSliceRows(size_t i, size_t j) const { return Sites[i]->Slices[j]->GetRows(); }
+  size_t GetSliceCols(size_t i, size_t j) const { return Sites[i]->Slices[j]->GetCols(); }
+  void get_tensor_data_f(size_t i, size_t j, std::complex<float>* destination, size_t n)
+    requires std::is_same_v<T, float>;
+  void get_tensor_data_d(size_t i, size_t j, std::complex<double>* destination, size_t n)
+    requires std::is_same_v<T, double>;
+  size_t GetBondCount() const { return Bonds.size(); }
+  size_t GetBondSize(size_t i) const { return Bonds[i]->GetSize(); }
+  void get_bond_data_f(size_t i, float* destination, size_t n)
+    requires std::is_same_v<T, float>;
+  void get_bond_data_d(size_t i, double* destination, size_t n)
+    requires std::is_same_v<T, double>;
+  void CopyQubitIndexTo(size_t* destination, size_t n) const;
+  void CopyQubitSequenceTo(size_t* destination, size_t n) const;
+  // Device to host in chunks of at most 100 MiB through a page-locked staging
+  // buffer of min(bytes, 100 MiB) made for the call; RunTimeError "Unable to
+  // allocate host memory" or "Unable to copy from CUDA device memory.".
+  void CopyDeviceToHost(const void* source, void* destination, size_t bytes) const;
+
+  // The state as the CPU engine holds it (slices, bonds, caps, the class-wide
+  // thread counts, maps): the staging form of snapshots and the state file.
+  MpsState<T> StageToHost() const;
+  // A host state uploaded aside and put in place once every copy has succeeded.
+  void InstallHostState(MpsState<T>&& host);
+
+  // Snapshots and the state-file section (cu_snapshots.cpp): the CPU engine's
+  // body writer and checked reader over a host staging state, so that either
+  // engine family reads what the other wrote.
+  EngineSnapshotBlock CreateSnapshot() override;
+  void RestoreSnapshot(const EngineSnapshot& snapshot) override;
   void SaveSystemState(std::ofstream& out) override;
   void LoadSystemState(std::ifstream& in) override;
 
@@ -178,6 +219,8 @@ class CuCoreEngine : public EngineClass {
   // NumQubits |0> sites (cap maxBond) with trivial bonds, in place of the present ones.
   void BuildZeroState(size_t maxBond);
   void ReleaseAll() noexcept;
+  // A checked, loaded state put in place, StateLoaded set.
+  void InstallLoaded(MpsState<T>&& loaded);
 
   EngineSettings settings;
   int device = 0;

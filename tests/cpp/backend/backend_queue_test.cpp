@@ -13,6 +13,7 @@
 #include "circuit/circuit_constructors.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "host_leaf.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace zentrix {
@@ -81,12 +82,14 @@ TEST(BackendQueue, FailedEngineEndsTheJobInErrorAndTheWorkerGoesOn) {
   SettingsGuard guard;
   auto backend = BackendV2::Make();
   auto circuit = FlippedCircuit();
-  // No device on these machines: the GPU engine cannot be made.
+  // The GPU libraries cannot start, so the GPU engine cannot be made.
+  host_leaf::SetGpuLibraryProblem("The GPU libraries could not be loaded.");
   ProcessRunSettings().Update([](RunSettings& s) { s.backend_name = "birch_zentrix"; });
   auto failed = backend->SubmitRun(*circuit, Async(3));
+  WaitFinal(*failed);
+  host_leaf::SetGpuLibraryProblem("");
   ProcessRunSettings().Update([](RunSettings& s) { s.backend_name = "cedar_zentrix"; });
   auto next = backend->SubmitRun(*circuit, Async(3));
-  WaitFinal(*failed);
   WaitFinal(*next);
   EXPECT_EQ(failed->Status(), ERROR);
   EXPECT_FALSE(failed->ResultRecord()->Success());

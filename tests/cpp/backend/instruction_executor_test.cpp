@@ -10,6 +10,8 @@
 #include "backend/instruction_executor.hpp"
 #include "backend_test_support.hpp"
 #include "circuit/instruction.hpp"
+#include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cuda/cu_core_engine.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -301,20 +303,27 @@ TEST(InstructionExecutor, BoundaryHandsAGpuStateToTheCpuOnlyWhenAsked) {
     RunSettings settings = testing::BackendRunSettings();
     settings.backend_name = c.backend;
     settings.transfer_to_cpu = c.transferToCpu;
-    auto engine = std::make_unique<testing::RecordingEngine>();
-    testing::RecordingEngine* calls = engine.get();
-    CoreEngine holder(std::move(engine), EngineKind{c.family, true}, settings);
     auto circuit = MakeTestCircuit(3, 3);
     circuit->h(0);
     circuit->measure(0, 0);
     PrepareForRun(*circuit, 2);
     if (c.handsOver) {
-      // The hand-over of a GPU state to the CPU engine is not built yet.
-      EXPECT_THROW(Execute(holder, *circuit), NotImplemented);
-      EXPECT_TRUE(calls->CallsStartingWith("CreateBackup").empty());
+      // A real GPU engine on the host stand-in: the holder ends with a backed-up CPU engine.
+      settings.gpu_device = -1;
+      auto gpu = std::make_unique<CuCoreEngine<double>>(3, 3, 0.0, settings);
+      gpu->InitializeState(64, false, false, 0.0);
+      CoreEngine holder(std::move(gpu), EngineKind{c.family, true}, settings);
+      Execute(holder, *circuit);
+      EXPECT_EQ(holder.Kind().family, EngineFamily::Cpu);
+      ASSERT_NE(dynamic_cast<CpuCoreEngine<double>*>(&holder.Engine()), nullptr);
+      EXPECT_TRUE(holder.Engine().HasBackup());
     } else {
+      auto engine = std::make_unique<testing::RecordingEngine>();
+      testing::RecordingEngine* calls = engine.get();
+      CoreEngine holder(std::move(engine), EngineKind{c.family, true}, settings);
       Execute(holder, *circuit);
       EXPECT_EQ(calls->CallsStartingWith("CreateBackup").size(), 1u);
+      EXPECT_EQ(holder.Kind().family, c.family);
     }
   }
 }

@@ -4,8 +4,9 @@
 
 #include <numeric>
 
-#include "engine_test_support.hpp"
+#include "cu_engine_test_support.hpp"
 #include "foundation/exceptions.hpp"
+#include "host_leaf.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -100,25 +101,32 @@ TYPED_TEST(CpuStateImport, BondsOfKnownStates) {
   EXPECT_LT(MaxDistance(single.GetStatevector(), {0.6, 0.8}), kStateTolerance<T>);
 }
 
-TYPED_TEST(CpuStateImport, RefusedInputsLeaveTheStateAsItWas) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(2, 3, 3);
+// One table for both engine families: one input, one error, the state untouched.
+template <class T, class Engine>
+void ExpectRefusalsLeaveTheStateAsItWas(Engine& engine, const DenseState& dense) {
   const std::pair<std::function<void()>, const char*> cases[] = {
-      {[&] { engine->SetStatevector(2, {1, 0, 0}); }, "Statevector size does not correspond to the number of qubits"},
-      {[&] { engine->SetStatevector(64, {1, 0}); }, "Statevector size does not correspond to the number of qubits"},
-      {[&] { engine->SetStatevector(1, {1, 0}); }, "Couldn't convert the given statevector to internal tensors"},
-      {[&] { engine->SetStatevector(3, Amplitudes(8, 0.5)); },
+      {[&] { engine.SetStatevector(2, {1, 0, 0}); }, "Statevector size does not correspond to the number of qubits"},
+      {[&] { engine.SetStatevector(64, {1, 0}); }, "Statevector size does not correspond to the number of qubits"},
+      {[&] { engine.SetStatevector(1, {1, 0}); }, "Couldn't convert the given statevector to internal tensors"},
+      {[&] { engine.SetStatevector(3, Amplitudes(8, 0.5)); },
        "Couldn't convert the given statevector to internal tensors"},
-      {[&] { engine->SetStatevector(0, {1}); }, "Couldn't convert the given statevector to internal tensors"},
-      {[&] { engine->SetStatevector(2, Amplitudes(4)); }, "Statevector has zero norm"},
+      {[&] { engine.SetStatevector(0, {1}); }, "Couldn't convert the given statevector to internal tensors"},
+      {[&] { engine.SetStatevector(2, Amplitudes(4)); }, "Statevector has zero norm"},
   };
+  const auto before = engine.GetStatevector();
   for (const auto& [call, message] : cases) {
     EXPECT_EQ(Expect<T>(call), message);
-    EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>) << message;
+    EXPECT_EQ(engine.GetStatevector(), before) << message;
+    EXPECT_LT(MaxDistance(engine.GetStatevector(), dense.amplitudes()), kStateTolerance<T>) << message;
   }
   // Nothing was preloaded: the next run starts from zero.
-  engine->InitializeState(64, false, false, 0.0);
-  EXPECT_EQ(engine->GetStatevector()[0], std::complex<double>(1.0));
+  engine.InitializeState(64, false, false, 0.0);
+  EXPECT_EQ(engine.GetStatevector()[0], std::complex<double>(1.0));
+}
+
+TYPED_TEST(CpuStateImport, RefusedInputsLeaveTheStateAsItWas) {
+  auto [engine, dense] = ScrambledState<TypeParam>(2, 3, 3);
+  ExpectRefusalsLeaveTheStateAsItWas<TypeParam>(*engine, dense);
 }
 
 TYPED_TEST(CpuStateImport, CopiedBackupSeedsAFreshEngine) {
@@ -169,6 +177,111 @@ TYPED_TEST(CpuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
 
   worker->RestoreBackup();
   EXPECT_EQ(worker->GetStatevector()[2], std::complex<double>(1.0));
+}
+
+template <class T>
+class CuStateImport : public ::testing::Test {};
+TYPED_TEST_SUITE(CuStateImport, Precisions);
+
+TYPED_TEST(CuStateImport, RandomStatesRoundTripAsOnTheCpuEngine) {
+  using T = TypeParam;
+  std::mt19937_64 rng(7);
+  for (size_t n = 1; n <= 10; ++n) {
+    const Amplitudes psi = RandomAmplitudes(n, rng);
+    auto engine = MakeCuEngine<T>(n);
+    auto cpu = MakeEngine<T>(n);
+    engine->SetStatevector(n, psi);
+    cpu->SetStatevector(n, psi);
+    // n - 1 bonds, as the CPU engine leaves them.
+    ASSERT_EQ(engine->GetSites().size(), n);
+    ASSERT_EQ(engine->GetBonds().size(), n - 1);
+    for (size_t b = 0; b + 1 < n; ++b) {
+      ASSERT_EQ(engine->GetBonds()[b]->GetSize(), cpu->State().bonds[b].size()) << n;
+    }
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), psi), kStateTolerance<T>) << n;
+    // The missing trailing bond reads as [1].
+    const size_t last = psi.size() - 1;
+    EXPECT_LT(std::abs(engine->GetAmplitude(BasisText(last, n)) - psi[last]), kStateTolerance<T>) << n;
+    EXPECT_LT(std::abs(engine->GetAmplitude(BasisText(3 % psi.size(), n)) - psi[3 % psi.size()]),
+              kStateTolerance<T>);
+    engine->InitializeState(64, false, false, 0.0);
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), psi), kStateTolerance<T>) << n;
+    engine->InitializeState(64, false, false, 0.0);
+    EXPECT_EQ(engine->GetStatevector()[0], std::complex<double>(1.0));
+  }
+}
+
+TYPED_TEST(CuStateImport, RefusedInputsLeaveTheStateAsItWas) {
+  auto [engine, dense] = Scrambled(MakeCuEngine<TypeParam>(2), 2, 3, 3);
+  ExpectRefusalsLeaveTheStateAsItWas<TypeParam>(*engine, dense);
+}
+
+TYPED_TEST(CuStateImport, AnInputFailingTwoChecksGetsOneErrorFromBothEngines) {
+  using T = TypeParam;
+  auto gpu = MakeCuEngine<T>(4);
+  auto cpu = MakeEngine<T>(4);
+  const Amplitudes psi(4, 0.5);
+  const std::string expected = Expect<T>([&] { cpu->SetStatevector(3, psi); });
+  EXPECT_EQ(expected, "Statevector size does not correspond to the number of qubits");
+  EXPECT_EQ(Expect<T>([&] { gpu->SetStatevector(3, psi); }), expected);
+}
+
+TYPED_TEST(CuStateImport, CopiedBackupSeedsAFreshEngine) {
+  using T = TypeParam;
+  auto [source, dense] = Scrambled(MakeCuEngine<T>(5), 5, 4, 8);
+  source->CreateBackup();
+  source->ApplyX(0);
+  auto worker = MakeCuEngine<T>(5);
+  worker->ApplyH(3);
+  const auto live = worker->GetStatevector();
+  worker->CopyStateFromEngine(*source);
+  ASSERT_TRUE(worker->HasBackup());
+  EXPECT_EQ(worker->GetStatevector(), live);  // the live state is not touched
+  worker->RestoreBackup();
+  source->RestoreBackup();
+  EXPECT_EQ(worker->GetQubitIndexVector(), source->GetQubitIndexVector());
+  EXPECT_EQ(worker->GetQubitSequenceVector(), source->GetQubitSequenceVector());
+  EXPECT_EQ(worker->GetStatevector(), source->GetStatevector());
+  EXPECT_LT(MaxDistance(worker->GetStatevector(), dense.amplitudes()), kCuStateTolerance<T> * 10);
+}
+
+TYPED_TEST(CuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
+  using T = TypeParam;
+  using Other = std::conditional_t<std::is_same_v<T, double>, float, double>;
+  auto worker = MakeCuEngine<T>(2);
+  worker->ApplyX(1);
+  worker->CreateBackup();
+
+  auto withoutBackup = MakeCuEngine<T>(2);
+  auto otherPrecision = MakeCuEngine<Other>(2);
+  otherPrecision->CreateBackup();
+  auto cpu = MakeEngine<T>(2);
+  cpu->CreateBackup();
+  const std::pair<EngineClass*, const char*> cases[] = {
+      {withoutBackup.get(), "Source does not have a backup\n"},
+      {otherPrecision.get(), "Invalid Source Engine. Given: CuCoreEngine\n"},
+      {cpu.get(), "Invalid Source Engine. Given: CpuCoreEngine\n"},
+  };
+  for (const auto& [source, message] : cases) {
+    ::testing::internal::CaptureStderr();
+    worker->CopyStateFromEngine(*source);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
+    EXPECT_TRUE(worker->HasBackup());
+  }
+  worker->RestoreBackup();
+  EXPECT_EQ(worker->GetStatevector()[2], std::complex<double>(1.0));
+
+  // A copy that cannot allocate leaves no backup and nothing of the copies.
+  auto source = MakeCuEngine<T>(2);
+  source->ApplyH(0);
+  source->CreateBackup();
+  worker->DiscardBackup();
+  const auto before = host_leaf::LiveNow();
+  host_leaf::FailCall(host_leaf::Call::Malloc, 2, host_leaf::kErrorMemoryAllocation);
+  worker->CopyStateFromEngine(*source);
+  host_leaf::ClearInjections();
+  EXPECT_FALSE(worker->HasBackup());
+  EXPECT_EQ(host_leaf::LiveNow().deviceBlocks, before.deviceBlocks);
 }
 
 }  // namespace

@@ -91,23 +91,6 @@ TYPED_TEST(CuEngineState, ANewEngineAndItsStartStates) {
   EXPECT_THROW(engine.GetStatevector(), RunTimeError);
 }
 
-TYPED_TEST(CuEngineState, OperationsStillToComeNameThemselves) {
-  using T = TypeParam;
-  auto engine = MakeCuEngine<T>(2);
-  std::ofstream out;
-  std::ifstream in;
-  const std::pair<const char*, std::function<void()>> pending[] = {
-      {"CreateSnapshot", [&] { engine->CreateSnapshot(); }},
-      {"SetStatevector", [&] { engine->SetStatevector(1, {1.0, 0.0}); }},
-      {"CopyStateFromEngine", [&] { engine->CopyStateFromEngine(*engine); }},
-      {"SaveSystemState", [&] { engine->SaveSystemState(out); }},
-      {"LoadSystemState", [&] { engine->LoadSystemState(in); }},
-  };
-  for (const auto& [name, call] : pending) {
-    EXPECT_EQ(cuda_test::ThrownText(call), "Function '" + std::string(name) + "' is not implemented.");
-  }
-}
-
 TYPED_TEST(CuEngineState, StatevectorOfAWholeChainAndItsLimit) {
   using T = TypeParam;
   auto engine = MakeCuEngine<T>(4);
