@@ -74,10 +74,14 @@ TEST(GpuRunRoad, GpuRunsGiveTheCpuBackendsDistribution) {
         EXPECT_TRUE(outcomes.count(bits)) << bits;
         total += count;
         // Five standard deviations of a binomial count of p = 1/4.
-        if (shots > 1) EXPECT_LT(std::abs(static_cast<double>(count) - 250.0), 5 * std::sqrt(1000 * 0.25 * 0.75));
+        if (shots > 1) {
+          EXPECT_LT(std::abs(static_cast<double>(count) - 250.0), 5 * std::sqrt(1000 * 0.25 * 0.75));
+        }
       }
       EXPECT_EQ(total, shots);
-      if (shots > 1) EXPECT_EQ(counts.size(), 4u);
+      if (shots > 1) {
+        EXPECT_EQ(counts.size(), 4u);
+      }
     }
   }
 }

@@ -90,7 +90,9 @@ TYPED_TEST(CuSnapshot, OneQubitLayoutsAreTheCpuEnginesByteForByte) {
   TempFile cpuFile;
   Save(*gpu, gpuFile);
   Save(*cpu, cpuFile);
-  if constexpr (std::is_same_v<T, float>) EXPECT_EQ(gpuFile.Read().size(), 194u);
+  if constexpr (std::is_same_v<T, float>) {
+    EXPECT_EQ(gpuFile.Read().size(), 194u);
+  }
   EXPECT_EQ(gpuFile.Read(), cpuFile.Read());
 }
 
