@@ -3,6 +3,7 @@
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/engine_constants.hpp"
+#include "engine/gate_checks.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -28,7 +29,7 @@ int CpuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t 
     // A matrix of the other precision: this engine leaves it to its twin.
     return 0;
   } else {
-    if (data == nullptr || rows != 2 || cols != 2) throw RunTimeError("Invalid one-qubit gate matrix received");
+    RequireOneQubitGate(data, rows, cols);
     RequirePosition(position);
     const Matrix gate = Eigen::Map<const Matrix>(data, 2, 2);
     return state.tensors[position].ApplyGateMatrix(gate, {0, 1});

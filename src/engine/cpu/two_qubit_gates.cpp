@@ -5,19 +5,12 @@
 #include "circuit/gate_kinds.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/engine_constants.hpp"
+#include "engine/gate_checks.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
 namespace {
-
-// cx, cz and swap are carried out by moving or negating whole pair components
-// and the identities change nothing: none of them reads the matrix.
-bool KernelReadsMatrix(PairKernel kernel) {
-  return kernel == PairKernel::PhaseFromEntry || kernel == PairKernel::Matrix;
-}
-
-bool IsAcceptedKernel(PairKernel kernel) { return kernel != PairKernel::Refused && kernel != PairKernel::Unset; }
 
 // Changes the pair (component 2*sL + sR) as the kind's kernel says. A gate matrix
 // indexes its basis states 2*b2 + b1 with b1 the first argument's qubit.
@@ -60,11 +53,8 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     return 0;
   } else {
     // Everything is checked before any qubit moves.
-    const PairKernel kernel = GateKindOf(kind).pair;
+    const PairKernel kernel = RequireTwoQubitGate(data, rows, cols, kind);
     const bool readsMatrix = KernelReadsMatrix(kernel);
-    if (!IsAcceptedKernel(kernel) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
-      throw RunTimeError("Invalid two-qubit quantum gate received");
-    }
     RequirePosition(position);
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");

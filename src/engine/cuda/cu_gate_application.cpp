@@ -7,21 +7,11 @@
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/engine_constants.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
-
-namespace {
-
-// cx, cz, swap and the identities move, negate or keep whole slices: none reads the matrix.
-bool KernelReadsMatrix(PairKernel kernel) {
-  return kernel == PairKernel::PhaseFromEntry || kernel == PairKernel::Matrix;
-}
-
-bool IsAcceptedKernel(PairKernel kernel) { return kernel != PairKernel::Refused && kernel != PairKernel::Unset; }
-
-}  // namespace
 
 template <class T>
 template <class Data>
@@ -31,7 +21,7 @@ int CuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t c
     return 0;
   } else {
     if (!GatesEnabled) return 0;
-    if (data == nullptr || rows != 2 || cols != 2) throw RunTimeError("Invalid one-qubit gate matrix received");
+    RequireOneQubitGate(data, rows, cols);
     RequirePosition(position);
     const ScopedCudaDevice current(device);
     const Matrix gate(data, 2, 2, Context.get());
@@ -46,11 +36,7 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t c
   if constexpr (!std::is_same_v<Data, std::complex<T>>) {
     return 0;
   } else {
-    const PairKernel kernel = GateKindOf(kind).pair;
-    const bool readsMatrix = KernelReadsMatrix(kernel);
-    if (!IsAcceptedKernel(kernel) || (readsMatrix && (data == nullptr || rows != 4 || cols != 4))) {
-      throw RunTimeError("Invalid two-qubit quantum gate received");
-    }
+    const bool readsMatrix = KernelReadsMatrix(RequireTwoQubitGate(data, rows, cols, kind));
     RequirePosition(position);
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
