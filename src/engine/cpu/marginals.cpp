@@ -6,6 +6,7 @@
 // less memory).
 #include <Eigen/Core>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -14,6 +15,7 @@
 #include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/cpu/traced_marginal.hpp"
 #include "engine/probability_weights.hpp"
 
 namespace zentrix {
@@ -147,72 +149,16 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
 template <class T>
 std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::vector<size_t>& positions,
                                                                    bool diagonalOnly) const {
-  const QubitBlock block(positions);
-  const size_t first = block.First();
-  const size_t last = block.Last();
-  const size_t k = positions.size();
-  constexpr size_t kUnlisted = static_cast<size_t>(-1);
-  std::vector<size_t> listIndexAt(block.Width(), kUnlisted);
-  for (size_t t = 0; t < k; ++t) listIndexAt[positions[t] - first] = t;
-
   RequireMemory(TracedMarginalBytes(positions, diagonalOnly));
-  const size_t outcomes = size_t{1} << k;
-  const size_t entries = diagonalOnly ? outcomes : outcomes * outcomes;
-
-  // Transfer matrix of outcome pair (x, y) over the listed positions passed so far (bit i
-  // the i-th of them in chain order): rows on the bra side (y), columns on the ket side (x).
-  // The bonds are multiplied into the sites, so the chain outside the block contributes
-  // identities on both ends.
-  const Eigen::Index leftRows = state.tensors[first].components[0].rows();
-  std::vector<Matrix> transfer(1, Matrix::Identity(leftRows, leftRows));
-  std::vector<size_t> outcomeBitOfPassed;
-  for (size_t p = first; p <= last; ++p) {
+  const size_t first = QubitBlock(positions).First();
+  auto siteAt = [&](size_t p, size_t last) {
     QubitTensor<T> site = state.tensors[p];
     if (p > 0) site.MultiplyRowsByBond(state.bonds[p - 1]);
     if (p == last && p + 1 < numQubits) site.MultiplyColumnsByBond(state.bonds[p]);
-    const Matrix* ket = site.components.data();
-    const Matrix bra[2] = {ket[0].adjoint(), ket[1].adjoint()};
-    const size_t work = CheckedProduct(transfer.size(), static_cast<size_t>(ket[0].size() * ket[0].cols()));
-    const size_t passed = outcomeBitOfPassed.size();
-    if (listIndexAt[p - first] == kUnlisted) {
-      ParallelFor(transfer.size(), work, [&](size_t i) {
-        Matrix traced = bra[0] * transfer[i] * ket[0];
-        traced.noalias() += bra[1] * transfer[i] * ket[1];
-        transfer[i].swap(traced);
-      });
-      continue;
-    }
-    const size_t width = size_t{1} << passed;  // outcomes of the passed listed positions
-    std::vector<Matrix> next(transfer.size() * (diagonalOnly ? 2 : 4));
-    if (diagonalOnly) {
-      ParallelFor(next.size(), work, [&](size_t j) {
-        const size_t s = j / width;
-        next[j].noalias() = bra[s] * transfer[j % width] * ket[s];
-      });
-    } else {
-      // Entry x * width + y becomes (x | sx * width) * 2 * width + (y | sy * width).
-      ParallelFor(next.size(), work, [&](size_t j) {
-        const size_t x = j / (2 * width);
-        const size_t y = j % (2 * width);
-        next[j].noalias() = bra[y / width] * transfer[(x % width) * width + (y % width)] * ket[x / width];
-      });
-    }
-    transfer.swap(next);
-    outcomeBitOfPassed.push_back(listIndexAt[p - first]);
-  }
-
-  auto outcomeOf = [&](size_t passedIndex) {
-    size_t outcome = 0;
-    for (size_t i = 0; i < k; ++i) outcome |= ((passedIndex >> i) & 1u) << outcomeBitOfPassed[i];
-    return outcome;
+    return std::array<Matrix, 2>{std::move(site.components[0]), std::move(site.components[1])};
   };
-  std::vector<std::complex<double>> result(entries);
-  for (size_t j = 0; j < transfer.size(); ++j) {
-    const std::complex<T> trace = transfer[j].trace();
-    const size_t target = diagonalOnly ? outcomeOf(j) : outcomeOf(j / outcomes) * outcomes + outcomeOf(j % outcomes);
-    result[target] = std::complex<double>(trace.real(), trace.imag());
-  }
-  return result;
+  auto forEach = [](size_t n, size_t work, auto&& body) { ParallelFor(n, work, body); };
+  return TracedMarginalOfRun<T>(positions, diagonalOnly, state.tensors[first].components[0].rows(), siteAt, forEach);
 }
 
 template <class T>

@@ -15,6 +15,7 @@
 #include "cuda/device_leaf.hpp"
 #include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/cpu/traced_marginal.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
@@ -121,58 +122,14 @@ size_t CuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>& positions
 template <class T>
 std::vector<std::complex<double>> CuCoreEngine<T>::TracedMarginal(const std::vector<size_t>& positions,
                                                                   bool diagonalOnly) {
-  // Transfer matrices carried along the run, one per outcome (pair) of the listed
-  // positions passed so far (bit i the i-th of them in chain order), the unlisted
-  // positions traced out on the way: rows on the bra side, columns on the ket side.
   const QubitBlock block(positions);
-  const size_t first = block.First();
-  const size_t last = block.Last();
-  if (last >= Sites.size()) throw RunTimeError("Invalid qubit list.");
-  const size_t k = positions.size();
-  constexpr size_t kUnlisted = static_cast<size_t>(-1);
-  std::vector<size_t> listIndexAt(block.Width(), kUnlisted);
-  for (size_t t = 0; t < k; ++t) listIndexAt[positions[t] - first] = t;
-  const size_t outcomes = size_t{1} << k;
-  const size_t entries = diagonalOnly ? outcomes : outcomes * outcomes;
-
-  const auto leftRows = static_cast<Eigen::Index>(Sites[first]->Slices.at(0)->GetRows());
-  std::vector<HostMatrix<T>> transfer(1, HostMatrix<T>::Identity(leftRows, leftRows));
-  std::vector<size_t> outcomeBitOfPassed;
-  for (size_t p = first; p <= last; ++p) {
-    const std::array<HostMatrix<T>, 2> ket = HostSite(p, last);
-    const HostMatrix<T> bra[2] = {ket[0].adjoint(), ket[1].adjoint()};
-    if (listIndexAt[p - first] == kUnlisted) {
-      for (auto& t : transfer) t = (bra[0] * t * ket[0] + bra[1] * t * ket[1]).eval();
-      continue;
-    }
-    const size_t width = size_t{1} << outcomeBitOfPassed.size();
-    std::vector<HostMatrix<T>> next(transfer.size() * (diagonalOnly ? 2 : 4));
-    for (size_t j = 0; j < next.size(); ++j) {
-      if (diagonalOnly) {
-        const size_t bit = j / width;
-        next[j] = bra[bit] * transfer[j % width] * ket[bit];
-      } else {
-        // Entry x * width + y becomes (x | sx * width) * 2 * width + (y | sy * width).
-        const size_t x = j / (2 * width);
-        const size_t y = j % (2 * width);
-        next[j] = bra[y / width] * transfer[(x % width) * width + (y % width)] * ket[x / width];
-      }
-    }
-    transfer.swap(next);
-    outcomeBitOfPassed.push_back(listIndexAt[p - first]);
-  }
-  auto outcomeOf = [&](size_t passedIndex) {
-    size_t outcome = 0;
-    for (size_t i = 0; i < k; ++i) outcome |= ((passedIndex >> i) & 1u) << outcomeBitOfPassed[i];
-    return outcome;
+  if (block.Last() >= Sites.size()) throw RunTimeError("Invalid qubit list.");
+  const auto leftRows = static_cast<Eigen::Index>(Sites[block.First()]->Slices.at(0)->GetRows());
+  auto siteAt = [&](size_t p, size_t last) { return HostSite(p, last); };
+  auto inOrder = [](size_t n, size_t, auto&& body) {
+    for (size_t i = 0; i < n; ++i) body(i);
   };
-  std::vector<std::complex<double>> result(entries);
-  for (size_t j = 0; j < transfer.size(); ++j) {
-    const std::complex<T> trace = transfer[j].trace();
-    const size_t target = diagonalOnly ? outcomeOf(j) : outcomeOf(j / outcomes) * outcomes + outcomeOf(j % outcomes);
-    result[target] = std::complex<double>(trace.real(), trace.imag());
-  }
-  return result;
+  return TracedMarginalOfRun<T>(positions, diagonalOnly, leftRows, siteAt, inOrder);
 }
 
 template <class T>
