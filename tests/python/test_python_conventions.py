@@ -22,6 +22,7 @@ REFUSALS = [
     ("float for an int parameter", lambda: zl.QuantumRegister(2.0), TypeError, None),
     ("None for a class-typed parameter", lambda: zl.OptimizeQuantumCircuit(None), TypeError, None),
     ("None for a class-typed parameter of an overload set", lambda: circuit().append(None), TypeError, None),
+    ("a non-callable for a callback", lambda: zl.JobV1("1").wait_for_final_state(callback=5), TypeError, None),
     ("str for a bool parameter", lambda: circuit().measure_all("yes"), TypeError, None),
     ("unnamed parameter given by keyword", lambda: zl.Parameter(name="a"), TypeError, None),
     ("argument of a gate class constructor", lambda: zl.HGate("label"), TypeError, None),
