@@ -57,6 +57,16 @@ def classes():
     return [v for v in vars(zl).values() if isinstance(v, type)]
 
 
+def subclass_instance():
+    class Circuit(zl.QuantumCircuit):
+        def bell(self):
+            self.h(0)
+            return self.cx(0, 1)
+
+    made = Circuit(2, 2)
+    return type(made.bell()) is zl.CXGate and made.size() == 2 and isinstance(made.copy(), zl.QuantumCircuit)
+
+
 def fresh_reads(obj, name):
     first = getattr(obj, name)
     first.append("changed")
@@ -72,6 +82,9 @@ HOLDS = [
     ("keywords use the record's names", lambda: circuit().cx(control_qubit=0, target_qubit=1).label == ""),
     ("instances have no attribute dictionary", lambda: all(c.__dictoffset__ == 0 for c in classes())),
     ("every class can be subclassed", lambda: all(type("Sub", (c,), {}) for c in classes() if c is not S)),
+    ("a subclass made in Python works as its base", subclass_instance),
+    ("a new record is a new object on every call", lambda: (lambda b: b.qubit_properties(0) is not
+                                                             b.qubit_properties(0))(zl.BackendV2())),
     ("Gate.params gives a new list on every read", lambda: fresh_reads(zl.RvGate(), "params")),
     ("Result.results gives a new list on every read", lambda: fresh_reads(zl.Result(), "results")),
     ("BackendV2._basis_gates gives a new list on every read", lambda: fresh_reads(zl.BackendV2(), "_basis_gates")),
