@@ -120,7 +120,7 @@ def position(name):
     return REF["module"].index(name)
 
 
-def reference_classes(type_text, owner):
+def reference_classes(type_text):
     """Class names a reference type names."""
     return {w for w in re.findall(r"\w+", type_text or "") if w in CLASS_NAMES}
 
@@ -175,9 +175,9 @@ def check_overload(owner, record, signature, doc, has_self):
             assert re.fullmatch(r"arg\d+", pname), where
         else:
             assert pname == ename, where
-        assert rendered_classes(ptype, owner) == reference_classes(ecls, owner), where
+        assert rendered_classes(ptype, owner) == reference_classes(ecls), where
         assert default == edefault, where
-    assert rendered_classes(result, owner) == reference_classes(expected_result, owner), where
+    assert rendered_classes(result, owner) == reference_classes(expected_result), where
     if expected_result == "None":
         assert result == "None", where
     if expected_doc and expected_doc[1]:
@@ -201,14 +201,13 @@ def test_reference_agrees_with_its_own_tables():
     assert len(REF["module"]) == 96 and REF["module"][-1] == "__version__"
     assert len([n for n in CLASS_NAMES if n in REF["classes"]]) == 85
     for cls, counts in REF["counts"].items():
-        records = REF["classes"][cls]
+        records = [r for r in REF["classes"][cls] if r[0] != "property"]
         listed = [(name, sum(r[1] == name for r in records)) for name in registered_names(records)]
-        if cls == "QuantumCircuit":
+        if cls == "QuantumCircuit":  # the method table leaves out the constructors and the text conversion
             listed = [pair for pair in listed if pair[0] not in ("__init__", "__str__", "__repr__")]
-            listed = [pair for pair in listed if not any(r[0] == "property" and r[1] == pair[0] for r in records)]
-        else:
-            listed = [pair for pair in listed if not any(r[0] == "property" and r[1] == pair[0] for r in records)]
         assert listed == counts, cls
+    pickled = [name for name, records in REF["classes"].items() if any(r[0] == "getstate" for r in records)]
+    assert pickled == ["JobV1", "QubitProperties", "BackendV2", "ZentrixProvider"]
     gate_records = [r for r in REF["classes"]["QuantumCircuit"] if r[1] in REF["gate_methods"]]
     assert len(set(REF["gate_methods"])) == 82 and len(gate_records) == 242
 
@@ -256,7 +255,7 @@ def test_class_registrations(name):
             signature = value.fget.__doc__.strip()
             assert signature.startswith("(")
             _, result = parse_signature(attribute + signature, attribute)
-            assert rendered_classes(result, name) == reference_classes(group[0][3], name), attribute
+            assert rendered_classes(result, name) == reference_classes(group[0][3]), attribute
             continue
         if kind == "static":
             assert isinstance(value, staticmethod), attribute
