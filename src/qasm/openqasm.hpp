@@ -270,6 +270,14 @@ class OpenQASM : public QASMCommon {
                                                  uint64_t shotIndex);
   // Releases the variables of the global level; its qubit entries stay.
   void ClearScopeVariables();
+  // Installs the check that loops ask once every kInterruptInterval passes; an
+  // empty function removes it. Install it only on readers used on the thread
+  // that may be interrupted: the check runs on the reading thread.
+  void SetInterruptCheck(std::function<bool()> check);
+  // Throws QASMInterrupt (qasm_interrupt.hpp) when the check reports a pending
+  // interrupt; the runner then releases its circuit and lets it through.
+  void CheckInterrupt();
+  static constexpr uint64_t kInterruptInterval = 1024;
   // The settings a run reads: the snapshot of a backend run, else the
   // process-wide ones (such runs are on the Python thread).
   RunSettings CurrentRunSettings() const;
@@ -429,6 +437,7 @@ class OpenQASM : public QASMCommon {
   RunSettings runSettings;  // the snapshot a run works from
   std::string runDataFile;
   std::vector<InputParam> inputs;
+  std::function<bool()> interruptCheck;  // empty: loops are not interruptible
   // The token of the declaration statement being read; after a failure, the
   // last token it read.
   QASMToken statementToken;

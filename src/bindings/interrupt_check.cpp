@@ -1,0 +1,7 @@
+#include "bindings/interrupt_check.hpp"
+
+namespace zentrix::bindings {
+
+bool PythonInterruptPending() { return PyErr_CheckSignals() != 0; }
+
+}  // namespace zentrix::bindings
