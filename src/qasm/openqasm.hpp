@@ -84,6 +84,14 @@ struct QubitRegisterOperand {
 // How a statement that may hold break, continue, end or a closing brace ended.
 enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3, Break = 4, CloseBrace = 5 };
 
+// One running call of a subroutine: its record and what its return statement
+// produced (null for a subroutine without return type).
+struct SubroutineCall {
+  const SubroutineDefinition& definition;
+  std::unique_ptr<QASMVariable> returnValue;
+  bool returned = false;
+};
+
 // The OpenQASM 3 reader-interpreter. There is no syntax tree: the statement
 // routines read tokens from this object and act on them at once; every classical
 // value lives in the scope stack. Routines that can fail return false (or a
@@ -295,6 +303,53 @@ class OpenQASM : public QASMCommon {
   // to level scopeIndex.
   StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
   bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
+
+  // ---- Control flow. Each takes the statement's first token and leaves the
+  // last token it read in it.
+  // A braced block with its own scope level (or, with preparedLevel, the level
+  // the caller pushed and removes); initialVariable goes into the level first.
+  // "return" is accepted only with call, directly in the block.
+  StatementResult ExecuteCompoundStatement(QuantumCircuit& circuit, QASMToken& token,
+                                           std::unique_ptr<QASMVariable> initialVariable, bool preparedLevel,
+                                           SubroutineCall* call);
+  StatementResult ExecuteIf(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteSwitch(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteBoxStatement(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteWhile(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteFor(QuantumCircuit& circuit, QASMToken& token);
+  // token is "(": the if condition, a real number or else a complex one.
+  bool EvaluateCondition(QuantumCircuit& circuit, QASMToken& token, bool& isTrue);
+  // Element index of from, converted, into element target of to (to's type).
+  void CopyElement(const QASMVariable& from, uint64_t index, QASMVariable& to, uint64_t target);
+  // Runs the circuit so far when one of the positions of the bit variable name
+  // waits for its measurement (E83 outside a backend run, by throwing).
+  void RunPendingBits(QuantumCircuit& circuit, const std::string& name, const std::vector<int64_t>& positions);
+
+  // ---- Subroutines.
+  // token is the name after "def".
+  bool DefineSubroutine(QuantumCircuit& circuit, QASMToken& token);
+  // token names the subroutine; result receives the returned variable (null
+  // for a subroutine without return type), owned by the caller.
+  StatementResult CallSubroutine(QuantumCircuit& circuit, QASMToken& token, std::unique_ptr<QASMVariable>& result);
+  // token is the token after "return".
+  bool ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, SubroutineCall& call);
+
+  // One statement nesting level (a block, a single-statement branch, a loop, a
+  // call) for as long as it lives; beyond kMaxNestingDepth less reserve it is
+  // not entered and E48 is set. The reserve leaves the expressions of the
+  // innermost statement room of their own.
+  static constexpr uint32_t kNestingReserve = 8;
+  class NestingGuard {
+   public:
+    explicit NestingGuard(OpenQASM& reader, uint32_t reserve = kNestingReserve);
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool entered = false;
+
+   private:
+    OpenQASM& reader_;
+  };
   // Bit position of a bit variable followed through let aliases to the variable
   // and element that hold it (E18, E23 as GetVariableBit), and the write there.
   std::pair<QASMVariable*, uint64_t> LocateVariableBit(const QASMVariable* variable, uint64_t position);
@@ -461,6 +516,11 @@ class OpenQASM : public QASMCommon {
   [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
   [[noreturn]] void ReportExecutionError(bool fromFile);
   void FinishPrescan();
+  StatementResult ExecuteNestedStatement(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteTakenBranch(QuantumCircuit& circuit, QASMToken& token);
+  // After an if statement's taken branch: an else chain is read over, any other token pushed back.
+  bool ReadOverElse(QASMToken& token);
+  bool ReadLoopDesignator(QASMToken& token, uint64_t& width);
 };
 
 // The next significant token into token, past line ends and block comments;

@@ -1,6 +1,6 @@
 // The statement pass: each statement is chosen by the kind of its first token
-// from the rows below; statements whose routines are not there yet fail with
-// E22 from their rows.
+// from the rows below.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +13,6 @@ namespace zentrix {
 namespace {
 
 constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kInvalidInstruction = 22;
 constexpr int32_t kDelayNotSupported = 85;
 constexpr int32_t kExternNotSupported = 86;
 constexpr int32_t kInputNotSupported = 98;
@@ -32,10 +31,26 @@ StatementResult From(bool ok) { return ok ? StatementResult::Ok : StatementResul
 
 StatementResult Nothing(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::Ok; }
 
-// Statements whose routines come later.
-StatementResult NotAvailable(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
-  reader.Fail(kInvalidInstruction, token.text.size());
-  return StatementResult::Error;
+StatementResult Compound(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return reader.ExecuteCompoundStatement(circuit, token, nullptr, false, nullptr);
+}
+
+template <StatementResult (OpenQASM::*Execute)(QuantumCircuit&, QASMToken&)>
+StatementResult ControlFlow(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return (reader.*Execute)(circuit, token);
+}
+
+StatementResult Def(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  return From(reader.DefineSubroutine(circuit, token));
+}
+
+// A call statement discards the returned value.
+StatementResult Call(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  std::unique_ptr<QASMVariable> result;
+  const StatementResult outcome = reader.CallSubroutine(circuit, token, result);
+  if (result) result->Reset();
+  return outcome;
 }
 
 StatementResult Pragma(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
@@ -154,11 +169,11 @@ StatementResult Gate(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
   return From(reader.DefineGate(circuit, token));
 }
 
-// A user gate's name calls it; a subroutine call comes later; any other name
-// starts an assignment.
+// A user gate's name calls it, a subroutine's name calls the subroutine; any
+// other name starts an assignment.
 StatementResult Name(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
   if (reader.FindUserGate(token.text) != nullptr) return GateCall(reader, circuit, token, level);
-  if (reader.IsSubroutineName(token.text)) return NotAvailable(reader, circuit, token, level);
+  if (reader.IsSubroutineName(token.text)) return Call(reader, circuit, token, level);
   return From(reader.ExecuteAssignment(circuit, token));
 }
 
@@ -176,10 +191,10 @@ const StatementRow kStatementRows[] = {
     {TokenPrint, Print},
     {TokenLet, Let},
     {TokenMeasure, Measure}, {TokenReset, Reset},
-    {TokenLeftBrace, NotAvailable},
-    {TokenIf, NotAvailable}, {TokenSwitch, NotAvailable},
-    {TokenFor, NotAvailable}, {TokenWhile, NotAvailable},
-    {TokenBox, NotAvailable},
+    {TokenLeftBrace, Compound},
+    {TokenIf, ControlFlow<&OpenQASM::ExecuteIf>}, {TokenSwitch, ControlFlow<&OpenQASM::ExecuteSwitch>},
+    {TokenFor, ControlFlow<&OpenQASM::ExecuteFor>}, {TokenWhile, ControlFlow<&OpenQASM::ExecuteWhile>},
+    {TokenBox, ControlFlow<&OpenQASM::ExecuteBoxStatement>},
     // User gate calls, subroutine calls and assignments.
     {TokenIdentifier, Name},
 };
@@ -189,7 +204,7 @@ const StatementRow kGlobalRows[] = {
     {TokenOpenQasm, SkipToSemicolon}, {TokenQreg, SkipToSemicolon}, {TokenQubit, SkipToSemicolon},
     {TokenInclude, Include},
     {TokenGate, Gate},
-    {TokenDef, NotAvailable},
+    {TokenDef, Def},
     {TokenInput, Input}, {TokenOutput, Output},
     {TokenEnd, End},
 };

@@ -103,6 +103,8 @@ void QASMCommon::SavePosition(QASMSourcePosition& position) {
   if (!stream) stream.clear();  // a stream read to its end still has a position to save
   position.streamPosition = static_cast<std::streamoff>(stream.tellg());
   position.state = sourceReader->State();
+  position.lineText = currentLineText;
+  position.lineEnded = lineEnded;
 }
 
 void QASMCommon::RestorePosition(const QASMSourcePosition* position) {
@@ -111,6 +113,10 @@ void QASMCommon::RestorePosition(const QASMSourcePosition* position) {
   stream.clear();
   stream.seekg(position->streamPosition);
   sourceReader->State() = position->state;
+  // The line read so far is that of the position: a loop on one line must not
+  // grow it pass after pass.
+  currentLineText = position->lineText;
+  lineEnded = position->lineEnded;
 }
 
 void QASMCommon::RewindSource() {

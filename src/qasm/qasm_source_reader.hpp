@@ -46,6 +46,8 @@ struct QASMSourceReader {
 struct QASMSourcePosition {
   std::streamoff streamPosition = 0;
   QASMReadState state;
+  std::string lineText;  // the current line as read up to the position
+  bool lineEnded = false;
 };
 
 }  // namespace zentrix
