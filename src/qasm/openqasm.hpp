@@ -3,10 +3,13 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <ios>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/run_settings.hpp"
@@ -493,6 +496,9 @@ class OpenQASM : public QASMCommon {
   std::string runDataFile;
   std::vector<InputParam> inputs;
   std::function<bool()> interruptCheck;  // empty: loops are not interruptible
+  // The global constant or array each declaration statement inside a block
+  // made last, by the statement's reader and position.
+  std::map<std::pair<const void*, std::streamoff>, const QASMVariable*> blockDeclarations;
   // The token of the declaration statement being read; after a failure, the
   // last token it read.
   QASMToken statementToken;

@@ -45,6 +45,7 @@ void OpenQASM::ResetForRun() {
   scopes.emplace_back();
   userGates.clear();
   subroutines.clear();
+  blockDeclarations.clear();
   defaultIncludeSeen = false;
   executedInstructionCount = 0;
   pendingMeasuredClbits.clear();

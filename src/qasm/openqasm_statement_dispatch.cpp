@@ -1,6 +1,8 @@
 // The statement pass: each statement is chosen by the kind of its first token
 // from the rows below.
+#include <cstddef>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace zentrix {
 
 namespace {
 
+constexpr int32_t kDuplicateDefinition = 2;
 constexpr int32_t kUnexpectedEndOfFile = 6;
 constexpr int32_t kDelayNotSupported = 85;
 constexpr int32_t kExternNotSupported = 86;
@@ -83,12 +86,44 @@ StatementResult Bit(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint6
   return From(reader.DeclareBit(&circuit, false, false, level));
 }
 
+// Constants and arrays go to the global level wherever they are declared. In
+// a block the same statement runs again (the next pass of a loop, the next
+// call): it then replaces the variable it made before, and a global variable
+// of that name made by another statement is a clash (E2).
+template <class Declare>
+StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
+  if (reader.scopes.size() == 1) return From(declare());
+  QASMSourcePosition site;
+  reader.SavePosition(site);
+  const std::pair<const void*, std::streamoff> key{reader.sourceReader.get(), site.streamPosition};
+  auto& globals = reader.scopes.front().variables;
+  const size_t before = globals.size();
+  if (!declare()) return StatementResult::Error;
+  if (globals.size() == before) return StatementResult::Ok;
+  const QASMVariable* made = globals.back().get();
+  const auto earlier = reader.blockDeclarations.find(key);
+  for (size_t i = 0; i < before; ++i) {
+    if (globals[i]->name != made->name) continue;
+    if (earlier != reader.blockDeclarations.end() && earlier->second == globals[i].get()) {
+      globals[i]->Reset();
+      globals.erase(globals.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    globals.back()->Reset();
+    globals.pop_back();
+    reader.Fail(kDuplicateDefinition, made->name.size());
+    return StatementResult::Error;
+  }
+  reader.blockDeclarations[key] = globals.back().get();
+  return StatementResult::Ok;
+}
+
 StatementResult Const(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
-  return From(reader.DeclareConst(&circuit, false));
+  return DeclareGlobally(reader, [&] { return reader.DeclareConst(&circuit, false); });
 }
 
 StatementResult Array(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
-  return From(reader.DeclareArray(&circuit, false, false));
+  return DeclareGlobally(reader, [&] { return reader.DeclareArray(&circuit, false, false); });
 }
 
 // The scalar declarations by keyword, with their default widths.

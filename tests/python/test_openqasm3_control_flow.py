@@ -10,6 +10,7 @@ import textwrap
 import pytest
 
 import ZentrixLib as zl
+from corpus_paths import corpus_dir
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -168,6 +169,20 @@ def test_end_box_and_blocks():
     assert instructions(circuit) == model(lambda c: (c.x(0), c.y(1), c.h(0), c.h(1)))
 
 
+def test_a_constant_in_a_loop_body_reads_the_current_pass():
+    program = HEADER + "for int i in [0:3] { const int k = i; array[float[64], 1] a = {i / 2.0}; rz(k + a[0]) q[0]; }\n"
+    reader = zl.OpenQASM()
+    first, second = reader.loads(program), reader.loads(program)
+    expected = model(lambda c: [c.rz(k + k / 2, 0) for k in range(4)])
+    assert instructions(first) == expected and instructions(second) == expected
+
+
+def test_the_adder_gives_sixteen_in_every_shot():
+    circuit = zl.OpenQASM().load(str(corpus_dir() / "openqasm3-examples" / "adder.qasm"))
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert backend.run(circuit, shots=20).result().get_counts() == {"10000": 20}
+
+
 def error_code_of(program, capsys):
     with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
         zl.OpenQASM().loads(HEADER + program)
@@ -214,6 +229,7 @@ def error_code_of(program, capsys):
     ("def f(qubit[2] a) { } f(q[0]);", 50),
     ("def f(array[int, 2] a) { } f(nothing);", 18),
     ("def f() { } int f = 1;", 108),
+    ("const int k = 1; for int i in [0:1] { const int k = i; }", 2),
     ("def f(int n) -> int { return f(n + 1); } int val = f(0);", 48),
     ("def f(int n) { f(n + 1); } f(0);", 48),
     ("bit[2] c; def f() -> bit { return measure q[0:1]; } c = f();", 83),
@@ -237,6 +253,7 @@ def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
     script = textwrap.dedent("""
         import _thread, threading, time
         import ZentrixLib as zl
+from corpus_paths import corpus_dir
         reader = zl.OpenQASM()
         threading.Timer(0.3, _thread.interrupt_main).start()
         start = time.monotonic()
@@ -249,3 +266,33 @@ def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
     """)
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
     assert out.stdout.split() == ["interrupted", "True", "['h", "q[0];']"], out.stdout + out.stderr
+
+
+# ---- Against Qiskit's importer and Aer: for loops over ranges whose body does
+# not read the loop variable (what qiskit.qasm3 reads), unrolled by us and run
+# as a for_loop by Aer.
+
+AER_PROGRAMS = [
+    "for int i in [0:2] { h q[0]; cx q[0], q[1]; rz(0.3) q[1]; }",
+    "for int i in [4:-2:0] { rx(0.7) q[2]; cz q[2], q[0]; }\nfor int i in [1:3] { ry(0.2) q[1]; }",
+    "h q[1];\nfor int i in [0:1] { for int j in [3:-1:1] { crx(0.4) q[1], q[2]; t q[0]; } sx q[1]; }",
+]
+
+
+@pytest.mark.parametrize("body", AER_PROGRAMS)
+def test_for_loops_give_the_state_aer_computes_for_qiskits_import(body):
+    import numpy as np
+    import qiskit
+    from qiskit import qasm3
+    from qiskit_aer import AerSimulator
+
+    text = HEADER + body + "\n"
+    reference = qasm3.loads(text)
+    reference.save_statevector()
+    simulator = AerSimulator(method="statevector")
+    expected = np.asarray(simulator.run(qiskit.transpile(reference, simulator)).result().get_statevector())
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    ours = zl.OpenQASM().loads(text)
+    job = backend.run(ours, shots=1, precision="double", performance="HIGHESTACCURACY")
+    state = np.asarray(job.result().get_statevector())
+    assert abs(abs(np.vdot(state, expected)) - 1) < 1e-9
