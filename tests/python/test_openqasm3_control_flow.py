@@ -253,7 +253,6 @@ def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
     script = textwrap.dedent("""
         import _thread, threading, time
         import ZentrixLib as zl
-from corpus_paths import corpus_dir
         reader = zl.OpenQASM()
         threading.Timer(0.3, _thread.interrupt_main).start()
         start = time.monotonic()
