@@ -2,11 +2,13 @@
 if/else, switch, for and while loops, box, def and calls. Each program's
 circuit is compared, instruction by instruction, with the circuit that a
 Python model of the same program builds with its own loops and conditions."""
+import math
 import re
 import subprocess
 import sys
 import textwrap
 
+import numpy as np
 import pytest
 
 import ZentrixLib as zl
@@ -164,6 +166,35 @@ def test_programs_give_the_instructions_of_their_python_model(program, build):
     assert instructions(circuit) == model(build)
 
 
+def rz_angles(program):
+    circuit = zl.OpenQASM().loads(HEADER + program)
+    # The writer spells multiples of pi as such ("pi", "pi/2").
+    texts = [re.match(r"rz\((.*)\) q\[0\];", line).group(1) for line in instructions(circuit) if line.startswith("rz")]
+    return [eval(text, {"pi": math.pi}) for text in texts]
+
+
+@pytest.mark.parametrize("return_type, value, expected", [
+    ("int", "-7 / 2", -3.0), ("uint", "5.9", 5.0), ("float[32]", "0.1", float(np.float32(0.1))),
+    ("float[64]", "0.1", 0.1), ("bool", "5", 1.0), ("angle", "pi", math.pi), ("bit", '"10"', 2.0),
+    ("complex[float[64]]", "2 + 3im", 2.0), ("complex[float[32]]", "0.1 + 3im", float(np.float32(0.1))),
+])
+def test_returns_of_every_type(return_type, value, expected):
+    program = f"def f() -> {return_type} {{ return {value}; }}\nrz(f()) q[0];\n"
+    assert rz_angles(program) == [expected]
+
+
+def test_arguments_of_every_scalar_type():
+    program = textwrap.dedent("""
+        def f(bit bv, uint un, bool flag, angle ang, complex[float[64]] cv, float[32] fw) {
+          rz(bv) q[0]; rz(un) q[0]; if (flag) { rz(ang) q[0]; } rz(real(cv) + imag(cv)) q[0]; rz(fw) q[0];
+        }
+        f(2, 7.9, 1 == 1, pi / 2, 1 + 2im, 0.1);
+        f(256, 1, false, 0, 0, 0);
+        """)
+    # A bit keeps the low 8 bits of its value: 2 reads as set, 256 as clear.
+    assert rz_angles(program) == [1.0, 7.0, math.pi / 2, 3.0, float(np.float32(0.1)), 0.0, 1.0, 0.0, 0.0]
+
+
 def test_end_box_and_blocks():
     circuit = zl.OpenQASM().loads(HEADER + "box [20ns] { x q[0]; { y q[1]; } }\nfor int i in [0:9] { if (i == 2) { end; } h q[i]; }\nz q[0];\n")
     assert instructions(circuit) == model(lambda c: (c.x(0), c.y(1), c.h(0), c.h(1)))
@@ -233,6 +264,32 @@ def error_code_of(program, capsys):
     ("def f(int n) -> int { return f(n + 1); } int val = f(0);", 48),
     ("def f(int n) { f(n + 1); } f(0);", 48),
     ("bit[2] c; def f() -> bit { return measure q[0:1]; } c = f();", 83),
+    ("def 1() { }", 1),
+    ("def f(int a) { } int v = f(1);", 72),
+    ("def f(array int, 2] a) { }", 10),
+    ("def f(array[int 2] a) { }", 43),
+    ("def f(array[int, # 2] a) { }", 68),
+    ("def f(array[int, #dim 2] a) { }", 53),
+    ("def f(array[int, 2 a) { }", 43),
+    ("def f(int a b) { }", 7),
+    ("def f(qubit a) { } f(nothing);", 18),
+    ("def f() -> bit { return measure nothing; } bit b = f();", 29),
+    ("switch (1 2) { }", 7),
+    ("switch (1) case 1 { }", 8),
+    ("switch (1) { x q[0]; }", 51),
+    ("while 1 { }", 4),
+    ("while (1 2) { }", 7),
+    ("int k = 0; while (k < 1) { k += 1; ", 6),
+    ("for q i in [0:1] { }", 18),
+    ("for int[x] i in [0:1] { }", 42),
+    ("for int[99999999999] i in [0:1] { }", 18),
+    ("for int[32 i in [0:1] { }", 11),
+    ("for complex i in {1} { }", 10),
+    ("for complex[int] i in {1} { }", 46),
+    ("for int 1 in [0:1] { }", 22),
+    ("for int i in 5 { }", 22),
+    ("for int i in nothing { }", 18),
+    ("for int i in {1; 2} { }", 18),
 ])
 def test_error_codes(program, code, capsys):
     assert error_code_of(program, capsys) == code
