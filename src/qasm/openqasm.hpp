@@ -337,6 +337,20 @@ class OpenQASM : public QASMCommon {
   // token is the token after "return".
   bool ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, SubroutineCall& call);
 
+  // Removes the scope levels above the first keep levels when it goes (and at Drop).
+  class ScopeLevels {
+   public:
+    ScopeLevels(OpenQASM& reader, uint64_t keep) : reader_(reader), keep_(keep) {}
+    ~ScopeLevels();
+    ScopeLevels(const ScopeLevels&) = delete;
+    ScopeLevels& operator=(const ScopeLevels&) = delete;
+    void Drop();
+
+   private:
+    OpenQASM& reader_;
+    uint64_t keep_;
+  };
+
   // One statement nesting level (a block, a single-statement branch, a loop, a
   // call) for as long as it lives; beyond kMaxNestingDepth less reserve it is
   // not entered and E48 is set. The reserve leaves the expressions of the

@@ -33,6 +33,15 @@ bool IsStatementGap(int32_t kind) {
 
 }  // namespace
 
+OpenQASM::ScopeLevels::~ScopeLevels() { Drop(); }
+
+void OpenQASM::ScopeLevels::Drop() {
+  while (reader_.scopes.size() > keep_) {
+    reader_.scopes.back().Release();
+    reader_.scopes.pop_back();
+  }
+}
+
 OpenQASM::NestingGuard::NestingGuard(OpenQASM& reader, uint32_t reserve) : reader_(reader) {
   entered = reader_.nestingDepth + reserve < kMaxNestingDepth;
   if (entered) {
@@ -60,13 +69,10 @@ StatementResult OpenQASM::ExecuteCompoundStatement(QuantumCircuit& circuit, QASM
   if (!preparedLevel) scopes.emplace_back();
   const uint64_t level = scopes.size() - 1;
   if (initialVariable) scopes.back().variables.push_back(std::move(initialVariable));
-  const auto removeOwnLevel = [&] {
-    if (preparedLevel || scopes.size() <= level) return;
-    while (scopes.size() > level) {
-      scopes.back().Release();
-      scopes.pop_back();
-    }
-  };
+  // The block's own level goes on every way out, an exception included (an
+  // if condition that fails is evaluated once more).
+  ScopeLevels ownLevel(*this, preparedLevel ? scopes.size() : level);
+  const auto removeOwnLevel = [&] { ownLevel.Drop(); };
   // Leaves by the block's closing brace: break, end and return read over the rest.
   const auto leaveBlock = [&](StatementResult result) {
     removeOwnLevel();

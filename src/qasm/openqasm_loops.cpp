@@ -260,12 +260,12 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
       }
       continue;
     }
+    ScopeLevels passLevel(*this, scopes.size());
     scopes.emplace_back();
     scopes.back().variables.push_back(std::move(variable));
     last = ExecuteBlock(circuit, token, scopes.size() - 1);
     if (last == StatementResult::Error) return last;
-    scopes.back().Release();
-    scopes.pop_back();
+    passLevel.Drop();
     if (last == StatementResult::Break) {
       RestorePosition(&bodyStart);
       token = firstToken;

@@ -335,14 +335,9 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
   SavePosition(returnPosition);
 
   SubroutineCall call{definition, nullptr, false};
-  const size_t callLevel = scopes.size();
+  ScopeLevels callLevel(*this, scopes.size());
   scopes.push_back(std::move(level));
-  const auto dropCallLevel = [&] {
-    while (scopes.size() > callLevel) {
-      scopes.back().Release();
-      scopes.pop_back();
-    }
-  };
+  const auto dropCallLevel = [&] { callLevel.Drop(); };
   RestorePosition(&definition.bodyPosition);
   token.kind = TokenLeftBrace;
   StatementResult outcome = ExecuteCompoundStatement(circuit, token, nullptr, true, &call);
@@ -393,11 +388,13 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
     ReadNext(*this, token);
     const std::string registerName = token.text;
     const QubitRegisterEntry* entry = nullptr;
-    for (uint64_t l = scopes.size(); IsNameDeclared(registerName) && l-- > 0 && entry == nullptr;) {
-      for (const QubitRegisterEntry& candidate : scopes[l].qubitRegisters) {
-        if (candidate.name == registerName) {
-          entry = &candidate;
-          break;
+    if (IsNameDeclared(registerName)) {
+      for (uint64_t l = scopes.size(); l-- > 0 && entry == nullptr;) {
+        for (const QubitRegisterEntry& candidate : scopes[l].qubitRegisters) {
+          if (candidate.name == registerName) {
+            entry = &candidate;
+            break;
+          }
         }
       }
     }

@@ -295,6 +295,18 @@ def test_error_codes(program, code, capsys):
     assert error_code_of(program, capsys) == code
 
 
+def test_a_measured_return_under_loads_gives_the_e83_report(capsys):
+    program = "def f() -> bit { return measure q[0:1]; }\nbit[2] d = f();\n"
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+        zl.OpenQASM().loads(HEADER + program)
+    report = capsys.readouterr().out.splitlines()
+    assert report[0] == (
+        "Error E83: This circuit can't be run using the 'OpenQASM.load' or 'OpenQASM.loads' methods or using "
+        "'QuantumCircuit.from_qasm_file' or 'QuantumCircuit.from_qasm_str' methods. Use 'BackendV2:run' instead. "
+        "Found in line: 4 at character position 39 in the code.")
+    assert report[2] == "def f() -> bit { return measure q[0:1]; }"
+
+
 def test_nesting_beyond_the_limit_fails_with_e48(capsys):
     assert error_code_of("{" * 300 + "}" * 300, capsys) == 48
     deep_if = "if (1) " * 300 + "x q[0];"
