@@ -512,7 +512,7 @@ class OpenQASM : public QASMCommon {
   std::function<bool()> interruptCheck;  // empty: loops are not interruptible
   // The global constant or array each declaration statement inside a block
   // made last, by the statement's reader and position.
-  std::map<std::pair<const void*, std::streamoff>, const QASMVariable*> blockDeclarations;
+  std::map<std::pair<uint64_t, std::streamoff>, const QASMVariable*> blockDeclarations;
   // The token of the declaration statement being read; after a failure, the
   // last token it read.
   QASMToken statementToken;

@@ -95,7 +95,7 @@ StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
   if (reader.scopes.size() == 1) return From(declare());
   QASMSourcePosition site;
   reader.SavePosition(site);
-  const std::pair<const void*, std::streamoff> key{reader.sourceReader.get(), site.streamPosition};
+  const std::pair<uint64_t, std::streamoff> key{site.readerId, site.streamPosition};
   auto& globals = reader.scopes.front().variables;
   const size_t before = globals.size();
   if (!declare()) return StatementResult::Error;
