@@ -195,6 +195,14 @@ def test_arguments_of_every_scalar_type():
     assert rz_angles(program) == [1.0, 7.0, math.pi / 2, 3.0, float(np.float32(0.1)), 0.0, 1.0, 0.0, 0.0]
 
 
+def test_a_subroutine_defined_in_an_included_file_appends_its_own_gates(tmp_path):
+    included = tmp_path / "flips.inc"
+    included.write_text("def flip(qubit tgt, float[64] a) -> float[64] {\n  x tgt;\n  rz(a) tgt;\n  return 2 * a;\n}\n")
+    program = HEADER + f'include "{included}";\nfloat[64] b = flip(q[1], 0.25);\nflip(q[2], b);\nh q[0];\n'
+    expected = model(lambda c: (c.x(1), c.rz(0.25, 1), c.x(2), c.rz(0.5, 2), c.h(0)))
+    assert instructions(zl.OpenQASM().loads(program)) == expected
+
+
 def test_end_box_and_blocks():
     circuit = zl.OpenQASM().loads(HEADER + "box [20ns] { x q[0]; { y q[1]; } }\nfor int i in [0:9] { if (i == 2) { end; } h q[i]; }\nz q[0];\n")
     assert instructions(circuit) == model(lambda c: (c.x(0), c.y(1), c.h(0), c.h(1)))
