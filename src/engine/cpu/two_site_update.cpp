@@ -39,9 +39,12 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   BondValues<T> newBond;
   pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
 
+  const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
   std::swap(state.tensors[left], newLeft);
   std::swap(state.tensors[right], newRight);
   state.bonds[left].swap(newBond);
+  state.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
+                          addedBytes);
   DetachOuterBonds(left, right);
 }
 
