@@ -26,8 +26,8 @@ Per core and on a shared machine (--rounds, --pin): "1 thread" cases run both
 libraries with one OpenMP thread (Aer: max_parallel_threads=1), both processes
 pinned to one core (the last one this process may use, or --pin). Each round runs
 ours and then Aer, so the two see the machine in the same minutes; the time of a
-library is the median over all rounds, and the spread printed is the lowest and
-highest ratio of single rounds. The "half busy" case keeps busy loops on half of
+library is the median over all rounds, its ratio the median of the rounds' own
+ratios, and the spread printed the lowest and highest of those. The "half busy" case keeps busy loops on half of
 the cores this process may use and compares ours with the default thread count
 against ours with one thread (ratio = default / one). GHZ cases of 10^4 to 10^6
 qubits run ours alone (Aer's circuit building alone takes minutes there). The
@@ -411,7 +411,9 @@ def main():
             continue
         other = merged[libraries[1]]
         t_aer = statistics.median(other["times"])
-        ratio = t_ours / t_aer
+        # Side by side: the median of the rounds' own ratios, which a machine whose load
+        # changes between rounds moves less than the ratio of the pooled medians.
+        ratio = statistics.median(round_ratios) if len(round_ratios) > 1 else t_ours / t_aer
         mb_aer = other["peak_kib"] / 1024
         if case["measure"]:
             passed, check = counts_check(ours["output"], other["output"], case["n"])
