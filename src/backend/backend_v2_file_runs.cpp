@@ -1,0 +1,292 @@
+// The file form of BackendV2.run: OpenQASM 2.0 and OpenQASM 3 files as
+// circuits, and OpenQASM program runs with their QASM shot workers.
+#include <omp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "backend/backend_v2.hpp"
+#include "backend/core_engine.hpp"
+#include "backend/job_v1.hpp"
+#include "backend/mid_circuit_run.hpp"
+#include "backend/result.hpp"
+#include "backend/shot_storage.hpp"
+#include "backend/shot_worker_count.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/file_system.hpp"
+#include "foundation/output_sink.hpp"
+#include "foundation/sized_stack_thread.hpp"
+#include "foundation/text_formatting.hpp"
+#include "foundation/thread_counts.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
+#include "qasm/qasm2.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kNotQasm2 = 31;
+constexpr int32_t kNeedsMeasuredValues = 83;
+// The interpreter's nesting budget is sized for this stack.
+constexpr size_t kQasmWorkerStackBytes = size_t{8} << 20;
+
+int64_t HardwareThreads(const FileRunHooks& hooks) {
+  return hooks.hardware_threads < 0 ? HardwareThreadCount() : hooks.hardware_threads;
+}
+
+// Submits a circuit read from the file; a synchronous run's result keeps it alive.
+std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<QuantumCircuit> read,
+                                         RunOptions options, std::shared_ptr<QASMCommon> program,
+                                         const FileRunHooks& hooks) {
+  std::shared_ptr<QuantumCircuit> circuit(std::move(read));
+  options.program = std::move(program);
+  std::shared_ptr<JobV1> job;
+  {
+    const RunInterruptionScope interruptible(hooks.interruption);
+    job = backend.SubmitRun(*circuit, options);
+  }
+  if (options.sync) job->ResultRecord()->KeepCircuit(std::move(circuit));
+  return job;
+}
+
+// One execution of the program file as shot `shot`, with its outcome; the
+// reader, circuit and engine are gone afterwards unless the caller keeps the circuit.
+struct Execution {
+  ProgramOutcome outcome;
+  std::unique_ptr<QuantumCircuit> circuit;
+  uint64_t peakMemory = 0;
+};
+
+Execution ExecuteProgram(const std::string& fileName, uint64_t shot, double phase, const std::vector<InputParam>& inputs,
+                         const RunSettings& settings, const std::string& dataFile, const FileRunHooks& hooks,
+                         bool quietReader) {
+  if (hooks.before_execution) hooks.before_execution(shot);
+  OpenQASM reader(settings);
+  reader.inputs = inputs;
+  reader.quiet = quietReader;
+  auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
+  Execution execution;
+  execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
+  if (!execution.circuit) throw RunTimeError("Error executing the circuit");
+  execution.outcome = ClassicalRegisterToBitString(reader, execution.circuit.get());
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
+    execution.peakMemory = record->peakMemoryBytes;
+  }
+  return execution;
+}
+
+}  // namespace
+
+std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunOptions& options,
+                                          const FileRunHooks& hooks) {
+  if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
+  ProcessRunSettings().Update([&](RunSettings& settings) {
+    settings.sync = options.sync;
+    settings.quiet = options.quiet;
+    settings.defaults = options.defaults;
+    settings.generate_amplitude = options.generate_amplitude;
+    settings.transfer_to_cpu = options.transfer_to_cpu;
+    settings.guide = options.guide;
+    settings.guide_enabled = !options.guide.empty();
+  });
+  DoublePrecisionEnabled = options.double_precision;
+
+  {
+    qasm2 importer;
+    std::unique_ptr<QuantumCircuit> circuit;
+    try {
+      circuit = importer.LoadFile(fileName, "", "append");
+    } catch (const std::range_error&) {
+      throw;  // register totals beyond the bounds are a ValueError
+    } catch (const std::exception& error) {
+      if (importer.error_code != kNotQasm2) {
+        PrintToUser(std::string(error.what()) + "\n");
+        throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
+      }
+    }
+    if (importer.error_code != kNotQasm2) {
+      if (!circuit) throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
+      return SubmitFileCircuit(*this, std::move(circuit), options, nullptr, hooks);
+    }
+  }
+
+  auto reader = std::make_shared<OpenQASM>();
+  reader->inputs = options.inputs;
+  reader->quiet = true;
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = reader->RunProgramFile(fileName, "", true, 0.0);
+  } catch (const std::range_error&) {
+    throw;
+  } catch (const std::exception&) {
+    if (reader->errorCode == kNeedsMeasuredValues) {
+      reader.reset();
+      return RunProgram(fileName, options, hooks);
+    }
+    PrintToUser(reader->lastErrorText);
+    throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
+  }
+  if (!circuit) throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
+  return SubmitFileCircuit(*this, std::move(circuit), options, reader, hooks);
+}
+
+std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const RunOptions& options,
+                                             const FileRunHooks& hooks) {
+  const int64_t hw = HardwareThreads(hooks);
+  const int64_t threshold = options.threshold <= 0 ? 64 : options.threshold;
+  const RunThreads threads = RunThreadsFor(options.max_threads, hw);
+  output_file = options.file;
+  ProcessRunSettings().Update([&](RunSettings& settings) {
+    settings.sync = options.sync;
+    settings.quiet = options.quiet;
+    settings.defaults = options.defaults;
+    settings.generate_amplitude = options.generate_amplitude;
+    settings.transfer_to_cpu = options.transfer_to_cpu;
+    settings.threshold = threshold;
+    settings.performance_name = std::string(PerformanceModeName(static_cast<PerformanceMode>(options.performance)));
+    settings.worker_threads = threads.worker_threads;
+    settings.parallel_shots = threads.parallel_shots;
+    settings.guide = options.guide;
+    settings.guide_enabled = !options.guide.empty();
+  });
+  DoublePrecisionEnabled = options.double_precision;
+  // Every reader of the run works from this one snapshot (or a copy of it).
+  const RunSettings settings = ProcessRunSettings().Snapshot();
+  const std::string dataFile = output_file;
+  const uint64_t shots = options.shots;
+
+  const std::string start = GetTimestampText();
+  const std::string number = std::to_string(next_job_number);
+  auto job = std::make_shared<JobV1>(number);
+  auto result = std::make_shared<Result>(name, backend_version, number, number, start, "Functional", "");
+  job->submission.settings = settings;
+  job->submission.output_file = dataFile;
+  job->submission.shots = shots;
+  job->SetStatus(INITIALIZING);
+  job->SetBackend(shared_from_this());
+  job->SetResult(result);
+
+  std::ofstream stream;
+  bool fileOpen = false;
+  if (!dataFile.empty()) {
+    try {
+      if (CreateDirectoryIfMissing(dataFile)) stream.open(dataFile, std::ios::out | std::ios::app);
+      fileOpen = stream.is_open();
+    } catch (const std::exception&) {
+      fileOpen = false;
+    }
+    if (!fileOpen && !settings.quiet) PrintToUser("Error opening file.\n");
+  }
+  MeasurementDataFile file{stream, file_mutex, settings.generate_amplitude};
+  ShotStorage storage(*result, fileOpen ? &file : nullptr);
+  job->SetStatus(RUNNING);
+
+  const auto finish = [&](bool success) {
+    if (success) {
+      result->MarkSucceeded();
+      job->SetStatus(DONE);
+    } else {
+      job->SetStatus(ERROR);
+    }
+    if (fileOpen) stream.close();
+    return job;
+  };
+  if (shots == 0) return finish(false);
+
+  // The first execution, on the calling thread: the result keeps its circuit and engine.
+  uint64_t peakMemory = 0;
+  {
+    const std::string t0 = GetTimestampText();
+    Execution first;
+    try {
+      first = ExecuteProgram(fileName, 0, options.global_phase, options.inputs, settings, dataFile, hooks, false);
+    } catch (const std::exception&) {
+      throw RunTimeError("Error executing the circuit");
+    }
+    storage.Store(first.outcome.bits, first.outcome.amplitude);
+    std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
+    result->KeepCircuit(kept);
+    if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
+    peakMemory = first.peakMemory;
+    result->SetPeakMemory(peakMemory);
+    const std::string t1 = GetTimestampText();
+    if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, t1, peakMemory, true);
+  }
+  if (shots == 1) return finish(true);
+
+  const uint64_t workerCount = QasmShotWorkerCount(shots, options.max_threads, hw);
+  if (workerCount > 0) {
+    // Workers print nothing and never wait for a run of their own.
+    RunSettings workerSettings = settings;
+    workerSettings.sync = false;
+    workerSettings.quiet = true;
+    const std::vector<ShotRange> ranges = SplitShots(shots, workerCount);
+    std::vector<std::promise<ProgramShotData>> promises(ranges.size());
+    std::vector<std::future<ProgramShotData>> futures;
+    std::vector<std::unique_ptr<SizedStackThread>> threadsStarted;
+    bool success = true;
+    // The workers share the run's threads, so their teams together do not oversubscribe them.
+    const int teamSize = std::max(1, omp_get_max_threads() / static_cast<int>(ranges.size()));
+    for (size_t w = 0; w < ranges.size(); ++w) {
+      futures.push_back(promises[w].get_future());
+      auto thread = std::make_unique<SizedStackThread>();
+      const ShotRange range = ranges[w];
+      try {
+        thread->Start(kQasmWorkerStackBytes, [&, range, w] {
+          omp_set_num_threads(teamSize);
+          QasmWorker(fileName, range.count, range.first, options.global_phase, options.inputs, workerSettings,
+                     dataFile, hooks, promises[w]);
+        });
+      } catch (const std::exception&) {
+        promises[w].set_exception(std::current_exception());
+      }
+      threadsStarted.push_back(std::move(thread));
+    }
+    for (auto& future : futures) {
+      try {
+        ProgramShotData data = future.get();
+        for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
+      } catch (const std::exception& error) {
+        std::cerr << error.what() << std::endl;
+        success = false;
+      }
+    }
+    for (auto& thread : threadsStarted) thread->Join();
+    return finish(success);
+  }
+
+  for (uint64_t shot = 1; shot < shots; ++shot) {
+    try {
+      Execution execution =
+          ExecuteProgram(fileName, shot, options.global_phase, options.inputs, settings, dataFile, hooks, false);
+      storage.Store(execution.outcome.bits, execution.outcome.amplitude);
+      peakMemory = std::max(peakMemory, execution.peakMemory);
+      result->SetPeakMemory(peakMemory);
+    } catch (const std::exception&) {
+      return finish(false);
+    }
+  }
+  return finish(true);
+}
+
+void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
+                           std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
+                           const FileRunHooks& hooks, std::promise<ProgramShotData>& promise) {
+  try {
+    ProgramShotData data;
+    for (uint64_t shot = first; shot < first + count; ++shot) {
+      Execution execution = ExecuteProgram(fileName, shot, phase, inputs, settings, dataFile, hooks, true);
+      data.bits.push_back(std::move(execution.outcome.bits));
+      data.amplitudes.push_back(execution.outcome.amplitude);
+    }
+    promise.set_value(std::move(data));
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+  }
+}
+
+}  // namespace zentrix
