@@ -85,6 +85,17 @@ def test_sequential_and_worker_runs_share_the_distribution(backend, write):
     assert stats.chi2_contingency(table)[1] > FALSE_ALARM
 
 
+def test_every_execution_gets_the_global_phase_option(backend, write):
+    # Deterministic: q[0] is 1, so q[1] is turned by rx(pi) = -iX, and the result keeps the first execution.
+    path = write("certain.qasm", FOLLOWER.replace("rx(theta) q[0];", "x q[0];"))
+    phase = 0.7
+    result = backend.run(path, shots=3, global_phase=phase, precision="double", inputs=theta_input(0.0)).result()
+    assert result.get_counts() == {"11": 3}
+    expected = np.zeros(4, dtype=complex)
+    expected[3] = -1j * np.exp(1j * phase)
+    assert np.allclose(result.get_statevector(), expected, atol=1e-12)
+
+
 def test_load_refuses_a_program_that_reads_measured_values(write, capsys):
     path = write("follower.qasm", FOLLOWER)
     with pytest.raises(RuntimeError) as error:
