@@ -17,7 +17,6 @@
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
@@ -90,18 +89,8 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   if (submission.program_bits) engine.record->programBits = *submission.program_bits;
 
   std::ofstream stream;
-  bool fileInUse = false;
-  if (!submission.output_file.empty()) {
-    try {
-      if (CreateDirectoryIfMissing(submission.output_file)) {
-        stream.open(submission.output_file, std::ios::out | std::ios::app);
-      }
-      fileInUse = stream.is_open();
-    } catch (const std::exception&) {
-      fileInUse = false;
-    }
-    if (!fileInUse && printing) PrintToUser("Error opening file.\n");
-  }
+  const bool fileInUse = OpenMeasurementDataFile(submission.output_file, stream);
+  if (!fileInUse && !submission.output_file.empty() && printing) PrintToUser("Error opening file.\n");
   MeasurementDataFile file{stream, backend.file_mutex, submission.settings.generate_amplitude};
 
   const std::string start = GetTimestampText();

@@ -16,7 +16,6 @@
 #include "backend/shot_worker_count.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/sized_stack_thread.hpp"
 #include "foundation/text_formatting.hpp"
@@ -53,30 +52,82 @@ std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<Qua
   return job;
 }
 
-// One execution of the program file as shot `shot`, with its outcome; the
-// reader, circuit and engine are gone afterwards unless the caller keeps the circuit.
+// One execution of a program file: its outcome and, for the caller that keeps
+// it, the circuit with its engine.
 struct Execution {
   ProgramOutcome outcome;
   std::unique_ptr<QuantumCircuit> circuit;
   uint64_t peakMemory = 0;
 };
 
-Execution ExecuteProgram(const std::string& fileName, uint64_t shot, double phase, const std::vector<InputParam>& inputs,
-                         const RunSettings& settings, const std::string& dataFile, const FileRunHooks& hooks,
-                         bool quietReader) {
-  if (hooks.before_execution) hooks.before_execution(shot);
-  OpenQASM reader(settings);
-  reader.inputs = inputs;
-  reader.quiet = quietReader;
-  auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
-  Execution execution;
-  execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
-  if (!execution.circuit) throw RunTimeError("Error executing the circuit");
-  execution.outcome = ClassicalRegisterToBitString(reader, execution.circuit.get());
-  if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
-    execution.peakMemory = record->peakMemoryBytes;
+// What every execution of one program run shares.
+struct ProgramShots {
+  const std::string& fileName;
+  double phase;
+  const std::vector<InputParam>& inputs;
+  const std::string& dataFile;
+  const FileRunHooks& hooks;
+
+  // Shot `shot` by a fresh reader working from settings. Readers of worker
+  // threads are quiet: their reports would have no interpreter to print through.
+  Execution Execute(uint64_t shot, const RunSettings& settings, bool quietReader) const {
+    if (hooks.before_execution) hooks.before_execution(shot);
+    OpenQASM reader(settings);
+    reader.inputs = inputs;
+    reader.quiet = quietReader;
+    auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
+    Execution execution;
+    execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
+    if (!execution.circuit) throw RunTimeError("Error executing the circuit");
+    execution.outcome = ClassicalRegisterToBitString(reader, execution.circuit.get());
+    if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
+      execution.peakMemory = record->peakMemoryBytes;
+    }
+    return execution;
   }
-  return execution;
+};
+
+// The shots of the ranges on QASM shot workers, stored in shot order by the
+// calling thread. A worker that fails has its text written to standard error
+// and its shots left out, and the run counts as failed.
+bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
+                      ShotStorage& storage) {
+  // Workers print nothing and never wait for a run of their own.
+  settings.sync = false;
+  settings.quiet = true;
+  // The workers share the run's threads, so their teams together do not oversubscribe them.
+  const int teamSize = std::max(1, omp_get_max_threads() / static_cast<int>(ranges.size()));
+  std::vector<std::promise<ProgramShotData>> promises(ranges.size());
+  std::vector<std::future<ProgramShotData>> futures;
+  // Joined by their destructors however this function is left.
+  std::vector<std::unique_ptr<SizedStackThread>> threads;
+  for (size_t w = 0; w < ranges.size(); ++w) {
+    futures.push_back(promises[w].get_future());
+    threads.push_back(std::make_unique<SizedStackThread>());
+    const ShotRange range = ranges[w];
+    std::promise<ProgramShotData>& promise = promises[w];
+    try {
+      threads.back()->Start(kQasmWorkerStackBytes, [&program, &settings, &promise, range, teamSize] {
+        omp_set_num_threads(teamSize);
+        BackendV2::QasmWorker(program.fileName, range.count, range.first, program.phase, program.inputs, settings,
+                              program.dataFile, program.hooks, promise);
+      });
+    } catch (const std::exception&) {
+      promise.set_exception(std::current_exception());
+    }
+  }
+  bool success = true;
+  for (auto& future : futures) {
+    try {
+      ProgramShotData data = future.get();
+      for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
+    } catch (const std::exception& error) {
+      std::cerr << error.what() << std::endl;
+      success = false;
+    }
+  }
+  for (auto& thread : threads) thread->Join();
+  return success;
 }
 
 }  // namespace
@@ -158,6 +209,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const RunSettings settings = ProcessRunSettings().Snapshot();
   const std::string dataFile = output_file;
   const uint64_t shots = options.shots;
+  const ProgramShots program{fileName, options.global_phase, options.inputs, dataFile, hooks};
 
   const std::string start = GetTimestampText();
   const std::string number = std::to_string(next_job_number);
@@ -171,98 +223,43 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   job->SetResult(result);
 
   std::ofstream stream;
-  bool fileOpen = false;
-  if (!dataFile.empty()) {
-    try {
-      if (CreateDirectoryIfMissing(dataFile)) stream.open(dataFile, std::ios::out | std::ios::app);
-      fileOpen = stream.is_open();
-    } catch (const std::exception&) {
-      fileOpen = false;
-    }
-    if (!fileOpen && !settings.quiet) PrintToUser("Error opening file.\n");
-  }
+  const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
+  if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
   MeasurementDataFile file{stream, file_mutex, settings.generate_amplitude};
   ShotStorage storage(*result, fileOpen ? &file : nullptr);
   job->SetStatus(RUNNING);
 
   const auto finish = [&](bool success) {
-    if (success) {
-      result->MarkSucceeded();
-      job->SetStatus(DONE);
-    } else {
-      job->SetStatus(ERROR);
-    }
+    if (success) result->MarkSucceeded();
+    job->SetStatus(success ? DONE : ERROR);
     if (fileOpen) stream.close();
     return job;
   };
   if (shots == 0) return finish(false);
 
   // The first execution, on the calling thread: the result keeps its circuit and engine.
-  uint64_t peakMemory = 0;
-  {
-    const std::string t0 = GetTimestampText();
-    Execution first;
-    try {
-      first = ExecuteProgram(fileName, 0, options.global_phase, options.inputs, settings, dataFile, hooks, false);
-    } catch (const std::exception&) {
-      throw RunTimeError("Error executing the circuit");
-    }
-    storage.Store(first.outcome.bits, first.outcome.amplitude);
-    std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
-    result->KeepCircuit(kept);
-    if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
-    peakMemory = first.peakMemory;
-    result->SetPeakMemory(peakMemory);
-    const std::string t1 = GetTimestampText();
-    if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, t1, peakMemory, true);
+  const std::string t0 = GetTimestampText();
+  Execution first;
+  try {
+    first = program.Execute(0, settings, false);
+  } catch (const std::exception&) {
+    throw RunTimeError("Error executing the circuit");
   }
+  storage.Store(first.outcome.bits, first.outcome.amplitude);
+  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
+  result->KeepCircuit(kept);
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
+  uint64_t peakMemory = first.peakMemory;
+  result->SetPeakMemory(peakMemory);
+  if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
 
-  const uint64_t workerCount = QasmShotWorkerCount(shots, options.max_threads, hw);
-  if (workerCount > 0) {
-    // Workers print nothing and never wait for a run of their own.
-    RunSettings workerSettings = settings;
-    workerSettings.sync = false;
-    workerSettings.quiet = true;
-    const std::vector<ShotRange> ranges = SplitShots(shots, workerCount);
-    std::vector<std::promise<ProgramShotData>> promises(ranges.size());
-    std::vector<std::future<ProgramShotData>> futures;
-    std::vector<std::unique_ptr<SizedStackThread>> threadsStarted;
-    bool success = true;
-    // The workers share the run's threads, so their teams together do not oversubscribe them.
-    const int teamSize = std::max(1, omp_get_max_threads() / static_cast<int>(ranges.size()));
-    for (size_t w = 0; w < ranges.size(); ++w) {
-      futures.push_back(promises[w].get_future());
-      auto thread = std::make_unique<SizedStackThread>();
-      const ShotRange range = ranges[w];
-      try {
-        thread->Start(kQasmWorkerStackBytes, [&, range, w] {
-          omp_set_num_threads(teamSize);
-          QasmWorker(fileName, range.count, range.first, options.global_phase, options.inputs, workerSettings,
-                     dataFile, hooks, promises[w]);
-        });
-      } catch (const std::exception&) {
-        promises[w].set_exception(std::current_exception());
-      }
-      threadsStarted.push_back(std::move(thread));
-    }
-    for (auto& future : futures) {
-      try {
-        ProgramShotData data = future.get();
-        for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
-      } catch (const std::exception& error) {
-        std::cerr << error.what() << std::endl;
-        success = false;
-      }
-    }
-    for (auto& thread : threadsStarted) thread->Join();
-    return finish(success);
+  if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
+    return finish(RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage));
   }
-
   for (uint64_t shot = 1; shot < shots; ++shot) {
     try {
-      Execution execution =
-          ExecuteProgram(fileName, shot, options.global_phase, options.inputs, settings, dataFile, hooks, false);
+      Execution execution = program.Execute(shot, settings, false);
       storage.Store(execution.outcome.bits, execution.outcome.amplitude);
       peakMemory = std::max(peakMemory, execution.peakMemory);
       result->SetPeakMemory(peakMemory);
@@ -277,9 +274,10 @@ void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t
                            std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
                            const FileRunHooks& hooks, std::promise<ProgramShotData>& promise) {
   try {
+    const ProgramShots program{fileName, phase, inputs, dataFile, hooks};
     ProgramShotData data;
     for (uint64_t shot = first; shot < first + count; ++shot) {
-      Execution execution = ExecuteProgram(fileName, shot, phase, inputs, settings, dataFile, hooks, true);
+      Execution execution = program.Execute(shot, settings, true);
       data.bits.push_back(std::move(execution.outcome.bits));
       data.amplitudes.push_back(execution.outcome.amplitude);
     }

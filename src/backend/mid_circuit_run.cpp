@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "backend/core_engine.hpp"
+#include "backend/shot_storage.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/performance_mode.hpp"
 #include "foundation/text_formatting.hpp"
@@ -80,17 +80,10 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   record->job.reset();
   record->result.reset();
 
+  // Only opened and closed here: the shot's line is written by the run that owns the shot.
   std::ofstream stream;
-  bool fileOpen = false;
-  if (!dataFile.empty()) {
-    try {
-      if (CreateDirectoryIfMissing(dataFile)) stream.open(dataFile, std::ios::out | std::ios::app);
-      fileOpen = stream.is_open();
-    } catch (const std::exception&) {
-      fileOpen = false;
-    }
-    if (!fileOpen && !settings.quiet) PrintToUser("Error opening file.\n");
-  }
+  const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
+  if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
   const ShotOutcome outcome = record->RunCircuit(circuit, settings.generate_amplitude && fileOpen,
                                                  static_cast<int64_t>(first), static_cast<int64_t>(end));
   if (fileOpen) {
