@@ -7,16 +7,78 @@
 
 namespace zentrix {
 
+namespace {
+
+void Capture(QASMSourceReader& reader, QASMSourcePosition& position) {
+  std::istream& stream = reader.Stream();
+  if (!stream) stream.clear();  // a stream read to its end still has a position to save
+  position.streamPosition = static_cast<std::streamoff>(stream.tellg());
+  position.state = reader.State();
+  position.readerId = reader.readerId;
+}
+
+void Apply(QASMSourceReader& reader, const QASMSourcePosition& position) {
+  std::istream& stream = reader.Stream();
+  stream.clear();
+  stream.seekg(position.streamPosition);
+  reader.State() = position.state;
+}
+
+}  // namespace
+
 void QASMCommon::StartSource(std::unique_ptr<QASMSourceReader> reader) {
   includeStack.clear();
-  sourceReader = std::move(reader);
+  sourceReader = nullptr;
+  runReaders.clear();
+  if (reader) sourceReader = AddRunReader(std::move(reader), nullptr);
   currentLineText.clear();
   lineEnded = false;
 }
 
 void QASMCommon::PushIncludeReader(std::unique_ptr<QASMSourceReader> reader) {
-  includeStack.push_back(std::move(sourceReader));
-  sourceReader = std::move(reader);
+  if (!reader) return;
+  QASMSourceReader* includer = sourceReader;
+  sourceReader = AddRunReader(std::move(reader), includer);
+  if (includer) includeStack.push_back(includer);
+}
+
+QASMSourceReader* QASMCommon::AddRunReader(std::unique_ptr<QASMSourceReader> reader, QASMSourceReader* includer) {
+  reader->readerId = ++lastReaderId_;
+  RunReader& entry = runReaders[reader->readerId];
+  if (includer) {
+    entry.includer = includer->readerId;
+    Capture(*includer, entry.includerResume);
+  }
+  entry.reader = std::move(reader);
+  return entry.reader.get();
+}
+
+void QASMCommon::LeaveReader(QASMSourceReader* reader) {
+  if (reader == nullptr) return;
+  const auto found = runReaders.find(reader->readerId);
+  if (found != runReaders.end() && !found->second.named) runReaders.erase(found);
+}
+
+void QASMCommon::MakeCurrent(uint64_t id) {
+  // Each includer goes back to where its include was opened, as in the text the
+  // include stands for; a restore elsewhere may have moved it since.
+  std::deque<QASMSourceReader*> chain;
+  for (const RunReader* entry = &runReaders.at(id); entry->includer != 0;) {
+    const auto found = runReaders.find(entry->includer);
+    if (found == runReaders.end()) break;
+    Apply(*found->second.reader, entry->includerResume);
+    chain.push_front(found->second.reader.get());
+    entry = &found->second;
+  }
+  std::deque<QASMSourceReader*> left = std::move(includeStack);
+  left.push_back(sourceReader);
+  sourceReader = runReaders.at(id).reader.get();
+  includeStack = std::move(chain);
+  for (QASMSourceReader* reader : left) {
+    const bool stays = reader == sourceReader ||
+                       std::find(includeStack.begin(), includeStack.end(), reader) != includeStack.end();
+    if (!stays) LeaveReader(reader);
+  }
 }
 
 int QASMCommon::GetChar() {
@@ -58,8 +120,10 @@ int QASMCommon::GetChar() {
       return kQASMEndOfInput;
     }
     // The end of an included source: go on in the source that included it.
-    sourceReader = std::move(includeStack.back());
+    QASMSourceReader* finished = sourceReader;
+    sourceReader = includeStack.back();
     includeStack.pop_back();
+    LeaveReader(finished);
   }
 }
 
@@ -99,26 +163,34 @@ void QASMCommon::UngetString(const std::string& text) {
 
 void QASMCommon::SavePosition(QASMSourcePosition& position) {
   if (!sourceReader) return;
-  std::istream& stream = sourceReader->Stream();
-  if (!stream) stream.clear();  // a stream read to its end still has a position to save
-  position.streamPosition = static_cast<std::streamoff>(stream.tellg());
-  position.state = sourceReader->State();
+  Capture(*sourceReader, position);
+  // The reader and its includers stay for the run: restoring goes back through them.
+  for (uint64_t id = sourceReader->readerId; id != 0;) {
+    const auto found = runReaders.find(id);
+    if (found == runReaders.end() || found->second.named) break;
+    found->second.named = true;
+    id = found->second.includer;
+  }
 }
 
 void QASMCommon::RestorePosition(const QASMSourcePosition* position) {
-  if (position == nullptr || !sourceReader) return;
-  std::istream& stream = sourceReader->Stream();
-  stream.clear();
-  stream.seekg(position->streamPosition);
-  sourceReader->State() = position->state;
+  if (position == nullptr) return;
+  if (position->readerId != 0 && (!sourceReader || sourceReader->readerId != position->readerId)) {
+    if (runReaders.count(position->readerId) == 0) return;  // a reader of an earlier run
+    MakeCurrent(position->readerId);
+  }
+  if (sourceReader) Apply(*sourceReader, *position);
 }
 
 void QASMCommon::RewindSource() {
   if (!includeStack.empty()) {
     // Continuing in a suspended include after the main source ends would read it
-    // twice: the suspended readers are released and the main source is current.
-    sourceReader = std::move(includeStack.front());
+    // twice: the main source is current, and the other readers are released.
+    sourceReader = includeStack.front();
     includeStack.clear();
+  }
+  for (auto entry = runReaders.begin(); entry != runReaders.end();) {
+    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : runReaders.erase(entry);
   }
   if (!sourceReader) return;
   std::istream& stream = sourceReader->Stream();
@@ -131,10 +203,12 @@ void QASMCommon::RewindSource() {
 }
 
 void QASMCommon::CloseIncludeFiles() {
-  if (sourceReader && sourceReader->readsFile) sourceReader->fileStream.close();
-  while (!includeStack.empty()) {
-    if (includeStack.back()) includeStack.back()->fileStream.close();
-    includeStack.pop_back();
+  for (auto& [id, entry] : runReaders) {
+    if (entry.reader->readsFile) entry.reader->fileStream.close();
+  }
+  includeStack.clear();
+  for (auto entry = runReaders.begin(); entry != runReaders.end();) {
+    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : runReaders.erase(entry);
   }
 }
 

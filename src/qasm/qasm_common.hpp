@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,8 +35,8 @@ class QASMCommon {
   // The reader's dialect name, used in "Error importing <name> source file.".
   virtual std::string GetLanguageName() const = 0;
 
-  // Makes reader the current (main) source with an empty include stack and a
-  // fresh line text; the readers of an earlier run are released.
+  // Makes reader the current (main) source of a new run with an empty include
+  // stack and a fresh line text; the readers of an earlier run are released.
   void StartSource(std::unique_ptr<QASMSourceReader> reader);
   // Suspends the current source and continues reading in reader; reading
   // returns to the suspended source at the end of reader.
@@ -51,13 +52,19 @@ class QASMCommon {
   // Pushes text back so that it is read again, in order.
   void UngetString(const std::string& text);
 
+  // The position names the current reader, which is then kept (with its
+  // includers) until the run ends, so that the position can be restored after
+  // the end of an included source has been read.
   void SavePosition(QASMSourcePosition& position);
-  // A null position is ignored.
+  // Makes the position's reader current again and reads on from the position;
+  // its includers are suspended beneath it where its include was opened, so the
+  // end of an include goes on after its include statement. A null position, or
+  // one whose reader is not of this run, is ignored.
   void RestorePosition(const QASMSourcePosition* position);
 
-  // Back to the start of the main source.
+  // Back to the start of the main source; the other readers are released.
   void RewindSource();
-  // Closes the file of the current reader and releases the suspended readers.
+  // Closes the file of every reader of the run and releases all but the current one.
   void CloseIncludeFiles();
 
   // Stores and (unless quiet) prints the report with the current source line and
@@ -74,15 +81,38 @@ class QASMCommon {
   // Number of sources suspended by includes.
   size_t IncludeDepth() const { return includeStack.size(); }
 
-  std::unique_ptr<QASMSourceReader> sourceReader;
-  // Suspended readers; the back is the top, the front the main source.
-  std::deque<std::unique_ptr<QASMSourceReader>> includeStack;
+  // One reader of the run, by readerId.
+  struct RunReader {
+    std::unique_ptr<QASMSourceReader> reader;
+    uint64_t includer = 0;  // readerId of the reader whose include opened it; 0 for the main source
+    QASMSourcePosition includerResume;  // where the includer stood when the include was opened
+    bool named = false;     // a saved position may name it or a reader it included
+  };
+
+  // The reader read now; owned by runReaders.
+  QASMSourceReader* sourceReader = nullptr;
+  // Suspended readers, the includers of sourceReader; the back is the top, the front the main source.
+  std::deque<QASMSourceReader*> includeStack;
+  // Owns the readers of the run: the main source, the current and suspended ones
+  // and every finished or left include that a saved position may name. A reader
+  // no position can name is released as soon as it is neither current nor suspended.
+  std::map<uint64_t, RunReader> runReaders;
   std::string currentLineText;  // characters of the current line read so far
   bool lineEnded = false;       // the last character read ended a line
   bool sourceLineTooLong = false;  // reading stopped at an over-long line
   uint64_t errorTokenLength = 0;  // moves the report's caret back by this much
   bool quiet = false;  // report only through the exception text
   std::string lastErrorText;
+
+ private:
+  // Gives reader the next readerId and makes the run own it.
+  QASMSourceReader* AddRunReader(std::unique_ptr<QASMSourceReader> reader, QASMSourceReader* includer);
+  // Releases a reader that is no longer current nor suspended, unless a position may name it.
+  void LeaveReader(QASMSourceReader* reader);
+  // Makes the run's reader id current, its includers suspended where its include was opened.
+  void MakeCurrent(uint64_t id);
+
+  uint64_t lastReaderId_ = 0;  // never reused, so a position of an earlier run names no reader
 };
 
 }  // namespace zentrix

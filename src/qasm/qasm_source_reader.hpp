@@ -27,6 +27,8 @@ struct QASMSourceReader {
   std::string fileName;
   QASMReadState fileState;
   QASMReadState textState;
+  // The number the reader object gave it when it joined a run; 0 before.
+  uint64_t readerId = 0;
 
   std::istream& Stream() { return readsFile ? static_cast<std::istream&>(fileStream) : textStream; }
   QASMReadState& State() { return readsFile ? fileState : textState; }
@@ -46,6 +48,8 @@ struct QASMSourceReader {
 struct QASMSourcePosition {
   std::streamoff streamPosition = 0;
   QASMReadState state;
+  // The reader it was saved in; 0 (never saved) stands for whichever reader is current.
+  uint64_t readerId = 0;
 };
 
 }  // namespace zentrix
