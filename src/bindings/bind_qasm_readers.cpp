@@ -1,6 +1,7 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/circuit_methods.hpp"
+#include "bindings/interrupt_check.hpp"
 #include "bindings/program_input_arguments.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -27,8 +28,10 @@ void RegisterQasmReaders(py::module_& m) {
           "load",
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
-            return LoadWithOptions(reader, filename, include_path, include_input_directory, strict, kwargs,
-                                   global_phase);
+            return RunInterruptible(reader, [&] {
+              return LoadWithOptions(reader, filename, include_path, include_input_directory, strict, kwargs,
+                                     global_phase);
+            });
           },
           "Loads a OpenQASM file", py::arg("filename"), py::arg("include_path") = "",
           py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0)
@@ -36,8 +39,11 @@ void RegisterQasmReaders(py::module_& m) {
           "loads",
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
-            return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
-                                         ReadProgramInputs(kwargs), global_phase);
+            std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
+            return RunInterruptible(reader, [&] {
+              return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
+                                           std::move(inputs), global_phase);
+            });
           },
           "Loads OpenQASM instructions form a character string", py::arg("openqasmstring"),
           py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false,
@@ -50,15 +56,21 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
       .def_static(
           "from_qasm_file",
           [](const std::string& path, double global_phase, const py::kwargs& kwargs) {
-            return CircuitFromQasmFile(path, global_phase,
-                                       [&kwargs](OpenQASM& reader) { ApplyProgramFileOptions(reader, kwargs); });
+            return TranslateInterrupt([&] {
+              return CircuitFromQasmFile(path, global_phase, [&kwargs](OpenQASM& reader) {
+                ApplyProgramFileOptions(reader, kwargs);
+              }, PythonInterruptPending);
+            });
           },
           "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
           py::arg("global_phase") = 0.0)
       .def_static(
           "from_qasm_str",
           [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
-            return CircuitFromQasmText(qasm_str, global_phase, [&kwargs] { return ReadProgramInputs(kwargs); });
+            return TranslateInterrupt([&] {
+              return CircuitFromQasmText(qasm_str, global_phase, [&kwargs] { return ReadProgramInputs(kwargs); },
+                                         PythonInterruptPending);
+            });
           },
           "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),
           py::arg("global_phase") = 0.0);

@@ -3,10 +3,13 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <ios>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/run_settings.hpp"
@@ -83,6 +86,14 @@ struct QubitRegisterOperand {
 
 // How a statement that may hold break, continue, end or a closing brace ended.
 enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3, Break = 4, CloseBrace = 5 };
+
+// One running call of a subroutine: its record and what its return statement
+// produced (null for a subroutine without return type).
+struct SubroutineCall {
+  const SubroutineDefinition& definition;
+  std::unique_ptr<QASMVariable> returnValue;
+  bool returned = false;
+};
 
 // The OpenQASM 3 reader-interpreter. There is no syntax tree: the statement
 // routines read tokens from this object and act on them at once; every classical
@@ -274,6 +285,14 @@ class OpenQASM : public QASMCommon {
                                                  uint64_t shotIndex);
   // Releases the variables of the global level; its qubit entries stay.
   void ClearScopeVariables();
+  // Installs the check that loops ask once every kInterruptInterval passes; an
+  // empty function removes it. Install it only on readers used on the thread
+  // that may be interrupted: the check runs on the reading thread.
+  void SetInterruptCheck(std::function<bool()> check);
+  // Throws QASMInterrupt (qasm_interrupt.hpp) when the check reports a pending
+  // interrupt; the runner then releases its circuit and lets it through.
+  void CheckInterrupt();
+  static constexpr uint64_t kInterruptInterval = 1024;
   // The settings a run reads: the snapshot of a backend run, else the
   // process-wide ones (such runs are on the Python thread).
   RunSettings CurrentRunSettings() const;
@@ -291,6 +310,67 @@ class OpenQASM : public QASMCommon {
   // to level scopeIndex.
   StatementResult ExecuteBlock(QuantumCircuit& circuit, QASMToken& token, uint64_t scopeIndex);
   bool ExecutePrintStatement(QuantumCircuit& circuit, QASMToken& token);
+
+  // ---- Control flow. Each takes the statement's first token and leaves the
+  // last token it read in it.
+  // A braced block with its own scope level (or, with preparedLevel, the level
+  // the caller pushed and removes); initialVariable goes into the level first.
+  // "return" is accepted only with call, directly in the block.
+  StatementResult ExecuteCompoundStatement(QuantumCircuit& circuit, QASMToken& token,
+                                           std::unique_ptr<QASMVariable> initialVariable, bool preparedLevel,
+                                           SubroutineCall* call);
+  StatementResult ExecuteIf(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteSwitch(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteBoxStatement(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteWhile(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteFor(QuantumCircuit& circuit, QASMToken& token);
+  // token is "(": the if condition, a real number or else a complex one.
+  bool EvaluateCondition(QuantumCircuit& circuit, QASMToken& token, bool& isTrue);
+  // Element index of from, converted, into element target of to (to's type).
+  void CopyElement(const QASMVariable& from, uint64_t index, QASMVariable& to, uint64_t target);
+  // Runs the circuit so far when one of the positions of the bit variable name
+  // waits for its measurement (E83 outside a backend run, by throwing).
+  void RunPendingBits(QuantumCircuit& circuit, const std::string& name, const std::vector<int64_t>& positions);
+
+  // ---- Subroutines.
+  // token is the name after "def".
+  bool DefineSubroutine(QuantumCircuit& circuit, QASMToken& token);
+  // token names the subroutine; result receives the returned variable (null
+  // for a subroutine without return type), owned by the caller.
+  StatementResult CallSubroutine(QuantumCircuit& circuit, QASMToken& token, std::unique_ptr<QASMVariable>& result);
+  // token is the token after "return".
+  bool ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, SubroutineCall& call);
+
+  // Removes the scope levels above the first keep levels when it goes (and at Drop).
+  class ScopeLevels {
+   public:
+    ScopeLevels(OpenQASM& reader, uint64_t keep) : reader_(reader), keep_(keep) {}
+    ~ScopeLevels();
+    ScopeLevels(const ScopeLevels&) = delete;
+    ScopeLevels& operator=(const ScopeLevels&) = delete;
+    void Drop();
+
+   private:
+    OpenQASM& reader_;
+    uint64_t keep_;
+  };
+
+  // One statement nesting level (a block, a single-statement branch, a loop, a
+  // call) for as long as it lives; beyond kMaxNestingDepth less reserve it is
+  // not entered and E48 is set. The reserve leaves the expressions of the
+  // innermost statement room of their own.
+  static constexpr uint32_t kNestingReserve = 8;
+  class NestingGuard {
+   public:
+    explicit NestingGuard(OpenQASM& reader, uint32_t reserve = kNestingReserve);
+    ~NestingGuard();
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool entered = false;
+
+   private:
+    OpenQASM& reader_;
+  };
   // Bit position of a bit variable followed through let aliases to the variable
   // and element that hold it (E18, E23 as GetVariableBit), and the write there.
   std::pair<QASMVariable*, uint64_t> LocateVariableBit(const QASMVariable* variable, uint64_t position);
@@ -433,6 +513,10 @@ class OpenQASM : public QASMCommon {
   RunSettings runSettings;  // the snapshot a run works from
   std::string runDataFile;
   std::vector<InputParam> inputs;
+  std::function<bool()> interruptCheck;  // empty: loops are not interruptible
+  // The global constant or array each declaration statement inside a block
+  // made last, by the statement's reader and position.
+  std::map<std::pair<uint64_t, std::streamoff>, const QASMVariable*> blockDeclarations;
   // The token of the declaration statement being read; after a failure, the
   // last token it read.
   QASMToken statementToken;
@@ -456,6 +540,11 @@ class OpenQASM : public QASMCommon {
   [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
   [[noreturn]] void ReportExecutionError(bool fromFile);
   void FinishPrescan();
+  StatementResult ExecuteNestedStatement(QuantumCircuit& circuit, QASMToken& token);
+  StatementResult ExecuteTakenBranch(QuantumCircuit& circuit, QASMToken& token);
+  // After an if statement's taken branch: an else chain is read over, any other token pushed back.
+  bool ReadOverElse(QASMToken& token);
+  bool ReadLoopDesignator(QASMToken& token, uint64_t& width);
 };
 
 // The next significant token into token, past line ends and block comments;

@@ -3,6 +3,7 @@
 // the loosest operator and hands the token back, level functions that work on
 // the reader's current token and fail by throwing, and a primary per type.
 #include <complex>
+#include <memory>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -211,6 +212,7 @@ struct NameOperand {
   uint64_t element = 0;            // the element read (Single: the position)
   std::vector<int64_t> positions;  // Multi: element or bit positions
   bool bitSelection = false;       // positions are bits of an int, uint or angle element
+  std::shared_ptr<const QASMVariable> callResult;  // a subroutine call's value, held while it is read
 };
 
 // The variable of a name operand that holds a value; E42 "Invalid data type"
@@ -222,7 +224,8 @@ inline const QASMVariable& ValuedVariable(OpenQASM& reader, const NameOperand& o
 }
 
 // The name case common to every primary, from the name token to the token
-// after the operand (current). Subroutine calls are not available yet (E48).
+// after the operand (current). A subroutine's name calls it: the operand is its
+// returned value (E72 when there is none or the body ended the program).
 // A name that is no variable is a literal: its number (binary or decimal digits,
 // else E18), or with literalAsText only its text, for the caller to read.
 NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters,

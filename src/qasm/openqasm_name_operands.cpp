@@ -98,8 +98,23 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
                                bool literalAsText) {
   const std::string name = reader.currentToken.text;
   NameOperand operand;
-  // Subroutine calls arrive with the subroutines themselves.
-  if (reader.IsSubroutineName(name)) RaiseEvaluationError(reader, 48, "Feature not supported.");
+  if (reader.IsSubroutineName(name)) {
+    // The pre-scan reads expressions without a circuit: nothing can run there.
+    if (circuit == nullptr) RaiseEvaluationError(reader, 48, "Feature not supported.");
+    QASMToken callToken = reader.currentToken;
+    std::unique_ptr<QASMVariable> result;
+    const StatementResult outcome = reader.CallSubroutine(*circuit, callToken, result);
+    if (outcome == StatementResult::Error) RaiseEvaluationError(reader, 0, "Subroutine call failed.");
+    if (outcome != StatementResult::Ok || !result) {
+      RaiseEvaluationError(reader, 72, "The subroutine did not return the expected data type.");
+    }
+    operand.callResult = std::move(result);
+    operand.variable = operand.callResult.get();
+    reader.NextToken();
+    reader.sliceValueType = operand.variable->dataType;
+    reader.sliceShape = operand.variable->dimensions;
+    return operand;
+  }
   for (const QASMVariable* parameter : gateParameters) {
     if (parameter != nullptr && parameter->name == name) {
       operand.variable = parameter;

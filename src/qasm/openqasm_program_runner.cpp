@@ -8,6 +8,7 @@
 #include "foundation/file_system.hpp"
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix {
 
@@ -32,12 +33,19 @@ void OpenQASM::ClearScopeVariables() {
   scopes.front().variables.clear();
 }
 
+void OpenQASM::SetInterruptCheck(std::function<bool()> check) { interruptCheck = std::move(check); }
+
+void OpenQASM::CheckInterrupt() {
+  if (interruptCheck && interruptCheck()) throw QASMInterrupt{};
+}
+
 void OpenQASM::ResetForRun() {
   for (QASMScope& scope : scopes) scope.Release();
   scopes.clear();
   scopes.emplace_back();
   userGates.clear();
   subroutines.clear();
+  blockDeclarations.clear();
   defaultIncludeSeen = false;
   executedInstructionCount = 0;
   pendingMeasuredClbits.clear();
@@ -118,6 +126,9 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
   bool scanned = false;
   try {
     scanned = PrescanProgram();
+  } catch (const QASMInterrupt&) {
+    CloseIncludeFiles();
+    throw;
   } catch (const std::range_error&) {
     CloseIncludeFiles();
     throw;  // register totals beyond the bounds are a ValueError
@@ -184,6 +195,10 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
   bool executed = false;
   try {
     executed = ExecuteStatements(*circuit);
+  } catch (const QASMInterrupt&) {
+    circuit.reset();  // an interrupted load keeps nothing
+    CloseIncludeFiles();
+    throw;
   } catch (const std::exception&) {
     if (!lastErrorText.empty()) throw;  // reported already (an include)
     executed = false;

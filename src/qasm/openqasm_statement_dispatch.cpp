@@ -1,6 +1,8 @@
 // The statement pass: each statement is chosen by the kind of its first token
-// from the rows below; statements whose routines are not there yet fail with
-// E22 from their rows.
+// from the rows below.
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,8 @@ namespace zentrix {
 
 namespace {
 
+constexpr int32_t kDuplicateDefinition = 2;
 constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kInvalidInstruction = 22;
 constexpr int32_t kDelayNotSupported = 85;
 constexpr int32_t kExternNotSupported = 86;
 constexpr int32_t kInputNotSupported = 98;
@@ -32,10 +34,26 @@ StatementResult From(bool ok) { return ok ? StatementResult::Ok : StatementResul
 
 StatementResult Nothing(OpenQASM&, QuantumCircuit&, QASMToken&, uint64_t) { return StatementResult::Ok; }
 
-// Statements whose routines come later.
-StatementResult NotAvailable(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
-  reader.Fail(kInvalidInstruction, token.text.size());
-  return StatementResult::Error;
+StatementResult Compound(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return reader.ExecuteCompoundStatement(circuit, token, nullptr, false, nullptr);
+}
+
+template <StatementResult (OpenQASM::*Execute)(QuantumCircuit&, QASMToken&)>
+StatementResult ControlFlow(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  return (reader.*Execute)(circuit, token);
+}
+
+StatementResult Def(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  ReadNext(reader, token);
+  return From(reader.DefineSubroutine(circuit, token));
+}
+
+// A call statement discards the returned value.
+StatementResult Call(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+  std::unique_ptr<QASMVariable> result;
+  const StatementResult outcome = reader.CallSubroutine(circuit, token, result);
+  if (result) result->Reset();
+  return outcome;
 }
 
 StatementResult Pragma(OpenQASM& reader, QuantumCircuit&, QASMToken& token, uint64_t) {
@@ -68,12 +86,44 @@ StatementResult Bit(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint6
   return From(reader.DeclareBit(&circuit, false, false, level));
 }
 
+// Constants and arrays go to the global level wherever they are declared. In
+// a block the same statement runs again (the next pass of a loop, the next
+// call): it then replaces the variable it made before, and a global variable
+// of that name made by another statement is a clash (E2).
+template <class Declare>
+StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
+  if (reader.scopes.size() == 1) return From(declare());
+  QASMSourcePosition site;
+  reader.SavePosition(site);
+  const std::pair<uint64_t, std::streamoff> key{site.readerId, site.streamPosition};
+  auto& globals = reader.scopes.front().variables;
+  const size_t before = globals.size();
+  if (!declare()) return StatementResult::Error;
+  if (globals.size() == before) return StatementResult::Ok;
+  const QASMVariable* made = globals.back().get();
+  const auto earlier = reader.blockDeclarations.find(key);
+  for (size_t i = 0; i < before; ++i) {
+    if (globals[i]->name != made->name) continue;
+    if (earlier != reader.blockDeclarations.end() && earlier->second == globals[i].get()) {
+      globals[i]->Reset();
+      globals.erase(globals.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+    globals.back()->Reset();
+    globals.pop_back();
+    reader.Fail(kDuplicateDefinition, made->name.size());
+    return StatementResult::Error;
+  }
+  reader.blockDeclarations[key] = globals.back().get();
+  return StatementResult::Ok;
+}
+
 StatementResult Const(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
-  return From(reader.DeclareConst(&circuit, false));
+  return DeclareGlobally(reader, [&] { return reader.DeclareConst(&circuit, false); });
 }
 
 StatementResult Array(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint64_t) {
-  return From(reader.DeclareArray(&circuit, false, false));
+  return DeclareGlobally(reader, [&] { return reader.DeclareArray(&circuit, false, false); });
 }
 
 // The scalar declarations by keyword, with their default widths.
@@ -154,11 +204,11 @@ StatementResult Gate(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
   return From(reader.DefineGate(circuit, token));
 }
 
-// A user gate's name calls it; a subroutine call comes later; any other name
-// starts an assignment.
+// A user gate's name calls it, a subroutine's name calls the subroutine; any
+// other name starts an assignment.
 StatementResult Name(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t level) {
   if (reader.FindUserGate(token.text) != nullptr) return GateCall(reader, circuit, token, level);
-  if (reader.IsSubroutineName(token.text)) return NotAvailable(reader, circuit, token, level);
+  if (reader.IsSubroutineName(token.text)) return Call(reader, circuit, token, level);
   return From(reader.ExecuteAssignment(circuit, token));
 }
 
@@ -176,10 +226,10 @@ const StatementRow kStatementRows[] = {
     {TokenPrint, Print},
     {TokenLet, Let},
     {TokenMeasure, Measure}, {TokenReset, Reset},
-    {TokenLeftBrace, NotAvailable},
-    {TokenIf, NotAvailable}, {TokenSwitch, NotAvailable},
-    {TokenFor, NotAvailable}, {TokenWhile, NotAvailable},
-    {TokenBox, NotAvailable},
+    {TokenLeftBrace, Compound},
+    {TokenIf, ControlFlow<&OpenQASM::ExecuteIf>}, {TokenSwitch, ControlFlow<&OpenQASM::ExecuteSwitch>},
+    {TokenFor, ControlFlow<&OpenQASM::ExecuteFor>}, {TokenWhile, ControlFlow<&OpenQASM::ExecuteWhile>},
+    {TokenBox, ControlFlow<&OpenQASM::ExecuteBoxStatement>},
     // User gate calls, subroutine calls and assignments.
     {TokenIdentifier, Name},
 };
@@ -189,7 +239,7 @@ const StatementRow kGlobalRows[] = {
     {TokenOpenQasm, SkipToSemicolon}, {TokenQreg, SkipToSemicolon}, {TokenQubit, SkipToSemicolon},
     {TokenInclude, Include},
     {TokenGate, Gate},
-    {TokenDef, NotAvailable},
+    {TokenDef, Def},
     {TokenInput, Input}, {TokenOutput, Output},
     {TokenEnd, End},
 };

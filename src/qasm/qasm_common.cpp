@@ -164,6 +164,8 @@ void QASMCommon::UngetString(const std::string& text) {
 void QASMCommon::SavePosition(QASMSourcePosition& position) {
   if (!sourceReader) return;
   Capture(*sourceReader, position);
+  position.lineText = currentLineText;
+  position.lineEnded = lineEnded;
   // The reader and its includers stay for the run: restoring goes back through them.
   for (uint64_t id = sourceReader->readerId; id != 0;) {
     const auto found = runReaders.find(id);
@@ -179,7 +181,12 @@ void QASMCommon::RestorePosition(const QASMSourcePosition* position) {
     if (runReaders.count(position->readerId) == 0) return;  // a reader of an earlier run
     MakeCurrent(position->readerId);
   }
-  if (sourceReader) Apply(*sourceReader, *position);
+  if (!sourceReader) return;
+  Apply(*sourceReader, *position);
+  // The line read so far is that of the position: a loop on one line must not
+  // grow it pass after pass.
+  currentLineText = position->lineText;
+  lineEnded = position->lineEnded;
 }
 
 void QASMCommon::RewindSource() {

@@ -23,9 +23,15 @@ RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
 
 // Runs an OpenQASM 3 program on a new reader that the circuit then keeps.
 template <class Run>
-std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double global_phase, Run run) {
+std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double global_phase,
+                                             const InterruptCheck& interruptCheck, Run run) {
   auto reader = std::make_shared<OpenQASM>();
   std::unique_ptr<QuantumCircuit> circuit;
+  struct CheckInstalled {
+    OpenQASM& reader;
+    ~CheckInstalled() { reader.SetInterruptCheck({}); }
+  } installed{*reader};
+  reader->SetInterruptCheck(interruptCheck);
   try {
     circuit = run(*reader);
   } catch (const std::range_error&) {
@@ -42,7 +48,8 @@ std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double 
 }  // namespace
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
-                                                    const ProgramInputsReader& readInputs) {
+                                                    const ProgramInputsReader& readInputs,
+                                                    const InterruptCheck& interruptCheck) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
@@ -52,7 +59,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
     if (importer.error_code == kNotQasm2) {
-      return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, [&](OpenQASM& reader) {
+      return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
                                      global_phase);
       });
@@ -66,7 +73,8 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 }
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
-                                                    const ProgramFileOptionsReader& readOptions) {
+                                                    const ProgramFileOptionsReader& readOptions,
+                                                    const InterruptCheck& interruptCheck) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
@@ -76,7 +84,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
     throw;
   } catch (const std::exception& error) {
     if (importer.error_code == kNotQasm2) {
-      return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader) {
+      return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         reader.inputs.clear();
         if (readOptions) readOptions(reader);
         return reader.RunProgramFile(path, "", true, global_phase);

@@ -17,6 +17,9 @@ using ProgramInputsReader = std::function<std::vector<InputParam>()>;
 // Prepares the reader of an OpenQASM 3 file run (its inputs, the quiet setting),
 // called only when the file falls back to the OpenQASM 3 reader.
 using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
+// The interrupt check the OpenQASM 3 reader asks while it runs (see
+// OpenQASM::SetInterruptCheck); it is removed before the circuit keeps the reader.
+using InterruptCheck = std::function<bool()>;
 
 // QuantumCircuit.from_qasm_str: the text goes to a strict QASM 2 import, whose
 // report is printed; a refusal raises RunTimeError "Error loading QASM2 file: "
@@ -25,7 +28,8 @@ using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
 // circuit keeping its reader; a refusal there raises "Error loading OpenQASM
 // file: " followed by the reader's report. The circuit takes global_phase.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
-                                                    const ProgramInputsReader& readInputs = {});
+                                                    const ProgramInputsReader& readInputs = {},
+                                                    const InterruptCheck& interruptCheck = {});
 
 // QuantumCircuit.from_qasm_file: the same for a file, imported quietly; a
 // refusal prints the report and raises RunTimeError "Error importing QASM2 file: "
@@ -33,6 +37,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 // without the QASM 2 report; a refusal there raises "Error importing OpenQASM 3
 // file: " followed by the reader's report.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
-                                                    const ProgramFileOptionsReader& readOptions = {});
+                                                    const ProgramFileOptionsReader& readOptions = {},
+                                                    const InterruptCheck& interruptCheck = {});
 
 }  // namespace zentrix

@@ -50,6 +50,8 @@ struct QASMSourcePosition {
   QASMReadState state;
   // The reader it was saved in; 0 (never saved) stands for whichever reader is current.
   uint64_t readerId = 0;
+  std::string lineText;  // the current line as read up to the position
+  bool lineEnded = false;
 };
 
 }  // namespace zentrix

@@ -318,16 +318,18 @@ def test_a_report_after_a_user_gate_call_points_at_its_own_place(capsys, tmp_pat
 
 # ---- The corpus's OpenQASM 3 examples.
 
-# file: None for a circuit, else (code, cause). The causes belong to statements
-# that come with later issues (subroutines, loops, control flow, calibration).
+# file: None for a circuit, else (code, cause). E83 marks programs that read
+# measured bits, which only a backend run can give them.
 CORPUS = {
-    "adder.qasm": (22, "a for loop"), "alignment.qasm": None, "arrays.qasm": (41, "my_defined_uints[a - 1] names element 4 of 4"),
-    "cphase.qasm": (19, "the character pi in an expression"), "dd.qasm": (22, "a duration assignment"),
+    "adder.qasm": None, "alignment.qasm": None, "arrays.qasm": (41, "my_defined_uints[a - 1] names element 4 of 4"),
+    "cphase.qasm": (19, "the character pi in an expression"), "dd.qasm": (88, "u $3 without its parameters"),
     "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (None, "a def with a qubit array"),
-    "inverseqft1.qasm": (22, "if"), "inverseqft2.qasm": (22, "for"), "ipe.qasm": (None, "a def"),
-    "msd.qasm": (22, "def"), "qec.qasm": (22, "def"), "qft.qasm": None, "qpt.qasm": None, "rb.qasm": None,
-    "rus.qasm": (22, "def"), "scqec.qasm": (22, "a subroutine call"), "t1.qasm": (None, "defcalgrammar"),
-    "teleport.qasm": (22, "if"), "varteleport.qasm": (22, "def"), "vqe.qasm": (None, "a def with an array argument"),
+    "inverseqft1.qasm": (83, "a measured bit in a condition"), "inverseqft2.qasm": (83, "a measured bit in a condition"),
+    "ipe.qasm": (None, "a def"), "msd.qasm": (70, "a call with fewer arguments than parameters"),
+    "qec.qasm": (83, "a measured return"), "qft.qasm": None, "qpt.qasm": None, "rb.qasm": None,
+    "rus.qasm": (83, "a measured bit in a condition"), "scqec.qasm": (83, "a measured return"),
+    "t1.qasm": (None, "defcalgrammar"), "teleport.qasm": (83, "a measured bit in a condition"),
+    "varteleport.qasm": (83, "a measured bit in a condition"), "vqe.qasm": (None, "a def with an array argument"),
 }
 
 

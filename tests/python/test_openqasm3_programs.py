@@ -300,8 +300,7 @@ def test_array_initialiser_error_codes(program, code, capsys):
         ("complex[float[-1]] zz;", 12), ("complex[float) zz;", 47), ("input complex zz = 1;", 97),
         # A measured initial value needs a circuit run: outside the pre-scan it fails.
         ("bit cb; int n = measure cb;", 29), ("const int m = measure q;", 83),
-        ("{ bit c; }", 22), ("if (true) { }", 22), ("for int i in [0:1] { }", 22),
-        ("bit n; n = \"11\";", 49), ("def f() { }", 22),
+        ("bit n; n = \"11\";", 49),
     ],
 )
 def test_declaration_error_codes(program, code, capsys):
@@ -315,9 +314,14 @@ def test_a_measurement_initialiser_measures_into_the_bits():
         "measure q[1] -> c[0];", "measure q[2] -> c[1];", "measure q[0] -> d[0];"]
 
 
+@pytest.mark.parametrize("program", ["{ bit c; }", "if (true) { }", "for int i in [0:1] { }", "def f() { }"])
+def test_declarations_in_blocks_and_definitions_load(program):
+    assert isinstance(zl.OpenQASM().loads("qubit q;\n" + program + "\n"), zl.QuantumCircuit)
+
+
 def test_an_output_bit_declared_in_a_block_is_refused(capsys):
-    # Blocks come with the control-flow statements; the dispatch refuses them until then.
-    assert error_code_of("qubit q;\n{ output bit b; }\n", capsys) == 22
+    # Inside a block "output" is no statement: it reads as a gate call, which fails.
+    assert error_code_of("qubit q;\n{ output bit b; }\n", capsys) == 76
 
 
 # ---- Print.

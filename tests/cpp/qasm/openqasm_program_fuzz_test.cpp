@@ -110,5 +110,50 @@ TEST(OpenQASMProgramFuzz, RandomAssignmentProgramsRunWithoutACrash) {
   }
 }
 
+// A random statement of nested control flow, at most depth levels deep.
+std::string RandomControlStatement(std::mt19937& random, int depth) {
+  static const std::vector<std::string> kConditions = {"1", "0", "n > 2", "i == 1", "b", "m[0]", "f(n) > 1",
+                                                       "(1", "1im", "k"};
+  static const std::vector<std::string> kSimple = {
+      "x q[0];", "cx q[0], q[1];", "rz(i * 0.5) q[1];", "n += 1;", "break;", "continue;", "end;", "return;",
+      "g(q[0]);", "n = f(n);", "const int k = n;", "bit[2] c; measure q -> c;", "m = measure q;", "}", "{",
+      "h q[n];", "f(1, 2);", "g q[0], q[1];", ";", "array[int, 2] a = {n, 1};"};
+  auto pick = [&](const std::vector<std::string>& list) {
+    return list[std::uniform_int_distribution<size_t>(0, list.size() - 1)(random)];
+  };
+  if (depth <= 0) return pick(kSimple) + "\n";
+  const auto body = [&] {
+    std::string text = "{\n";
+    const int count = std::uniform_int_distribution<int>(0, 3)(random);
+    for (int k = 0; k < count; ++k) text += RandomControlStatement(random, depth - 1);
+    return text + "}\n";
+  };
+  switch (std::uniform_int_distribution<int>(0, 8)(random)) {
+    case 0: return "if (" + pick(kConditions) + ") " + body() + "else " + RandomControlStatement(random, depth - 1);
+    case 1: return "if (" + pick(kConditions) + ") " + RandomControlStatement(random, depth - 1);
+    case 2: return "for int i in [" + pick({"0:2", "2:-1:0", "-3:3", "3:1", "0", "{1, 2}"}) + "] " + body();
+    case 3: return "for int i in {0, n} " + RandomControlStatement(random, depth - 1);
+    case 4: return "while (n < " + pick({"3", "5", "0"}) + ") { n += 1; " + body() + "}\n";
+    case 5: return "switch (n) { case 0, 1 " + body() + "default " + body() + "}\n";
+    case 6: return "box " + body();
+    case 7: return body();
+    default: return pick(kSimple) + "\n";
+  }
+}
+
+// Random programs of nested blocks, branches, loops and subroutine calls.
+TEST(OpenQASMProgramFuzz, RandomControlFlowProgramsRunWithoutACrash) {
+  std::mt19937 random(33);
+  for (int run = 0; run < 1500; ++run) {
+    std::string program =
+        "OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit[2] q;\nbit[2] m;\nint n = 0;\nint i = 1;\nbool b = true;\n"
+        "def f(int a) -> int { if (a > 3) { return a; } return a + 1; }\n"
+        "def g(qubit t) { x t; }\n";
+    const int statements = std::uniform_int_distribution<int>(1, 4)(random);
+    for (int k = 0; k < statements; ++k) program += RandomControlStatement(random, 4);
+    RunWithoutCrash(program);
+  }
+}
+
 }  // namespace
 }  // namespace zentrix

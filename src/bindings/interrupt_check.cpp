@@ -1,0 +1,19 @@
+#include "bindings/interrupt_check.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace zentrix::bindings {
+
+bool PythonInterruptPending() {
+  // A moment without the lock lets other Python threads run (a timer that
+  // interrupts the main thread needs it), then the signal handlers run here.
+  {
+    pybind11::gil_scoped_release release;
+    // Long enough for a thread waiting for the lock to take it.
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  return PyErr_CheckSignals() != 0;
+}
+
+}  // namespace zentrix::bindings

@@ -1,0 +1,41 @@
+#pragma once
+#include <pybind11/pybind11.h>
+
+#include "qasm/openqasm.hpp"
+#include "qasm/qasm_interrupt.hpp"
+
+namespace zentrix::bindings {
+
+// The interrupt check of readers that run on the Python thread: true when a
+// signal handler raised (Ctrl+C, _thread.interrupt_main), leaving the
+// KeyboardInterrupt pending.
+bool PythonInterruptPending();
+
+// Runs load on the Python thread with the check installed on reader (removed
+// again afterwards, so a reader later used elsewhere never calls Python); an
+// interrupted load raises the pending KeyboardInterrupt.
+template <class Load>
+auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
+  struct Installed {
+    OpenQASM& reader;
+    explicit Installed(OpenQASM& r) : reader(r) { reader.SetInterruptCheck(PythonInterruptPending); }
+    ~Installed() { reader.SetInterruptCheck({}); }
+  } installed{reader};
+  try {
+    return load();
+  } catch (const QASMInterrupt&) {
+    throw pybind11::error_already_set();
+  }
+}
+
+// For the entry points that make their own reader.
+template <class Load>
+auto TranslateInterrupt(Load load) -> decltype(load()) {
+  try {
+    return load();
+  } catch (const QASMInterrupt&) {
+    throw pybind11::error_already_set();
+  }
+}
+
+}  // namespace zentrix::bindings
