@@ -49,6 +49,10 @@ struct FileRunHooks {
   EngineMaker make_engine = MakeEngine;
   // The calling thread's interruption check for circuit runs (none: no check).
   RunInterruptionCheck interruption = nullptr;
+  // The interrupt check of the readers on the calling thread, also asked between
+  // its executions and while it waits for QASM shot workers; an interrupt ends
+  // the call with QASMInterrupt. Workers get none.
+  std::function<bool()> reader_interrupt;
   // Called before each execution of a program run with its shot index, on the
   // thread of the execution; what it throws fails that execution.
   std::function<void(uint64_t shot)> before_execution;
@@ -98,10 +102,12 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunOptions& options,
                                     const FileRunHooks& hooks = {});
   // One QASM shot worker: shots first .. first + count - 1, each by a fresh
-  // reader working from settings; the outcomes, or the failure, go to promise.
+  // reader working from settings, until stop is set; the outcomes, or the
+  // failure, go to promise.
   static void QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
                          std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
-                         const FileRunHooks& hooks, std::promise<ProgramShotData>& promise);
+                         const FileRunHooks& hooks, std::atomic<bool>& stop,
+                         std::promise<ProgramShotData>& promise);
 
   // Stops the worker after its current job, marks the jobs still queued
   // CANCELLED and joins the worker (interpreter exit).

@@ -3,6 +3,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -23,6 +25,7 @@
 #include "qasm/openqasm.hpp"
 #include "qasm/program_bits.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix {
 
@@ -32,6 +35,9 @@ constexpr int32_t kNotQasm2 = 31;
 constexpr int32_t kNeedsMeasuredValues = 83;
 // The interpreter's nesting budget is sized for this stack.
 constexpr size_t kQasmWorkerStackBytes = size_t{8} << 20;
+// How often the calling thread asks the interrupt check between executions and
+// while it waits for the workers.
+constexpr std::chrono::milliseconds kInterruptInterval{20};
 
 int64_t HardwareThreads(const FileRunHooks& hooks) {
   return hooks.hardware_threads < 0 ? HardwareThreadCount() : hooks.hardware_threads;
@@ -60,6 +66,24 @@ struct Execution {
   uint64_t peakMemory = 0;
 };
 
+// Asks the calling thread's interrupt check at most once an interval.
+class InterruptPoll {
+ public:
+  explicit InterruptPoll(const std::function<bool()>& check) : check_(check) {}
+  // Throws QASMInterrupt when the check reports an interrupt.
+  void Poll() {
+    if (!check_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterruptInterval) return;
+    last_ = now;
+    if (check_()) throw QASMInterrupt{};
+  }
+
+ private:
+  const std::function<bool()>& check_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 // What every execution of one program run shares.
 struct ProgramShots {
   const std::string& fileName;
@@ -67,14 +91,19 @@ struct ProgramShots {
   const std::vector<InputParam>& inputs;
   const std::string& dataFile;
   const FileRunHooks& hooks;
+  // Set by the calling thread to stop the workers after their current shot.
+  std::atomic<bool>* stop = nullptr;
 
   // Shot `shot` by a fresh reader working from settings. Readers of worker
-  // threads are quiet: their reports would have no interpreter to print through.
-  Execution Execute(uint64_t shot, const RunSettings& settings, bool quietReader) const {
+  // threads are quiet and have no interrupt check: they have no interpreter to
+  // print through or to ask.
+  Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker) const {
+    if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
     OpenQASM reader(settings);
     reader.inputs = inputs;
-    reader.quiet = quietReader;
+    reader.quiet = onWorker;
+    if (!onWorker) reader.SetInterruptCheck(hooks.reader_interrupt);
     auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
     Execution execution;
     execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
@@ -110,14 +139,25 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
       threads.back()->Start(kQasmWorkerStackBytes, [&program, &settings, &promise, range, teamSize] {
         omp_set_num_threads(teamSize);
         BackendV2::QasmWorker(program.fileName, range.count, range.first, program.phase, program.inputs, settings,
-                              program.dataFile, program.hooks, promise);
+                              program.dataFile, program.hooks, *program.stop, promise);
       });
     } catch (const std::exception&) {
       promise.set_exception(std::current_exception());
     }
   }
   bool success = true;
+  bool interrupted = false;
+  InterruptPoll poll(program.hooks.reader_interrupt);
   for (auto& future : futures) {
+    while (!interrupted && future.wait_for(kInterruptInterval) != std::future_status::ready) {
+      try {
+        poll.Poll();
+      } catch (const QASMInterrupt&) {
+        interrupted = true;
+        program.stop->store(true);
+      }
+    }
+    if (interrupted) continue;
     try {
       ProgramShotData data = future.get();
       for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
@@ -127,6 +167,7 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
     }
   }
   for (auto& thread : threads) thread->Join();
+  if (interrupted) throw QASMInterrupt{};
   return success;
 }
 
@@ -170,6 +211,12 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   reader->quiet = true;
   std::unique_ptr<QuantumCircuit> circuit;
   try {
+    // The check is gone again before the circuit keeps the reader.
+    struct CheckInstalled {
+      OpenQASM& reader;
+      ~CheckInstalled() { reader.SetInterruptCheck({}); }
+    } installed{*reader};
+    reader->SetInterruptCheck(hooks.reader_interrupt);
     circuit = reader->RunProgramFile(fileName, "", true, 0.0);
   } catch (const std::range_error&) {
     throw;
@@ -209,7 +256,8 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const RunSettings settings = ProcessRunSettings().Snapshot();
   const std::string dataFile = output_file;
   const uint64_t shots = options.shots;
-  const ProgramShots program{fileName, options.global_phase, options.inputs, dataFile, hooks};
+  std::atomic<bool> stop{false};
+  const ProgramShots program{fileName, options.global_phase, options.inputs, dataFile, hooks, &stop};
 
   const std::string start = GetTimestampText();
   const std::string number = std::to_string(next_job_number);
@@ -257,7 +305,9 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
     return finish(RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage));
   }
+  InterruptPoll poll(hooks.reader_interrupt);
   for (uint64_t shot = 1; shot < shots; ++shot) {
+    poll.Poll();
     try {
       Execution execution = program.Execute(shot, settings, false);
       storage.Store(execution.outcome.bits, execution.outcome.amplitude);
@@ -272,9 +322,10 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
 
 void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
                            std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
-                           const FileRunHooks& hooks, std::promise<ProgramShotData>& promise) {
+                           const FileRunHooks& hooks, std::atomic<bool>& stop,
+                           std::promise<ProgramShotData>& promise) {
   try {
-    const ProgramShots program{fileName, phase, inputs, dataFile, hooks};
+    const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop};
     ProgramShotData data;
     for (uint64_t shot = first; shot < first + count; ++shot) {
       Execution execution = program.Execute(shot, settings, true);

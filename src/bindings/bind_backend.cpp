@@ -5,6 +5,7 @@
 #include "backend/job_v1.hpp"
 #include "backend/options.hpp"
 #include "backend/zentrix_provider.hpp"
+#include "bindings/interrupt_check.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/run_option_arguments.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -48,7 +49,8 @@ std::shared_ptr<JobV1> RunFile(BackendV2& backend, const std::string& qasm_file,
   const RunOptions options = ParseRunOptions(args, kwargs);
   FileRunHooks hooks;
   hooks.interruption = &RaisePendingSignal;
-  return backend.RunFile(qasm_file, options, hooks);
+  hooks.reader_interrupt = PythonInterruptPending;
+  return TranslateInterrupt([&] { return backend.RunFile(qasm_file, options, hooks); });
 }
 
 const char* const kRunDoc = R"(Runs a circuit and returns its job.

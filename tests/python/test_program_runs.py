@@ -2,6 +2,9 @@
 OpenQASM 3 files as circuits, programs that read measured values shot by shot,
 and circuits that carry their OpenQASM 3 program."""
 import math
+import subprocess
+import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -201,3 +204,24 @@ def test_prints_come_back_after_a_parallel_program_run(backend, write, capsys):
     assert "hello" in capsys.readouterr().out
     zx.OpenQASM().loads('OPENQASM 3;\ninclude "stdgates.inc";\nqubit q;\nprint("again");\n')
     assert "again" in capsys.readouterr().out
+
+
+@pytest.mark.parametrize("max_threads", [1, 10])
+def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_threads):
+    path = write("follower.qasm", FOLLOWER)
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zx
+        backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+        inputs = [{{"param": "theta", "values": ["1.0"]}}]
+        threading.Timer(0.5, _thread.interrupt_main).start()
+        start = time.monotonic()
+        try:
+            backend.run({path!r}, shots=10 ** 7, max_threads={max_threads}, inputs=inputs)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - start < 2.0)
+        print(sum(backend.run({path!r}, shots=20, inputs=inputs).result().get_counts().values()))
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr

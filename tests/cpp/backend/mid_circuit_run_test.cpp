@@ -13,6 +13,9 @@
 #include "backend/core_engine.hpp"
 #include "backend/mid_circuit_run.hpp"
 #include "backend_test_support.hpp"
+#include "program_run_support.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -211,6 +214,28 @@ TEST(MidCircuitRun, TheDataFileIsOnlyOpenedAndAFailureToOpenIsReportedUnlessQuie
   EXPECT_TRUE(std::filesystem::exists(made));
   EXPECT_EQ(std::filesystem::file_size(made), 0u);
   std::filesystem::remove_all(folder);
+}
+
+TEST(MidCircuitRun, AnInnerBitVariableOfTheRegistersNameLeavesTheGlobalOneItsOutcome) {
+  testing::ProgramFolder folder("mid_run_inner_bit");
+  const std::string file = folder.Write("inner.qasm", R"(OPENQASM 3;
+qubit[2] q;
+bit c;
+bit d;
+x q[0];
+c = measure q[0];
+{
+  bit c;
+  d = measure q[1];
+  print(d);
+}
+)");
+  OpenQASM reader(ReaderSettings());
+  reader.quiet = true;
+  auto runner = std::make_shared<EngineMidCircuitRunner>(MakeEngine, 8);
+  auto circuit = reader.LoadFileForRun(runner, ReaderSettings(), file, "", "", "", 0.0, 1);
+  // c (global) measured 1 before the block, d 0 inside it: the bits read d c.
+  EXPECT_EQ(ClassicalRegisterToBitString(reader, circuit.get()).bits, "01");
 }
 
 }  // namespace

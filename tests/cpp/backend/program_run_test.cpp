@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@
 #include "foundation/exceptions.hpp"
 #include "program_run_support.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace zentrix {
@@ -171,6 +173,31 @@ TEST(ProgramRun, FailuresOnTheCallingThread) {
   } catch (const RunTimeError& error) {
     EXPECT_STREQ(error.what(), "Invalid file name passed for qasm_file.\n");
   }
+}
+
+TEST(ProgramRun, AnInterruptEndsTheCallWithTheDataFileClosed) {
+  ProgramFolder folder("program_run_interrupt");
+  const std::string file = folder.Write("follower.qasm", kFollowerProgram);
+  auto backend = BackendV2::Make();
+  for (const bool workers : {false, true}) {
+    const std::string data = folder.Path(workers ? "workers.txt" : "sequential.txt");
+    FileRunHooks hooks;
+    hooks.hardware_threads = 8;
+    // Slow shots, so that the calling thread asks the check while shots remain.
+    hooks.before_execution = [](uint64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    hooks.reader_interrupt = [] { return true; };
+    RunOptions options = ProgramRunOptions(workers ? 5000 : 500);
+    options.max_threads = workers ? 4 : 1;
+    options.file = data;
+    EXPECT_THROW(backend->RunFile(file, options, hooks), QASMInterrupt) << workers;
+    // Whole lines only, and fewer than the shots asked for.
+    std::ifstream lines(data);
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(line == "00" || line == "11") << line;
+    EXPECT_GE(count, 1u);
+    EXPECT_LT(count, options.shots);
+  }
+  EXPECT_EQ(backend->RunFile(file, ProgramRunOptions(3))->Status(), DONE);
 }
 
 TEST(ProgramRun, RecordsItsFirstExecutionAsIncremental) {
