@@ -36,10 +36,70 @@ def brickwork_ops(n, depth, seed):
     return ops
 
 
+def graph_state_ops(n, seed):
+    """H on every qubit, then CZ on the n edges of a random graph (mostly distant pairs)."""
+    rng = random.Random(seed)
+    pairs = [(a, b) for a in range(n) for b in range(a + 1, n)]
+    return [("h", (q,)) for q in range(n)] + [("cz", pair) for pair in rng.sample(pairs, n)]
+
+
+def qaoa_ops(n, rounds, seed):
+    """QAOA-like: a ZZ term on every pair (all to all), then an X mixer, per round."""
+    rng = random.Random(seed)
+    ops = [("h", (q,)) for q in range(n)]
+    for _ in range(rounds):
+        gamma, beta = rng.uniform(0, math.pi), rng.uniform(0, math.pi)
+        for a in range(n):
+            for b in range(a + 1, n):
+                ops.append(("rzz", (gamma * rng.uniform(0.5, 1.5), a, b)))
+        ops += [("rx", (2 * beta, q)) for q in range(n)]
+    return ops
+
+
+def phase_estimation_ops(n, phase=1 / 3):
+    """Phase estimation of a phase that n - 1 counting qubits cannot hold exactly: the last
+    qubit holds the eigenstate |1> of P(2 pi phase), the inverse QFT ends the circuit."""
+    t, target = n - 1, n - 1
+    ops = [("x", (target,))] + [("h", (q,)) for q in range(t)]
+    for k in range(t):
+        ops.append(("cp", (2 * math.pi * math.fmod(phase * 2 ** k, 1.0), k, target)))
+    for q in range(t // 2):
+        ops.append(("swap", (q, t - 1 - q)))
+    for j in range(t):
+        for m in range(j):
+            ops.append(("cp", (-math.pi / 2 ** (j - m), m, j)))
+        ops.append(("h", (j,)))
+    return ops
+
+
+def grover_ops(n, iterations=None, marked=None):
+    """Grover search for one marked string (default alternating bits), phase oracle and
+    diffusion each one multi-controlled phase; the optimal iteration count by default."""
+    marked = marked if marked is not None else int("10" * n, 2) >> n
+    iterations = iterations if iterations is not None else int(math.pi / 4 * math.sqrt(2 ** n))
+    everyone = list(range(n))
+    flip_zeros = [("x", (q,)) for q in everyone if not marked >> q & 1]
+    ops = [("h", (q,)) for q in everyone]
+    for _ in range(iterations):
+        ops += flip_zeros + [("mcp", (math.pi, everyone[:-1], n - 1))] + flip_zeros
+        ops += [("h", (q,)) for q in everyone] + [("x", (q,)) for q in everyone]
+        ops += [("mcp", (math.pi, everyone[:-1], n - 1))]
+        ops += [("x", (q,)) for q in everyone] + [("h", (q,)) for q in everyone]
+    return ops
+
+
 def make_ops(spec):
     kind, n = spec["kind"], spec["n"]
     if kind == "ghz":
         return ghz_ops(n)
     if kind == "qft":
         return qft_ops(n)
+    if kind == "graph":
+        return graph_state_ops(n, spec.get("seed", 7))
+    if kind == "qaoa":
+        return qaoa_ops(n, spec.get("rounds", 2), spec.get("seed", 7))
+    if kind == "qpe":
+        return phase_estimation_ops(n)
+    if kind == "grover":
+        return grover_ops(n, spec.get("iterations"))
     return brickwork_ops(n, spec["depth"], spec.get("seed", 7))

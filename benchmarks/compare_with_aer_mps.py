@@ -21,15 +21,34 @@ global phase).
 Targets: GHZ cases at most Aer's time; the 100,000-shot case at least 5 times
 faster than Aer; every case's peak memory at most Aer's plus 20%; every case
 passes its counts or statevector check. Missed targets are marked "MISSED".
-Needs qiskit-aer (requirements-dev.txt).
+
+Per core and on a shared machine (--rounds, --pin): "1 thread" cases run both
+libraries with one OpenMP thread (Aer: max_parallel_threads=1), both processes
+pinned to one core (the last one this process may use, or --pin). Each round runs
+ours and then Aer, so the two see the machine in the same minutes; the time of a
+library is the median over all rounds, its ratio the median of the rounds' own
+ratios, and the spread printed the lowest and highest of those. The "half busy" case keeps busy loops on half of
+the cores this process may use and compares ours with the default thread count
+against ours with one thread (ratio = default / one). GHZ cases of 10^4 to 10^6
+qubits run ours alone (Aer's circuit building alone takes minutes there). The
+"bare split" case runs benchmarks/two_qubit_gate_benchmark (build/dev) and reports
+a capped gate's time over one bare decomposition of the same pair. Non-neighbour
+cases also print the neighbour exchanges the chain ordering makes (the qubit
+maps replayed in Python: before this release a distant gate always moved the
+higher qubit down and sampling first restored the order; now the move that
+leaves fewer qubits out of order is made and sampling takes the chain as it is).
+Needs qiskit-aer and scipy (requirements-dev.txt).
 """
 import argparse
 import json
 import math
+import os
+import re
 import statistics
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 from benchmark_circuits import AER_TRUNCATION_THRESHOLD, make_ops
 
@@ -62,6 +81,40 @@ def case_list(quick):
     n, shots = (16, 10_000) if quick else (30, 100_000)
     add(f"sampling brickwork {n}x8, {shots} shots", "sampling", kind="brickwork", n=n, depth=8, seed=3,
         shots=shots, targets={"max_ratio": 0.2})
+
+    # Per core: one thread each, pinned to one core.
+    n = 14 if quick else 40
+    for cap in ((16, 32) if quick else (32, 64, 128, 256)):
+        for defaults in (True, False):
+            add(f"brickwork {n}x{depth} cap {cap} defaults={defaults}, 1 thread", "one-thread", kind="brickwork",
+                n=n, depth=depth, shots=100, cap=cap, defaults=defaults, threads=1,
+                targets={"max_ratio": 0.7 if defaults else 0.4})
+    for n in (() if quick else (50, 100, 200)):
+        add(f"brickwork {n}x{depth} cap 64 defaults=True, 1 thread", "one-thread", kind="brickwork", n=n,
+            depth=depth, shots=100, cap=64, threads=1, targets={"max_ratio": 0.7})
+    n = 14 if quick else 40
+    add(f"brickwork {n}x{depth} cap 64 half busy, threads/1 thread", "busy", kind="brickwork", n=n, depth=depth,
+        shots=100, cap=64, busy=True, versus="ours-1-thread", targets={"max_ratio": 1.0})
+
+    # Families of non-neighbour gates, one thread each.
+    sizes = (8, 12) if quick else (16, 32, 64)
+    for kind, title in (("graph", "graph state"), ("qpe", "phase estimation")):
+        for n in sizes:
+            add(f"{title} {n} cap 256, 1 thread", "families", kind=kind, n=n, shots=1000, cap=256, threads=1,
+                targets={"max_ratio": 1.0})
+    for n in ((8,) if quick else (16, 24)):
+        add(f"QAOA all-to-all {n} x2 cap 256, 1 thread", "families", kind="qaoa", n=n, rounds=2, shots=1000,
+            cap=256, threads=1, targets={"max_ratio": 1.0})
+    for n, iterations in (((6, 4),) if quick else ((12, 4), (16, 4))):
+        add(f"Grover {n} x{iterations} cap 256, 1 thread", "families", kind="grover", n=n, iterations=iterations,
+            shots=1000, cap=256, threads=1, targets={"max_ratio": 1.0})
+
+    # Linear in qubits: ours alone.
+    for n in ((2_000, 20_000) if quick else (10_000, 100_000, 1_000_000)):
+        add(f"GHZ {n} x 10 shots, ours alone", "ghz-large", kind="ghz", n=n, shots=10, aer=False,
+            targets={"max_seconds": 10.0} if n == 1_000_000 else {})
+    add("bare split: capped gate / one decomposition", "bare", kind="bare", n=24, shots=0, measure=False,
+        targets={"max_ratio": 1.3})
     return cases
 
 
@@ -94,7 +147,8 @@ def run_worker(library, spec, repeats, time_budget):
     if library == "ours":
         # Selected first: gates take the precision of their matrices from it.
         backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
-        circuit = zx.QuantumCircuit(n, n)
+        # The register-list form has no limit on the qubit count.
+        circuit = zx.QuantumCircuit(zx.QuantumRegister(n, "q"), zx.ClassicalRegister(n, "c"))
     else:
         circuit = QiskitCircuit(n, n)
     for name, args in ops:
@@ -112,9 +166,15 @@ def run_worker(library, spec, repeats, time_budget):
             result = backend.run(circuit, **options).result()
             return result.get_counts() if spec["measure"] else result.get_statevector()
     else:
+        threads = {"max_parallel_threads": spec["threads"]} if spec.get("threads") else {}
         simulator = AerSimulator(method="matrix_product_state",
                                  matrix_product_state_max_bond_dimension=spec["cap"],
-                                 matrix_product_state_truncation_threshold=AER_TRUNCATION_THRESHOLD)
+                                 matrix_product_state_truncation_threshold=AER_TRUNCATION_THRESHOLD, **threads)
+        wider = set(circuit.count_ops()) - set(simulator.configuration().basis_gates) - {"measure", "save_statevector"}
+        if wider:
+            # Multi-controlled gates: decomposed before the clock starts, as ours are when added.
+            from qiskit import transpile
+            circuit = transpile(circuit, simulator, optimization_level=0)
 
         def run():
             result = simulator.run(circuit, shots=shots).result()
@@ -136,11 +196,19 @@ def run_worker(library, spec, repeats, time_budget):
             "output": output}
 
 
-def measure_in_subprocess(library, spec, repeats, time_budget, timeout):
+def measure_in_subprocess(library, spec, repeats, time_budget, timeout, pin=None):
+    """library: "ours", "aer" or "ours-1-thread"; pin: a core for taskset, or None."""
+    threads = spec.get("threads") or (1 if library == "ours-1-thread" else None)
+    library = "ours" if library == "ours-1-thread" else library
     command = [sys.executable, __file__, "--worker", library, "--spec", json.dumps(spec), "--repeats",
                str(repeats), "--time-budget", str(time_budget)]
+    env = dict(os.environ)
+    if threads:
+        env["OMP_NUM_THREADS"] = str(threads)
+    if pin is not None:
+        command = ["taskset", "-c", str(pin)] + command
     try:
-        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        done = subprocess.run(command, capture_output=True, text=True, timeout=timeout, env=env)
     except subprocess.TimeoutExpired:
         return {"error": f"timed out after {timeout} s"}
     if done.returncode != 0:
@@ -184,6 +252,72 @@ def statevector_check(ours, theirs):
     return distance <= 1e-10, f"statevector max diff {distance:.1e}"
 
 
+# ----------------------------------------------------------------------------- work counts
+
+def neighbour_exchanges(spec, measure_all=True):
+    """(before, now): neighbour exchanges of the chain for a case's two-qubit gates and its
+    final sampling, from the qubit maps alone (None when the case has wider gates)."""
+    ops = make_ops(spec)
+    if any(name in ("mcp", "mcx") for name, _ in ops):
+        return None
+
+    def run(choose_up):
+        index = list(range(spec["n"]))
+        exchanges = 0
+        for name, args in ops:
+            qubits = [a for a in args if isinstance(a, int)][-2:] if len(args) >= 2 else []
+            if len(qubits) < 2 or name in ("ry", "rz", "rx", "h", "x"):
+                continue
+            a, b = sorted(index.index(q) for q in qubits)
+            between = index[a + 1:b]
+            up = sum(-1 if w < index[a] else 1 for w in between)
+            down = sum(1 if w < index[b] else -1 for w in between)
+            moved = index.pop(a) if choose_up and up < down else index.pop(b)
+            index.insert(b - 1 if choose_up and up < down else a + 1, moved)
+            exchanges += len(between)
+        restore = 0 if measure_all and choose_up else sum(
+            1 for i in range(len(index)) for j in range(i + 1, len(index)) if index[i] > index[j])
+        return exchanges + restore
+
+    return run(False), run(True)
+
+
+class BusyCores:
+    """Busy loops on the first half of the cores this process may use."""
+
+    def __init__(self):
+        cores = sorted(os.sched_getaffinity(0))
+        self.cores = cores[: len(cores) // 2]
+        self.loops = []
+
+    def __enter__(self):
+        for core in self.cores:
+            self.loops.append(subprocess.Popen(["taskset", "-c", str(core), sys.executable, "-c",
+                                                "while True: pass"]))
+        return self
+
+    def __exit__(self, *exc):
+        for loop in self.loops:
+            loop.kill()
+            loop.wait()
+
+
+def bare_split_ratios():
+    """{cap: ratio} from the gate benchmark's CappedGateOverBareSplit (Jacobi splits)."""
+    binary = Path(__file__).resolve().parents[1] / "build/dev/benchmarks/two_qubit_gate_benchmark"
+    if not binary.exists():
+        return {"error": f"{binary} not built"}
+    done = subprocess.run([str(binary), "--benchmark_filter=CappedGateOverBareSplit",
+                           "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                          capture_output=True, text=True, timeout=1800, env=dict(os.environ, OMP_NUM_THREADS="1"))
+    ratios = {}
+    for line in done.stdout.splitlines():
+        found = re.search(r"cap:(\d+)/jacobi:(\d)/real_time_median.*ratio=([\d.]+)", line)
+        if found:
+            ratios[f"cap {found[1]} jacobi={found[2]}"] = float(found[3])
+    return ratios or {"error": done.stderr.strip()[-200:] or "no ratio printed"}
+
+
 # ----------------------------------------------------------------------------- driver
 
 def main():
@@ -192,7 +326,12 @@ def main():
     parser.add_argument("--cases", default="", help="comma-separated words; a case runs when its name or group "
                                                    "contains one of them (case-insensitive)")
     parser.add_argument("--repeats", type=int, default=None, help="repeats per case (default 5, quick 2)")
+    parser.add_argument("--match", default="", help="a regular expression the case names must match")
     parser.add_argument("--list", action="store_true", help="list the cases and exit")
+    parser.add_argument("--rounds", type=int, default=None, help="rounds of ours-then-Aer per case (default 3, "
+                                                                 "quick 1)")
+    parser.add_argument("--pin", type=int, default=None, help="the core for the one-thread cases (default: the "
+                                                              "last core this process may use)")
     parser.add_argument("--worker", choices=["ours", "aer"], help=argparse.SUPPRESS)
     parser.add_argument("--spec", help=argparse.SUPPRESS)
     parser.add_argument("--time-budget", type=float, default=30.0, help=argparse.SUPPRESS)
@@ -206,42 +345,95 @@ def main():
     repeats = options.repeats or (2 if options.quick else 5)
     words = [w.strip().lower() for w in options.cases.split(",") if w.strip()]
     cases = [c for c in case_list(options.quick)
-             if not words or any(w in c["name"].lower() or w in c["group"] for w in words)]
+             if (not words or any(w in c["name"].lower() or w in c["group"] for w in words))
+             and re.search(options.match, c["name"])]
     if options.list:
         for case in cases:
             print(case["name"])
         return
 
+    rounds = options.rounds or (1 if options.quick else 3)
+    pin = options.pin if options.pin is not None else max(os.sched_getaffinity(0))
     print(f"{'case':48s} {'ours s':>9s} {'Aer s':>9s} {'ratio':>6s} {'ours MB':>8s} {'Aer MB':>8s}  check")
     missed_any = False
     for case in cases:
+        missed = []
+        if case["kind"] == "bare":
+            ratios = bare_split_ratios()
+            if "error" in ratios:
+                print(f"{case['name']:48s} ERROR {ratios['error']}", flush=True)
+                missed_any = True
+                continue
+            worst = max(ratios.values())
+            if worst > case["targets"]["max_ratio"]:
+                missed.append(f"ratio > {case['targets']['max_ratio']:g}")
+            missed_any |= bool(missed)
+            mark = ("  MISSED: " + ", ".join(missed)) if missed else ""
+            print(f"{case['name']:48s} " + ", ".join(f"{k}: {v:.2f}" for k, v in ratios.items()) + mark, flush=True)
+            continue
         # Slow cases stop repeating once they have used their budget (at least one run).
         budget = 10.0 if options.quick else 20.0
-        results = {lib: measure_in_subprocess(lib, case, repeats, budget, timeout=900) for lib in ("ours", "aer")}
-        errors = [f"{lib}: {r['error']}" for lib, r in results.items() if "error" in r]
+        libraries = ["ours"] + ([case.get("versus", "aer")] if case.get("aer", True) else [])
+        core = pin if case.get("threads") == 1 else None
+        merged = {lib: {"times": [], "peak_kib": 0, "rss_before_kib": 0} for lib in libraries}
+        round_ratios, errors = [], []
+        for _ in range(rounds):
+            with (BusyCores() if case.get("busy") else open(os.devnull)):
+                results = {lib: measure_in_subprocess(lib, case, repeats, budget, timeout=900, pin=core)
+                           for lib in libraries}
+            errors = [f"{lib}: {r['error']}" for lib, r in results.items() if "error" in r]
+            if errors:
+                break
+            for lib, r in results.items():
+                merged[lib]["times"] += r["times"]
+                merged[lib]["peak_kib"] = max(merged[lib]["peak_kib"], r["peak_kib"])
+                merged[lib]["rss_before_kib"] = r["rss_before_kib"]
+                merged[lib]["output"] = r["output"]
+            if len(libraries) == 2:
+                round_ratios.append(statistics.median(results[libraries[0]]["times"]) /
+                                    statistics.median(results[libraries[1]]["times"]))
         if errors:
             print(f"{case['name']:48s} ERROR {'; '.join(errors)}", flush=True)
             missed_any = True
             continue
-        ours, aer = results["ours"], results["aer"]
-        t_ours, t_aer = statistics.median(ours["times"]), statistics.median(aer["times"])
-        ratio = t_ours / t_aer
-        mb_ours, mb_aer = ours["peak_kib"] / 1024, aer["peak_kib"] / 1024
+        ours = merged["ours"]
+        t_ours, mb_ours = statistics.median(ours["times"]), ours["peak_kib"] / 1024
+        if len(libraries) == 1:
+            if "max_seconds" in case["targets"] and t_ours > case["targets"]["max_seconds"]:
+                missed.append(f"time > {case['targets']['max_seconds']:g} s")
+            passed = set(ours["output"]) == {"0" * case["n"], "1" * case["n"]}
+            if not passed:
+                missed.append("outcomes other than all zeros and all ones")
+            missed_any |= bool(missed)
+            mark = ("  MISSED: " + ", ".join(missed)) if missed else ""
+            print(f"{case['name']:48s} {t_ours:9.4f} {'-':>9s} {'-':>6s} {mb_ours:8.1f} {'-':>8s}  "
+                  f"{t_ours / case['n'] * 1e6:.2f} us/qubit [{len(ours['times'])} runs]{mark}", flush=True)
+            continue
+        other = merged[libraries[1]]
+        t_aer = statistics.median(other["times"])
+        # Side by side: the median of the rounds' own ratios, which a machine whose load
+        # changes between rounds moves less than the ratio of the pooled medians.
+        ratio = statistics.median(round_ratios) if len(round_ratios) > 1 else t_ours / t_aer
+        mb_aer = other["peak_kib"] / 1024
         if case["measure"]:
-            passed, check = counts_check(ours["output"], aer["output"], case["n"])
+            passed, check = counts_check(ours["output"], other["output"], case["n"])
         else:
-            passed, check = statevector_check(ours["output"], aer["output"])
-        missed = []
+            passed, check = statevector_check(ours["output"], other["output"])
         if "max_ratio" in case["targets"] and ratio > case["targets"]["max_ratio"]:
-            missed.append(f"time > {case['targets']['max_ratio']:g} x Aer")
-        if mb_ours > 1.2 * mb_aer:
+            missed.append(f"time > {case['targets']['max_ratio']:g} x " +
+                          ("one thread" if libraries[1] != "aer" else "Aer"))
+        if libraries[1] == "aer" and mb_ours > 1.2 * mb_aer:
             missed.append("memory > Aer + 20%")
         if not passed:
             missed.append("counts/statevector differ")
         missed_any |= bool(missed)
         grew = (f"+{(ours['peak_kib'] - ours['rss_before_kib']) / 1024:.0f}/"
-                f"+{(aer['peak_kib'] - aer['rss_before_kib']) / 1024:.0f} MB")
-        runs = f"[{len(ours['times'])}/{len(aer['times'])} runs, {grew}]"
+                f"+{(other['peak_kib'] - other['rss_before_kib']) / 1024:.0f} MB")
+        runs = f"[{len(ours['times'])}/{len(other['times'])} runs, {grew}]"
+        if len(round_ratios) > 1:
+            runs += f" ratio {min(round_ratios):.2f}-{max(round_ratios):.2f}"
+        if case["group"] == "families" and (work := neighbour_exchanges(case)):
+            runs += f" exchanges {work[0]} -> {work[1]}"
         mark = ("  MISSED: " + ", ".join(missed)) if missed else ""
         print(f"{case['name']:48s} {t_ours:9.4f} {t_aer:9.4f} {ratio:6.2f} {mb_ours:8.1f} {mb_aer:8.1f}  "
               f"{check} {runs}{mark}", flush=True)

@@ -1,9 +1,13 @@
 # Flags shared by every C++ and CUDA translation unit. Nothing here may change
 # floating-point results: no fast-math, and no implicit contraction into FMA.
 add_library(zentrix_flags INTERFACE)
+# Eigen's own OpenMP team inside each matrix product is left out: at the sizes of a
+# pair it gained little beside the decomposition and, with other processes on the
+# cores, cost more than one thread (the split of the work never changes a result).
 target_compile_definitions(zentrix_flags INTERFACE
   EIGEN_MAX_ALIGN_BYTES=64
-  EIGEN_MAX_STATIC_ALIGN_BYTES=64)
+  EIGEN_MAX_STATIC_ALIGN_BYTES=64
+  EIGEN_DONT_PARALLELIZE)
 set(ZENTRIX_HOST_ARCH_FLAGS -mavx2 -mfma -ffp-contract=off)
 list(JOIN ZENTRIX_HOST_ARCH_FLAGS "," _zentrix_host_flags_joined)
 target_compile_options(zentrix_flags INTERFACE

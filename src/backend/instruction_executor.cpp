@@ -193,7 +193,7 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
 }
 
 void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {
-  Engine().RestoreQubitOrder();
+  Engine().SettleQubitOrder();
   circuit.final_layout.clear();
   Engine().QubitRemapVector.clear();
   const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
@@ -256,7 +256,7 @@ void CoreEngine::PrintProgressLine(int64_t index, size_t total, const Instructio
 }
 
 void CoreEngine::TakeBoundaryStep(QuantumCircuit& circuit, bool atStartOfWalk) {
-  Engine().RestoreQubitOrder();
+  Engine().SettleQubitOrder();
   circuit.final_layout.clear();
   Engine().QubitRemapVector.clear();
   const bool handOver = settings_.backend_name == "birch_zentrix" && settings_.transfer_to_cpu &&

@@ -5,6 +5,11 @@
 
 namespace zentrix::bindings {
 
+std::unordered_set<const OpenQASM*>& ReadersLoading() {
+  static std::unordered_set<const OpenQASM*> readers;
+  return readers;
+}
+
 bool PythonInterruptPending() {
   // A moment without the lock lets other Python threads run (a timer that
   // interrupts the main thread needs it), then the signal handlers run here.

@@ -1,6 +1,9 @@
 #pragma once
 #include <pybind11/pybind11.h>
 
+#include <stdexcept>
+#include <unordered_set>
+
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
@@ -11,15 +14,25 @@ namespace zentrix::bindings {
 // KeyboardInterrupt pending.
 bool PythonInterruptPending();
 
+// Readers with a load running on some Python thread. The interrupt check lets
+// go of the interpreter lock for a moment, so another thread could otherwise
+// start a second load on the same reader; touched only under the lock.
+std::unordered_set<const OpenQASM*>& ReadersLoading();
+
 // Runs load on the Python thread with the check installed on reader (removed
 // again afterwards, so a reader later used elsewhere never calls Python); an
 // interrupted load raises the pending KeyboardInterrupt.
 template <class Load>
 auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
+  if (!ReadersLoading().insert(&reader).second)
+    throw std::runtime_error("This OpenQASM reader is already loading a program.");
   struct Installed {
     OpenQASM& reader;
     explicit Installed(OpenQASM& r) : reader(r) { reader.SetInterruptCheck(PythonInterruptPending); }
-    ~Installed() { reader.SetInterruptCheck({}); }
+    ~Installed() {
+      reader.SetInterruptCheck({});
+      ReadersLoading().erase(&reader);
+    }
   } installed{reader};
   try {
     return load();

@@ -41,6 +41,9 @@ class EngineClass {
   virtual void InitializeState(size_t maxBondDimension, bool runFlagA, bool runFlagB, double globalPhase) = 0;
   virtual bool HasBackup() = 0;
   virtual void RestoreQubitOrder() = 0;
+  // Applies the pending layout and leaves the chain in an order the engine's measurements
+  // and readouts accept: by default the standard one.
+  virtual void SettleQubitOrder() { RestoreQubitOrder(); }
   virtual size_t GetQubitPosition(size_t qubit) = 0;
   virtual void ReorderQubits(const std::vector<size_t>& order) = 0;
   virtual std::vector<size_t> GetQubitIndexVector() = 0;

@@ -37,6 +37,18 @@ void RemapQubitMaps(const std::vector<size_t>& order, std::vector<size_t>& index
   sequence = std::move(newSequence);
 }
 
+bool MovingUpLeavesFewerInversions(const std::vector<size_t>& index, size_t lo, size_t hi) {
+  // Crossing a smaller qubit removes an inversion moving up and adds one moving down, and
+  // the other way round for a larger one; the two changes therefore differ by their sums.
+  long up = 0;
+  long down = 0;
+  for (size_t p = lo + 1; p < hi; ++p) {
+    up += index[p] < index[lo] ? -1 : 1;
+    down += index[p] < index[hi] ? 1 : -1;
+  }
+  return up < down;
+}
+
 void RebuildSequenceFromIndex(const std::vector<size_t>& index, std::vector<size_t>& sequence) {
   sequence.resize(index.size());
   for (size_t p = 0; p < index.size(); ++p) sequence[index[p]] = p;

@@ -16,6 +16,11 @@ void RemapQubitMaps(const std::vector<size_t>& order, std::vector<size_t>& index
 // sequence[index[p]] = p for every position p.
 void RebuildSequenceFromIndex(const std::vector<size_t>& index, std::vector<size_t>& sequence);
 
+// Whether moving the qubit at lo up to hi - 1 leaves index with fewer inversions than
+// moving the qubit at hi down to lo + 1 (both cross the same hi - lo - 1 positions; a tie
+// answers false).
+bool MovingUpLeavesFewerInversions(const std::vector<size_t>& index, size_t lo, size_t hi);
+
 // Sorts a copy of values ascending by exchanges of neighbouring entries, in
 // passes over a shrinking prefix that end after a pass without an exchange;
 // exchange(j) is called for each exchange of entries j and j + 1.

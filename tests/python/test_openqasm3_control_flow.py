@@ -344,6 +344,31 @@ def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
     assert out.stdout.split() == ["interrupted", "True", "['h", "q[0];']"], out.stdout + out.stderr
 
 
+def test_a_second_load_on_a_busy_reader_is_refused():
+    # The interrupt check lets other threads run during a load; a second load
+    # on the same reader from such a thread must not run beside the first.
+    script = textwrap.dedent("""
+        import _thread, threading, time
+        import ZentrixLib as zl
+        reader = zl.OpenQASM()
+        seen = []
+        def meddle():
+            time.sleep(0.2)
+            try:
+                reader.loads('OPENQASM 3.0; qubit q;')
+            except RuntimeError as error:
+                seen.append(str(error))
+            _thread.interrupt_main()
+        threading.Thread(target=meddle).start()
+        try:
+            reader.loads('OPENQASM 3.0; include "stdgates.inc"; qubit q; while (true) { x q; }')
+        except KeyboardInterrupt:
+            print(seen)
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert out.stdout.strip() == "['This OpenQASM reader is already loading a program.']", out.stdout + out.stderr
+
+
 # ---- Against Qiskit's importer and Aer: for loops over ranges whose body does
 # not read the loop variable (what qiskit.qasm3 reads), unrolled by us and run
 # as a for_loop by Aer.

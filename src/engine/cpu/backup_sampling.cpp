@@ -14,6 +14,7 @@
 #include <numeric>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/qubit_maps.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -69,20 +70,33 @@ template <class T>
 bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
   // Guided shots follow their own guide strings, one shot at a time.
   if (!backupAvailable || !backup || settings.guideEnabled) return false;
-  const MpsState<T>& source = *backup;
   const size_t k = qubits.size();
-  if (k == 0 || k != clbits.size() || k > numQubits || source.tensors.size() != numQubits ||
-      source.QubitSequenceVector.size() != numQubits || source.bonds.size() + 1 < numQubits) {
+  if (k == 0 || k != clbits.size() || k > numQubits || backup->tensors.size() != numQubits ||
+      backup->QubitSequenceVector.size() != numQubits || backup->bonds.size() + 1 < numQubits) {
     return false;
   }
-  // The measured qubits hold positions 0..k-1, each once.
-  std::vector<char> taken(k, 0);
   for (size_t i = 0; i < k; ++i) {
     if (qubits[i] >= numQubits || clbits[i] >= classicalBits.size()) return false;
-    const size_t position = source.QubitSequenceVector[qubits[i]];
-    if (position >= k || taken[position]) return false;
-    taken[position] = 1;
   }
+  // The measured qubits hold positions 0..k-1, each once.
+  auto measuredLead = [&](const MpsState<T>& chain) {
+    std::vector<char> taken(k, 0);
+    for (size_t i = 0; i < k; ++i) {
+      const size_t position = chain.QubitSequenceVector[qubits[i]];
+      if (position >= k || taken[position]) return false;
+      taken[position] = 1;
+    }
+    return true;
+  };
+  if (!measuredLead(*backup)) {
+    // The backup keeps the chain order the gates left; drawing some of the qubits needs
+    // them first, which the standard order may give.
+    const auto& index = backup->QubitIndexVector;
+    if (std::is_sorted(index.begin(), index.end()) || !PutBackupInStandardOrder() || !measuredLead(*backup)) {
+      return false;
+    }
+  }
+  const MpsState<T>& source = *backup;
   for (size_t p = 0; p < k; ++p) {
     const auto& components = source.tensors[p].components;
     if (components.size() != 2 || components[0].rows() != components[1].rows() ||
@@ -100,6 +114,24 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
       return false;
     }
   }
+  return true;
+}
+
+template <class T>
+bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
+  MpsState<T> current = std::move(state);
+  try {
+    state = *backup;
+    SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
+    auto ordered = std::make_shared<MpsState<T>>(std::move(state));
+    ordered->MemoryBytes();
+    backup = std::move(ordered);
+  } catch (const std::exception&) {
+    // The backup stays as it was; shots then run one by one.
+    state = std::move(current);
+    return false;
+  }
+  state = std::move(current);
   return true;
 }
 
@@ -189,6 +221,7 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
 
 #define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
   template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);
 

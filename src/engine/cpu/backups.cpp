@@ -18,7 +18,10 @@ template <class T>
 void CpuCoreEngine<T>::CreateBackup() {
   backupAvailable = false;
   try {
-    backup = std::make_shared<const MpsState<T>>(state);
+    auto copy = std::make_shared<MpsState<T>>(state);
+    // Counted before it is shared: shot workers then only read the count.
+    copy->MemoryBytes();
+    backup = std::move(copy);
     backupAvailable = true;
   } catch (const std::bad_alloc&) {
     // Without memory for a copy the run goes on without a backup: HasBackup

@@ -178,6 +178,7 @@ template <class T>
 void CpuCoreEngine<T>::ReleaseTensors() {
   state.tensors.clear();
   state.bonds.clear();
+  state.ForgetMemoryBytes();
   auxiliaryBonds.clear();
   state.QubitIndexVector.resize(numQubits);
   std::iota(state.QubitIndexVector.begin(), state.QubitIndexVector.end(), size_t{0});

@@ -86,6 +86,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
 
   // Qubit order (qubit_order.cpp).
   void RestoreQubitOrder() override;
+  // Measurements and every readout but the whole statevector take any chain order.
+  void SettleQubitOrder() override;
   size_t GetQubitPosition(size_t qubit) override;
   void ReorderQubits(const std::vector<size_t>& order) override;
   std::vector<size_t> GetQubitIndexVector() override;
@@ -134,8 +136,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   //
   // Exchanges the qubits at two neighbouring positions (either order) and records it in both maps.
   void SwapNeighbours(size_t a, size_t b);
-  // Brings the site at the farther position next to the other (recorded), then exchanges the two
-  // sites without recording that last exchange in the maps.
+  // Brings the two sites next to each other (recorded), then exchanges them without recording
+  // that last exchange in the maps.
   void BringTogetherAndSwap(size_t a, size_t b);
   // Brings the sites together as BringTogetherAndSwap does, then merges and splits them again,
   // which truncates and renormalises their bond.
@@ -170,8 +172,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   template <class Data>
   int ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position,
                           size_t position2);
-  // Moves the qubit at the farther of two positions next to the other; returns the lower
-  // position of the pair and whether the first argument ended there.
+  // Moves one of the qubits at two positions next to the other (the one whose move leaves
+  // fewer qubits out of order); returns the lower position of the pair and whether the
+  // first argument's qubit ended there.
   struct AdjacentPair {
     size_t left;
     bool firstOnLeft;
@@ -181,6 +184,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // splits it, and installs the new sites and bond only once the split has succeeded.
   void UpdatePair(size_t left, const std::function<void(QubitTensor<T>&)>& change);
   SplitRouting<T> Routing();
+  // Replaces the backup by the same state in the standard order; false, with the backup
+  // unchanged, when that fails (backup_sampling.cpp).
+  bool PutBackupInStandardOrder();
   void RequirePosition(size_t position) const;
   void RebuildQubitSequence();
   // The positions of a query's qubits, in list order; RunTimeError "Invalid qubit list." for an

@@ -39,7 +39,7 @@ const char* const kDensityMatrix = "density matrix";
 
 template <class T>
 void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
-  RestoreQubitOrder();
+  SettleQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   std::vector<double> probabilities;
@@ -94,7 +94,7 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
 template <class T>
 void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                         std::vector<std::vector<std::complex<double>>>& out) {
-  RestoreQubitOrder();
+  SettleQubitOrder();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   // Rows of m entries, m = 2^k; the entries also pass through one flat table or the block's own matrix.

@@ -22,14 +22,35 @@ struct MpsState {
   // Entry q: the position of qubit q.
   std::vector<size_t> QubitSequenceVector;
 
-  // Bytes of component elements, bond values and both index vectors.
+  // Bytes of component elements, bond values and both index vectors. Counted once, then
+  // kept current by the two-site update through AdjustMemoryBytes (the only change of
+  // shape made in place), so asking after every instruction costs nothing per qubit.
   size_t MemoryBytes() const {
+    if (!memoryBytesKnown) {
+      memoryBytes = CountMemoryBytes();
+      memoryBytesKnown = true;
+    }
+    return memoryBytes;
+  }
+  // The same count, walking the whole state.
+  size_t CountMemoryBytes() const {
     size_t bytes = 0;
     for (const auto& tensor : tensors) bytes += tensor.ElementBytes();
-    for (const auto& bond : bonds) bytes += bond.size() * sizeof(T);
+    for (const auto& bond : bonds) bytes += BondBytes(bond);
     bytes += sizeof(size_t) * (QubitIndexVector.size() + QubitSequenceVector.size());
     return bytes;
   }
+  static size_t BondBytes(const BondValues<T>& bond) { return bond.size() * sizeof(T); }
+  // Records that parts of removedBytes were replaced by parts of addedBytes.
+  void AdjustMemoryBytes(size_t removedBytes, size_t addedBytes) {
+    if (memoryBytesKnown) memoryBytes = memoryBytes - removedBytes + addedBytes;
+  }
+  // After a change of shape not reported to AdjustMemoryBytes.
+  void ForgetMemoryBytes() { memoryBytesKnown = false; }
+
+ private:
+  mutable size_t memoryBytes = 0;
+  mutable bool memoryBytesKnown = false;
 };
 
 }  // namespace zentrix

@@ -8,8 +8,14 @@
 namespace zentrix {
 
 // Below this many matrix elements touched in all, a loop runs on the calling
-// thread: starting a team would cost more than it saves.
-inline constexpr size_t kParallelWorkThreshold = size_t{1} << 14;
+// thread. The loops split a pair's two or four components, so a team gains at
+// most a few times on work that is small beside the pair's decomposition, while
+// its start, its barrier and its spinning threads cost the most when other
+// processes hold the cores (brickwork at cap 64-128 on a busy 8-core machine
+// took 1.2-1.7 times as long with 8 threads as with one at 2^14). At 2^22 (a
+// pair of bond 1024) the gate path stays on one thread at every usual cap and
+// only large readouts and imports start a team.
+inline constexpr size_t kParallelWorkThreshold = size_t{1} << 22;
 
 // Runs body(i) for every i below n, as an OpenMP team with the default static
 // split (thread t takes a contiguous block, the first n mod T threads one item

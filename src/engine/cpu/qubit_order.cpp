@@ -1,6 +1,7 @@
 // Where each qubit sits in the chain. Only neighbours can be joined, so gates
-// on distant qubits and layouts move qubits; results are read in the standard
-// order (position p holds qubit p), restored by neighbour exchanges.
+// on distant qubits and layouts move qubits. Measurements and readouts take the
+// chain as it is; only the whole statevector and an explicit restore bring it
+// back to the standard order (position p holds qubit p) by neighbour exchanges.
 #include <algorithm>
 #include <utility>
 
@@ -16,9 +17,16 @@ void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
 }
 
 template <class T>
-void CpuCoreEngine<T>::RestoreQubitOrder() {
+void CpuCoreEngine<T>::SettleQubitOrder() {
   RemapQubits(QubitRemapVector);
   QubitRemapVector.clear();
+  // A layout renumbers the values of both maps; the index, which the chain follows, holds.
+  RebuildQubitSequence();
+}
+
+template <class T>
+void CpuCoreEngine<T>::RestoreQubitOrder() {
+  SettleQubitOrder();
   // As many two-site updates as the index vector has inversions.
   SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
   RebuildQubitSequence();
@@ -59,6 +67,7 @@ std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector() {
 #define ZENTRIX_INSTANTIATE_QUBIT_ORDER(T)                                       \
   template void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>&);       \
   template void CpuCoreEngine<T>::RestoreQubitOrder();                           \
+  template void CpuCoreEngine<T>::SettleQubitOrder();                            \
   template size_t CpuCoreEngine<T>::GetQubitPosition(size_t);                    \
   template void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>&);     \
   template std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector();

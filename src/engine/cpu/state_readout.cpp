@@ -145,7 +145,7 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
 
 template <class T>
 std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
-  RestoreQubitOrder();
+  SettleQubitOrder();
   if (bits.size() != numQubits) {
     std::cerr << "Invalid measurement string" << std::endl;
     return 0.0;

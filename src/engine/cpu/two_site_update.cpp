@@ -1,23 +1,28 @@
 // The two-site update: theta = L(j-1) A(j) L(j) A(j+1) L(j+1) is formed, changed,
 // split as U S V^H and stored as A(j) = L(j-1)^-1 U, L(j) = S, A(j+1) = V^H L(j+1)^-1.
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
 template <class T>
 typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t position, size_t position2) {
-  // The qubit at the higher position moves down, one neighbour exchange per
-  // position crossed; nothing is moved back afterwards.
-  if (position2 > position) {
-    for (size_t j = position2; j >= position + 2; --j) SwapNeighbours(j, j - 1);
-    return {position, true};
+  // Either qubit can cross the positions between them at the same number of exchanges;
+  // the one whose crossing leaves fewer qubits out of order moves, so that a later
+  // return to the standard order has less to undo. Nothing is moved back afterwards.
+  const size_t lo = std::min(position, position2);
+  const size_t hi = std::max(position, position2);
+  if (MovingUpLeavesFewerInversions(state.QubitIndexVector, lo, hi)) {
+    for (size_t j = lo; j + 2 <= hi; ++j) SwapNeighbours(j, j + 1);
+    return {hi - 1, position < position2};
   }
-  for (size_t j = position; j >= position2 + 2; --j) SwapNeighbours(j, j - 1);
-  return {position2, false};
+  for (size_t j = hi; j >= lo + 2; --j) SwapNeighbours(j, j - 1);
+  return {lo, position < position2};
 }
 
 template <class T>
@@ -39,9 +44,12 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   BondValues<T> newBond;
   pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
 
+  const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
   std::swap(state.tensors[left], newLeft);
   std::swap(state.tensors[right], newRight);
   state.bonds[left].swap(newBond);
+  state.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
+                          addedBytes);
   DetachOuterBonds(left, right);
 }
 

@@ -4,6 +4,7 @@
 // engine as it was, and batches the walk cannot serve exactly are declined.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -53,6 +54,36 @@ double TwoSampleChiSquare(const std::map<std::string, size_t>& a, size_t na, con
   }
   bins = joint.size();
   return statistic;
+}
+
+TYPED_TEST(CpuBackupSampling, AScrambledBackupIsOrderedOnlyWhenSomeQubitsAreDrawn) {
+  using T = TypeParam;
+  constexpr size_t n = 5;
+  auto [engine, dense] = ScrambledState<T>(n, 12, 14);
+  engine->SetNumClbits(n);
+  engine->CreateBackup();
+  const Qubits scrambled = engine->BackupState().QubitIndexVector;
+  ASSERT_FALSE(std::is_sorted(scrambled.begin(), scrambled.end()));
+  // Every qubit: drawn in the chain's order, the backup untouched.
+  EXPECT_TRUE(engine->CanSampleFromBackup({0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}));
+  EXPECT_EQ(engine->BackupState().QubitIndexVector, scrambled);
+  // Two of them: the backup is put in the standard order once, the engine's state stays.
+  const auto current = engine->State().QubitIndexVector;
+  EXPECT_TRUE(engine->CanSampleFromBackup({1, 0}, {0, 1}));
+  EXPECT_EQ(engine->BackupState().QubitIndexVector, (Qubits{0, 1, 2, 3, 4}));
+  EXPECT_EQ(engine->State().QubitIndexVector, current);
+  EXPECT_NE(engine->GetMemoryUsageText().find("Backup:" + std::to_string(engine->BackupState().CountMemoryBytes())),
+            std::string::npos);
+  constexpr uint64_t kShots = 20000;
+  const auto counts = Draw(*engine, {1, 0}, {0, 1}, kShots);
+  const std::vector<double> p = MarginalProbabilities(dense.amplitudes(), {1, 0});
+  for (size_t x = 0; x < 4; ++x) {
+    const std::string bits = std::string(n - 2, '0') + ((x >> 1) ? "1" : "0") + ((x & 1) ? "1" : "0");
+    const double expected = p[x] * kShots;
+    const auto found = counts.find(bits);
+    const double observed = found == counts.end() ? 0.0 : static_cast<double>(found->second);
+    EXPECT_LT(std::abs(observed - expected), 5 * std::sqrt(expected + 1)) << bits;
+  }
 }
 
 TYPED_TEST(CpuBackupSampling, DrawnShotsFollowTheStateIntoTheListedClassicalBits) {

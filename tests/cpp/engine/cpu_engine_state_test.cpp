@@ -1,6 +1,7 @@
 // Construction, state set-up, memory figures and description of the CPU engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 #include <random>
 
@@ -63,6 +64,33 @@ TYPED_TEST(CpuEngineState, InitializedZeroStateAndItsMemory) {
   std::vector<std::complex<double>> zero(size_t{1} << n);
   zero[0] = 1;
   EXPECT_EQ(engine->GetStatevector(), zero);
+}
+
+// The report is kept up to date instead of recounted: after every kind of change it
+// must equal a walk over the whole state.
+TYPED_TEST(CpuEngineState, MemoryReportFollowsEveryChangeOfShape) {
+  using T = TypeParam;
+  const size_t n = 6;
+  auto [engine, dense] = ScrambledState<T>(n, 5, 3, 4);
+  std::mt19937_64 rng(9);
+  const std::function<void()> steps[] = {
+      [&] { ApplyTwoQubit(*engine, RandomUnitary<4>(rng), GateCu, 0, 5); },
+      [&] { ApplyTwoQubit(*engine, RandomUnitary<4>(rng), GateCu, 2, 3); },
+      [&] { engine->CreateBackup(); },
+      [&] { engine->Measurequbits({1, 4}, {0, 1}); },
+      [&] { engine->ResetQubit(engine->GetQubitPosition(2)); },
+      [&] { engine->RestoreBackup(); },
+      [&] { engine->RestoreQubitOrder(); },
+      [&] { engine->SetStatevector(n, std::vector<std::complex<double>>(size_t{1} << n, 0.125)); },
+      [&] { engine->ResetToZeroState(4); },
+      [&] { engine->ReleaseTensors(); },
+  };
+  engine->SetNumClbits(2);
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    EXPECT_EQ(engine->GetMemoryUsage(), engine->State().CountMemoryBytes()) << "before step " << k;
+    steps[k]();
+    EXPECT_EQ(engine->GetMemoryUsage(), engine->State().CountMemoryBytes()) << "after step " << k;
+  }
 }
 
 TYPED_TEST(CpuEngineState, GlobalPhaseSitsOnTheFirstPosition) {

@@ -98,6 +98,53 @@ TYPED_TEST(CpuEngineQubitOrder, StandardOrderMakesNoExchange) {
   EXPECT_EQ(single->GetQubitIndexVector(), Order{0});
 }
 
+TYPED_TEST(CpuEngineQubitOrder, DistantGateMovesTheQubitThatLeavesFewerOutOfOrder) {
+  using T = TypeParam;
+  // Qubits of each gate, and the chain after it: the move that leaves fewer inversions,
+  // on a tie the qubit at the higher position down.
+  struct Step {
+    size_t first;
+    size_t second;
+    Order index;
+  };
+  const Step steps[] = {{0, 4, {0, 4, 1, 2, 3}},   // a tie
+                        {3, 4, {0, 1, 2, 4, 3}},   // up: 4 crosses 1 and 2 back
+                        {4, 1, {0, 1, 4, 2, 3}},   // a tie
+                        {3, 0, {0, 3, 1, 4, 2}}};  // down: 3 crosses 4 once, 0 would cross three
+  std::mt19937_64 rng(6);
+  auto engine = MakeEngine<T>(5);
+  DenseState dense(5);
+  for (const Step& step : steps) {
+    const auto gate = RandomUnitary<4>(rng);
+    ApplyTwoQubit(*engine, gate, GateCu, step.first, step.second);
+    dense.Apply(gate, step.first, step.second);
+    EXPECT_EQ(engine->GetQubitIndexVector(), step.index) << step.first << " " << step.second;
+  }
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+}
+
+TYPED_TEST(CpuEngineQubitOrder, SettlingAppliesTheLayoutWithoutMovingASite) {
+  using T = TypeParam;
+  auto [engine, dense] = ScrambledState<T>(6, 8, 10);
+  const Order layout = {4, 0, 5, 2, 1, 3};
+  engine->QubitRemapVector = layout;
+  const auto before = engine->State();
+  engine->SettleQubitOrder();
+  EXPECT_TRUE(engine->QubitRemapVector.empty());
+  EXPECT_TRUE(SameTensors(engine->State(), before));
+  const auto& state = engine->State();
+  for (size_t p = 0; p < 6; ++p) EXPECT_EQ(state.QubitSequenceVector[state.QubitIndexVector[p]], p);
+  dense.Relabel(layout);
+  // Readouts take the chain as it is; the statevector restores the order itself.
+  std::vector<double> probabilities;
+  engine->GetProbabilities({5, 0, 3}, probabilities);
+  const std::vector<double> expected = MarginalProbabilities(dense.amplitudes(), {5, 0, 3});
+  ASSERT_EQ(probabilities.size(), expected.size());
+  for (size_t x = 0; x < expected.size(); ++x) EXPECT_NEAR(probabilities[x], expected[x], kStateTolerance<T>) << x;
+  EXPECT_TRUE(SameTensors(engine->State(), before));
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+}
+
 TYPED_TEST(CpuEngineQubitOrder, ReorderArrangesTheListedPositions) {
   using T = TypeParam;
   struct Case {
