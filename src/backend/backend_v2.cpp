@@ -17,10 +17,11 @@
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
 #include "telemetry/telemetry.hpp"
 #include "telemetry/usage_records.hpp"
 
@@ -43,8 +44,10 @@ std::vector<std::weak_ptr<BackendV2>>& Registry() {
   return *registry;
 }
 
-void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, const JobSubmission& submission,
-                 const std::string& start, const std::string& end, uint64_t peakMemory) {
+}  // namespace
+
+void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, uint64_t shots, const RunSettings& settings,
+                 const std::string& start, const std::string& end, uint64_t peakMemory, bool incremental) {
   OperationCounts counts;
   CountOpsRecursive(circuit.instruction_list, counts);
   CircuitInformation info;
@@ -52,14 +55,17 @@ void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, const JobS
   info.end_time = end;
   info.circuit_name = circuit.name;
   info.qubits = circuit.num_qubits;
-  info.shots = static_cast<int64_t>(submission.shots);
+  info.shots = static_cast<int64_t>(shots);
   info.threshold = circuit.max_bond_dimension;
   info.accuracy_level = static_cast<uint64_t>(circuit.performance_mode);
   info.gate_map = GateMapText(counts);
   info.circuit_complexity = static_cast<uint64_t>(std::max<int64_t>(0, GetCircuitComplexity(&circuit)));
   info.peak_simulation_size = peakMemory;
-  telemetry.RecordCircuitInformation(info, submission.settings);
+  info.incremental_execution = incremental;
+  telemetry.RecordCircuitInformation(info, settings);
 }
+
+namespace {
 
 // The steps both paths share once the job is RUNNING: engine record, data
 // file, shots, usage record, hand-over. A failed engine leaves the job ERROR;
@@ -79,20 +85,12 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   }
   engine.record->job = job.weak_from_this();
   engine.record->result = result;
+  engine.record->programBits.reset();
+  if (submission.program_bits) engine.record->programBits = *submission.program_bits;
 
   std::ofstream stream;
-  bool fileInUse = false;
-  if (!submission.output_file.empty()) {
-    try {
-      if (CreateDirectoryIfMissing(submission.output_file)) {
-        stream.open(submission.output_file, std::ios::out | std::ios::app);
-      }
-      fileInUse = stream.is_open();
-    } catch (const std::exception&) {
-      fileInUse = false;
-    }
-    if (!fileInUse && printing) PrintToUser("Error opening file.\n");
-  }
+  const bool fileInUse = OpenMeasurementDataFile(submission.output_file, stream);
+  if (!fileInUse && !submission.output_file.empty() && printing) PrintToUser("Error opening file.\n");
   MeasurementDataFile file{stream, backend.file_mutex, submission.settings.generate_amplitude};
 
   const std::string start = GetTimestampText();
@@ -108,7 +106,10 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   if (printing) PrintToUser("\n");
   // A failed close only marks the stream; the shots are already stored in the result.
   if (fileInUse) stream.close();
-  if (backend.telemetry) RecordUsage(*backend.telemetry, circuit, submission, start, end, result->get_peakmemorysize());
+  if (backend.telemetry) {
+    RecordUsage(*backend.telemetry, circuit, submission.shots, submission.settings, start, end,
+                result->get_peakmemorysize(), false);
+  }
   job.SetStatus(DONE);
 }
 
@@ -240,6 +241,9 @@ std::shared_ptr<JobV1> BackendV2::MakeJobAndResult(int32_t number, std::shared_p
   job->submission.output_file = output_file;
   job->submission.shots = circuit->shots;
   job->submission.circuit = std::move(ownedCircuit);
+  if (const auto* program = dynamic_cast<const OpenQASM*>(circuit->qasm_program.get())) {
+    job->submission.program_bits = std::make_shared<const ProgramBits>(ProgramBits::From(*program));
+  }
   job->SetStatus(INITIALIZING);
   job->SetBackend(shared_from_this());
   job->SetResult(std::move(result));
@@ -307,6 +311,9 @@ std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOp
           "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
           "executing.");
     }
+  }
+  if (options.program) {
+    circuit.qasm_program = options.program->GetLanguageName() == "OpenQASM 3" ? options.program : nullptr;
   }
   return options.sync ? RunSync(circuit) : EnqueueJob(circuit);
 }

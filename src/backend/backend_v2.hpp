@@ -1,6 +1,9 @@
 #pragma once
 #include <atomic>
+#include <complex>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "backend/engine_factory.hpp"
 #include "backend/run_options.hpp"
+#include "foundation/run_interruption.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {
@@ -36,6 +41,33 @@ struct JobQueue {
   std::atomic<bool> stop_requested{false};
 };
 
+// What a file run lets its caller (the binding, tests) choose.
+struct FileRunHooks {
+  // Hardware threads the worker formulas see; below 0 the machine's.
+  int64_t hardware_threads = -1;
+  // Makes the engines of the program run's mid-circuit runs.
+  EngineMaker make_engine = MakeEngine;
+  // The calling thread's interruption check for circuit runs (none: no check).
+  RunInterruptionCheck interruption = nullptr;
+  // The interrupt check of the readers on the calling thread, also asked between
+  // its executions and while it waits for QASM shot workers; an interrupt ends
+  // the call with QASMInterrupt. Workers get none.
+  std::function<bool()> reader_interrupt;
+  // Called before each execution of a program run with its shot index, on the
+  // thread of the execution; what it throws fails that execution.
+  std::function<void(uint64_t shot)> before_execution;
+};
+
+// What one QASM shot worker hands back, one entry per shot in shot order.
+struct ProgramShotData {
+  std::vector<std::string> bits;
+  std::vector<std::complex<double>> amplitudes;
+};
+
+// The usage record of one run.
+void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, uint64_t shots, const RunSettings& settings,
+                 const std::string& start, const std::string& end, uint64_t peakMemory, bool incremental);
+
 // The gate names a backend reports, in their order.
 const std::vector<std::string>& BackendBasisGates();
 
@@ -58,6 +90,24 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   std::shared_ptr<JobV1> EnqueueJob(const QuantumCircuit& circuit);
   // Runs the prepared circuit itself on the calling thread; the job is DONE.
   std::shared_ptr<JobV1> RunSync(QuantumCircuit& circuit);
+
+  // The file form of run: an OpenQASM 2.0 file or an OpenQASM 3 file without
+  // measurement-dependent classical code becomes a circuit and is submitted;
+  // a program that reads measured values runs shot by shot (RunProgram).
+  std::shared_ptr<JobV1> RunFile(const std::string& fileName, const RunOptions& options,
+                                 const FileRunHooks& hooks = {});
+  // An OpenQASM program run: every shot a fresh reader executes the file, the
+  // first on the calling thread, later ones there or on QASM shot workers.
+  // Synchronous; the job is DONE or ERROR.
+  std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunOptions& options,
+                                    const FileRunHooks& hooks = {});
+  // One QASM shot worker: shots first .. first + count - 1, each by a fresh
+  // reader working from settings, until stop is set; the outcomes, or the
+  // failure, go to promise.
+  static void QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
+                         std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
+                         const FileRunHooks& hooks, std::atomic<bool>& stop,
+                         std::promise<ProgramShotData>& promise);
 
   // Stops the worker after its current job, marks the jobs still queued
   // CANCELLED and joins the worker (interpreter exit).

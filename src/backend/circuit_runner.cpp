@@ -26,12 +26,15 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
     Engine().QubitRemapVector = LayoutAsPositions(circuit.final_layout);
     prepare = firstInstruction == 0;
     start = firstInstruction;
+    // An incremental run with nothing appended since the last one only reads the bits.
+    execute = endInstruction == 0 || firstInstruction < endInstruction;
   } else if (circuit.first_measure_index == instructionCount) {
     // Nothing measured or reset: the final state, and its bits, stay as the first shot left them.
     execute = false;
   } else if (firstInstruction != 0) {
     prepare = false;
     start = firstInstruction;
+    execute = endInstruction == 0 || firstInstruction < endInstruction;
   } else if (endInstruction == 0 && Engine().HasBackup()) {
     // Later shots resume from the backup at the first measurement or reset;
     // without a backup they run the whole circuit again.
@@ -58,7 +61,7 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
   outcome.bits = Engine().GetClbitsText();
   ApplyFinalLayout(circuit, outcome.bits);
   if (generateAmplitude) outcome.amplitude = Engine().GetAmplitude(outcome.bits);
-  if (circuit.qasm_program) ApplyProgramOutcome(circuit, outcome);
+  if (programBits) ApplyProgramOutcome(circuit, *programBits, outcome);
   return outcome;
 }
 

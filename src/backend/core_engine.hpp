@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "backend/engine_factory.hpp"
 #include "backend/shot_outcome.hpp"
@@ -9,6 +10,7 @@
 #include "circuit/instruction_list.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
+#include "qasm/program_bits.hpp"
 
 namespace zentrix {
 
@@ -75,6 +77,9 @@ class CoreEngine : public AttachedEngine {
   uint64_t peakMemoryBytes = 0;
   // Set once a complete execution of the circuit has finished.
   bool initialized = false;
+  // The run's own copy of the program its circuit carries; each shot's bits go
+  // there, never into the program Python holds.
+  std::optional<ProgramBits> programBits;
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,

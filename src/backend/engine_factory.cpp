@@ -33,9 +33,10 @@ std::unique_ptr<EngineClass> MakeEngine(EngineKind kind, size_t numQubits, size_
   return std::make_unique<CpuCoreEngine<float>>(numQubits, numClbits, globalPhase, settings);
 }
 
-std::shared_ptr<CoreEngine> MakeCoreEngine(const EngineRequest& request, const RunSettings& settings) {
+std::shared_ptr<CoreEngine> MakeCoreEngine(const EngineRequest& request, const RunSettings& settings,
+                                           const EngineMaker& makeEngine) {
   const EngineKind kind = detail::ChooseEngineKind(settings, request.first_measurement, request.all_terminal);
-  auto engine = MakeEngine(kind, request.num_qubits, request.num_clbits, request.global_phase, settings);
+  auto engine = makeEngine(kind, request.num_qubits, request.num_clbits, request.global_phase, settings);
   return std::make_shared<CoreEngine>(std::move(engine), kind, settings);
 }
 

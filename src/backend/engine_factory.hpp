@@ -52,6 +52,7 @@ std::unique_ptr<EngineClass> MakeEngine(EngineKind kind, size_t numQubits, size_
 // The engine factory: a holder with a new engine chosen from the run's snapshot
 // (never from the process-wide settings). An engine constructor's exception
 // leaves it with nothing made.
-std::shared_ptr<CoreEngine> MakeCoreEngine(const EngineRequest& request, const RunSettings& settings);
+std::shared_ptr<CoreEngine> MakeCoreEngine(const EngineRequest& request, const RunSettings& settings,
+                                           const EngineMaker& makeEngine = MakeEngine);
 
 }  // namespace zentrix

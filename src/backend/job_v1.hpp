@@ -14,6 +14,7 @@ namespace zentrix {
 class BackendV2;
 class QuantumCircuit;
 class Result;
+struct ProgramBits;
 
 // What a job captured when it was submitted: the run's settings snapshot, its
 // data file and shots and, for a queued job, the circuit copy it runs.
@@ -22,6 +23,9 @@ struct JobSubmission {
   std::string output_file;
   uint64_t shots = 0;
   std::shared_ptr<QuantumCircuit> circuit;
+  // What the program step needs of the circuit's OpenQASM 3 program, copied when
+  // the run is prepared; none for a circuit without one.
+  std::shared_ptr<const ProgramBits> program_bits;
 };
 
 // Word of a status in a job's text form; "Unknown" for other values.

@@ -2,6 +2,11 @@
 
 namespace zentrix {
 
-void ApplyProgramOutcome(QuantumCircuit&, ShotOutcome&) {}
+void ApplyProgramOutcome(const QuantumCircuit& circuit, ProgramBits& program, ShotOutcome& outcome) {
+  program.StoreShotBits(circuit, std::string(outcome.bits.rbegin(), outcome.bits.rend()));
+  ProgramOutcome mapped = program.Outcome();
+  outcome.bits = std::move(mapped.bits);
+  outcome.amplitude = mapped.amplitude;
+}
 
 }  // namespace zentrix

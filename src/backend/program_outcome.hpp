@@ -1,15 +1,14 @@
 #pragma once
 #include "backend/shot_outcome.hpp"
+#include "qasm/program_bits.hpp"
 
 namespace zentrix {
 
 class QuantumCircuit;
 
 // The share of a shot that belongs to the OpenQASM 3 program a circuit carries:
-// the shot's bits are written into the program's classical variables and the
-// program's own register text and amplitude become the outcome. The
-// interpreter fills this in; until then a circuit's program leaves the outcome
-// as the engine gave it.
-void ApplyProgramOutcome(QuantumCircuit& circuit, ShotOutcome& outcome);
+// the shot's bits go into the run's own copy of the program's bit variables,
+// and the copy's register text and amplitude become the outcome.
+void ApplyProgramOutcome(const QuantumCircuit& circuit, ProgramBits& program, ShotOutcome& outcome);
 
 }  // namespace zentrix

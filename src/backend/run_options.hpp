@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/performance_mode.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/qasm_program_tables.hpp"
 
 namespace zentrix {
 
@@ -23,6 +26,11 @@ struct RunOptions {
   double global_phase = 0.0;
   std::vector<int64_t> final_layout;
   std::vector<std::string> guide;
+  // The keyword "OpenQASM": a reader whose program the circuit is to carry;
+  // none keeps the circuit's own.
+  std::shared_ptr<QASMCommon> program;
+  // The keyword "inputs": the program inputs of OpenQASM 3 file runs.
+  std::vector<InputParam> inputs;
 };
 
 // The worker-thread count and parallel-shots flag for max_threads on a

@@ -179,6 +179,7 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
   worker->holder = std::make_shared<CoreEngine>(std::move(engine), holder.Kind(), workerSettings);
   worker->holder->job = holder.job;
   worker->holder->result = holder.result;
+  worker->holder->programBits = holder.programBits;
   EngineClass& workerEngine = worker->holder->Engine();
   if (holder.Engine().HasBackup()) {
     workerEngine.CopyStateFromEngine(holder.Engine());

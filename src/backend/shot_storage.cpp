@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "backend/result.hpp"
+#include "foundation/file_system.hpp"
 
 namespace zentrix {
 
@@ -27,6 +28,16 @@ std::string MeasurementLine(const std::string& bits, std::complex<double> amplit
 }
 
 }  // namespace detail
+
+bool OpenMeasurementDataFile(const std::string& name, std::ofstream& stream) {
+  if (name.empty()) return false;
+  try {
+    if (CreateDirectoryIfMissing(name)) stream.open(name, std::ios::out | std::ios::app);
+    return stream.is_open();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 void ShotStorage::Store(const std::string& bits, const std::complex<double>& amplitude) {
   try {

@@ -26,6 +26,10 @@ struct MeasurementDataFile {
   bool with_amplitude = false;
 };
 
+// Opens the named measurement data file for appending, making its missing
+// folders first; false (and nothing thrown) when it cannot be opened.
+bool OpenMeasurementDataFile(const std::string& name, std::ofstream& stream);
+
 // Where a run's shots go: the result's outcome list (up to its limit) and,
 // when the run has one, the data file. Failures to store are reported on
 // standard error and the run goes on.

@@ -5,9 +5,19 @@
 #include <algorithm>
 #include <limits>
 
+#include "backend/run_options.hpp"
 #include "cuda/cuda_device.hpp"
 
 namespace zentrix {
+
+uint64_t QasmShotWorkerCount(uint64_t shots, int64_t maxThreads, int64_t hw) {
+  constexpr uint64_t kSequentialShots = 100;
+  const RunThreads threads = RunThreadsFor(maxThreads, hw);
+  if (shots <= kSequentialShots || !threads.parallel_shots || threads.worker_threads <= 1) return 0;
+  const int64_t cores = hw <= 0 ? 1 : (hw <= 3 ? hw : hw - 2);
+  const uint64_t perHundred = (shots + 98) / 100;
+  return std::max<uint64_t>(1, std::min({perHundred, threads.worker_threads, static_cast<uint64_t>(cores)}));
+}
 
 uint64_t ShotWorkerCount(const ShotWorkerBudget& budget) {
   uint64_t cores = budget.hardware_threads == 0 ? 1 : budget.hardware_threads;

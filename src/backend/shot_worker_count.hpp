@@ -24,6 +24,14 @@ struct ShotWorkerBudget {
 // after the first.
 uint64_t ShotWorkerCount(const ShotWorkerBudget& budget);
 
+// QASM shot workers of an OpenQASM program run of `shots` shots with the
+// max_threads option on a machine of hw hardware threads (0: unknown); 0 when
+// every shot stays on the calling thread (100 shots or fewer, or no parallel
+// shots). Otherwise one worker per started hundred of the shots after the
+// first, bounded by the worker-thread setting and by hw less two (all of hw
+// up to 3).
+uint64_t QasmShotWorkerCount(uint64_t shots, int64_t maxThreads, int64_t hw);
+
 // Shots first .. first + count - 1 of one worker.
 struct ShotRange {
   uint64_t first = 0;

@@ -5,6 +5,7 @@
 #include "backend/job_v1.hpp"
 #include "backend/options.hpp"
 #include "backend/zentrix_provider.hpp"
+#include "bindings/interrupt_check.hpp"
 #include "bindings/registration.hpp"
 #include "bindings/run_option_arguments.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -43,6 +44,15 @@ std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, c
   return backend.SubmitRun(*circuit, options);
 }
 
+std::shared_ptr<JobV1> RunFile(BackendV2& backend, const std::string& qasm_file, const py::args& args,
+                               const py::kwargs& kwargs) {
+  const RunOptions options = ParseRunOptions(args, kwargs);
+  FileRunHooks hooks;
+  hooks.interruption = &RaisePendingSignal;
+  hooks.reader_interrupt = PythonInterruptPending;
+  return TranslateInterrupt([&] { return backend.RunFile(qasm_file, options, hooks); });
+}
+
 const char* const kRunDoc = R"(Runs a circuit and returns its job.
 
 Keyword options (default, meaning):
@@ -62,7 +72,11 @@ Keyword options (default, meaning):
   global_phase=0.0        sets the circuit's global phase
   final_layout=[]         a final permutation of the qubits
   guide=[]                one bit string per shot fixing the measurement outcomes
-  OpenQASM=None, inputs=None  reserved for OpenQASM 3 programs
+  OpenQASM=None           an OpenQASM reader whose program the circuit carries: counts then show
+                          its output bit registers
+  inputs=None             program inputs of an OpenQASM 3 file ([{"param": name, "values": [...]}])
+run(qasm_file, ...) runs an OpenQASM 2.0 or 3 file; a program that reads measured values runs
+shot by shot (always synchronously).
 The first eleven may be given by position: shots, sync_mode, performance (0-11), quiet, defaults,
 generate_amplitude, file, transfer_to_cpu, threshold, max_threads, is_double_precision.
 Unknown keywords are ignored. Ctrl-C stops a synchronous run with KeyboardInterrupt.)";
@@ -138,7 +152,8 @@ void RegisterBackendClasses(py::module_& m) {
             restored->output_file = file;
             return restored;
           }))
-      .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true));
+      .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true))
+      .def("run", &RunFile, py::arg("qasm_file"));
 
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))

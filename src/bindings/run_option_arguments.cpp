@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "bindings/program_input_arguments.hpp"
 #include "foundation/exceptions.hpp"
+#include "qasm/openqasm.hpp"
 #include "foundation/run_settings.hpp"
+#include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 
 namespace py = pybind11;
@@ -20,11 +23,6 @@ const char* const kShotsMessage = "Invalid input for \"shots\". Try with an inte
 bool IsInteger(const py::handle& value) { return py::isinstance<py::int_>(value); }
 bool IsExactBool(const py::handle& value) { return PyBool_Check(value.ptr()) != 0; }
 bool IsText(const py::handle& value) { return py::isinstance<py::str>(value); }
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 // A positional place: the type test and its message; the conversion is the binding library's.
 template <class T, class Test>
@@ -53,12 +51,6 @@ uint64_t CheckedShots(int32_t shots) {
 std::string MaxThreadsMessage() {
   const int64_t bound = std::clamp<int64_t>(HardwareThreadCount() - 2, 1, 10);
   return "Invalid input for \"max_threads\". Try with an integer 1 or an integer less than " + std::to_string(bound);
-}
-
-// Only None or an empty value until OpenQASM 3 programs can be run.
-bool IsNoneOrEmpty(const py::handle& value) {
-  if (value.is_none()) return true;
-  return py::hasattr(value, "__len__") && py::len(value) == 0;
 }
 
 void ReadPositional(const py::tuple& args, RunOptions& options) {
@@ -154,9 +146,13 @@ void ReadKeywords(const py::dict& kwargs, RunOptions& options) {
     if (IsText(kwargs["guide"])) throw RunTimeError(message);
     options.guide = Keyword<std::vector<std::string>>(kwargs["guide"], message);
   }
-  if (given("OpenQASM") && !kwargs["OpenQASM"].is_none()) throw RunTimeError("Invalid input for \"OpenQASM\".");
-  if (given("inputs") && !IsNoneOrEmpty(kwargs["inputs"])) {
-    throw RunTimeError("Invalid input for \"inputs\". Inputs apply only to OpenQASM 3 programs.");
+  if (given("OpenQASM") && !kwargs["OpenQASM"].is_none()) {
+    options.program = Keyword<std::shared_ptr<OpenQASM>>(kwargs["OpenQASM"], "Invalid input for \"OpenQASM\".");
+  }
+  if (given("inputs") && !kwargs["inputs"].is_none()) {
+    std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
+    options.inputs.insert(options.inputs.end(), std::make_move_iterator(inputs.begin()),
+                          std::make_move_iterator(inputs.end()));
   }
 }
 

@@ -435,7 +435,8 @@ class QuantumCircuit {
   std::vector<int64_t> optimized_layout;
   PerformanceMode performance_mode = PerformanceMode::HIGHESTEFFICIENCY;
   bool restored_state = false;
-  // A circuit restored from a state file owns its engine record (attached_engine points at it).
+  // The engine record the circuit owns (attached_engine points at it): a circuit restored
+  // from a state file, or one whose program ran it part by part (mid-circuit runs).
   std::shared_ptr<AttachedEngine> restored_engine;
   int64_t quantum_register_counter = 0;
   int64_t ancilla_register_counter = 0;

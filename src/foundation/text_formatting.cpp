@@ -1,5 +1,7 @@
 #include "foundation/text_formatting.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -98,6 +100,11 @@ std::string WideToNarrowString(const std::wstring& text) {
     narrow.append(bytes, count);
   }
   return narrow;
+}
+
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
 }
 
 }  // namespace zentrix

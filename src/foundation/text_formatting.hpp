@@ -24,4 +24,7 @@ std::string GetTimestampText();
 // locale cannot encode throws std::runtime_error "Conversion failed".
 std::string WideToNarrowString(const std::wstring& text);
 
+// ASCII letters upper-cased, everything else kept (option words, mode names).
+std::string UpperCase(std::string text);
+
 }  // namespace zentrix

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/run_settings.hpp"
+
 namespace zentrix {
 
 class QuantumCircuit;
@@ -21,9 +23,12 @@ class MidCircuitRunner {
  public:
   virtual ~MidCircuitRunner() = default;
   // Runs instructions [first, end) of circuit for shot shotIndex, continuing the
-  // state left by the previous run of the same circuit.
+  // state left by the previous run of the same circuit. settings is the
+  // reader's own snapshot (the run adjusts it); dataFile the run's measurement
+  // data file (empty: none).
   virtual MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
-                                               uint64_t shotIndex) = 0;
+                                               uint64_t shotIndex, RunSettings& settings,
+                                               const std::string& dataFile) = 0;
 };
 
 }  // namespace zentrix

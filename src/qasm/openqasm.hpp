@@ -168,6 +168,10 @@ class OpenQASM : public QASMCommon {
   QASMVariable* LookupVariable(const std::string& name) const;
   // A variable by name or by scoped register name (name + "___" + level).
   QASMVariable* FindScopedVariable(const std::string& name) const;
+  // The variable that owns a circuit register, whatever blocks are open: the
+  // global variable of exactly that name, else, for name + "___" + k, the
+  // variable name of level k.
+  QASMVariable* FindRegisterOwner(const std::string& registerName) const;
   // False with error code 2 when a user gate, subroutine, qubit entry of any
   // level or variable (of the global level, or of every level with allLevels)
   // has the name. letStatement changes nothing.

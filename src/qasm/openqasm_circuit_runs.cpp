@@ -4,6 +4,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
 
 namespace zentrix {
 
@@ -36,7 +37,7 @@ std::string OpenQASM::ExecuteCircuitNow(QuantumCircuit& circuit) {
   }
   const uint64_t end = circuit.instruction_list.size();
   MidCircuitRunOutcome outcome =
-      runBackend->RunInstructions(circuit, executedInstructionCount, end, runShotIndex);
+      runBackend->RunInstructions(circuit, executedInstructionCount, end, runShotIndex, runSettings, runDataFile);
   lastRunBits = outcome.bits;
   lastRunAmplitude = outcome.amplitude;
   executedInstructionCount = end;
@@ -44,23 +45,25 @@ std::string OpenQASM::ExecuteCircuitNow(QuantumCircuit& circuit) {
 }
 
 void OpenQASM::StoreMeasurement(QuantumCircuit& circuit, const std::string& bits) {
-  for (const int64_t clbit : pendingMeasuredClbits) {
-    const BitLocation location = circuit.GetClbitName(clbit);
-    QASMVariable* variable = FindScopedVariable(location.register_name);
-    if (variable == nullptr) continue;
-    if (variable->dataType != QASMDataType::Bit) {
+  const MeasuredBitFault fault =
+      CopyMeasuredBits(circuit, pendingMeasuredClbits, bits, [this](const std::string& name) -> std::optional<MeasuredBitTarget> {
+        QASMVariable* variable = FindRegisterOwner(name);
+        if (variable == nullptr) return std::nullopt;
+        return MeasuredBitTarget{variable->dataType, variable->elementCount,
+                                 [variable](uint64_t element, uint8_t bit) { variable->Storage().SetBit(element, bit); }};
+      });
+  switch (fault) {
+    case MeasuredBitFault::None:
+      break;
+    case MeasuredBitFault::WrongType:
       errorCode = 42;
       throw RunTimeError("Error invalid data type.");
-    }
-    if (location.index < 0 || static_cast<uint64_t>(location.index) >= variable->elementCount) {
+    case MeasuredBitFault::ElementOutside:
       errorCode = 41;
       throw RunTimeError("Error invalid array index");
-    }
-    if (clbit < 0 || static_cast<uint64_t>(clbit) >= bits.size()) {
+    case MeasuredBitFault::BitOutside:
       errorCode = 49;
       throw RunTimeError("Inconsistent data sizes encountered.");
-    }
-    variable->Storage().SetBit(static_cast<uint64_t>(location.index), bits[static_cast<size_t>(clbit)] == '1' ? 1 : 0);
   }
   pendingMeasuredClbits.clear();
 }

@@ -72,6 +72,22 @@ QASMVariable* OpenQASM::FindScopedVariable(const std::string& name) const {
   return nullptr;
 }
 
+QASMVariable* OpenQASM::FindRegisterOwner(const std::string& registerName) const {
+  if (scopes.empty()) return nullptr;
+  for (const auto& variable : scopes.front().variables) {
+    if (variable->name == registerName) return variable.get();
+  }
+  for (size_t k = 1; k < scopes.size(); ++k) {
+    const std::string suffix = "___" + std::to_string(k);
+    if (!EndsWith(registerName, suffix)) continue;
+    const std::string base = registerName.substr(0, registerName.size() - suffix.size());
+    for (const auto& variable : scopes[k].variables) {
+      if (variable->name == base) return variable.get();
+    }
+  }
+  return nullptr;
+}
+
 bool OpenQASM::ValidateNewIdentifier(const std::string& name, bool letStatement, bool allLevels) {
   (void)letStatement;  // the let statement's flag changes nothing
   bool used = false;

@@ -182,8 +182,8 @@ inline std::vector<ReferenceRow> ReadReferenceRows(const std::string& fileName) 
 // Writes the chosen outcomes and records what it was asked to run.
 class RecordingRunner : public MidCircuitRunner {
  public:
-  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
-                                       uint64_t) override {
+  MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end, uint64_t,
+                                       RunSettings&, const std::string&) override {
     runs.push_back({first, end});
     MidCircuitRunOutcome outcome;
     outcome.bits.assign(static_cast<size_t>(circuit.num_clbits), '0');

@@ -1,0 +1,341 @@
+// The file form of BackendV2.run: OpenQASM 2.0 and OpenQASM 3 files as
+// circuits, and OpenQASM program runs with their QASM shot workers.
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+
+#include "backend/backend_v2.hpp"
+#include "backend/core_engine.hpp"
+#include "backend/job_v1.hpp"
+#include "backend/mid_circuit_run.hpp"
+#include "backend/result.hpp"
+#include "backend/shot_storage.hpp"
+#include "backend/shot_worker_count.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
+#include "foundation/sized_stack_thread.hpp"
+#include "foundation/text_formatting.hpp"
+#include "foundation/thread_counts.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
+#include "qasm/qasm2.hpp"
+#include "qasm/qasm_interrupt.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr int32_t kNotQasm2 = 31;
+constexpr int32_t kNeedsMeasuredValues = 83;
+// The interpreter's nesting budget is sized for this stack.
+constexpr size_t kQasmWorkerStackBytes = size_t{8} << 20;
+// How often the calling thread asks the interrupt check between executions and
+// while it waits for the workers.
+constexpr std::chrono::milliseconds kInterruptInterval{20};
+
+int64_t HardwareThreads(const FileRunHooks& hooks) {
+  return hooks.hardware_threads < 0 ? HardwareThreadCount() : hooks.hardware_threads;
+}
+
+// Submits a circuit read from the file; a synchronous run's result keeps it alive.
+std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<QuantumCircuit> read,
+                                         RunOptions options, std::shared_ptr<QASMCommon> program,
+                                         const FileRunHooks& hooks) {
+  std::shared_ptr<QuantumCircuit> circuit(std::move(read));
+  options.program = std::move(program);
+  std::shared_ptr<JobV1> job;
+  {
+    const RunInterruptionScope interruptible(hooks.interruption);
+    job = backend.SubmitRun(*circuit, options);
+  }
+  if (options.sync) job->ResultRecord()->KeepCircuit(std::move(circuit));
+  return job;
+}
+
+// One execution of a program file: its outcome and, for the caller that keeps
+// it, the circuit with its engine.
+struct Execution {
+  ProgramOutcome outcome;
+  std::unique_ptr<QuantumCircuit> circuit;
+  uint64_t peakMemory = 0;
+};
+
+// Asks the calling thread's interrupt check at most once an interval.
+class InterruptPoll {
+ public:
+  explicit InterruptPoll(const std::function<bool()>& check) : check_(check) {}
+  // Throws QASMInterrupt when the check reports an interrupt.
+  void Poll() {
+    if (!check_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterruptInterval) return;
+    last_ = now;
+    if (check_()) throw QASMInterrupt{};
+  }
+
+ private:
+  const std::function<bool()>& check_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// What every execution of one program run shares.
+struct ProgramShots {
+  const std::string& fileName;
+  double phase;
+  const std::vector<InputParam>& inputs;
+  const std::string& dataFile;
+  const FileRunHooks& hooks;
+  // Set by the calling thread to stop the workers after their current shot.
+  std::atomic<bool>* stop = nullptr;
+
+  // Shot `shot` by a fresh reader working from settings. Readers of worker
+  // threads are quiet and have no interrupt check: they have no interpreter to
+  // print through or to ask.
+  Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker) const {
+    if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
+    if (hooks.before_execution) hooks.before_execution(shot);
+    OpenQASM reader(settings);
+    reader.inputs = inputs;
+    reader.quiet = onWorker;
+    if (!onWorker) reader.SetInterruptCheck(hooks.reader_interrupt);
+    auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
+    Execution execution;
+    execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
+    if (!execution.circuit) throw RunTimeError("Error executing the circuit");
+    execution.outcome = ClassicalRegisterToBitString(reader, execution.circuit.get());
+    if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
+      execution.peakMemory = record->peakMemoryBytes;
+    }
+    return execution;
+  }
+};
+
+// The shots of the ranges on QASM shot workers, stored in shot order by the
+// calling thread. A worker that fails has its text written to standard error
+// and its shots left out, and the run counts as failed.
+bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
+                      ShotStorage& storage) {
+  // Workers print nothing and never wait for a run of their own.
+  settings.sync = false;
+  settings.quiet = true;
+  // The workers share the run's threads, so their teams together do not oversubscribe them.
+  const int teamSize = std::max(1, omp_get_max_threads() / static_cast<int>(ranges.size()));
+  std::vector<std::promise<ProgramShotData>> promises(ranges.size());
+  std::vector<std::future<ProgramShotData>> futures;
+  // Joined by their destructors however this function is left.
+  std::vector<std::unique_ptr<SizedStackThread>> threads;
+  for (size_t w = 0; w < ranges.size(); ++w) {
+    futures.push_back(promises[w].get_future());
+    threads.push_back(std::make_unique<SizedStackThread>());
+    const ShotRange range = ranges[w];
+    std::promise<ProgramShotData>& promise = promises[w];
+    try {
+      threads.back()->Start(kQasmWorkerStackBytes, [&program, &settings, &promise, range, teamSize] {
+        omp_set_num_threads(teamSize);
+        BackendV2::QasmWorker(program.fileName, range.count, range.first, program.phase, program.inputs, settings,
+                              program.dataFile, program.hooks, *program.stop, promise);
+      });
+    } catch (const std::exception&) {
+      promise.set_exception(std::current_exception());
+    }
+  }
+  bool success = true;
+  bool interrupted = false;
+  InterruptPoll poll(program.hooks.reader_interrupt);
+  for (auto& future : futures) {
+    while (!interrupted && future.wait_for(kInterruptInterval) != std::future_status::ready) {
+      try {
+        poll.Poll();
+      } catch (const QASMInterrupt&) {
+        interrupted = true;
+        program.stop->store(true);
+      }
+    }
+    if (interrupted) continue;
+    try {
+      ProgramShotData data = future.get();
+      for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
+    } catch (const std::exception& error) {
+      std::cerr << error.what() << std::endl;
+      success = false;
+    }
+  }
+  for (auto& thread : threads) thread->Join();
+  if (interrupted) throw QASMInterrupt{};
+  return success;
+}
+
+}  // namespace
+
+std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunOptions& options,
+                                          const FileRunHooks& hooks) {
+  if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
+  ProcessRunSettings().Update([&](RunSettings& settings) {
+    settings.sync = options.sync;
+    settings.quiet = options.quiet;
+    settings.defaults = options.defaults;
+    settings.generate_amplitude = options.generate_amplitude;
+    settings.transfer_to_cpu = options.transfer_to_cpu;
+    settings.guide = options.guide;
+    settings.guide_enabled = !options.guide.empty();
+  });
+  DoublePrecisionEnabled = options.double_precision;
+
+  {
+    qasm2 importer;
+    std::unique_ptr<QuantumCircuit> circuit;
+    try {
+      circuit = importer.LoadFile(fileName, "", "append");
+    } catch (const std::range_error&) {
+      throw;  // register totals beyond the bounds are a ValueError
+    } catch (const std::exception& error) {
+      if (importer.error_code != kNotQasm2) {
+        PrintToUser(std::string(error.what()) + "\n");
+        throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
+      }
+    }
+    if (importer.error_code != kNotQasm2) {
+      if (!circuit) throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
+      return SubmitFileCircuit(*this, std::move(circuit), options, nullptr, hooks);
+    }
+  }
+
+  auto reader = std::make_shared<OpenQASM>();
+  reader->inputs = options.inputs;
+  reader->quiet = true;
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    // The check is gone again before the circuit keeps the reader.
+    struct CheckInstalled {
+      OpenQASM& reader;
+      ~CheckInstalled() { reader.SetInterruptCheck({}); }
+    } installed{*reader};
+    reader->SetInterruptCheck(hooks.reader_interrupt);
+    circuit = reader->RunProgramFile(fileName, "", true, 0.0);
+  } catch (const std::range_error&) {
+    throw;
+  } catch (const std::exception&) {
+    if (reader->errorCode == kNeedsMeasuredValues) {
+      reader.reset();
+      return RunProgram(fileName, options, hooks);
+    }
+    PrintToUser(reader->lastErrorText);
+    throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
+  }
+  if (!circuit) throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
+  return SubmitFileCircuit(*this, std::move(circuit), options, reader, hooks);
+}
+
+std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const RunOptions& options,
+                                             const FileRunHooks& hooks) {
+  const int64_t hw = HardwareThreads(hooks);
+  const int64_t threshold = options.threshold <= 0 ? 64 : options.threshold;
+  const RunThreads threads = RunThreadsFor(options.max_threads, hw);
+  output_file = options.file;
+  ProcessRunSettings().Update([&](RunSettings& settings) {
+    settings.sync = options.sync;
+    settings.quiet = options.quiet;
+    settings.defaults = options.defaults;
+    settings.generate_amplitude = options.generate_amplitude;
+    settings.transfer_to_cpu = options.transfer_to_cpu;
+    settings.threshold = threshold;
+    settings.performance_name = std::string(PerformanceModeName(static_cast<PerformanceMode>(options.performance)));
+    settings.worker_threads = threads.worker_threads;
+    settings.parallel_shots = threads.parallel_shots;
+    settings.guide = options.guide;
+    settings.guide_enabled = !options.guide.empty();
+  });
+  DoublePrecisionEnabled = options.double_precision;
+  // Every reader of the run works from this one snapshot (or a copy of it).
+  const RunSettings settings = ProcessRunSettings().Snapshot();
+  const std::string dataFile = output_file;
+  const uint64_t shots = options.shots;
+  std::atomic<bool> stop{false};
+  const ProgramShots program{fileName, options.global_phase, options.inputs, dataFile, hooks, &stop};
+
+  const std::string start = GetTimestampText();
+  const std::string number = std::to_string(next_job_number);
+  auto job = std::make_shared<JobV1>(number);
+  auto result = std::make_shared<Result>(name, backend_version, number, number, start, "Functional", "");
+  job->submission.settings = settings;
+  job->submission.output_file = dataFile;
+  job->submission.shots = shots;
+  job->SetStatus(INITIALIZING);
+  job->SetBackend(shared_from_this());
+  job->SetResult(result);
+
+  std::ofstream stream;
+  const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
+  if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
+  MeasurementDataFile file{stream, file_mutex, settings.generate_amplitude};
+  ShotStorage storage(*result, fileOpen ? &file : nullptr);
+  job->SetStatus(RUNNING);
+
+  const auto finish = [&](bool success) {
+    if (success) result->MarkSucceeded();
+    job->SetStatus(success ? DONE : ERROR);
+    if (fileOpen) stream.close();
+    return job;
+  };
+  if (shots == 0) return finish(false);
+
+  // The first execution, on the calling thread: the result keeps its circuit and engine.
+  const std::string t0 = GetTimestampText();
+  Execution first;
+  try {
+    first = program.Execute(0, settings, false);
+  } catch (const std::exception&) {
+    throw RunTimeError("Error executing the circuit");
+  }
+  storage.Store(first.outcome.bits, first.outcome.amplitude);
+  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
+  result->KeepCircuit(kept);
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
+  uint64_t peakMemory = first.peakMemory;
+  result->SetPeakMemory(peakMemory);
+  if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
+  if (shots == 1) return finish(true);
+
+  if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
+    return finish(RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage));
+  }
+  InterruptPoll poll(hooks.reader_interrupt);
+  for (uint64_t shot = 1; shot < shots; ++shot) {
+    poll.Poll();
+    try {
+      Execution execution = program.Execute(shot, settings, false);
+      storage.Store(execution.outcome.bits, execution.outcome.amplitude);
+      peakMemory = std::max(peakMemory, execution.peakMemory);
+      result->SetPeakMemory(peakMemory);
+    } catch (const std::exception&) {
+      return finish(false);
+    }
+  }
+  return finish(true);
+}
+
+void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
+                           std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
+                           const FileRunHooks& hooks, std::atomic<bool>& stop,
+                           std::promise<ProgramShotData>& promise) {
+  try {
+    const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop};
+    ProgramShotData data;
+    for (uint64_t shot = first; shot < first + count; ++shot) {
+      Execution execution = program.Execute(shot, settings, true);
+      data.bits.push_back(std::move(execution.outcome.bits));
+      data.amplitudes.push_back(execution.outcome.amplitude);
+    }
+    promise.set_value(std::move(data));
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+  }
+}
+
+}  // namespace zentrix

@@ -1,0 +1,102 @@
+#include "backend/mid_circuit_run.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include "backend/core_engine.hpp"
+#include "backend/shot_storage.hpp"
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "circuit/run_preparation.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
+#include "foundation/performance_mode.hpp"
+#include "foundation/text_formatting.hpp"
+#include "foundation/thread_counts.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr uint64_t kThresholdForZero = 64;
+
+void ApplyThreadCount(RunSettings& settings, int64_t hw) {
+  uint64_t count = settings.worker_threads;
+  if (hw >= 2) count = std::min<uint64_t>(count, static_cast<uint64_t>(hw - 2));
+  settings.parallel_shots = count > 1;
+  settings.worker_threads = std::max<uint64_t>(count, 1);
+}
+
+// The circuit's own record, or a new one it will own from now on.
+std::shared_ptr<CoreEngine> EngineOf(QuantumCircuit& circuit, const RunSettings& settings,
+                                     const EngineMaker& makeEngine) {
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(circuit.restored_engine)) return record;
+  std::shared_ptr<CoreEngine> record;
+  try {
+    record = MakeCoreEngine(EngineRequest::For(circuit), settings, makeEngine);
+  } catch (const std::exception&) {
+    throw RunTimeError("Unable to create core");
+  }
+  circuit.restored_engine = record;
+  circuit.AttachEngine(record);
+  return record;
+}
+
+}  // namespace
+
+EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads)
+    : makeEngine_(std::move(makeEngine)), hardwareThreads_(hardwareThreads) {}
+
+MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
+                                                             uint64_t shotIndex, RunSettings& settings,
+                                                             const std::string& dataFile) {
+  ApplyThreadCount(settings, hardwareThreads_ < 0 ? HardwareThreadCount() : hardwareThreads_);
+  circuit.shots = 1;
+  const auto mode = PerformanceModeFromName(UpperCase(settings.performance_name));
+  if (!mode) {
+    throw RunTimeError(
+        "Invalid input for \"performance\". Try one of - \"HighestEfficiency\", \"BalancedAccuracy\", "
+        "\"HighestAccuracy\", or , \"Automatic\".");
+  }
+  settings.guide.clear();
+  settings.guide_enabled = false;
+  const uint64_t threshold = settings.threshold == 0 ? kThresholdForZero : static_cast<uint64_t>(settings.threshold);
+  SetPerformanceMode(circuit, *mode, threshold);
+  FindTerminalMeasurements(circuit);
+  for (const auto& instruction : circuit.instruction_list) {
+    if (!instruction->param_names.empty()) {
+      throw RunTimeError(
+          "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
+          "executing.");
+    }
+  }
+  settings.sync = true;
+  circuit.asynchronous_run = false;
+
+  std::shared_ptr<CoreEngine> record = EngineOf(circuit, settings, makeEngine_);
+  std::unique_lock<std::mutex> hold = record->LockForUse();
+  record->UseRunSettings(settings);
+  record->Engine().shotNumber = shotIndex;
+  record->job.reset();
+  record->result.reset();
+
+  // Only opened and closed here: the shot's line is written by the run that owns the shot.
+  std::ofstream stream;
+  const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
+  if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
+  const ShotOutcome outcome = record->RunCircuit(circuit, settings.generate_amplitude && fileOpen,
+                                                 static_cast<int64_t>(first), static_cast<int64_t>(end));
+  if (fileOpen) {
+    try {
+      stream.close();
+    } catch (const std::exception& error) {
+      throw RunTimeError(std::string("Error Writing to file :") + error.what());
+    }
+  }
+  MidCircuitRunOutcome result;
+  result.bits.assign(outcome.bits.rbegin(), outcome.bits.rend());
+  result.amplitude = outcome.amplitude;
+  return result;
+}
+
+}  // namespace zentrix

@@ -1,0 +1,242 @@
+// The backend's mid-circuit run over a recording engine: slices of one circuit
+// on one engine, the settings it takes from the reader's snapshot, its refusals
+// and its measurement data file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backend/core_engine.hpp"
+#include "backend/mid_circuit_run.hpp"
+#include "backend_test_support.hpp"
+#include "program_run_support.hpp"
+#include "qasm/openqasm.hpp"
+#include "qasm/program_bits.hpp"
+#include "circuit/instruction.hpp"
+#include "foundation/exceptions.hpp"
+
+namespace zentrix {
+namespace {
+
+using testing::BackendRunSettings;
+using testing::MakeTestCircuit;
+using testing::PrintCapture;
+using testing::RecordingEngine;
+using Calls = std::vector<std::string>;
+
+// Engines made through the seam, kept visible to the test.
+struct RecordingMaker {
+  std::shared_ptr<std::vector<RecordingEngine*>> made = std::make_shared<std::vector<RecordingEngine*>>();
+  std::function<long(size_t, uint64_t)> measureRule;
+
+  EngineMaker Maker() const {
+    return [made = made, rule = measureRule](EngineKind, size_t qubits, size_t clbits, double, const RunSettings&) {
+      auto engine = std::make_unique<RecordingEngine>(qubits, clbits);
+      engine->measureRule = rule;
+      made->push_back(engine.get());
+      return std::unique_ptr<EngineClass>(std::move(engine));
+    };
+  }
+};
+
+RunSettings ReaderSettings() {
+  RunSettings settings = BackendRunSettings();
+  settings.performance_name = "AUTOMATIC";
+  settings.threshold = 64;
+  return settings;
+}
+
+TEST(MidCircuitRun, TwoRunsOfOneShotExecuteDisjointSlicesOnOneEngine) {
+  RecordingMaker maker;
+  maker.measureRule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
+  EngineMidCircuitRunner runner(maker.Maker(), 8);
+  auto circuit = MakeTestCircuit(2, 2);
+  RunSettings settings = ReaderSettings();
+  circuit->x(0);
+  circuit->measure(0, 0);
+  const MidCircuitRunOutcome first = runner.RunInstructions(*circuit, 0, 2, 5, settings, "");
+  circuit->x(1);
+  circuit->measure(1, 1);
+  const MidCircuitRunOutcome second = runner.RunInstructions(*circuit, 2, 4, 5, settings, "");
+
+  ASSERT_EQ(maker.made->size(), 1u);
+  const RecordingEngine& engine = *maker.made->front();
+  EXPECT_EQ(engine.CallsStartingWith("InitializeState").size(), 1u);
+  EXPECT_EQ(engine.CallsStartingWith("ApplyX"), (Calls{"ApplyX(0)", "ApplyX(1)"}));
+  EXPECT_EQ(engine.CallsStartingWith("Measurequbits"), (Calls{"Measurequbits([0],[0])", "Measurequbits([1],[1])"}));
+  EXPECT_EQ(engine.shotNumber, 5u);
+  // Character i is classical bit i.
+  EXPECT_EQ(first.bits, "10");
+  EXPECT_EQ(second.bits, "10");
+  // The circuit owns its record; a later backend run of it still gets a fresh engine.
+  EXPECT_TRUE(circuit->restored_engine);
+  EXPECT_EQ(circuit->LockAttachedEngine(), circuit->restored_engine);
+  EXPECT_FALSE(circuit->restored_state);
+}
+
+TEST(MidCircuitRun, ThePerformanceNameAndThresholdOfTheSnapshotSetTheBondCap) {
+  struct Case {
+    std::string name;
+    int64_t threshold;
+    uint64_t cap;
+  };
+  for (const Case& c : {Case{"custom", 0, 64}, Case{"Custom", 100, 100}, Case{"fixed_256", 0, 256}}) {
+    RecordingMaker maker;
+    EngineMidCircuitRunner runner(maker.Maker(), 8);
+    auto circuit = MakeTestCircuit(2, 2);
+    circuit->measure(0, 0);
+    RunSettings settings = ReaderSettings();
+    settings.performance_name = c.name;
+    settings.threshold = c.threshold;
+    runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
+    EXPECT_EQ(circuit->max_bond_dimension, c.cap) << c.name;
+  }
+
+  RecordingMaker maker;
+  EngineMidCircuitRunner runner(maker.Maker(), 8);
+  auto circuit = MakeTestCircuit(2, 2);
+  circuit->measure(0, 0);
+  RunSettings settings = ReaderSettings();
+  settings.performance_name = "Fastest";
+  try {
+    runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
+    FAIL() << "an unknown performance name ran";
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Invalid input for \"performance\". Try one of - \"HighestEfficiency\", \"BalancedAccuracy\", "
+                 "\"HighestAccuracy\", or , \"Automatic\".");
+  }
+  EXPECT_TRUE(maker.made->empty());
+}
+
+TEST(MidCircuitRun, AdjustsOnlyTheReadersSnapshot) {
+  const RunSettings before = ProcessRunSettings().Snapshot();
+  struct Case {
+    uint64_t workers;
+    int64_t hw;
+    uint64_t expectedWorkers;
+    bool parallel;
+  };
+  for (const Case& c : {Case{10, 8, 6, true}, Case{10, 3, 1, false}, Case{4, 1, 4, true}, Case{0, 8, 1, false}}) {
+    RecordingMaker maker;
+    EngineMidCircuitRunner runner(maker.Maker(), c.hw);
+    auto circuit = MakeTestCircuit(2, 2);
+    circuit->measure(0, 0);
+    RunSettings settings = ReaderSettings();
+    settings.worker_threads = c.workers;
+    settings.sync = false;
+    settings.guide = {"01"};
+    settings.guide_enabled = true;
+    runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
+    EXPECT_EQ(settings.worker_threads, c.expectedWorkers) << c.workers << " on " << c.hw;
+    EXPECT_EQ(settings.parallel_shots, c.parallel) << c.workers << " on " << c.hw;
+    EXPECT_TRUE(settings.sync);
+    EXPECT_TRUE(settings.guide.empty());
+    EXPECT_FALSE(settings.guide_enabled);
+    EXPECT_EQ(circuit->shots, 1u);
+    EXPECT_FALSE(circuit->asynchronous_run);
+  }
+  const RunSettings after = ProcessRunSettings().Snapshot();
+  EXPECT_EQ(after.sync, before.sync);
+  EXPECT_EQ(after.guide, before.guide);
+  EXPECT_EQ(after.worker_threads, before.worker_threads);
+}
+
+TEST(MidCircuitRun, RefusesParametersAndAFailedEngine) {
+  RecordingMaker maker;
+  EngineMidCircuitRunner runner(maker.Maker(), 8);
+  auto circuit = MakeTestCircuit(2, 2);
+  circuit->measure(0, 0);
+  circuit->instruction_list.front()->param_names = {"theta"};
+  RunSettings settings = ReaderSettings();
+  EXPECT_THROW(
+      {
+        try {
+          runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
+        } catch (const RunTimeError& error) {
+          EXPECT_STREQ(error.what(),
+                       "This quantum circuit is parameterized. Assign values to the parameters using "
+                       "'assign_parameters' before executing.");
+          throw;
+        }
+      },
+      RunTimeError);
+
+  EngineMidCircuitRunner failing(
+      [](EngineKind, size_t, size_t, double, const RunSettings&) -> std::unique_ptr<EngineClass> {
+        throw std::bad_alloc();
+      },
+      8);
+  auto other = MakeTestCircuit(2, 2);
+  other->measure(0, 0);
+  try {
+    failing.RunInstructions(*other, 0, 1, 1, settings, "");
+    FAIL() << "ran without an engine";
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(), "Unable to create core");
+  }
+  EXPECT_FALSE(other->restored_engine);
+}
+
+TEST(MidCircuitRun, TheDataFileIsOnlyOpenedAndAFailureToOpenIsReportedUnlessQuiet) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zentrix_mid_run_file";
+  std::filesystem::remove_all(folder);
+  const std::string made = (folder / "new" / "bits.txt").string();
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "plain") << "x";
+  const std::string impossible = (folder / "plain" / "bits.txt").string();
+
+  struct Case {
+    std::string file;
+    bool quiet;
+    bool reported;
+  };
+  for (const Case& c : {Case{"", false, false}, Case{made, false, false}, Case{impossible, false, true},
+                        Case{impossible, true, false}}) {
+    PrintCapture capture;
+    RecordingMaker maker;
+    EngineMidCircuitRunner runner(maker.Maker(), 8);
+    auto circuit = MakeTestCircuit(2, 2);
+    circuit->measure(0, 0);
+    RunSettings settings = ReaderSettings();
+    settings.quiet = c.quiet;
+    settings.generate_amplitude = true;
+    runner.RunInstructions(*circuit, 0, 1, 1, settings, c.file);
+    const bool reported = PrintCapture::Text().find("Error opening file.\n") != std::string::npos;
+    EXPECT_EQ(reported, c.reported) << c.file;
+    // The amplitude is asked for only when the file is open.
+    EXPECT_EQ(maker.made->front()->CallsStartingWith("GetAmplitude").size(), c.file == made ? 1u : 0u) << c.file;
+  }
+  EXPECT_TRUE(std::filesystem::exists(made));
+  EXPECT_EQ(std::filesystem::file_size(made), 0u);
+  std::filesystem::remove_all(folder);
+}
+
+TEST(MidCircuitRun, AnInnerBitVariableOfTheRegistersNameLeavesTheGlobalOneItsOutcome) {
+  testing::ProgramFolder folder("mid_run_inner_bit");
+  const std::string file = folder.Write("inner.qasm", R"(OPENQASM 3;
+qubit[2] q;
+bit c;
+bit d;
+x q[0];
+c = measure q[0];
+{
+  bit c;
+  d = measure q[1];
+  print(d);
+}
+)");
+  OpenQASM reader(ReaderSettings());
+  reader.quiet = true;
+  auto runner = std::make_shared<EngineMidCircuitRunner>(MakeEngine, 8);
+  auto circuit = reader.LoadFileForRun(runner, ReaderSettings(), file, "", "", "", 0.0, 1);
+  // c (global) measured 1 before the block, d 0 inside it: the bits read d c.
+  EXPECT_EQ(ClassicalRegisterToBitString(reader, circuit.get()).bits, "01");
+}
+
+}  // namespace
+}  // namespace zentrix

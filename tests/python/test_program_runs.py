@@ -1,0 +1,227 @@
+"""OpenQASM files run through BackendV2.run: OpenQASM 2.0 and measurement-free
+OpenQASM 3 files as circuits, programs that read measured values shot by shot,
+and circuits that carry their OpenQASM 3 program."""
+import math
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+from scipy import stats
+
+import ZentrixLib as zx
+
+# Five standard deviations: a false alarm about once in 3.5 million runs.
+FALSE_ALARM = 5.7e-7
+
+E83 = ("Error E83: This circuit can't be run using the 'OpenQASM.load' or 'OpenQASM.loads' methods or using "
+       "'QuantumCircuit.from_qasm_file' or 'QuantumCircuit.from_qasm_str' methods. Use 'BackendV2:run' instead.")
+
+# q[1] follows the value measured on q[0]; q[0] first turned by theta.
+FOLLOWER = """OPENQASM 3;
+include "stdgates.inc";
+input float[64] theta;
+qubit[2] q;
+bit b;
+output bit[2] res;
+rx(theta) q[0];
+b = measure q[0];
+float[64] f = b;
+rx(f * pi) q[1];
+res[0] = measure q[0];
+res[1] = measure q[1];
+"""
+
+# An output register beside another register: counts show the output register only.
+OUTPUT_AND_OTHER = """OPENQASM 3;
+include "stdgates.inc";
+qubit[2] q;
+output bit[2] o;
+bit[2] other;
+h q[0];
+ry(1.2) q[1];
+o[0] = measure q[0];
+o[1] = measure q[1];
+other = measure q;
+"""
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zx.ZentrixProvider().get_backend("cedar_zentrix")
+
+
+@pytest.fixture
+def write(tmp_path):
+    def writer(name, text):
+        path = tmp_path / name
+        path.write_text(text)
+        return str(path)
+    return writer
+
+
+def theta_input(theta):
+    return [{"param": "theta", "values": [repr(theta)]}]
+
+
+def binomial_pvalue(successes, trials, p):
+    return stats.binomtest(successes, trials, p).pvalue
+
+
+@pytest.mark.parametrize("shots", [50, 400])
+def test_a_program_reading_measured_values_runs_shot_by_shot(backend, write, shots):
+    theta = 1.1
+    path = write("follower.qasm", FOLLOWER)
+    job = backend.run(path, shots=shots, inputs=theta_input(theta))
+    assert job.status() == zx.JobStatus.DONE
+    counts = job.result().get_counts()
+    assert set(counts) <= {"00", "11"} and sum(counts.values()) == shots
+    assert binomial_pvalue(counts.get("11", 0), shots, math.sin(theta / 2) ** 2) > FALSE_ALARM
+
+
+def test_sequential_and_worker_runs_share_the_distribution(backend, write):
+    path = write("follower.qasm", FOLLOWER)
+    sequential = backend.run(path, shots=400, max_threads=1, inputs=theta_input(2.0)).result().get_counts()
+    spread = backend.run(path, shots=400, inputs=theta_input(2.0)).result().get_counts()
+    table = [[sequential.get(k, 0) for k in ("00", "11")], [spread.get(k, 0) for k in ("00", "11")]]
+    assert stats.chi2_contingency(table)[1] > FALSE_ALARM
+
+
+def test_every_execution_gets_the_global_phase_option(backend, write):
+    # Deterministic: q[0] is 1, so q[1] is turned by rx(pi) = -iX, and the result keeps the first execution.
+    path = write("certain.qasm", FOLLOWER.replace("rx(theta) q[0];", "x q[0];"))
+    phase = 0.7
+    result = backend.run(path, shots=3, global_phase=phase, precision="double", inputs=theta_input(0.0)).result()
+    assert result.get_counts() == {"11": 3}
+    expected = np.zeros(4, dtype=complex)
+    expected[3] = -1j * np.exp(1j * phase)
+    assert np.allclose(result.get_statevector(), expected, atol=1e-12)
+
+
+def test_load_refuses_a_program_that_reads_measured_values(write, capsys):
+    path = write("follower.qasm", FOLLOWER)
+    with pytest.raises(RuntimeError) as error:
+        zx.OpenQASM().load(path, inputs=theta_input(0.5))
+    assert str(error.value) == "Error importing OpenQASM 3 source file."
+    report = capsys.readouterr().out
+    assert report.startswith(E83 + f" in line: 9 at character position: 16 in the file {path}\n")
+
+
+def test_an_openqasm2_file_runs_as_a_circuit(backend, write):
+    path = write("bell2.qasm", 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\n'
+                               "h q[0];\ncx q[0],q[1];\nmeasure q -> c;\n")
+    job = backend.run(path, shots=200)
+    assert job.status() == zx.JobStatus.DONE
+    counts = job.result().get_counts()
+    assert set(counts) <= {"00", "11"} and sum(counts.values()) == 200
+    assert binomial_pvalue(counts.get("11", 0), 200, 0.5) > FALSE_ALARM
+
+
+def test_a_measurement_free_openqasm3_file_runs_as_a_circuit(backend, write):
+    path = write("bell3.qasm", 'OPENQASM 3;\ninclude "stdgates.inc";\nqubit[2] q;\nh q[0];\ncx q[0], q[1];\n')
+    result = backend.run(path, precision="double").result()
+    expected = np.array([1, 0, 0, 1]) / math.sqrt(2)
+    assert np.allclose(result.get_statevector(), expected, atol=1e-12)
+
+
+@pytest.mark.parametrize("text, refusal", [
+    ("OPENQASM 3;\nqubit[2] q;\nh q[0]\ncx q[0], q[1];\n", "Error loading OpenQASM file: "),
+    ('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\nh q[5];\n', "Error loading QASM2 file: "),
+])
+def test_a_file_that_does_not_read_prints_the_readers_report_and_is_refused(backend, write, capsys, text, refusal):
+    path = write("broken.qasm", text)
+    with pytest.raises(RuntimeError) as error:
+        backend.run(path)
+    assert str(error.value) == refusal + path + "\n"
+    assert "Error" in capsys.readouterr().out
+
+
+def test_file_names_that_name_no_program(backend, tmp_path):
+    with pytest.raises(RuntimeError) as error:
+        backend.run("")
+    assert str(error.value) == "Invalid file name passed for qasm_file.\n"
+    with pytest.raises(RuntimeError):
+        backend.run(str(tmp_path / "missing.qasm"))
+
+
+def test_a_program_run_with_zero_shots_ends_in_error(backend, write):
+    job = backend.run(write("follower.qasm", FOLLOWER), shots=0, inputs=theta_input(1.0))
+    assert job.status() == zx.JobStatus.ERROR
+    assert job.result().get_memory() == []
+
+
+def test_a_program_run_appends_its_shots_to_the_data_file(backend, write, tmp_path):
+    data = tmp_path / "new" / "folder" / "bits.txt"
+    job = backend.run(write("follower.qasm", FOLLOWER), shots=150, file=str(data), inputs=theta_input(1.0))
+    lines = data.read_text().splitlines()
+    assert len(lines) == 150 and set(lines) <= {"00", "11"}
+    assert sorted(lines) == sorted(job.result().get_memory())
+
+
+def output_distribution(counts):
+    # P(o[0]) = 1/2 and P(o[1]) = sin^2(0.6), independent.
+    p1 = math.sin(0.6) ** 2
+    return {"00": 0.5 * (1 - p1), "01": 0.5 * (1 - p1), "10": 0.5 * p1, "11": 0.5 * p1}
+
+
+def assert_output_counts(counts, shots):
+    expected = output_distribution(counts)
+    assert set(counts) <= set(expected) and sum(counts.values()) == shots
+    observed = [counts.get(k, 0) for k in sorted(expected)]
+    assert stats.chisquare(observed, [shots * expected[k] for k in sorted(expected)])[1] > FALSE_ALARM
+
+
+@pytest.mark.parametrize("shots", [50, 400])
+def test_a_circuit_from_qasm_str_counts_its_output_register(backend, shots):
+    circuit = zx.QuantumCircuit.from_qasm_str(OUTPUT_AND_OTHER)
+    assert_output_counts(backend.run(circuit, shots=shots).result().get_counts(), shots)
+
+
+@pytest.mark.parametrize("shots", [50, 400])
+def test_the_openqasm_option_pairs_a_circuit_with_its_reader(backend, shots):
+    reader = zx.OpenQASM()
+    circuit = reader.loads(OUTPUT_AND_OTHER)
+    assert_output_counts(backend.run(circuit, shots=shots, OpenQASM=reader).result().get_counts(), shots)
+
+
+def test_an_asynchronous_run_keeps_its_program_while_the_reader_loads_another(backend):
+    reader = zx.OpenQASM()
+    circuit = reader.loads(OUTPUT_AND_OTHER)
+    job = backend.run(circuit, shots=400, OpenQASM=reader, mode="async")
+    for _ in range(20):
+        reader.loads("OPENQASM 3;\nqubit q;\noutput bit zz;\nx q;\nzz = measure q;\n")
+    job.wait_for_final_state(wait=0.01)
+    assert job.status() == zx.JobStatus.DONE
+    assert_output_counts(job.result().get_counts(), 400)
+
+
+def test_prints_come_back_after_a_parallel_program_run(backend, write, capsys):
+    backend.run(write("follower.qasm", FOLLOWER), shots=300, inputs=theta_input(1.0))
+    printing = write("print.qasm", 'OPENQASM 3;\ninclude "stdgates.inc";\nqubit q;\nprint("hello");\n')
+    capsys.readouterr()
+    zx.OpenQASM().load(printing)
+    assert "hello" in capsys.readouterr().out
+    zx.OpenQASM().loads('OPENQASM 3;\ninclude "stdgates.inc";\nqubit q;\nprint("again");\n')
+    assert "again" in capsys.readouterr().out
+
+
+@pytest.mark.parametrize("max_threads", [1, 10])
+def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_threads):
+    path = write("follower.qasm", FOLLOWER)
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zx
+        backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+        inputs = [{{"param": "theta", "values": ["1.0"]}}]
+        threading.Timer(0.5, _thread.interrupt_main).start()
+        start = time.monotonic()
+        try:
+            backend.run({path!r}, shots=10 ** 7, max_threads={max_threads}, inputs=inputs)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - start < 2.0)
+        print(sum(backend.run({path!r}, shots=20, inputs=inputs).result().get_counts().values()))
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
