@@ -4,10 +4,13 @@ add_library(zentrix_flags INTERFACE)
 # Eigen's own OpenMP team inside each matrix product is left out: at the sizes of a
 # pair it gained little beside the decomposition and, with other processes on the
 # cores, cost more than one thread (the split of the work never changes a result).
+# pybind11's cast errors name the Python type ("Unable to cast Python instance of
+# type ..."); defined here so that every unit including pybind11 agrees on it.
 target_compile_definitions(zentrix_flags INTERFACE
   EIGEN_MAX_ALIGN_BYTES=64
   EIGEN_MAX_STATIC_ALIGN_BYTES=64
-  EIGEN_DONT_PARALLELIZE)
+  EIGEN_DONT_PARALLELIZE
+  PYBIND11_DETAILED_ERROR_MESSAGES)
 set(ZENTRIX_HOST_ARCH_FLAGS -mavx2 -mfma -ffp-contract=off)
 list(JOIN ZENTRIX_HOST_ARCH_FLAGS "," _zentrix_host_flags_joined)
 target_compile_options(zentrix_flags INTERFACE

@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/typing.h>
 
 #include <algorithm>
 #include <memory>
@@ -24,10 +25,13 @@ namespace {
 
 using BitList = std::vector<int64_t>;
 
-// A derived circuit handed to Python, or None when the operation worked in place.
-py::object CircuitOrNone(std::unique_ptr<QuantumCircuit> circuit) {
-  if (!circuit) return py::none();
-  return py::cast(std::move(circuit));
+// A derived circuit handed to Python, or None when the operation worked in place;
+// help() shows the result as the circuit class or None.
+using OptionalCircuit = py::typing::Optional<QuantumCircuit>;
+
+OptionalCircuit CircuitOrNone(std::unique_ptr<QuantumCircuit> circuit) {
+  if (!circuit) return OptionalCircuit(py::none());
+  return OptionalCircuit(py::cast(std::move(circuit)));
 }
 
 // The first argument that is a register decides; anything else is passed over.

@@ -1,5 +1,8 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <optional>
 
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
@@ -31,12 +34,14 @@ void RegisterJobClass(py::module_& m) {
       .def("in_final_state", &JobV1::InFinalState, "Checks whether the job is in its final state of execution")
       .def(
           "wait_for_final_state",
-          [](const std::shared_ptr<JobV1>& self, double timeout, double wait, const py::object& callback) {
-            // The callback is held only for the duration of the call.
+          [](const std::shared_ptr<JobV1>& self, double timeout, double wait,
+             const std::optional<py::function>& callback) {
+            // The callback is held only for the duration of the call; anything
+            // but a callable or None is refused before the wait begins.
             py::object job = py::cast(self);
             std::function<void(JobStatus)> call;
-            if (!callback.is_none()) {
-              call = [&](JobStatus status) { callback(py::str(self->id), status, job); };
+            if (callback) {
+              call = [&](JobStatus status) { (*callback)(py::str(self->id), status, job); };
             }
             WaitForFinalState(*self, timeout, wait, call);
           },

@@ -23,7 +23,7 @@ void RegisterJobStatus(pybind11::module_& m);
 void RegisterRegisters(pybind11::module_& m);
 // Result (JobV1 comes just before it, Options after it).
 void RegisterResult(pybind11::module_& m);
-// qasm2 (OpenQASM joins it).
+// qasm2, then OpenQASM.
 void RegisterQasmReaders(pybind11::module_& m);
 // Gate and its 70 Python subclasses.
 void RegisterGateClasses(pybind11::module_& m);

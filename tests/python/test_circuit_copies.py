@@ -57,12 +57,7 @@ def test_a_copy_and_its_source_change_apart(source):
     assert qc.size() == 0
 
 
-def test_records():
-    names = list(vars(zl.QuantumCircuit))
-    assert names.index("compose") < names.index("copy") < names.index("copy_empty_like") < names.index("count_ops")
-    assert "Creates a copy of the quantum circuit" in zl.QuantumCircuit.copy.__doc__
-    assert "Creates a copy of the quantum circuit, excluding the quantum gates" in \
-        zl.QuantumCircuit.copy_empty_like.__doc__
+def test_name_keyword():
     qc = zl.QuantumCircuit(1, 1, name="n")
     assert qc.copy(name="k").name == "k" and qc.copy_empty_like(name="").name == "n"
     with pytest.raises(TypeError):

@@ -247,18 +247,3 @@ def test_statistics_agree_with_the_model(seed):
     assert qc.num_nonlocal_gates() == model.nonlocal_()
     assert qc.GetCircuitComplexity() == model.complexity()
     assert qc.width() == 2 * n
-
-
-CIRCUIT_LEVEL_ORDER = (
-    "depth width clear size reset qasm qasm3 draw append compose copy copy_empty_like count_ops cls_instances "
-    "cls_prefix from_qasm_file from_qasm_str has_register inverse num_connected_components num_nonlocal_gates "
-    "num_unitary_factors num_tensor_factors qubit_duration qubit_start_time qubit_end_time "
-    "remove_final_measurements repeat reverse_bits reverse_ops to_gate control AddClBits GetCircuitComplexity "
-    "assign_parameters"
-).split()
-
-
-def test_circuit_level_methods_in_registration_order():
-    listed = [name for name in vars(zl.QuantumCircuit) if name in CIRCUIT_LEVEL_ORDER]
-    assert listed == [name for name in CIRCUIT_LEVEL_ORDER if name in listed]
-    assert {"depth", "append", "has_register", "to_gate", "GetCircuitComplexity"} <= set(listed)

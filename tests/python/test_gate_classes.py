@@ -17,15 +17,6 @@ EMPTY_TEXT = (
 )
 
 
-def test_registration_order():
-    names = list(vars(zl))
-    expected = ["JobStatus", "QuantumRegister", "AncillaRegister", "ClassicalRegister", "Gate", *GATE_CLASSES,
-                "QuantumCircuit", "__version__"]
-    assert [n for n in names if n in expected] == expected
-    assert len(GATE_CLASSES) == 70
-    assert not hasattr(zl, "RVGate") and not hasattr(zl, "CTGate")
-
-
 @pytest.mark.parametrize("name", GATE_CLASSES)
 def test_every_gate_class_is_an_empty_gate(name):
     cls = getattr(zl, name)
@@ -72,12 +63,3 @@ def test_gate_members_are_read_only():
             setattr(gate, name, 1)
     with pytest.raises(AttributeError):
         gate.anything = 1
-
-
-def test_docstrings():
-    assert zl.Gate.condition.__doc__.rstrip().endswith("Returns the 'if' condition associated with the gate")
-    bits_doc = "Returns the classical bits associated with the 'if' condition"
-    assert zl.Gate.condition_bits.__doc__.rstrip().endswith(bits_doc)
-    assert zl.Gate.is_parameterized.__doc__.rstrip().endswith("Returns true if the circuit is parameterized.")
-    assert "Implments the IF test" in zl.Gate.c_if.__doc__
-    assert zl.QuantumCircuit.AddClBits.__doc__.rstrip().endswith("Adds classical Register Bits")

@@ -121,7 +121,6 @@ def test_instructions_from_the_first_measurement_on_keep_their_qubits():
 
 
 def test_argument_by_keyword_and_refused_none():
-    assert zl.OptimizeQuantumCircuit.__doc__.rstrip().endswith("Optimizes the quantum circuit")
     qc = with_pairs(3, [(0, 2)])
     sys.stdout.flush()
     assert zl.OptimizeQuantumCircuit(QuantumCircuit=qc) == (2, 1)

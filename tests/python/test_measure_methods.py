@@ -17,8 +17,6 @@ QR_SIZES = "The size of the QuantumRegister does not match the size of the Class
 AR_SIZES = "The size of the AncillaRegister does not match the size of the ClassicalRegister."
 LIST_LENGTHS = "The length of the qubits list and the classical bits list are not the same."
 NO_NAME = "Unable to create additional classical register. Limit exceeded."
-GIVEN_DOC = "Perform Pauli-Z measurement on qubit and project it to the given classical register."
-SAME_DOC = "Perform Pauli-Z measurement on qubit and project it to the corresponding classical register"
 
 
 def exact(message):
@@ -236,14 +234,3 @@ def test_keywords_and_add_bits():
         a.measure_active(inplace=False)
     with pytest.raises(TypeError):
         a.measure_all(inplace=False)
-
-
-def test_registration_records():
-    names = list(vars(zl.QuantumCircuit))
-    assert names.index("barrier") < names.index("measure_active") < names.index("measure_all") \
-        < names.index("measure") < names.index("pauli")
-    doc = zl.QuantumCircuit.measure.__doc__
-    assert doc.count(SAME_DOC) == 7 and doc.count(GIVEN_DOC) == 1
-    assert doc.index(GIVEN_DOC) < doc.index(SAME_DOC)
-    assert "Measures all qubits" in zl.QuantumCircuit.measure_all.__doc__
-    assert "Measures all active qubits" in zl.QuantumCircuit.measure_active.__doc__

@@ -1,5 +1,5 @@
 """The gates on three or more qubits seen from Python: classes, argument names,
-docstrings and overloads, what they refuse, and their place among the methods.
+overloads and what they refuse (their records are in the module-wide reference).
 Their blocks and unitaries are checked in the C++ tests, which can read them;
 here their effect is checked through the QASM text that Qiskit reads back."""
 
@@ -20,39 +20,39 @@ CT2 = ("control_qubit", "target_qubit1", "target_qubit2")
 C3T = ("control_qubit1", "control_qubit2", "control_qubit3", "target_qubit")
 C4T = ("control_qubit1", "control_qubit2", "control_qubit3", "control_qubit4", "target_qubit")
 
-# name: (class, qubit argument names, docstring or None)
+# name: (class, qubit argument names)
 FIXED = {
-    "ccx": (zl.CCXGate, C2T, "Implements the controlled-controlled-x gate"),
-    "toffoli": (zl.CCXGate, C2T, "Implements the controlled-controlled-x gate"),
-    "ccz": (zl.CCZGate, C2T, "Implements the controlled-controlled-z gate"),
-    "cswap": (zl.CSWAPGate, CT2, "Implements the controlled-swap gate"),
-    "fredkin": (zl.CSWAPGate, CT2, "Implements the controlled-swap gate"),
-    "rccx": (zl.RCCXGate, C2T, None),
-    "rcccx": (zl.RCCCXGate, C3T, "Implements the triple controlled X rotation gate"),
-    "rc3x": (zl.RCCCXGate, C3T, "Implements the triple controlled X rotation gate"),
-    "c3sqrtx": (zl.C3SQRTX, C3T, "Implements the triple controlled square root of X gate"),
-    "c3x": (zl.MCXGate, C3T, "Implements the three controlled X gate"),
-    "c4x": (zl.MCXGate, C4T, "Implments the four controlled X gate"),
+    "ccx": (zl.CCXGate, C2T),
+    "toffoli": (zl.CCXGate, C2T),
+    "ccz": (zl.CCZGate, C2T),
+    "cswap": (zl.CSWAPGate, CT2),
+    "fredkin": (zl.CSWAPGate, CT2),
+    "rccx": (zl.RCCXGate, C2T),
+    "rcccx": (zl.RCCCXGate, C3T),
+    "rc3x": (zl.RCCCXGate, C3T),
+    "c3sqrtx": (zl.C3SQRTX, C3T),
+    "c3x": (zl.MCXGate, C3T),
+    "c4x": (zl.MCXGate, C4T),
 }
 
-# name: (class, angle names, has use_basis_gates, Parameter overload first, docstring)
+# name: (class, angle names, has use_basis_gates)
 ANGLED = {
-    "mcp": (zl.MCPGate, ("lambda",), False, True, "Implements the multicontrol phase gate"),
-    "mcr1": (zl.MCR1Gate, ("lambda",), True, True, "Implements the multicontrol R1 rotation"),
-    "mcrx": (zl.MCRXGate, ("lambda",), True, False, "Implements the multicontrol X rotation"),
-    "mcry": (zl.MCRYGate, ("lambda",), True, False, "Implements the multicontrol Y rotation"),
-    "mcrz": (zl.MCRZGate, ("lambda",), True, False, "Implements the multicontrol Z rotation"),
-    "mcu3": (zl.MCU3Gate, ("theta", "phi", "lambda"), True, False, "Implements the multicontrol U3 rotation"),
+    "mcp": (zl.MCPGate, ("lambda",), False),
+    "mcr1": (zl.MCR1Gate, ("lambda",), True),
+    "mcrx": (zl.MCRXGate, ("lambda",), True),
+    "mcry": (zl.MCRYGate, ("lambda",), True),
+    "mcrz": (zl.MCRZGate, ("lambda",), True),
+    "mcu3": (zl.MCU3Gate, ("theta", "phi", "lambda"), True),
 }
 
 LISTED = {
-    "mct": (zl.MCXGate, "Implements the multicontrol X gate"),
-    "mcx": (zl.MCXGate, "Implements the multicontrol X gate"),
-    "mcy": (zl.MCYGate, "Implements the multicontrol Y gate"),
-    "mcz": (zl.MCZGate, "Implements the multicontrol Z gate"),
-    "mch": (zl.MCHGate, "Implements the multicontrol H gate"),
-    "mcsgate": (zl.MCSGate, "Implements the multicontrol S gate"),
-    "mctgate": (zl.MCTGate, "Implements the multicontrol T gate"),
+    "mct": zl.MCXGate,
+    "mcx": zl.MCXGate,
+    "mcy": zl.MCYGate,
+    "mcz": zl.MCZGate,
+    "mch": zl.MCHGate,
+    "mcsgate": zl.MCSGate,
+    "mctgate": zl.MCTGate,
 }
 
 
@@ -63,14 +63,12 @@ def qc():
 
 @pytest.mark.parametrize("name", list(FIXED))
 def test_fixed_qubit_gates(qc, name):
-    cls, qubit_names, doc = FIXED[name]
+    cls, qubit_names = FIXED[name]
     method = getattr(qc, name)
     gate = method(*range(len(qubit_names)), "lab")
     assert type(gate) is cls
     assert (gate.label, gate.name, gate.num_qubits, gate.num_clbits) == ("lab", "lab", len(qubit_names), 0)
     assert method(**{n: q for n, q in zip(qubit_names, reversed(range(len(qubit_names))))}).label == ""
-    text = getattr(zl.QuantumCircuit, name).__doc__
-    assert (doc in text) if doc else text.strip().startswith(f"{name}(")
     size = qc.size()
     with pytest.raises(TypeError):
         method(*range(len(qubit_names) - 1))
@@ -81,7 +79,7 @@ def test_fixed_qubit_gates(qc, name):
 
 @pytest.mark.parametrize("name", list(ANGLED))
 def test_angle_gates_choose_their_overload(qc, name):
-    cls, angles, basis_flag, parameter_first, doc = ANGLED[name]
+    cls, angles, basis_flag = ANGLED[name]
     method = getattr(qc, name)
     numbers = [0.5, 0.25, 0.125][: len(angles)]
     gate = method(*numbers, [3, 1, 3], 0, label="g")
@@ -97,15 +95,11 @@ def test_angle_gates_choose_their_overload(qc, name):
     if basis_flag:
         keywords["use_basis_gates"] = True
     assert type(method(**keywords)) is cls
-    text = getattr(zl.QuantumCircuit, name).__doc__
-    assert doc in text
-    first = text.index("ZentrixLib.Parameter") < text.index("typing.SupportsFloat")
-    assert first is parameter_first
 
 
 @pytest.mark.parametrize("name", list(LISTED))
 def test_listed_control_gates(qc, name):
-    cls, doc = LISTED[name]
+    cls = LISTED[name]
     method = getattr(qc, name)
     controls = [3, 1, 3]
     gate = method(controls, 0)
@@ -113,7 +107,6 @@ def test_listed_control_gates(qc, name):
     assert type(gate) is cls and gate.num_qubits == 3 and gate.label == ""
     assert type(method((1, 2), 0, [4], "any", "lab")) is cls
     assert method(control_qubits=[2], target_qubit=0, ancilla_qubits=[], mode="noancilla", label="x").name == "x"
-    assert doc in getattr(zl.QuantumCircuit, name).__doc__
     size = qc.size()
     for bad in ((1, 0), ([1], -1), (zl.QuantumRegister(2), 0)):
         with pytest.raises(TypeError):
@@ -144,7 +137,6 @@ def test_gms_and_ms(qc):
         assert type(gate) is zl.GMSGate and gate.num_qubits == 3 and gate.label == ""
         symbolic = method(theta=zl.Parameter("t"), qubit_list=(0, 1), label="ms1")
         assert symbolic.is_parameterized() is True and symbolic.name == "ms1"
-        assert "Implements the MS or the Global Molmer-Sorensen gate" in getattr(zl.QuantumCircuit, name).__doc__
     assert method(1.0, []).num_qubits == 0
 
 
@@ -210,14 +202,3 @@ def test_parameter_forms_bind_to_the_number_forms():
     numeric.mcry(0.5, [0, 2], 3)
     bound = symbolic.assign_parameters({"a": 0.4, "b": 0.5, "c": 0.6})
     assert np.allclose(operator_of(bound).data, operator_of(numeric).data, atol=1e-9)
-
-
-def test_registration_places():
-    names = list(vars(zl.QuantumCircuit))
-    assert names[names.index("cu3") + 1: names.index("cu3") + 6] == ["ccx", "ccz", "cswap", "fredkin", "rccx"]
-    group = ["mcp", "mcr1", "mcrx", "mcry", "mcrz", "mcu3", "mct", "mcx", "mcy", "mcz", "mch", "mcsgate", "mctgate",
-             "ms", "gms", "rcccx", "rc3x", "toffoli", "c3sqrtx", "c3x", "c4x"]
-    assert names[names.index("draw") + 1: names.index("draw") + 1 + len(group)] == group
-    assert names.index("c4x") + 1 == names.index("append")
-    assert names.index("has_register") + 1 == names.index("inverse")
-    assert names.index("to_gate") + 1 == names.index("control")

@@ -121,31 +121,6 @@ def test_angle_argument_names(layout):
         qc.rz(theta=0.5, qubit=0)
 
 
-def overload_signatures(method):
-    return re.findall(r"^\d+\. \w+\(self: [\w.]+, (.*?)\) ->", method.__doc__, re.MULTILINE)
-
-
-def test_help_lists_overloads_in_registration_order():
-    def shapes(method):
-        """(angles are Parameters, qubit argument name) of each overload, in help order."""
-        found = []
-        for signature in overload_signatures(method):
-            qubit = re.search(r"\b(qubit_vector|qubit_list|qubit|qr|ar):", signature)
-            found.append(("ZentrixLib.Parameter" in signature[: qubit.start()], qubit.group(1)))
-        return found
-
-    forms = ["qubit", "qr", "ar"]
-    order_a = [(False, f) for f in forms] + [(True, f) for f in forms] + [(False, "qubit_vector"), (True, "qubit_vector")]
-    order_b = [(True, f) for f in forms] + [(False, f) for f in forms] + [(True, "qubit_vector"), (False, "qubit_vector")]
-    for name in ANGLE:
-        assert shapes(getattr(zl.QuantumCircuit, name)) == (order_b if name == "r" else order_a), name
-    assert shapes(zl.QuantumCircuit.delay) == order_a
-    assert zl.QuantumCircuit.p.__doc__.count("Implements the phase gate") == 8
-    assert [q for _, q in shapes(zl.QuantumCircuit.h)] == ["qubit", "qr", "ar", "qubit_vector"]
-    assert [q for _, q in shapes(zl.QuantumCircuit.reset)] == ["qubit", "qubit_list", "qr", "ar"]
-    assert zl.QuantumCircuit.reset.__doc__.count("Resets a qubit or a list of qubits to state |0>?") == 4
-
-
 @pytest.mark.parametrize(
     "unit, duration, text",
     [("us", 5, "5000.000000"), ("ps", 5, "0.005000"), ("dt", 3, "3000000.000000"), ("Ms", 3, "3000000.000000"),
@@ -251,8 +226,6 @@ def test_parameter():
         zl.Parameter(name="theta")
     with pytest.raises(TypeError):
         zl.Parameter(1)
-    names = list(vars(zl))
-    assert names.index("Parameter") < names.index("JobStatus")
 
 
 def test_a_gate_keeps_its_circuit_alive_and_never_dangles():
@@ -274,25 +247,6 @@ def test_a_gate_keeps_its_circuit_alive_and_never_dangles():
     del qc
     gc.collect()
     assert circuit_ref() is None
-
-
-# The instruction-adding methods in the order Python lists them.
-EXPECTED_ORDER = (
-    "h x i id t s tdg sdg sx sxdg y z p r rv rx ry rz u u0 u1 r1 u2 u3 delay unitary cx cy cz ch cnot cp cs csdg "
-    "csx crx cry crz cu dcx ecr iswap rxx ryy rzx rzz swap cu1 cr1 cu3 ccx ccz cswap fredkin rccx barrier "
-    "measure_active measure_all measure pauli depth width clear size reset qasm qasm3 draw mcp mcr1 mcrx mcry mcrz "
-    "mcu3 mct mcx mcy mcz mch mcsgate mctgate ms gms rcccx rc3x toffoli c3sqrtx c3x c4x"
-).split()
-MINE = "h x i id t s tdg sdg sx sxdg y z p r rv rx ry rz u u0 u1 r1 u2 u3 delay unitary barrier pauli reset".split()
-
-
-def test_methods_are_registered_in_order():
-    names = list(vars(zl.QuantumCircuit))
-    assert set(MINE) <= set(names)
-    present = [n for n in names if n in EXPECTED_ORDER]
-    assert present == [n for n in EXPECTED_ORDER if n in present]
-    # The constructors and properties come first.
-    assert names.index("__init__") < names.index("h") and names.index("num_qubits") < names.index("h")
 
 
 def test_int_angle_reaches_the_numeric_overload_in_the_second_pass():

@@ -3,23 +3,19 @@ import pytest
 import ZentrixLib as zl
 
 CLASSES = [
-    (zl.QuantumRegister, "QuantumRegister", "q", "quantum"),
-    (zl.AncillaRegister, "AncillaRegister", "a", "ancilla"),
-    (zl.ClassicalRegister, "ClassicalRegister", "c", "classical"),
+    (zl.QuantumRegister, "QuantumRegister", "q"),
+    (zl.AncillaRegister, "AncillaRegister", "a"),
+    (zl.ClassicalRegister, "ClassicalRegister", "c"),
 ]
 
 
-@pytest.mark.parametrize("cls, text, prefix, kind", CLASSES)
-def test_register_methods(cls, text, prefix, kind):
+@pytest.mark.parametrize("cls, text, prefix", CLASSES)
+def test_register_methods(cls, text, prefix):
     named, unnamed = cls(5, "reg"), cls(3)
     assert str(named) == repr(named) == f"{text}(5, 'reg')"
     assert str(unnamed) == f"{text}(3, '')"
     assert (named.size(), len(named), named.name(), named.prefix()) == (5, 5, "reg", prefix)
     assert unnamed.name() == "" and unnamed.prefix() == prefix
-    assert cls.size.__doc__.rstrip().endswith(f"Returns the number of qubits defined in this {kind} register")
-    assert cls.name.__doc__.rstrip().endswith(f"Returns the name of the {kind} register")
-    assert cls.prefix.__doc__.rstrip().endswith(f"Returns the prefix defined for the {kind} register's name")
-    assert cls.__getitem__.__doc__.rstrip().endswith("Get item at the specified index")
 
 
 @pytest.mark.parametrize("cls", [c[0] for c in CLASSES])

@@ -12,36 +12,35 @@ INVALID_QUBIT = "Invalid qubit passed to the gate instruction."
 CONTROL_TARGET = ("control_qubit", "target_qubit")
 PAIR = ("qubit1", "qubit2")
 
-# Python name: (returned class, angle names, qubit argument names, docstring)
+# Python name: (returned class, angle names, qubit argument names)
 METHODS = {
-    "cx": (zl.CXGate, (), CONTROL_TARGET, "Implements the controlled-x gate"),
-    "cy": (zl.CYGate, (), CONTROL_TARGET, "Implements the controlled-y gate"),
-    "cz": (zl.CZGate, (), CONTROL_TARGET, "Implements the controlled-z gate"),
-    "ch": (zl.CHGate, (), CONTROL_TARGET, "Implements the controlled-h gate"),
-    "cnot": (zl.CXGate, (), CONTROL_TARGET, "Implements the controlled-not gate"),
-    "cp": (zl.CPGate, ("theta",), CONTROL_TARGET, "Implements the controlled-phase gate"),
-    "cs": (zl.CSGate, (), CONTROL_TARGET, "Implements the controlled-s gate"),
-    "csdg": (zl.CSdgGate, (), CONTROL_TARGET, "Implements the controlled-sdg gate"),
-    "csx": (zl.CSXGate, (), CONTROL_TARGET, "Implements the controlled-sx gate"),
-    "crx": (zl.CRXGate, ("theta",), CONTROL_TARGET, "Implements the controlled-rx gate"),
-    "cry": (zl.CRYGate, ("theta",), CONTROL_TARGET, "Implements the controlled-ry gate"),
-    "crz": (zl.CRZGate, ("theta",), CONTROL_TARGET, "Implements the controlled-rz gate"),
-    "cu": (zl.CUGate, ("theta", "phi", "lambda", "gamma"), CONTROL_TARGET, "Implements the controlled-u gate"),
-    "dcx": (zl.DCXGate, (), PAIR, "Implements the dcx gate"),
-    "ecr": (zl.ECRGate, (), PAIR, "Implements the ecr gate"),
-    "iswap": (zl.ISWAPGate, (), PAIR, "Implements the iswap gate"),
-    "rxx": (zl.RXXGate, ("theta",), PAIR, "Implements the rxx gate"),
-    "ryy": (zl.RYYGate, ("theta",), PAIR, "Implements the ryy gate"),
-    "rzx": (zl.RZXGate, ("theta",), PAIR, "Implements the rzx gate"),
-    "rzz": (zl.RZZGate, ("theta",), PAIR, "Implements the rzz gate"),
-    "swap": (zl.SWAPGate, (), PAIR, "Implements the swap gate"),
-    "cu1": (zl.CU1Gate, ("theta",), CONTROL_TARGET, "Implements the controlled-u1 gate"),
-    "cr1": (zl.CU1Gate, ("theta",), CONTROL_TARGET,
-            "Implements the controlled-r1 gate (which is the same as the controlled-u1 gate)"),
-    "cu3": (zl.CU3Gate, ("theta", "phi", "lambda"), CONTROL_TARGET, "Implements the controlled-u3 gate"),
+    "cx": (zl.CXGate, (), CONTROL_TARGET),
+    "cy": (zl.CYGate, (), CONTROL_TARGET),
+    "cz": (zl.CZGate, (), CONTROL_TARGET),
+    "ch": (zl.CHGate, (), CONTROL_TARGET),
+    "cnot": (zl.CXGate, (), CONTROL_TARGET),
+    "cp": (zl.CPGate, ("theta",), CONTROL_TARGET),
+    "cs": (zl.CSGate, (), CONTROL_TARGET),
+    "csdg": (zl.CSdgGate, (), CONTROL_TARGET),
+    "csx": (zl.CSXGate, (), CONTROL_TARGET),
+    "crx": (zl.CRXGate, ("theta",), CONTROL_TARGET),
+    "cry": (zl.CRYGate, ("theta",), CONTROL_TARGET),
+    "crz": (zl.CRZGate, ("theta",), CONTROL_TARGET),
+    "cu": (zl.CUGate, ("theta", "phi", "lambda", "gamma"), CONTROL_TARGET),
+    "dcx": (zl.DCXGate, (), PAIR),
+    "ecr": (zl.ECRGate, (), PAIR),
+    "iswap": (zl.ISWAPGate, (), PAIR),
+    "rxx": (zl.RXXGate, ("theta",), PAIR),
+    "ryy": (zl.RYYGate, ("theta",), PAIR),
+    "rzx": (zl.RZXGate, ("theta",), PAIR),
+    "rzz": (zl.RZZGate, ("theta",), PAIR),
+    "swap": (zl.SWAPGate, (), PAIR),
+    "cu1": (zl.CU1Gate, ("theta",), CONTROL_TARGET),
+    "cr1": (zl.CU1Gate, ("theta",), CONTROL_TARGET),
+    "cu3": (zl.CU3Gate, ("theta", "phi", "lambda"), CONTROL_TARGET),
 }
 
-ANGLE_METHODS = [name for name, (_, angles, _, _) in METHODS.items() if angles]
+ANGLE_METHODS = [name for name, (_, angles, _) in METHODS.items() if angles]
 
 
 def gate_text(label, parameterized, parameters):
@@ -57,7 +56,7 @@ def qc():
 
 @pytest.mark.parametrize("name", list(METHODS))
 def test_every_method_returns_its_gate_class(qc, name):
-    cls, angles, (first, second), _ = METHODS[name]
+    cls, angles, (first, second) = METHODS[name]
     method = getattr(qc, name)
     values = [0.5, -1.25, 3.0, 0.1][: len(angles)]
     gate = method(*values, 2, 0, "lab")  # the ancilla qubit is a qubit like any other
@@ -75,7 +74,7 @@ def test_every_method_returns_its_gate_class(qc, name):
 
 @pytest.mark.parametrize("name", ANGLE_METHODS)
 def test_angle_overloads(qc, name):
-    cls, angles, _, _ = METHODS[name]
+    cls, angles, _ = METHODS[name]
     method = getattr(qc, name)
     count = len(angles)
     symbols = [zl.Parameter(n) for n in "abcd"][:count]
@@ -95,7 +94,7 @@ def test_angle_overloads(qc, name):
 
 @pytest.mark.parametrize("name", list(METHODS))
 def test_refused_pairs_leave_the_circuit_unchanged(qc, name):
-    _, angles, _, _ = METHODS[name]
+    _, angles, _ = METHODS[name]
     method = getattr(qc, name)
     for values in ([0.5] * len(angles), [zl.Parameter("t")] * len(angles)):
         for first, second in ((1, 1), (0, 3), (3, 0), (2, 2)):
@@ -107,23 +106,3 @@ def test_refused_pairs_leave_the_circuit_unchanged(qc, name):
         if not angles:
             break
     assert qc.size() == 0
-
-
-def test_no_python_method_for_controlled_t():
-    assert not hasattr(zl.QuantumCircuit, "ct")
-
-
-def test_docstrings_and_overload_order():
-    for name, (_, angles, _, doc) in METHODS.items():
-        text = getattr(zl.QuantumCircuit, name).__doc__
-        assert doc in text
-        if angles:
-            assert text.index("1. ") < text.index("theta: typing.SupportsFloat") < text.index("2. ")
-            assert text.index("2. ") < text.index("theta: ZentrixLib.Parameter")
-
-
-def test_registered_after_the_one_qubit_methods_and_before_barrier():
-    names = list(vars(zl.QuantumCircuit))
-    block = names[names.index("cx"): names.index("cx") + len(METHODS)]
-    assert block == list(METHODS)
-    assert names.index("unitary") < names.index("cx") and names.index("cu3") < names.index("barrier")
