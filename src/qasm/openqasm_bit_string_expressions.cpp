@@ -10,6 +10,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
 BitArray Truth(bool value) { return BitArray{{static_cast<uint8_t>(value ? 1 : 0)}}; }

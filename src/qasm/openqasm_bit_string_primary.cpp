@@ -10,6 +10,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
 constexpr const char* kFunctionBinDatatype = "funcion not supported for bin datatype.\n";
 

@@ -12,6 +12,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
 constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 

@@ -14,6 +14,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 constexpr uint64_t kMaxArrayDimensions = 64;
 
 bool IsListPunctuation(const QASMToken& token) {

@@ -16,6 +16,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 constexpr int kMaxNameDraws = 100;
 
 std::vector<int64_t> AllPositions(uint64_t count) {

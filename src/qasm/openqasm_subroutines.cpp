@@ -19,6 +19,7 @@ namespace zentrix {
 namespace {
 
 using namespace qasm_code;
+
 // The dimension bound of array values.
 constexpr double kMaxDynamicDimensions = 64.0;
 constexpr int kMaxNameDraws = 64;
