@@ -289,11 +289,7 @@ std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOp
   SetPerformanceMode(circuit, mode, static_cast<uint64_t>(threshold));
   const RunThreads threads = RunThreadsFor(options.max_threads, HardwareThreadCount());
   ProcessRunSettings().Update([&](RunSettings& settings) {
-    settings.quiet = options.quiet;
-    settings.sync = options.sync;
-    settings.defaults = options.defaults;
-    settings.generate_amplitude = options.generate_amplitude;
-    settings.transfer_to_cpu = options.transfer_to_cpu;
+    CopyRunSwitches(options, settings);
     settings.performance_name = std::string(PerformanceModeName(mode));
     settings.threshold = threshold;
     settings.worker_threads = threads.worker_threads;
@@ -305,13 +301,7 @@ std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOp
   circuit.global_phase = options.global_phase;
   circuit.final_layout = LayoutForRun(circuit, options.final_layout);
   FindTerminalMeasurements(circuit);
-  for (const auto& instruction : circuit.instruction_list) {
-    if (!instruction->param_names.empty()) {
-      throw RunTimeError(
-          "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
-          "executing.");
-    }
-  }
+  RefuseUnassignedParameters(circuit);
   if (options.program) {
     circuit.qasm_program = options.program->GetLanguageName() == "OpenQASM 3" ? options.program : nullptr;
   }

@@ -177,11 +177,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
                                           const FileRunHooks& hooks) {
   if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
   ProcessRunSettings().Update([&](RunSettings& settings) {
-    settings.sync = options.sync;
-    settings.quiet = options.quiet;
-    settings.defaults = options.defaults;
-    settings.generate_amplitude = options.generate_amplitude;
-    settings.transfer_to_cpu = options.transfer_to_cpu;
+    CopyRunSwitches(options, settings);
     settings.guide = options.guide;
     settings.guide_enabled = !options.guide.empty();
   });
@@ -239,11 +235,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const RunThreads threads = RunThreadsFor(options.max_threads, hw);
   output_file = options.file;
   ProcessRunSettings().Update([&](RunSettings& settings) {
-    settings.sync = options.sync;
-    settings.quiet = options.quiet;
-    settings.defaults = options.defaults;
-    settings.generate_amplitude = options.generate_amplitude;
-    settings.transfer_to_cpu = options.transfer_to_cpu;
+    CopyRunSwitches(options, settings);
     settings.threshold = threshold;
     settings.performance_name = std::string(PerformanceModeName(static_cast<PerformanceMode>(options.performance)));
     settings.worker_threads = threads.worker_threads;

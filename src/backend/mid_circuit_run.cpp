@@ -63,13 +63,7 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   const uint64_t threshold = settings.threshold == 0 ? kThresholdForZero : static_cast<uint64_t>(settings.threshold);
   SetPerformanceMode(circuit, *mode, threshold);
   FindTerminalMeasurements(circuit);
-  for (const auto& instruction : circuit.instruction_list) {
-    if (!instruction->param_names.empty()) {
-      throw RunTimeError(
-          "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
-          "executing.");
-    }
-  }
+  RefuseUnassignedParameters(circuit);
   settings.sync = true;
   circuit.asynchronous_run = false;
 

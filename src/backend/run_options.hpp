@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/performance_mode.hpp"
+#include "foundation/run_settings.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_program_tables.hpp"
 
@@ -44,5 +45,14 @@ RunThreads RunThreadsFor(int64_t max_threads, int64_t hw);
 // Refuses a final layout that is not a permutation of 0..k-1 with k at most
 // the circuit's qubit total.
 void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t totalQubits);
+
+// The switches every form of run writes into the process-wide settings as given.
+inline void CopyRunSwitches(const RunOptions& options, RunSettings& settings) {
+  settings.sync = options.sync;
+  settings.quiet = options.quiet;
+  settings.defaults = options.defaults;
+  settings.generate_amplitude = options.generate_amplitude;
+  settings.transfer_to_cpu = options.transfer_to_cpu;
+}
 
 }  // namespace zentrix

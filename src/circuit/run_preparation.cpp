@@ -6,6 +6,7 @@
 
 #include "circuit/circuit_copy.hpp"
 #include "circuit/instruction.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
@@ -165,6 +166,16 @@ void ApplyFinalLayout(const QuantumCircuit& circuit, std::string& bits) {
   const std::string original = bits;
   for (int64_t i = 0; i < length; ++i) {
     if (source[static_cast<size_t>(i)] >= 0) bits[static_cast<size_t>(i)] = original[static_cast<size_t>(source[static_cast<size_t>(i)])];
+  }
+}
+
+void RefuseUnassignedParameters(const QuantumCircuit& circuit) {
+  for (const auto& instruction : circuit.instruction_list) {
+    if (!instruction->param_names.empty()) {
+      throw RunTimeError(
+          "This quantum circuit is parameterized. Assign values to the parameters using 'assign_parameters' before "
+          "executing.");
+    }
   }
 }
 

@@ -32,6 +32,9 @@ bool IsMeasuringInstruction(const Instruction& instruction);
 // read consecutive ascending qubits (sequential_measurements; false otherwise).
 void FindTerminalMeasurements(QuantumCircuit& circuit);
 
+// Refuses a circuit that still holds unassigned parameters (RunTimeError).
+void RefuseUnassignedParameters(const QuantumCircuit& circuit);
+
 // Removes, per qubit, the last measurement or barrier on it when nothing else
 // touches the qubit afterwards (composite bodies walked in place; blocks stay),
 // then sets first_measure_index to the top-level instruction count. With
