@@ -5,18 +5,13 @@
 #include <cstdlib>
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftBracketExpected = 10;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kInvalidDataType = 42;
-constexpr int32_t kCommaExpected = 43;
-constexpr int32_t kFloatWidths = 45;
-constexpr int32_t kMissingDataType = 67;
+using namespace qasm_code;
 
 // A number literal as a 32-bit width.
 bool ParseWidthLiteral(const std::string& text, uint64_t& width) {
@@ -35,7 +30,7 @@ bool OpenQASM::DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst)
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);
-  if (token.kind != TokenLeftBracket) return fail(kLeftBracketExpected);
+  if (token.kind != TokenLeftBracket) return fail(kLeftSquareBracketExpected);
   ReadWord(*this, token);
   const int32_t elementKind = token.kind;
   uint64_t width = 8;
@@ -47,9 +42,9 @@ bool OpenQASM::DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst)
       ReadNext(*this, token);
       if (token.kind == TokenLeftBracket) {
         ReadWord(*this, token);
-        if (token.kind != TokenNumber || !ParseWidthLiteral(token.text, width)) return fail(kNonNegativeExpected);
+        if (token.kind != TokenNumber || !ParseWidthLiteral(token.text, width)) return fail(kNonNegativeIntegerExpected);
         ReadWord(*this, token);
-        if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+        if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
         ReadWord(*this, token);
       }
       break;
@@ -65,12 +60,12 @@ bool OpenQASM::DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst)
         ReadWord(*this, token);
         if (token.kind == TokenLeftBracket) {
           const WidthDesignator designated = ParseWidthDesignator(circuit, token);
-          if (!designated.ok) return fail(kNonNegativeExpected);
-          if (designated.width != 32 && designated.width != 64) return fail(kFloatWidths);
+          if (!designated.ok) return fail(kNonNegativeIntegerExpected);
+          if (designated.width != 32 && designated.width != 64) return fail(kOnlyFloat32Or64Supported);
           width = designated.width;
           ReadWord(*this, token);
         }
-        if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+        if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
         ReadWord(*this, token);
       }
       break;

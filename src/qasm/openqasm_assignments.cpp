@@ -8,22 +8,13 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_level_walk.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kDivideByZero = 20;
-constexpr int32_t kInvalidOperator = 27;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kInvalidDataType = 42;
-constexpr int32_t kInitializerList = 44;
-constexpr int32_t kInsufficientData = 49;
-constexpr int32_t kDataSizeMismatch = 50;
-constexpr int32_t kBitSlicing = 52;
-constexpr int32_t kConstant = 56;
+using namespace qasm_code;
 
 enum class TargetMode { Nothing, OneElement, Elements, Bits };
 
@@ -93,7 +84,7 @@ std::pair<QASMVariable*, uint64_t> OpenQASM::LocateVariableBit(const QASMVariabl
     errorCode = code;
     throw std::runtime_error("Error in the parameter name.\n");
   };
-  if (variable == nullptr || variable->dataType != QASMDataType::Bit) fail(kUndefinedParameter);
+  if (variable == nullptr || variable->dataType != QASMDataType::Bit) fail(kUndefinedOrInvalidParameter);
   if (position >= variable->elementCount) fail(23);
   // Aliases of aliases are followed in a loop.
   while (variable->isAlias) {
@@ -111,7 +102,7 @@ std::pair<QASMVariable*, uint64_t> OpenQASM::LocateVariableBit(const QASMVariabl
     if (level >= scopes.size() || slot >= scopes[level].variables.size()) fail(23);
     variable = scopes[level].variables[slot].get();
     const int64_t target = piece->indices[position];
-    if (variable->dataType != QASMDataType::Bit) fail(kUndefinedParameter);
+    if (variable->dataType != QASMDataType::Bit) fail(kUndefinedOrInvalidParameter);
     if (target < 0 || static_cast<uint64_t>(target) >= variable->elementCount) fail(23);
     position = static_cast<uint64_t>(target);
   }
@@ -127,10 +118,10 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
   QASMVariable* variable =
       token.kind == TokenIdentifier || token.kind == TokenE ? LookupVariable(token.text) : nullptr;
   if (variable == nullptr) return Fail(kIdentifierExpected, token.text.size());
-  if (variable->isConst) return Fail(kConstant, token.text.size());
+  if (variable->isConst) return Fail(kCannotAssignToConstant, token.text.size());
   const std::string name = token.text;
   const QASMDataType type = variable->dataType;
-  if (type > QASMDataType::Angle) return Fail(kUndefinedParameter, token.text.size());
+  if (type > QASMDataType::Angle) return Fail(kUndefinedOrInvalidParameter, token.text.size());
   AssignmentTarget target;
   target.variable = variable;
 
@@ -148,7 +139,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
         }
       }
       const IndexOperand selected = ParseIndexOperand(&circuit, token, static_cast<int64_t>(size));
-      if (!selected.ok) return Fail(selected.refusedIndex ? kInvalidArrayIndex : kUndefinedParameter, 1);
+      if (!selected.ok) return Fail(selected.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
       target.byIndexOperand = true;
       if (bitsOfScalar) {
         target.mode = selected.indices.empty() ? TargetMode::Nothing : TargetMode::Bits;
@@ -170,7 +161,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
       ReadNext(*this, token);
       if (token.kind == TokenLeftBracket) {
         if (target.mode != TargetMode::OneElement || !IsIntegerLike(type)) {
-          return Fail(kBitSlicing, token.text.size());
+          return Fail(kBitSlicingNotSupported, token.text.size());
         }
         uint64_t size = 0;
         try {
@@ -179,7 +170,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
           return Fail(kInvalidArrayIndex, token.text.size());
         }
         const IndexOperand bits = ParseIndexOperand(&circuit, token, static_cast<int64_t>(size));
-        if (!bits.ok) return Fail(bits.refusedIndex ? kInvalidArrayIndex : kUndefinedParameter, 1);
+        if (!bits.ok) return Fail(bits.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
         target.mode = bits.indices.empty() ? TargetMode::Nothing : TargetMode::Bits;
         target.indices = bits.indices;
         target.byIndexOperand = true;
@@ -223,7 +214,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
   // A brace list: values as doubles (or complex numbers), shape checked
   // against the selection.
   const bool braceList = token.kind == TokenLeftBrace;
-  if (braceList && target.mode == TargetMode::OneElement) return Fail(kInitializerList, token.text.size());
+  if (braceList && target.mode == TargetMode::OneElement) return Fail(kInitializerListError, token.text.size());
   std::vector<double> listValues;
   std::vector<Complex128> listComplex;
   const bool complexType = type == QASMDataType::Complex64 || type == QASMDataType::Complex128;
@@ -235,7 +226,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
     try {
       shape = complexType ? ParseArrayInitializer(&circuit, listComplex) : ParseArrayInitializer(&circuit, listValues);
     } catch (const std::exception&) {
-      return Fail(kInitializerList, token.text.size());
+      return Fail(kInitializerListError, token.text.size());
     }
     token = currentToken;
     UngetString(token.text);

@@ -6,35 +6,24 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kDuplicateDefinition = 2;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kBracketOrSemicolonExpected = 39;
-constexpr int32_t kIdentifierOrBracketExpected = 40;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kInsufficientData = 49;
-constexpr int32_t kOutputOnlyGlobal = 110;
+using namespace qasm_code;
 
 // A register size after "[": the expression, then "]" (read as word tokens).
 bool ReadBracketedSize(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, uint64_t& size) {
   ReadWord(reader, token);
   const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
   if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) {
-    return reader.Fail(kNonNegativeExpected, token.text.size());
+    return reader.Fail(kNonNegativeIntegerExpected, token.text.size());
   }
   size = DoubleToUInt64Bits(value.value);
   ReadWord(reader, token);
-  if (token.kind != TokenRightBracket) return reader.Fail(kRightBracketExpected, token.text.size());
+  if (token.kind != TokenRightBracket) return reader.Fail(kRightSquareBracketExpected, token.text.size());
   return true;
 }
 
@@ -99,9 +88,9 @@ bool OpenQASM::DeclareCreg() {
     ReadWord(*this, token);
     if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
   } else if (token.kind != TokenSemicolon) {
-    return fail(kBracketOrSemicolonExpected);
+    return fail(kLeftSquareBracketOrSemicolonExpected);
   }
-  if (size > kMaxProgramElements) return Fail(kOutOfRange, name.size());
+  if (size > kMaxProgramElements) return Fail(kNumberOutOfRange, name.size());
   std::unique_ptr<QASMVariable> variable = CreateVariable(QASMDataType::Bit, name, false, {static_cast<int64_t>(size)}, 0);
   if (!variable) return false;
   scopes.front().variables.push_back(std::move(variable));
@@ -120,7 +109,7 @@ bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, 
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);
-  if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrBracketExpected);
+  if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrLeftSquareBracketExpected);
   uint64_t size = 1;
   if (token.kind == TokenLeftBracket) {
     if (!ReadBracketedSize(*this, circuit, token, size)) return false;
@@ -129,7 +118,7 @@ bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, 
   }
   const std::string name = token.text;
   if (!IsVariableNameFree(name)) return false;
-  if (size > kMaxProgramElements) return Fail(kOutOfRange, name.size());
+  if (size > kMaxProgramElements) return Fail(kNumberOutOfRange, name.size());
   const std::string registerName = RegisterNameAt(name, scopeLevel);
   if (circuit != nullptr) {
     if (isOutput) {
@@ -140,7 +129,7 @@ bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, 
     }
   }
   ReadNext(*this, token);
-  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrBracketExpected);
+  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrLeftSquareBracketExpected);
   std::unique_ptr<QASMVariable> variable;
   if (token.kind == TokenEquals) {
     ReadNext(*this, token);

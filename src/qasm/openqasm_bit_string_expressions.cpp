@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "qasm/openqasm_level_walk.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotSupported = 48;
+using namespace qasm_code;
+
 constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
 BitArray Truth(bool value) { return BitArray{{static_cast<uint8_t>(value ? 1 : 0)}}; }
@@ -26,7 +28,7 @@ BitArray ElementWise(OpenQASM& reader, const BitArray& a, const BitArray& b, Op 
 // The integer views of both operands of "+", "-", "*", "/", "%": neither may be
 // wider than 64 elements.
 void CheckArithmeticWidths(OpenQASM& reader, const BitArray& a, const BitArray& b) {
-  if (a.bits.size() > 64 || b.bits.size() > 64) RaiseEvaluationError(reader, kNotSupported, kBinDatatype);
+  if (a.bits.size() > 64 || b.bits.size() > 64) RaiseEvaluationError(reader, kFeatureNotSupported, kBinDatatype);
 }
 
 // Moves the bits count places inside the width; zeros come in.
@@ -102,7 +104,7 @@ BitArray ParseBitStringEquality(OpenQASM& reader, QuantumCircuit* circuit, const
 BitArray ParseBitStringComparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   BitArray left = ParseBitStringShiftAdditive(reader, circuit, parameters);
   if (IsOneOf(reader.currentToken.kind, {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual})) {
-    RefuseAfterOperand(reader, [&] { ParseBitStringShiftAdditive(reader, circuit, parameters); }, kNotSupported,
+    RefuseAfterOperand(reader, [&] { ParseBitStringShiftAdditive(reader, circuit, parameters); }, kFeatureNotSupported,
                        "operator not supported for this datatype.\n");
   }
   return left;
@@ -155,7 +157,7 @@ BitArray ParseBitStringPower(OpenQASM& reader, QuantumCircuit* circuit, const Ga
   reader.NextToken();
   NestingLevel level(reader);
   ParseBitStringPower(reader, circuit, parameters);
-  RaiseEvaluationError(reader, kNotSupported, kBinDatatype);
+  RaiseEvaluationError(reader, kFeatureNotSupported, kBinDatatype);
 }
 
 BitArray ParseBitStringUnary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
@@ -163,7 +165,7 @@ BitArray ParseBitStringUnary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
   const int32_t kind = reader.currentToken.kind;
   if (kind == TokenMinus) {
     reader.NextToken();
-    RaiseEvaluationError(reader, kNotSupported, "operator not supported for this datatype.\n");
+    RaiseEvaluationError(reader, kFeatureNotSupported, "operator not supported for this datatype.\n");
   }
   if (kind != TokenTilde && kind != TokenExclamation) return ParseBitStringPrimary(reader, circuit, parameters);
   reader.NextToken();

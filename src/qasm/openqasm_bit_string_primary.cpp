@@ -3,12 +3,14 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_primary_cases.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotSupported = 48;
+using namespace qasm_code;
+
 constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
 constexpr const char* kFunctionBinDatatype = "funcion not supported for bin datatype.\n";
 
@@ -76,7 +78,7 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
   if (IsOneArgumentFunction(kind)) {
     reader.NextToken();
     ExpectToken(reader, TokenLeftParen, 4, "Missing (");
-    RaiseEvaluationError(reader, kNotSupported, kFunctionBinDatatype);
+    RaiseEvaluationError(reader, kFeatureNotSupported, kFunctionBinDatatype);
   }
   switch (kind) {
     case TokenNumber: {
@@ -99,7 +101,7 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
     case TokenEuler: reader.NextToken(); return BitArray::FromDouble(0, 2.718281828459045);
     case TokenFalse: reader.NextToken(); return BitArray{{0}};
     case TokenTrue: reader.NextToken(); return BitArray{{1}};
-    case TokenMod: RaiseEvaluationError(reader, kNotSupported, kFunctionThisDatatype);
+    case TokenMod: RaiseEvaluationError(reader, kFeatureNotSupported, kFunctionThisDatatype);
     case TokenPopcount: return BitArray::FromInteger(ReadPopcount(reader, circuit, gateParameters));
     case TokenRotr: return ParseBitStringRotateRightCall(reader, circuit, gateParameters);
     case TokenRotl: return ParseBitStringRotateLeftCall(reader, circuit, gateParameters);
@@ -116,10 +118,10 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
     case TokenReal:
     case TokenImag:
       FunctionArgument<Complex128>(reader, circuit, gateParameters, EvaluateComplex128Expression);
-      RaiseEvaluationError(reader, kNotSupported, kFunctionBinDatatype);
+      RaiseEvaluationError(reader, kFeatureNotSupported, kFunctionBinDatatype);
     case TokenSizeof:
       ReadSizeOf(reader, circuit);
-      RaiseEvaluationError(reader, kNotSupported, kFunctionThisDatatype);
+      RaiseEvaluationError(reader, kFeatureNotSupported, kFunctionThisDatatype);
     default: RaiseEvaluationError(reader, 0, "Unexpected token");
   }
 }

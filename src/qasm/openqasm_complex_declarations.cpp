@@ -8,22 +8,13 @@
 #include <optional>
 
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kNameOrBracketExpected = 40;
-constexpr int32_t kInitializerList = 44;
-constexpr int32_t kFloatWidth = 45;
-constexpr int32_t kFloatKeywordExpected = 46;
-constexpr int32_t kBracketExpected = 47;
-constexpr int32_t kAssignmentToInput = 97;
-constexpr int32_t kQuantumRegisterExpected = 29;
+using namespace qasm_code;
 
 // A real number by strtod's rules: a leading part that reads as a number.
 std::optional<double> ReadReal(const std::string& text) {
@@ -99,16 +90,16 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
     ReadNext(*this, token);
     if (token.kind != TokenFloat) return fail(kFloatKeywordExpected);
     ReadNext(*this, token);
-    if (token.kind != TokenLeftBracket && token.kind != TokenRightBracket) return fail(kBracketExpected);
+    if (token.kind != TokenLeftBracket && token.kind != TokenRightBracket) return fail(kLeftOrRightSquareBracketExpected);
     if (token.kind == TokenLeftBracket) {
       // A width that does not evaluate, or a negative one, is E12.
       const WidthDesignator designator = ParseWidthDesignator(circuit, token);
-      if (!designator.ok) return fail(kNonNegativeExpected);
-      if (designator.width != 32 && designator.width != 64) return fail(kFloatWidth);
+      if (!designator.ok) return fail(kNonNegativeIntegerExpected);
+      if (designator.width != 32 && designator.width != 64) return fail(kOnlyFloat32Or64Supported);
       width = designator.width;
       token = ReadToken(true);
       SkipNewlinesAndComments(token);
-      if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+      if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
     }
     ReadNext(*this, token);
   }
@@ -117,7 +108,7 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
   const std::string name = token.text;
   if (!IsVariableNameFree(name)) return false;
   ReadNext(*this, token);
-  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kNameOrBracketExpected);
+  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrLeftSquareBracketExpected);
 
   std::unique_ptr<QASMVariable> variable;
   if (token.kind == TokenEquals) {
@@ -125,7 +116,7 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
     ReadNext(*this, token);
     if (isArray && token.kind == TokenLeftBrace) {
       variable = DeclareScalarVariable(circuit, token, type, name, isConst, dimensions, width);
-      if (variable == nullptr) return fail(kInitializerList);
+      if (variable == nullptr) return fail(kInitializerListError);
     } else if (isArray) {
       variable = ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
       if (variable == nullptr) return false;

@@ -5,12 +5,14 @@
 #include <cmath>
 
 #include "qasm/openqasm_level_walk.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotSupported = 48;
+using namespace qasm_code;
+
 constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
 constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
@@ -73,7 +75,7 @@ struct ComplexLevels {
   static Value LogicalOperand(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     Value left = P::kBitXorAnd(reader, circuit, parameters);
     if (reader.currentToken.kind == TokenBar) {
-      RefuseAfterOperand(reader, [&] { P::kBitXorAnd(reader, circuit, parameters); }, kNotSupported, kThisDatatype);
+      RefuseAfterOperand(reader, [&] { P::kBitXorAnd(reader, circuit, parameters); }, kFeatureNotSupported, kThisDatatype);
     }
     return left;
   }
@@ -91,10 +93,10 @@ struct ComplexLevels {
   static Value BitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     Value left = P::kEquality(reader, circuit, parameters);
     if (reader.currentToken.kind == TokenAmpersand) {
-      RefuseAfterOperand(reader, [&] { P::kEquality(reader, circuit, parameters); }, kNotSupported, kThisDatatype);
+      RefuseAfterOperand(reader, [&] { P::kEquality(reader, circuit, parameters); }, kFeatureNotSupported, kThisDatatype);
     }
     if (reader.currentToken.kind == TokenCaret) {
-      RefuseAfterOperand(reader, [&] { P::kBitAnd(reader, circuit, parameters); }, kNotSupported, kThisDatatype);
+      RefuseAfterOperand(reader, [&] { P::kBitAnd(reader, circuit, parameters); }, kFeatureNotSupported, kThisDatatype);
     }
     return left;
   }
@@ -102,7 +104,7 @@ struct ComplexLevels {
   static Value BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     Value left = P::kEquality(reader, circuit, parameters);
     if (reader.currentToken.kind == TokenAmpersand) {
-      RefuseAfterOperand(reader, [&] { P::kEquality(reader, circuit, parameters); }, kNotSupported, kThisDatatype);
+      RefuseAfterOperand(reader, [&] { P::kEquality(reader, circuit, parameters); }, kFeatureNotSupported, kThisDatatype);
     }
     return left;
   }
@@ -118,7 +120,7 @@ struct ComplexLevels {
   static Value Comparison(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     Value left = P::kShiftAdditive(reader, circuit, parameters);
     if (IsOneOf(reader.currentToken.kind, {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual})) {
-      RefuseAfterOperand(reader, [&] { P::kShiftAdditive(reader, circuit, parameters); }, kNotSupported,
+      RefuseAfterOperand(reader, [&] { P::kShiftAdditive(reader, circuit, parameters); }, kFeatureNotSupported,
                          kThisDatatype);
     }
     return left;
@@ -130,7 +132,7 @@ struct ComplexLevels {
       const int32_t kind = reader.currentToken.kind;
       if (kind == TokenIncrement) {
         reader.NextToken();
-        RaiseEvaluationError(reader, kNotSupported, kBinDatatype);
+        RaiseEvaluationError(reader, kFeatureNotSupported, kBinDatatype);
       }
       if (kind != TokenPlus && kind != TokenMinus) break;
       reader.NextToken();
@@ -138,7 +140,7 @@ struct ComplexLevels {
       left = kind == TokenPlus ? left + right : left - right;
     }
     if (reader.currentToken.kind == TokenShiftLeft || reader.currentToken.kind == TokenShiftRight) {
-      RefuseAfterOperand(reader, [&] { ParseUInt64Additive(reader, circuit, parameters); }, kNotSupported,
+      RefuseAfterOperand(reader, [&] { ParseUInt64Additive(reader, circuit, parameters); }, kFeatureNotSupported,
                          P::kShiftText);
     }
     return left;
@@ -150,7 +152,7 @@ struct ComplexLevels {
     return LeftAssociative<Value>(reader, circuit, parameters, P::kFactor, {TokenStar, TokenSlash, TokenPercent},
                                   [&reader](int32_t kind, Value a, Value b) {
                                     if (kind == TokenPercent) {
-                                      RaiseEvaluationError(reader, kNotSupported,
+                                      RaiseEvaluationError(reader, kFeatureNotSupported,
                                                            "Modulus operator not supported for complex numbers.\n");
                                     }
                                     return kind == TokenStar ? a * b : a / b;
@@ -203,7 +205,7 @@ Complex128 ParseComplex128Power(OpenQASM& reader, QuantumCircuit* circuit, const
 Complex128 ParseComplex128Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   while (reader.currentToken.kind == TokenPlus) reader.NextToken();
   const int32_t kind = reader.currentToken.kind;
-  if (kind == TokenTilde) RaiseEvaluationError(reader, kNotSupported, kBinDatatype);
+  if (kind == TokenTilde) RaiseEvaluationError(reader, kFeatureNotSupported, kBinDatatype);
   if (kind != TokenMinus && kind != TokenExclamation) return ParseComplex128Primary(reader, circuit, parameters);
   reader.NextToken();
   NestingLevel level(reader);
@@ -243,7 +245,7 @@ Complex64 ParseComplex64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit
 Complex64 ParseComplex64UnaryPower(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   while (reader.currentToken.kind == TokenPlus) reader.NextToken();
   const int32_t kind = reader.currentToken.kind;
-  if (kind == TokenTilde) RaiseEvaluationError(reader, kNotSupported, kBinDatatype);
+  if (kind == TokenTilde) RaiseEvaluationError(reader, kFeatureNotSupported, kBinDatatype);
   Complex64 base;
   if (kind == TokenMinus || kind == TokenExclamation) {
     reader.NextToken();

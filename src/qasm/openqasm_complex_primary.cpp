@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "qasm/openqasm_primary_cases.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotSupported = 48;
+using namespace qasm_code;
 
 using ComplexFunction = Complex128 (*)(Complex128);
 
@@ -51,11 +52,11 @@ bool DoublePrecisionCase(OpenQASM& reader, QuantumCircuit* circuit, const GatePa
       reader.NextToken();
       ExpectToken(reader, TokenLeftParen, 4, "Missing (");
       if (cbrtAdvancesTwice) reader.NextToken();
-      RaiseEvaluationError(reader, kNotSupported, cbrtText);
+      RaiseEvaluationError(reader, kFeatureNotSupported, cbrtText);
     case TokenMod:
     case TokenPopcount:
     case TokenRotr:
-    case TokenRotl: RaiseEvaluationError(reader, kNotSupported, "funcion not supported for this datatype.\n");
+    case TokenRotl: RaiseEvaluationError(reader, kFeatureNotSupported, "funcion not supported for this datatype.\n");
     case TokenBit:
     case TokenUint:
     case TokenInt:

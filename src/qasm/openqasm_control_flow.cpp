@@ -9,23 +9,13 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kLeftCurlyBracesExpected = 8;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kNestingTooDeep = 48;
-constexpr int32_t kRightCurlyBracketExpected = 51;
-constexpr int32_t kMoreThanOneDefault = 61;
-constexpr int32_t kEmptyCase = 62;
-constexpr int32_t kCaseNotUnique = 63;
-constexpr int32_t kReturnNotExpected = 71;
-constexpr int32_t kContinueNotSupported = 104;
+using namespace qasm_code;
 
 bool IsStatementGap(int32_t kind) {
   return kind == TokenCarriageReturn || kind == TokenLineFeed || kind == TokenSemicolon;
@@ -47,7 +37,7 @@ OpenQASM::NestingGuard::NestingGuard(OpenQASM& reader, uint32_t reserve) : reade
   if (entered) {
     ++reader_.nestingDepth;
   } else {
-    reader_.Fail(kNestingTooDeep);
+    reader_.Fail(kFeatureNotSupported);
   }
 }
 
@@ -247,7 +237,7 @@ StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& toke
         if (token.kind != TokenComma) break;
         ReadNext(*this, token);
       }
-      if (entry.values.empty()) return fail(kEmptyCase);
+      if (entry.values.empty()) return fail(kEmptyCaseStatement);
     } else if (token.kind == TokenDefault) {
       if (defaultSeen) return fail(kMoreThanOneDefault);
       defaultSeen = true;
@@ -264,7 +254,7 @@ StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& toke
       for (const Case& earlier : cases) {
         repeated = repeated || std::find(earlier.values.begin(), earlier.values.end(), value) != earlier.values.end();
       }
-      if (repeated) return fail(kCaseNotUnique);
+      if (repeated) return fail(kCaseMembersNotUnique);
     }
     if (token.kind != TokenLeftBrace) return fail(kLeftCurlyBracesExpected);
     SavePosition(entry.body);

@@ -7,16 +7,14 @@
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_initializer_list.hpp"
 #include "qasm/openqasm_primary_cases.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftBracketExpected = 10;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kTooManyElements = 23;
-constexpr int32_t kCommaExpected = 43;
+using namespace qasm_code;
+
 constexpr uint64_t kMaxArrayDimensions = 64;
 
 bool IsListPunctuation(const QASMToken& token) {
@@ -56,7 +54,7 @@ std::vector<int64_t> ParseListOf(OpenQASM& reader, QuantumCircuit* circuit, std:
   const GateParameters none;
   auto readElement = [&] {
     if (values.size() >= QASMCommon::kMaxProgramElements) {
-      reader.errorCode = kTooManyElements;
+      reader.errorCode = kNumberOutOfRange;
       throw std::runtime_error("Too many elements in initializer list");
     }
     const EvaluationResult<T> value = evaluate(reader, circuit, reader.currentToken, none);
@@ -80,7 +78,7 @@ std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit,
 
 WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token) {
   if (token.kind != TokenLeftBracket) {
-    Fail(kLeftBracketExpected, token.text.size());
+    Fail(kLeftSquareBracketExpected, token.text.size());
     return {};
   }
   ReadNext(*this, token);
@@ -88,13 +86,13 @@ WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToke
   if (!value.ok) return {};
   // A width that is no bit count is refused rather than taken as 0 or wrapped.
   if (!(value.value >= 0.0) || !std::isfinite(value.value)) {
-    Fail(kNonNegativeExpected, token.text.size());
+    Fail(kNonNegativeIntegerExpected, token.text.size());
     return {};
   }
   const uint64_t width = DoubleToUInt64Bits(value.value);
   ReadNext(*this, token);
   if (token.kind != TokenRightBracket) {
-    Fail(kRightBracketExpected, token.text.size());
+    Fail(kRightSquareBracketExpected, token.text.size());
     return {};
   }
   return {width, true};
@@ -105,10 +103,10 @@ bool OpenQASM::ParseArrayDimensions(QuantumCircuit* circuit, QASMToken& token, s
     const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
     if (!value.ok) return false;
     // A negative size would convert to about 2^64 and be allocated.
-    if (!(value.value >= 0.0) || !std::isfinite(value.value)) return Fail(kNonNegativeExpected, token.text.size());
-    if (dimensions.size() >= kMaxArrayDimensions) return Fail(kTooManyElements, token.text.size());
+    if (!(value.value >= 0.0) || !std::isfinite(value.value)) return Fail(kNonNegativeIntegerExpected, token.text.size());
+    if (dimensions.size() >= kMaxArrayDimensions) return Fail(kNumberOutOfRange, token.text.size());
     const uint64_t size = DoubleToUInt64Bits(value.value);
-    if (size > kMaxProgramElements) return Fail(kTooManyElements, token.text.size());
+    if (size > kMaxProgramElements) return Fail(kNumberOutOfRange, token.text.size());
     dimensions.push_back(static_cast<int64_t>(size));
     ReadNext(*this, token);
     if (token.kind == TokenComma) {
@@ -127,12 +125,12 @@ std::unique_ptr<QASMVariable> OpenQASM::DeclareScalarVariable(QuantumCircuit* ci
   unsigned __int128 count = 1;
   for (const int64_t d : dimensions) {
     if (d < 0) {
-      Fail(kNonNegativeExpected);
+      Fail(kNonNegativeIntegerExpected);
       return nullptr;
     }
     count *= static_cast<uint64_t>(d);
     if (count > kMaxProgramElements) {
-      Fail(kTooManyElements);
+      Fail(kNumberOutOfRange);
       return nullptr;
     }
   }

@@ -6,14 +6,13 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kInvalidDataType = 42;
+using namespace qasm_code;
 
 [[noreturn]] void FailConversion(OpenQASM& reader) {
   reader.errorCode = kInvalidDataType;
@@ -151,8 +150,8 @@ std::pair<const QASMVariable*, uint64_t> OpenQASM::ResolveElement(const QASMVari
     errorCode = code;
     throw std::runtime_error("Error in the parameter name.\n");
   };
-  if (variable == nullptr) fail(kUndefinedParameter);
-  if (index >= variable->elementCount) fail(kOutOfRange);
+  if (variable == nullptr) fail(kUndefinedOrInvalidParameter);
+  if (index >= variable->elementCount) fail(kNumberOutOfRange);
   while (variable->isAlias) {
     const IndexedName* piece = nullptr;
     for (const IndexedName& part : variable->aliasParts) {
@@ -162,13 +161,13 @@ std::pair<const QASMVariable*, uint64_t> OpenQASM::ResolveElement(const QASMVari
       }
       index -= part.indices.size();
     }
-    if (piece == nullptr) fail(kOutOfRange);
+    if (piece == nullptr) fail(kNumberOutOfRange);
     const auto level = static_cast<uint64_t>(piece->aux);
     const auto slot = static_cast<uint64_t>(piece->kind);
-    if (level >= scopes.size() || slot >= scopes[level].variables.size()) fail(kOutOfRange);
+    if (level >= scopes.size() || slot >= scopes[level].variables.size()) fail(kNumberOutOfRange);
     const QASMVariable* target = scopes[level].variables[slot].get();
     const int64_t position = piece->indices[index];
-    if (position < 0 || static_cast<uint64_t>(position) >= target->elementCount) fail(kOutOfRange);
+    if (position < 0 || static_cast<uint64_t>(position) >= target->elementCount) fail(kNumberOutOfRange);
     variable = target;
     index = static_cast<uint64_t>(position);
   }

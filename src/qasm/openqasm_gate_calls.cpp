@@ -10,29 +10,13 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kNonNegativeIntegerExpected = 12;
-constexpr int32_t kInvalidParameter = 18;
-constexpr int32_t kArithmeticError = 19;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kInvalidQubitCount = 73;
-constexpr int32_t kMissingArguments = 76;
-constexpr int32_t kPhysicalQubitError = 78;
-constexpr int32_t kGenerationError = 87;
-constexpr int32_t kInvalidModifierSequence = 90;
-constexpr int32_t kTooManyControls = 91;
-constexpr int32_t kInvUnique = 92;
-constexpr int32_t kPowUnique = 93;
-constexpr int32_t kControlOperandMismatch = 94;
-constexpr int32_t kControlUnsupported = 96;
+using namespace qasm_code;
 
 // Grammar actions beside token kinds.
 constexpr int32_t kOperand = 109;
@@ -146,7 +130,7 @@ bool OpenQASM::ParseGateModifiers(const std::string& firstWord, QASMToken& token
     if (token.kind == TokenLeftParen) {
       ReadNext(*this, token);
       const EvaluationResult<double> value = EvaluateFloat64Expression(*this, nullptr, token, GateParameters{});
-      if (!value.ok) return Fail(kInvalidParameter, token.text.size());
+      if (!value.ok) return Fail(kUndefinedOrInvalidParameter, token.text.size());
       if (!(value.value >= 0) || std::floor(value.value) != value.value || value.value >= 18446744073709551615.0) {
         return Fail(kNonNegativeIntegerExpected, token.text.size());
       }
@@ -208,7 +192,7 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
         }
       } else if (entry.code == kParameter) {
         const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, none);
-        if (!value.ok) return Fail(kArithmeticError, token.text.size());
+        if (!value.ok) return Fail(kArithmeticExpressionError, token.text.size());
         call.parameters.push_back(value.value);
         matched = &entry;
       } else if (entry.code == kIndexExpression && node == N4) {
@@ -278,7 +262,7 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
 }
 
 bool OpenQASM::CountGateApplication() {
-  if (++gateApplications > kMaxProgramElements) return Fail(kOutOfRange);
+  if (++gateApplications > kMaxProgramElements) return Fail(kNumberOutOfRange);
   return true;
 }
 
@@ -287,7 +271,7 @@ bool OpenQASM::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& ga
   try {
     if (DispatchGate(circuit, gate)) return true;
   } catch (const std::exception&) {
-    return Fail(kGenerationError);
+    return Fail(kInstructionGenerationError);
   }
   // A kind without a handler leaves no code of its own.
   if (errorCode == 0) Fail(kInvalidInstruction);
@@ -298,15 +282,15 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
   if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
   const ModifierTotals totals = TotalModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
-  if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvUnique);
-  if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowUnique);
+  if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvModifierNotUnique);
+  if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowModifierNotUnique);
   if (totals.controls != 0 && totals.kinds[0] != written) return Fail(kInvalidModifierSequence);
-  if (totals.controls > 4) return Fail(kTooManyControls);
-  if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlOperandMismatch);
+  if (totals.controls > 4) return Fail(kTooManyControlModifiers);
+  if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch);
 
   // pow counts multiply; U to the power 0 is the identity.
   if (totals.powWritten) {
-    if (totals.powProduct > kMaxProgramElements) return Fail(kOutOfRange);
+    if (totals.powProduct > kMaxProgramElements) return Fail(kNumberOutOfRange);
     for (uint64_t n = 0; n < totals.powProduct; ++n) {
       if (!DispatchGuarded(circuit, call)) return false;
     }
@@ -335,7 +319,7 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
   };
   if (totals.controls == 1) {
     const int32_t controlled = IsControllableGateKind(call.kind) ? ControlledKind(call.kind) : TokenNone;
-    if (controlled == TokenNone) return Fail(kControlUnsupported);
+    if (controlled == TokenNone) return Fail(kControlNotSupported);
     // Only the first modifier says whether the one control is negated.
     const bool negated = call.modifiers.front().kind == TokenNegctrl;
     const std::vector<int64_t> controls(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
@@ -347,7 +331,7 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
     if (!DispatchGuarded(circuit, call)) return false;
     return !negated || flip(controls);
   }
-  if (call.kind != TokenX) return Fail(kControlUnsupported);
+  if (call.kind != TokenX) return Fail(kControlNotSupported);
   const int32_t controlled = kMultiControlledX[totals.controls - 2];
   const size_t operands = call.operandSizes.size();
   for (uint64_t p = 0; p < width; ++p) {

@@ -6,18 +6,13 @@
 #include <stdexcept>
 
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftBracketExpected = 10;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNumberFormat = 21;
-constexpr int32_t kTooManyElements = 23;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kRightBraceExpected = 51;
-constexpr int32_t kTooManySliceIndices = 111;
+using namespace qasm_code;
 
 // Indices and bounds truncate toward zero; values beyond int64 saturate so that
 // the counts below see them as huge rather than wrapped.
@@ -64,7 +59,7 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
     SkipNewlinesAndComments(token);
   };
   const GateParameters none;
-  if (token.kind != TokenLeftBracket) return fail(kLeftBracketExpected);
+  if (token.kind != TokenLeftBracket) return fail(kLeftSquareBracketExpected);
   advance();
   if (token.kind == TokenLeftBrace) {
     advance();
@@ -73,8 +68,8 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
       const EvaluationResult<double> element = EvaluateFloat64Expression(*this, circuit, token, none);
       if (!element.ok) return fail(0);
       int64_t index = 0;
-      if (!TruncateIndex(element.value, index)) return fail(kNumberFormat);
-      if (result.indices.size() >= kMaxProgramElements) return fail(kTooManyElements);
+      if (!TruncateIndex(element.value, index)) return fail(kNumberFormatError);
+      if (result.indices.size() >= kMaxProgramElements) return fail(kNumberOutOfRange);
       result.indices.push_back(index);
       advance();
       if (token.kind == TokenComma) {
@@ -85,7 +80,7 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
       if (token.kind == TokenRightBrace) break;
       // A missing comma is accepted; anything that cannot start an element ends the set.
       if (token.kind == TokenEndOfInput || token.kind == TokenSemicolon || token.kind == TokenRightBracket) {
-        return fail(kRightBraceExpected);
+        return fail(kRightCurlyBracketExpected);
       }
     }
     advance();
@@ -95,7 +90,7 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
     for (;;) {
       const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, none);
       if (!value.ok) return fail(0);
-      if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormat);
+      if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormatError);
       ++count;
       advance();
       if (token.kind != TokenColon || count == 3) break;
@@ -115,7 +110,7 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
       }
     } else {
       last = std::max(start, stop);
-      if (last == INT64_MAX) return fail(kTooManyElements);
+      if (last == INT64_MAX) return fail(kNumberOutOfRange);
       size = last + 1;
     }
     const auto resolve = [&](int64_t v) {
@@ -125,10 +120,10 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
     start = resolve(start);
     stop = resolve(stop);
     const unsigned __int128 selected = CountRange(start, stop, step);
-    if (selected > kMaxProgramElements) return fail(kTooManyElements);
+    if (selected > kMaxProgramElements) return fail(kNumberOutOfRange);
     AppendRange(result.indices, start, step, static_cast<uint64_t>(selected));
   }
-  if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+  if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
   result.ok = true;
   return result;
 }
@@ -184,19 +179,19 @@ IndexSpec OpenQASM::ParseIndexSpec(QuantumCircuit* circuit, bool& ok) {
 
 std::vector<int64_t> OpenQASM::ResolveIndexList(QuantumCircuit* circuit, const std::vector<int64_t>& dimensions) {
   if (currentToken.kind != TokenLeftBracket) {
-    RaiseIndexError(*this, kLeftBracketExpected, "Error left square bracket expected.\n");
+    RaiseIndexError(*this, kLeftSquareBracketExpected, "Error left square bracket expected.\n");
   }
   std::vector<IndexSpec> specs;
   do {
     NextToken();
     bool ok = false;
     IndexSpec spec = ParseIndexSpec(circuit, ok);
-    if (!ok) RaiseIndexError(*this, kNumberFormat, "Error in index format.\n");
+    if (!ok) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
     if (specs.size() >= dimensions.size()) RaiseIndexError(*this, kTooManySliceIndices, "Too many slice indices");
     specs.push_back(spec);
   } while (currentToken.kind == TokenComma);
   if (currentToken.kind != TokenRightBracket) {
-    RaiseIndexError(*this, kRightBracketExpected, "Error right square bracket expected.\n");
+    RaiseIndexError(*this, kRightSquareBracketExpected, "Error right square bracket expected.\n");
   }
   while (specs.size() < dimensions.size()) {
     IndexSpec whole;
@@ -218,7 +213,7 @@ std::vector<int64_t> OpenQASM::ResolveIndexList(QuantumCircuit* circuit, const s
       continue;
     }
     if (!spec.hasStep) spec.step = 1;
-    if (spec.step == 0) RaiseIndexError(*this, kNumberFormat, "Error in index format.\n");
+    if (spec.step == 0) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
     const auto resolve = [&](int64_t v) {
       const __int128 shifted = v < 0 ? static_cast<__int128>(v) + size : v;
       return static_cast<int64_t>(std::clamp<__int128>(shifted, 0, std::max<int64_t>(last, 0)));
@@ -229,7 +224,7 @@ std::vector<int64_t> OpenQASM::ResolveIndexList(QuantumCircuit* circuit, const s
     shape.push_back(static_cast<int64_t>(count));
     total *= count;
     counts[d] = static_cast<uint64_t>(std::min<unsigned __int128>(count, kMaxProgramElements + 1));
-    if (total > kMaxProgramElements) RaiseIndexError(*this, kTooManyElements, "Too many elements selected.\n");
+    if (total > kMaxProgramElements) RaiseIndexError(*this, kNumberOutOfRange, "Too many elements selected.\n");
   }
 
   // Row-major enumeration with one counter per slice, the last varying fastest.

@@ -5,18 +5,13 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kInsufficientMemory = 3;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kAssignmentExpected = 53;
-constexpr int32_t kConcatenationExpected = 54;
-constexpr int32_t kBitRegisterExpected = 55;
+using namespace qasm_code;
 
 // The level and slot of the innermost qubit entry, or Bit variable, of the name.
 bool FindTarget(const OpenQASM& reader, const std::string& name, bool qubits, IndexedName& piece, int64_t& size) {
@@ -51,7 +46,7 @@ bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel)
   if (!ValidateNewIdentifier(token.text, true, scopeLevel != 0)) return Fail(errorCode, token.text.size());
   const std::string aliasName = token.text;
   ReadNext(*this, token);
-  if (token.kind != TokenEquals) return Fail(kAssignmentExpected, token.text.size());
+  if (token.kind != TokenEquals) return Fail(kAssignmentOperatorExpected, token.text.size());
   ReadNext(*this, token);
 
   IndexedName piece;
@@ -69,7 +64,7 @@ bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel)
     if (token.kind == TokenLeftBracket) {
       const IndexOperand selected = ParseIndexOperand(&circuit, token, size);
       if (!selected.ok) return Fail(errorCode, token.text.size());
-      if (selected.indices.empty()) return Fail(kOutOfRange, token.text.size());
+      if (selected.indices.empty()) return Fail(kNumberOutOfRange, token.text.size());
       piece.indices = selected.indices;
       ReadNext(*this, token);
     } else {
@@ -77,19 +72,19 @@ bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel)
     }
     // Index sets are taken as written: every position must lie inside the operand.
     for (int64_t position : piece.indices) {
-      if (position < 0 || position >= size) return Fail(kOutOfRange, token.text.size());
+      if (position < 0 || position >= size) return Fail(kNumberOutOfRange, token.text.size());
     }
     total += piece.indices.size();
     pieces.push_back(std::move(piece));
     piece = {};
     if (token.kind == TokenSemicolon) break;
-    if (token.kind != TokenIncrement) return Fail(kConcatenationExpected, token.text.size());
+    if (token.kind != TokenIncrement) return Fail(kConcatenationOrSemicolonExpected, token.text.size());
     ReadNext(*this, token);
     if (!FindTarget(*this, token.text, qubitAlias, piece, size)) {
-      return Fail(qubitAlias ? kQuantumRegisterExpected : kBitRegisterExpected, token.text.size());
+      return Fail(qubitAlias ? kQuantumRegisterExpected : kBitRegisterOrCregExpected, token.text.size());
     }
   }
-  if (total > kMaxProgramElements) return Fail(kOutOfRange, token.text.size());
+  if (total > kMaxProgramElements) return Fail(kNumberOutOfRange, token.text.size());
 
   QASMScope& scope = scopes[scopeLevel];
   if (qubitAlias) {

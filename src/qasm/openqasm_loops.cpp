@@ -10,23 +10,13 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kLeftCurlyBracesExpected = 8;
-constexpr int32_t kLeftSquareBracketExpected = 10;
-constexpr int32_t kRightSquareBracketExpected = 11;
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kInvalidDataType = 42;
-constexpr int32_t kFloatKeywordExpected = 46;
-constexpr int32_t kRightCurlyBracketExpected = 51;
-constexpr int32_t kInKeywordExpected = 60;
+using namespace qasm_code;
 
 struct LoopType {
   QASMDataType type = QASMDataType::None;
@@ -104,7 +94,7 @@ bool OpenQASM::ReadLoopDesignator(QASMToken& token, uint64_t& width) {
   const long long value = std::strtoll(token.text.c_str(), &end, 10);
   if (end == token.text.c_str() || value < std::numeric_limits<int32_t>::min() ||
       value > std::numeric_limits<int32_t>::max()) {
-    return Fail(kUndefinedParameter);
+    return Fail(kUndefinedOrInvalidParameter);
   }
   width = static_cast<uint64_t>(value);
   ReadNext(*this, token);
@@ -150,7 +140,7 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
       if (designator != 0) loop.width = designator;
       break;
     }
-    default: return fail(kUndefinedParameter);
+    default: return fail(kUndefinedOrInvalidParameter);
   }
   ReadNext(*this, token);
   if (token.kind != TokenIdentifier) return fail(kInvalidInstruction);
@@ -188,7 +178,7 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
       ReadNext(*this, token);
       if (token.kind == TokenRightBrace) break;
       if (token.kind == TokenEndOfInput) return fail(kUnexpectedEndOfFile, token.text.size());
-      if (token.kind != TokenComma) return fail(kUndefinedParameter, token.text.size());
+      if (token.kind != TokenComma) return fail(kUndefinedOrInvalidParameter, token.text.size());
       ReadNext(*this, token);
     }
     makeTemplate(items);
@@ -212,7 +202,7 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
         }
       }
     }
-    if (iterable == nullptr) return fail(kUndefinedParameter, token.text.size());
+    if (iterable == nullptr) return fail(kUndefinedOrInvalidParameter, token.text.size());
     const std::string iterableName = token.text;
     ReadNext(*this, token);
     if (token.kind == TokenLeftBracket) {

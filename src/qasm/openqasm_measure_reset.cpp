@@ -6,23 +6,13 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kInvalidParameter = 18;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kInvalidOperator = 27;
-constexpr int32_t kClassicalRegisterExpected = 28;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kInsufficientData = 49;
-constexpr int32_t kConstantAssigned = 56;
-constexpr int32_t kRegisterSizeMismatch = 58;
-constexpr int32_t kArrowExpected = 64;
+using namespace qasm_code;
 
 // The assignment operators a Bit target accepts.
 constexpr int32_t kBitOperators[] = {TokenEquals,   TokenShiftLeftAssign, TokenShiftRightAssign,
@@ -124,7 +114,7 @@ bool OpenQASM::ExecuteMeasureStatement(QuantumCircuit& circuit, QASMToken& token
   const QASMVariable* target = FindBitVariable(*this, token.text);
   if (target == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
   // A measurement would change a constant when the circuit runs.
-  if (target->isConst) return Fail(kConstantAssigned, token.text.size());
+  if (target->isConst) return Fail(kCannotAssignToConstant, token.text.size());
   const std::string bitName = token.text;
   std::vector<int64_t> bits;
   ReadNext(*this, token);
@@ -172,7 +162,7 @@ bool OpenQASM::AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, cons
     case Mode::Nothing:
       return true;
     case Mode::OneElement:
-      if (positions.size() != 1) return Fail(kInvalidParameter, token.text.size());
+      if (positions.size() != 1) return Fail(kUndefinedOrInvalidParameter, token.text.size());
       break;
     case Mode::Elements:
       if (positions.size() != selected.size()) return Fail(kInsufficientData, token.text.size());

@@ -9,14 +9,14 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_literals.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kInvalidParameter = 18;
-constexpr int32_t kInvalidArrayIndex = 41;
-constexpr int32_t kBitSlicing = 52;
+using namespace qasm_code;
+
 constexpr int kMaxNameDraws = 100;
 
 std::vector<int64_t> AllPositions(uint64_t count) {
@@ -34,7 +34,7 @@ uint64_t ProductOf(const std::vector<int64_t>& dimensions) {
 // A bracketed bit or element operand that did not parse; a refused single
 // index keeps its own code.
 [[noreturn]] void RaiseIndexFailure(OpenQASM& reader, const IndexOperand& operand) {
-  RaiseEvaluationError(reader, operand.refusedIndex ? kInvalidArrayIndex : kInvalidParameter, "Invalid Parameter");
+  RaiseEvaluationError(reader, operand.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, "Invalid Parameter");
 }
 
 void SelectFrom(NameOperand& operand, const std::vector<int64_t>& indices) {
@@ -49,7 +49,7 @@ void SelectFrom(NameOperand& operand, const std::vector<int64_t>& indices) {
 
 double LiteralNameValue(OpenQASM& reader, const std::string& text) {
   if (IsBinaryLiteral(text)) return ParseBitStringLiteral(text);
-  if (!IsDecimalDigits(text)) RaiseEvaluationError(reader, kInvalidParameter, "Invalid parameter");
+  if (!IsDecimalDigits(text)) RaiseEvaluationError(reader, kUndefinedOrInvalidParameter, "Invalid parameter");
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
@@ -165,10 +165,10 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
     reader.NextToken();
     if (token.kind == TokenLeftBracket) {
       if (operand.selection != NameOperand::Selection::Single) {
-        RaiseEvaluationError(reader, kBitSlicing, "Bit Slicing is not supported for slices");
+        RaiseEvaluationError(reader, kBitSlicingNotSupported, "Bit Slicing is not supported for slices");
       }
       if (!HasSelectableBits(variable->dataType)) {
-        RaiseEvaluationError(reader, kBitSlicing, "Bit Slicing is not supported for this data type");
+        RaiseEvaluationError(reader, kBitSlicingNotSupported, "Bit Slicing is not supported for this data type");
       }
       const uint64_t width = GuardedRead(reader, [&] { return BitWidthOf(*variable, operand.element); });
       const IndexOperand bits = reader.ParseIndexOperand(circuit, token, static_cast<int64_t>(width));

@@ -5,14 +5,13 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kInvalidRegisterName = 26;
-constexpr int32_t kClassicalRegisterExpected = 28;
-constexpr int32_t kQuantumRegisterExpected = 29;
+using namespace qasm_code;
 
 // The piece of an alias holding element, as {slot, element in the target, level}.
 AliasTarget PieceTarget(const std::vector<IndexedName>& parts, uint64_t element) {

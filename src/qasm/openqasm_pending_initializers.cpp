@@ -2,13 +2,13 @@
 // the element type gives the values, whose recorded shape must be the declared
 // one (E50) and whose count the element count (E49).
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kInsufficientData = 49;
-constexpr int32_t kShapeMismatch = 50;
+using namespace qasm_code;
 
 }  // namespace
 
@@ -41,7 +41,7 @@ std::unique_ptr<QASMVariable> OpenQASM::ReadArrayValuedInitializer(QuantumCircui
     return nullptr;
   }
   if (dimensions != sliceShape) {
-    Fail(kShapeMismatch, token.text.size());
+    Fail(kDataSizeMismatch, token.text.size());
     return nullptr;
   }
   uint64_t product = 1;

@@ -9,27 +9,13 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kParameterExpected = 5;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kLeftCurlyBracesExpected = 8;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kQuotationMarkExpected = 13;
-constexpr int32_t kFilenameExpected = 14;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kNotOpenQasm3 = 32;
-constexpr int32_t kBracketOrSemicolonExpected = 39;
-constexpr int32_t kIdentifierOrBracketExpected = 40;
-constexpr int32_t kOpenPulseNotSupported = 103;
+using namespace qasm_code;
 
 void ReadPlain(OpenQASM& reader, QASMToken& token) {
   token = reader.ReadToken(true);
@@ -44,7 +30,7 @@ bool ReadRegisterSize(OpenQASM& reader, QASMToken& token, uint64_t& size) {
   ReadPlain(reader, token);
   const EvaluationResult<double> value = EvaluateFloat64Expression(reader, nullptr, token, {});
   if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) {
-    return reader.Fail(kNonNegativeExpected, token.text.size());
+    return reader.Fail(kNonNegativeIntegerExpected, token.text.size());
   }
   size = DoubleToUInt64Bits(value.value);
   return true;
@@ -63,20 +49,20 @@ bool DeclareQubitRegister(OpenQASM& reader, bool qreg) {
     if (token.kind == TokenLeftBracket) {
       if (!ReadRegisterSize(reader, token, size)) return false;
       ReadPlain(reader, token);
-      if (token.kind != TokenRightBracket) return reader.Fail(kRightBracketExpected, token.text.size());
+      if (token.kind != TokenRightBracket) return reader.Fail(kRightSquareBracketExpected, token.text.size());
       ReadPlain(reader, token);
       if (token.kind != TokenSemicolon) return reader.Fail(kSemicolonExpected, token.text.size());
     } else if (token.kind != TokenSemicolon) {
-      return reader.Fail(kBracketOrSemicolonExpected, token.text.size());
+      return reader.Fail(kLeftSquareBracketOrSemicolonExpected, token.text.size());
     }
   } else {
     if (token.kind != TokenLeftBracket && !IsRegisterName(token)) {
-      return reader.Fail(kIdentifierOrBracketExpected, token.text.size());
+      return reader.Fail(kIdentifierOrLeftSquareBracketExpected, token.text.size());
     }
     if (token.kind == TokenLeftBracket) {
       if (!ReadRegisterSize(reader, token, size)) return false;
       ReadPlain(reader, token);
-      if (token.kind != TokenRightBracket) return reader.Fail(kRightBracketExpected, token.text.size());
+      if (token.kind != TokenRightBracket) return reader.Fail(kRightSquareBracketExpected, token.text.size());
       ReadNext(reader, token);
       if (!IsRegisterName(token)) return reader.Fail(kIdentifierExpected, token.text.size());
     }
@@ -97,7 +83,7 @@ bool CheckHeader(OpenQASM& reader) {
   QASMToken token = reader.ReadToken();
   if (token.kind == TokenEndOfInput) return false;
   const std::string version = reader.ReadRealLiteralText(token);
-  if (version.empty() || version.front() != '3') return reader.Fail(kNotOpenQasm3, version.size());
+  if (version.empty() || version.front() != '3') return reader.Fail(kNotOpenQasm3Compliant, version.size());
   token = reader.ReadToken();
   if (token.kind != TokenSemicolon) return reader.Fail(kSemicolonExpected, token.text.size());
   return true;
@@ -277,13 +263,13 @@ bool OpenQASM::PrescanDeclaration() {
   QASMToken token;
   ReadNext(*this, token);
   if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) {
-    return Fail(kIdentifierOrBracketExpected, token.text.size());
+    return Fail(kIdentifierOrLeftSquareBracketExpected, token.text.size());
   }
   uint64_t size = 1;
   if (token.kind == TokenLeftBracket) {
     if (!ReadRegisterSize(*this, token, size)) return false;
     ReadPlain(*this, token);
-    if (token.kind != TokenRightBracket) return Fail(kRightBracketExpected, token.text.size());
+    if (token.kind != TokenRightBracket) return Fail(kRightSquareBracketExpected, token.text.size());
     ReadPlain(*this, token);
     if (token.kind != TokenIdentifier) return Fail(kIdentifierExpected, token.text.size());
   }
@@ -296,9 +282,9 @@ bool OpenQASM::PrescanDeclaration() {
       ReadNext(*this, token);
     }
   } else if (token.kind != TokenSemicolon) {
-    return Fail(kIdentifierOrBracketExpected, token.text.size());
+    return Fail(kIdentifierOrLeftSquareBracketExpected, token.text.size());
   }
-  if (size > kMaxProgramElements) return Fail(kOutOfRange, name.size());
+  if (size > kMaxProgramElements) return Fail(kNumberOutOfRange, name.size());
   std::unique_ptr<QASMVariable> variable =
       CreateVariable(QASMDataType::Bit, name, false, {static_cast<int64_t>(size)}, 0);
   if (!variable) return false;

@@ -5,15 +5,13 @@
 
 #include "foundation/output_sink.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kSemicolonExpected = 9;
+using namespace qasm_code;
 
 // Every occurrence of from replaced by to, scanning left to right and going on
 // at the replaced position.

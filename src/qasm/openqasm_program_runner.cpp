@@ -9,17 +9,13 @@
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kInsufficientMemory = 3;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kDefaultIncludeExpected = 17;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kQubitExpected = 30;
+using namespace qasm_code;
 
 }  // namespace
 
@@ -149,8 +145,8 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
 
   const RunSettings settings = CurrentRunSettings();
   if (strict && !defaultIncludeSeen) {
-    errorCode = kDefaultIncludeExpected;
-    sourceReader->ReportWarning(kDefaultIncludeExpected);
+    errorCode = kDefaultIncludeFileExpected;
+    sourceReader->ReportWarning(kDefaultIncludeFileExpected);
   }
   QASMScope& global = scopes.front();
   int64_t declaredQubits = 0;
@@ -160,8 +156,8 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     sourceReader->ReportWarning(kQuantumRegisterExpected);
   }
   if (declaredQubits == 0) {
-    errorCode = kQubitExpected;
-    sourceReader->ReportWarning(kQubitExpected);
+    errorCode = kAtLeastOneQubitExpected;
+    sourceReader->ReportWarning(kAtLeastOneQubitExpected);
     QubitRegisterEntry reserved;
     reserved.name = "$RESERVED";
     reserved.size = settings.qubit_count;

@@ -9,31 +9,13 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kDuplicateDefinition = 2;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kLeftBracketExpected = 10;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kNumberFormat = 21;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kIdentifierOrBracketExpected = 40;
-constexpr int32_t kInvalidDataType = 42;
-constexpr int32_t kInitializerList = 44;
-constexpr int32_t kFloatWidths = 45;
-constexpr int32_t kFloatKeywordExpected = 46;
-constexpr int32_t kAssignmentToInput = 97;
-constexpr int32_t kInputSizeMismatch = 100;
-constexpr int32_t kInputMissing = 101;
-constexpr int32_t kGateName = 107;
-constexpr int32_t kSubroutineName = 108;
-constexpr int32_t kQubitRegisterName = 109;
+using namespace qasm_code;
 
 enum class ScalarKind { Bool, Int, UInt, Float, Angle };
 
@@ -142,16 +124,16 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   uint64_t width = defaultWidth;
   ReadNext(reader, token);
   if (!isArray && kind != ScalarKind::Bool) {
-    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrBracketExpected);
+    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrLeftSquareBracketExpected);
     if (token.kind == TokenLeftBracket) {
       ReadWord(reader, token);
       const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
-      if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) return fail(kNonNegativeExpected);
+      if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) return fail(kNonNegativeIntegerExpected);
       width = DoubleToUInt64Bits(value.value);
-      if (kind == ScalarKind::Float && width != 32 && width != 64) return fail(kFloatWidths);
-      if (kind == ScalarKind::Angle && (width < 1 || width > 64)) return fail(kOutOfRange);
+      if (kind == ScalarKind::Float && width != 32 && width != 64) return fail(kOnlyFloat32Or64Supported);
+      if (kind == ScalarKind::Angle && (width < 1 || width > 64)) return fail(kNumberOutOfRange);
       ReadNext(reader, token);
-      if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+      if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
       ReadNext(reader, token);
     }
   }
@@ -160,7 +142,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   if (!reader.IsVariableNameFree(name)) return false;
   const QASMDataType type = TypeOf(kind, width);
   ReadNext(reader, token);
-  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrBracketExpected);
+  if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrLeftSquareBracketExpected);
 
   std::unique_ptr<QASMVariable> variable;
   if (token.kind == TokenEquals) {
@@ -168,7 +150,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
     ReadNext(reader, token);
     if (isArray && token.kind == TokenLeftBrace) {
       variable = reader.DeclareScalarVariable(circuit, token, type, name, isConst, dimensions, width);
-      if (!variable) return fail(kInitializerList);
+      if (!variable) return fail(kInitializerListError);
     } else if (isArray) {
       variable = reader.ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
       if (!variable) return false;
@@ -184,7 +166,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
         reader.errorTokenLength = token.text.size();
         return false;
       }
-      if (kind == ScalarKind::UInt && value.value < 0.0) return fail(kNonNegativeExpected);
+      if (kind == ScalarKind::UInt && value.value < 0.0) return fail(kNonNegativeIntegerExpected);
       variable = reader.CreateVariable(type, name, isConst, dimensions, width);
       if (!variable) return false;
       StoreDoubleElement(*variable, 0, value.value);
@@ -253,14 +235,14 @@ std::unique_ptr<QASMVariable> OpenQASM::CreateVariable(QASMDataType type, const 
   try {
     variable->Initialize(type, name, isConst, dimensions, width);
   } catch (const std::length_error&) {
-    Fail(kOutOfRange);  // more elements than one program may hold
+    Fail(kNumberOutOfRange);  // more elements than one program may hold
     return nullptr;
   }
   return variable;
 }
 
 bool OpenQASM::BindProgramInput(QASMVariable& variable) {
-  errorCode = kInputMissing;
+  errorCode = kInputNotProvided;
   const InputParam* record = nullptr;
   for (const InputParam& input : inputs) {
     if (input.param == variable.name) {
@@ -271,7 +253,7 @@ bool OpenQASM::BindProgramInput(QASMVariable& variable) {
   if (record == nullptr) return false;
   if (record->values.size() != variable.elementCount) return Fail(kInputSizeMismatch);
   for (uint64_t k = 0; k < variable.elementCount; ++k) {
-    if (!StoreInputText(variable, k, record->values[k])) return Fail(kNumberFormat);
+    if (!StoreInputText(variable, k, record->values[k])) return Fail(kNumberFormatError);
   }
   errorCode = 0;
   return true;
@@ -280,14 +262,14 @@ bool OpenQASM::BindProgramInput(QASMVariable& variable) {
 bool OpenQASM::IsVariableNameFree(const std::string& name) {
   const auto fail = [&](int32_t code) { return Fail(code, name.size()); };
   for (const QASMUserGate& gate : userGates) {
-    if (gate.name == name) return fail(kGateName);
+    if (gate.name == name) return fail(kGateNameRedeclared);
   }
-  if (IsSubroutineName(name)) return fail(kSubroutineName);
+  if (IsSubroutineName(name)) return fail(kSubroutineNameRedeclared);
   bool inSubroutine = false;
   for (const QASMScope& scope : scopes) inSubroutine = inSubroutine || scope.isSubroutineScope;
   if (!inSubroutine) {
     for (const QubitRegisterEntry& entry : scopes.front().qubitRegisters) {
-      if (entry.name == name) return fail(kQubitRegisterName);
+      if (entry.name == name) return fail(kQubitRegisterNameRedeclared);
     }
   }
   const QASMScope& innermost = scopes.back();
@@ -328,7 +310,7 @@ bool OpenQASM::ParseTypeDesignator(QuantumCircuit* circuit, QASMToken& token, ui
     if (token.kind != TokenFloat) return fail(kFloatKeywordExpected);
     ReadNext(*this, token);
     if (token.kind == TokenRightBracket) return true;
-    if (token.kind != TokenLeftBracket) return fail(kLeftBracketExpected);
+    if (token.kind != TokenLeftBracket) return fail(kLeftSquareBracketExpected);
   }
   ReadNext(*this, token);
   const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, {});
@@ -341,23 +323,23 @@ bool OpenQASM::ParseTypeDesignator(QuantumCircuit* circuit, QASMToken& token, ui
       if (designated == 32) {
         typeCode -= 1;  // float[32] and complex[float[32]]
       } else if (designated != 64) {
-        return fail(kNumberFormat);
+        return fail(kNumberFormatError);
       }
       break;
     case 1:
     case 2:
-      if (designated != 8 && designated != 16 && designated != 32 && designated != 64) return fail(kNumberFormat);
+      if (designated != 8 && designated != 16 && designated != 32 && designated != 64) return fail(kNumberFormatError);
       break;
     case 8:
-      if (static_cast<uint64_t>(designated) > 64) return fail(kNumberFormat);
+      if (static_cast<uint64_t>(designated) > 64) return fail(kNumberFormatError);
       break;
     default: break;
   }
   ReadNext(*this, token);
-  if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+  if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
   if (typeCode == 5 || typeCode == 6) {
     ReadNext(*this, token);
-    if (token.kind != TokenRightBracket) return fail(kRightBracketExpected);
+    if (token.kind != TokenRightBracket) return fail(kRightSquareBracketExpected);
   }
   return true;
 }

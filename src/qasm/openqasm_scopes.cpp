@@ -2,14 +2,13 @@
 #include <stdexcept>
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kDuplicateDefinition = 2;
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kOutOfRange = 23;
+using namespace qasm_code;
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;

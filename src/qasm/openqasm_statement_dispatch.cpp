@@ -9,17 +9,13 @@
 #include "circuit/quantum_circuit.hpp"
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kDuplicateDefinition = 2;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kDelayNotSupported = 85;
-constexpr int32_t kExternNotSupported = 86;
-constexpr int32_t kInputNotSupported = 98;
-constexpr int32_t kOutputNotSupported = 99;
+using namespace qasm_code;
 
 // A statement routine: the circuit, the statement's first token (the last
 // token read is left in it) and the level its declarations go to.

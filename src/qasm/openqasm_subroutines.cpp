@@ -12,37 +12,14 @@
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kDuplicateDefinition = 2;
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kRightParenthesisExpected = 7;
-constexpr int32_t kLeftCurlyBracesExpected = 8;
-constexpr int32_t kSemicolonExpected = 9;
-constexpr int32_t kLeftSquareBracketExpected = 10;
-constexpr int32_t kRightSquareBracketExpected = 11;
-constexpr int32_t kNonNegativeExpected = 12;
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kParameterListMismatch = 25;
-constexpr int32_t kQuantumRegisterExpected = 29;
-constexpr int32_t kRegisteringGate = 34;
-constexpr int32_t kCommaExpected = 43;
-constexpr int32_t kSizeMismatch = 50;
-constexpr int32_t kAssignmentExpected = 53;
-constexpr int32_t kArrowExpected = 64;
-constexpr int32_t kArrayExpected = 65;
-constexpr int32_t kNoDimension = 66;
-constexpr int32_t kDimExpected = 68;
-constexpr int32_t kFunctionNotDefined = 69;
-constexpr int32_t kTooFewParameters = 70;
-constexpr int32_t kNoReturnValue = 72;
-constexpr int32_t kRightParenthesisNotExpected = 79;
-constexpr int32_t kContinueNotSupported = 104;
-constexpr int32_t kBreakNotSupported = 105;
+using namespace qasm_code;
+
 // The dimension bound of array values.
 constexpr double kMaxDynamicDimensions = 64.0;
 constexpr int kMaxNameDraws = 64;
@@ -82,7 +59,7 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
         if (!designator.ok) return false;
         // A size no register could have is refused before anything is made of it.
         if (designator.width == 0 || designator.width > static_cast<uint64_t>(qubit ? kMaxQubits : kMaxClbits)) {
-          return failHere(kNonNegativeExpected);
+          return failHere(kNonNegativeIntegerExpected);
         }
         size = designator.width;
         ReadNext(*this, token);
@@ -115,21 +92,21 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
         ReadNext(*this, token);
         if (token.kind != TokenDim) return failHere(kDimExpected);
         ReadNext(*this, token);
-        if (token.kind != TokenEquals) return failHere(kAssignmentExpected);
+        if (token.kind != TokenEquals) return failHere(kAssignmentOperatorExpected);
         ReadNext(*this, token);
         const EvaluationResult<double> count = EvaluateFloat64Expression(*this, &circuit, token, {});
         if (!count.ok) return false;
         // The count sizes the dimension list: a whole number within the dimension bound.
-        if (count.value == 0.0) return failHere(kNoDimension);
+        if (count.value == 0.0) return failHere(kArrayWithoutDimension);
         if (!(count.value >= 1.0 && count.value <= kMaxDynamicDimensions) || std::floor(count.value) != count.value) {
-          return failHere(kNonNegativeExpected);
+          return failHere(kNonNegativeIntegerExpected);
         }
         dimensions.assign(static_cast<size_t>(count.value), 0);
         ReadNext(*this, token);
       } else if (!ParseArrayDimensions(&circuit, token, dimensions)) {
         return false;
       }
-      if (dimensions.empty()) return failHere(kNoDimension);
+      if (dimensions.empty()) return failHere(kArrayWithoutDimension);
       if (token.kind != TokenRightBracket) return failHere(kRightSquareBracketExpected);
       ReadNext(*this, token);
     } else {
@@ -198,7 +175,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
   for (size_t p = 0; p < definition.parameters.size(); ++p) {
     const SubroutineParameter& parameter = definition.parameters[p];
     if (token.kind == TokenRightParen) {
-      return fail(parenthesised ? kTooFewParameters : kRightParenthesisNotExpected, token.text.size());
+      return fail(parenthesised ? kInsufficientParameters : kRightParenthesisNotExpected, token.text.size());
     }
     if (!parameter.isClassical) {
       const QubitRegisterEntry& formal = *parameter.qubitTarget;
@@ -216,7 +193,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
           }
         }
       }
-      if (entry == nullptr) return fail(kUndefinedParameter, token.text.size());
+      if (entry == nullptr) return fail(kUndefinedOrInvalidParameter, token.text.size());
       const std::string entryName = entry->name;
       const int64_t entrySize = entry->size;
       ReadNext(*this, token);
@@ -229,7 +206,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
       } else {
         for (int64_t i = 0; i < entrySize; ++i) positions.push_back(i);
       }
-      if (static_cast<int64_t>(positions.size()) != formal.size) return fail(kSizeMismatch, token.text.size());
+      if (static_cast<int64_t>(positions.size()) != formal.size) return fail(kDataSizeMismatch, token.text.size());
       QubitRegisterEntry alias;
       alias.name = formal.name;
       alias.size = formal.size;
@@ -288,7 +265,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
         ReadNext(*this, token);
       } else {
         QASMVariable* argument = FindScopedVariable(token.text);
-        if (argument == nullptr) return fail(kUndefinedParameter, token.text.size());
+        if (argument == nullptr) return fail(kUndefinedOrInvalidParameter, token.text.size());
         const std::string argumentName = token.text;
         ReadNext(*this, token);
         std::vector<int64_t> indices;
@@ -305,7 +282,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
           for (uint64_t i = 0; i < argument->elementCount; ++i) indices.push_back(static_cast<int64_t>(i));
         }
         const bool dynamic = formal.elementCount == 0;
-        if (!dynamic && shape != formal.dimensions) return fail(kSizeMismatch, token.text.size());
+        if (!dynamic && shape != formal.dimensions) return fail(kDataSizeMismatch, token.text.size());
         if (argument->dataType == QASMDataType::Bit) RunPendingBits(circuit, argumentName, indices);
         local->Initialize(formal.dataType, formal.name, formal.isConst, dynamic ? shape : formal.dimensions, 64);
         for (size_t k = 0; k < indices.size() && k < local->elementCount; ++k) {
@@ -348,7 +325,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
     case StatementResult::CloseBrace:
       outcome = StatementResult::Ok;
       if (definition.returnType != QASMDataType::None && !call.returnValue) {
-        Fail(kNoReturnValue);
+        Fail(kWrongReturnType);
         outcome = StatementResult::Error;
       }
       break;
@@ -413,7 +390,7 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
     // The register name must be new to the circuit and to the global level.
     std::string name;
     for (int draw = 0;; ++draw) {
-      if (draw == kMaxNameDraws) return Fail(kRegisteringGate);
+      if (draw == kMaxNameDraws) return Fail(kGateRegistrationError);
       name = definition.name + "___" + MakeRandomName();
       bool used = circuit.FindClassicalRegister(name) != nullptr || circuit.GetQuantumRegisterSize(name) >= 0;
       for (const auto& variable : scopes[0].variables) used = used || variable->name == name;
@@ -433,7 +410,7 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
         pendingMeasuredClbits.push_back(clbit);
       }
       if (circuit.measure(static_cast<uint64_t>(qubit.index), static_cast<uint64_t>(clbit)) == nullptr) {
-        return Fail(kRegisteringGate);
+        return Fail(kGateRegistrationError);
       }
     }
     ExecuteCircuitSoFar(circuit);

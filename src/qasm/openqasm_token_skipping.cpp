@@ -3,22 +3,13 @@
 #include <vector>
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kLeftParenthesisExpected = 4;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kLeftCurlyBracesExpected = 8;
-constexpr int32_t kLeftSquareBracketExpected = 10;
-constexpr int32_t kRightSquareBracketExpected = 11;
-constexpr int32_t kUndefinedParameter = 18;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kInvalidDataType = 42;
-constexpr int32_t kFloatKeywordExpected = 46;
-constexpr int32_t kInKeywordExpected = 60;
-constexpr int32_t kPragmaExpected = 84;
+using namespace qasm_code;
 
 // A word that can name a variable: an identifier, or a keyword spelled like one
 // (gate names such as p or x are declared by stdgates.inc, not reserved).
@@ -212,7 +203,7 @@ bool OpenQASM::SkipForLoopHeader(QASMToken& token) {
       ReadNextToken(token);
       break;
     default:
-      return Fail(kUndefinedParameter);
+      return Fail(kUndefinedOrInvalidParameter);
   }
   if (!IsNameLike(token)) return Fail(kInvalidInstruction);
   ReadNextToken(token);

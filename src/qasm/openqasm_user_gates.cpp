@@ -9,24 +9,13 @@
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_source_set_aside.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kIdentifierExpected = 1;
-constexpr int32_t kUnexpectedEndOfFile = 6;
-constexpr int32_t kLeftBracketExpected = 10;
-constexpr int32_t kRightBracketExpected = 11;
-constexpr int32_t kNonNegativeIntegerExpected = 12;
-constexpr int32_t kInvalidInstruction = 22;
-constexpr int32_t kOutOfRange = 23;
-constexpr int32_t kGateNotFound = 24;
-constexpr int32_t kParameterMismatch = 25;
-constexpr int32_t kRecursiveGate = 35;
-constexpr int32_t kPhysicalQubitError = 78;
-constexpr int32_t kGenerationError = 87;
-constexpr int32_t kInverseUnsupported = 95;
+using namespace qasm_code;
 
 bool IsGateKeyword(int32_t kind) { return kind >= TokenBarrier && kind <= TokenR; }
 
@@ -139,7 +128,7 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
         }
         int64_t qubit = 0;
         if (!LeadingInteger(token.text, qubit)) return Fail(kNonNegativeIntegerExpected, token.text.size());
-        if (static_cast<uint64_t>(qubit) >= circuit.num_qubits) return Fail(kOutOfRange, token.text.size());
+        if (static_cast<uint64_t>(qubit) >= circuit.num_qubits) return Fail(kNumberOutOfRange, token.text.size());
         statement.qubits.push_back(qubit);
       } else if ((token.kind == TokenIdentifier || token.kind == TokenE) && IsNameDeclared(token.text)) {
         const std::string registerName = token.text;
@@ -149,11 +138,11 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
         if (token.kind == TokenLeftBracket) {
           ReadNext(*this, token);
           if (!LeadingInteger(token.text, element)) return Fail(kNonNegativeIntegerExpected, token.text.size());
-          if (element >= size) return Fail(kOutOfRange, token.text.size());
+          if (element >= size) return Fail(kNumberOutOfRange, token.text.size());
           ReadNext(*this, token);
-          if (token.kind != TokenRightBracket) return Fail(kRightBracketExpected, token.text.size());
+          if (token.kind != TokenRightBracket) return Fail(kRightSquareBracketExpected, token.text.size());
         } else {
-          if (size > 1) return Fail(kLeftBracketExpected, token.text.size());
+          if (size > 1) return Fail(kLeftSquareBracketExpected, token.text.size());
           UngetString(token.text);
         }
         const OperandIndex qubit = ParseQubitOperand(circuit, registerName, static_cast<uint64_t>(element));
@@ -177,7 +166,7 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
 }
 
 bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
-  if (depth >= kMaxNestingDepth) return Fail(kRecursiveGate);
+  if (depth >= kMaxNestingDepth) return Fail(kRecursiveGateNotSupported);
   for (const GateDefinition& statement : gate.body) {
     if (statement.kind == TokenIdentifier || statement.kind == TokenE) {
       const QASMUserGate* inner = FindUserGate(statement.gateName);
@@ -185,7 +174,7 @@ bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
       continue;
     }
     const OpenQASMGateWord* word = FindOpenQASMGateWord(statement.kind);
-    if (word != nullptr && word->inverse == WordInverse::Refused) return Fail(kInverseUnsupported);
+    if (word != nullptr && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported);
   }
   return true;
 }
@@ -193,14 +182,14 @@ bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
 bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position) {
   const QASMUserGate* found = FindUserGate(call.gateName);
   // A gate is known once the statement pass has read its definition.
-  if (found == nullptr || !found->definitionReached) return Fail(kGateNotFound);
+  if (found == nullptr || !found->definitionReached) return Fail(kUserGateNotFound);
   // No definition runs during an expansion, so the table stays as it is.
   const QASMUserGate& gate = *found;
-  if (gate.parameterNames.size() != call.parameters.size()) return Fail(kParameterMismatch);
-  if (gate.qubitNames.size() != call.operandSizes.size()) return Fail(kOutOfRange);
+  if (gate.parameterNames.size() != call.parameters.size()) return Fail(kParameterListMismatch);
+  if (gate.qubitNames.size() != call.operandSizes.size()) return Fail(kNumberOutOfRange);
   if (gate.body.empty()) return true;
   // Gates that call each other end at the nesting bound instead of the native stack.
-  if (nestingDepth >= kMaxNestingDepth) return Fail(kRecursiveGate);
+  if (nestingDepth >= kMaxNestingDepth) return Fail(kRecursiveGateNotSupported);
   struct Level {
     uint32_t& depth;
     explicit Level(uint32_t& d) : depth(d) { ++depth; }
@@ -251,7 +240,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
         record.qubits.push_back(entry);
       } else {
         const size_t argument = static_cast<size_t>(-(entry + 1));
-        if (argument >= operands) return Fail(kOutOfRange);
+        if (argument >= operands) return Fail(kNumberOutOfRange);
         record.qubits.push_back(call.qubits[argument * width + position]);
       }
       record.operandSizes.push_back(1);
@@ -262,7 +251,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
         return false;
       }
     } catch (const std::exception&) {
-      return Fail(kGenerationError);
+      return Fail(kInstructionGenerationError);
     }
   }
   return true;

@@ -6,13 +6,13 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotQasm2 = 31;
 
 // The refusal's text followed by the importer's diagnostic, so that code which
 // logs the exception keeps the reason.
@@ -58,7 +58,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::range_error&) {
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
-    if (importer.error_code == kNotQasm2) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
                                      global_phase);
@@ -83,7 +83,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception& error) {
-    if (importer.error_code == kNotQasm2) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         reader.inputs.clear();
         if (readOptions) readOptions(reader);
