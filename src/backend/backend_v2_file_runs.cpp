@@ -23,6 +23,7 @@
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/program_bits.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -31,8 +32,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr int32_t kNotQasm2 = 31;
-constexpr int32_t kNeedsMeasuredValues = 83;
 // The interpreter's nesting budget is sized for this stack.
 constexpr size_t kQasmWorkerStackBytes = size_t{8} << 20;
 // How often the calling thread asks the interrupt check between executions and
@@ -191,12 +190,12 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
     } catch (const std::range_error&) {
       throw;  // register totals beyond the bounds are a ValueError
     } catch (const std::exception& error) {
-      if (importer.error_code != kNotQasm2) {
+      if (importer.error_code != qasm_code::kNotQasm2Compliant) {
         PrintToUser(std::string(error.what()) + "\n");
         throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
       }
     }
-    if (importer.error_code != kNotQasm2) {
+    if (importer.error_code != qasm_code::kNotQasm2Compliant) {
       if (!circuit) throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
       return SubmitFileCircuit(*this, std::move(circuit), options, nullptr, hooks);
     }
@@ -217,7 +216,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception&) {
-    if (reader->errorCode == kNeedsMeasuredValues) {
+    if (reader->errorCode == qasm_code::kNeedsMeasuredValues) {
       reader.reset();
       return RunProgram(fileName, options, hooks);
     }
