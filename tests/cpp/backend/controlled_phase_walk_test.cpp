@@ -125,5 +125,23 @@ TEST(ControlledPhaseWalk, ExecutorHandsTheWalkToAnEngineThatTakesIt) {
   }
 }
 
+TEST(ControlledPhaseWalk, ConditionOnTheBlockStillDecides) {
+  for (const long bit : {0L, 1L}) {
+    SCOPED_TRACE(bit);
+    auto [holder, engine] = MakeRecordingHolder(4, 1);
+    engine->takesControlledPhase = true;
+    engine->clbits[0] = bit;
+    auto circuit = MakeTestCircuit(4, 1);
+    mcp(*circuit, 0.5, {0, 1, 2}, 3);
+    Last(*circuit).condition.is_set = true;
+    Last(*circuit).condition.clbit = 0;
+    Last(*circuit).condition.value = 1;
+    PrepareForRun(*circuit, 1);
+    holder->ExecuteInstructions(*circuit, circuit->instruction_list, 0, false, 0);
+    EXPECT_EQ(engine->CallsStartingWith("ControlledPhase").size(), static_cast<size_t>(bit));
+    EXPECT_TRUE(engine->CallsStartingWith("TwoQubit").empty());
+  }
+}
+
 }  // namespace
 }  // namespace zentrix
