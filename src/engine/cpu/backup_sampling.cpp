@@ -54,6 +54,35 @@ WeightedSite<T> Weigh(const RowVector<T>& left, const QubitTensor<T>& site, cons
   return weighted;
 }
 
+// What the walk sees at position l + 1 once position l, seen as `site` with
+// `weights`, has given `outcome`.
+template <class T>
+WeightedSite<T> NextSite(const WeightedSite<T>& site, const T (&weights)[2], int outcome, const BondValues<T>& bond,
+                         const QubitTensor<T>& next, const BondValues<T>* nextRightBond) {
+  RowVector<T> left;
+  if (bond.size() == 1) {
+    // The state already factorises here: the measurement's sweep stops,
+    // and the next site keeps its own row and this bond's value.
+    left = RowVector<T>::Constant(1, std::complex<T>(bond[0]));
+  } else {
+    // The projected site, scaled by 1 / sqrt(p), merged with the next
+    // and split again: one value N, renormalised as the split does, and
+    // the next site holds the merged row divided by N.
+    left = site.component[outcome] / std::sqrt(weights[outcome]);
+  }
+  WeightedSite<T> weighted = Weigh<T>(left, next, nextRightBond);
+  if (bond.size() != 1) {
+    const T norm = std::sqrt(weighted.component[0].squaredNorm() + weighted.component[1].squaredNorm());
+    if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
+    BondValues<T> kept{norm};
+    RenormaliseBond(kept);
+    const T scale = kept[0] / norm;
+    weighted.component[0] *= scale;
+    weighted.component[1] *= scale;
+  }
+  return weighted;
+}
+
 // One node of the walk: the shots order[first, last) have agreed on every outcome before
 // `level` and see that position's site as `site`.
 template <class T>
@@ -180,33 +209,13 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
           order.begin());
       if (l + 1 == k) continue;
 
-      const BondValues<T>& bond = source.bonds[l];
       for (int outcome = 1; outcome >= 0; --outcome) {
         const size_t first = outcome == 0 ? walk.first : middle;
         const size_t last = outcome == 0 ? middle : walk.last;
         if (first == last) continue;
-        RowVector<T> left;
-        if (bond.size() == 1) {
-          // The state already factorises here: the measurement's sweep stops,
-          // and the next site keeps its own row and this bond's value.
-          left = RowVector<T>::Constant(1, std::complex<T>(bond[0]));
-        } else {
-          // The projected site, scaled by 1 / sqrt(p), merged with the next
-          // and split again: one value N, renormalised as the split does, and
-          // the next site holds the merged row divided by N.
-          left = walk.site.component[outcome] / std::sqrt(weights[outcome]);
-        }
-        WeightedSite<T> next = Weigh<T>(left, source.tensors[l + 1], rightBondOf(l + 1));
-        if (bond.size() != 1) {
-          const T norm = std::sqrt(next.component[0].squaredNorm() + next.component[1].squaredNorm());
-          if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
-          BondValues<T> kept{norm};
-          RenormaliseBond(kept);
-          const T scale = kept[0] / norm;
-          next.component[0] *= scale;
-          next.component[1] *= scale;
-        }
-        pending.push_back({l + 1, first, last, std::move(next)});
+        pending.push_back({l + 1, first, last,
+                           NextSite<T>(walk.site, weights, outcome, source.bonds[l], source.tensors[l + 1],
+                                       rightBondOf(l + 1))});
       }
     }
 
@@ -219,11 +228,73 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   }
 }
 
+template <class T>
+bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
+  if (qubits.size() != numQubits || !CanSampleFromBackup(qubits, clbits)) return false;
+  const auto& last = backup->tensors.back().components;
+  return last[0].cols() == 1 && last[1].cols() == 1;
+}
+
+template <class T>
+std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
+  if (!CanMeasureFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
+  const MpsState<T>& source = *backup;
+  const size_t n = numQubits;
+  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
+    return position + 1 < n ? &source.bonds[position] : nullptr;
+  };
+  // One walk of SampleFromBackup's, which also follows the amplitude's phase: the
+  // carried row keeps it up to positive factors, except where a bond of one value
+  // lets the walk start afresh, and there the row is one number.
+  std::vector<int> outcomes(n);
+  std::complex<T> phase(1);
+  auto takePhase = [&phase](const std::complex<T>& value) { phase *= value / std::abs(value); };
+  WeightedSite<T> site = Weigh<T>(RowVector<T>::Ones(1), source.tensors[0], rightBondOf(0));
+  for (size_t l = 0;; ++l) {
+    const T weights[2] = {site.component[0].squaredNorm(), site.component[1].squaredNorm()};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
+    const int outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+    outcomes[l] = outcome;
+    if (l + 1 == n) {
+      takePhase(site.component[outcome](0));
+      break;
+    }
+    if (source.bonds[l].size() == 1) takePhase(site.component[outcome](0));
+    site = NextSite<T>(site, weights, outcome, source.bonds[l], source.tensors[l + 1], rightBondOf(l + 1));
+  }
+
+  // Built aside: the engine changes only once everything is in place.
+  MpsState<T> collapsed;
+  collapsed.tensors.reserve(n);
+  for (size_t p = 0; p < n; ++p) {
+    const QubitTensor<T>& like = source.tensors[p];
+    Matrix components[2] = {Matrix::Zero(1, 1), Matrix::Zero(1, 1)};
+    components[outcomes[p]](0, 0) = p == 0 ? phase : std::complex<T>(1);
+    collapsed.tensors.emplace_back(components[0], components[1], like.maxBondDimension, like.threadCountA,
+                                   like.threadCountB);
+  }
+  collapsed.bonds.assign(source.bonds.size(), BondValues<T>{T(1)});
+  collapsed.QubitIndexVector = source.QubitIndexVector;
+  collapsed.QubitSequenceVector = source.QubitSequenceVector;
+  collapsed.MemoryBytes();
+  std::vector<long> bits(classicalBits.size(), 0);
+  for (size_t i = 0; i < qubits.size(); ++i) bits[clbits[i]] = outcomes[source.QubitSequenceVector[qubits[i]]];
+
+  state = std::move(collapsed);
+  classicalBits = std::move(bits);
+  // As the shot's InitializeState would: an installed state is not kept past it.
+  statePreloaded = false;
+  return GetClbitsText();
+}
+
 #define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
   template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
-                                                   uint64_t, const std::function<void(const std::string&)>&);
+                                                   uint64_t, const std::function<void(const std::string&)>&);  \
+  template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&);
 
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(float)
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(double)

@@ -105,6 +105,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   bool CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
   void SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits, uint64_t shots,
                         const std::function<void(const std::string&)>& take) override;
+  bool CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
+  std::string MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
 
   // State read-out (state_readout.cpp).
   std::vector<std::complex<double>> GetStatevector() override;
