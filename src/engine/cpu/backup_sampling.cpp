@@ -7,7 +7,10 @@
 // engine's own arithmetic (local weights, projector scale, the split's
 // renormalisation of the one-value bond), so each shot's outcome has the
 // distribution the measurement itself would give. Shots that agree on their
-// first outcomes share the walk up to there.
+// first outcomes share the walk up to there. A walk over every position also
+// follows the phase of the amplitude it reaches, so a measurement of every
+// qubit (of the state, or of the backup for a run's last shot) puts the
+// measured basis state in place at once.
 #include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
@@ -93,6 +96,29 @@ struct Walk {
   WeightedSite<T> site;
 };
 
+// Whether the last site of a chain the walk accepts has one column: a basis state then ends there.
+template <class T>
+bool EndsInOneColumn(const MpsState<T>& chain) {
+  const auto& last = chain.tensors.back().components;
+  return last.size() == 2 && last[0].cols() == 1 && last[1].cols() == 1;
+}
+
+// Whether a chain has n sites of two 1 x 1 components and `bonds` bonds of one value each.
+template <class T>
+bool IsBasisStateShaped(const MpsState<T>& chain, size_t n, size_t bonds) {
+  if (chain.tensors.size() != n || chain.bonds.size() != bonds || chain.QubitIndexVector.size() != n ||
+      chain.QubitSequenceVector.size() != n) {
+    return false;
+  }
+  const bool sitesShaped = std::all_of(chain.tensors.begin(), chain.tensors.end(), [](const QubitTensor<T>& site) {
+    return site.components.size() == 2 && std::all_of(site.components.begin(), site.components.end(), [](const auto& c) {
+             return c.rows() == 1 && c.cols() == 1;
+           });
+  });
+  return sitesShaped &&
+         std::all_of(chain.bonds.begin(), chain.bonds.end(), [](const BondValues<T>& bond) { return bond.size() == 1; });
+}
+
 }  // namespace
 
 template <class T>
@@ -125,25 +151,38 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
       return false;
     }
   }
-  const MpsState<T>& source = *backup;
+  return CanWalk(*backup, k);
+}
+
+template <class T>
+bool CpuCoreEngine<T>::CanWalk(const MpsState<T>& chain, size_t k) const {
+  if (k == 0 || k > numQubits || chain.tensors.size() != numQubits || chain.bonds.size() + 1 < numQubits ||
+      chain.QubitIndexVector.size() != numQubits || chain.QubitSequenceVector.size() != numQubits) {
+    return false;
+  }
   for (size_t p = 0; p < k; ++p) {
-    const auto& components = source.tensors[p].components;
+    const auto& components = chain.tensors[p].components;
     if (components.size() != 2 || components[0].rows() != components[1].rows() ||
         components[0].cols() != components[1].cols()) {
       return false;
     }
   }
-  if (source.tensors[0].components[0].rows() != 1) return false;
+  if (chain.tensors[0].components[0].rows() != 1) return false;
   // Each re-split after a collapse must be one the CPU would make: a GPU
   // decomposition keeps and scales its values by rules of its own.
   const bool gpuAllowed = settings.GpuDecompositionAllowed();
-  for (size_t p = 0; p + 1 < k; ++p) {
-    const auto cols = static_cast<size_t>(source.tensors[p + 1].components[0].cols());
+  for (size_t p = 0; gpuAllowed && p + 1 < k; ++p) {
+    const auto cols = static_cast<size_t>(chain.tensors[p + 1].components[0].cols());
     if (ChooseDecompositionMethod(2, 2 * cols, gpuAllowed, settings.jacobiAlways) == DecompositionMethod::Gpu) {
       return false;
     }
   }
   return true;
+}
+
+template <class T>
+bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>& chain) const {
+  return !settings.guideEnabled && CanWalk(chain, numQubits) && EndsInOneColumn(chain);
 }
 
 template <class T>
@@ -229,59 +268,79 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
 }
 
 template <class T>
+typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(const MpsState<T>& chain) {
+  const size_t n = numQubits;
+  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
+    return position + 1 < n ? &chain.bonds[position] : nullptr;
+  };
+  // One walk of SampleFromBackup's, which also follows the amplitude's phase: the
+  // carried row keeps it up to positive factors, except where a bond of one value
+  // lets the walk start afresh, and there the row is one number.
+  DrawnBasisState drawn{std::vector<int>(n), std::complex<T>(1)};
+  auto takePhase = [&drawn](const std::complex<T>& value) { drawn.phase *= value / std::abs(value); };
+  WeightedSite<T> site = Weigh<T>(RowVector<T>::Ones(1), chain.tensors[0], rightBondOf(0));
+  for (size_t l = 0;; ++l) {
+    const T weights[2] = {site.component[0].squaredNorm(), site.component[1].squaredNorm()};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
+    const int outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+    drawn.outcomes[l] = outcome;
+    if (l + 1 == n) {
+      takePhase(site.component[outcome](0));
+      break;
+    }
+    if (chain.bonds[l].size() == 1) takePhase(site.component[outcome](0));
+    site = NextSite<T>(site, weights, outcome, chain.bonds[l], chain.tensors[l + 1], rightBondOf(l + 1));
+  }
+  return drawn;
+}
+
+template <class T>
+void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBasisState& drawn) {
+  const size_t n = numQubits;
+  // A chain of one-value sites and bonds (as a rule an earlier shot's measured state) takes
+  // the new values where it stands; any other is replaced by one of that shape, built aside.
+  if (!IsBasisStateShaped(state, n, chain.bonds.size())) {
+    MpsState<T> shaped;
+    shaped.tensors.reserve(n);
+    for (size_t p = 0; p < n; ++p) {
+      shaped.tensors.push_back(chain.tensors[p].EmptyLike());
+      shaped.tensors.back().components.assign(2, Matrix::Zero(1, 1));
+    }
+    shaped.bonds.assign(chain.bonds.size(), BondValues<T>{T(1)});
+    shaped.QubitIndexVector = chain.QubitIndexVector;
+    shaped.QubitSequenceVector = chain.QubitSequenceVector;
+    state = std::move(shaped);
+  } else if (&chain != &state) {
+    std::copy(chain.QubitIndexVector.begin(), chain.QubitIndexVector.end(), state.QubitIndexVector.begin());
+    std::copy(chain.QubitSequenceVector.begin(), chain.QubitSequenceVector.end(), state.QubitSequenceVector.begin());
+  }
+  // Nothing from here on allocates.
+  for (size_t p = 0; p < n; ++p) {
+    auto& components = state.tensors[p].components;
+    const int outcome = drawn.outcomes[p];
+    components[outcome](0, 0) = p == 0 ? drawn.phase : std::complex<T>(1);
+    components[1 - outcome](0, 0) = std::complex<T>(0);
+  }
+  for (BondValues<T>& bond : state.bonds) bond[0] = T(1);
+  state.ForgetMemoryBytes();
+  state.MemoryBytes();
+}
+
+template <class T>
 bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
-  if (qubits.size() != numQubits || !CanSampleFromBackup(qubits, clbits)) return false;
-  const auto& last = backup->tensors.back().components;
-  return last[0].cols() == 1 && last[1].cols() == 1;
+  // The sampler's checks cover the walk's own (and guided runs).
+  return qubits.size() == numQubits && CanSampleFromBackup(qubits, clbits) && EndsInOneColumn(*backup);
 }
 
 template <class T>
 std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
   if (!CanMeasureFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
   const MpsState<T>& source = *backup;
-  const size_t n = numQubits;
-  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
-    return position + 1 < n ? &source.bonds[position] : nullptr;
-  };
-  // One walk of SampleFromBackup's, which also follows the amplitude's phase: the
-  // carried row keeps it up to positive factors, except where a bond of one value
-  // lets the walk start afresh, and there the row is one number.
-  std::vector<int> outcomes(n);
-  std::complex<T> phase(1);
-  auto takePhase = [&phase](const std::complex<T>& value) { phase *= value / std::abs(value); };
-  WeightedSite<T> site = Weigh<T>(RowVector<T>::Ones(1), source.tensors[0], rightBondOf(0));
-  for (size_t l = 0;; ++l) {
-    const T weights[2] = {site.component[0].squaredNorm(), site.component[1].squaredNorm()};
-    RequireUsableWeightTotal(weights[0] + weights[1]);
-    const T p0 = weights[0] / (weights[0] + weights[1]);
-    const int outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
-    outcomes[l] = outcome;
-    if (l + 1 == n) {
-      takePhase(site.component[outcome](0));
-      break;
-    }
-    if (source.bonds[l].size() == 1) takePhase(site.component[outcome](0));
-    site = NextSite<T>(site, weights, outcome, source.bonds[l], source.tensors[l + 1], rightBondOf(l + 1));
-  }
-
-  // Built aside: the engine changes only once everything is in place.
-  MpsState<T> collapsed;
-  collapsed.tensors.reserve(n);
-  for (size_t p = 0; p < n; ++p) {
-    const QubitTensor<T>& like = source.tensors[p];
-    Matrix components[2] = {Matrix::Zero(1, 1), Matrix::Zero(1, 1)};
-    components[outcomes[p]](0, 0) = p == 0 ? phase : std::complex<T>(1);
-    collapsed.tensors.emplace_back(components[0], components[1], like.maxBondDimension, like.threadCountA,
-                                   like.threadCountB);
-  }
-  collapsed.bonds.assign(source.bonds.size(), BondValues<T>{T(1)});
-  collapsed.QubitIndexVector = source.QubitIndexVector;
-  collapsed.QubitSequenceVector = source.QubitSequenceVector;
-  collapsed.MemoryBytes();
+  const DrawnBasisState drawn = DrawBasisState(source);
   std::vector<long> bits(classicalBits.size(), 0);
-  for (size_t i = 0; i < qubits.size(); ++i) bits[clbits[i]] = outcomes[source.QubitSequenceVector[qubits[i]]];
-
-  state = std::move(collapsed);
+  for (size_t i = 0; i < qubits.size(); ++i) bits[clbits[i]] = drawn.outcomes[source.QubitSequenceVector[qubits[i]]];
+  InstallBasisState(source, drawn);
   classicalBits = std::move(bits);
   // As the shot's InitializeState would: an installed state is not kept past it.
   statePreloaded = false;
@@ -294,7 +353,11 @@ std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubit
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);  \
   template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
-  template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&);
+  template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template bool CpuCoreEngine<T>::CanWalk(const MpsState<T>&, size_t) const;                                 \
+  template bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>&) const;                               \
+  template typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(const MpsState<T>&);  \
+  template void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>&, const DrawnBasisState&);
 
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(float)
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(double)
