@@ -103,22 +103,6 @@ bool EndsInOneColumn(const MpsState<T>& chain) {
   return last.size() == 2 && last[0].cols() == 1 && last[1].cols() == 1;
 }
 
-// Whether a chain has n sites of two 1 x 1 components and `bonds` bonds of one value each.
-template <class T>
-bool IsBasisStateShaped(const MpsState<T>& chain, size_t n, size_t bonds) {
-  if (chain.tensors.size() != n || chain.bonds.size() != bonds || chain.QubitIndexVector.size() != n ||
-      chain.QubitSequenceVector.size() != n) {
-    return false;
-  }
-  const bool sitesShaped = std::all_of(chain.tensors.begin(), chain.tensors.end(), [](const QubitTensor<T>& site) {
-    return site.components.size() == 2 && std::all_of(site.components.begin(), site.components.end(), [](const auto& c) {
-             return c.rows() == 1 && c.cols() == 1;
-           });
-  });
-  return sitesShaped &&
-         std::all_of(chain.bonds.begin(), chain.bonds.end(), [](const BondValues<T>& bond) { return bond.size() == 1; });
-}
-
 }  // namespace
 
 template <class T>
@@ -298,16 +282,11 @@ typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(cons
 template <class T>
 void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBasisState& drawn) {
   const size_t n = numQubits;
-  // A chain of one-value sites and bonds (as a rule an earlier shot's measured state) takes
-  // the new values where it stands; any other is replaced by one of that shape, built aside.
-  if (!IsBasisStateShaped(state, n, chain.bonds.size())) {
+  if (state.tensors.size() != n || state.QubitIndexVector.size() != n || state.QubitSequenceVector.size() != n) {
+    // No chain of this length to reuse: one of one-value sites, built aside.
     MpsState<T> shaped;
     shaped.tensors.reserve(n);
-    for (size_t p = 0; p < n; ++p) {
-      shaped.tensors.push_back(chain.tensors[p].EmptyLike());
-      shaped.tensors.back().components.assign(2, Matrix::Zero(1, 1));
-    }
-    shaped.bonds.assign(chain.bonds.size(), BondValues<T>{T(1)});
+    for (size_t p = 0; p < n; ++p) shaped.tensors.push_back(chain.tensors[p].EmptyLike());
     shaped.QubitIndexVector = chain.QubitIndexVector;
     shaped.QubitSequenceVector = chain.QubitSequenceVector;
     state = std::move(shaped);
@@ -315,14 +294,25 @@ void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBa
     std::copy(chain.QubitIndexVector.begin(), chain.QubitIndexVector.end(), state.QubitIndexVector.begin());
     std::copy(chain.QubitSequenceVector.begin(), chain.QubitSequenceVector.end(), state.QubitSequenceVector.begin());
   }
-  // Nothing from here on allocates.
+  // Site by site in the state's own storage, so that no second chain is ever held beside
+  // it: a site already of one value (an earlier shot's measured state) allocates nothing;
+  // a larger one shrinks, which may fail part way as measuring one position at a time may.
   for (size_t p = 0; p < n; ++p) {
-    auto& components = state.tensors[p].components;
+    QubitTensor<T>& site = state.tensors[p];
+    const QubitTensor<T>& like = chain.tensors[p];
+    site.maxBondDimension = like.maxBondDimension;
+    site.threadCountA = like.threadCountA;
+    site.threadCountB = like.threadCountB;
+    site.components.resize(2);
+    for (Matrix& component : site.components) {
+      if (component.rows() != 1 || component.cols() != 1) component.resize(1, 1);
+    }
     const int outcome = drawn.outcomes[p];
-    components[outcome](0, 0) = p == 0 ? drawn.phase : std::complex<T>(1);
-    components[1 - outcome](0, 0) = std::complex<T>(0);
+    site.components[outcome](0, 0) = p == 0 ? drawn.phase : std::complex<T>(1);
+    site.components[1 - outcome](0, 0) = std::complex<T>(0);
   }
-  for (BondValues<T>& bond : state.bonds) bond[0] = T(1);
+  state.bonds.resize(chain.bonds.size());
+  for (BondValues<T>& bond : state.bonds) bond.assign(1, T(1));
   state.ForgetMemoryBytes();
   state.MemoryBytes();
 }
