@@ -205,6 +205,11 @@ TYPED_TEST(CpuBackupSampling, EveryWayOfMeasuringEveryQubitLeavesTheProjectedBac
          EXPECT_EQ(bits[1], '0');  // nor clbit 5
          return OutcomeOf(bits, q, c);
        }},
+      {"drawn into an engine whose tensors were released",
+       [](CpuCoreEngine<T>& engine, const Qubits& q, const Qubits& c) {
+         engine.ReleaseTensors();
+         return OutcomeOf(engine.MeasureFromBackup(q, c), q, c);
+       }},
       {"measured at once",
        [](CpuCoreEngine<T>& engine, const Qubits& q, const Qubits& c) {
          engine.InitializeState(64, false, false, 0.0);
