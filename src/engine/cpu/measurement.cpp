@@ -1,5 +1,7 @@
 // Measurement projects one site onto an outcome and re-splits the pairs around
 // it, so the bonds describe the collapsed state; outcomes go to classical bits.
+// A measurement of every qubit is drawn by one walk along the chain instead
+// (backup_sampling.cpp), which gives the same outcomes and measured state.
 #include <algorithm>
 #include <cmath>
 
