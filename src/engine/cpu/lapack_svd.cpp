@@ -96,9 +96,10 @@ bool HasUnitColumns(const ComplexMatrix<T>& factor) {
   return true;
 }
 
-// Up to this many elements Eigen's own JacobiSVD is faster than a LAPACK call with
-// its workspace query and allocations (measurement splits are mostly this small).
-constexpr Eigen::Index kEigenJacobiElements = 256;
+// Up to this many elements (4 x 4, 8 x 4, 16 x 2) Eigen's own JacobiSVD is faster than
+// a LAPACK call with its workspace query and allocations; from 8 x 8 on gesdd is three
+// times faster, and six times at 16 x 16.
+constexpr Eigen::Index kEigenJacobiElements = 32;
 
 }  // namespace
 
