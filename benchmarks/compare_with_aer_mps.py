@@ -256,9 +256,9 @@ def statevector_check(ours, theirs):
 # ----------------------------------------------------------------------------- work counts
 
 # Two-qubit gates with diagonal matrices: consecutive ones commute, and the engine now
-# applies such a run (of at most 256 gates) nearest pair first.
+# applies a fan of them (3 to 256 gates sharing one qubit) nearest pair first.
 DIAGONAL_GATES = {"cp", "cz", "rzz", "crz", "cs", "cu1"}
-DIAGONAL_RUN_LIMIT = 256
+DIAGONAL_FAN_SIZES = (3, 256)
 
 
 def neighbour_exchanges(spec, measure_all=True):
@@ -291,10 +291,16 @@ def neighbour_exchanges(spec, measure_all=True):
                 i += 1
                 continue
             if now and name in DIAGONAL_GATES:
-                block = []
-                while i < len(ops) and ops[i][0] in DIAGONAL_GATES and len(block) < DIAGONAL_RUN_LIMIT:
-                    block.append(pair(ops[i][1]))
+                block, shared = [], set(pair(args))
+                while (i + len(block) < len(ops) and ops[i + len(block)][0] in DIAGONAL_GATES
+                       and len(block) < DIAGONAL_FAN_SIZES[1] and shared & set(pair(ops[i + len(block)][1]))):
+                    shared &= set(pair(ops[i + len(block)][1]))
+                    block.append(pair(ops[i + len(block)][1]))
+                if len(block) < DIAGONAL_FAN_SIZES[0]:
+                    exchanges += apply(block[0])
                     i += 1
+                    continue
+                i += len(block)
                 while block:
                     nearest = min(block, key=lambda q: abs(index.index(q[0]) - index.index(q[1])))
                     block.remove(nearest)

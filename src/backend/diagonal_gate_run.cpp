@@ -1,5 +1,6 @@
 #include "backend/diagonal_gate_run.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace zentrix {
@@ -22,6 +23,16 @@ bool IsDiagonal4x4(const Matrix& matrix) {
 bool IsDiagonalTwoQubitGate(const Instruction& instruction, bool doublePrecision) {
   if (instruction.condition.is_set || instruction.IsComposite() || instruction.qubits.size() != 2) return false;
   return doublePrecision ? IsDiagonal4x4(instruction.matrix) : IsDiagonal4x4(instruction.matrix_float);
+}
+
+bool SharesAQubitWithAll(const Instruction& gate, const std::vector<Instruction*>& fan) {
+  for (const int64_t qubit : gate.qubits) {
+    const bool inEvery = std::all_of(fan.begin(), fan.end(), [qubit](const Instruction* other) {
+      return std::find(other->qubits.begin(), other->qubits.end(), qubit) != other->qubits.end();
+    });
+    if (inEvery) return true;
+  }
+  return false;
 }
 
 void ApplyNearestFirst(size_t count, const std::function<size_t(size_t)>& distance,

@@ -7,10 +7,17 @@
 // the inverse QFT (phase estimation on 32 qubits: 3,665 exchanges -> 1,155).
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "circuit/instruction.hpp"
 
 namespace zentrix {
+
+// Whether one qubit of `gate` is a qubit of every gate of `fan` (true for an empty fan).
+// Runs are limited to such fans: reordered freely, unrelated gates (a graph state's
+// random edges) could leave the chain in an order whose cuts carry far more
+// entanglement, while a fan only changes the order in which one qubit meets the others.
+bool SharesAQubitWithAll(const Instruction& gate, const std::vector<Instruction*>& fan);
 
 // An unconditioned matrix gate on two qubits whose matrix (in the precision the
 // run applies) is diagonal: it commutes with every other such gate.

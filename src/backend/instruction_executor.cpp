@@ -190,8 +190,12 @@ int64_t CoreEngine::ApplyDiagonalRun(InstructionList& list, InstructionList::ite
   const bool inDouble = kind_.double_precision;
   std::vector<Instruction*> run;
   for (auto next = at; next != list.end() && static_cast<int64_t>(run.size()) < limit; ++next) {
-    if (!IsDiagonalTwoQubitGate(**next, inDouble)) break;
+    if (!IsDiagonalTwoQubitGate(**next, inDouble) || !SharesAQubitWithAll(**next, run)) break;
     run.push_back(next->get());
+  }
+  if (static_cast<int64_t>(run.size()) < kMinDiagonalFan) {
+    ApplyMatrixGate(**at);
+    return 1;
   }
   EngineClass& engine = Engine();
   const auto distance = [&](size_t gate) {

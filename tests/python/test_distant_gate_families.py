@@ -84,8 +84,8 @@ def test_counts_match_qiskit(backend, family, spec, subset):
         assert abs(observed - p * shots) <= 5 * math.sqrt(p * shots + 1), (bits, p, observed)
 
 
-# Consecutive diagonal two-qubit gates commute and are applied nearest pair first;
-# non-diagonal gates, conditions and measurements end such a run.
+# Consecutive diagonal two-qubit gates that share a qubit commute and are applied
+# nearest pair first; non-diagonal gates, conditions and measurements end such a run.
 DIAGONAL_GATES = [("cp", 1), ("cz", 0), ("rzz", 1), ("crz", 1), ("cs", 0)]
 
 
@@ -100,9 +100,13 @@ def diagonal_run_circuits(n, seed):
     for layer in range(3):
         for q in range(n):
             add("ry", float(rng.uniform(0.2, 3.0)), q)
-        for _ in range(12):
+        # A fan (one qubit meeting six others in a shuffled order), then unrelated pairs.
+        hub = int(rng.integers(n))
+        partners = [int(q) for q in rng.permutation([q for q in range(n) if q != hub])]
+        pairs = [(hub, q) if rng.integers(2) else (q, hub) for q in partners]
+        pairs += [tuple(int(q) for q in rng.choice(n, 2, replace=False)) for _ in range(4)]
+        for a, b in pairs:
             name, angles = DIAGONAL_GATES[rng.integers(len(DIAGONAL_GATES))]
-            a, b = (int(q) for q in rng.choice(n, 2, replace=False))
             add(name, *[float(rng.uniform(0.3, 3.0)) for _ in range(angles)], a, b)
         add("cx", layer, n - 1 - layer)
     return ours, theirs
@@ -152,4 +156,4 @@ def test_progress_lines_keep_the_circuit_order_in_a_run_of_diagonal_gates(backen
     capfd.readouterr()
     backend.run(ours, shots=1, quiet=False, **OPTIONS).result()
     numbers = [int(line.split(" of ")[0]) for line in capfd.readouterr().out.split("\rExec: ")[1:]]
-    assert numbers == list(range(1, 3 * (7 + 12 + 1) + 1))  # three layers of rotations, a run and a cx
+    assert numbers == list(range(1, 3 * (7 + 10 + 1) + 1))  # three layers of rotations, gates and a cx
