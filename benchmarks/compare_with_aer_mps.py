@@ -36,7 +36,8 @@ a capped gate's time over one bare decomposition of the same pair. Non-neighbour
 cases also print the neighbour exchanges the chain ordering makes (the qubit
 maps replayed in Python: before this release a distant gate always moved the
 higher qubit down and sampling first restored the order; now the move that
-leaves fewer qubits out of order is made and sampling takes the chain as it is).
+leaves fewer qubits out of order is made, consecutive diagonal gates are applied nearest
+pair first, and sampling takes the chain as it is).
 Needs qiskit-aer and scipy (requirements-dev.txt).
 """
 import argparse
@@ -254,6 +255,12 @@ def statevector_check(ours, theirs):
 
 # ----------------------------------------------------------------------------- work counts
 
+# Two-qubit gates with diagonal matrices: consecutive ones commute, and the engine now
+# applies a fan of them (3 to 256 gates sharing one qubit) nearest pair first.
+DIAGONAL_GATES = {"cp", "cz", "rzz", "crz", "cs", "cu1"}
+DIAGONAL_FAN_SIZES = (3, 256)
+
+
 def neighbour_exchanges(spec, measure_all=True):
     """(before, now): neighbour exchanges of the chain for a case's two-qubit gates and its
     final sampling, from the qubit maps alone (None when the case has wider gates)."""
@@ -261,21 +268,47 @@ def neighbour_exchanges(spec, measure_all=True):
     if any(name in ("mcp", "mcx") for name, _ in ops):
         return None
 
-    def run(choose_up):
+    def pair(args):
+        return [a for a in args if isinstance(a, int)][-2:] if len(args) >= 2 else []
+
+    def run(now):
         index = list(range(spec["n"]))
         exchanges = 0
-        for name, args in ops:
-            qubits = [a for a in args if isinstance(a, int)][-2:] if len(args) >= 2 else []
-            if len(qubits) < 2 or name in ("ry", "rz", "rx", "h", "x"):
-                continue
+
+        def apply(qubits):
             a, b = sorted(index.index(q) for q in qubits)
             between = index[a + 1:b]
             up = sum(-1 if w < index[a] else 1 for w in between)
             down = sum(1 if w < index[b] else -1 for w in between)
-            moved = index.pop(a) if choose_up and up < down else index.pop(b)
-            index.insert(b - 1 if choose_up and up < down else a + 1, moved)
-            exchanges += len(between)
-        restore = 0 if measure_all and choose_up else sum(
+            moved = index.pop(a) if now and up < down else index.pop(b)
+            index.insert(b - 1 if now and up < down else a + 1, moved)
+            return len(between)
+
+        i = 0
+        while i < len(ops):
+            name, args = ops[i]
+            if len(pair(args)) < 2 or name in ("ry", "rz", "rx", "h", "x"):
+                i += 1
+                continue
+            if now and name in DIAGONAL_GATES:
+                block, shared = [], set(pair(args))
+                while (i + len(block) < len(ops) and ops[i + len(block)][0] in DIAGONAL_GATES
+                       and len(block) < DIAGONAL_FAN_SIZES[1] and shared & set(pair(ops[i + len(block)][1]))):
+                    shared &= set(pair(ops[i + len(block)][1]))
+                    block.append(pair(ops[i + len(block)][1]))
+                if len(block) < DIAGONAL_FAN_SIZES[0]:
+                    exchanges += apply(block[0])
+                    i += 1
+                    continue
+                i += len(block)
+                while block:
+                    nearest = min(block, key=lambda q: abs(index.index(q[0]) - index.index(q[1])))
+                    block.remove(nearest)
+                    exchanges += apply(nearest)
+                continue
+            exchanges += apply(pair(args))
+            i += 1
+        restore = 0 if measure_all and now else sum(
             1 for i in range(len(index)) for j in range(i + 1, len(index)) if index[i] > index[j])
         return exchanges + restore
 

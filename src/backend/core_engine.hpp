@@ -86,7 +86,18 @@ class CoreEngine : public AttachedEngine {
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
-                             int64_t endInstruction);
+                             int64_t endInstruction, int64_t diagonalRunLimit);
+  // Consecutive diagonal two-qubit gates that share a qubit (a fan) are applied as one
+  // run, nearest pair first (backend/diagonal_gate_run.hpp); the limit is how many
+  // instructions from `index` a run may take, 1 where the circuit's order must be kept.
+  int64_t DiagonalRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested, int64_t endInstruction) const;
+  int64_t ApplyDiagonalRun(InstructionList& list, InstructionList::iterator at, int64_t limit);
+  // The run's search for the nearest pair is quadratic in its length.
+  static constexpr int64_t kMaxDiagonalRun = 256;
+  // Shorter fans keep the circuit's order: reordering them saves few exchanges, and the
+  // chain order they leave decides how entangled its cuts become (one graph state on 32
+  // qubits took 0.2 s in the circuit's order and 112 s with its two-gate fans reordered).
+  static constexpr int64_t kMinDiagonalFan = 3;
   int64_t MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction);
   void ResetQubit(QuantumCircuit& circuit, Instruction& instruction);
   // The engine's one-step phase for the walk starting at `at`; false when the engine declines.

@@ -12,6 +12,7 @@
 
 #include "backend/controlled_phase_walk.hpp"
 #include "backend/core_engine.hpp"
+#include "backend/diagonal_gate_run.hpp"
 #include "backend/measurement_batch.hpp"
 #include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
@@ -124,7 +125,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
     if (walk != nullptr && index == walk->first && ApplyControlledPhaseWalk(at, *walk)) {
       count = walk->count;
     } else if (ConditionHolds(instruction.condition, Engine())) {
-      count = ExecuteInstruction(circuit, list, at, endInstruction);
+      count = ExecuteInstruction(circuit, list, at, endInstruction, DiagonalRunLimit(circuit, index, nested, endInstruction));
     }
 
     peakMemoryBytes = std::max<uint64_t>(peakMemoryBytes, Engine().GetMemoryUsage());
@@ -138,7 +139,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
 }
 
 int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
-                                       int64_t endInstruction) {
+                                       int64_t endInstruction, int64_t diagonalRunLimit) {
   Instruction& instruction = **at;
   if (const KernelCall kernel = FindKernel(instruction.opcode)) {
     const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
@@ -172,9 +173,47 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       return 1;
     }
     default:
+      if (diagonalRunLimit > 1 && IsDiagonalTwoQubitGate(instruction, kind_.double_precision)) {
+        return ApplyDiagonalRun(list, at, diagonalRunLimit);
+      }
       ApplyMatrixGate(instruction);
       return 1;
   }
+}
+
+int64_t CoreEngine::DiagonalRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested,
+                                     int64_t endInstruction) const {
+  // Incremental runs stop at given instructions, and progress lines come one per
+  // instruction in the circuit's order: both keep that order.
+  if (endInstruction != 0 || (!settings_.quiet && !circuit.asynchronous_run)) return 1;
+  int64_t limit = kMaxDiagonalRun;
+  // The measurement boundary is taken right after its instruction.
+  if (!nested && circuit.first_measure_index > index) limit = std::min(limit, circuit.first_measure_index - index);
+  return limit;
+}
+
+int64_t CoreEngine::ApplyDiagonalRun(InstructionList& list, InstructionList::iterator at, int64_t limit) {
+  const bool inDouble = kind_.double_precision;
+  std::vector<Instruction*> run;
+  for (auto next = at; next != list.end() && static_cast<int64_t>(run.size()) < limit; ++next) {
+    if (!IsDiagonalTwoQubitGate(**next, inDouble) || !SharesAQubitWithAll(**next, run)) break;
+    run.push_back(next->get());
+  }
+  if (static_cast<int64_t>(run.size()) < kMinDiagonalFan) {
+    ApplyMatrixGate(**at);
+    return 1;
+  }
+  EngineClass& engine = Engine();
+  const auto distance = [&](size_t gate) {
+    const size_t a = engine.GetQubitPosition(static_cast<size_t>(run[gate]->qubits[0]));
+    const size_t b = engine.GetQubitPosition(static_cast<size_t>(run[gate]->qubits[1]));
+    return a > b ? a - b : b - a;
+  };
+  ApplyNearestFirst(run.size(), distance, [&](size_t gate) {
+    ApplyMatrixGate(*run[gate]);
+    peakMemoryBytes = std::max<uint64_t>(peakMemoryBytes, engine.GetMemoryUsage());
+  });
+  return static_cast<int64_t>(run.size());
 }
 
 int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction) {

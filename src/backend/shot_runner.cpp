@@ -47,6 +47,22 @@ struct ShotDrawer {
   BackupSampler& sampler;
   MeasurementBatch batch;
 
+  // Whether the run's last shot can be drawn too: its measurements then leave a
+  // basis state the engine puts in place without measuring qubit by qubit.
+  bool CanDrawLast() { return sampler.CanMeasureFromBackup(batch.Qubits(), batch.Clbits()); }
+
+  // Draws one shot and leaves the engine in the state its measurements would;
+  // returns its bits. Failures read as in Draw.
+  std::string DrawLast() {
+    try {
+      return sampler.MeasureFromBackup(batch.Qubits(), batch.Clbits());
+    } catch (const InvalidStateError&) {
+      throw;
+    } catch (const std::exception&) {
+      throw RunTimeError("Exception in Measurequbits\n");
+    }
+  }
+
   // Draws `shots` shots, each given to take as its bits; an engine failure
   // reads as the failure of the measurement it stands for.
   void Draw(uint64_t shots, const std::function<void(const std::string&)>& take) {
@@ -71,7 +87,9 @@ struct ShotDrawer {
   }
 };
 
-std::optional<ShotDrawer> DrawerFor(CoreEngine& holder, const QuantumCircuit& circuit, bool generateAmplitude) {
+// lastShotOnly: only the last shot is left, which is drawn only when every qubit is measured.
+std::optional<ShotDrawer> DrawerFor(CoreEngine& holder, const QuantumCircuit& circuit, bool generateAmplitude,
+                                    bool lastShotOnly = false) {
   const bool printing = !holder.Settings().quiet && !circuit.asynchronous_run;
   if (!holder.initialized || generateAmplitude || printing || circuit.qasm_program || !circuit.final_layout.empty()) {
     return std::nullopt;
@@ -79,7 +97,8 @@ std::optional<ShotDrawer> DrawerFor(CoreEngine& holder, const QuantumCircuit& ci
   auto* sampler = dynamic_cast<BackupSampler*>(&holder.Engine());
   if (sampler == nullptr) return std::nullopt;
   std::optional<MeasurementBatch> batch = TerminalMeasurementBatch(circuit);
-  if (!batch || !sampler->CanSampleFromBackup(batch->Qubits(), batch->Clbits())) return std::nullopt;
+  if (!batch || (lastShotOnly && batch->Qubits().size() != holder.Engine().GetNumQubits())) return std::nullopt;
+  if (!sampler->CanSampleFromBackup(batch->Qubits(), batch->Clbits())) return std::nullopt;
   return ShotDrawer{*sampler, std::move(*batch)};
 }
 
@@ -202,18 +221,29 @@ void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t fi
   bool drawerSought = false;
   for (uint64_t shot = firstShot; shot < shots; ++shot) {
     CheckRunInterruption();
-    // Once the first shot has left its backup, the shots before the last may
-    // be drawn; the last runs in full, so the engine ends the run in the
-    // measured state of its last shot, as a run of full shots leaves it.
-    if (holder.initialized && !drawerSought && shot + 1 < shots) {
+    // Once the first shot has left its backup, the later shots may be drawn.
+    // The engine ends the run in the measured state of its last shot, as a run
+    // of full shots leaves it: the last is drawn too where the engine can put
+    // that state in place, and runs in full otherwise.
+    if (holder.initialized && !drawerSought) {
       drawerSought = true;
-      if (std::optional<ShotDrawer> drawer = DrawerFor(holder, circuit, storage.NeedsAmplitude())) {
+      if (std::optional<ShotDrawer> drawer = DrawerFor(holder, circuit, storage.NeedsAmplitude(), shot + 1 == shots)) {
+        const bool drawLast = drawer->CanDrawLast();
         uint64_t drawn = 0;
-        drawer->Draw(shots - 1 - shot, [&](const std::string& bits) {
-          storage.Store(bits, {});
-          if (++drawn % kDrawnShotsPerStopCheck == 0) CheckRunInterruption();
-        });
+        if (shot + 1 < shots) {
+          drawer->Draw(shots - 1 - shot, [&](const std::string& bits) {
+            storage.Store(bits, {});
+            if (++drawn % kDrawnShotsPerStopCheck == 0) CheckRunInterruption();
+          });
+        }
         shot = shots - 1;
+        if (drawLast) {
+          CheckRunInterruption();
+          holder.Engine().shotNumber = shot;
+          storage.Store(drawer->DrawLast(), {});
+          holder.peakMemoryBytes = std::max<uint64_t>(holder.peakMemoryBytes, holder.Engine().GetMemoryUsage());
+          break;
+        }
       }
     }
     holder.Engine().shotNumber = shot;

@@ -82,3 +82,78 @@ def test_counts_match_qiskit(backend, family, spec, subset):
         bits = format(outcome, f"0{len(measured)}b").rjust(n, "0")
         observed = counts.get(bits, 0)
         assert abs(observed - p * shots) <= 5 * math.sqrt(p * shots + 1), (bits, p, observed)
+
+
+# Consecutive diagonal two-qubit gates that share a qubit commute and are applied
+# nearest pair first; non-diagonal gates, conditions and measurements end such a run.
+DIAGONAL_GATES = [("cp", 1), ("cz", 0), ("rzz", 1), ("crz", 1), ("cs", 0)]
+
+
+def diagonal_run_circuits(n, seed):
+    rng = np.random.default_rng(seed)
+    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+
+    def add(name, *args):
+        getattr(ours, name)(*args)
+        getattr(theirs, name)(*args)
+
+    for layer in range(3):
+        for q in range(n):
+            add("ry", float(rng.uniform(0.2, 3.0)), q)
+        # A fan (one qubit meeting six others in a shuffled order), then unrelated pairs.
+        hub = int(rng.integers(n))
+        partners = [int(q) for q in rng.permutation([q for q in range(n) if q != hub])]
+        pairs = [(hub, q) if rng.integers(2) else (q, hub) for q in partners]
+        pairs += [tuple(int(q) for q in rng.choice(n, 2, replace=False)) for _ in range(4)]
+        for a, b in pairs:
+            name, angles = DIAGONAL_GATES[rng.integers(len(DIAGONAL_GATES))]
+            add(name, *[float(rng.uniform(0.3, 3.0)) for _ in range(angles)], a, b)
+        add("cx", layer, n - 1 - layer)
+    return ours, theirs
+
+
+@pytest.mark.parametrize("precision, tolerance", [("double", 1e-9), ("single", 1e-4)])
+def test_runs_of_diagonal_gates_match_qiskit(precision, tolerance):
+    # The precision is process-wide (circuits take it when built): the double one is put back.
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
+    try:
+        for seed in range(3):
+            ours, theirs = diagonal_run_circuits(7, seed)
+            state = np.array(backend.run(ours, shots=1, precision=precision, performance="CUSTOM",
+                                         threshold=256).result().get_statevector())
+            reference = Statevector(theirs).data
+            np.testing.assert_allclose(np.abs(np.vdot(reference, state)), 1.0, atol=tolerance)
+    finally:
+        zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
+@pytest.mark.parametrize("value, applied", [(1, True), (0, False)])
+def test_a_condition_inside_a_run_of_diagonal_gates_is_honoured(backend, value, applied):
+    n = 5
+    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+    ours.x(0)
+    ours.measure(0, 0)
+    theirs.x(0)
+    for q in range(1, n):
+        ours.h(q)
+        theirs.h(q)
+    pairs = [(1, 4), (2, 3), (1, 3), (2, 4)]
+    for k, (a, b) in enumerate(pairs):
+        gate = ours.cp(0.7 + k, a, b)
+        if k == 2:
+            gate.c_if(0, value)
+        if k != 2 or applied:
+            theirs.cp(0.7 + k, a, b)
+    for q in range(1, n):
+        ours.ry(0.4 * q, q)
+        theirs.ry(0.4 * q, q)
+    state = np.array(backend.run(ours, shots=1, **OPTIONS).result().get_statevector())
+    np.testing.assert_allclose(np.abs(np.vdot(Statevector(theirs).data, state)), 1.0, atol=1e-9)
+
+
+def test_progress_lines_keep_the_circuit_order_in_a_run_of_diagonal_gates(backend, capfd):
+    ours, _ = diagonal_run_circuits(7, 0)
+    capfd.readouterr()
+    backend.run(ours, shots=1, quiet=False, **OPTIONS).result()
+    numbers = [int(line.split(" of ")[0]) for line in capfd.readouterr().out.split("\rExec: ")[1:]]
+    assert numbers == list(range(1, 3 * (7 + 10 + 1) + 1))  # three layers of rotations, gates and a cx

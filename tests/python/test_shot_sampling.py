@@ -1,6 +1,6 @@
 """Shots after the first of a run with terminal measurements: their counts follow
 the state (Qiskit's probabilities), in the sequential and the parallel path, and
-the run still ends in the measured state of its last shot."""
+the run still ends in the measured state of its last shot, drawn or run in full."""
 import math
 import random
 
@@ -10,6 +10,7 @@ from qiskit import QuantumCircuit as QiskitCircuit
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
+from random_gate_circuits import build_ours, build_theirs, random_ops
 
 
 @pytest.fixture(scope="module")
@@ -81,3 +82,83 @@ def test_guided_shots_follow_the_guide(backend):
     guide = [format(s % 8, "03b") for s in range(300)]
     memory = backend.run(qc, shots=300, guide=guide).result().get_memory()
     assert memory == guide
+
+
+def product(n, seed):
+    rng = random.Random(seed)
+    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+    for q in range(n):
+        for name, angle in (("ry", rng.uniform(0, math.pi)), ("rz", rng.uniform(0, 2 * math.pi))):
+            getattr(ours, name)(angle, q)
+            getattr(theirs, name)(angle, q)
+    return ours, theirs
+
+
+def ghz(n):
+    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+    for qc in (ours, theirs):
+        qc.h(0)
+        for q in range(n - 1):
+            qc.cx(q, q + 1)
+    return ours, theirs
+
+
+def random_gates(n, seed):
+    ops = random_ops(seed, n, 16)
+    return build_ours(zx, n, ops), build_theirs(n, ops)
+
+
+def projected(psi, measured, bits):
+    """psi after measuring the listed qubits (qubit q is bit q of an index) into clbits
+    of the same numbers, with outcome bits (clbit 0 last): projected and renormalised."""
+    keep = np.array([all((x >> q & 1) == int(bits[len(bits) - 1 - q]) for q in measured) for x in range(len(psi))])
+    state = np.where(keep, psi, 0)
+    return state / np.linalg.norm(state)
+
+
+@pytest.mark.parametrize("name, make, measured", [
+    ("ghz", lambda: ghz(5), [0, 1, 2, 3, 4]),
+    ("product", lambda: product(5, 4), [4, 2, 0, 3, 1]),
+    ("random", lambda: random_gates(4, 7), [0, 1, 2, 3]),
+    ("random, some qubits", lambda: random_gates(4, 9), [2, 0]),
+])
+def test_run_ends_in_the_final_state_projected_onto_its_last_shot(backend, name, make, measured):
+    ours, theirs = make()
+    n = theirs.num_qubits
+    # The final state from an unmeasured run, held to Qiskit's up to a global phase.
+    psi = np.asarray(backend.run(ours, shots=1, precision="double").result().get_statevector())
+    reference = Statevector(theirs).data
+    k = int(np.argmax(np.abs(reference)))
+    np.testing.assert_allclose(psi * (reference[k] / psi[k]), reference, atol=1e-6)
+    ours.measure(measured, measured)
+    # By default the last shot is drawn where it can be; a run that prints its progress
+    # runs every shot after the first in full.
+    for options in ({}, {"quiet": False}):
+        result = backend.run(ours, shots=12, precision="double", **options).result()
+        memory = result.get_memory()
+        assert len(memory) == 12
+        state = np.asarray(result.get_statevector())
+        assert np.abs(state - projected(psi, measured, memory[-1])).max() < 1e-12, (options, memory[-1])
+        assert result.get_classicalregister() == memory[-1]
+
+
+def test_last_shots_follow_the_state(backend):
+    n = 4
+    ours, theirs = brickwork(n, 3, 5)
+    ours.measure(list(range(n)), list(range(n)))
+    probabilities = Statevector(theirs).probabilities()
+    runs = 400
+    observed = np.zeros(2 ** n)
+    for _ in range(runs):
+        # Two shots: the first runs in full, the second is the run's last.
+        observed[int(backend.run(ours, shots=2).result().get_memory()[-1], 2)] += 1
+    expected = probabilities * runs
+    # Pearson's statistic, outcomes expected fewer than 5 times pooled into one bin.
+    small = expected < 5
+    bins = [(observed[~small], expected[~small])]
+    if small.any():
+        bins.append((np.array([observed[small].sum()]), np.array([expected[small].sum()])))
+    statistic = sum(float(((o - e) ** 2 / e).sum()) for o, e in bins)
+    freedom = int((~small).sum()) + int(small.any()) - 1
+    # Far beyond the 1e-6 tail of the chi-square distribution.
+    assert statistic < freedom + 10 * math.sqrt(2 * freedom), (statistic, freedom)

@@ -7,7 +7,10 @@
 // engine's own arithmetic (local weights, projector scale, the split's
 // renormalisation of the one-value bond), so each shot's outcome has the
 // distribution the measurement itself would give. Shots that agree on their
-// first outcomes share the walk up to there.
+// first outcomes share the walk up to there. A walk over every position also
+// follows the phase of the amplitude it reaches, so a measurement of every
+// qubit (of the state, or of the backup for a run's last shot) puts the
+// measured basis state in place at once.
 #include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
@@ -54,6 +57,35 @@ WeightedSite<T> Weigh(const RowVector<T>& left, const QubitTensor<T>& site, cons
   return weighted;
 }
 
+// What the walk sees at position l + 1 once position l, seen as `site` with
+// `weights`, has given `outcome`.
+template <class T>
+WeightedSite<T> NextSite(const WeightedSite<T>& site, const T (&weights)[2], int outcome, const BondValues<T>& bond,
+                         const QubitTensor<T>& next, const BondValues<T>* nextRightBond) {
+  RowVector<T> left;
+  if (bond.size() == 1) {
+    // The state already factorises here: the measurement's sweep stops,
+    // and the next site keeps its own row and this bond's value.
+    left = RowVector<T>::Constant(1, std::complex<T>(bond[0]));
+  } else {
+    // The projected site, scaled by 1 / sqrt(p), merged with the next
+    // and split again: one value N, renormalised as the split does, and
+    // the next site holds the merged row divided by N.
+    left = site.component[outcome] / std::sqrt(weights[outcome]);
+  }
+  WeightedSite<T> weighted = Weigh<T>(left, next, nextRightBond);
+  if (bond.size() != 1) {
+    const T norm = std::sqrt(weighted.component[0].squaredNorm() + weighted.component[1].squaredNorm());
+    if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
+    BondValues<T> kept{norm};
+    RenormaliseBond(kept);
+    const T scale = kept[0] / norm;
+    weighted.component[0] *= scale;
+    weighted.component[1] *= scale;
+  }
+  return weighted;
+}
+
 // One node of the walk: the shots order[first, last) have agreed on every outcome before
 // `level` and see that position's site as `site`.
 template <class T>
@@ -63,6 +95,13 @@ struct Walk {
   size_t last;
   WeightedSite<T> site;
 };
+
+// Whether the last site of a chain the walk accepts has one column: a basis state then ends there.
+template <class T>
+bool EndsInOneColumn(const MpsState<T>& chain) {
+  const auto& last = chain.tensors.back().components;
+  return last.size() == 2 && last[0].cols() == 1 && last[1].cols() == 1;
+}
 
 }  // namespace
 
@@ -96,25 +135,38 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
       return false;
     }
   }
-  const MpsState<T>& source = *backup;
+  return CanWalk(*backup, k);
+}
+
+template <class T>
+bool CpuCoreEngine<T>::CanWalk(const MpsState<T>& chain, size_t k) const {
+  if (k == 0 || k > numQubits || chain.tensors.size() != numQubits || chain.bonds.size() + 1 < numQubits ||
+      chain.QubitIndexVector.size() != numQubits || chain.QubitSequenceVector.size() != numQubits) {
+    return false;
+  }
   for (size_t p = 0; p < k; ++p) {
-    const auto& components = source.tensors[p].components;
+    const auto& components = chain.tensors[p].components;
     if (components.size() != 2 || components[0].rows() != components[1].rows() ||
         components[0].cols() != components[1].cols()) {
       return false;
     }
   }
-  if (source.tensors[0].components[0].rows() != 1) return false;
+  if (chain.tensors[0].components[0].rows() != 1) return false;
   // Each re-split after a collapse must be one the CPU would make: a GPU
   // decomposition keeps and scales its values by rules of its own.
   const bool gpuAllowed = settings.GpuDecompositionAllowed();
-  for (size_t p = 0; p + 1 < k; ++p) {
-    const auto cols = static_cast<size_t>(source.tensors[p + 1].components[0].cols());
+  for (size_t p = 0; gpuAllowed && p + 1 < k; ++p) {
+    const auto cols = static_cast<size_t>(chain.tensors[p + 1].components[0].cols());
     if (ChooseDecompositionMethod(2, 2 * cols, gpuAllowed, settings.jacobiAlways) == DecompositionMethod::Gpu) {
       return false;
     }
   }
   return true;
+}
+
+template <class T>
+bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>& chain) const {
+  return !settings.guideEnabled && CanWalk(chain, numQubits) && EndsInOneColumn(chain);
 }
 
 template <class T>
@@ -180,33 +232,13 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
           order.begin());
       if (l + 1 == k) continue;
 
-      const BondValues<T>& bond = source.bonds[l];
       for (int outcome = 1; outcome >= 0; --outcome) {
         const size_t first = outcome == 0 ? walk.first : middle;
         const size_t last = outcome == 0 ? middle : walk.last;
         if (first == last) continue;
-        RowVector<T> left;
-        if (bond.size() == 1) {
-          // The state already factorises here: the measurement's sweep stops,
-          // and the next site keeps its own row and this bond's value.
-          left = RowVector<T>::Constant(1, std::complex<T>(bond[0]));
-        } else {
-          // The projected site, scaled by 1 / sqrt(p), merged with the next
-          // and split again: one value N, renormalised as the split does, and
-          // the next site holds the merged row divided by N.
-          left = walk.site.component[outcome] / std::sqrt(weights[outcome]);
-        }
-        WeightedSite<T> next = Weigh<T>(left, source.tensors[l + 1], rightBondOf(l + 1));
-        if (bond.size() != 1) {
-          const T norm = std::sqrt(next.component[0].squaredNorm() + next.component[1].squaredNorm());
-          if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
-          BondValues<T> kept{norm};
-          RenormaliseBond(kept);
-          const T scale = kept[0] / norm;
-          next.component[0] *= scale;
-          next.component[1] *= scale;
-        }
-        pending.push_back({l + 1, first, last, std::move(next)});
+        pending.push_back({l + 1, first, last,
+                           NextSite<T>(walk.site, weights, outcome, source.bonds[l], source.tensors[l + 1],
+                                       rightBondOf(l + 1))});
       }
     }
 
@@ -219,11 +251,103 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   }
 }
 
+template <class T>
+typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(const MpsState<T>& chain) {
+  const size_t n = numQubits;
+  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
+    return position + 1 < n ? &chain.bonds[position] : nullptr;
+  };
+  // One walk of SampleFromBackup's, which also follows the amplitude's phase: the
+  // carried row keeps it up to positive factors, except where a bond of one value
+  // lets the walk start afresh, and there the row is one number.
+  DrawnBasisState drawn{std::vector<int>(n), std::complex<T>(1)};
+  auto takePhase = [&drawn](const std::complex<T>& value) { drawn.phase *= value / std::abs(value); };
+  WeightedSite<T> site = Weigh<T>(RowVector<T>::Ones(1), chain.tensors[0], rightBondOf(0));
+  for (size_t l = 0;; ++l) {
+    const T weights[2] = {site.component[0].squaredNorm(), site.component[1].squaredNorm()};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
+    const int outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+    drawn.outcomes[l] = outcome;
+    if (l + 1 == n) {
+      takePhase(site.component[outcome](0));
+      break;
+    }
+    if (chain.bonds[l].size() == 1) takePhase(site.component[outcome](0));
+    site = NextSite<T>(site, weights, outcome, chain.bonds[l], chain.tensors[l + 1], rightBondOf(l + 1));
+  }
+  return drawn;
+}
+
+template <class T>
+void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBasisState& drawn) {
+  const size_t n = numQubits;
+  if (state.tensors.size() != n || state.QubitIndexVector.size() != n || state.QubitSequenceVector.size() != n) {
+    // No chain of this length to reuse: one of one-value sites, built aside.
+    MpsState<T> shaped;
+    shaped.tensors.reserve(n);
+    for (size_t p = 0; p < n; ++p) shaped.tensors.push_back(chain.tensors[p].EmptyLike());
+    shaped.QubitIndexVector = chain.QubitIndexVector;
+    shaped.QubitSequenceVector = chain.QubitSequenceVector;
+    state = std::move(shaped);
+  } else if (&chain != &state) {
+    std::copy(chain.QubitIndexVector.begin(), chain.QubitIndexVector.end(), state.QubitIndexVector.begin());
+    std::copy(chain.QubitSequenceVector.begin(), chain.QubitSequenceVector.end(), state.QubitSequenceVector.begin());
+  }
+  // Site by site in the state's own storage, so that no second chain is ever held beside
+  // it: a site already of one value (an earlier shot's measured state) allocates nothing;
+  // a larger one shrinks, which may fail part way as measuring one position at a time may.
+  for (size_t p = 0; p < n; ++p) {
+    QubitTensor<T>& site = state.tensors[p];
+    const QubitTensor<T>& like = chain.tensors[p];
+    site.maxBondDimension = like.maxBondDimension;
+    site.threadCountA = like.threadCountA;
+    site.threadCountB = like.threadCountB;
+    site.components.resize(2);
+    for (Matrix& component : site.components) {
+      if (component.rows() != 1 || component.cols() != 1) component.resize(1, 1);
+    }
+    const int outcome = drawn.outcomes[p];
+    site.components[outcome](0, 0) = p == 0 ? drawn.phase : std::complex<T>(1);
+    site.components[1 - outcome](0, 0) = std::complex<T>(0);
+  }
+  state.bonds.resize(chain.bonds.size());
+  for (BondValues<T>& bond : state.bonds) bond.assign(1, T(1));
+  state.ForgetMemoryBytes();
+  state.MemoryBytes();
+}
+
+template <class T>
+bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
+  // The sampler's checks cover the walk's own (and guided runs).
+  return qubits.size() == numQubits && CanSampleFromBackup(qubits, clbits) && EndsInOneColumn(*backup);
+}
+
+template <class T>
+std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
+  if (!CanMeasureFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
+  const MpsState<T>& source = *backup;
+  const DrawnBasisState drawn = DrawBasisState(source);
+  std::vector<long> bits(classicalBits.size(), 0);
+  for (size_t i = 0; i < qubits.size(); ++i) bits[clbits[i]] = drawn.outcomes[source.QubitSequenceVector[qubits[i]]];
+  InstallBasisState(source, drawn);
+  classicalBits = std::move(bits);
+  // As the shot's InitializeState would: an installed state is not kept past it.
+  statePreloaded = false;
+  return GetClbitsText();
+}
+
 #define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
   template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
-                                                   uint64_t, const std::function<void(const std::string&)>&);
+                                                   uint64_t, const std::function<void(const std::string&)>&);  \
+  template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
+  template bool CpuCoreEngine<T>::CanWalk(const MpsState<T>&, size_t) const;                                 \
+  template bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>&) const;                               \
+  template typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(const MpsState<T>&);  \
+  template void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>&, const DrawnBasisState&);
 
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(float)
 ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(double)

@@ -109,6 +109,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   bool CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
   void SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits, uint64_t shots,
                         const std::function<void(const std::string&)>& take) override;
+  bool CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
+  std::string MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) override;
 
   // State read-out (state_readout.cpp).
   std::vector<std::complex<double>> GetStatevector() override;
@@ -191,6 +193,22 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Replaces the backup by the same state in the standard order; false, with the backup
   // unchanged, when that fails (backup_sampling.cpp).
   bool PutBackupInStandardOrder();
+  // Whether one walk along the chain draws measurements of its first k positions exactly as
+  // the engine's measurement would (backup_sampling.cpp).
+  bool CanWalk(const MpsState<T>& chain, size_t k) const;
+  // Whether DrawBasisState serves the chain: a walk over every position, unguided, ending in
+  // a site of one column.
+  bool CanDrawBasisState(const MpsState<T>& chain) const;
+  // What measuring every position of a chain gives: the outcome at each position and the
+  // phase of the chain's amplitude there.
+  struct DrawnBasisState {
+    std::vector<int> outcomes;
+    std::complex<T> phase;
+  };
+  DrawnBasisState DrawBasisState(const MpsState<T>& chain);
+  // Puts that basis state, times the phase, in place of the state, in the chain's qubit order;
+  // chain may be the state itself.
+  void InstallBasisState(const MpsState<T>& chain, const DrawnBasisState& drawn);
   void RequirePosition(size_t position) const;
   void RebuildQubitSequence();
   // The positions of a query's qubits, in list order; RunTimeError "Invalid qubit list." for an

@@ -96,14 +96,15 @@ bool HasUnitColumns(const ComplexMatrix<T>& factor) {
   return true;
 }
 
-// Up to this many elements Eigen's own JacobiSVD is faster than a LAPACK call with
-// its workspace query and allocations (measurement splits are mostly this small).
-constexpr Eigen::Index kEigenJacobiElements = 256;
+// Up to this many elements (4 x 4, 8 x 4, 16 x 2) Eigen's own JacobiSVD is faster than
+// a LAPACK call with its workspace query and allocations; from 8 x 8 on gesdd is three
+// times faster, and six times at 16 x 16.
+constexpr Eigen::Index kEigenJacobiElements = 32;
 
 }  // namespace
 
 template <class T>
-ThinSvd<T> JacobiOrGesvdThinSvd(ComplexMatrix<T> matrix) {
+ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
   // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
   // LAPACK fills them with NaN: neither may become part of the state.
@@ -112,13 +113,13 @@ ThinSvd<T> JacobiOrGesvdThinSvd(ComplexMatrix<T> matrix) {
     ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
   }
-  {
-    // gesvd overwrites its input; the copy is kept for the fallback.
+  // Each LAPACK driver overwrites its input; the matrix is kept for the next one.
+  for (const auto driver : {DivideAndConquerSvd<T>, QrIterationSvd<T>}) {
     ComplexMatrix<T> work = matrix;
     LapackFactors<T> factors(matrix.rows(), matrix.cols());
-    const lapack_int info = QrIterationSvd(work, factors);
+    const lapack_int info = driver(work, factors);
     ThrowIfOutOfMemory(info);
-    if (info == 0) return factors.Take();
+    if (info == 0 && factors.values.allFinite()) return factors.Take();
   }
   return EigenJacobiThinSvd(matrix);
 }
@@ -134,8 +135,8 @@ bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
   return true;
 }
 
-template ThinSvd<float> JacobiOrGesvdThinSvd<float>(ComplexMatrix<float>);
-template ThinSvd<double> JacobiOrGesvdThinSvd<double>(ComplexMatrix<double>);
+template ThinSvd<float> JacobiMethodThinSvd<float>(ComplexMatrix<float>);
+template ThinSvd<double> JacobiMethodThinSvd<double>(ComplexMatrix<double>);
 template bool DivideAndConquerThinSvd<float>(ComplexMatrix<float>, ThinSvd<float>&);
 template bool DivideAndConquerThinSvd<double>(ComplexMatrix<double>, ThinSvd<double>&);
 

@@ -1,5 +1,7 @@
 // Measurement projects one site onto an outcome and re-splits the pairs around
 // it, so the bonds describe the collapsed state; outcomes go to classical bits.
+// A measurement of every qubit is drawn by one walk along the chain instead
+// (backup_sampling.cpp), which gives the same outcomes and measured state.
 #include <algorithm>
 #include <cmath>
 
@@ -46,8 +48,16 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 
 template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
-  const std::vector<MeasurementStep> steps = 
+  const std::vector<MeasurementStep> steps =
       PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state.QubitIndexVector);
+  if (steps.size() == numQubits && CanDrawBasisState(state)) {
+    // Every qubit: the measured state is a basis state, and one walk along the chain draws
+    // it as the measurements one by one would, without re-splitting every pair.
+    const DrawnBasisState drawn = DrawBasisState(state);
+    InstallBasisState(state, drawn);
+    for (const MeasurementStep& step : steps) classicalBits[step.clbit] = drawn.outcomes[step.position];
+    return;
+  }
   for (size_t l = 0; l < steps.size(); ++l) {
     const size_t end = l + 1 < steps.size() ? steps[l + 1].position : numQubits - 1;
     classicalBits[steps[l].clbit] = MeasureQubit(steps[l].position, end);

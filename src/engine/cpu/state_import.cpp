@@ -19,7 +19,7 @@ namespace zentrix {
 
 namespace {
 
-// Splits with at most this many rows always use the Jacobi-or-gesvd decomposition.
+// Splits with at most this many rows always use the Jacobi method's decomposition.
 constexpr Eigen::Index kJacobiImportRows = 16;
 
 template <class T>
@@ -43,7 +43,7 @@ ImportSplit<T> Decompose(const ComplexMatrix<T>& matrix, bool jacobiAlways) {
     }
     std::cout << "BDCSVD crashed" << std::endl;
   }
-  ThinSvd<T> svd = JacobiOrGesvdThinSvd<T>(matrix);
+  ThinSvd<T> svd = JacobiMethodThinSvd<T>(matrix);
   return {std::move(svd.u), std::move(svd.v), std::move(svd.values)};
 }
 

@@ -29,7 +29,7 @@ Decomposition<T> TakeFactors(ThinSvd<T>&& svd) {
 
 template <class T>
 Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod method) {
-  if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiOrGesvdThinSvd<T>(std::move(theta)));
+  if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiMethodThinSvd<T>(std::move(theta)));
   try {
     ThinSvd<T> svd;
     if (!DivideAndConquerThinSvd<T>(std::move(theta), svd)) throw std::runtime_error("divide and conquer did not converge");

@@ -20,9 +20,8 @@ struct SplitRouting {
 
 // Pair matrices of this many elements or more go to the GPU where the backend allows it.
 inline constexpr size_t kGpuDecompositionMinElements = 4096;
-// Up to this many elements the CPU uses JacobiOrGesvdThinSvd (Eigen's two-sided Jacobi up
-// to 256 elements, LAPACK gesvd above); larger pairs use divide and conquer (gesdd) unless
-// the run asks for the Jacobi method everywhere.
+// Up to this many elements the CPU uses JacobiMethodThinSvd; larger pairs use divide and
+// conquer unless the run asks for the Jacobi method everywhere.
 inline constexpr size_t kJacobiDecompositionMaxElements = 4096;
 
 DecompositionMethod ChooseDecompositionMethod(size_t rows, size_t cols, bool gpuAllowed, bool jacobiAlways);

@@ -2,6 +2,8 @@
 // state's distribution (dense reference), match what restoring and measuring
 // gives on a truncated chain, land in the listed classical bits, leave the
 // engine as it was, and batches the walk cannot serve exactly are declined.
+// Measuring every qubit, at once, one by one or as a shot drawn into the state,
+// leaves the backup projected onto the outcome, its phase kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,6 +157,154 @@ TYPED_TEST(CpuBackupSampling, EngineIsLeftAsItWas) {
   // Restoring after drawing still gives the state before the measurements.
   engine->RestoreBackup();
   EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T> * 10);
+}
+
+// The state a measurement of every qubit leaves when it gives outcome x (bit q is qubit q):
+// the basis state x times the phase of psi's amplitude there.
+Amplitudes Projected(const Amplitudes& psi, size_t x) {
+  Amplitudes projected(psi.size());
+  projected[x] = psi[x] / std::abs(psi[x]);
+  return projected;
+}
+
+// Outcome index (bit q is qubit q) of the classical bits text, qubits[i] having gone to clbits[i].
+size_t OutcomeOf(const std::string& bits, const Qubits& qubits, const Qubits& clbits) {
+  size_t outcome = 0;
+  for (size_t i = 0; i < qubits.size(); ++i) {
+    if (bits[bits.size() - 1 - clbits[i]] == '1') outcome |= size_t{1} << qubits[i];
+  }
+  return outcome;
+}
+
+// Measures every position one by one in chain order, each sweep ending at the next position:
+// the re-splitting measurement. Returns the outcome index (bit q is qubit q).
+template <class T>
+size_t MeasureOneByOne(CpuCoreEngine<T>& engine) {
+  const size_t n = engine.GetNumQubits();
+  const Qubits qubitAt = engine.State().QubitIndexVector;
+  size_t outcome = 0;
+  for (size_t p = 0; p < n; ++p) {
+    if (engine.MeasureQubit(p, p + 1 < n ? p + 1 : n - 1) == 1) outcome |= size_t{1} << qubitAt[p];
+  }
+  return outcome;
+}
+
+TYPED_TEST(CpuBackupSampling, EveryWayOfMeasuringEveryQubitLeavesTheProjectedBackup) {
+  using T = TypeParam;
+  constexpr size_t n = 5;
+  const Qubits qubits{3, 0, 4, 1, 2};
+  const Qubits clbits{6, 1, 2, 4, 3};
+  // Each way gives the outcome index of the shot it measures.
+  using Way = size_t (*)(CpuCoreEngine<T>&, const Qubits&, const Qubits&);
+  const std::pair<const char*, Way> ways[] = {
+      {"drawn from the backup",
+       [](CpuCoreEngine<T>& engine, const Qubits& q, const Qubits& c) {
+         const std::string bits = engine.MeasureFromBackup(q, c);
+         EXPECT_EQ(bits, engine.GetClbitsText());
+         EXPECT_EQ(bits[6], '0');  // clbit 0 is not measured
+         EXPECT_EQ(bits[1], '0');  // nor clbit 5
+         return OutcomeOf(bits, q, c);
+       }},
+      {"drawn into an engine whose tensors were released",
+       [](CpuCoreEngine<T>& engine, const Qubits& q, const Qubits& c) {
+         engine.ReleaseTensors();
+         return OutcomeOf(engine.MeasureFromBackup(q, c), q, c);
+       }},
+      {"measured at once",
+       [](CpuCoreEngine<T>& engine, const Qubits& q, const Qubits& c) {
+         engine.InitializeState(64, false, false, 0.0);
+         engine.RestoreBackup();
+         engine.Measurequbits(q, c);
+         return OutcomeOf(engine.GetClbitsText(), q, c);
+       }},
+      {"measured one by one",
+       [](CpuCoreEngine<T>& engine, const Qubits&, const Qubits&) {
+         engine.RestoreBackup();
+         return MeasureOneByOne(engine);
+       }},
+  };
+  const double exact = std::is_same_v<T, double> ? 1e-12 : 1e-5;
+  // The backup in the chain order the gates left, and in the standard order.
+  for (const bool ordered : {false, true}) {
+    auto [engine, dense] = ScrambledState<T>(n, 21, 14);
+    if (ordered) engine->RestoreQubitOrder();
+    engine->SetNumClbits(7);
+    engine->CreateBackup();
+    const Qubits backupOrder = engine->BackupState().QubitIndexVector;
+    ASSERT_EQ(std::is_sorted(backupOrder.begin(), backupOrder.end()), ordered);
+    // The backup's own amplitudes, to hold the phases to the engine's rounding.
+    engine->RestoreBackup();
+    const Amplitudes backup = engine->GetStatevector();
+    ASSERT_LT(MaxDistance(backup, dense.amplitudes()), kStateTolerance<T>);
+    ASSERT_TRUE(engine->CanMeasureFromBackup(qubits, clbits));
+    for (int shot = 0; shot < 8; ++shot) {
+      for (const auto& [name, way] : ways) {
+        const size_t x = way(*engine, qubits, clbits);
+        EXPECT_EQ(engine->GetMemoryUsage(), engine->State().CountMemoryBytes()) << name;
+        EXPECT_LT(MaxDistance(engine->GetStatevector(), Projected(backup, x)), exact) << name << " " << x;
+        EXPECT_LT(MaxDistance(engine->GetStatevector(), Projected(dense.amplitudes(), x)), kStateTolerance<T>)
+            << name;
+      }
+    }
+    EXPECT_EQ(engine->BackupState().QubitIndexVector, backupOrder);
+    engine->RestoreBackup();
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), backup), 1e-12);
+  }
+}
+
+TYPED_TEST(CpuBackupSampling, EveryQubitMeasuredAtOnceDrawsAsOneByOne) {
+  using T = TypeParam;
+  constexpr size_t n = 6;
+  constexpr uint64_t kShots = 20000;
+  // A cap of 2 leaves a chain whose sites are no longer exactly canonical.
+  auto [engine, dense] = BackedUpState<T>(n, 5, 2);
+  engine->SetNumClbits(n);
+  const Qubits all{0, 1, 2, 3, 4, 5};
+  std::map<std::string, size_t> atOnce;
+  std::map<std::string, size_t> oneByOne;
+  for (uint64_t shot = 0; shot < kShots; ++shot) {
+    engine->RestoreBackup();
+    engine->Measurequbits(all, all);
+    ++atOnce[engine->GetClbitsText()];
+    engine->RestoreBackup();
+    ++oneByOne[BasisText(MeasureOneByOne(*engine), n)];
+  }
+  size_t bins = 0;
+  const double statistic = TwoSampleChiSquare(atOnce, kShots, oneByOne, kShots, bins);
+  // About bins - 1 degrees of freedom; far below the 1e-6 tail.
+  EXPECT_LT(statistic, static_cast<double>(bins) + 12 * std::sqrt(2.0 * static_cast<double>(bins))) << bins;
+}
+
+TYPED_TEST(CpuBackupSampling, ShotsDrawnIntoTheStateFollowTheState) {
+  using T = TypeParam;
+  constexpr size_t n = 4;
+  constexpr int kShots = 8000;
+  auto [engine, dense] = BackedUpState<T>(n, 8);
+  engine->SetNumClbits(n);
+  const Qubits qubits{0, 1, 2, 3};
+  std::map<size_t, int> counts;
+  for (int shot = 0; shot < kShots; ++shot) ++counts[OutcomeOf(engine->MeasureFromBackup(qubits, qubits), qubits, qubits)];
+  const std::vector<double> p = MarginalProbabilities(dense.amplitudes(), qubits);
+  for (size_t x = 0; x < p.size(); ++x) {
+    const double expected = p[x] * kShots;
+    EXPECT_LT(std::abs(counts[x] - expected), 5 * std::sqrt(expected + 1) + 2e-3 * kShots) << x;
+  }
+}
+
+TYPED_TEST(CpuBackupSampling, OnlyBatchesOfEveryQubitAreDrawnIntoTheState) {
+  using T = TypeParam;
+  auto [engine, dense] = BackedUpState<T>(4, 3);
+  engine->SetNumClbits(4);
+  EXPECT_TRUE(engine->CanMeasureFromBackup({2, 0, 3, 1}, {0, 1, 2, 3}));
+  EXPECT_FALSE(engine->CanMeasureFromBackup({0, 1, 2}, {0, 1, 2}));  // drawable, but qubit 3 stays
+  EXPECT_FALSE(engine->CanMeasureFromBackup({0, 1, 2, 2}, {0, 1, 2, 3}));
+  const auto bitsBefore = engine->GetClbitsText();
+  const auto stateBefore = engine->GetStatevector();
+  EXPECT_THROW(engine->MeasureFromBackup({0, 1, 2}, {0, 1, 2}), RunTimeError);
+  EXPECT_EQ(engine->GetClbitsText(), bitsBefore);
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), stateBefore), 1e-12);
+  engine->DiscardBackup();
+  EXPECT_FALSE(engine->CanMeasureFromBackup({0, 1, 2, 3}, {0, 1, 2, 3}));
 }
 
 TYPED_TEST(CpuBackupSampling, DeclinesWhatTheWalkCannotServeExactly) {

@@ -49,7 +49,7 @@ TYPED_TEST(LapackSvdTest, BothMethodsDecomposeTallWideAndSquareMatrices) {
     ComplexMatrix<T> a(rows, cols);
     for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
     SCOPED_TRACE(testing::Message() << rows << "x" << cols);
-    ExpectValidThinSvd(a, JacobiOrGesvdThinSvd<T>(a));
+    ExpectValidThinSvd(a, JacobiMethodThinSvd<T>(a));
     ThinSvd<T> divided;
     ASSERT_TRUE(DivideAndConquerThinSvd<T>(a, divided));
     ExpectValidThinSvd(a, divided);
@@ -63,7 +63,7 @@ TYPED_TEST(LapackSvdTest, RankDeficientMatrixHasZeroTrailingValues) {
   a(1, 2) = std::complex<T>(0, 0.8);
   ThinSvd<T> divided;
   ASSERT_TRUE(DivideAndConquerThinSvd<T>(a, divided));
-  for (const ThinSvd<T>& svd : {JacobiOrGesvdThinSvd<T>(a), divided}) {
+  for (const ThinSvd<T>& svd : {JacobiMethodThinSvd<T>(a), divided}) {
     EXPECT_NEAR(svd.values(0), 0.8, 1e-6);
     EXPECT_NEAR(svd.values(1), 0.6, 1e-6);
     EXPECT_NEAR(svd.values(2), 0.0, 1e-6);
@@ -86,7 +86,7 @@ TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal)
     a(0, 1) = std::complex<T>(T(scale), 0);
     a(1, 0) = std::complex<T>(0.6, 0.6);
     SCOPED_TRACE(testing::Message() << scale);
-    const ThinSvd<T> svd = JacobiOrGesvdThinSvd<T>(a);
+    const ThinSvd<T> svd = JacobiMethodThinSvd<T>(a);
     EXPECT_NEAR(svd.values(0), std::sqrt(0.72), tolerance);
     EXPECT_NEAR(svd.values(1) / scale, 1.0, tolerance);
     EXPECT_TRUE((svd.u.adjoint() * svd.u).isIdentity(tolerance));
@@ -99,7 +99,7 @@ TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal)
 TYPED_TEST(LapackSvdTest, EmptyMatrixIsRefused) {
   using T = TypeParam;
   ThinSvd<T> unused;
-  EXPECT_THROW(JacobiOrGesvdThinSvd<T>(ComplexMatrix<T>(0, 3)), std::invalid_argument);
+  EXPECT_THROW(JacobiMethodThinSvd<T>(ComplexMatrix<T>(0, 3)), std::invalid_argument);
   EXPECT_THROW(DivideAndConquerThinSvd<T>(ComplexMatrix<T>(2, 0), unused), std::invalid_argument);
 }
 
@@ -111,7 +111,7 @@ TYPED_TEST(LapackSvdTest, EntriesThatAreNotFiniteAreRefused) {
     for (const T bad : {std::numeric_limits<T>::quiet_NaN(), std::numeric_limits<T>::infinity()}) {
       ComplexMatrix<T> a = ComplexMatrix<T>::Identity(size, size);
       a(1, 2) = bad;
-      EXPECT_THROW(JacobiOrGesvdThinSvd<T>(a), InvalidStateError) << size;
+      EXPECT_THROW(JacobiMethodThinSvd<T>(a), InvalidStateError) << size;
     }
   }
 }
