@@ -15,6 +15,7 @@
 namespace zentrix {
 
 class JobV1;
+struct ControlledPhaseWalk;
 class QuantumCircuit;
 class Result;
 
@@ -61,8 +62,10 @@ class CoreEngine : public AttachedEngine {
   // of synchronous runs and, in the first shot, the backup at the measurement
   // boundary. endInstruction 0 runs to the end; otherwise it returns once the
   // counter reaches it, measuring one instruction at a time, without boundary.
+  // A walk found in the list (a block's body) is handed to the engine as one phase when
+  // the engine takes it; its gates then keep the timestamps of that step.
   void ExecuteInstructions(QuantumCircuit& circuit, InstructionList& list, int64_t firstInstruction, bool nested,
-                           int64_t endInstruction);
+                           int64_t endInstruction, const ControlledPhaseWalk* walk = nullptr);
 
   // One shot (circuit_runner.cpp). The first call of a run prepares the engine
   // and executes everything; later calls restore the boundary backup and
@@ -97,6 +100,8 @@ class CoreEngine : public AttachedEngine {
   static constexpr int64_t kMinDiagonalFan = 3;
   int64_t MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction);
   void ResetQubit(QuantumCircuit& circuit, Instruction& instruction);
+  // The engine's one-step phase for the walk starting at `at`; false when the engine declines.
+  bool ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk);
   void ApplyMatrixGate(Instruction& instruction);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backend/controlled_phase_walk.hpp"
 #include "backend/core_engine.hpp"
 #include "backend/diagonal_gate_run.hpp"
 #include "backend/measurement_batch.hpp"
@@ -99,7 +101,7 @@ void PauseNanoseconds(int64_t nanoseconds) {
 }
 
 void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& list, int64_t firstInstruction,
-                                     bool nested, int64_t endInstruction) {
+                                     bool nested, int64_t endInstruction, const ControlledPhaseWalk* walk) {
   if (!nested && Engine().HasBackup()) Engine().RestoreBackup();
   auto at = list.begin();
   std::advance(at, std::min<size_t>(static_cast<size_t>(firstInstruction), list.size()));
@@ -120,7 +122,9 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
 
     // A skipped instruction still counts, so numbering and boundary follow the list.
     int64_t count = 1;
-    if (ConditionHolds(instruction.condition, Engine())) {
+    if (walk != nullptr && index == walk->first && ApplyControlledPhaseWalk(at, *walk)) {
+      count = walk->count;
+    } else if (ConditionHolds(instruction.condition, Engine())) {
       count = ExecuteInstruction(circuit, list, at, endInstruction, DiagonalRunLimit(circuit, index, nested, endInstruction));
     }
 
@@ -155,9 +159,11 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
     case GateReset:
       ResetQubit(circuit, instruction);
       return 1;
-    case GateComposite:
-      ExecuteInstructions(circuit, instruction.nested, 0, true, 0);
+    case GateComposite: {
+      const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
+      ExecuteInstructions(circuit, instruction.nested, 0, true, 0, walk ? &*walk : nullptr);
       return 1;
+    }
     case GateDelay: {
       Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
       const auto nanoseconds = static_cast<int64_t>(instruction.params.at(0));
@@ -231,6 +237,20 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   }
   for (Instruction* measure : taken) measure->end_time = Now();
   return static_cast<int64_t>(taken.size());
+}
+
+bool CoreEngine::ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk) {
+  std::vector<size_t> positions;
+  positions.reserve(walk.qubits.size());
+  for (int64_t qubit : walk.qubits) positions.push_back(Engine().GetQubitPosition(static_cast<size_t>(qubit)));
+  const int64_t start = Now();
+  if (!Engine().ApplyControlledPhase(positions, walk.angle)) return false;
+  const int64_t end = Now();
+  for (int64_t k = 0; k < walk.count; ++k, ++at) {
+    (*at)->start_time = start;
+    (*at)->end_time = end;
+  }
+  return true;
 }
 
 void CoreEngine::ResetQubit(QuantumCircuit& circuit, Instruction& instruction) {

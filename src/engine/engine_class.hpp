@@ -97,6 +97,14 @@ class EngineClass {
   virtual void CopyStateFromEngine(EngineClass& source) = 0;
   virtual void SaveSystemState(std::ofstream& out) = 0;
   virtual void LoadSystemState(std::ifstream& in) = 0;
+  // The phase e^(i angle) on the basis states where every qubit at `positions` (two or more,
+  // all different) is 1, in one step. false, with nothing changed, from an engine that has no
+  // such step: the caller then runs the gates the phase was built from.
+  virtual bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) {
+    (void)positions;
+    (void)angle;
+    return false;
+  }
 
   // Pending layout: entry k names the qubit that is to become qubit k; applied
   // once by RestoreQubitOrder.

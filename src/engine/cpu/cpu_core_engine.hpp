@@ -78,6 +78,10 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind,
                                size_t position, size_t position2) override;
 
+  // A phase controlled on several qubits as one operator on the span of positions they
+  // cover (controlled_phase.cpp).
+  bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override;
+
   // Backups (backups.cpp).
   bool HasBackup() override;
   void CreateBackup() override;

@@ -33,6 +33,8 @@ class RecordingEngine : public EngineClass {
   bool refuseCopy = false;
   // Data pointers the matrix operations received.
   const void* lastMatrix = nullptr;
+  // Whether ApplyControlledPhase takes the phase (recorded) or declines (not recorded).
+  bool takesControlledPhase = false;
 
   // The calls whose text starts with prefix.
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
@@ -77,6 +79,13 @@ class RecordingEngine : public EngineClass {
   void ApplySdg(size_t p) override { Record("ApplySdg", p); }
   void ApplyH(size_t p) override { Record("ApplyH", p); }
   void ApplySwap(size_t p, size_t q) override { Record("ApplySwap", p, q); }
+  bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override {
+    if (!takesControlledPhase) return false;
+    std::string text = "ControlledPhase(";
+    for (size_t p : positions) text += std::to_string(p) + ",";
+    calls.push_back(text + std::to_string(angle) + ")");
+    return true;
+  }
   void ApplyCZ(size_t p, size_t q) override { Record("ApplyCZ", p, q); }
   void ApplyCX(size_t p, size_t q) override { Record("ApplyCX", p, q); }
   int ApplyNoQubitGate(Gates kind) override {

@@ -1,0 +1,147 @@
+"""Runs of circuits whose multi-controlled gates rest on a multi-controlled phase (mcp,
+mcr1, mcz, mcy, mch, mcx, ...), on chains that distant gates have scrambled: states and
+counts must be those of Qiskit, with and without a bond cap that truncates."""
+import math
+
+import numpy as np
+import pytest
+import qiskit
+from qiskit.quantum_info import Statevector
+from scipy import stats
+
+import ZentrixLib as zx
+
+OPTIONS = dict(performance="CUSTOM", threshold=256)
+TOLERANCE = 1e-5
+FALSE_ALARM = 5.7e-7
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
+def grover_ops(n, iterations):
+    flip = [("x", (q,)) for q in range(n)]
+    diffusion = [("h", (q,)) for q in range(n)] + flip
+    diffusion += [("mcp", (math.pi, list(range(n - 1)), n - 1))] + flip + [("h", (q,)) for q in range(n)]
+    oracle = [("x", (1,)), ("mcp", (math.pi, list(range(n - 1)), n - 1)), ("x", (1,))]
+    return [("h", (q,)) for q in range(n)] + (oracle + diffusion) * iterations
+
+
+# Our method, and what Qiskit calls for the same gate on (controls, target).
+GATES = {
+    "mcp": lambda theta: (lambda c, cs, t: c.mcp(theta, cs, t), lambda q, cs, t: q.mcp(theta, cs, t)),
+    "mcr1": lambda theta: (lambda c, cs, t: c.mcr1(theta, cs, t), lambda q, cs, t: q.mcp(theta, cs, t)),
+    "mcz": lambda _: (lambda c, cs, t: c.mcz(cs, t), lambda q, cs, t: q.append(qiskit.circuit.library.ZGate().control(len(cs), annotated=False), [*cs, t])),
+    "mcy": lambda _: (lambda c, cs, t: c.mcy(cs, t), lambda q, cs, t: q.append(qiskit.circuit.library.YGate().control(len(cs), annotated=False), [*cs, t])),
+    "mch": lambda _: (lambda c, cs, t: c.mch(cs, t), lambda q, cs, t: q.append(qiskit.circuit.library.HGate().control(len(cs), annotated=False), [*cs, t])),
+    "mcsgate": lambda _: (lambda c, cs, t: c.mcsgate(cs, t), lambda q, cs, t: q.append(qiskit.circuit.library.SGate().control(len(cs), annotated=False), [*cs, t])),
+    "mcx": lambda _: (lambda c, cs, t: c.mcx(cs, t), lambda q, cs, t: q.mcx(cs, t)),
+    "mcu3": lambda theta: (lambda c, cs, t: c.mcu3(theta, 0.4, -0.9, cs, t),
+                           lambda q, cs, t: q.append(qiskit.circuit.library.U3Gate(theta, 0.4, -0.9).control(len(cs), annotated=False), [*cs, t])),
+}
+
+
+def random_pair(seed, n=7, gates=10):
+    """Distant gates that scramble the chain, then multi-controlled gates of every kind on random
+    qubits (two to five controls, the target anywhere), with rotations between them."""
+    rng = np.random.default_rng(seed)
+    ours, theirs = zx.QuantumCircuit(n, n), qiskit.QuantumCircuit(n)
+
+    def both(name, *args):
+        getattr(ours, name)(*args)
+        getattr(theirs, name)(*args)
+
+    for q in range(n):
+        both("ry", float(rng.uniform(0.2, 2.9)), q)
+    for _ in range(8):
+        a, b = (int(x) for x in rng.choice(n, 2, replace=False))
+        both("cx", a, b)
+        both("rz", float(rng.uniform(-3, 3)), b)
+        both("ry", float(rng.uniform(-3, 3)), a)
+    names = sorted(GATES)
+    for g in range(gates):
+        width = int(rng.integers(3, 7))
+        qubits = [int(x) for x in rng.choice(n, width, replace=False)]
+        controls, target = qubits[:-1], qubits[-1]
+        mine, qiskits = GATES[names[g % len(names)]](float(rng.uniform(-math.pi, math.pi)))
+        mine(ours, controls, target)
+        qiskits(theirs, controls, target)
+        both("ry", float(rng.uniform(-3, 3)), int(rng.integers(n)))
+    return ours, theirs
+
+
+def aligned(state, reference):
+    state = np.array(state)
+    k = int(np.argmax(np.abs(reference)))
+    return state * (reference[k] / state[k]) / abs(reference[k] / state[k])
+
+
+def test_grover_states_match_qiskit(backend):
+    for n in (8, 10, 12):
+        ours, theirs = zx.QuantumCircuit(n, n), qiskit.QuantumCircuit(n)
+        for name, args in grover_ops(n, 3):
+            getattr(ours, name)(*args)
+            getattr(theirs, name)(*args)
+        reference = Statevector(theirs).data
+        state = backend.run(ours, shots=1, **OPTIONS).result().get_statevector()
+        np.testing.assert_allclose(aligned(state, reference), reference, atol=10 * TOLERANCE, err_msg=str(n))
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_random_multi_controlled_circuits_match_qiskit(backend, seed):
+    ours, theirs = random_pair(seed)
+    reference = Statevector(theirs).data
+    result = backend.run(ours, shots=1, **OPTIONS).result()
+    np.testing.assert_allclose(aligned(result.get_statevector(), reference), reference, atol=10 * TOLERANCE)
+
+
+def test_bound_parameter_phase_matches_qiskit(backend):
+    ours, theirs = zx.QuantumCircuit(6, 6), qiskit.QuantumCircuit(6)
+    for q in range(6):
+        ours.h(q)
+        theirs.h(q)
+    ours.mcp(zx.Parameter("t"), [5, 0, 3], 2)
+    theirs.mcp(0.8, [5, 0, 3], 2)
+    ours = ours.assign_parameters({"t": 0.8})
+    reference = Statevector(theirs).data
+    state = backend.run(ours, shots=1, **OPTIONS).result().get_statevector()
+    np.testing.assert_allclose(aligned(state, reference), reference, atol=TOLERANCE)
+
+
+@pytest.mark.parametrize("case", ["grover", "random"])
+def test_counts_follow_qiskit(backend, case):
+    if case == "grover":
+        n = 10
+        ours, theirs = zx.QuantumCircuit(n, n), qiskit.QuantumCircuit(n)
+        # Two iterations and a layer of rotations: no outcome dominates.
+        for name, args in grover_ops(n, 2) + [("ry", (0.3 + 0.1 * q, q)) for q in range(n)]:
+            getattr(ours, name)(*args)
+            getattr(theirs, name)(*args)
+    else:
+        ours, theirs = random_pair(7)
+        n = 7
+    ours.measure(list(range(n)), list(range(n)))
+    shots = 8000
+    counts = backend.run(ours, shots=shots, **OPTIONS).result().get_counts()
+    assert sum(counts.values()) == shots
+    probabilities = Statevector(theirs).probabilities()
+    # Outcomes expected fewer than five times share one bin.
+    likely = [k for k, p in enumerate(probabilities) if p * shots >= 5]
+    observed = [counts.get(format(k, f"0{n}b"), 0) for k in likely]
+    expected = [probabilities[k] * shots for k in likely]
+    observed.append(shots - sum(observed))
+    expected.append(max(shots - sum(expected), 1.0))
+    statistic = sum((o - e) ** 2 / e for o, e in zip(observed, expected))
+    assert stats.chi2.sf(statistic, len(observed) - 1) > FALSE_ALARM
+
+
+def test_capped_run_stays_normalised(backend):
+    ours, theirs = random_pair(11, n=8, gates=12)
+    result = backend.run(ours, shots=1, performance="CUSTOM", threshold=2).result()
+    state = np.array(result.get_statevector())
+    assert abs(np.vdot(state, state).real - 1) < 1e-6
+    assert abs(sum(result.get_probabilities(qubits_list=[0, 3, 5])) - 1) < 1e-6
+    # The cap did cut: the state is no longer Qiskit's.
+    assert abs(np.vdot(Statevector(theirs).data, state)) < 0.999
