@@ -1,0 +1,55 @@
+# Chooses the LAPACK behind the CPU engine's decompositions (see ZENTRIX_LAPACK).
+# Sets <libraries_var> to what zentrix_core links and <install_rpath_var> to the run path
+# an installed module needs to find it ("" when the system's loader finds it anyway).
+
+# oneMKL's PyPI wheel puts its libraries, versioned names only, into <prefix>/lib of the
+# Python environment; an installed module sits in <prefix>/lib/python3.X/site-packages.
+function(zentrix_find_mkl libraries_var)
+  set(${libraries_var} "" PARENT_SCOPE)
+  set(search_dirs ${ZENTRIX_MKL_LIBRARY_DIR})
+  if(NOT Python_EXECUTABLE)
+    find_package(Python 3.11 QUIET COMPONENTS Interpreter)
+  endif()
+  if(Python_EXECUTABLE)
+    execute_process(COMMAND "${Python_EXECUTABLE}" -c "import sysconfig; print(sysconfig.get_path('data'))"
+                    OUTPUT_VARIABLE python_data OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      list(APPEND search_dirs "${python_data}/lib")
+    endif()
+  endif()
+  set(found "")
+  # GNU Fortran interface layer (gcc's conventions), sequential threading layer, core.
+  foreach(name IN ITEMS mkl_gf_lp64 mkl_sequential mkl_core)
+    unset(library CACHE)
+    find_library(library NAMES lib${name}.so.3 ${name} PATHS ${search_dirs} NO_DEFAULT_PATH)
+    if(NOT library)
+      unset(library CACHE)
+      return()
+    endif()
+    list(APPEND found "${library}")
+    unset(library CACHE)
+  endforeach()
+  set(${libraries_var} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(zentrix_find_lapack libraries_var install_rpath_var)
+  set(mkl "")
+  if(NOT ZENTRIX_LAPACK STREQUAL "system")
+    zentrix_find_mkl(mkl)
+    if(NOT mkl AND ZENTRIX_LAPACK STREQUAL "mkl")
+      message(FATAL_ERROR "ZENTRIX_LAPACK=mkl, but oneMKL was not found: pip install the `mkl` package "
+                          "into the Python environment, or set ZENTRIX_MKL_LIBRARY_DIR")
+    endif()
+  endif()
+  if(mkl)
+    message(STATUS "LAPACK: oneMKL, sequential (${mkl})")
+    set(${libraries_var} "${mkl}" PARENT_SCOPE)
+    set(${install_rpath_var} "$ORIGIN/../.." PARENT_SCOPE)
+    return()
+  endif()
+  find_library(ZENTRIX_LAPACKE_LIBRARY NAMES lapacke REQUIRED)
+  find_library(ZENTRIX_BLIS_LIBRARY NAMES blis REQUIRED)
+  message(STATUS "LAPACK: the system's LAPACKE on BLIS")
+  set(${libraries_var} "${ZENTRIX_LAPACKE_LIBRARY};${ZENTRIX_BLIS_LIBRARY}" PARENT_SCOPE)
+  set(${install_rpath_var} "" PARENT_SCOPE)
+endfunction()
