@@ -11,23 +11,35 @@ function(zentrix_find_mkl libraries_var)
     find_package(Python 3.11 QUIET COMPONENTS Interpreter)
   endif()
   if(Python_EXECUTABLE)
-    execute_process(COMMAND "${Python_EXECUTABLE}" -c "import sysconfig; print(sysconfig.get_path('data'))"
-                    OUTPUT_VARIABLE python_data OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    # Where the installed `mkl` distribution put its core library (an isolated build
+    # environment of pip included), else the environment's own lib folder.
+    execute_process(COMMAND "${Python_EXECUTABLE}" -c [=[
+import sysconfig
+try:
+    from importlib.metadata import distribution
+    print(*{str(distribution("mkl").locate_file(f).resolve().parent)
+            for f in distribution("mkl").files or [] if f.name == "libmkl_core.so.3"}, sep=";")
+except Exception:
+    pass
+print(sysconfig.get_path("data") + "/lib")
+]=]
+                    OUTPUT_VARIABLE python_dirs OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
     if(status EQUAL 0)
-      list(APPEND search_dirs "${python_data}/lib")
+      string(REPLACE "\n" ";" python_dirs "${python_dirs}")
+      list(APPEND search_dirs ${python_dirs})
     endif()
   endif()
   set(found "")
   # GNU Fortran interface layer (gcc's conventions), sequential threading layer, core.
   foreach(name IN ITEMS mkl_gf_lp64 mkl_sequential mkl_core)
-    unset(library CACHE)
-    find_library(library NAMES lib${name}.so.3 ${name} PATHS ${search_dirs} NO_DEFAULT_PATH)
-    if(NOT library)
-      unset(library CACHE)
+    unset(zentrix_mkl_part CACHE)
+    find_library(zentrix_mkl_part NAMES lib${name}.so.3 ${name} PATHS ${search_dirs} NO_DEFAULT_PATH)
+    if(NOT zentrix_mkl_part)
+      unset(zentrix_mkl_part CACHE)
       return()
     endif()
-    list(APPEND found "${library}")
-    unset(library CACHE)
+    list(APPEND found "${zentrix_mkl_part}")
+    unset(zentrix_mkl_part CACHE)
   endforeach()
   set(${libraries_var} "${found}" PARENT_SCOPE)
 endfunction()
