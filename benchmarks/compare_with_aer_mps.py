@@ -434,7 +434,8 @@ def main():
         if len(libraries) == 1:
             if "max_seconds" in case["targets"] and t_ours > case["targets"]["max_seconds"]:
                 missed.append(f"time > {case['targets']['max_seconds']:g} s")
-            passed = set(ours["output"]) == {"0" * case["n"], "1" * case["n"]}
+            # Ten shots all alike happen once in 512 runs: only other outcomes are a failure.
+            passed = bool(ours["output"]) and set(ours["output"]) <= {"0" * case["n"], "1" * case["n"]}
             if not passed:
                 missed.append("outcomes other than all zeros and all ones")
             missed_any |= bool(missed)

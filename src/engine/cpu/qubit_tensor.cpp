@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/cpu/engine_constants.hpp"
+#include "engine/cpu/matrix_product.hpp"
 #include "engine/cpu/parallel_loop.hpp"
 
 namespace zentrix {
@@ -167,7 +168,7 @@ void QubitTensor<T>::MergePair(QubitTensor&& left, const BondValues<T>& bond, co
   const Matrix& r0 = right.components[0];
   const size_t work = products * static_cast<size_t>(l0.rows() * l0.cols() + l0.rows() * r0.cols());
   ParallelFor(products, work, [&](size_t p) {
-    result.components[p].noalias() = left.components[p / rightCount] * right.components[p % rightCount];
+    MultiplyInto(left.components[p / rightCount], right.components[p % rightCount], result.components[p]);
   });
 }
 
@@ -181,7 +182,7 @@ void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) co
   const size_t count = components.size();
   const size_t work = count * static_cast<size_t>(rows * cols + components[0].size());
   if (count < 2 || work < kParallelWorkThreshold) {
-    for (size_t k = 0; k < count; ++k) sum.noalias() += components[k] * other.components[k];
+    for (size_t k = 0; k < count; ++k) MultiplyInto(components[k], other.components[k], sum, true);
   } else {
     // Each thread sums its own static block of components, then adds it once under the lock.
     std::exception_ptr failure;
@@ -196,7 +197,7 @@ void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) co
       const size_t end = begin + share + (thread < extra ? 1 : 0);
       try {
         Matrix partial = Matrix::Zero(rows, cols);
-        for (size_t k = begin; k < end; ++k) partial.noalias() += components[k] * other.components[k];
+        for (size_t k = begin; k < end; ++k) MultiplyInto(components[k], other.components[k], partial, true);
 #pragma omp critical
         sum += partial;
       } catch (...) {
