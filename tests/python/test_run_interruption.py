@@ -44,7 +44,11 @@ def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
         child.send_signal(signal.SIGINT)
         line = child.stdout.readline()
         reaction = time.monotonic() - sent
-        rest, errors = child.communicate(timeout=60)
+        # Not communicate(): it reads the pipe itself and would miss a line that readline()
+        # already took into the stream's buffer together with "interrupted". The child
+        # writes a few lines only, so waiting first cannot fill a pipe.
+        child.wait(timeout=60)
+        rest, errors = child.stdout.read(), child.stderr.read()
     finally:
         if child.poll() is None:
             child.kill()
