@@ -102,6 +102,9 @@ class CoreEngine : public AttachedEngine {
   void ResetQubit(QuantumCircuit& circuit, Instruction& instruction);
   // The engine's one-step phase for the walk starting at `at`; false when the engine declines.
   bool ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk);
+  // The phase on the basis states where all the qubits are 1, in one step when the
+  // engine has one (false otherwise, nothing applied); `timed` takes its times.
+  bool ApplyControlledPhase(const std::vector<int64_t>& qubits, double angle, Instruction& timed);
   void ApplyMatrixGate(Instruction& instruction);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed

@@ -16,6 +16,7 @@
 #include "backend/measurement_batch.hpp"
 #include "circuit/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
+#include "circuit/phase_walk_body.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/instruction_names.hpp"
 #include "export/instruction_progress_text.hpp"
@@ -160,6 +161,11 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       ResetQubit(circuit, instruction);
       return 1;
     case GateComposite: {
+      // A body still kept as its walk is applied without making its instructions.
+      if (const auto& pending = instruction.nested.PendingWalk();
+          pending && ApplyControlledPhase(pending->qubits, pending->theta, instruction)) {
+        return 1;
+      }
       const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
       ExecuteInstructions(circuit, instruction.nested, 0, true, 0, walk ? &*walk : nullptr);
       return 1;
@@ -239,16 +245,23 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   return static_cast<int64_t>(taken.size());
 }
 
-bool CoreEngine::ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk) {
+bool CoreEngine::ApplyControlledPhase(const std::vector<int64_t>& qubits, double angle, Instruction& timed) {
   std::vector<size_t> positions;
-  positions.reserve(walk.qubits.size());
-  for (int64_t qubit : walk.qubits) positions.push_back(Engine().GetQubitPosition(static_cast<size_t>(qubit)));
-  const int64_t start = Now();
-  if (!Engine().ApplyControlledPhase(positions, walk.angle)) return false;
-  const int64_t end = Now();
-  for (int64_t k = 0; k < walk.count; ++k, ++at) {
-    (*at)->start_time = start;
-    (*at)->end_time = end;
+  positions.reserve(qubits.size());
+  for (int64_t qubit : qubits) positions.push_back(Engine().GetQubitPosition(static_cast<size_t>(qubit)));
+  timed.start_time = Now();
+  if (!Engine().ApplyControlledPhase(positions, angle)) return false;
+  timed.end_time = Now();
+  return true;
+}
+
+bool CoreEngine::ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk) {
+  Instruction& first = **at;
+  if (!ApplyControlledPhase(walk.qubits, walk.angle, first)) return false;
+  for (int64_t k = 1; k < walk.count; ++k) {
+    ++at;
+    (*at)->start_time = first.start_time;
+    (*at)->end_time = first.end_time;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
+#include "circuit/phase_walk_body.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -20,9 +21,14 @@ bool Touches(const Instruction& instruction, int64_t qubit) {
   return std::find(instruction.qubits.begin(), instruction.qubits.end(), qubit) != instruction.qubits.end();
 }
 
-// Calls visit on every instruction that is not a composite block, bodies walked in place.
+// Calls visit on every instruction that is not a composite block, bodies walked in place
+// (a body still kept as its walk one made instruction at a time, so it stays small).
 template <class Visit>
 void ForEachOperation(const InstructionList& list, Visit&& visit) {
+  if (const auto& walk = list.PendingWalk()) {
+    walk->ForEachInstruction([&](const InstructionPtr& instruction) { visit(*instruction); });
+    return;
+  }
   for (const InstructionPtr& instruction : list) {
     if (instruction->IsComposite()) {
       ForEachOperation(instruction->nested, visit);
@@ -40,18 +46,16 @@ int32_t CountOperations(const InstructionList& list, Predicate&& counts) {
 }
 
 void LiftToDepth(const InstructionList& list, std::vector<int64_t>& counters) {
-  for (const InstructionPtr& instruction : list) {
-    if (instruction->IsComposite()) {
-      LiftToDepth(instruction->nested, counters);
-    } else if (IsBarrier(instruction->opcode)) {
+  ForEachOperation(list, [&](const Instruction& instruction) {
+    if (IsBarrier(instruction.opcode)) {
       const int32_t level = static_cast<int32_t>(*std::max_element(counters.begin(), counters.end()));
       std::fill(counters.begin(), counters.end(), level);
     } else {
-      for (int64_t qubit : instruction->qubits) {
+      for (int64_t qubit : instruction.qubits) {
         if (qubit >= 0 && static_cast<uint64_t>(qubit) < counters.size()) ++counters[static_cast<size_t>(qubit)];
       }
     }
-  }
+  });
 }
 
 // Whole milliseconds between two nanosecond time points.
@@ -117,7 +121,11 @@ int32_t NumNonlocalGates(const QuantumCircuit& circuit) {
 int64_t FindQubitFirstStartTime(const InstructionList& list, int64_t qubit) {
   for (const InstructionPtr& instruction : list) {
     if (instruction->IsComposite()) {
-      if (const int64_t found = FindQubitFirstStartTime(instruction->nested, qubit); found != 0) return found;
+      // A body still kept as its walk ran as one step, with the block's times.
+      const int64_t found = !instruction->nested.PendingWalk() ? FindQubitFirstStartTime(instruction->nested, qubit)
+                            : Touches(*instruction, qubit)      ? instruction->start_time
+                                                                : 0;
+      if (found != 0) return found;
     } else if (instruction->opcode != GateDelay && Touches(*instruction, qubit)) {
       return instruction->start_time;
     }
@@ -129,7 +137,10 @@ int64_t FindQubitLastEndTime(const InstructionList& list, int64_t qubit) {
   for (auto it = list.rbegin(); it != list.rend(); ++it) {
     const Instruction& instruction = **it;
     if (instruction.IsComposite()) {
-      if (const int64_t found = FindQubitLastEndTime(instruction.nested, qubit); found != 0) return found;
+      const int64_t found = !instruction.nested.PendingWalk() ? FindQubitLastEndTime(instruction.nested, qubit)
+                            : Touches(instruction, qubit)      ? instruction.end_time
+                                                               : 0;
+      if (found != 0) return found;
     } else if (instruction.opcode != GateDelay && Touches(instruction, qubit)) {
       return instruction.end_time;
     }

@@ -13,8 +13,9 @@ namespace zentrix {
 
 // One operation of a circuit: a gate with its matrix, a measurement, a reset, a
 // barrier, a delay, or a composite block (opcode GateComposite) whose body is
-// `nested`, in the same circuit-wide bit numbering as the block. An Instruction
-// belongs to exactly one InstructionList; copying one copies its body deeply.
+// `nested`, in the same circuit-wide bit numbering as the block (a multi-controlled
+// phase's body may be kept as its walk until read, see InstructionList). An
+// Instruction belongs to exactly one InstructionList; copying one copies its body.
 struct Instruction {
   // Takes double_precision from DoublePrecisionEnabled.
   Instruction();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "circuit/instruction.hpp"
+#include "circuit/phase_walk_body.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -20,12 +21,25 @@ bool AllInsideMap(const std::vector<int64_t>& indices, const std::vector<int64_t
   return std::all_of(indices.begin(), indices.end(), [&](int64_t index) { return InsideMap(index, map); });
 }
 
+// Applies the map to a body still kept as its walk, which stays so; false for a made body.
+bool MapPendingWalk(InstructionList& body, const std::vector<int64_t>& qubit_map) {
+  if (!body.PendingWalk()) return false;
+  std::shared_ptr<const PhaseWalkBody> mapped = body.PendingWalk()->Mapped(qubit_map);
+  body.clear();
+  body.Describe(std::move(mapped));
+  return true;
+}
+
 template <class Iterator>
 void CheckQubitsInsideMap(Iterator first, Iterator last, const std::vector<int64_t>& qubit_map) {
   for (; first != last; ++first) {
     const Instruction& instruction = **first;
     if (!AllInsideMap(instruction.qubits, qubit_map)) throw RunTimeError(kQubitMapMiss);
-    CheckQubitsInsideMap(instruction.nested.begin(), instruction.nested.end(), qubit_map);
+    if (const auto& walk = instruction.nested.PendingWalk()) {
+      if (!AllInsideMap(walk->qubits, qubit_map)) throw RunTimeError(kQubitMapMiss);
+    } else {
+      CheckQubitsInsideMap(instruction.nested.begin(), instruction.nested.end(), qubit_map);
+    }
   }
 }
 
@@ -42,6 +56,7 @@ bool RegisterFollowsMap(const ConditionRegister& reg, const std::vector<int64_t>
 }
 
 void CheckClbitsInsideMap(const InstructionList& list, const std::vector<int64_t>& clbit_map) {
+  if (list.PendingWalk()) return;  // a walk has no classical bits
   for (const InstructionPtr& instruction : list) {
     if (!AllInsideMap(instruction->clbits, clbit_map)) throw RunTimeError(kClbitMapMiss);
     const ClassicalCondition& condition = instruction->condition;
@@ -70,6 +85,7 @@ void MapCondition(ClassicalCondition& condition, const std::vector<int64_t>& clb
 
 // Applies the maps to a list already known to lie inside them.
 void MapList(InstructionList& list, const std::vector<int64_t>& qubit_map, const std::vector<int64_t>& clbit_map) {
+  if (MapPendingWalk(list, qubit_map)) return;
   for (const InstructionPtr& instruction : list) {
     MapIndices(instruction->qubits, qubit_map);
     MapIndices(instruction->clbits, clbit_map);
@@ -83,7 +99,9 @@ void RemapQubitsInside(InstructionList::iterator first, InstructionList::iterato
   for (; first != last; ++first) {
     Instruction& instruction = **first;
     MapIndices(instruction.qubits, qubit_map);
-    RemapQubitsInside(instruction.nested.begin(), instruction.nested.end(), qubit_map);
+    if (!MapPendingWalk(instruction.nested, qubit_map)) {
+      RemapQubitsInside(instruction.nested.begin(), instruction.nested.end(), qubit_map);
+    }
   }
 }
 
@@ -123,13 +141,34 @@ InstructionList& InstructionList::operator=(const InstructionList& other) {
   if (this != &other) {
     InstructionList copy(other);
     items_.swap(copy.items_);
+    pending_walk_.swap(copy.pending_walk_);
   }
   return *this;
 }
 
 InstructionList::~InstructionList() = default;
 
+size_t InstructionList::size() const { return pending_walk_ ? pending_walk_->instruction_count : items_.size(); }
+
+void InstructionList::Describe(std::shared_ptr<const PhaseWalkBody> walk) {
+  if (!empty()) throw RunTimeError("Only an empty list can be described by a walk.");
+  pending_walk_ = std::move(walk);
+}
+
+void InstructionList::MakePendingWalk() const {
+  // The walk stays held until its instructions are in place, so a failure leaves the list as it was.
+  InstructionList made;
+  pending_walk_->AppendTo(made);
+  items_.swap(made.items_);
+  pending_walk_.reset();
+}
+
 void CopyInstructionList(const InstructionList& source, InstructionList& target) {
+  // A pending walk is immutable: the copy shares it.
+  if (source.PendingWalk() && target.empty() && &source != &target) {
+    target.Describe(source.PendingWalk());
+    return;
+  }
   InstructionList copies;
   for (const InstructionPtr& instruction : source) copies.push_back(std::make_shared<Instruction>(*instruction));
   target.splice_back(copies);
@@ -145,6 +184,7 @@ void CopyInstructionListMapped(const InstructionList& source, InstructionList& t
 }
 
 bool InstructionListsEqual(const InstructionList& a, const InstructionList& b) {
+  if (a.PendingWalk() && b.PendingWalk() && *a.PendingWalk() == *b.PendingWalk()) return true;
   if (a.size() != b.size()) return false;
   return std::equal(a.begin(), a.end(), b.begin(),
                     [](const InstructionPtr& x, const InstructionPtr& y) { return InstructionsEqual(*x, *y); });

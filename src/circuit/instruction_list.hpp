@@ -9,12 +9,18 @@ namespace zentrix {
 
 struct Instruction;
 using InstructionPtr = std::shared_ptr<Instruction>;
+struct PhaseWalkBody;
 
 // The ordered operations of a circuit or of one composite block. The list owns
 // its Instructions: it holds the only strong references, so removing an
 // Instruction (clear, erase, destroying the list) ends it, and the weak
 // references that gates keep see that at once. Copying a list copies every
 // Instruction deeply; no Instruction is ever shared between two lists.
+//
+// A composite block's body may instead be kept as the phase walk that makes it
+// (Describe): its instructions are made the first time anything but size(),
+// empty(), a copy or PendingWalk() reads or changes the list. Like the
+// Instructions themselves, a list is used by one thread at a time.
 class InstructionList {
  public:
   using Items = std::list<InstructionPtr>;
@@ -31,29 +37,44 @@ class InstructionList {
   ~InstructionList();
 
   // The Instruction must belong to no other list.
-  void push_back(InstructionPtr instruction) { items_.push_back(std::move(instruction)); }
-  void push_front(InstructionPtr instruction) { items_.push_front(std::move(instruction)); }
+  void push_back(InstructionPtr instruction) { MadeItems().push_back(std::move(instruction)); }
+  void push_front(InstructionPtr instruction) { MadeItems().push_front(std::move(instruction)); }
   // Moves every Instruction of `other` to the back of this list.
-  void splice_back(InstructionList& other) { items_.splice(items_.end(), other.items_); }
-  iterator erase(const_iterator position) { return items_.erase(position); }
-  void clear() { items_.clear(); }
+  void splice_back(InstructionList& other) { MadeItems().splice(items_.end(), other.MadeItems()); }
+  iterator erase(const_iterator position) { return MadeItems().erase(position); }
+  void clear() {
+    pending_walk_.reset();
+    items_.clear();
+  }
 
-  size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  const InstructionPtr& front() const { return items_.front(); }
-  const InstructionPtr& back() const { return items_.back(); }
+  size_t size() const;
+  bool empty() const { return size() == 0; }
+  const InstructionPtr& front() const { return MadeItems().front(); }
+  const InstructionPtr& back() const { return MadeItems().back(); }
 
-  iterator begin() { return items_.begin(); }
-  iterator end() { return items_.end(); }
-  const_iterator begin() const { return items_.begin(); }
-  const_iterator end() const { return items_.end(); }
-  reverse_iterator rbegin() { return items_.rbegin(); }
-  reverse_iterator rend() { return items_.rend(); }
-  const_reverse_iterator rbegin() const { return items_.rbegin(); }
-  const_reverse_iterator rend() const { return items_.rend(); }
+  iterator begin() { return MadeItems().begin(); }
+  iterator end() { return MadeItems().end(); }
+  const_iterator begin() const { return MadeItems().begin(); }
+  const_iterator end() const { return MadeItems().end(); }
+  reverse_iterator rbegin() { return MadeItems().rbegin(); }
+  reverse_iterator rend() { return MadeItems().rend(); }
+  const_reverse_iterator rbegin() const { return MadeItems().rbegin(); }
+  const_reverse_iterator rend() const { return MadeItems().rend(); }
+
+  // Makes an empty list the body that `walk` makes.
+  void Describe(std::shared_ptr<const PhaseWalkBody> walk);
+  // The walk this list is still kept as; null once its instructions are made.
+  const std::shared_ptr<const PhaseWalkBody>& PendingWalk() const { return pending_walk_; }
 
  private:
-  Items items_;
+  Items& MadeItems() const {
+    if (pending_walk_) MakePendingWalk();
+    return items_;
+  }
+  void MakePendingWalk() const;
+
+  mutable Items items_;
+  mutable std::shared_ptr<const PhaseWalkBody> pending_walk_;
 };
 
 // Appends a deep copy of every Instruction of source to the back of target

@@ -67,6 +67,7 @@ std::optional<double> ParameterValues::Find(const std::string& text) const {
 }
 
 void AssignParametersInList(InstructionList& list, const ParameterValues& values) {
+  if (list.PendingWalk()) return;  // a walk kept as such is numeric: nothing to bind
   for (const InstructionPtr& instruction : list) BindInstruction(*instruction, values);
 }
 

@@ -62,7 +62,7 @@ void RemoveTrailingMeasurements(InstructionList& list, std::vector<char>& untouc
   for (auto it = list.end(); it != list.begin();) {
     --it;
     Instruction& instruction = **it;
-    if (instruction.IsComposite()) {
+    if (instruction.IsComposite() && !instruction.nested.PendingWalk()) {
       RemoveTrailingMeasurements(instruction.nested, untouched);
     } else if (instruction.opcode == GateMeasure || instruction.opcode == GateBarrier) {
       char* first = instruction.qubits.empty() ? nullptr : flag(instruction.qubits.front());
@@ -82,7 +82,7 @@ void RemoveTrailingMeasurements(InstructionList& list, std::vector<char>& untouc
 
 bool IsMeasuringInstruction(const Instruction& instruction) {
   if (instruction.opcode == GateMeasure || instruction.opcode == GateReset) return true;
-  if (!instruction.IsComposite()) return false;
+  if (!instruction.IsComposite() || instruction.nested.PendingWalk()) return false;
   for (const InstructionPtr& inner : instruction.nested) {
     if (IsMeasuringInstruction(*inner)) return true;
   }

@@ -6,7 +6,10 @@
 
 #include "circuit/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
+#include "circuit/gray_code_walk.hpp"
+#include "circuit/phase_walk_body.hpp"
 #include "circuit/two_qubit_gate_matrices.hpp"
+#include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -15,16 +18,31 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// 2^(n-1), the root the steps of n controls take.
-double StepDivisor(size_t control_count) { return std::ldexp(1.0, static_cast<int>(control_count) - 1); }
-
-double StepAngle(double theta, double divisor, bool odd_word) { return odd_word ? theta / divisor : -theta / divisor; }
+// A cp or cu1 walk that makes a whole body is kept as the walk itself, made into
+// instructions only when read. Qubits the appenders would refuse take their path,
+// so the same errors are raised.
+bool DescribeWholeBody(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                       Gates step, double theta, InstructionList& target, const std::string& label) {
+  if (!target.empty() || controls.size() < 2) return false;
+  std::vector<int64_t> qubits = controls;
+  qubits.push_back(static_cast<int64_t>(target_qubit));
+  for (int64_t qubit : qubits) {
+    if (qubit < 0 || !circuit.IsValidQubit(static_cast<uint64_t>(qubit))) return false;
+  }
+  std::vector<int64_t> sorted = qubits;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+  for (int64_t qubit : qubits) circuit.qubit_used[static_cast<size_t>(qubit)] = 1;
+  target.Describe(PhaseWalkBody::Make(std::move(qubits), step, theta, label, DoublePrecisionEnabled.load()));
+  return true;
+}
 
 int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
                         InstructionList& target, double theta, const std::string& label) {
-  const double divisor = StepDivisor(controls.size());
+  if (DescribeWholeBody(circuit, controls, target_qubit, GateCp, theta, target, label)) return 0;
+  const double divisor = GrayCodeStepDivisor(controls.size());
   return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
-    return circuit.AppendCP(lead, target_qubit, target, label, StepAngle(theta, divisor, odd_word));
+    return circuit.AppendCP(lead, target_qubit, target, label, GrayCodeStepAngle(theta, divisor, odd_word));
   });
 }
 
@@ -79,39 +97,12 @@ int32_t WalkParameterizedSteps(QuantumCircuit& circuit, const std::vector<int64_
 
 int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
                           const std::string& label, const SynthesisStep& step) {
-  const size_t n = controls.size();
-  if (n == 0) return 0;
-  if (n > kMaxSynthesisControls) return kTooManySynthesisControls;
+  if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
   auto control = [&](size_t k) { return static_cast<uint64_t>(controls[k]); };
-  // Character k of a word stands for controls[k], the most significant bit first.
-  std::vector<char> word(n);
-  std::vector<char> last;
-  const uint64_t word_count = uint64_t{1} << n;
-  for (uint64_t i = 1; i < word_count; ++i) {
-    const uint64_t gray = i ^ (i >> 1);
-    size_t ones = 0;
-    for (size_t k = 0; k < n; ++k) {
-      word[k] = static_cast<char>((gray >> (n - 1 - k)) & 1U);
-      ones += static_cast<size_t>(word[k]);
-    }
-    const size_t lead = static_cast<size_t>(std::find(word.begin(), word.end(), 1) - word.begin());
-    if (last.empty()) last = word;
-    const size_t changed =
-        static_cast<size_t>(std::mismatch(word.begin(), word.end(), last.begin()).first - word.begin());
-    int32_t status = 0;
-    if (changed < n && changed != lead) {
-      status = circuit.AppendCX(control(changed), control(lead), target, label);
-    } else if (changed == lead) {
-      // A new lead control: it takes the parity of every other control of the word.
-      for (size_t j = lead + 1; j < n && status == 0; ++j) {
-        if (word[j] != 0) status = circuit.AppendCX(control(j), control(lead), target, label);
-      }
-    }
-    if (status == 0) status = step(control(lead), ones % 2 == 1);
-    if (status != 0) return status;
-    last = word;
-  }
-  return 0;
+  return WalkGrayCode(
+      controls.size(),
+      [&](size_t from, size_t to) { return circuit.AppendCX(control(from), control(to), target, label); },
+      [&](size_t lead, bool odd_word) { return step(control(lead), odd_word); });
 }
 
 int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
@@ -119,13 +110,14 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
                                   const std::string& label) {
   if (controls.empty()) return 0;
   if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
-  const double divisor = StepDivisor(controls.size());
+  const double divisor = GrayCodeStepDivisor(controls.size());
   switch (kind) {
     case GateCp:
       return SynthesizePhase(circuit, controls, target_qubit, target, theta, label);
     case GateCu1:
+      if (DescribeWholeBody(circuit, controls, target_qubit, GateCu1, theta, target, label)) return 0;
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
-        return circuit.AppendCU1(lead, target_qubit, target, label, StepAngle(theta, divisor, odd_word));
+        return circuit.AppendCU1(lead, target_qubit, target, label, GrayCodeStepAngle(theta, divisor, odd_word));
       });
     case GateCu: {
       const double phi = values.at(0);
@@ -133,7 +125,7 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
       const double gamma = values.at(2);
       // The even-word step is the adjoint, so that its values describe its matrix.
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
-        const double alpha = StepAngle(theta, divisor, odd_word);
+        const double alpha = GrayCodeStepAngle(theta, divisor, odd_word);
         if (odd_word) return circuit.AppendCU(lead, target_qubit, target, label, alpha, phi, lambda, gamma);
         return circuit.AppendCU(lead, target_qubit, target, label, alpha, -lambda, -phi, -gamma);
       });

@@ -1,12 +1,6 @@
 #pragma once
-// Gray-code synthesis of a gate controlled by any number of qubits.
-//
-// The 2^n - 1 non-zero Gray-code words of the n controls are walked in order.
-// For each word, cx gates among the controls make its lead control (its first
-// 1) carry the parity of the controls the word holds, and one controlled step
-// gate goes from the lead control to the target: the 2^(n-1)-th root of the gate
-// on words with an odd number of ones, its adjoint on the others. The whole
-// acts as the gate controlled on all n controls, and the controls end unchanged.
+// Gray-code synthesis of a gate controlled by any number of qubits: the walk of
+// circuit/gray_code_walk.hpp, its gates appended to a circuit's lists.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -145,3 +145,52 @@ def test_capped_run_stays_normalised(backend):
     assert abs(sum(result.get_probabilities(qubits_list=[0, 3, 5])) - 1) < 1e-6
     # The cap did cut: the state is no longer Qiskit's.
     assert abs(np.vdot(Statevector(theirs).data, state)) < 0.999
+
+
+def rss_mib():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:")) / 1024
+
+
+def test_wide_phases_stay_small_and_read_in_full(backend):
+    """Sixty 11-controlled phases hold about 490,000 synthesised gates, some 250 MB as
+    instructions: building, copying and running the circuit must not make them, and reading
+    it must still see every one of them."""
+    n, blocks, controls = 12, 60, 11
+    ours, theirs = zx.QuantumCircuit(n, n), qiskit.QuantumCircuit(n)
+    for q in range(n):
+        ours.h(q)
+        theirs.h(q)
+    before = rss_mib()
+    for b in range(blocks):
+        theta = 0.1 * (b + 1)
+        ours.mcp(theta, list(range(controls)), n - 1)
+        theirs.mcp(theta, list(range(controls)), n - 1)
+    copy = ours.copy()
+    state = backend.run(copy, shots=1, **OPTIONS).result().get_statevector()
+    assert rss_mib() - before < 60
+    reference = Statevector(theirs).data
+    np.testing.assert_allclose(aligned(state, reference), reference, atol=10 * TOLERANCE)
+    # Gray code over c controls: 2^c - 1 phase steps and a cx before every step but the first.
+    assert ours.count_ops() == {"h": n, "cp": blocks * (2**controls - 1), "cx": blocks * (2**controls - 2)}
+    assert ours.size() == n + blocks * (2**(controls + 1) - 3)
+
+
+def test_mapped_wide_phase_matches_qiskit(backend):
+    """A block of wide phases composed onto permuted qubits of a larger circuit."""
+    inner_ours, inner_theirs = zx.QuantumCircuit(5), qiskit.QuantumCircuit(5)
+    for circuit in (inner_ours, inner_theirs):
+        circuit.mcp(0.8, [0, 1, 2, 3], 4)
+        circuit.mcp(-1.9, [4, 2, 0], 1)
+    qubits = [6, 2, 0, 5, 3]
+    ours, theirs = zx.QuantumCircuit(7, 7), qiskit.QuantumCircuit(7)
+    rng = np.random.default_rng(4)
+    for q in range(7):
+        angle = float(rng.uniform(-3, 3))
+        ours.ry(angle, q)
+        theirs.ry(angle, q)
+    ours = ours.compose(inner_ours, qubits=qubits)
+    theirs = theirs.compose(inner_theirs, qubits=qubits)
+    reference = Statevector(theirs).data
+    state = backend.run(ours, shots=1, **OPTIONS).result().get_statevector()
+    np.testing.assert_allclose(aligned(state, reference), reference, atol=10 * TOLERANCE)
