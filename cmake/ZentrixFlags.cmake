@@ -20,11 +20,11 @@ target_link_libraries(zentrix_flags INTERFACE OpenMP::OpenMP_CXX)
 
 function(zentrix_apply_sanitizers target)
   if(ZENTRIX_SANITIZE)
-    # Outside Debug, line tables only (-g1): reports keep file:line and inlined
-    # frames, and the build takes far less time and memory than with full
-    # debug information.
+    # Outside Debug, -O1 and line tables only (-g1): every check stays and reports
+    # keep file:line and inlined frames, while a unit compiles in about half the
+    # time and memory of -O2 with full debug information.
     target_compile_options(${target} PUBLIC
-      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer $<$<NOT:$<CONFIG:Debug>>:-g1>>)
+      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
     target_link_options(${target} PUBLIC -fsanitize=${ZENTRIX_SANITIZE})
     # Test programs are linked at a fixed address: as position-independent
     # executables each start (one per test) spent most of its time applying
