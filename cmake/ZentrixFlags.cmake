@@ -20,8 +20,18 @@ target_link_libraries(zentrix_flags INTERFACE OpenMP::OpenMP_CXX)
 
 function(zentrix_apply_sanitizers target)
   if(ZENTRIX_SANITIZE)
+    # Outside Debug, -O1 and line tables only (-g1): every check stays and reports
+    # keep file:line and inlined frames, while a unit compiles in about half the
+    # time and memory of -O2 with full debug information.
     target_compile_options(${target} PUBLIC
-      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer>)
+      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
     target_link_options(${target} PUBLIC -fsanitize=${ZENTRIX_SANITIZE})
+    # Test programs are linked at a fixed address: as position-independent
+    # executables each start (one per test) spent most of its time applying
+    # millions of relocations to the sanitizers' data.
+    get_target_property(_zentrix_target_type ${target} TYPE)
+    if(_zentrix_target_type STREQUAL EXECUTABLE)
+      target_link_options(${target} PRIVATE -no-pie)
+    endif()
   endif()
 endfunction()

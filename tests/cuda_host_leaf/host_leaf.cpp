@@ -1,6 +1,7 @@
 // The host stand-in for the device seam.
 #include "host_leaf.hpp"
 #include "device_tally.hpp"
+#include "host_svd.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,7 @@
 #include <sstream>
 #include <utility>
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
 
 #include "cuda/cuda_runtime_info.hpp"
 #include "cuda/device_pointer_read.hpp"
@@ -766,8 +767,7 @@ constexpr int kBlasInvalidValue = 7;
 constexpr int kSolverNotInitialized = 1;
 constexpr int kSolverInvalidValue = 3;
 
-template <class T>
-using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
+using host_leaf::HostMatrix;
 
 // The storage of a column-major rows x cols matrix with leading dimension ld.
 template <class T>
@@ -850,12 +850,6 @@ const void* PointerEntry(const void* array, int index) {
 
 int GesvdjWorkSize(int m, int n) { return std::max(1, m * n + 2 * std::max(m, n) + 32); }
 int GesvdWorkSize(int m, int n) { return std::max(1, 2 * std::max(m, n) + n * n + 16); }
-
-template <class T>
-Eigen::BDCSVD<HostMatrix<T>> Decompose(const HostMatrix<T>& a, bool full) {
-  return Eigen::BDCSVD<HostMatrix<T>>(a, full ? (Eigen::ComputeFullU | Eigen::ComputeFullV)
-                                               : (Eigen::ComputeThinU | Eigen::ComputeThinV));
-}
 
 template <class T>
 void WriteValues(T* s, const Eigen::Matrix<T, Eigen::Dynamic, 1>& values) {
@@ -1000,10 +994,10 @@ LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComple
       const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
       FillNaN<T>(work, size_t(lwork));
       FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);  // the input is destroyed
-      const auto svd = Decompose<T>(matrix, econ == 0);
-      WriteValues<T>(s, svd.singularValues());
-      Write<T>(u, svd.matrixU(), ldu);
-      Write<T>(v, svd.matrixV(), ldv);
+      const auto svd = host_leaf::Decompose<T>(matrix, econ == 0);
+      WriteValues<T>(s, svd.values);
+      Write<T>(u, svd.u, ldu);
+      Write<T>(v, svd.v, ldv);
       WriteStatusWord(devInfo, statusWord);
     });
   });
@@ -1039,10 +1033,10 @@ LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, in
       const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
       FillNaN<T>(work, size_t(lwork));
       FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);
-      const auto svd = Decompose<T>(matrix, true);
-      WriteValues<T>(s, svd.singularValues());
-      Write<T>(u, svd.matrixU(), ldu);
-      Write<T>(vt, HostMatrix<T>(svd.matrixV().adjoint()), ldvt);
+      const auto svd = host_leaf::Decompose<T>(matrix, true);
+      WriteValues<T>(s, svd.values);
+      Write<T>(u, svd.u, ldu);
+      Write<T>(vt, HostMatrix<T>(svd.v.adjoint()), ldvt);
       WriteStatusWord(devInfo, statusWord);
     });
   });

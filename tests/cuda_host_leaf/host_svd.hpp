@@ -1,0 +1,28 @@
+#pragma once
+// The singular value decomposition behind the host stand-in's gesvdj and gesvd.
+// Kept in a unit of its own: Eigen's divide-and-conquer SVD for both precisions
+// is the slowest code of the stand-in to compile, most of all under sanitizers.
+#include <complex>
+
+#include <Eigen/Core>
+
+namespace zentrix::host_leaf {
+
+template <class T>
+using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
+
+template <class T>
+struct HostSvd {
+  Eigen::Matrix<T, Eigen::Dynamic, 1> values;
+  HostMatrix<T> u;
+  HostMatrix<T> v;
+};
+
+// Full (square) or thin U and V.
+template <class T>
+HostSvd<T> Decompose(const HostMatrix<T>& a, bool full);
+
+extern template HostSvd<float> Decompose<float>(const HostMatrix<float>&, bool);
+extern template HostSvd<double> Decompose<double>(const HostMatrix<double>&, bool);
+
+}  // namespace zentrix::host_leaf
