@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the core library, the CUDA library, the module and the C++ tests
-# in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75).
+# in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75);
+# ZENTRIX_TEST_PROGRAMS (all, unit, module) chooses the C++ test programs;
+# ZENTRIX_UNITY_BATCH_SIZE=0 compiles each file on its own (quicker to rebuild one file).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -17,5 +19,7 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_BUILD_MODULE="$module" \
   -DZENTRIX_LAPACK="${ZENTRIX_LAPACK:-auto}" \
   -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
+  -DZENTRIX_TEST_PROGRAMS="${ZENTRIX_TEST_PROGRAMS:-all}" \
+  -DZENTRIX_UNITY_BATCH_SIZE="${ZENTRIX_UNITY_BATCH_SIZE:-8}" \
   "${python_settings[@]}" >/dev/null
 cmake --build "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

@@ -1,18 +1,55 @@
 #!/usr/bin/env bash
-# Sets everything up, builds once and runs every test (C++ through CTest, Python through pytest)
-# on that build; then the AddressSanitizer and UndefinedBehaviorSanitizer build of the core
-# library and the C++ tests, on the system's LAPACK (the fallback where oneMKL is absent).
+# Sets everything up, builds and runs every test, each thing built once:
+# - the module build (oneMKL where present): the module with the C++ programs that check
+#   it (its link and kernels, the real device leaf, the Python bridge, ThreadSanitizer),
+#   run through CTest, then the Python tests through pytest;
+# - the AddressSanitizer and UndefinedBehaviorSanitizer build of the core library and
+#   every C++ unit test, on the system's LAPACK (the fallback where oneMKL is absent).
+# At the end it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stage_names=()
+stage_seconds=()
+stage_started=0
+begin_stage() { stage_started=$SECONDS; stage_names+=("$1"); }
+end_stage() { stage_seconds+=($((SECONDS - stage_started))); }
+print_stages() {
+  local status=$? i total=0
+  # A stage that failed has no end: it ran until now.
+  [ ${#stage_seconds[@]} -lt ${#stage_names[@]} ] && stage_seconds+=($((SECONDS - stage_started)))
+  echo "test.sh: wall time by stage"
+  for i in "${!stage_names[@]}"; do
+    printf '  %-34s %5d s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+    total=$((total + stage_seconds[i]))
+  done
+  printf '  %-34s %5d s\n' "total" "$total"
+  return $status
+}
+trap print_stages EXIT
+
+begin_stage "set-up"
 scripts/setup.sh
 source scripts/env.sh
+end_stage
 
-scripts/build.sh
+begin_stage "module build"
+ZENTRIX_TEST_PROGRAMS=module scripts/build.sh
+end_stage
+begin_stage "module build: CTest"
 ctest --test-dir "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 600
+end_stage
+begin_stage "module build: pytest"
 PYTHONPATH="$PWD/$ZENTRIX_BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 -m pytest -q -p no:cacheprovider tests/python
+end_stage
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
-  ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF ZENTRIX_BUILD_TYPE=RelWithDebInfo \
+  begin_stage "sanitizer build"
+  ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
+    ZENTRIX_BUILD_TYPE=RelWithDebInfo ZENTRIX_TEST_PROGRAMS=unit ZENTRIX_BUILD_BENCHMARKS=OFF \
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
+  end_stage
+  begin_stage "sanitizer build: CTest"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build/asan -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900
+  end_stage
 fi

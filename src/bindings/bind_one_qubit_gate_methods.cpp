@@ -58,10 +58,10 @@ struct OverloadShape {
   QubitForm qubits;
 };
 
-using OverloadOrder = std::array<OverloadShape, 8>;
+using OverloadShapeOrder = std::array<OverloadShape, 8>;
 
 // Every angle method and delay.
-constexpr OverloadOrder kOrderA = {{{AngleKind::Number, QubitForm::Index},
+constexpr OverloadShapeOrder kOrderA = {{{AngleKind::Number, QubitForm::Index},
                                     {AngleKind::Number, QubitForm::Register},
                                     {AngleKind::Number, QubitForm::AncillaRegister},
                                     {AngleKind::Symbol, QubitForm::Index},
@@ -70,7 +70,7 @@ constexpr OverloadOrder kOrderA = {{{AngleKind::Number, QubitForm::Index},
                                     {AngleKind::Number, QubitForm::List},
                                     {AngleKind::Symbol, QubitForm::List}}};
 // r only: the Parameter forms first.
-constexpr OverloadOrder kOrderB = {{{AngleKind::Symbol, QubitForm::Index},
+constexpr OverloadShapeOrder kOrderB = {{{AngleKind::Symbol, QubitForm::Index},
                                     {AngleKind::Symbol, QubitForm::Register},
                                     {AngleKind::Symbol, QubitForm::AncillaRegister},
                                     {AngleKind::Number, QubitForm::Index},
@@ -85,7 +85,7 @@ struct AngleMethodRecord {
   const char* name;
   const char* doc;
   std::array<const char*, N> angle_names;
-  const OverloadOrder& order;
+  const OverloadShapeOrder& order;
 };
 
 // What a numeric angle is, and whether a unit text follows the qubits (delay).

@@ -8,7 +8,7 @@ namespace zentrix {
 namespace {
 
 // A delay carries no matrix: an empty one of the selected precision.
-const auto kNoMatrix = [](auto real) { return ComplexMatrix<decltype(real)>(); };
+const auto kEmptyMatrix = [](auto real) { return ComplexMatrix<decltype(real)>(); };
 
 std::string FixedPointText(double value) {
   char buffer[512];
@@ -24,7 +24,7 @@ std::unique_ptr<DelayGate> QuantumCircuit::delay(int32_t duration, const QubitSe
                                                  const std::string& unit, const std::string& label) {
   auto step = [&](uint64_t qubit) {
     const double nanoseconds = DelayToNanoseconds(static_cast<double>(duration), DelayUnitIndex(unit));
-    return AppendOneQubitMatrix(*this, GateDelay, kNoMatrix, qubit, {nanoseconds}, instruction_list, label);
+    return AppendOneQubitMatrix(*this, GateDelay, kEmptyMatrix, qubit, {nanoseconds}, instruction_list, label);
   };
   // One qubit reports the nanoseconds, several the duration as given.
   std::vector<std::string> texts;
@@ -41,7 +41,7 @@ std::unique_ptr<DelayGate> QuantumCircuit::delay(const Parameter& duration, cons
                                                  const std::string& unit, const std::string& label) {
   auto step = [&](uint64_t qubit) {
     const std::vector<std::string> names = {duration.name, std::to_string(DelayUnitIndex(unit))};
-    return AppendOneQubitPlaceholder(*this, GateDelayParam, kNoMatrix, qubit, names, instruction_list, label);
+    return AppendOneQubitPlaceholder(*this, GateDelayParam, kEmptyMatrix, qubit, names, instruction_list, label);
   };
   std::vector<std::string> texts = {duration.name};
   if (qubits.is_single()) texts.push_back(std::to_string(DelayUnitIndex(unit)));

@@ -21,7 +21,6 @@ constexpr const char* kElementwiseMismatch = "Input Matries are not in the right
 
 KernelDim LinearGrid(std::uint64_t n) { return KernelDim{GridBlocks(n, kLinearBlock)}; }
 constexpr KernelDim kLinearThreads{kLinearBlock};
-constexpr KernelDim kTileThreads{kTile, kTile};
 
 }  // namespace
 

@@ -13,7 +13,6 @@ namespace zentrix {
 namespace {
 
 constexpr const char* kIndicesOutOfRange = "Matrix indices out of range";
-constexpr KernelDim kTileThreads{kTile, kTile};
 constexpr KernelDim kWarpThreads{kWarp};
 
 }  // namespace

@@ -26,6 +26,9 @@ inline unsigned int GridBlocks(std::uint64_t count, unsigned int block) {
                                                            : static_cast<unsigned int>(blocks);
 }
 
+// The block of a 32 x 32 element grid.
+inline constexpr KernelDim kTileThreads{kTile, kTile};
+
 // The 32 x 32 element grid over rows x cols: x over columns, y over rows.
 inline KernelDim TiledGrid(std::uint64_t rows, std::uint64_t cols, unsigned int tile = kTile,
                            unsigned int layers = 1) {

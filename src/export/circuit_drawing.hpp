@@ -34,6 +34,10 @@ struct Instruction;
 // drawing_gate_kinds.cpp (dispatch by opcode; barrier, measure, rzz, delay),
 // drawing_multi_qubit.cpp (swap, cswap, spanning box, ccx, ccz,
 // multi-controlled box) and drawing_composite.cpp (composite blocks).
+// The line of an idle quantum wire and of the classical wire.
+inline constexpr char32_t kWire = U'\u2500';
+inline constexpr char32_t kClassicalWire = U'\u2550';
+
 class CircuitDrawing {
  public:
   // Builds the whole picture. `fold` of 10 or less means no folding.

@@ -5,13 +5,6 @@
 
 namespace zentrix {
 
-namespace {
-
-constexpr char32_t kWire = U'\u2500';
-constexpr char32_t kClassicalWire = U'\u2550';
-
-}  // namespace
-
 void CircuitDrawing::DrawIdleWiresExcept(uint64_t skip_a, uint64_t skip_b, uint64_t start, uint64_t count) {
   for (uint64_t wire = 0; wire < QuantumWireCount(); ++wire) {
     if (wire != skip_a && wire != skip_b) FillRow(2 * wire + 1, start, start + count, kWire);

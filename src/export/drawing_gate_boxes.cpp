@@ -9,8 +9,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr char32_t kWire = U'\u2500';
-
 // Border cells merge with what a neighbouring box left in the shared rows.
 char32_t LeftTop(char32_t held) {
   if (held == U'\u2514') return U'\u251C';

@@ -17,8 +17,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr char32_t kWire = U'\u2500';
-
 using Picture = GatePicture;
 
 // A delay's duration in whole nanoseconds: truncated toward zero, saturated to

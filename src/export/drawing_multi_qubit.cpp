@@ -12,7 +12,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr char32_t kWire = U'\u2500';
 constexpr char32_t kVertical = U'\u2502';
 constexpr char32_t kDot = U'\u25A0';
 

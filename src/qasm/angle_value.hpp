@@ -15,6 +15,12 @@ struct AngleValue {
   static AngleValue FromDouble(double x);
   // The same with the reduction narrowed to float and the rest in single precision.
   static AngleValue FromFloat(float x);
+  // `fraction` / 2^64 of a full turn, as stored.
+  static AngleValue FromFraction(uint64_t fraction) {
+    AngleValue angle;
+    angle.fraction = fraction;
+    return angle;
+  }
   // The value in radians, in [0, period); within epsilon of a full turn gives 0.
   double ToDouble() const;
 

@@ -9,8 +9,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
-constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
 AngleValue Truth(bool value) { return value ? AngleValue::FromDouble(1.0) : AngleValue{}; }
 

@@ -10,12 +10,6 @@ namespace zentrix {
 
 namespace {
 
-AngleValue RawFraction(uint64_t fraction) {
-  AngleValue angle;
-  angle.fraction = fraction;
-  return angle;
-}
-
 bool AnySet(const BitArray& bits) {
   return std::any_of(bits.bits.begin(), bits.bits.end(), [](uint8_t b) { return b != 0; });
 }
@@ -45,14 +39,14 @@ AngleValue ReadAngle(OpenQASM& reader, const NameOperand& operand) {
   return GuardedRead(reader, [&]() -> AngleValue {
     switch (v.dataType) {
       case QASMDataType::Bit:
-        return RawFraction(AnySet(BitArray::FromBitVariable(reader, v, single, k, multi, positions)) ? 1 : 0);
+        return AngleValue::FromFraction(AnySet(BitArray::FromBitVariable(reader, v, single, k, multi, positions)) ? 1 : 0);
       case QASMDataType::Bool:
-        return RawFraction(AnySet(BitArray::FromBoolVariable(v, single, k, multi, positions)) ? 1 : 0);
+        return AngleValue::FromFraction(AnySet(BitArray::FromBoolVariable(v, single, k, multi, positions)) ? 1 : 0);
       case QASMDataType::Int:
-        return RawFraction(multi ? v.ReadIntAsBitArray(k, true, positions).ToInteger()
+        return AngleValue::FromFraction(multi ? v.ReadIntAsBitArray(k, true, positions).ToInteger()
                                  : static_cast<uint64_t>(v.Storage().GetInt64(k)));
       case QASMDataType::UInt:
-        return RawFraction(multi ? v.ReadUIntAsBitArray(k, true, positions).ToInteger() : v.Storage().GetUInt64(k));
+        return AngleValue::FromFraction(multi ? v.ReadUIntAsBitArray(k, true, positions).ToInteger() : v.Storage().GetUInt64(k));
       case QASMDataType::Float32: return AngleValue::FromFloat(v.Storage().GetFloat32(k));
       case QASMDataType::Float64: return AngleValue::FromDouble(v.Storage().GetFloat64(k));
       case QASMDataType::Complex64: return AngleValue::FromFloat(v.Storage().GetComplex64(k).real());
@@ -60,7 +54,7 @@ AngleValue ReadAngle(OpenQASM& reader, const NameOperand& operand) {
       default: {
         const AngleValue stored = v.Storage().GetAngle(k);
         const AngleValue renormalised = AngleValue::FromDouble(stored.ToDouble());
-        return multi ? RawFraction(PickAngleBits(renormalised, stored.size, positions)) : renormalised;
+        return multi ? AngleValue::FromFraction(PickAngleBits(renormalised, stored.size, positions)) : renormalised;
       }
     }
   });
@@ -70,7 +64,7 @@ AngleValue Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameter
   const auto [value, amount] = FunctionArgumentPair<double, double>(reader, circuit, parameters,
                                                                     EvaluateFloat64Expression,
                                                                     EvaluateFloat64Expression);
-  return RawFraction(Rotate64(DoubleToUInt64Bits(value), DoubleToUInt64Bits(amount), left));
+  return AngleValue::FromFraction(Rotate64(DoubleToUInt64Bits(value), DoubleToUInt64Bits(amount), left));
 }
 
 AngleValue BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
@@ -90,7 +84,7 @@ AngleValue BuiltIn(OpenQASM& reader, QuantumCircuit* circuit, const GateParamete
                                                                EvaluateFloat64Expression, EvaluateFloat64Expression);
       return AngleValue::FromDouble(std::fmod(a, b));
     }
-    case TokenPopcount: return RawFraction(ReadPopcount(reader, circuit, parameters));
+    case TokenPopcount: return AngleValue::FromFraction(ReadPopcount(reader, circuit, parameters));
     case TokenRotl: return ParseAngleRotateLeftCall(reader, circuit, parameters);
     case TokenRotr: return ParseAngleRotateRightCall(reader, circuit, parameters);
     default: RaiseEvaluationError(reader, 0, "Unexpected token");
@@ -115,7 +109,7 @@ AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
       return AngleValue::FromDouble(ReadNumberLiteral(reader));
     }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
-    case TokenPi: reader.NextToken(); return RawFraction(uint64_t{1} << 63);
+    case TokenPi: reader.NextToken(); return AngleValue::FromFraction(uint64_t{1} << 63);
     case TokenTau: reader.NextToken(); return AngleValue{};
     case TokenEuler: reader.NextToken(); return AngleValue::FromDouble(2.718281828459045);
     case TokenTrue: reader.NextToken(); return AngleValue::FromDouble(1.0);
@@ -130,7 +124,7 @@ AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
       // A cast never converts: its operand's angle is the value.
       ReadCastType(reader, circuit);
       return Parenthesised(reader, circuit, gateParameters);
-    case TokenSizeof: return RawFraction(ReadSizeOf(reader, circuit));
+    case TokenSizeof: return AngleValue::FromFraction(ReadSizeOf(reader, circuit));
     case TokenMeasure: {
       const QASMVariable& temporary = MeasureInExpression(reader, circuit);
       return AngleValue::FromDouble(

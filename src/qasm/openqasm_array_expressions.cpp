@@ -25,12 +25,6 @@ Complex128 ComplexElement(OpenQASM& reader, const QASMVariable& v, uint64_t e) {
   }
 }
 
-AngleValue RawFraction(uint64_t fraction) {
-  AngleValue angle;
-  angle.fraction = fraction;
-  return angle;
-}
-
 struct ComplexElements {
   using Element = Complex128;
   static constexpr bool kConcatenationClearsType = true;
@@ -56,10 +50,10 @@ struct AngleElements {
   static Element Read(OpenQASM& reader, const QASMVariable& v, uint64_t e) {
     const ClassicalArray& storage = v.Storage();
     switch (v.dataType) {
-      case QASMDataType::Bit: return RawFraction(reader.GetVariableBit(&v, e));
-      case QASMDataType::Bool: return RawFraction(storage.GetBool(e) ? 1 : 0);
-      case QASMDataType::Int: return RawFraction(static_cast<uint64_t>(storage.GetInt64(e)));
-      case QASMDataType::UInt: return RawFraction(storage.GetUInt64(e));
+      case QASMDataType::Bit: return AngleValue::FromFraction(reader.GetVariableBit(&v, e));
+      case QASMDataType::Bool: return AngleValue::FromFraction(storage.GetBool(e) ? 1 : 0);
+      case QASMDataType::Int: return AngleValue::FromFraction(static_cast<uint64_t>(storage.GetInt64(e)));
+      case QASMDataType::UInt: return AngleValue::FromFraction(storage.GetUInt64(e));
       case QASMDataType::Float32: return AngleValue::FromFloat(storage.GetFloat32(e));
       case QASMDataType::Float64: return AngleValue::FromDouble(storage.GetFloat64(e));
       case QASMDataType::Complex64: return AngleValue::FromFloat(storage.GetComplex64(e).real());

@@ -16,9 +16,7 @@ struct ArrayEvaluator {
   using Element = typename Traits::Element;
   using List = std::vector<Element>;
 
-  static constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
-  static constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
-  static constexpr const char* kFunction = "funcion not supported for this datatype.\n";
+  static constexpr const char* kFunction = kFunctionThisDatatype;
   static constexpr const char* kDataType = "data type not supported.\n";
 
   static EvaluationResult<List> Evaluate(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,

@@ -11,7 +11,6 @@ namespace {
 
 using namespace qasm_code;
 
-constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
 BitArray Truth(bool value) { return BitArray{{static_cast<uint8_t>(value ? 1 : 0)}}; }
 

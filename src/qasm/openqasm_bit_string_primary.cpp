@@ -11,7 +11,6 @@ namespace {
 
 using namespace qasm_code;
 
-constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
 constexpr const char* kFunctionBinDatatype = "funcion not supported for bin datatype.\n";
 
 // A name that is no variable spells a bit string: "1", "0" and "_" only.

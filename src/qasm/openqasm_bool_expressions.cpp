@@ -11,10 +11,7 @@ namespace zentrix {
 
 namespace {
 
-constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
-constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 constexpr const char* kBoolDatatype = "operator not supported for bool datatype.\n";
-constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
 
 bool BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<bool>(reader, circuit, parameters, ParseBoolBitXorAndEquality, {TokenBar},

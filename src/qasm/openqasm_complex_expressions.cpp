@@ -13,8 +13,6 @@ namespace {
 
 using namespace qasm_code;
 
-constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
-constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
 
 struct DoublePrecision {
   using Value = Complex128;
@@ -163,8 +161,6 @@ struct ComplexLevels {
 using Double = ComplexLevels<DoublePrecision>;
 using Single = ComplexLevels<SinglePrecision>;
 
-Complex64 Rounded(Complex128 z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
-
 }  // namespace
 
 EvaluationResult<Complex128> EvaluateComplex128Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
@@ -251,7 +247,7 @@ Complex64 ParseComplex64UnaryPower(OpenQASM& reader, QuantumCircuit* circuit, co
     reader.NextToken();
     NestingLevel level(reader);
     const Complex128 operand = ParseComplex128Unary(reader, circuit, parameters);
-    base = kind == TokenMinus ? Rounded({-operand.real(), -operand.imag()})
+    base = kind == TokenMinus ? RoundedToComplex64({-operand.real(), -operand.imag()})
                               : Truth<Complex64>(operand.real() == 0.0 && operand.imag() == 0.0);
   } else {
     base = ParseComplex64Primary(reader, circuit, parameters);

@@ -35,8 +35,6 @@ constexpr std::array<std::pair<int32_t, ComplexFunction>, 14> kComplexFunctions 
     {TokenImag, [](Complex128 z) { return Complex128(z.imag(), 0.0); }},
 }};
 
-Complex64 Rounded(Complex128 z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
-
 // The cases both primaries compute in double precision: built-in functions,
 // casts, "sizeof", "measure" and names. False when the token starts none of them.
 bool DoublePrecisionCase(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters,
@@ -150,16 +148,16 @@ Complex128 ParseComplex128Primary(OpenQASM& reader, QuantumCircuit* circuit, con
 }
 
 Complex64 ParseComplex64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
-  if (reader.currentToken.kind == TokenNumber) return Rounded(NumberCase(reader));
+  if (reader.currentToken.kind == TokenNumber) return RoundedToComplex64(NumberCase(reader));
   if (reader.currentToken.kind == TokenLeftParen) {
     return ParenthesisedArgument<Complex64>(reader, circuit, gateParameters, EvaluateComplex64Expression);
   }
   Complex128 value;
-  if (ConstantCase(reader, value)) return Rounded(value);
+  if (ConstantCase(reader, value)) return RoundedToComplex64(value);
   // Names are read as in double precision and rounded, so a complex[float[32]]
   // argument may name a variable.
   if (DoublePrecisionCase(reader, circuit, gateParameters, "data type not supported.\n", true, value)) {
-    return Rounded(value);
+    return RoundedToComplex64(value);
   }
   RaiseEvaluationError(reader, 0, "Unexpected token");
 }

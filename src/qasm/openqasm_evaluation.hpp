@@ -17,6 +17,11 @@ namespace zentrix {
 
 class QuantumCircuit;
 
+// Runtime texts of the typed evaluators.
+inline constexpr const char* kThisDatatype = "operator not supported for this datatype.\n";
+inline constexpr const char* kBinDatatype = "operator not supported for bin datatype.\n";
+inline constexpr const char* kFunctionThisDatatype = "funcion not supported for this datatype.\n";
+
 // What an evaluator entry returns: the value, and ok false when the evaluation
 // failed (the value then means nothing and the reason is in errorCode).
 template <typename T>
@@ -100,6 +105,12 @@ uint64_t ParseRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit, const G
 // prefix operators, built-ins and casts evaluate in double precision).
 using Complex128 = std::complex<double>;
 using Complex64 = std::complex<float>;
+
+// A double-precision complex value narrowed to single precision, part by part.
+inline Complex64 RoundedToComplex64(Complex128 z) {
+  return {static_cast<float>(z.real()), static_cast<float>(z.imag())};
+}
+
 EvaluationResult<Complex128> EvaluateComplex128Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
                                                           const GateParameters& gateParameters);
 Complex128 ParseComplex128BitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters);

@@ -195,7 +195,7 @@ StatementResult Let(OpenQASM& reader, QuantumCircuit& circuit, QASMToken&, uint6
   return From(reader.ExecuteLetStatement(circuit, level));
 }
 
-StatementResult Gate(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
+StatementResult DefineGateStatement(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token, uint64_t) {
   ReadNext(reader, token);
   return From(reader.DefineGate(circuit, token));
 }
@@ -234,7 +234,7 @@ const StatementRow kStatementRows[] = {
 const StatementRow kGlobalRows[] = {
     {TokenOpenQasm, SkipToSemicolon}, {TokenQreg, SkipToSemicolon}, {TokenQubit, SkipToSemicolon},
     {TokenInclude, Include},
-    {TokenGate, Gate},
+    {TokenGate, DefineGateStatement},
     {TokenDef, Def},
     {TokenInput, Input}, {TokenOutput, Output},
     {TokenEnd, End},

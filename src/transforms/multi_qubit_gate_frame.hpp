@@ -35,6 +35,9 @@ inline constexpr ControlListMessages kControlListMessages = {"The control qubit 
 std::vector<int64_t> CheckedControls(const QuantumCircuit& circuit, const std::vector<int64_t>& controls,
                                      uint64_t target, const ControlListMessages& messages);
 
+// The text of a repeated or invalid qubit of the fixed-size gates.
+inline constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruction.";
+
 // RunTimeError(repeated_message) when two of the qubits are equal, then
 // RunTimeError(outside_message) at the first, in order, outside the circuit.
 void CheckFixedQubits(const QuantumCircuit& circuit, std::span<const uint64_t> qubits, const char* repeated_message,

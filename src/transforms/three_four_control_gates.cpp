@@ -14,7 +14,6 @@ namespace {
 
 using enum BasisGate;
 constexpr double kPi = std::numbers::pi;
-constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruction.";
 constexpr const char* kOutsideCircuit = "Invalid Parameter passed to the gate instruction.";
 
 // Operands (a, b, c; d) = (0, 1, 2; 3) throughout.

@@ -15,7 +15,6 @@ namespace {
 
 using enum BasisGate;
 constexpr double kQuarterPi = std::numbers::pi / 4;
-constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruction.";
 
 // The Toffoli on operands (a, b; c) = (0, 1; 2): six cx, seven t or tdg, two h.
 constexpr BasisStep kToffoliSteps[] = {

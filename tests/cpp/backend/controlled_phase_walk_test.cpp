@@ -10,6 +10,7 @@
 #include "backend_test_support.hpp"
 #include "circuit/parameter_binding.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
@@ -18,7 +19,6 @@ using testing::MakeRecordingHolder;
 using testing::MakeTestCircuit;
 using testing::PrepareForRun;
 
-constexpr double kPi = std::numbers::pi;
 
 Instruction& Last(QuantumCircuit& circuit) { return *circuit.instruction_list.back(); }
 

@@ -20,10 +20,10 @@
 namespace zentrix {
 namespace {
 
-class SettingsGuard {
+class SettingsAndDevicesGuard {
  public:
-  SettingsGuard() : saved_(ProcessRunSettings().Snapshot()) {}
-  ~SettingsGuard() {
+  SettingsAndDevicesGuard() : saved_(ProcessRunSettings().Snapshot()) {}
+  ~SettingsAndDevicesGuard() {
     ProcessRunSettings().Update([&](RunSettings& s) { s = saved_; });
     host_leaf::ConfigureDevices(host_leaf::DefaultDevices());
   }
@@ -58,7 +58,7 @@ std::map<std::string, uint64_t> Counts(const std::string& backend, bool transfer
 }
 
 TEST(GpuRunRoad, GpuRunsGiveTheCpuBackendsDistribution) {
-  SettingsGuard guard;
+  SettingsAndDevicesGuard guard;
   // One device of 16 GiB, so that the memory estimate allows several shot workers.
   host_leaf::ConfigureDevices({host_leaf::HostDevice{"Host stand-in", 7, 5, size_t(16) << 30}});
   const std::map<std::string, uint64_t> reference = Counts("cedar_zentrix", true, 1000);

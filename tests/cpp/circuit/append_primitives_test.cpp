@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
@@ -10,16 +11,7 @@
 namespace zentrix {
 namespace {
 
-class PrecisionScope {
- public:
-  explicit PrecisionScope(bool double_precision) : saved_(DoublePrecisionEnabled.load()) {
-    DoublePrecisionEnabled.store(double_precision);
-  }
-  ~PrecisionScope() { DoublePrecisionEnabled.store(saved_); }
-
- private:
-  bool saved_;
-};
+using testing::PrecisionScope;
 
 QuantumCircuit Circuit(int32_t qubits) {
   return QuantumCircuit({std::make_shared<QuantumRegister>(qubits, "q")}, {}, {}, "c", 0);

@@ -12,11 +12,31 @@
 #include <string>
 #include <vector>
 
+#include "circuit/attached_engine.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix::testing {
+
+// The text of the RunTimeError a call raises, or "no error".
+template <class Call>
+std::string ErrorOf(Call call) {
+  try {
+    call();
+  } catch (const RunTimeError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+// Stands in for a run's engine record: remembers every classical-bit resize.
+class ClbitResizeRecorder : public AttachedEngine {
+ public:
+  void SetNumClbits(size_t n) override { resizes.push_back(n); }
+  std::vector<size_t> resizes;
+};
 
 // Sets DoublePrecisionEnabled for one test and puts the old value back.
 class PrecisionScope {

@@ -17,15 +17,7 @@ using testing::PrecisionScope;
 
 constexpr const char* kInvalidQubit = "Invalid qubit passed to the gate instruction.";
 
-template <class Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using testing::ErrorOf;
 
 std::vector<int64_t> QubitsOf(const QuantumCircuit& circuit) {
   std::vector<int64_t> qubits;

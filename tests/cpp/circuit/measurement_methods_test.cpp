@@ -17,12 +17,7 @@ namespace {
 using testing::Instructions;
 using testing::PrecisionScope;
 
-// Stands in for a run's engine record: remembers every classical-bit resize.
-class RecordingEngine : public AttachedEngine {
- public:
-  void SetNumClbits(size_t n) override { resizes.push_back(n); }
-  std::vector<size_t> resizes;
-};
+using testing::ClbitResizeRecorder;
 
 std::unique_ptr<QuantumCircuit> MakeCircuit(int32_t qubits, std::vector<ClassicalRegisterPtr> classical,
                                             int32_t ancillas = 0) {
@@ -204,7 +199,7 @@ TEST(MeasureAll, AnAttachedEngineFollowsTheNewBitCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto engine = std::make_shared<RecordingEngine>();
+    auto engine = std::make_shared<ClbitResizeRecorder>();
     auto circuit = MakeCircuit(3, {std::make_shared<ClassicalRegister>(1, "c")});
     circuit->x(1);
     circuit->AttachEngine(engine);
@@ -214,7 +209,7 @@ TEST(MeasureAll, AnAttachedEngineFollowsTheNewBitCount) {
       EXPECT_EQ(copy->LockAttachedEngine(), nullptr);
     }
   }
-  auto engine = std::make_shared<RecordingEngine>();
+  auto engine = std::make_shared<ClbitResizeRecorder>();
   auto enough = MakeCircuit(2, {std::make_shared<ClassicalRegister>(2, "c")});
   enough->AttachEngine(engine);
   enough->measure_all();
@@ -225,7 +220,7 @@ TEST(MeasureAll, AnAttachedEngineFollowsTheNewBitCount) {
 
 struct SourceCircuit {
   std::unique_ptr<QuantumCircuit> circuit;
-  std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
+  std::shared_ptr<ClbitResizeRecorder> engine = std::make_shared<ClbitResizeRecorder>();
 };
 
 // A source with every member away from its construction value.

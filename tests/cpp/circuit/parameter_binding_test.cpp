@@ -25,15 +25,7 @@ using testing::Instructions;
 using testing::MakeCircuit;
 using testing::PrecisionScope;
 
-template <class Call>
-std::string ErrorOf(Call call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using testing::ErrorOf;
 
 void Bind(QuantumCircuit& circuit, const ParameterValuePairs& pairs) {
   AssignParametersInList(circuit.instruction_list, ParameterValues(pairs));

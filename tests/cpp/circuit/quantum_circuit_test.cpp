@@ -3,6 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
@@ -20,12 +21,7 @@ ClassicalRegisterPtr C(int32_t size, const std::string& name = "") {
   return std::make_shared<ClassicalRegister>(size, name);
 }
 
-// Records what the circuit asks of its engine.
-class RecordingEngine : public AttachedEngine {
- public:
-  void SetNumClbits(size_t n) override { calls.push_back(n); }
-  std::vector<size_t> calls;
-};
+using testing::ClbitResizeRecorder;
 
 std::string RefusalText(const std::function<void()>& action) {
   try {
@@ -181,7 +177,7 @@ TEST(QuantumCircuit, AddClBitsAppendsALaidOutRegister) {
 
 TEST(QuantumCircuit, AddClBitsRefusalsChangeNothing) {
   QuantumCircuit circuit({Q(2, "qr")}, {}, {C(3, "c")}, "n", 0);
-  auto engine = std::make_shared<RecordingEngine>();
+  auto engine = std::make_shared<ClbitResizeRecorder>();
   circuit.AttachEngine(engine);
   const int32_t total = ClassicalRegisterTotal.load();
   const int64_t counter = circuit.classical_register_counter;
@@ -202,7 +198,7 @@ TEST(QuantumCircuit, AddClBitsRefusalsChangeNothing) {
   EXPECT_EQ(circuit.clbit_values.size(), 3u);
   EXPECT_EQ(circuit.classical_register_counter, counter);
   EXPECT_EQ(ClassicalRegisterTotal.load(), total);
-  EXPECT_TRUE(engine->calls.empty());
+  EXPECT_TRUE(engine->resizes.empty());
 }
 
 TEST(QuantumCircuit, AddClBitsRefusesWhatTheWholeLoopWouldRefuse) {
@@ -216,11 +212,11 @@ TEST(QuantumCircuit, AddClBitsRefusesWhatTheWholeLoopWouldRefuse) {
 
 TEST(QuantumCircuit, AttachedEngineFollowsAddClBits) {
   QuantumCircuit circuit({Q(1)}, {}, {C(2)}, "n", 0);
-  auto engine = std::make_shared<RecordingEngine>();
+  auto engine = std::make_shared<ClbitResizeRecorder>();
   circuit.AttachEngine(engine);
   circuit.AddClBits(3, "x");
   circuit.AddClBits(1, "");
-  EXPECT_EQ(engine->calls, std::vector<size_t>({5, 6}));
+  EXPECT_EQ(engine->resizes, std::vector<size_t>({5, 6}));
 
   // The run's result owns the record; once it is gone the circuit skips it.
   engine.reset();

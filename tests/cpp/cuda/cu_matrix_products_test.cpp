@@ -198,9 +198,9 @@ TYPED_TEST(MatrixProductsTest, CublasFailuresWriteTheirLineAndLeaveNothingBehind
     const auto live = host_leaf::LiveNow();
     const auto* aData = a.GetData();
     host_leaf::FailCall(row.call, 1, 13);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ThrownText(row.run), row.text);
-    const std::string written = testing::internal::GetCapturedStderr();
+    const std::string written = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(std::regex_match(written, line)) << written;
     EXPECT_EQ(a.GetData(), aData);
     EXPECT_EQ(a.GetCols(), 2u);

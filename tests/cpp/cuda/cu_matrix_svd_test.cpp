@@ -200,9 +200,9 @@ TYPED_TEST(MatrixSvdTest, ZeroMatricesOnEachPath) {
   EXPECT_EQ(ThrownText([&] { square.SVD(&this->u, &this->v, &this->s, 4, false); }),
             "_1: Error Code: -10 Error working with matrices: 4X4");
   auto tall = this->Upload(Host::Zero(8, 4));
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const std::string thrown = ThrownText([&] { tall.SVD(&this->u, &this->v, &this->s, 4, false); });
-  const std::string written = testing::internal::GetCapturedStdout();
+  const std::string written = ::testing::internal::GetCapturedStdout();
   if constexpr (std::is_same_v<TypeParam, float>) {
     EXPECT_EQ(thrown, "_2: Error Code: -12 Error working with matrices: 8X4");
     EXPECT_EQ(written,
@@ -224,9 +224,9 @@ TEST(MatrixSvdFloat, RelaxedCountContinuesAfterTheFirstNotice) {
   CurrentInstructionIndex.store(7);
   CuComplexMatrix<float> device(a.data(), 6, 3, &context), u(&context), v(&context);
   CuRealVector<float> s;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   device.SVD(&u, &v, &s, 4, false);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "CudaBasedSVD2_2_f: 2.A No Singular Values Found. @: 7 Relaxing\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CudaBasedSVD2_2_f: 2.A No Singular Values Found. @: 7 Relaxing\n");
   EXPECT_EQ(s.GetSize(), 2u);
 }
 
@@ -259,10 +259,10 @@ TYPED_TEST(MatrixSvdTest, JacobiCodesAndReports) {
     CuComplexMatrix<TypeParam> device(a.data(), 8, 4, &context), u(&context), v(&context);
     CuRealVector<TypeParam> s;
     host_leaf::FailCall(row.call, row.nth, 13);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(ThrownText([&] { device.SVD(&u, &v, &s, 8, false); }),
               "_2: Error Code: " + std::to_string(row.code) + " Error working with matrices: 8X4");
-    const std::string written = testing::internal::GetCapturedStdout();
+    const std::string written = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(written, single ? "CudaBasedSVD2_2_f: Error " + std::to_string(row.code) + ": " + row.message
                               : "CudaBasedSVD2_2_d: Error: " + std::to_string(row.code) + ": " + row.message + "\n");
     host_leaf::ClearInjections();
@@ -276,9 +276,9 @@ TYPED_TEST(MatrixSvdTest, JacobiCodesAndReports) {
     CuRealVector<TypeParam> s;
     host_leaf::FailCall(Call::SolverGesvdj, 1, 6);
     if (!readBack) host_leaf::FailCall(Call::Memcpy, 1, 1);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     const std::string thrown = ThrownText([&] { device.SVD(&u, &v, &s, 8, false); });
-    const std::string written = testing::internal::GetCapturedStdout();
+    const std::string written = ::testing::internal::GetCapturedStdout();
     const int64_t code = readBack ? -6 : -7;
     EXPECT_EQ(thrown, "_2: Error Code: " + std::to_string(code) + " Error working with matrices: 8X4");
     const std::string failed = "cusolverDnZgesvdj failed with error code: 6";
@@ -331,10 +331,10 @@ TYPED_TEST(MatrixSvdTest, SquareCodesPrintNothing) {
     CuComplexMatrix<TypeParam> device(a.data(), 4, 4, &context), u(&context), v(&context);
     CuRealVector<TypeParam> s;
     host_leaf::FailCall(row.call, row.nth, 13);
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(ThrownText([&] { device.SVD(&u, &v, &s, 8, false); }),
               "_1: Error Code: " + std::to_string(row.code) + " Error working with matrices: 4X4");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     host_leaf::ClearInjections();
   }
   {

@@ -8,6 +8,7 @@
 
 #include "engine_test_support.hpp"
 #include "foundation/exceptions.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -17,7 +18,6 @@ class CpuControlledPhase : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CpuControlledPhase, Precisions);
 
-constexpr double kPi = std::numbers::pi;
 
 void ApplyDensePhase(Amplitudes& psi, const std::vector<size_t>& qubits, double angle) {
   size_t mask = 0;

@@ -48,7 +48,7 @@ TYPED_TEST(LapackSvdTest, BothMethodsDecomposeTallWideAndSquareMatrices) {
   for (auto [rows, cols] : {std::pair{6, 8}, std::pair{8, 6}, std::pair{1, 3}, std::pair{128, 128}}) {
     ComplexMatrix<T> a(rows, cols);
     for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
-    SCOPED_TRACE(testing::Message() << rows << "x" << cols);
+    SCOPED_TRACE(::testing::Message() << rows << "x" << cols);
     ExpectValidThinSvd(a, JacobiMethodThinSvd<T>(a));
     ThinSvd<T> divided;
     ASSERT_TRUE(DivideAndConquerThinSvd<T>(a, divided));
@@ -85,7 +85,7 @@ TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal)
     Matrix a = Matrix::Zero(2, 2);
     a(0, 1) = std::complex<T>(T(scale), 0);
     a(1, 0) = std::complex<T>(0.6, 0.6);
-    SCOPED_TRACE(testing::Message() << scale);
+    SCOPED_TRACE(::testing::Message() << scale);
     const ThinSvd<T> svd = JacobiMethodThinSvd<T>(a);
     EXPECT_NEAR(svd.values(0), std::sqrt(0.72), tolerance);
     EXPECT_NEAR(svd.values(1) / scale, 1.0, tolerance);

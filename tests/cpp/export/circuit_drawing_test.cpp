@@ -13,13 +13,13 @@
 #include "export/circuit_text_drawing.hpp"
 #include "export/drawing_text.hpp"
 #include "foundation/exceptions.hpp"
+#include "test_numbers.hpp"
 
 // The expected pictures below were drawn by hand from the drawing rules (box
 // sizes, merge rules, connector columns); a middle dot stands for a blank cell.
 namespace zentrix {
-namespace {
+namespace drawing_test {
 
-constexpr double kPi = std::numbers::pi;
 
 struct Registers {
   std::vector<std::pair<std::string, int32_t>> quantum;
@@ -665,5 +665,5 @@ TEST(CircuitDrawing, CompositeTitlesCountCodePoints) {
   EXPECT_EQ(CircuitDrawingText(*unicode), expected);
 }
 
-}  // namespace
+}  // namespace drawing_test
 }  // namespace zentrix

@@ -21,18 +21,12 @@
 #include "circuit/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
 
 using namespace export_test;
-constexpr double kPi = std::numbers::pi;
-
-std::string Scientific(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17e", value);
-  return text;
-}
 
 std::string Qasm2(const QuantumCircuit& circuit) { return WriteCircuitQasm(circuit, QasmDialect::OpenQasm2); }
 std::string Qasm3(const QuantumCircuit& circuit) { return WriteCircuitQasm(circuit, QasmDialect::OpenQasm3); }

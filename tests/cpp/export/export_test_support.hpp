@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -9,6 +10,13 @@
 #include "circuit/quantum_circuit.hpp"
 
 namespace zentrix::export_test {
+
+// A double with every digit, as the writers' tests compare it.
+inline std::string Scientific(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17e", value);
+  return text;
+}
 
 // Instructions as the writers read them: only the fields a text form uses are set.
 inline InstructionPtr Op(Gates opcode, std::vector<int64_t> qubits, std::vector<double> params = {},

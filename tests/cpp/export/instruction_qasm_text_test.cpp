@@ -9,18 +9,12 @@
 #include "export/export_test_support.hpp"
 #include "export/instruction_progress_text.hpp"
 #include "foundation/exceptions.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
 
 using namespace export_test;
-constexpr double kPi = std::numbers::pi;
-
-std::string Scientific(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17e", value);
-  return text;
-}
 
 InstructionPtr Unitary(std::complex<double> a, std::complex<double> b, std::complex<double> c, std::complex<double> d,
                        int64_t qubit) {

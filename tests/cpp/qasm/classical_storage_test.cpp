@@ -16,11 +16,11 @@
 #include "qasm/classical_array.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_variable.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 void ExpectOutOfRange(const std::function<void()>& call) {
   try {

@@ -17,7 +17,7 @@
 #include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix {
-namespace {
+namespace evaluators_ii {
 
 using openqasm_test::CheckHandOver;
 using openqasm_test::CheckReferenceRow;
@@ -395,5 +395,5 @@ TEST(OpenQASMEvaluatorsII, RandomBuiltInsInFloat64AndUnsignedNeverCrash) {
   RandomExpressions<uint64_t>(20261218, EvaluateUInt64Expression, kNumericOperands);
 }
 
-}  // namespace
+}  // namespace evaluators_ii
 }  // namespace zentrix

@@ -14,7 +14,7 @@
 #include "qasm/openqasm_evaluation.hpp"
 
 namespace zentrix {
-namespace {
+namespace evaluators_iii {
 
 using openqasm_test::CheckHandOver;
 using openqasm_test::CheckReferenceRow;
@@ -227,7 +227,7 @@ TEST(OpenQASMEvaluatorsIII, RandomExpressionsNeverCrash) {
   }
 }
 
-}  // namespace
+}  // namespace evaluators_iii
 }  // namespace zentrix
 
 namespace zentrix {

@@ -160,9 +160,9 @@ TEST(OpenQASMRunner, EachRunStartsFromACleanReader) {
 
 TEST(OpenQASMRunner, AnOpenQasm3TextKeepsItsReaderInTheCircuit) {
   std::unique_ptr<QuantumCircuit> circuit;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   circuit = CircuitFromQasmText("OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit[2] q;\n", 0.5);
-  testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(circuit);
   ASSERT_TRUE(circuit->qasm_program);
   EXPECT_EQ(circuit->qasm_program->GetLanguageName(), "OpenQASM 3");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qasm/qasm2.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
@@ -30,7 +31,6 @@ Evaluation Evaluate(const std::string& text, const std::vector<std::string>& nam
   return Evaluation{result, code, importer.token.text};
 }
 
-constexpr double kPi = std::numbers::pi;
 
 TEST(QASM2Expressions, ValuesMatchTheirDirectComputation) {
   struct Case {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qasm2_test_support.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix {
 namespace {
@@ -21,7 +22,6 @@ using qasm2_test::Params;
 using qasm2_test::RefuseText;
 using Strings = std::vector<std::string>;
 
-constexpr double kPi = std::numbers::pi;
 
 TEST(QASM2Import, ReadsTheRegistersAndStatementsOfAStrictSource) {
   const auto circuit = Import(

@@ -7,31 +7,12 @@
 #include <string>
 
 #include "qasm/qasm_common.hpp"
+#include "qasm/text_reader.hpp"
 
 namespace zentrix {
 namespace {
 
-class TextReader : public QASMCommon {
- public:
-  explicit TextReader(const std::string& text) { StartSource(TextSource(text)); }
-  std::string GetLanguageName() const override { return "Test"; }
-
-  static std::unique_ptr<QASMSourceReader> TextSource(const std::string& text) {
-    auto reader = std::make_unique<QASMSourceReader>();
-    reader->SetText(text);
-    return reader;
-  }
-  std::string Read(size_t count) {
-    std::string read;
-    for (size_t i = 0; i < count; ++i) read.push_back(static_cast<char>(GetChar()));
-    return read;
-  }
-  std::string ReadAll() {
-    std::string read;
-    for (int c = GetChar(); c != kQASMEndOfInput; c = GetChar()) read.push_back(static_cast<char>(c));
-    return read;
-  }
-};
+using testing::TextReader;
 
 // An include file in a folder of its own, removed with the fixture.
 class IncludedFile : public ::testing::Test {

@@ -6,27 +6,12 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/text_reader.hpp"
 
 namespace zentrix {
 namespace {
 
-class TextReader : public QASMCommon {
- public:
-  explicit TextReader(const std::string& text) { StartSource(TextSource(text)); }
-  std::string GetLanguageName() const override { return "Test"; }
-
-  static std::unique_ptr<QASMSourceReader> TextSource(const std::string& text) {
-    auto reader = std::make_unique<QASMSourceReader>();
-    reader->SetText(text);
-    return reader;
-  }
-  const QASMReadState& State() const { return sourceReader->State(); }
-  std::string ReadAll() {
-    std::string read;
-    for (int c = GetChar(); c != kQASMEndOfInput; c = GetChar()) read.push_back(static_cast<char>(c));
-    return read;
-  }
-};
+using testing::TextReader;
 
 TEST(QASMSourceReader, EveryLineEndFormReadsAsOneLineFeed) {
   for (const std::string text : {"a\r\nb", "a\n\rb", "a\rb", "a\nb"}) {

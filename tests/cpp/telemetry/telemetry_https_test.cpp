@@ -17,7 +17,7 @@ namespace {
 using test_support::RecordedRequest;
 using test_support::RecordServer;
 
-CircuitInformation SampleRun() {
+CircuitInformation RunNeedingEscapes() {
   CircuitInformation run;
   run.start_time = "2026-01-02 03:04:05.006";
   run.end_time = "2026-01-02 03:04:07.890";
@@ -40,7 +40,7 @@ TEST(TelemetryHttps, PostsTheBatchAsJsonWithItsHeadersInOrder) {
   ASSERT_TRUE(server.Ready());
   RunSettings settings;
   settings.machine.host_name = "host\"name";
-  const CircuitInformation run = SampleRun();
+  const CircuitInformation run = RunNeedingEscapes();
   {
     Telemetry telemetry(server.HttpsUrl("/v1/telemetry/"), server.CaFile());
     ASSERT_TRUE(telemetry.SendsRecords());

@@ -14,11 +14,11 @@
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix::testing {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Appends one operation on distinct qubits a, b with angles x[0..3]; every kind the inversion has a rule for.
 using RandomOperation = std::function<void(QuantumCircuit&, uint64_t a, uint64_t b, const double* x)>;

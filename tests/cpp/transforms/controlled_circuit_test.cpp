@@ -17,11 +17,11 @@
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix::testing {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // The source's unitary (with its global phase) on the qubits above n controls;
 // the controls fire on 1, or on 0 where their ctrl_state character (the last

@@ -12,11 +12,11 @@
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
+#include "test_numbers.hpp"
 
 namespace zentrix::testing {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTheta = 0.7;
 constexpr double kPhi = -1.3;
 constexpr double kLambda = 2.1;
