@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the core library, the CUDA library, the module and the C++ tests
-# in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75).
+# in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75);
+# ZENTRIX_CUDA=OFF builds CPU-only (the default where no CUDA toolkit is found).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -13,6 +14,7 @@ fi
 cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE="${ZENTRIX_BUILD_TYPE:-Release}" \
   -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
+  ${ZENTRIX_CUDA:+-DZENTRIX_CUDA="$ZENTRIX_CUDA"} \
   -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
   -DZENTRIX_BUILD_MODULE="$module" \
   -DZENTRIX_LAPACK="${ZENTRIX_LAPACK:-auto}" \

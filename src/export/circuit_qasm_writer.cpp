@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "circuit/instruction.hpp"
+#include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_definitions.hpp"
 #include "export/custom_gate_registry.hpp"
@@ -103,6 +104,16 @@ std::string ClassicalDeclarations(const std::vector<ClassicalRegisterPtr>& regis
   return text;
 }
 
+// OpenQASM 3 declares what the text leaves open: each unbound parameter with
+// a plain name becomes a program input, which a reader's "inputs" binds.
+std::string InputDeclarations(const InstructionList& list) {
+  std::string text;
+  for (const std::string& name : UnboundParameterNames(list)) {
+    if (IsIdentifier(name)) text += "input float[64] " + name + ";\n";
+  }
+  return text;
+}
+
 void WriteTextFile(const std::string& filename, const std::string& text) {
   std::ofstream file(filename, std::ios::out | std::ios::trunc);
   if (file.is_open()) {
@@ -154,6 +165,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   text += QuantumDeclarations(circuit.quantum_registers, dialect, register_name);
   text += QuantumDeclarations(circuit.ancilla_registers, dialect, register_name);
   text += ClassicalDeclarations(circuit.classical_registers, dialect, register_name);
+  if (!qasm2) text += InputDeclarations(circuit.instruction_list);
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {

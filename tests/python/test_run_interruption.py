@@ -1,11 +1,14 @@
 """Ctrl-C during a synchronous run: the run ends with KeyboardInterrupt soon after the
-signal, and the backend runs the next circuit as usual."""
+signal, and the backend runs the next circuit as usual. Ctrl-C while waiting for a
+queued job ends the wait just as soon; the job goes on."""
 import os
 import signal
 import subprocess
 import sys
 import textwrap
 import time
+
+import pytest
 
 CHILD = textwrap.dedent(
     """
@@ -57,3 +60,59 @@ def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
     assert reaction < 1.0
     assert rest == "['00', '11'] 200\n", errors
     assert child.returncode == 0, errors
+
+
+WAITING_CHILD = textwrap.dedent(
+    """
+    import os, sys, time
+    import ZentrixLib as zl
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    slow = zl.QuantumCircuit(1, 1)
+    for _ in range(300):  # 30 seconds of delays
+        slow.delay(100, 0, unit="ms")
+    slow.measure(0, 0)
+    job = backend.run(slow, shots=1, mode="async")
+    while not job.running():
+        time.sleep(0.01)
+    start = time.monotonic()
+    job.result()  # hands over the result record at once, finished or not
+    print("result returned", time.monotonic() - start < 0.5, flush=True)
+    print("waiting", flush=True)
+    try:
+        WAIT
+        print("finished", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    # The wait ended; the job goes on.
+    print(job.status() == zl.JobStatus.RUNNING, job.cancelled(), flush=True)
+    os._exit(0)  # without waiting for the 30 s job
+    """
+)
+
+
+@pytest.mark.parametrize("wait", [
+    "job.wait_for_final_state()",
+    "job.wait_for_final_state(timeout=600, wait=30.0, callback=lambda *args: None)",
+    "zl.job_monitor(job, interval=5, quiet=True)",
+])
+def test_sigint_ends_a_wait_for_a_job_which_goes_on(wait):
+    child = subprocess.Popen([sys.executable, "-c", WAITING_CHILD.replace("WAIT", wait)], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=os.environ.copy())
+    try:
+        assert child.stdout.readline() == "result returned True\n"
+        assert child.stdout.readline() == "waiting\n"
+        time.sleep(0.5)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        line = child.stdout.readline()
+        reaction = time.monotonic() - sent
+        child.wait(timeout=60)
+        rest, errors = child.stdout.read(), child.stderr.read()
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    assert line == "interrupted\n", errors
+    assert reaction < 1.0
+    assert rest == "True False\n", errors
