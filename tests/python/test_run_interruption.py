@@ -10,9 +10,10 @@ import time
 
 import pytest
 
-CHILD = textwrap.dedent(
+# What each child program starts with: a backend and a circuit of 30 s.
+SLOW_CIRCUIT = textwrap.dedent(
     """
-    import sys, time
+    import os, sys, time
     import ZentrixLib as zl
 
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
@@ -20,6 +21,11 @@ CHILD = textwrap.dedent(
     for _ in range(300):  # 30 seconds of delays
         slow.delay(100, 0, unit="ms")
     slow.measure(0, 0)
+    """
+)
+
+CHILD = SLOW_CIRCUIT + textwrap.dedent(
+    """
     print("running", flush=True)
     try:
         backend.run(slow, shots=1)
@@ -36,13 +42,18 @@ CHILD = textwrap.dedent(
 )
 
 
-def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
+def interrupt_child(source, ready_lines, settle):
+    """Runs source in a child, waits for its ready_lines, sends SIGINT after settle
+    seconds; returns the next line, the seconds it took, the rest of the output,
+    the errors and the exit code."""
     child = subprocess.Popen(
-        [sys.executable, "-c", CHILD], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ.copy()
+        [sys.executable, "-c", source], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+        env=os.environ.copy()
     )
     try:
-        assert child.stdout.readline() == "running\n"
-        time.sleep(1.0)
+        for expected in ready_lines:
+            assert child.stdout.readline() == expected
+        time.sleep(settle)
         sent = time.monotonic()
         child.send_signal(signal.SIGINT)
         line = child.stdout.readline()
@@ -56,22 +67,19 @@ def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
         if child.poll() is None:
             child.kill()
             child.wait()
+    return line, reaction, rest, errors, child.returncode
+
+
+def test_sigint_ends_a_synchronous_run_and_the_backend_runs_again():
+    line, reaction, rest, errors, code = interrupt_child(CHILD, ["running\n"], 1.0)
     assert line == "interrupted\n", errors
     assert reaction < 1.0
     assert rest == "['00', '11'] 200\n", errors
-    assert child.returncode == 0, errors
+    assert code == 0, errors
 
 
-WAITING_CHILD = textwrap.dedent(
+WAITING_CHILD = SLOW_CIRCUIT + textwrap.dedent(
     """
-    import os, sys, time
-    import ZentrixLib as zl
-
-    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
-    slow = zl.QuantumCircuit(1, 1)
-    for _ in range(300):  # 30 seconds of delays
-        slow.delay(100, 0, unit="ms")
-    slow.measure(0, 0)
     job = backend.run(slow, shots=1, mode="async")
     while not job.running():
         time.sleep(0.01)
@@ -97,22 +105,8 @@ WAITING_CHILD = textwrap.dedent(
     "zl.job_monitor(job, interval=5, quiet=True)",
 ])
 def test_sigint_ends_a_wait_for_a_job_which_goes_on(wait):
-    child = subprocess.Popen([sys.executable, "-c", WAITING_CHILD.replace("WAIT", wait)], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True, env=os.environ.copy())
-    try:
-        assert child.stdout.readline() == "result returned True\n"
-        assert child.stdout.readline() == "waiting\n"
-        time.sleep(0.5)
-        sent = time.monotonic()
-        child.send_signal(signal.SIGINT)
-        line = child.stdout.readline()
-        reaction = time.monotonic() - sent
-        child.wait(timeout=60)
-        rest, errors = child.stdout.read(), child.stderr.read()
-    finally:
-        if child.poll() is None:
-            child.kill()
-            child.wait()
+    line, reaction, rest, errors, _ = interrupt_child(
+        WAITING_CHILD.replace("WAIT", wait), ["result returned True\n", "waiting\n"], 0.5)
     assert line == "interrupted\n", errors
     assert reaction < 1.0
     assert rest == "True False\n", errors

@@ -5,12 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "backend/result.hpp"
-#include "backend/run_execution.hpp"
+#include "backend/backend_v2.hpp"
+#include "backend/bell_counts_on_cpu.hpp"
 #include "backend/zentrix_provider.hpp"
-#include "circuit/circuit_constructors.hpp"
-#include "circuit/quantum_circuit.hpp"
-#include "circuit/run_preparation.hpp"
 #include "cuda/device_leaf.hpp"
 #include "cuda/kernel_launch.hpp"
 #include "foundation/run_settings.hpp"
@@ -50,26 +47,7 @@ TEST(NoDeviceLeaf, GpuBackendsFallBackAndCpuRunsWork) {
     EXPECT_EQ(backend->name, "cedar_zentrix");
   }
 
-  auto circuit = MakeCircuitFromCounts(2, 2, "bell", 0.0);
-  circuit->h(0);
-  circuit->cx(0, 1);
-  circuit->measure(0, 0);
-  circuit->measure(1, 1);
-  circuit->shots = 200;
-  circuit->asynchronous_run = true;
-  FindTerminalMeasurements(*circuit);
-  RunSettings settings = ProcessRunSettings().Snapshot();
-  settings.quiet = true;
-  RunEngine engine = EngineRecordForRun(*circuit, settings);
-  Result result;
-  result.SetCircuit(circuit.get());
-  RunShotsIntoResult(engine, *circuit, 200, result, nullptr);
-  uint64_t total = 0;
-  for (const auto& [bits, count] : result.get_counts()) {
-    EXPECT_TRUE(bits == "00" || bits == "11") << bits;
-    total += count;
-  }
-  EXPECT_EQ(total, 200u);
+  ExpectBellRunOnCpu(200);
   ProcessRunSettings().Update([&](RunSettings& s) { s = saved; });
 }
 
