@@ -145,3 +145,18 @@ def test_openqasm3_declares_unbound_parameters_as_inputs_and_reads_back():
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     state = np.asarray(backend.run(read, precision="double").result().get_statevector())
     assert abs(np.vdot(Statevector(reference).data, state)) == pytest.approx(1.0, abs=1e-12)
+
+
+def test_openqasm3_declares_a_parameter_vector_as_one_input_array():
+    v = zl.ParameterVector("v", 4)
+    qc = zl.QuantumCircuit(2, 0)
+    qc.rz(v[2], 0)
+    qc.rx(v[0], 1)
+    qc.p(zl.Parameter("w"), 1)
+    text = qc.qasm3()
+    assert "qubit[2] q;\ninput array[float[64], 3] v;\ninput float[64] w;\n" in text
+
+    read = zl.OpenQASM().loads(text, inputs=[{"param": "v", "values": [0.5, 9.0, -0.75]},
+                                             {"param": "w", "values": [1.25]}])
+    bound = qc.assign_parameters({"v[0]": 0.5, "v[2]": -0.75, "w": 1.25})
+    assert read.qasm() == bound.qasm()
