@@ -67,6 +67,7 @@ void WaitForFinalState(JobV1& job, double timeout, double wait, const std::funct
                            "seconds passed\n ");
       }
     }
+    CheckRunInterruption();  // also when `wait` leaves no pause to check in
     job.waiting = true;
     bool stopped = false;
     PauseUnless(wait, [&] {

@@ -101,6 +101,7 @@ WAITING_CHILD = SLOW_CIRCUIT + textwrap.dedent(
 
 @pytest.mark.parametrize("wait", [
     "job.wait_for_final_state()",
+    "job.wait_for_final_state(wait=0.0)",
     "job.wait_for_final_state(timeout=600, wait=30.0, callback=lambda *args: None)",
     "zl.job_monitor(job, interval=5, quiet=True)",
 ])
