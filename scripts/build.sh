@@ -3,6 +3,7 @@
 # in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75);
 # ZENTRIX_TEST_PROGRAMS (all, unit, module) chooses the C++ test programs;
 # ZENTRIX_UNITY_BATCH_SIZE=0 compiles each file on its own (quicker to rebuild one file).
+# ZENTRIX_CUDA=OFF builds CPU-only (the default where no CUDA toolkit is found).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -15,6 +16,7 @@ fi
 cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DCMAKE_BUILD_TYPE="${ZENTRIX_BUILD_TYPE:-Release}" \
   -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
+  ${ZENTRIX_CUDA:+-DZENTRIX_CUDA="$ZENTRIX_CUDA"} \
   -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
   -DZENTRIX_BUILD_MODULE="$module" \
   -DZENTRIX_LAPACK="${ZENTRIX_LAPACK:-auto}" \

@@ -15,8 +15,10 @@ case "$purpose" in
   *) die "unknown purpose '$purpose': use 'example' or 'test'" ;;
 esac
 
-if ! command -v nvcc >/dev/null 2>&1; then
-  [ -x /usr/local/cuda/bin/nvcc ] || die "nvcc not found: install the CUDA 13 toolkit (expected /usr/local/cuda/bin/nvcc)"
+if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
+  echo "setup: CUDA toolkit found: the build includes the GPU backends (ZENTRIX_CUDA=OFF builds CPU-only)"
+else
+  echo "setup: no CUDA toolkit (nvcc) found: the build is CPU-only; install the CUDA 13 toolkit in /usr/local/cuda for the GPU backends"
 fi
 source scripts/env.sh
 command -v python3 >/dev/null 2>&1 || die "python3 not found: install Python 3.11 or newer"

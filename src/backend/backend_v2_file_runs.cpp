@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -170,11 +171,25 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
   return success;
 }
 
+// True for a run argument that is no file but reads like OpenQASM source: it
+// spans lines or holds a statement end. File names are plain paths.
+bool LooksLikeProgramText(const std::string& argument) {
+  if (argument.find_first_of(";\n") == std::string::npos) return false;
+  std::error_code error;
+  return !std::filesystem::exists(argument, error);
+}
+
 }  // namespace
 
 std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunOptions& options,
                                           const FileRunHooks& hooks) {
   if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
+  if (LooksLikeProgramText(fileName)) {
+    throw RunTimeError(
+        "run() takes a QuantumCircuit or the name of an OpenQASM file, and this looks like OpenQASM source "
+        "text: read it with QuantumCircuit.from_qasm_str(text) or OpenQASM().loads(text) and run the circuit "
+        "that returns.\n");
+  }
   ProcessRunSettings().Update([&](RunSettings& settings) {
     CopyRunSwitches(options, settings);
     settings.guide = options.guide;

@@ -10,6 +10,7 @@
 #include "backend/result.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace zentrix {
 
@@ -20,16 +21,21 @@ constexpr std::array<std::string_view, 7> kMonitorTexts = {"Job Initializing", "
                                                            "Job Running",      "Job Cancelled", "Job Done.",
                                                            "Job Error"};
 
-// Sleeps for `seconds` on the monotonic clock in slices of at most half a
-// second; returns early once stop() is true.
+// Short enough for Ctrl-C to end a wait at once, as it ends a synchronous run.
+constexpr std::chrono::milliseconds kPauseSlice{100};
+
+// Sleeps for `seconds` on the monotonic clock in short slices; returns early
+// once stop() is true. Before each slice the caller's interruption check runs
+// (it throws to end the wait; the job itself goes on).
 template <class Stop>
 void PauseUnless(double seconds, Stop stop) {
   using Clock = std::chrono::steady_clock;
   const auto total = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
   const auto end = Clock::now() + total;
   for (auto now = Clock::now(); now < end; now = Clock::now()) {
+    CheckRunInterruption();
     if (stop()) return;
-    std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(500)));
+    std::this_thread::sleep_for(std::min<Clock::duration>(end - now, kPauseSlice));
   }
 }
 
@@ -61,6 +67,7 @@ void WaitForFinalState(JobV1& job, double timeout, double wait, const std::funct
                            "seconds passed\n ");
       }
     }
+    CheckRunInterruption();  // also when `wait` leaves no pause to check in
     job.waiting = true;
     bool stopped = false;
     PauseUnless(wait, [&] {
@@ -80,7 +87,10 @@ void MonitorJob(const JobV1& job, int32_t interval, bool quiet) {
       shown = status;
     }
     if (IsFinalJobStatus(status)) return;
-    if (interval < 0) continue;
+    if (interval < 0) {
+      CheckRunInterruption();
+      continue;
+    }
     const double seconds = interval > 0 ? interval : (quiet ? 0.1 : 1.0);
     PauseUnless(seconds, [] { return false; });
   }

@@ -88,7 +88,8 @@ class JobV1 : public std::enable_shared_from_this<JobV1> {
 // final status, checks the timeout (0: none; otherwise RunTimeError "Timeout
 // while waiting for job: <id> <s>seconds passed\n " once the whole seconds
 // passed exceed the truncated timeout) and pauses for `wait` seconds in
-// slices of at most half a second, ending early when the job becomes final.
+// slices of a tenth of a second, ending early when the job becomes final. The
+// calling thread's run interruption check runs before each slice.
 void WaitForFinalState(JobV1& job, double timeout, double wait,
                        const std::function<void(JobStatus)>& callback);
 
@@ -97,7 +98,8 @@ std::string_view JobMonitorText(int32_t status);
 
 // Polls the job until it is final: every `interval` seconds (none when
 // negative; 0.1 s quiet, 1 s otherwise when 0). Unless quiet, the text of each
-// new status is printed on its own line.
+// new status is printed on its own line. The calling thread's run
+// interruption check runs before each pause.
 void MonitorJob(const JobV1& job, int32_t interval, bool quiet);
 
 }  // namespace zentrix

@@ -1,7 +1,5 @@
 #include "backend/zentrix_provider.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -21,14 +19,6 @@
 namespace zentrix {
 
 namespace {
-
-void InitializeCurlOnce() {
-  static const bool initialized = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
-  }();
-  (void)initialized;
-}
 
 std::string UpperCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -52,7 +42,6 @@ std::vector<std::vector<int64_t>> AllToAllCouplingMap(int64_t n) {
 ZentrixProvider::ZentrixProvider() : ZentrixProvider(nullptr) {}
 
 ZentrixProvider::ZentrixProvider(std::shared_ptr<Telemetry> reporter) {
-  InitializeCurlOnce();
   const int64_t hw = HardwareThreadCount();
   MachineDescription machine = GatherMachineDescription();
   ProcessRunSettings().Update([&](RunSettings& settings) {

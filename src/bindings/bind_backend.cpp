@@ -29,13 +29,6 @@ std::string BackendText(const BackendV2& backend) {
          ",online_date = " + backend.online_date + ",num_qubits = " + std::to_string(backend.num_qubits) + ")";
 }
 
-// The interruption check of a synchronous run. It runs only on the thread that
-// called run, which holds the GIL for the whole run: a pending Ctrl-C raises
-// its KeyboardInterrupt (or whatever the signal's handler raises) here.
-void RaisePendingSignal() {
-  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-}
-
 std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, const py::args& args,
                                   const py::kwargs& kwargs) {
   if (circuit == nullptr) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");

@@ -7,15 +7,23 @@
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
 #include "backend/result.hpp"
+#include "bindings/interrupt_check.hpp"
 #include "bindings/registration.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/run_interruption.hpp"
 
 namespace py = pybind11;
 
 namespace zentrix::bindings {
 
 void RegisterJobMonitor(py::module_& m) {
-  m.def("job_monitor", &MonitorJob, "Installs a monitor for the submitted job", py::arg("job"),
+  m.def(
+      "job_monitor",
+      [](const JobV1& job, int32_t interval, bool quiet) {
+        const RunInterruptionScope interruptible(&RaisePendingSignal);
+        MonitorJob(job, interval, quiet);
+      },
+      "Installs a monitor for the submitted job", py::arg("job"),
         py::arg("interval") = 0, py::arg("quiet") = false);
 }
 
@@ -43,6 +51,7 @@ void RegisterJobClass(py::module_& m) {
             if (callback) {
               call = [&](JobStatus status) { (*callback)(py::str(self->id), status, job); };
             }
+            const RunInterruptionScope interruptible(&RaisePendingSignal);
             WaitForFinalState(*self, timeout, wait, call);
           },
           "Waits for the job's final state", py::arg("timeout") = 0.0, py::arg("wait") = 5.0, py::arg("callback") = py::none())

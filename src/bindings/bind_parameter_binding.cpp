@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bindings/registration.hpp"
+#include "circuit/parameter.hpp"
 #include "circuit/parameter_binding.hpp"
 
 namespace py = pybind11;
@@ -17,6 +18,11 @@ std::string NameText(const py::handle& key) {
   if (py::isinstance<py::str>(key)) return key.cast<std::string>();
   if (py::isinstance<py::bytes>(key)) return std::string(key.cast<py::bytes>());
   if (py::isinstance<py::bytearray>(key)) return std::string(key.cast<py::bytearray>());
+  // Keys are names only; a Parameter is named by its name() text.
+  if (py::isinstance<Parameter>(key)) {
+    throw py::cast_error("Unable to convert a parameter name of type 'Parameter' to text: use its name, as in {" +
+                         std::string(py::repr(py::str(key.cast<const Parameter&>().name))) + ": value}");
+  }
   throw py::cast_error("Unable to convert a parameter name of type '" +
                        std::string(py::str(py::type::handle_of(key).attr("__name__"))) + "' to text: use str or bytes");
 }

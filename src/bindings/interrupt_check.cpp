@@ -10,6 +10,10 @@ std::unordered_set<const OpenQASM*>& ReadersLoading() {
   return readers;
 }
 
+void RaisePendingSignal() {
+  if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
+}
+
 bool PythonInterruptPending() {
   // A moment without the lock lets other Python threads run (a timer that
   // interrupts the main thread needs it), then the signal handlers run here.

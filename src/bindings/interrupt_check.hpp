@@ -14,6 +14,11 @@ namespace zentrix::bindings {
 // KeyboardInterrupt pending.
 bool PythonInterruptPending();
 
+// The run interruption check of the Python thread (synchronous runs, waits for
+// a job): a pending Ctrl-C raises its KeyboardInterrupt (or whatever the
+// signal's handler raises) here. The interpreter lock stays held.
+void RaisePendingSignal();
+
 // Readers with a load running on some Python thread. The interrupt check lets
 // go of the interpreter lock for a moment, so another thread could otherwise
 // start a second load on the same reader; touched only under the lock.

@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 
+#include "bindings/argument_error_messages.hpp"
 #include "bindings/python_print.hpp"
 #include "bindings/registration.hpp"
 #include "foundation/run_settings.hpp"
@@ -27,4 +28,5 @@ PYBIND11_MODULE(ZentrixLib, m) {
   RegisterQuantumCircuit(m);
 
   m.attr("__version__") = ZENTRIX_VERSION;
+  ShortenArgumentErrors(m);
 }

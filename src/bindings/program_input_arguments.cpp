@@ -11,9 +11,14 @@ namespace zentrix::bindings {
 
 namespace {
 
-const char* const kInputsMessage = "Unable to process \"inputs\". Please check format.";
-const char* const kElementMessage = "Unable to parse the contained data in \"inputs\". Please check format.";
-const char* const kParamMessage = "Key value \"param\" not found in \"inputs\".";
+// The form the three texts below refuse, said after each of them.
+const std::string kInputsFormat =
+    " Expected a list of {\"param\": name, \"values\": [value, ...]} dictionaries, for example"
+    " inputs=[{\"param\": \"theta\", \"values\": [0.5]}].";
+const std::string kInputsMessage = "Unable to process \"inputs\". Please check format." + kInputsFormat;
+const std::string kElementMessage =
+    "Unable to parse the contained data in \"inputs\". Please check format." + kInputsFormat;
+const std::string kParamMessage = "Key value \"param\" not found in \"inputs\"." + kInputsFormat;
 const char* const kQuietMessage = "Invalid input for \"quiet\". Try either True or False.";
 // Lists nested deeper than this (or holding themselves) are no input values.
 constexpr int kMaxValueNesting = 64;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "circuit/circuit_copy.hpp"
 #include "circuit/instruction.hpp"
@@ -64,6 +65,29 @@ std::optional<double> ParameterValues::Find(const std::string& text) const {
   const auto found = by_name_.find(text);
   if (found == by_name_.end()) return std::nullopt;
   return found->second;
+}
+
+namespace {
+
+void CollectUnboundNames(const InstructionList& list, const ParameterValues& numbers,
+                         std::unordered_set<std::string>& seen, std::vector<std::string>& names) {
+  if (list.PendingWalk()) return;
+  for (const InstructionPtr& instruction : list) {
+    if (instruction->IsComposite()) CollectUnboundNames(instruction->nested, numbers, seen, names);
+    for (const std::string& name : instruction->param_names) {
+      if (!numbers.Find(name) && seen.insert(name).second) names.push_back(name);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> UnboundParameterNames(const InstructionList& list) {
+  const ParameterValues numbers({});
+  std::unordered_set<std::string> seen;
+  std::vector<std::string> names;
+  CollectUnboundNames(list, numbers, seen, names);
+  return names;
 }
 
 void AssignParametersInList(InstructionList& list, const ParameterValues& values) {

@@ -31,6 +31,11 @@ class ParameterValues {
   std::unordered_map<std::string, double> by_name_;
 };
 
+// The parameter names a binding would need values for, at any depth, each once
+// in the order of first use; texts that bind to themselves as numbers are left
+// out.
+std::vector<std::string> UnboundParameterNames(const InstructionList& list);
+
 // Binds every instruction of the list, in order, composite bodies first and to
 // any depth. An instruction with names gets all their values appended to its
 // params and its names removed, and is then resolved to its numeric kind

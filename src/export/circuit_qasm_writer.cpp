@@ -1,11 +1,16 @@
 #include "export/circuit_qasm_writer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/instruction.hpp"
+#include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_definitions.hpp"
 #include "export/custom_gate_registry.hpp"
@@ -103,6 +108,47 @@ std::string ClassicalDeclarations(const std::vector<ClassicalRegisterPtr>& regis
   return text;
 }
 
+// An element of a parameter vector, "name[index]": its name and index.
+std::optional<std::pair<std::string, uint64_t>> VectorElement(const std::string& text) {
+  const size_t open = text.find('[');
+  if (open == std::string::npos || text.size() < open + 3 || text.back() != ']') return std::nullopt;
+  const std::string base = text.substr(0, open);
+  const std::string digits = text.substr(open + 1, text.size() - open - 2);
+  if (!IsIdentifier(base) || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::make_pair(base, std::stoull(digits));
+}
+
+// OpenQASM 3 declares what the text leaves open: each unbound parameter becomes
+// a program input that a reader's "inputs" binds, a plain name as a float and
+// the elements of a parameter vector as one array, long enough for the highest
+// index used.
+std::string InputDeclarations(const InstructionList& list) {
+  std::vector<std::pair<std::string, uint64_t>> inputs;  // name, array length (0: a scalar)
+  auto declared = [&inputs](const std::string& name) {
+    return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; });
+  };
+  for (const std::string& name : UnboundParameterNames(list)) {
+    if (IsIdentifier(name)) {
+      if (declared(name) == inputs.end()) inputs.emplace_back(name, 0);
+    } else if (const auto element = VectorElement(name)) {
+      const auto found = declared(element->first);
+      if (found == inputs.end()) {
+        inputs.emplace_back(element->first, element->second + 1);
+      } else if (found->second > 0) {
+        found->second = std::max(found->second, element->second + 1);
+      }
+    }
+  }
+  std::string text;
+  for (const auto& [name, length] : inputs) {
+    text += length == 0 ? "input float[64] " + name + ";\n"
+                        : "input array[float[64], " + std::to_string(length) + "] " + name + ";\n";
+  }
+  return text;
+}
+
 void WriteTextFile(const std::string& filename, const std::string& text) {
   std::ofstream file(filename, std::ios::out | std::ios::trunc);
   if (file.is_open()) {
@@ -154,6 +200,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   text += QuantumDeclarations(circuit.quantum_registers, dialect, register_name);
   text += QuantumDeclarations(circuit.ancilla_registers, dialect, register_name);
   text += ClassicalDeclarations(circuit.classical_registers, dialect, register_name);
+  if (!qasm2) text += InputDeclarations(circuit.instruction_list);
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {

@@ -513,6 +513,8 @@ class OpenQASM : public QASMCommon {
   RunSettings runSettings;  // the snapshot a run works from
   std::string runDataFile;
   std::vector<InputParam> inputs;
+  // The input declaration that found no value among inputs, for its report.
+  std::string missingInput;
   std::function<bool()> interruptCheck;  // empty: loops are not interruptible
   // The global constant or array each declaration statement inside a block
   // made last, by the statement's reader and position.
@@ -537,6 +539,8 @@ class OpenQASM : public QASMCommon {
   // Both passes over the source made current, and the circuit.
   std::unique_ptr<QuantumCircuit> RunPasses(bool fromFile, const std::string& circuitName, bool strict,
                                             double globalPhase);
+  // The numbered text of errorCode, followed by what the caller needs to mend it.
+  std::string ErrorMessageText() const;
   [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
   [[noreturn]] void ReportExecutionError(bool fromFile);
   void FinishPrescan();

@@ -222,12 +222,18 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
   return circuit;
 }
 
+std::string OpenQASM::ErrorMessageText() const {
+  std::string text(QASMErrorMessage(errorCode));
+  if (errorCode == kInputNotProvided) text += " Missing input: \"" + missingInput + "\".";
+  return text;
+}
+
 void OpenQASM::ReportRunError(bool fromFile, bool prescan) {
   const QASMReadState state = sourceReader ? sourceReader->State() : QASMReadState{};
   const bool readsFile = sourceReader && sourceReader->readsFile;
   const std::string file = sourceReader ? sourceReader->fileName : std::string();
   const std::string code = std::to_string(errorCode);
-  const std::string message(QASMErrorMessage(errorCode));
+  const std::string message = ErrorMessageText();
   const std::string line = std::to_string(state.line + 1);
   std::string report;
   if (!fromFile) {
@@ -251,7 +257,7 @@ void OpenQASM::ReportExecutionError(bool fromFile) {
     ReportSourceError(fromFile ? "Unable to execute the circuit.\n" : "Error: Unable to execute the circuit.\n",
                       true, state.column);
   }
-  ReportSourceError("Error E" + std::to_string(errorCode) + ": " + std::string(QASMErrorMessage(errorCode)) +
+  ReportSourceError("Error E" + std::to_string(errorCode) + ": " + ErrorMessageText() +
                         " Found in line: " + std::to_string(state.line + 1) + " at character position: 0 in the file " +
                         file + "\n",
                     true, state.column);

@@ -243,6 +243,7 @@ std::unique_ptr<QASMVariable> OpenQASM::CreateVariable(QASMDataType type, const 
 
 bool OpenQASM::BindProgramInput(QASMVariable& variable) {
   errorCode = kInputNotProvided;
+  missingInput = variable.name;
   const InputParam* record = nullptr;
   for (const InputParam& input : inputs) {
     if (input.param == variable.name) {

@@ -1,24 +1,20 @@
 #include "telemetry/json_poster.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "telemetry/curl_library.hpp"
 
 namespace zentrix {
 
 namespace {
 
-void InitializeCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
-}
-
 struct EasyHandleRelease {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  const CurlLibrary* curl;
+  void operator()(CURL* handle) const { curl->easy_cleanup(handle); }
 };
 struct HeaderListRelease {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyHandleRelease>;
 using HeaderList = std::unique_ptr<curl_slist, HeaderListRelease>;
@@ -26,41 +22,41 @@ using HeaderList = std::unique_ptr<curl_slist, HeaderListRelease>;
 constexpr const char* kHeaders[] = {"Content-Type: application/json", "Accept: application/json",
                                     "charset: utf-8"};
 
-HeaderList MakeHeaderList() {
+HeaderList MakeHeaderList(const CurlLibrary& curl) {
   curl_slist* list = nullptr;
   for (const char* header : kHeaders) {
-    curl_slist* longer = curl_slist_append(list, header);
+    curl_slist* longer = curl.slist_append(list, header);
     if (longer == nullptr) {
-      curl_slist_free_all(list);
-      return nullptr;
+      curl.slist_free_all(list);
+      return HeaderList(nullptr, HeaderListRelease{&curl});
     }
     list = longer;
   }
-  return HeaderList(list);
+  return HeaderList(list, HeaderListRelease{&curl});
 }
 
 // Sets every transfer option; false at the first one libcurl refuses.
-bool ConfigureTransfer(CURL* handle, const TelemetryEndpoint& endpoint, const std::string& text,
-                       curl_slist* headers) {
-  bool ok = curl_easy_setopt(handle, CURLOPT_URL, endpoint.url.c_str()) == CURLE_OK &&
+bool ConfigureTransfer(const CurlLibrary& curl, CURL* handle, const TelemetryEndpoint& endpoint,
+                       const std::string& text, curl_slist* headers) {
+  bool ok = curl.easy_setopt(handle, CURLOPT_URL, endpoint.url.c_str()) == CURLE_OK &&
             // The records carry host and user names: they travel over TLS only,
             // redirects included.
-            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_TIMEOUT, 30L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_TIMEOUT, 30L) == CURLE_OK &&
             // Worker threads must not receive libcurl's time-out signals.
-            curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+            curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_POST, 1L) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(text.size())) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, text.c_str()) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardResponse) == CURLE_OK;
+            curl.easy_setopt(handle, CURLOPT_POSTFIELDS, text.c_str()) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+            curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardResponse) == CURLE_OK;
   if (ok && !endpoint.ca_file.empty())
-    ok = curl_easy_setopt(handle, CURLOPT_CAINFO, endpoint.ca_file.c_str()) == CURLE_OK;
+    ok = curl.easy_setopt(handle, CURLOPT_CAINFO, endpoint.ca_file.c_str()) == CURLE_OK;
   return ok;
 }
 
@@ -73,13 +69,14 @@ size_t DiscardResponse(char* /*data*/, size_t size, size_t count, void* /*user*/
 }
 
 void PostJson(const TelemetryEndpoint& endpoint, const std::string& text) {
-  InitializeCurlOnce();
-  EasyHandle handle(curl_easy_init());
+  const CurlLibrary* curl = OpenCurlLibrary();
+  if (curl == nullptr) return;
+  EasyHandle handle(curl->easy_init(), EasyHandleRelease{curl});
   if (!handle) return;
-  HeaderList headers = MakeHeaderList();
+  HeaderList headers = MakeHeaderList(*curl);
   if (!headers) return;
-  if (!ConfigureTransfer(handle.get(), endpoint, text, headers.get())) return;
-  curl_easy_perform(handle.get());  // the outcome is not reported to anyone
+  if (!ConfigureTransfer(*curl, handle.get(), endpoint, text, headers.get())) return;
+  curl->easy_perform(handle.get());  // the outcome is not reported to anyone
 }
 
 }  // namespace zentrix

@@ -1,9 +1,21 @@
 """The GPU libraries are opened when a GPU backend is first requested, never at
 import: importing the module and CPU runs work without them."""
+import pathlib
 import re
 import subprocess
 import sys
 import textwrap
+
+import pytest
+
+import ZentrixLib as zl
+
+
+def built_without_cuda():
+    """A CPU-only build (no CUDA toolkit): its CMake cache sits beside the module."""
+    cache = pathlib.Path(zl.__file__).parent / "CMakeCache.txt"
+    return cache.exists() and "ZENTRIX_CUDA:BOOL=OFF" in cache.read_text()
+
 
 def run_in_fresh_process(body):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(body)], capture_output=True, text=True,
@@ -27,6 +39,18 @@ def test_import_and_cpu_runs_open_no_gpu_library():
     assert lines[-1] == "[]"
 
 
+def test_a_cpu_only_build_falls_back_naming_the_missing_toolkit():
+    if not built_without_cuda():
+        pytest.skip("built with the CUDA toolkit")
+    output = run_in_fresh_process("""
+        import ZentrixLib as zx
+        print("backend:", zx.ZentrixProvider().get_backend("maple_zentrix").name)
+    """)
+    assert ("This build has no GPU support (built without the CUDA toolkit)\n"
+            "Could not find a compatible GPU. Switching to CPU mode\nbackend: cedar_zentrix") in output
+
+
+@pytest.mark.skipif(built_without_cuda(), reason="CPU-only build (no CUDA toolkit): there are no GPU libraries to open")
 def test_a_gpu_backend_request_opens_them_or_names_what_is_missing():
     output = run_in_fresh_process("""
         import ZentrixLib as zx

@@ -434,13 +434,19 @@ def test_input_failures(declaration, inputs, code, capsys):
     assert error_code_of(f"qubit q;\n{declaration}\n", capsys, inputs=inputs) == code
 
 
+# Said after each refusal of a malformed "inputs" argument.
+INPUTS_FORMAT = (' Expected a list of {"param": name, "values": [value, ...]} dictionaries, for example'
+                 ' inputs=[{"param": "theta", "values": [0.5]}].')
+
+
 @pytest.mark.parametrize(
     "inputs, error, message",
     [
-        (5, RuntimeError, 'Unable to process "inputs". Please check format.'),
-        ([5], RuntimeError, 'Unable to parse the contained data in "inputs". Please check format.'),
-        ([{"values": 1}], RuntimeError, 'Key value "param" not found in "inputs".'),
-        ([{"param": 3, "values": 1}], RuntimeError, 'Key value "param" not found in "inputs".'),
+        (5, RuntimeError, 'Unable to process "inputs". Please check format.' + INPUTS_FORMAT),
+        ([5], RuntimeError, 'Unable to parse the contained data in "inputs". Please check format.' + INPUTS_FORMAT),
+        ({"n": 1.0}, RuntimeError, 'Unable to parse the contained data in "inputs". Please check format.' + INPUTS_FORMAT),
+        ([{"values": 1}], RuntimeError, 'Key value "param" not found in "inputs".' + INPUTS_FORMAT),
+        ([{"param": 3, "values": 1}], RuntimeError, 'Key value "param" not found in "inputs".' + INPUTS_FORMAT),
         ([{"param": "n"}], KeyError, "'values'"),
     ],
 )
@@ -450,11 +456,28 @@ def test_malformed_inputs(inputs, error, message):
     assert str(refused.value) == message
 
 
+@pytest.mark.parametrize(
+    "inputs",
+    [None, [{"param": "phi", "values": [1.0]}]],
+)
+def test_missing_input_is_named(inputs, capsys):
+    program = "qubit q;\ninput float[64] phi;\ninput float[64] theta;\nrz(theta) q;\n"
+    kwargs = {} if inputs is None else {"inputs": inputs}
+    missing = "theta" if inputs else "phi"
+    assert error_code_of(program, capsys, **kwargs) == 101
+    # capsys was read by error_code_of: load again to see the report.
+    with pytest.raises(RuntimeError):
+        zl.OpenQASM().loads(program, **kwargs)
+    assert ('Error E101: Input declared. But parameters were not provided. Missing input: "%s".' % missing
+            in capsys.readouterr().out)
+
+
 def test_nested_values_are_bounded():
     values = [1]
     for _ in range(100):
         values = [values]
-    with pytest.raises(RuntimeError, match='^Unable to parse the contained data in "inputs". Please check format.$'):
+    expected = 'Unable to parse the contained data in "inputs". Please check format.' + INPUTS_FORMAT
+    with pytest.raises(RuntimeError, match="^" + re.escape(expected) + "$"):
         zl.OpenQASM().loads("qubit q;\ninput int n;\n", inputs=[{"param": "n", "values": values}])
 
 

@@ -3,6 +3,7 @@
 A bound circuit is compared with the same circuit built from numbers, through
 the OpenQASM text both write (17 significant digits per angle)."""
 import fractions
+import re
 
 import numpy as np
 import pytest
@@ -177,6 +178,13 @@ def test_bad_keys_and_values_are_refused_before_anything_changes(key, value):
     with pytest.raises(RuntimeError):
         qc.assign_parameters({"a": 0.1, key: value}, inplace=True)
     assert qc.qasm() == before
+
+
+def test_a_parameter_key_is_refused_with_the_name_to_use():
+    qc = zl.QuantumCircuit(1, 0)
+    qc.rx(zl.Parameter("theta"), 0)
+    with pytest.raises(RuntimeError, match=re.escape("""use its name, as in {'theta': value}""")):
+        qc.assign_parameters({zl.Parameter("theta"): 0.5})
 
 
 def test_missing_name_names_the_gate_and_keeps_earlier_bindings_in_place():

@@ -145,6 +145,20 @@ def test_file_names_that_name_no_program(backend, tmp_path):
         backend.run(str(tmp_path / "missing.qasm"))
 
 
+@pytest.mark.parametrize("text", [
+    'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nh q[0];\n',
+    "OPENQASM 3; qubit q; h q;",
+])
+def test_program_text_in_place_of_a_file_name_is_named_as_such(backend, text, capsys):
+    with pytest.raises(RuntimeError) as error:
+        backend.run(text)
+    message = str(error.value)
+    assert "looks like OpenQASM source text" in message
+    assert "from_qasm_str" in message and "OpenQASM().loads" in message
+    assert text not in message and "QASM2" not in message
+    assert capsys.readouterr().out == ""
+
+
 def test_a_program_run_with_zero_shots_ends_in_error(backend, write):
     job = backend.run(write("follower.qasm", FOLLOWER), shots=0, inputs=theta_input(1.0))
     assert job.status() == zx.JobStatus.ERROR

@@ -109,3 +109,31 @@ HOLDS = [
 @pytest.mark.parametrize("check", [r[1] for r in HOLDS], ids=[r[0] for r in HOLDS])
 def test_rules_that_hold(check):
     assert check()
+
+
+def wide_circuit():
+    qc = zl.QuantumCircuit(100, 3, "wide")
+    for q in range(100):
+        qc.h(q)
+    return qc
+
+
+# A wrong argument is named by its type: a circuit by one line, never by its drawing.
+@pytest.mark.parametrize("call, names", [
+    (lambda qc: qc.h("bad"), ["QuantumCircuit 'wide' (100 qubits, 3 clbits, 100 instructions), str 'bad'"]),
+    (lambda qc: zl.OptimizeQuantumCircuit(qc, "x", y=[1.5]), ["QuantumCircuit 'wide'", "str 'x'", "kwargs: y=list [1.5]"]),
+    (lambda qc: qc.compose(qc, qubits="x" * 100), ["kwargs: qubits=str"]),
+    (lambda qc: zl.QuantumRegister(qc), ["QuantumCircuit 'wide'"]),
+    (lambda qc: zl.Parameter.name(qc), ["QuantumCircuit 'wide'"]),
+])
+def test_a_wrong_argument_is_named_in_one_line(call, names):
+    qc = wide_circuit()
+    with pytest.raises(TypeError) as refused:
+        call(qc)
+    message = str(refused.value)
+    head, _, arguments = message.partition("\nInvoked with: ")
+    assert "incompatible" in head and "The following argument types are supported" in head
+    assert "\n" not in arguments and len(arguments) < 200, arguments
+    for name in names:
+        assert name in arguments
+    assert "\u25a0" not in message  # the drawing's wire start

@@ -108,3 +108,55 @@ def test_non_finite_value_inside_a_block_is_refused(method):
     circuit = zl.QuantumCircuit(1)
     circuit.rx(1e300, 0)
     assert "rx(" in getattr(circuit, method)()
+
+
+def parameterised_circuit(theta, phi):
+    """Angles are numbers or Parameters; phi is used twice, once inside a block."""
+    qc = zl.QuantumCircuit(2, 0, "symbolic")
+    qc.ry(phi, 0)
+    qc.rz(theta, 1)
+    qc.cx(0, 1)
+    qc.crx(phi, 1, 0)
+    return qc
+
+
+def test_openqasm3_declares_unbound_parameters_as_inputs_and_reads_back():
+    theta, phi = zl.Parameter("theta"), zl.Parameter("phi")
+    text = parameterised_circuit(theta, phi).qasm3()
+    assert "qubit[2] q;\ninput float[64] phi;\ninput float[64] theta;\n" in text
+    assert text.count("input float[64]") == 2
+    assert "input" not in parameterised_circuit(0.5, -1.25).qasm3()
+
+    values = {"theta": 0.5, "phi": -1.25}
+    read = zl.OpenQASM().loads(text, inputs=[{"param": name, "values": [x]} for name, x in values.items()])
+    bound = parameterised_circuit(values["theta"], values["phi"])
+    assert read.qasm() == bound.qasm()
+
+    # The same circuit in Qiskit, independently bound.
+    import numpy as np
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector
+
+    reference = QuantumCircuit(2)
+    reference.ry(values["phi"], 0)
+    reference.rz(values["theta"], 1)
+    reference.cx(0, 1)
+    reference.crx(values["phi"], 1, 0)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    state = np.asarray(backend.run(read, precision="double").result().get_statevector())
+    assert abs(np.vdot(Statevector(reference).data, state)) == pytest.approx(1.0, abs=1e-12)
+
+
+def test_openqasm3_declares_a_parameter_vector_as_one_input_array():
+    v = zl.ParameterVector("v", 4)
+    qc = zl.QuantumCircuit(2, 0)
+    qc.rz(v[2], 0)
+    qc.rx(v[0], 1)
+    qc.p(zl.Parameter("w"), 1)
+    text = qc.qasm3()
+    assert "qubit[2] q;\ninput array[float[64], 3] v;\ninput float[64] w;\n" in text
+
+    read = zl.OpenQASM().loads(text, inputs=[{"param": "v", "values": [0.5, 9.0, -0.75]},
+                                             {"param": "w", "values": [1.25]}])
+    bound = qc.assign_parameters({"v[0]": 0.5, "v[2]": -0.75, "w": 1.25})
+    assert read.qasm() == bound.qasm()

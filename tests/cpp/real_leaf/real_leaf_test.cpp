@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend/backend_v2.hpp"
+#include "backend/bell_counts_on_cpu.hpp"
 #include "backend/result.hpp"
 #include "backend/run_execution.hpp"
 #include "backend/zentrix_provider.hpp"
@@ -51,26 +52,7 @@ TEST(RealLeaf, MissingGpuLibrariesLeaveTheCpuPathsWorking) {
   EXPECT_EQ(GetCapturedStdout(), "libcublas.so.13 not found\nCould not find a compatible GPU. Switching to CPU mode\n");
   EXPECT_EQ(backend->name, "cedar_zentrix");
 
-  auto circuit = MakeCircuitFromCounts(2, 2, "bell", 0.0);
-  circuit->h(0);
-  circuit->cx(0, 1);
-  circuit->measure(0, 0);
-  circuit->measure(1, 1);
-  circuit->shots = 200;
-  circuit->asynchronous_run = true;
-  FindTerminalMeasurements(*circuit);
-  RunSettings settings = ProcessRunSettings().Snapshot();
-  settings.quiet = true;
-  RunEngine engine = EngineRecordForRun(*circuit, settings);
-  Result result;
-  result.SetCircuit(circuit.get());
-  RunShotsIntoResult(engine, *circuit, 200, result, nullptr);
-  uint64_t total = 0;
-  for (const auto& [bits, count] : result.get_counts()) {
-    EXPECT_TRUE(bits == "00" || bits == "11") << bits;
-    total += count;
-  }
-  EXPECT_EQ(total, 200u);
+  ExpectBellRunOnCpu(200);
 
   ProcessRunSettings().Update([&](RunSettings& s) { s = saved_settings; });
   SetGpuLibrarySearch(saved);
