@@ -1,0 +1,83 @@
+// Definitions: gates, subroutines and externs.
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/parser_core.hpp"
+
+namespace zentrix::qasm_syntax {
+
+using namespace qasm_code;
+
+// gate name(p1, p2) q1, q2 { body }; opaque name(p) q;
+BuiltStatement Parser::ParseGateDefinition(const SourceSpan& start, bool opaque) {
+  GateDefinition definition;
+  definition.opaque = opaque;
+  definition.name = ExpectName(kIdentifierExpected);
+  if (Accept(TokenKind::LeftParen)) {
+    definition.parenthesized = true;
+    while (!Accept(TokenKind::RightParen)) {
+      definition.parameters.push_back(ExpectName(kParameterExpected));
+      if (!At(TokenKind::RightParen)) Expect(TokenKind::Comma, kRightParenthesisExpected);
+    }
+  }
+  // Commas between the qubit names have always been optional here.
+  while (At(TokenKind::Identifier)) {
+    definition.qubits.push_back(ExpectName(kParameterExpected));
+    Accept(TokenKind::Comma);
+  }
+  if (opaque) {
+    Expect(TokenKind::Semicolon, kSemicolonExpected);
+  } else {
+    if (!At(TokenKind::LeftBrace)) Fail(definition.qubits.empty() ? kParameterExpected : kLeftCurlyBracesExpected);
+    definition.body = ParseBracedBlock();
+  }
+  return MakeStatement(start, std::move(definition));
+}
+
+// Parameters up to and with the closing parenthesis: types, each followed by
+// a name when named (subroutines) and by an optional one otherwise (externs).
+std::vector<Parameter> Parser::ParseParameters(bool named) {
+  std::vector<Parameter> parameters;
+  while (!Accept(TokenKind::RightParen)) {
+    Parameter parameter;
+    if (At(TokenKind::Qreg) || At(TokenKind::Creg)) {
+      // def f(qreg q[2]) keeps the old form: the size follows the name.
+      auto type = std::make_unique<TypeNode>();
+      type->kind = Advance().kind == TokenKind::Qreg ? TypeKind::Qreg : TypeKind::Creg;
+      parameter.name = ExpectName(kIdentifierExpected);
+      if (At(TokenKind::LeftBracket)) type->designator = ParseDesignator();
+      parameter.type = std::move(type);
+    } else {
+      const bool typed = At(TokenKind::Qubit) || AtScalarType() || At(TokenKind::Array) ||
+                         At(TokenKind::Readonly) || At(TokenKind::Mutable);
+      if (!typed) Fail(kMissingDataType);
+      parameter.type = ParseType();
+      if (named || At(TokenKind::Identifier)) parameter.name = ExpectName(kIdentifierExpected);
+    }
+    parameters.push_back(std::move(parameter));
+    if (!At(TokenKind::RightParen)) Expect(TokenKind::Comma, kRightParenthesisExpected);
+  }
+  return parameters;
+}
+
+// def name(parameters) [-> type] { body }
+BuiltStatement Parser::ParseSubroutineDefinition(const SourceSpan& start) {
+  SubroutineDefinition definition;
+  definition.name = ExpectName(kIdentifierExpected);
+  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+  definition.parameters = ParseParameters(true);
+  if (Accept(TokenKind::Arrow)) definition.returnType = ParseType();
+  definition.body = ParseBracedBlock();
+  return MakeStatement(start, std::move(definition));
+}
+
+// extern name(types) [-> type];
+BuiltStatement Parser::ParseExtern(const SourceSpan& start) {
+  ExternDeclaration declaration;
+  declaration.name = ExpectName(kIdentifierExpected);
+  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+  declaration.parameters = ParseParameters(false);
+  if (Accept(TokenKind::Arrow)) declaration.returnType = ParseType();
+  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  return MakeStatement(start, std::move(declaration));
+}
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,100 @@
+#include "qasm/syntax/token_stream.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "foundation/file_system.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_include_search.hpp"
+#include "qasm/syntax/lexer.hpp"
+
+namespace zentrix::qasm_syntax {
+namespace {
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  if (!IsRegularFile(path)) return std::nullopt;
+  std::ifstream stream(path, std::ios::in | std::ios::binary);
+  if (!stream.is_open()) return std::nullopt;
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return std::move(text).str();
+}
+
+class IncludeExpander {
+ public:
+  IncludeExpander(const LexOptions& options, LexedProgram& program) : options_(options), program_(program) {}
+
+  // Lexes the source of file number fileIndex and appends its tokens with
+  // every include expanded.
+  std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
+    std::vector<SyntaxToken> own;
+    if (auto failure = LexSource(text, fileIndex, options_.dialect, own)) return failure;
+    for (size_t i = 0; i < own.size(); ++i) {
+      const bool endsInclude = i >= 2 && own[i].kind == TokenKind::Semicolon &&
+                               own[i - 1].kind == TokenKind::StringLiteral && own[i - 2].kind == TokenKind::Include;
+      std::vector<SyntaxToken>& out = program_.stream.tokens;
+      out.push_back(std::move(own[i]));
+      if (!endsInclude) continue;
+      const SyntaxToken name = out[out.size() - 2];  // own[i - 1], moved there
+      if (IsBuiltIn(name.text)) continue;
+      if (auto failure = ExpandInclude(name, fileIndex, depth)) return failure;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  bool IsBuiltIn(const std::string& name) const {
+    return options_.dialect == Dialect::OpenQasm2 ? IsBuiltInQasm2Include(name) : IsBuiltInOpenQasm3Include(name);
+  }
+
+  std::optional<SyntaxDiagnostic> ExpandInclude(const SyntaxToken& name, uint32_t includer, size_t depth) {
+    if (depth + 1 > kMaxIncludeNesting) {
+      return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span, "Include nesting too deep: " + name.text};
+    }
+    const std::string& includerName = program_.stream.files.names[includer];
+    const auto path = FindIncludeFile(name.text, options_.includePath, includerName);
+    const auto text = path ? ReadWholeFile(*path) : std::nullopt;
+    if (!text) {
+      return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span,
+                              "Can't open the include file: " + name.text};
+    }
+    auto& names = program_.stream.files.names;
+    names.push_back(*path);
+    return Expand(*text, static_cast<uint32_t>(names.size() - 1), depth + 1);
+  }
+
+  const LexOptions& options_;
+  LexedProgram& program_;
+};
+
+LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& options) {
+  LexedProgram program;
+  program.stream.files.names.push_back(std::move(mainName));
+  program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
+  std::vector<SyntaxToken>& tokens = program.stream.tokens;
+  SourceSpan end{0, 1, 1, 0};
+  if (!tokens.empty()) {
+    end = tokens.back().span;
+    end.column += end.length;
+    end.length = 0;
+  }
+  tokens.push_back({TokenKind::EndOfInput, end, {}});
+  return program;
+}
+
+}  // namespace
+
+LexedProgram LexProgramText(std::string_view text, const LexOptions& options) { return Lex(text, {}, options); }
+
+LexedProgram LexProgramFile(const std::string& path, const LexOptions& options) {
+  const auto text = ReadWholeFile(path);
+  if (!text) {
+    LexedProgram program;
+    program.stream.files.names.push_back(path);
+    program.diagnostic = SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, {0, 0, 0, 0}, {}};
+    return program;
+  }
+  return Lex(*text, path, options);
+}
+
+}  // namespace zentrix::qasm_syntax
