@@ -104,7 +104,7 @@ class Lexer {
     if (StartsWord(c)) return ReadWord(firstOnLine);
     if (IsDigit(c) || (c == '.' && IsDigit(At(1)))) return ReadNumber();
     if (c == '"' || c == '\'') return ReadString();
-    if (c == '$' && IsDigit(At(1))) return ReadHardwareQubit();
+    if (c == '$') return ReadHardwareQubit();
     if (c == '#') return ReadHash();
     if (c == '@' && firstOnLine && StartsWord(At(1))) return ReadRestOfLine(TokenKind::Annotation, 1);
     const OperatorMatch match = MatchOperator(text_.substr(pos_));
@@ -158,6 +158,7 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> ReadHardwareQubit() {
+    if (!IsDigit(At(1))) return Failure(kPhysicalQubitError, Here(1));
     const size_t start = pos_++;
     while (!AtEnd() && IsDigit(At())) ++pos_;
     Emit(TokenKind::HardwareQubit, start, std::string(text_.substr(start + 1, pos_ - start - 1)));

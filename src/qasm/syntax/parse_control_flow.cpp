@@ -24,10 +24,8 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
 // for type name in iterable body, or the untyped "for name in iterable".
 BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   ForStatement statement;
-  if (!At(TokenKind::Identifier)) {
-    if (!AtScalarType()) Fail(kUndefinedOrInvalidParameter);
-    statement.variableType = ParseType();
-  }
+  if (!AtScalarType()) Fail(kUndefinedOrInvalidParameter);
+  statement.variableType = ParseType();
   statement.variable = ExpectName(kInvalidInstruction);
   Expect(TokenKind::In, kInKeywordExpected);
   statement.iterable = ParseLoopIterable();
@@ -66,7 +64,8 @@ BuiltStatement Parser::ParseSwitch(const SourceSpan& start) {
     if (Accept(TokenKind::Default)) {
       entry.isDefault = true;
     } else {
-      Expect(TokenKind::Case, kInvalidInstruction);
+      Expect(TokenKind::Case, kRightCurlyBracketExpected);
+      if (At(TokenKind::LeftBrace)) Fail(kEmptyCaseStatement);
       do {
         entry.values.push_back(ParseExpression());
       } while (Accept(TokenKind::Comma));

@@ -12,10 +12,11 @@ BuiltStatement Parser::ParseDeclaration(const SourceSpan& start, DeclarationModi
   declaration.modifier = modifier;
   declaration.type = ParseType();
   if (!At(TokenKind::Identifier)) {
-    // A bit or qubit register with neither size nor name is the error readers have always named.
+    // Where a size could still have come, the report names both.
     const TypeNode& type = *declaration.type;
-    const bool bare = (type.kind == TypeKind::Qubit || type.kind == TypeKind::Bit) && !type.designator;
-    Fail(bare ? kIdentifierOrLeftSquareBracketExpected : kIdentifierExpected);
+    const bool sizable = type.kind != TypeKind::Bool && type.kind != TypeKind::Array &&
+                         type.kind != TypeKind::Duration && type.kind != TypeKind::Stretch;
+    Fail(sizable && !type.designator && !type.element ? kIdentifierOrLeftSquareBracketExpected : kIdentifierExpected);
   }
   declaration.name = ExpectName(kIdentifierExpected);
   if (Accept(TokenKind::Equals)) declaration.initializer = ParseExpression();
@@ -35,7 +36,9 @@ BuiltStatement Parser::ParseOldStyleRegister(const SourceSpan& start, TypeKind k
   } else if (!At(TokenKind::Semicolon)) {
     Fail(kLeftSquareBracketOrSemicolonExpected);
   }
-  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  // The end of input here is reported as the missing semicolon.
+  if (!At(TokenKind::Semicolon)) FailAt(kSemicolonExpected, Peek().span);
+  Advance();
   declaration.type = std::move(type);
   return MakeStatement(start, std::move(declaration));
 }

@@ -26,7 +26,7 @@ BuiltStatement Parser::ParseGateDefinition(const SourceSpan& start, bool opaque)
   if (opaque) {
     Expect(TokenKind::Semicolon, kSemicolonExpected);
   } else {
-    if (!At(TokenKind::LeftBrace)) Fail(definition.qubits.empty() ? kParameterExpected : kLeftCurlyBracesExpected);
+    if (!At(TokenKind::LeftBrace)) Fail(kParameterExpected);
     definition.body = ParseBracedBlock();
   }
   return MakeStatement(start, std::move(definition));
@@ -39,16 +39,18 @@ std::vector<Parameter> Parser::ParseParameters(bool named) {
   while (!Accept(TokenKind::RightParen)) {
     Parameter parameter;
     if (At(TokenKind::Qreg) || At(TokenKind::Creg)) {
-      // def f(qreg q[2]) keeps the old form: the size follows the name.
+      // The old register words: creg[n] in an extern, creg c[n] in a definition.
       auto type = std::make_unique<TypeNode>();
+      type->span = Peek().span;
       type->kind = Advance().kind == TokenKind::Qreg ? TypeKind::Qreg : TypeKind::Creg;
-      parameter.name = ExpectName(kIdentifierExpected);
       if (At(TokenKind::LeftBracket)) type->designator = ParseDesignator();
+      if (named || At(TokenKind::Identifier)) parameter.name = ExpectName(kIdentifierExpected);
+      if (!type->designator && At(TokenKind::LeftBracket)) type->designator = ParseDesignator();
       parameter.type = std::move(type);
     } else {
       const bool typed = At(TokenKind::Qubit) || AtScalarType() || At(TokenKind::Array) ||
                          At(TokenKind::Readonly) || At(TokenKind::Mutable);
-      if (!typed) Fail(kMissingDataType);
+      if (!typed) Fail(kInvalidDataType);
       parameter.type = ParseType();
       if (named || At(TokenKind::Identifier)) parameter.name = ExpectName(kIdentifierExpected);
     }

@@ -13,7 +13,7 @@ ExpressionPtr Parser::ParseExpression() {
   Nesting level(*this);
   if (At(TokenKind::Measure)) {
     const SourceSpan span = Advance().span;
-    return MakeExpression(span, MeasureExpression{ParsePostfix()});
+    return MakeExpression(span, MeasureExpression{ParseQubitOperand()});
   }
   return ParseBinary(1);
 }

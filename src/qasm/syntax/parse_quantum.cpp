@@ -41,7 +41,7 @@ BuiltStatement Parser::ParseModifiedGateCall(const SourceSpan& start) {
     } else if (row->needsArgument) {
       Fail(kLeftParenthesisExpected);
     }
-    Expect(TokenKind::At, kInvalidModifierSequence);
+    Expect(TokenKind::At, kInvalidInstruction);
     modifiers.push_back(std::move(modifier));
   }
   if (!At(TokenKind::Identifier) && !At(TokenKind::Gphase)) Fail(kInvalidModifierSequence);
@@ -61,7 +61,10 @@ BuiltStatement Parser::ParseGateCallFrom(const SourceSpan& start, std::vector<Ga
   }
   if (!head.brackets.empty()) call.duration = std::move(head.brackets[0].items[0]);
   call.operands = ParseOperands();
-  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  // Only gphase acts on no qubit; any other token than ";" after the operands
+  // is the error gate calls have always reported.
+  if (call.operands.empty() && call.name.text != "gphase") Fail(kMissingArguments);
+  Expect(TokenKind::Semicolon, kMissingArguments);
   return MakeStatement(start, std::move(call));
 }
 
@@ -69,22 +72,31 @@ std::vector<ExpressionPtr> Parser::ParseOperands() {
   std::vector<ExpressionPtr> operands;
   if (At(TokenKind::Semicolon)) return operands;
   do {
+    if (!At(TokenKind::Identifier) && !At(TokenKind::HardwareQubit)) Fail(kMissingArguments);
     operands.push_back(ParsePostfix());
   } while (Accept(TokenKind::Comma));
   return operands;
 }
 
+ExpressionPtr Parser::ParseQubitOperand() {
+  if (!At(TokenKind::Identifier) && !At(TokenKind::HardwareQubit)) Fail(kQuantumRegisterExpected);
+  return ParsePostfix();
+}
+
 // measure q -> c; or measure q;
 BuiltStatement Parser::ParseMeasure(const SourceSpan& start) {
   MeasureStatement statement;
-  statement.operand = ParsePostfix();
-  if (Accept(TokenKind::Arrow)) statement.target = ParsePostfix();
+  statement.operand = ParseQubitOperand();
+  if (Accept(TokenKind::Arrow)) {
+    if (!At(TokenKind::Identifier)) Fail(kClassicalRegisterExpected);
+    statement.target = ParsePostfix();
+  }
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, std::move(statement));
 }
 
 BuiltStatement Parser::ParseReset(const SourceSpan& start) {
-  ResetStatement statement{ParsePostfix()};
+  ResetStatement statement{ParseQubitOperand()};
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, std::move(statement));
 }

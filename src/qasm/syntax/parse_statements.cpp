@@ -159,7 +159,10 @@ BuiltStatement Parser::ParseNameStatement(const SourceSpan& start) {
 
 BuiltStatement Parser::ParseVersion(const SourceSpan& start) {
   if (!At(TokenKind::IntegerLiteral) && !At(TokenKind::FloatLiteral)) Fail(kNotOpenQasm3Compliant);
-  std::string version = Advance().text;
+  const SyntaxToken& token = Advance();
+  // Every 3.x reads as 3; the version check has always looked at its first digit.
+  if (dialect() == Dialect::OpenQasm3 && token.text.front() != '3') FailAt(kNotOpenQasm3Compliant, token.span);
+  std::string version = token.text;
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, VersionStatement{std::move(version)});
 }
@@ -182,6 +185,7 @@ BuiltStatement Parser::ParsePrint(const SourceSpan& start) {
 BuiltStatement Parser::ParseAlias(const SourceSpan& start) {
   Name name = ExpectName(kIdentifierExpected);
   Expect(TokenKind::Equals, kAssignmentOperatorExpected);
+  if (!At(TokenKind::Identifier)) Fail(kQuantumRegisterExpected);
   ExpressionPtr value = ParseExpression();
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, AliasStatement{std::move(name), std::move(value)});

@@ -34,6 +34,7 @@ bool Parser::AtScalarType(size_t ahead) const { return ScalarRow(Peek(ahead).kin
 
 ExpressionPtr Parser::ParseDesignator() {
   Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
+  if (At(TokenKind::RightBracket)) Fail(kNonNegativeIntegerExpected);
   ExpressionPtr designator = ParseExpression();
   Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
   return designator;
@@ -79,7 +80,7 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
   Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
   if (!AtScalarType()) Fail(kInvalidDataType);
   type->element = ParseType();
-  if (!At(TokenKind::Comma)) Fail(kArrayWithoutDimension);
+  if (!At(TokenKind::Comma)) Fail(kCommaExpected);
   while (Accept(TokenKind::Comma)) {
     if (Accept(TokenKind::HashDim)) {
       Expect(TokenKind::Equals, kAssignmentOperatorExpected);

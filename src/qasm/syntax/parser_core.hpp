@@ -126,6 +126,7 @@ class Parser {
   BuiltStatement ParseModifiedGateCall(const SourceSpan& start);
   BuiltStatement ParseGateCallFrom(const SourceSpan& start, std::vector<GateModifier> modifiers, NameHead head);
   std::vector<ExpressionPtr> ParseOperands();
+  ExpressionPtr ParseQubitOperand();  // a name or a hardware qubit, with its indices
   BuiltStatement ParseMeasure(const SourceSpan& start);
   BuiltStatement ParseReset(const SourceSpan& start);
   BuiltStatement ParseBarrier(const SourceSpan& start);

@@ -118,8 +118,7 @@ struct IfStatement {
   std::optional<Block> elseBody;
 };
 // for type name in iterable body; the iterable is a range, a brace list or an
-// expression naming an array or register. type is null in the old form
-// "for name in ...".
+// expression naming an array or register.
 struct ForStatement {
   TypePtr variableType;
   Name variable;

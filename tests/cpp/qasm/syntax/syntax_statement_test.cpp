@@ -85,9 +85,9 @@ TEST(SyntaxStatements, ControlFlow) {
       {"if (c == 1) x q; else { y q; z q; }",
        "(if (== c 1))\n  (apply x q)\n(else)\n  (apply y q)\n  (apply z q)\n"},
       {"if (a) if (b) x q; else y q;", "(if a)\n  (if b)\n    (apply x q)\n  (else)\n    (apply y q)\n"},
-      {"for int i in [0:3] { x q[i]; } for uint j in {1, 5} h q; for k in [0:2:8] { } for bit b in c { }",
+      {"for int i in [0:3] { x q[i]; } for uint j in {1, 5} h q; for int k in [0:2:8] { } for bit b in c { }",
        "(for int i (range 0 _ 3))\n  (apply x (index q i))\n(for uint j {1 5})\n  (apply h q)\n"
-       "(for k (range 0 2 8))\n(for bit b c)\n"},
+       "(for int k (range 0 2 8))\n(for bit b c)\n"},
       {"while (i < 3) { i += 1; if (i == 2) break; continue; } end;",
        "(while (< i 3))\n  (+= i 1)\n  (if (== i 2))\n    (break)\n  (continue)\n(end)\n"},
       {"switch (i) { case 0, 1 { x q; } case 2 { } default { h q; } }",
