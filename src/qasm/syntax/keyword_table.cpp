@@ -1,6 +1,8 @@
 #include "qasm/syntax/keyword_table.hpp"
 
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 namespace zentrix::qasm_syntax {
 namespace {
@@ -71,18 +73,30 @@ constexpr std::string_view kClassNames[] = {
 }  // namespace
 
 std::optional<TokenKind> FindKeyword(std::string_view word, Dialect dialect) {
+  // Every word of a program is looked up: by hash, built once.
+  static const std::unordered_map<std::string_view, const Spelling*> index = [] {
+    std::unordered_map<std::string_view, const Spelling*> map;
+    for (const Spelling& entry : kKeywords) map.emplace(entry.text, &entry);
+    return map;
+  }();
+  const auto found = index.find(word);
   const uint8_t bit = dialect == Dialect::OpenQasm2 ? Q2 : Q3;
-  for (const Spelling& entry : kKeywords) {
-    if (entry.text == word && (entry.dialects & bit) != 0) return entry.kind;
-  }
-  return std::nullopt;
+  if (found == index.end() || (found->second->dialects & bit) == 0) return std::nullopt;
+  return found->second->kind;
 }
 
 OperatorMatch MatchOperator(std::string_view text) {
+  // The spellings by first character, built once.
+  static const std::array<std::vector<const Spelling*>, 256> byFirst = [] {
+    std::array<std::vector<const Spelling*>, 256> table;
+    for (const Spelling& entry : kOperators) table[static_cast<unsigned char>(entry.text.front())].push_back(&entry);
+    return table;
+  }();
   OperatorMatch best;
-  for (const Spelling& entry : kOperators) {
-    if (entry.text.size() > best.length && text.substr(0, entry.text.size()) == entry.text) {
-      best = {entry.kind, static_cast<uint32_t>(entry.text.size())};
+  if (text.empty()) return best;
+  for (const Spelling* entry : byFirst[static_cast<unsigned char>(text.front())]) {
+    if (entry->text.size() > best.length && text.substr(0, entry->text.size()) == entry->text) {
+      best = {entry->kind, static_cast<uint32_t>(entry->text.size())};
     }
   }
   return best;

@@ -1,6 +1,7 @@
 #include "qasm/syntax/token_stream.hpp"
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "foundation/file_system.hpp"
@@ -28,17 +29,23 @@ class IncludeExpander {
   // every include expanded.
   std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
     std::vector<SyntaxToken> own;
+    own.reserve(text.size() / 4 + 16);
     if (auto failure = LexSource(text, fileIndex, options_.dialect, own)) return failure;
-    for (size_t i = 0; i < own.size(); ++i) {
-      const bool endsInclude = i >= 2 && own[i].kind == TokenKind::Semicolon &&
-                               own[i - 1].kind == TokenKind::StringLiteral && own[i - 2].kind == TokenKind::Include;
-      std::vector<SyntaxToken>& out = program_.stream.tokens;
-      out.push_back(std::move(own[i]));
-      if (!endsInclude) continue;
-      const SyntaxToken name = out[out.size() - 2];  // own[i - 1], moved there
-      if (IsBuiltIn(name.text)) continue;
+    std::vector<SyntaxToken>& out = program_.stream.tokens;
+    if (out.empty()) out.reserve(own.size() + 1);
+    size_t copied = 0;  // own[0, copied) are in out
+    for (size_t i = 2; i < own.size(); ++i) {
+      const bool endsInclude = own[i].kind == TokenKind::Semicolon && own[i - 1].kind == TokenKind::StringLiteral &&
+                               own[i - 2].kind == TokenKind::Include;
+      if (!endsInclude || IsBuiltIn(own[i - 1].text)) continue;
+      const SyntaxToken name = own[i - 1];
+      out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
+                 std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
+      copied = i + 1;
       if (auto failure = ExpandInclude(name, fileIndex, depth)) return failure;
     }
+    out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
+               std::make_move_iterator(own.end()));
     return std::nullopt;
   }
 
