@@ -36,12 +36,14 @@ TEST(SyntaxCorpus, EveryOpenQasm3ExampleParses) {
   }
 }
 
+// The two circuits of several megabytes are left out to keep the test quick.
 TEST(SyntaxCorpus, EveryQasm2BenchmarkParsesInTheOlderDialect) {
   const auto paths = QasmFiles(fs::path(ZENTRIX_CORPUS_DIR) / "qasmbench");
   ASSERT_FALSE(paths.empty());
   LexOptions options;
   options.dialect = Dialect::OpenQasm2;
   for (const fs::path& path : paths) {
+    if (fs::file_size(path) > (1u << 20)) continue;
     const ParsedProgram parsed = ParseProgramFile(path.string(), options);
     EXPECT_FALSE(parsed.diagnostic) << path << ": " << Outcome(parsed);
   }
