@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "qasm/openqasm_literals.hpp"
+
 namespace zentrix::qasm_syntax {
 namespace {
 
@@ -37,18 +39,11 @@ constexpr UnitRow kUnits[] = {{"dt", TimeUnit::Dt}, {"ns", TimeUnit::Ns},       
 
 IntegerLiteral IntegerLiteralOf(const SyntaxToken& token) {
   const std::string_view text = token.text;
-  uint8_t base = 10;
-  size_t start = 0;
-  if (text.size() > 2 && text[0] == '0') {
-    switch (text[1]) {
-      case 'x': case 'X': base = 16; start = 2; break;
-      case 'o': case 'O': base = 8; start = 2; break;
-      case 'b': case 'B': base = 2; start = 2; break;
-      default: break;
-    }
-  }
-  return {WithoutSeparators(text.substr(start)), base};
+  const IntegerPrefix prefix = IntegerLiteralPrefix(text);
+  return {WithoutSeparators(text.substr(prefix.digitsStart)), static_cast<uint8_t>(prefix.base)};
 }
+
+BitStringLiteral BitStringLiteralOf(const SyntaxToken& token) { return {WithoutSeparators(token.text)}; }
 
 std::optional<double> FloatValueOf(std::string_view spelling) {
   const std::string text = WithoutSeparators(spelling);

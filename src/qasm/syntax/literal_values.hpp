@@ -8,6 +8,7 @@
 namespace zentrix::qasm_syntax {
 
 IntegerLiteral IntegerLiteralOf(const SyntaxToken& token);
+BitStringLiteral BitStringLiteralOf(const SyntaxToken& token);
 // A float literal's value; nothing when it is beyond the range of double
 // (1e400) or rounds to zero from a non-zero text (1e-400).
 std::optional<double> FloatValueOf(std::string_view spelling);

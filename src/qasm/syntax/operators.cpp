@@ -1,5 +1,7 @@
 #include "qasm/syntax/operators.hpp"
 
+#include "qasm/syntax/row_lookup.hpp"
+
 namespace zentrix::qasm_syntax {
 namespace {
 
@@ -66,17 +68,15 @@ std::string_view BinaryOperatorText(BinaryOperator op) {
 }
 
 std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind) {
-  for (const BinaryRow& row : kBinaryRows) {
-    if (row.token == kind) return BinaryOperatorInfo{row.op, row.precedence, row.rightAssociative};
-  }
-  return std::nullopt;
+  const BinaryRow* row = FindRow(kBinaryRows, kind);
+  if (row == nullptr) return std::nullopt;
+  return BinaryOperatorInfo{row->op, row->precedence, row->rightAssociative};
 }
 
 std::optional<UnaryOperator> UnaryOperatorOf(TokenKind kind) {
-  for (const UnaryRow& row : kUnaryRows) {
-    if (row.token == kind) return row.op;
-  }
-  return std::nullopt;
+  const UnaryRow* row = FindRow(kUnaryRows, kind);
+  if (row == nullptr) return std::nullopt;
+  return row->op;
 }
 
 std::optional<AssignmentOperator> AssignmentOperatorOf(TokenKind kind) {

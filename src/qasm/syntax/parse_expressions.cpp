@@ -206,14 +206,7 @@ ExpressionPtr Parser::ParseLiteral() {
       Advance();
       return MakeExpression(span, *value);
     }
-    case TokenKind::BitStringLiteral: {
-      std::string bits;
-      for (char c : token.text) {
-        if (c != '_') bits.push_back(c);
-      }
-      Advance();
-      return MakeExpression(span, BitStringLiteral{std::move(bits)});
-    }
+    case TokenKind::BitStringLiteral: Advance(); return MakeExpression(span, BitStringLiteralOf(token));
     case TokenKind::StringLiteral: Advance(); return MakeExpression(span, StringLiteral{token.text});
     case TokenKind::True: Advance(); return MakeExpression(span, BoolLiteral{true});
     case TokenKind::False: Advance(); return MakeExpression(span, BoolLiteral{false});

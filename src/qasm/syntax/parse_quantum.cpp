@@ -1,6 +1,7 @@
 // Gate calls with their modifiers, measure, reset and barrier.
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
+#include "qasm/syntax/row_lookup.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -20,19 +21,12 @@ constexpr ModifierRow kModifiers[] = {
     {TokenKind::Negctrl, ModifierKind::Negctrl, false},
 };
 
-const ModifierRow* FindModifier(TokenKind kind) {
-  for (const ModifierRow& row : kModifiers) {
-    if (row.token == kind) return &row;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // Modifiers in any order, each followed by "@", then the gate: a name or "gphase".
 BuiltStatement Parser::ParseModifiedGateCall(const SourceSpan& start) {
   std::vector<GateModifier> modifiers;
-  while (const ModifierRow* row = FindModifier(Peek().kind)) {
+  while (const ModifierRow* row = FindRow(kModifiers, Peek().kind)) {
     GateModifier modifier{row->kind, Advance().span, nullptr};
     if (At(TokenKind::LeftParen)) {
       Advance();

@@ -2,6 +2,7 @@
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_include_search.hpp"
 #include "qasm/syntax/parser_core.hpp"
+#include "qasm/syntax/row_lookup.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -13,7 +14,7 @@ namespace {
 // that token (true) or at it, and the routine.
 using StatementRoutine = BuiltStatement (*)(Parser&, const SourceSpan&);
 struct StatementRow {
-  TokenKind first;
+  TokenKind token;
   bool consumesFirst;
   StatementRoutine parse;
 };
@@ -82,13 +83,6 @@ constexpr StatementRow kStatementRows[] = {
     {TokenKind::Identifier, false, Row<&Parser::ParseNameStatement>},
 };
 
-const StatementRow* FindRow(TokenKind kind) {
-  for (const StatementRow& row : kStatementRows) {
-    if (row.first == kind) return &row;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BuiltStatement Parser::ParseStatement() {
@@ -106,7 +100,7 @@ BuiltStatement Parser::ParseStatement() {
   if (first.kind == TokenKind::Pragma) {
     statement = MakeStatement(first.span, PragmaStatement{first.text});
     Advance();
-  } else if (const StatementRow* row = FindRow(first.kind)) {
+  } else if (const StatementRow* row = FindRow(kStatementRows, first.kind)) {
     if (row->consumesFirst) Advance();
     statement = row->parse(*this, first.span);
   } else {

@@ -1,6 +1,7 @@
 // Types: scalars with their designators, complex, qubit and array types.
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
+#include "qasm/syntax/row_lookup.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -21,16 +22,9 @@ constexpr TypeRow kScalarTypes[] = {
     {TokenKind::Stretch, TypeKind::Stretch, false},
 };
 
-const TypeRow* ScalarRow(TokenKind kind) {
-  for (const TypeRow& row : kScalarTypes) {
-    if (row.token == kind) return &row;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-bool Parser::AtScalarType(size_t ahead) const { return ScalarRow(Peek(ahead).kind) != nullptr; }
+bool Parser::AtScalarType(size_t ahead) const { return FindRow(kScalarTypes, Peek(ahead).kind) != nullptr; }
 
 ExpressionPtr Parser::ParseDesignator() {
   Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
@@ -55,7 +49,7 @@ TypePtr Parser::ParseType() {
     if (At(TokenKind::LeftBracket)) type->designator = ParseDesignator();
     return type;
   }
-  const TypeRow* row = ScalarRow(Peek().kind);
+  const TypeRow* row = FindRow(kScalarTypes, Peek().kind);
   if (row == nullptr) Fail(kMissingDataType);
   Advance();
   type->kind = row->kind;

@@ -32,7 +32,9 @@ TEST(SyntaxCorpus, EveryOpenQasm3ExampleParses) {
   for (const fs::path& path : paths) {
     const ParsedProgram parsed = ParseProgramFile(path.string(), {});
     EXPECT_FALSE(parsed.diagnostic) << path << ": " << Outcome(parsed);
-    if (parsed.tree) EXPECT_FALSE(parsed.tree->statements.empty()) << path;
+    if (parsed.tree) {
+      EXPECT_FALSE(parsed.tree->statements.empty()) << path;
+    }
   }
 }
 
