@@ -1,4 +1,10 @@
 // Statement nodes. Like expressions, they are only read after parsing.
+//
+// A reader walks SyntaxTree::statements in order and visits each node's
+// variant with one execute routine per node type; a Block is a scope of its
+// own, an untaken branch is simply not visited, and a loop walks its body's
+// nodes again. The tokens of included files are already in place, after
+// their include statement.
 #pragma once
 #include <cstdint>
 #include <memory>
