@@ -95,7 +95,9 @@ struct Expression {
                             StringLiteral, TimingLiteral, Identifier, HardwareQubit, UnaryExpression,
                             BinaryExpression, RangeExpression, BraceList, IndexExpression, CallExpression,
                             CastExpression, MeasureExpression>;
-  SourceSpan span;  // the expression's first token (an operator's own token for unary and binary ones)
+  // The expression's first token; for unary, binary and index expressions
+  // the operator's own token ("-", "+", "["), where their errors are named.
+  SourceSpan span;
   Node node;
 
   template <class T>

@@ -7,12 +7,10 @@
 
 #include "qasm/syntax/statement.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/token_stream.hpp"
 
 namespace zentrix::qasm_syntax {
-
-// Statements and expressions nest this deep at most; one level more is E48.
-inline constexpr uint32_t kMaxSyntaxNesting = 256;
 
 // A parsed program: the tree, shared read-only (so that shot workers can walk
 // one tree), or the first failure.

@@ -8,6 +8,7 @@
 
 #include "qasm/syntax/keyword_table.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/syntax_token.hpp"
 
 namespace zentrix::qasm_syntax {
@@ -29,9 +30,6 @@ struct LexedProgram {
   TokenStream stream;  // complete only without a diagnostic
   std::optional<SyntaxDiagnostic> diagnostic;
 };
-
-// Includes nest this deep at most; the next one is refused.
-inline constexpr size_t kMaxIncludeNesting = 64;
 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options);
 // An unreadable file gives E89 with the span of file 0 at line 0.

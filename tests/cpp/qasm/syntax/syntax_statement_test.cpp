@@ -107,5 +107,27 @@ TEST(SyntaxStatements, OlderDialect) {
               Dialect::OpenQasm2);
 }
 
+// Statements keep their first token, names their own, and operators theirs.
+TEST(SyntaxStatements, NodesKeepTheirSpans) {
+  const ParsedProgram parsed = ParseProgramText("qubit q;\n  x = a + b * 2;\n  rz(t) q[1];\n", {});
+  ASSERT_TRUE(parsed.tree);
+  const auto& statements = parsed.tree->statements;
+  ASSERT_EQ(statements.size(), 3u);
+  const auto at = [](const SourceSpan& span) {
+    return std::to_string(span.line) + ":" + std::to_string(span.column) + "+" + std::to_string(span.length);
+  };
+  const auto* assignment = statements[1]->As<AssignmentStatement>();
+  ASSERT_NE(assignment, nullptr);
+  EXPECT_EQ(at(statements[1]->span), "2:3+1");
+  EXPECT_EQ(at(assignment->value->span), "2:9+1");
+  EXPECT_EQ(at(assignment->value->As<BinaryExpression>()->right->span), "2:13+1");
+  const auto* call = statements[2]->As<GateCall>();
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(at(call->name.span), "3:3+2");
+  EXPECT_EQ(at(call->parameters[0]->span), "3:6+1");
+  EXPECT_EQ(at(call->operands[0]->span), "3:10+1");
+  EXPECT_EQ(at(call->operands[0]->As<IndexExpression>()->target->span), "3:9+1");
+}
+
 }  // namespace
 }  // namespace zentrix::syntax_test
