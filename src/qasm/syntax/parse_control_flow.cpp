@@ -21,7 +21,7 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
   return MakeStatement(start, std::move(statement));
 }
 
-// for type name in iterable body, or the untyped "for name in iterable".
+// for type name in iterable body
 BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   ForStatement statement;
   if (!AtScalarType()) Fail(kUndefinedOrInvalidParameter);

@@ -60,24 +60,27 @@ std::vector<Parameter> Parser::ParseParameters(bool named) {
   return parameters;
 }
 
+// name(parameters) [-> type]
+Signature Parser::ParseSignature(bool named) {
+  Signature signature;
+  signature.name = ExpectName(kIdentifierExpected);
+  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+  signature.parameters = ParseParameters(named);
+  if (Accept(TokenKind::Arrow)) signature.returnType = ParseType();
+  return signature;
+}
+
 // def name(parameters) [-> type] { body }
 BuiltStatement Parser::ParseSubroutineDefinition(const SourceSpan& start) {
   SubroutineDefinition definition;
-  definition.name = ExpectName(kIdentifierExpected);
-  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
-  definition.parameters = ParseParameters(true);
-  if (Accept(TokenKind::Arrow)) definition.returnType = ParseType();
+  definition.signature = ParseSignature(true);
   definition.body = ParseBracedBlock();
   return MakeStatement(start, std::move(definition));
 }
 
 // extern name(types) [-> type];
 BuiltStatement Parser::ParseExtern(const SourceSpan& start) {
-  ExternDeclaration declaration;
-  declaration.name = ExpectName(kIdentifierExpected);
-  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
-  declaration.parameters = ParseParameters(false);
-  if (Accept(TokenKind::Arrow)) declaration.returnType = ParseType();
+  ExternDeclaration declaration{ParseSignature(false)};
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, std::move(declaration));
 }

@@ -112,6 +112,7 @@ class Parser {
   BuiltStatement ParseSubroutineDefinition(const SourceSpan& start);
   BuiltStatement ParseExtern(const SourceSpan& start);
   std::vector<Parameter> ParseParameters(bool named);
+  Signature ParseSignature(bool named);
 
   // ---- Control flow (parse_control_flow.cpp).
   BuiltStatement ParseIf(const SourceSpan& start);

@@ -107,16 +107,18 @@ struct Parameter {
   TypePtr type;
   Name name;
 };
-struct SubroutineDefinition {
+// name(parameters) -> type, of a subroutine or an extern.
+struct Signature {
   Name name;
   std::vector<Parameter> parameters;
   TypePtr returnType;  // null for none
+};
+struct SubroutineDefinition {
+  Signature signature;
   Block body;
 };
 struct ExternDeclaration {
-  Name name;
-  std::vector<Parameter> parameters;
-  TypePtr returnType;
+  Signature signature;
 };
 struct IfStatement {
   ExpressionPtr condition;

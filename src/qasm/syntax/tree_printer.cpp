@@ -90,6 +90,10 @@ std::string Parameters(const std::vector<Parameter>& parameters) {
   return "(" + out + ")";
 }
 
+std::string SignatureText(const Signature& s) {
+  return s.name.text + " " + Parameters(s.parameters) + (s.returnType ? " -> " + DumpType(*s.returnType) : "");
+}
+
 std::string Names(const std::vector<Name>& names) {
   std::string out;
   for (const Name& name : names) out += (out.empty() ? "" : " ") + name.text;
@@ -151,14 +155,10 @@ class StatementPrinter {
     Body(s.body);
   }
   void operator()(const SubroutineDefinition& s) {
-    Line(depth_, "(def " + s.name.text + " " + Parameters(s.parameters) +
-                     (s.returnType ? " -> " + DumpType(*s.returnType) : "") + ")");
+    Line(depth_, "(def " + SignatureText(s.signature) + ")");
     Body(s.body);
   }
-  void operator()(const ExternDeclaration& s) {
-    Line(depth_, "(extern " + s.name.text + " " + Parameters(s.parameters) +
-                     (s.returnType ? " -> " + DumpType(*s.returnType) : "") + ")");
-  }
+  void operator()(const ExternDeclaration& s) { Line(depth_, "(extern " + SignatureText(s.signature) + ")"); }
   void operator()(const IfStatement& s) {
     Line(depth_, "(if " + DumpExpression(*s.condition) + ")");
     const int depth = depth_;
