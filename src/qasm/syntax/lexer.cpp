@@ -192,7 +192,7 @@ class Lexer {
 
   std::optional<SyntaxDiagnostic> ReadNumber() {
     const size_t start = pos_;
-    if (At() == '0' && std::string_view("xXoObB").find(At(1)) != std::string_view::npos && At(1) != '\0') {
+    if (At() == '0' && std::string_view("xXoObB").find(At(1)) != std::string_view::npos) {
       const char base = At(1);
       pos_ += 2;
       bool (*digit)(char) = IsHexDigit;

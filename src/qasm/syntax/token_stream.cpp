@@ -32,12 +32,19 @@ class IncludeExpander {
     own.reserve(text.size() / 4 + 16);
     if (auto failure = LexSource(text, fileIndex, options_.dialect, own)) return failure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
-    if (out.empty()) out.reserve(own.size() + 1);
-    size_t copied = 0;  // own[0, copied) are in out
+    std::vector<size_t> includeEnds;  // the ";" of each include of a file to read
     for (size_t i = 2; i < own.size(); ++i) {
-      const bool endsInclude = own[i].kind == TokenKind::Semicolon && own[i - 1].kind == TokenKind::StringLiteral &&
-                               own[i - 2].kind == TokenKind::Include;
-      if (!endsInclude || IsBuiltIn(own[i - 1].text)) continue;
+      if (own[i].kind == TokenKind::Semicolon && own[i - 1].kind == TokenKind::StringLiteral &&
+          own[i - 2].kind == TokenKind::Include && !IsBuiltIn(own[i - 1].text)) {
+        includeEnds.push_back(i);
+      }
+    }
+    if (out.empty() && includeEnds.empty()) {
+      out = std::move(own);  // the common case: one source, nothing to splice
+      return std::nullopt;
+    }
+    size_t copied = 0;  // own[0, copied) are in out
+    for (const size_t i : includeEnds) {
       const SyntaxToken name = own[i - 1];
       out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
