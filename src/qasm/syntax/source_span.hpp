@@ -21,11 +21,4 @@ struct SourceFiles {
   std::vector<std::string> names;
 };
 
-// The span from the start of first to the end of last (last on the same line),
-// or first alone when last starts elsewhere.
-inline SourceSpan Joined(const SourceSpan& first, const SourceSpan& last) {
-  if (first.file != last.file || first.line != last.line || last.column < first.column) return first;
-  return {first.file, first.line, first.column, last.column + last.length - first.column};
-}
-
 }  // namespace zentrix::qasm_syntax
