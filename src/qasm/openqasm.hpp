@@ -525,7 +525,7 @@ class OpenQASM : public QASMCommon {
   // Every recursive construct (evaluator entries, prefix operators, "**"
   // chains, nested braces) counts here; beyond the limit it fails rather than
   // exhausting the native stack.
-  static constexpr uint32_t kMaxNestingDepth = 256;
+  static constexpr uint32_t kMaxNestingDepth = qasm_syntax::kMaxSyntaxNesting;
   uint32_t nestingDepth = 0;
 
  private:

@@ -18,18 +18,19 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
+IntegerPrefix IntegerLiteralPrefix(std::string_view word) {
+  if (word.size() <= 2 || word[0] != '0') return {};
+  switch (word[1]) {
+    case 'x': case 'X': return {16, 2};
+    case 'o': case 'O': return {8, 2};
+    case 'b': case 'B': return {2, 2};
+    default: return {};
+  }
+}
+
 NumericLiteral IsNumericLiteral(std::string_view word) {
   if (word.empty() || word.front() == '_' || word.back() == '_') return {};
-  int base = 10;
-  size_t start = 0;
-  if (word.size() > 2 && word[0] == '0') {
-    switch (word[1]) {
-      case 'x': case 'X': base = 16; start = 2; break;
-      case 'o': case 'O': base = 8; start = 2; break;
-      case 'b': case 'B': base = 2; start = 2; break;
-      default: break;
-    }
-  }
+  const auto [base, start] = IntegerLiteralPrefix(word);
   std::string digits;
   uint64_t value = 0;
   for (size_t i = start; i < word.size(); ++i) {

@@ -13,6 +13,14 @@ struct NumericLiteral {
 };
 NumericLiteral IsNumericLiteral(std::string_view word);
 
+// The base an integer literal's prefix names (0x/0X 16, 0o/0O 8, 0b/0B 2, else
+// 10) and where its digits start; a prefix counts only before more characters.
+struct IntegerPrefix {
+  int base = 10;
+  size_t digitsStart = 0;
+};
+IntegerPrefix IntegerLiteralPrefix(std::string_view word);
+
 // Decimal digits followed by "im" (more than two characters): true, and the
 // word loses its "im"; otherwise false and the word is unchanged.
 bool IsImaginaryLiteral(std::string& word);

@@ -10,6 +10,7 @@
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_include_search.hpp"
 
 namespace zentrix {
 
@@ -300,7 +301,7 @@ bool OpenQASM::ProcessInclude() {
   if (name.empty()) return Fail(kFilenameExpected, token.text.size());
   ReadPlain(*this, token);
   if (token.kind != TokenSemicolon) return Fail(kSemicolonExpected, token.text.size());
-  if (name.find("stdgates.inc") != std::string::npos) {
+  if (IsBuiltInOpenQasm3Include(name)) {
     defaultIncludeSeen = true;  // the standard gates are built in
     return true;
   }

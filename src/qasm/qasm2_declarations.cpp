@@ -9,6 +9,7 @@
 #include "foundation/file_system.hpp"
 #include "circuit/qelib1_gates.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/qasm_include_search.hpp"
 
 namespace zentrix {
 
@@ -314,7 +315,7 @@ bool qasm2::ProcessInclude() {
     error_code = 9;
     return false;
   }
-  if (name == "qelib1.inc") {
+  if (IsBuiltInQasm2Include(name)) {
     qelib1_included = true;  // its gates are keywords of the token reader
     return true;
   }

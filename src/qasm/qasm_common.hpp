@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qasm/qasm_source_reader.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 
 namespace zentrix {
 
@@ -19,7 +20,7 @@ class QASMCommon {
   // Longer source lines are refused rather than held.
   static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
   // Include nesting either reader follows before it refuses the source.
-  static constexpr size_t kMaxIncludeDepth = 64;
+  static constexpr size_t kMaxIncludeDepth = qasm_syntax::kMaxIncludeNesting;
   // Register totals one program may declare, whichever reader reads it.
   static constexpr int64_t kMaxQubits = 1000;
   static constexpr int64_t kMaxClbits = 1000;

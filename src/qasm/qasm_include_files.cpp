@@ -4,6 +4,7 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_include_search.hpp"
 
 namespace zentrix {
 
@@ -13,14 +14,9 @@ QASMCommon::IncludeOpening QASMCommon::OpenIncludeFile(const std::string& name, 
     CloseIncludeFiles();
     throw RunTimeError("Include nesting too deep: " + name);
   }
-  std::vector<std::string> candidates{name};
-  if (!includePath.empty()) candidates.push_back(includePath + "/" + name);
   const std::string includer = sourceReader ? sourceReader->fileName : std::string();
-  if (const size_t slash = includer.rfind('/'); slash != std::string::npos) {
-    candidates.push_back(includer.substr(0, slash + 1) + name);
-  }
   auto reader = std::make_unique<QASMSourceReader>();
-  for (const std::string& candidate : candidates) {
+  for (const std::string& candidate : IncludeCandidates(name, includePath, includer)) {
     // A device, a pipe or a folder counts as a file that cannot be opened.
     if (!IsRegularFile(candidate)) continue;
     reader->fileStream.open(candidate, std::ios::in | std::ios::binary);

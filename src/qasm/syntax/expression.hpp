@@ -1,0 +1,114 @@
+// Expression nodes. A tree is built once by the parser and only read after:
+// children are held as unique_ptr to const nodes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qasm/syntax/operators.hpp"
+#include "qasm/syntax/source_span.hpp"
+
+namespace zentrix::qasm_syntax {
+
+struct Expression;
+struct TypeNode;
+using ExpressionPtr = std::unique_ptr<const Expression>;
+using TypePtr = std::unique_ptr<const TypeNode>;
+
+// An integer literal's digits without "_" and without its base prefix.
+struct IntegerLiteral {
+  std::string digits;
+  uint8_t base = 10;  // 2, 8, 10 or 16
+};
+struct FloatLiteral {
+  double value = 0;
+};
+struct ImaginaryLiteral {
+  double value = 0;  // the factor of i
+};
+struct BoolLiteral {
+  bool value = false;
+};
+struct BitStringLiteral {
+  std::string bits;  // '0' and '1' only, most significant first
+};
+struct StringLiteral {
+  std::string text;
+};
+enum class TimeUnit : uint8_t { Dt, Ns, Us, Ms, S };
+struct TimingLiteral {
+  double value = 0;
+  TimeUnit unit = TimeUnit::Ns;
+};
+struct Identifier {
+  std::string name;
+};
+struct HardwareQubit {
+  uint64_t index = 0;  // $index
+};
+struct UnaryExpression {
+  UnaryOperator op;
+  ExpressionPtr operand;
+};
+struct BinaryExpression {
+  BinaryOperator op;
+  ExpressionPtr left;
+  ExpressionPtr right;
+};
+// start:end or start:step:end; any bound may be left open (null).
+struct RangeExpression {
+  ExpressionPtr start;
+  ExpressionPtr step;
+  ExpressionPtr end;
+};
+// Elements between braces: an array literal, or a set of indices or values,
+// by where it stands.
+struct BraceList {
+  std::vector<ExpressionPtr> elements;
+};
+// target[i, j, ...]: one bracket; each index is an expression, a range or a set.
+// a[i][j] is an index of an index.
+struct IndexExpression {
+  ExpressionPtr target;
+  std::vector<ExpressionPtr> indices;
+};
+// name(arguments): a subroutine, an extern or a built-in function.
+struct CallExpression {
+  std::string name;
+  SourceSpan nameSpan;
+  std::vector<ExpressionPtr> arguments;
+};
+// type(operand), such as int[8](x).
+struct CastExpression {
+  TypePtr type;
+  ExpressionPtr operand;
+};
+// measure operand, where a value is read.
+struct MeasureExpression {
+  ExpressionPtr operand;
+};
+
+struct Expression {
+  using Node = std::variant<IntegerLiteral, FloatLiteral, ImaginaryLiteral, BoolLiteral, BitStringLiteral,
+                            StringLiteral, TimingLiteral, Identifier, HardwareQubit, UnaryExpression,
+                            BinaryExpression, RangeExpression, BraceList, IndexExpression, CallExpression,
+                            CastExpression, MeasureExpression>;
+  // The expression's first token; for unary, binary and index expressions
+  // the operator's own token ("-", "+", "["), where their errors are named.
+  SourceSpan span;
+  Node node;
+
+  template <class T>
+  const T* As() const {
+    return std::get_if<T>(&node);
+  }
+};
+
+template <class T>
+ExpressionPtr MakeExpression(SourceSpan span, T node) {
+  return std::make_unique<const Expression>(Expression{span, Expression::Node(std::move(node))});
+}
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,266 @@
+#include "qasm/syntax/lexer.hpp"
+
+#include <string>
+
+#include "qasm/openqasm_error_codes.hpp"
+
+namespace zentrix::qasm_syntax {
+namespace {
+
+using namespace qasm_code;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// Bytes above 127 belong to words, so that names such as "θ" read whole.
+bool StartsWord(char c) { return IsLetter(c) || c == '_' || static_cast<unsigned char>(c) >= 0x80; }
+bool ContinuesWord(char c) { return StartsWord(c) || IsDigit(c); }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The units a timing literal may carry, longest first where one begins another.
+constexpr std::string_view kTimeUnits[] = {"dt", "ns", "us", "\xC2\xB5s", "ms", "s"};
+
+class Lexer {
+ public:
+  Lexer(std::string_view text, uint32_t file, Dialect dialect, std::vector<SyntaxToken>& tokens)
+      : text_(text.substr(0, text.find('\xFF'))), file_(file), dialect_(dialect), tokens_(tokens) {}
+
+  std::optional<SyntaxDiagnostic> Run() {
+    for (;;) {
+      if (auto failure = SkipSpaceAndComments()) return failure;
+      if (pos_ >= text_.size()) return std::nullopt;
+      if (auto failure = ReadToken()) return failure;
+    }
+  }
+
+ private:
+  char At(size_t offset = 0) const { return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0'; }
+  bool AtEnd() const { return pos_ >= text_.size(); }
+
+  // Steps over one character; a line end (LF, CR, CR LF or LF CR) counts once.
+  void Advance() {
+    const char c = text_[pos_++];
+    if (c == '\n' || c == '\r') {
+      const char pair = c == '\n' ? '\r' : '\n';
+      if (pos_ < text_.size() && text_[pos_] == pair) ++pos_;
+      ++line_;
+      lineStart_ = pos_;
+      tokenOnLine_ = false;
+    }
+  }
+
+  SourceSpan SpanFrom(size_t start, uint32_t line, size_t lineStart) const {
+    return {file_, line, static_cast<uint32_t>(start - lineStart + 1), static_cast<uint32_t>(pos_ - start)};
+  }
+  SourceSpan Here(uint32_t length) const {
+    return {file_, line_, static_cast<uint32_t>(pos_ - lineStart_ + 1), length};
+  }
+
+  SyntaxDiagnostic Failure(int32_t code, SourceSpan span) const { return {code, span, {}}; }
+
+  std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
+    while (!AtEnd()) {
+      const char c = At();
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        Advance();
+      } else if (c == '/' && At(1) == '/') {
+        while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
+      } else if (c == '/' && At(1) == '*') {
+        if (auto failure = SkipBlockComment()) return failure;
+      } else {
+        break;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Block comments nest, as they always have for this reader.
+  std::optional<SyntaxDiagnostic> SkipBlockComment() {
+    const SourceSpan open = Here(2);
+    int depth = 0;
+    while (!AtEnd()) {
+      if (At() == '/' && At(1) == '*') {
+        ++depth;
+        Advance();
+        Advance();
+      } else if (At() == '*' && At(1) == '/') {
+        Advance();
+        Advance();
+        if (--depth == 0) return std::nullopt;
+      } else {
+        Advance();
+      }
+    }
+    return Failure(kUnexpectedEndOfFile, open);
+  }
+
+  void Emit(TokenKind kind, size_t start, std::string text) {
+    tokens_.push_back({kind, SpanFrom(start, line_, lineStart_), std::move(text)});
+    tokenOnLine_ = true;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadToken() {
+    const char c = At();
+    const bool firstOnLine = !tokenOnLine_;
+    if (StartsWord(c)) return ReadWord(firstOnLine);
+    if (IsDigit(c) || (c == '.' && IsDigit(At(1)))) return ReadNumber();
+    if (c == '"' || c == '\'') return ReadString();
+    if (c == '$') return ReadHardwareQubit();
+    if (c == '#') return ReadHash();
+    if (c == '@' && firstOnLine && StartsWord(At(1))) return ReadRestOfLine(TokenKind::Annotation, 1);
+    const OperatorMatch match = MatchOperator(text_.substr(pos_));
+    const size_t start = pos_;
+    if (match.length == 0) {
+      Advance();
+      Emit(TokenKind::Unknown, start, std::string(1, c));
+      return std::nullopt;
+    }
+    pos_ += match.length;
+    Emit(match.kind, start, std::string(text_.substr(start, match.length)));
+    return std::nullopt;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadWord(bool firstOnLine) {
+    const size_t start = pos_;
+    while (!AtEnd() && ContinuesWord(At())) ++pos_;
+    const std::string_view word = text_.substr(start, pos_ - start);
+    if (word == "pragma" && firstOnLine && dialect_ == Dialect::OpenQasm3) {
+      pos_ = start;
+      return ReadRestOfLine(TokenKind::Pragma, word.size());
+    }
+    const auto keyword = FindKeyword(word, dialect_);
+    Emit(keyword ? *keyword : TokenKind::Identifier, start, std::string(word));
+    return std::nullopt;
+  }
+
+  // The token's text is the rest of the line after the first skip characters,
+  // without surrounding blanks.
+  std::optional<SyntaxDiagnostic> ReadRestOfLine(TokenKind kind, size_t skip) {
+    const size_t start = pos_;
+    pos_ += skip;
+    while (!AtEnd() && At() != '\n' && At() != '\r') ++pos_;
+    std::string_view rest = text_.substr(start + skip, pos_ - start - skip);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
+    Emit(kind, start, std::string(rest));
+    return std::nullopt;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadHash() {
+    const std::string_view rest = text_.substr(pos_);
+    if (rest.substr(0, 7) == "#pragma" && !ContinuesWord(At(7))) return ReadRestOfLine(TokenKind::Pragma, 7);
+    if (rest.substr(0, 4) == "#dim" && !ContinuesWord(At(4))) {
+      const size_t start = pos_;
+      pos_ += 4;
+      Emit(TokenKind::HashDim, start, "#dim");
+      return std::nullopt;
+    }
+    return Failure(kPragmaExpected, Here(1));
+  }
+
+  std::optional<SyntaxDiagnostic> ReadHardwareQubit() {
+    if (!IsDigit(At(1))) return Failure(kPhysicalQubitError, Here(1));
+    const size_t start = pos_++;
+    while (!AtEnd() && IsDigit(At())) ++pos_;
+    Emit(TokenKind::HardwareQubit, start, std::string(text_.substr(start + 1, pos_ - start - 1)));
+    return std::nullopt;
+  }
+
+  // A string ends at its matching quote; a line end or the end of the source
+  // before it is refused. Contents made of bits (with inner "_") are a bit string.
+  std::optional<SyntaxDiagnostic> ReadString() {
+    const size_t start = pos_;
+    const char quote = At();
+    ++pos_;
+    while (!AtEnd() && At() != quote && At() != '\n' && At() != '\r') ++pos_;
+    if (AtEnd() || At() != quote) {
+      return Failure(kQuotationMarkExpected, SpanFrom(start, line_, lineStart_));
+    }
+    ++pos_;
+    std::string contents(text_.substr(start + 1, pos_ - start - 2));
+    const bool bits = !contents.empty() && contents.front() != '_' && contents.back() != '_' &&
+                      contents.find_first_not_of("01_") == std::string::npos;
+    Emit(bits ? TokenKind::BitStringLiteral : TokenKind::StringLiteral, start, std::move(contents));
+    return std::nullopt;
+  }
+
+  // Digits with single "_" between them; false when there is no digit.
+  bool ScanDigits(bool (*isDigit)(char)) {
+    if (AtEnd() || !isDigit(At())) return false;
+    while (!AtEnd() && (isDigit(At()) || (At() == '_' && isDigit(At(1))))) ++pos_;
+    return true;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadNumber() {
+    const size_t start = pos_;
+    if (At() == '0' && std::string_view("xXoObB").find(At(1)) != std::string_view::npos) {
+      const char base = At(1);
+      pos_ += 2;
+      bool (*digit)(char) = IsHexDigit;
+      if (base == 'o' || base == 'O') digit = [](char d) { return d >= '0' && d <= '7'; };
+      if (base == 'b' || base == 'B') digit = [](char d) { return d == '0' || d == '1'; };
+      if (!ScanDigits(digit) || ContinuesWord(At())) {
+        while (!AtEnd() && ContinuesWord(At())) ++pos_;
+        return Failure(kNumberFormatError, SpanFrom(start, line_, lineStart_));
+      }
+      Emit(TokenKind::IntegerLiteral, start, std::string(text_.substr(start, pos_ - start)));
+      return std::nullopt;
+    }
+    bool isFloat = false;
+    if (At() != '.') ScanDigits(IsDigit);
+    if (At() == '.') {
+      isFloat = true;
+      ++pos_;
+      ScanDigits(IsDigit);
+    }
+    if ((At() == 'e' || At() == 'E') &&
+        (IsDigit(At(1)) || ((At(1) == '+' || At(1) == '-') && IsDigit(At(2))))) {
+      isFloat = true;
+      pos_ += (At(1) == '+' || At(1) == '-') ? 2 : 1;
+      ScanDigits(IsDigit);
+    }
+    const size_t numberEnd = pos_;
+    std::string spelling(text_.substr(start, numberEnd - start));
+    if (dialect_ == Dialect::OpenQasm3) {
+      if (const std::string_view suffix = SuffixAfterBlanks(); !suffix.empty()) {
+        const TokenKind kind = suffix == "im" ? TokenKind::ImaginaryLiteral : TokenKind::TimingLiteral;
+        Emit(kind, start, spelling + std::string(suffix));
+        return std::nullopt;
+      }
+    }
+    Emit(isFloat ? TokenKind::FloatLiteral : TokenKind::IntegerLiteral, start, std::move(spelling));
+    return std::nullopt;
+  }
+
+  // After a number: "im" or a time unit standing as a whole word, possibly
+  // after blanks; the cursor moves past it. Empty (cursor kept) otherwise.
+  std::string_view SuffixAfterBlanks() {
+    size_t at = pos_;
+    while (at < text_.size() && (text_[at] == ' ' || text_[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < text_.size() && ContinuesWord(text_[end])) ++end;
+    const std::string_view word = text_.substr(at, end - at);
+    bool known = word == "im";
+    for (std::string_view unit : kTimeUnits) known = known || word == unit;
+    if (!known) return {};
+    pos_ = end;
+    return word;
+  }
+
+  std::string_view text_;
+  uint32_t file_;
+  Dialect dialect_;
+  std::vector<SyntaxToken>& tokens_;
+  size_t pos_ = 0;
+  uint32_t line_ = 1;
+  size_t lineStart_ = 0;
+  bool tokenOnLine_ = false;
+};
+
+}  // namespace
+
+std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, Dialect dialect,
+                                          std::vector<SyntaxToken>& tokens) {
+  return Lexer(text, fileIndex, dialect, tokens).Run();
+}
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,217 @@
+// Expressions by precedence climbing over the operator table.
+#include <charconv>
+
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/literal_values.hpp"
+#include "qasm/syntax/parser_core.hpp"
+
+namespace zentrix::qasm_syntax {
+
+using namespace qasm_code;
+
+ExpressionPtr Parser::ParseExpression() {
+  Nesting level(*this);
+  if (At(TokenKind::Measure)) {
+    const SourceSpan span = Advance().span;
+    return MakeExpression(span, MeasureExpression{ParseQubitOperand()});
+  }
+  return ParseBinary(1);
+}
+
+ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
+  ExpressionPtr left = ParseUnary();
+  for (;;) {
+    const auto info = BinaryOperatorOf(Peek().kind);
+    if (!info || info->precedence < minPrecedence) return left;
+    const SourceSpan span = Advance().span;
+    const uint8_t next = info->rightAssociative ? info->precedence : static_cast<uint8_t>(info->precedence + 1);
+    ExpressionPtr right;
+    if (info->rightAssociative) {
+      Nesting level(*this);
+      right = ParseBinary(next);
+    } else {
+      right = ParseBinary(next);
+    }
+    left = MakeExpression(span, BinaryExpression{info->op, std::move(left), std::move(right)});
+  }
+}
+
+// A unary operator takes an operand that may hold "**", which binds tighter:
+// -2 ** 2 is -(2 ** 2), and 2 ** -1 is 2 ** (-1).
+ExpressionPtr Parser::ParseUnary() {
+  const auto op = UnaryOperatorOf(Peek().kind);
+  if (!op) return ParsePostfix();
+  const SourceSpan span = Advance().span;
+  Nesting level(*this);
+  ExpressionPtr operand = ParseBinary(kUnaryPrecedence + 1);
+  return MakeExpression(span, UnaryExpression{*op, std::move(operand)});
+}
+
+ExpressionPtr Parser::ParsePostfix() {
+  ExpressionPtr expression = ParsePrimary();
+  while (At(TokenKind::LeftBracket)) expression = ParseIndexSuffix(std::move(expression));
+  return expression;
+}
+
+ExpressionPtr Parser::ParseIndexSuffix(ExpressionPtr target) {
+  const SourceSpan span = Peek().span;
+  std::vector<ExpressionPtr> indices = ParseBracketItems();
+  return MakeExpression(span, IndexExpression{std::move(target), std::move(indices)});
+}
+
+std::vector<ExpressionPtr> Parser::ParseBracketItems() {
+  Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
+  Nesting level(*this);
+  std::vector<ExpressionPtr> items;
+  do {
+    items.push_back(ParseIndexItem());
+  } while (Accept(TokenKind::Comma));
+  Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
+  return items;
+}
+
+NameHead Parser::ParseNameHead() {
+  NameHead head;
+  const SyntaxToken& name = Advance();
+  head.name = {name.kind == TokenKind::Identifier ? name.text : std::string(TokenKindText(name.kind)), name.span};
+  if (At(TokenKind::LeftParen)) {
+    head.parenthesized = true;
+    head.arguments = ParseArguments();
+  }
+  while (At(TokenKind::LeftBracket)) {
+    const SourceSpan span = Peek().span;
+    head.brackets.push_back({span, ParseBracketItems()});
+  }
+  return head;
+}
+
+ExpressionPtr Parser::ExpressionOf(NameHead head) {
+  ExpressionPtr expression =
+      head.parenthesized
+          ? MakeExpression(head.name.span, CallExpression{head.name.text, head.name.span, std::move(head.arguments)})
+          : MakeExpression(head.name.span, Identifier{head.name.text});
+  for (NameHead::Brackets& brackets : head.brackets) {
+    expression = MakeExpression(brackets.span, IndexExpression{std::move(expression), std::move(brackets.items)});
+  }
+  return expression;
+}
+
+// start:end, start:step:end, with any bound left open ("1:", ":2", ":").
+ExpressionPtr Parser::ParseIndexItem() {
+  if (At(TokenKind::LeftBrace)) return ParseBraceList();
+  const SourceSpan span = Peek().span;
+  ExpressionPtr first;
+  if (!At(TokenKind::Colon)) {
+    first = ParseExpression();
+    if (!At(TokenKind::Colon)) return first;
+  }
+  RangeExpression range;
+  range.start = std::move(first);
+  Advance();
+  const auto bound = [this]() -> ExpressionPtr {
+    if (At(TokenKind::Colon) || At(TokenKind::RightBracket) || At(TokenKind::Comma)) return nullptr;
+    return ParseExpression();
+  };
+  range.end = bound();
+  if (Accept(TokenKind::Colon)) {
+    range.step = std::move(range.end);
+    range.end = bound();
+  }
+  return MakeExpression(span, std::move(range));
+}
+
+ExpressionPtr Parser::ParseBraceList() {
+  const SourceSpan span = Expect(TokenKind::LeftBrace, kLeftCurlyBracesExpected).span;
+  Nesting level(*this);
+  BraceList list;
+  if (!At(TokenKind::RightBrace)) {
+    do {
+      if (At(TokenKind::RightBrace)) break;  // a trailing comma
+      list.elements.push_back(At(TokenKind::LeftBrace) ? ParseBraceList() : ParseExpression());
+    } while (Accept(TokenKind::Comma));
+  }
+  Expect(TokenKind::RightBrace, kRightCurlyBracketExpected);
+  return MakeExpression(span, std::move(list));
+}
+
+std::vector<ExpressionPtr> Parser::ParseArguments() {
+  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+  Nesting level(*this);
+  std::vector<ExpressionPtr> arguments;
+  if (!At(TokenKind::RightParen)) {
+    do {
+      arguments.push_back(ParseExpression());
+    } while (Accept(TokenKind::Comma));
+  }
+  Expect(TokenKind::RightParen, kRightParenthesisExpected);
+  return arguments;
+}
+
+ExpressionPtr Parser::ParsePrimary() {
+  const SyntaxToken& token = Peek();
+  const SourceSpan span = token.span;
+  switch (token.kind) {
+    case TokenKind::Identifier: {
+      std::string name = Advance().text;
+      if (!At(TokenKind::LeftParen)) return MakeExpression(span, Identifier{std::move(name)});
+      return MakeExpression(span, CallExpression{std::move(name), span, ParseArguments()});
+    }
+    case TokenKind::HardwareQubit: {
+      uint64_t index = 0;
+      const char* end = token.text.data() + token.text.size();
+      if (std::from_chars(token.text.data(), end, index).ptr != end) Fail(kPhysicalQubitError);
+      Advance();
+      return MakeExpression(span, HardwareQubit{index});
+    }
+    case TokenKind::LeftParen: {
+      Advance();
+      ExpressionPtr inner = ParseExpression();
+      Expect(TokenKind::RightParen, kRightParenthesisExpected);
+      return inner;
+    }
+    case TokenKind::LeftBrace: return ParseBraceList();
+    case TokenKind::Measure: return ParseExpression();
+    default: break;
+  }
+  if (AtScalarType()) {
+    TypePtr type = ParseType();
+    Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+    ExpressionPtr operand = ParseExpression();
+    Expect(TokenKind::RightParen, kRightParenthesisExpected);
+    return MakeExpression(span, CastExpression{std::move(type), std::move(operand)});
+  }
+  return ParseLiteral();
+}
+
+ExpressionPtr Parser::ParseLiteral() {
+  const SyntaxToken& token = Peek();
+  const SourceSpan span = token.span;
+  switch (token.kind) {
+    case TokenKind::IntegerLiteral: Advance(); return MakeExpression(span, IntegerLiteralOf(token));
+    case TokenKind::FloatLiteral: {
+      const auto value = FloatValueOf(token.text);
+      if (!value) Fail(kNumberFormatError);
+      Advance();
+      return MakeExpression(span, FloatLiteral{*value});
+    }
+    case TokenKind::ImaginaryLiteral: {
+      const auto value = ImaginaryValueOf(token);
+      if (!value) Fail(kNumberFormatError);
+      Advance();
+      return MakeExpression(span, ImaginaryLiteral{*value});
+    }
+    case TokenKind::TimingLiteral: {
+      const auto value = TimingLiteralOf(token);
+      if (!value) Fail(kNumberFormatError);
+      Advance();
+      return MakeExpression(span, *value);
+    }
+    case TokenKind::BitStringLiteral: Advance(); return MakeExpression(span, BitStringLiteralOf(token));
+    case TokenKind::StringLiteral: Advance(); return MakeExpression(span, StringLiteral{token.text});
+    case TokenKind::True: Advance(); return MakeExpression(span, BoolLiteral{true});
+    case TokenKind::False: Advance(); return MakeExpression(span, BoolLiteral{false});
+    default: Fail(kArithmeticExpressionError);
+  }
+}
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,90 @@
+// Types: scalars with their designators, complex, qubit and array types.
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/parser_core.hpp"
+#include "qasm/syntax/row_lookup.hpp"
+
+namespace zentrix::qasm_syntax {
+
+using namespace qasm_code;
+
+namespace {
+
+struct TypeRow {
+  TokenKind token;
+  TypeKind kind;
+  bool takesDesignator;
+};
+constexpr TypeRow kScalarTypes[] = {
+    {TokenKind::Bit, TypeKind::Bit, true},         {TokenKind::Int, TypeKind::Int, true},
+    {TokenKind::Uint, TypeKind::Uint, true},       {TokenKind::Float, TypeKind::Float, true},
+    {TokenKind::Angle, TypeKind::Angle, true},     {TokenKind::Complex, TypeKind::Complex, true},
+    {TokenKind::Bool, TypeKind::Bool, false},      {TokenKind::Duration, TypeKind::Duration, false},
+    {TokenKind::Stretch, TypeKind::Stretch, false},
+};
+
+}  // namespace
+
+bool Parser::AtScalarType(size_t ahead) const { return FindRow(kScalarTypes, Peek(ahead).kind) != nullptr; }
+
+ExpressionPtr Parser::ParseDesignator() {
+  Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
+  if (At(TokenKind::RightBracket)) Fail(kNonNegativeIntegerExpected);
+  ExpressionPtr designator = ParseExpression();
+  Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
+  return designator;
+}
+
+TypePtr Parser::ParseType() {
+  auto type = std::make_unique<TypeNode>();
+  type->span = Peek().span;
+  if (At(TokenKind::Array)) return ParseArrayType(ArrayAccess::Value);
+  if (At(TokenKind::Readonly) || At(TokenKind::Mutable)) {
+    const ArrayAccess access = Advance().kind == TokenKind::Readonly ? ArrayAccess::Readonly : ArrayAccess::Mutable;
+    if (!At(TokenKind::Array)) Fail(kArrayExpected);
+    return ParseArrayType(access);
+  }
+  if (At(TokenKind::Qubit)) {
+    Advance();
+    type->kind = TypeKind::Qubit;
+    if (At(TokenKind::LeftBracket)) type->designator = ParseDesignator();
+    return type;
+  }
+  const TypeRow* row = FindRow(kScalarTypes, Peek().kind);
+  if (row == nullptr) Fail(kMissingDataType);
+  Advance();
+  type->kind = row->kind;
+  if (!row->takesDesignator || !At(TokenKind::LeftBracket)) return type;
+  if (row->kind == TypeKind::Complex) {
+    Advance();
+    if (!At(TokenKind::Float)) Fail(kFloatKeywordExpected);
+    type->element = ParseType();
+    Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
+    return type;
+  }
+  type->designator = ParseDesignator();
+  return type;
+}
+
+// array[element, d1, d2] or, for a subroutine parameter, array[element, #dim = n].
+TypePtr Parser::ParseArrayType(ArrayAccess access) {
+  auto type = std::make_unique<TypeNode>();
+  type->span = Expect(TokenKind::Array, kArrayExpected).span;
+  type->kind = TypeKind::Array;
+  type->access = access;
+  Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
+  if (!AtScalarType()) Fail(kInvalidDataType);
+  type->element = ParseType();
+  if (!At(TokenKind::Comma)) Fail(kCommaExpected);
+  while (Accept(TokenKind::Comma)) {
+    if (Accept(TokenKind::HashDim)) {
+      Expect(TokenKind::Equals, kAssignmentOperatorExpected);
+      type->dimCount = ParseExpression();
+      break;
+    }
+    type->dimensions.push_back(ParseExpression());
+  }
+  Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
+  return type;
+}
+
+}  // namespace zentrix::qasm_syntax

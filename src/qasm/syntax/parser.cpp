@@ -1,0 +1,105 @@
+// The parser's cursor and its entry points.
+#include "qasm/syntax/parser.hpp"
+
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/parser_core.hpp"
+
+namespace zentrix::qasm_syntax {
+
+using namespace qasm_code;
+
+const SyntaxToken& Parser::Peek(size_t ahead) const {
+  const size_t at = position_ + ahead;
+  return at < tokens_.size() ? tokens_[at] : tokens_.back();
+}
+
+const SyntaxToken& Parser::Advance() {
+  const SyntaxToken& token = Peek();
+  if (position_ + 1 < tokens_.size()) ++position_;
+  return token;
+}
+
+bool Parser::Accept(TokenKind kind) {
+  if (!At(kind)) return false;
+  Advance();
+  return true;
+}
+
+const SyntaxToken& Parser::Expect(TokenKind kind, int32_t code) {
+  if (!At(kind)) Fail(code);
+  return Advance();
+}
+
+Name Parser::ExpectName(int32_t code) {
+  const SyntaxToken& token = Expect(TokenKind::Identifier, code);
+  return {token.text, token.span};
+}
+
+void Parser::Fail(int32_t code) const {
+  // The end of input where something else was due is always the same report.
+  if (At(TokenKind::EndOfInput)) FailAt(kUnexpectedEndOfFile, Peek().span);
+  FailAt(code, Peek().span);
+}
+
+void Parser::FailAt(int32_t code, const SourceSpan& span) const { throw SyntaxFailure{{code, span, {}}}; }
+
+Parser::Nesting::Nesting(Parser& parser) : parser_(parser) {
+  if (++parser_.depth_ > kMaxSyntaxNesting) {
+    // The destructor of an object whose constructor throws does not run.
+    --parser_.depth_;
+    parser_.FailAt(kFeatureNotSupported, parser_.Peek().span);
+  }
+}
+
+std::vector<StatementPtr> Parser::ParseProgram() {
+  std::vector<StatementPtr> statements;
+  while (!At(TokenKind::EndOfInput)) {
+    if (StatementPtr statement = ParseStatement()) statements.push_back(std::move(statement));
+  }
+  return statements;
+}
+
+ExpressionPtr Parser::ParseWholeExpression() {
+  ExpressionPtr expression = ParseExpression();
+  if (!At(TokenKind::EndOfInput)) Fail(kInvalidOperator);
+  return expression;
+}
+
+ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
+  ParsedProgram result;
+  try {
+    auto tree = std::make_shared<SyntaxTree>();
+    tree->statements = Parser(stream.tokens, dialect).ParseProgram();
+    tree->files = std::move(stream.files);
+    result.tree = std::move(tree);
+  } catch (const SyntaxFailure& failure) {
+    result.diagnostic = failure.diagnostic;
+  }
+  return result;
+}
+
+ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options) {
+  LexedProgram lexed = LexProgramText(text, options);
+  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic)};
+  return ParseTokens(std::move(lexed.stream), options.dialect);
+}
+
+ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options) {
+  LexedProgram lexed = LexProgramFile(path, options);
+  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic)};
+  return ParseTokens(std::move(lexed.stream), options.dialect);
+}
+
+ParsedExpression ParseExpressionText(std::string_view text) {
+  LexedProgram lexed = LexProgramText(text, {});
+  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic)};
+  ParsedExpression result;
+  try {
+    result.expression = Parser(lexed.stream.tokens, Dialect::OpenQasm3).ParseWholeExpression();
+  } catch (const SyntaxFailure& failure) {
+    result.diagnostic = failure.diagnostic;
+  }
+  return result;
+}
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,33 @@
+// Parsing a program into its syntax tree.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qasm/syntax/statement.hpp"
+#include "qasm/syntax/syntax_diagnostic.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
+#include "qasm/syntax/token_stream.hpp"
+
+namespace zentrix::qasm_syntax {
+
+// A parsed program: the tree, shared read-only (so that shot workers can walk
+// one tree), or the first failure.
+struct ParsedProgram {
+  std::shared_ptr<const SyntaxTree> tree;  // null on failure
+  std::optional<SyntaxDiagnostic> diagnostic;
+};
+
+ParsedProgram ParseTokens(TokenStream stream, Dialect dialect);
+ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options);
+ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options);
+
+// One expression filling the whole text (OpenQASM 3), for tools and tests.
+struct ParsedExpression {
+  ExpressionPtr expression;
+  std::optional<SyntaxDiagnostic> diagnostic;
+};
+ParsedExpression ParseExpressionText(std::string_view text);
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,147 @@
+// The parser's cursor over the token vector and its parse functions, one
+// file per group of forms. Internal to the parser files.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "qasm/syntax/parser.hpp"
+
+namespace zentrix::qasm_syntax {
+
+// What follows a name at the start of a statement, before it is known to be
+// a gate call, an assignment target or a call: name(arguments)[...][...].
+struct NameHead {
+  Name name;
+  bool parenthesized = false;
+  std::vector<ExpressionPtr> arguments;
+  struct Brackets {
+    SourceSpan span;
+    std::vector<ExpressionPtr> items;
+  };
+  std::vector<Brackets> brackets;
+};
+
+// A statement still open to its annotations; stored as a StatementPtr.
+using BuiltStatement = std::unique_ptr<Statement>;
+
+// Thrown by Parser::Fail and caught only by the parse entry points, which turn
+// it into the diagnostic they return.
+struct SyntaxFailure {
+  SyntaxDiagnostic diagnostic;
+};
+
+class Parser {
+ public:
+  Parser(const std::vector<SyntaxToken>& tokens, Dialect dialect) : tokens_(tokens), dialect_(dialect) {}
+
+  std::vector<StatementPtr> ParseProgram();
+  ExpressionPtr ParseWholeExpression();
+
+  // ---- Cursor.
+  const SyntaxToken& Peek(size_t ahead = 0) const;
+  bool At(TokenKind kind, size_t ahead = 0) const { return Peek(ahead).kind == kind; }
+  const SyntaxToken& Advance();
+  // Consumes the token when it has the kind.
+  bool Accept(TokenKind kind);
+  // Consumes a token of the kind, or fails with code at the current token.
+  const SyntaxToken& Expect(TokenKind kind, int32_t code);
+  Name ExpectName(int32_t code);
+  [[noreturn]] void Fail(int32_t code) const;
+  [[noreturn]] void FailAt(int32_t code, const SourceSpan& span) const;
+  Dialect dialect() const { return dialect_; }
+
+  // One nesting level of blocks or expressions while it lives; entering one
+  // level beyond kMaxSyntaxNesting fails with E48.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser);
+    ~Nesting() { --parser_.depth_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
+  // ---- Expressions (parse_expressions.cpp).
+  ExpressionPtr ParseExpression();
+  // An expression, a range a:b:c with open bounds, or a brace set: what may
+  // stand between index brackets.
+  ExpressionPtr ParseIndexItem();
+  ExpressionPtr ParseBinary(uint8_t minPrecedence);
+  ExpressionPtr ParseUnary();
+  ExpressionPtr ParsePostfix();
+  ExpressionPtr ParsePrimary();
+  ExpressionPtr ParseIndexSuffix(ExpressionPtr target);
+  std::vector<ExpressionPtr> ParseBracketItems();  // "[" items "]"
+  NameHead ParseNameHead();
+  static ExpressionPtr ExpressionOf(NameHead head);
+  ExpressionPtr ParseBraceList();
+  std::vector<ExpressionPtr> ParseArguments();  // "(" a, b ")" with the parentheses
+  ExpressionPtr ParseLiteral();
+
+  // ---- Types (parse_types.cpp).
+  bool AtScalarType(size_t ahead = 0) const;
+  TypePtr ParseType();
+  TypePtr ParseArrayType(ArrayAccess access);
+  ExpressionPtr ParseDesignator();  // "[" expression "]"
+
+  // ---- Statements (parse_statements.cpp).
+  BuiltStatement ParseStatement();
+  Block ParseBody();   // a braced block or one statement
+  Block ParseBracedBlock();
+  BuiltStatement ParseNameStatement(const SourceSpan& start);
+  BuiltStatement ParseVersion(const SourceSpan& start);
+  BuiltStatement ParseInclude(const SourceSpan& start);
+  BuiltStatement ParsePrint(const SourceSpan& start);
+  BuiltStatement ParseAlias(const SourceSpan& start);
+  BuiltStatement ParseReturn(const SourceSpan& start);
+  BuiltStatement ParsePassedOver(const SourceSpan& start, PassedOverKind kind);
+  BuiltStatement ParseJump(const SourceSpan& start, JumpKind kind);
+  // Passes over tokens up to the first "}" or ";" (per stopAtBrace) outside
+  // any brackets, and over that token.
+  void SkipBalanced(bool stopAtBrace);
+
+  // ---- Declarations (parse_declarations.cpp).
+  BuiltStatement ParseDeclaration(const SourceSpan& start, DeclarationModifier modifier);
+  BuiltStatement ParseOldStyleRegister(const SourceSpan& start, TypeKind kind);
+
+  // ---- Definitions (parse_definitions.cpp).
+  BuiltStatement ParseGateDefinition(const SourceSpan& start, bool opaque);
+  BuiltStatement ParseSubroutineDefinition(const SourceSpan& start);
+  BuiltStatement ParseExtern(const SourceSpan& start);
+  std::vector<Parameter> ParseParameters(bool named);
+  Signature ParseSignature(bool named);
+
+  // ---- Control flow (parse_control_flow.cpp).
+  BuiltStatement ParseIf(const SourceSpan& start);
+  BuiltStatement ParseFor(const SourceSpan& start);
+  BuiltStatement ParseWhile(const SourceSpan& start);
+  BuiltStatement ParseSwitch(const SourceSpan& start);
+  BuiltStatement ParseBox(const SourceSpan& start);
+  ExpressionPtr ParseCondition();  // "(" expression ")"
+  ExpressionPtr ParseLoopIterable();
+
+  // ---- Quantum statements (parse_quantum.cpp).
+  BuiltStatement ParseModifiedGateCall(const SourceSpan& start);
+  BuiltStatement ParseGateCallFrom(const SourceSpan& start, std::vector<GateModifier> modifiers, NameHead head);
+  std::vector<ExpressionPtr> ParseOperands();
+  ExpressionPtr ParseQubitOperand();  // a name or a hardware qubit, with its indices
+  BuiltStatement ParseMeasure(const SourceSpan& start);
+  BuiltStatement ParseReset(const SourceSpan& start);
+  BuiltStatement ParseBarrier(const SourceSpan& start);
+
+ private:
+  const std::vector<SyntaxToken>& tokens_;
+  Dialect dialect_;
+  size_t position_ = 0;
+  uint32_t depth_ = 0;
+};
+
+template <class T>
+BuiltStatement MakeStatement(const SourceSpan& span, T node) {
+  return std::make_unique<Statement>(Statement{span, {}, Statement::Node(std::move(node))});
+}
+
+}  // namespace zentrix::qasm_syntax

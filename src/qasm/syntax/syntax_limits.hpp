@@ -1,0 +1,13 @@
+// Bounds both OpenQASM readers keep, whichever way they read a program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace zentrix::qasm_syntax {
+
+// Includes nest this deep at most; the next one is refused.
+inline constexpr size_t kMaxIncludeNesting = 64;
+// Blocks, statements and expressions nest this deep at most; one level more is E48.
+inline constexpr uint32_t kMaxSyntaxNesting = 256;
+
+}  // namespace zentrix::qasm_syntax

@@ -1,0 +1,38 @@
+// A whole program as one token vector: the main source with its includes
+// expanded in place.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qasm/syntax/keyword_table.hpp"
+#include "qasm/syntax/syntax_diagnostic.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
+#include "qasm/syntax/syntax_token.hpp"
+
+namespace zentrix::qasm_syntax {
+
+// An include statement stays in the vector ("include", the name, ";") and the
+// tokens of the file it names follow it directly, unless the name is one of
+// the built-in standard gate files. The vector ends with one end-of-input token.
+struct TokenStream {
+  std::vector<SyntaxToken> tokens;
+  SourceFiles files;
+};
+
+struct LexOptions {
+  Dialect dialect = Dialect::OpenQasm3;
+  std::string includePath;  // searched after the name as written
+};
+
+struct LexedProgram {
+  TokenStream stream;  // complete only without a diagnostic
+  std::optional<SyntaxDiagnostic> diagnostic;
+};
+
+LexedProgram LexProgramText(std::string_view text, const LexOptions& options);
+// An unreadable file gives E89 with the span of file 0 at line 0.
+LexedProgram LexProgramFile(const std::string& path, const LexOptions& options);
+
+}  // namespace zentrix::qasm_syntax
