@@ -169,11 +169,12 @@ TEST(SystemStateFileNorm, ADriftedChainIsSavedNormalisedAndRestores) {
   }
   auto result = testing::RunOnce(circuit, true);
   auto& engine = dynamic_cast<CpuCoreEngine<double>&>(testing::RecordOf(circuit)->Engine());
+  // The chain's own norm, not the readout's (every readout normalises).
+  const double cutNorm = std::sqrt(StateSquaredNorm(engine.State()));
   MpsState<double> scaled = engine.State();
   for (auto& component : scaled.tensors[0].components) component *= 1.25;
   engine.InstallState(std::move(scaled));
-  // The chain's own norm, not the readout's (every readout normalises).
-  ASSERT_NEAR(std::sqrt(StateSquaredNorm(engine.State())), 1.25, 1e-6);
+  ASSERT_NEAR(std::sqrt(StateSquaredNorm(engine.State())), 1.25 * cutNorm, 1e-9);
   const std::vector<std::complex<double>> before = engine.GetStatevector();
   const std::string path = folder.File("truncated.zstate");
   result->SaveSystemStateToDiskFile(path);
