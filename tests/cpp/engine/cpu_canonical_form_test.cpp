@@ -49,22 +49,37 @@ TYPED_TEST(CpuCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
 
 TYPED_TEST(CpuCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
   using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(7, 5, 36, 2);
+  constexpr size_t n = 7;
+  auto [engine, dense] = ScrambledState<T>(n, 5, 36, 2);
   ASSERT_TRUE(engine->State().canonicalFormLost);
   engine->RestoreQubitOrder();
   const Amplitudes held = engine->GetStatevector();
   const MpsState<T> cut = engine->State();
-  // Qubit 3 measured alone, each shot on the cut chain as the gates left it.
-  constexpr int kShots = 4000;
+  // The qubit whose weight read from its neighbouring bonds alone is furthest from its
+  // marginal: the one a measurement without the canonical form would draw worst.
+  size_t worst = 0;
+  double gap = 0;
+  for (size_t q = 0; q < n; ++q) {
+    const double w0 = engine->GetSiteProbabilityWeight(q, 0);
+    const double w1 = engine->GetSiteProbabilityWeight(q, 1);
+    const double local = w1 / (w0 + w1);
+    const double exact = MarginalProbabilities(held, {q})[1];
+    if (std::abs(local - exact) > gap) {
+      gap = std::abs(local - exact);
+      worst = q;
+    }
+  }
+  ASSERT_GT(gap, 0.03) << "the cut must matter for this test to see it";
+  constexpr int kShots = 12000;
   int ones = 0;
   engine->SetNumClbits(1);
   for (int shot = 0; shot < kShots; ++shot) {
     engine->InstallState(cut);
-    engine->Measurequbits({3}, {0});
+    engine->Measurequbits({worst}, {0});
     ones += static_cast<int>(engine->GetClbit(0));
   }
-  const double p1 = MarginalProbabilities(held, {3})[1];
-  // Five standard deviations of the binomial count.
+  const double p1 = MarginalProbabilities(held, {worst})[1];
+  // Five standard deviations of the binomial count, well inside the gap.
   EXPECT_NEAR(ones, p1 * kShots, 5 * std::sqrt(kShots * p1 * (1 - p1)) + 1);
 }
 
