@@ -298,7 +298,7 @@ std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOp
     settings.guide_enabled = !options.guide.empty();
   });
   DoublePrecisionEnabled = options.double_precision;
-  circuit.global_phase = options.global_phase;
+  if (options.global_phase) circuit.global_phase = *options.global_phase;
   circuit.final_layout = LayoutForRun(circuit, options.final_layout);
   FindTerminalMeasurements(circuit);
   RefuseUnassignedParameters(circuit);

@@ -263,7 +263,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = output_file;
   const uint64_t shots = options.shots;
   std::atomic<bool> stop{false};
-  const ProgramShots program{fileName, options.global_phase, options.inputs, dataFile, hooks, &stop};
+  const ProgramShots program{fileName, options.global_phase.value_or(0.0), options.inputs, dataFile, hooks, &stop};
 
   const std::string start = GetTimestampText();
   const std::string number = std::to_string(next_job_number);

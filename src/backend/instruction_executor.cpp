@@ -85,13 +85,16 @@ bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
   if (condition.kind != ConditionOnRegister) {
     return engine.GetClbit(RequireConditionBit(condition.clbit, engine)) == static_cast<long>(condition.value);
   }
-  uint64_t registerValue = 0;
+  // Every bit of the register against the value's, however wide; a value with bits beyond
+  // the register never holds.
   const auto& reg = condition.classical_register;
-  for (int32_t n = 0; n < reg.size && n < 64; ++n) {
+  if (ConditionValueBitLength(condition) > static_cast<size_t>(std::max<int32_t>(reg.size, 0))) return false;
+  for (int32_t n = 0; n < reg.size; ++n) {
     const int64_t index = static_cast<int64_t>(reg.start) + n;
-    if (engine.GetClbit(RequireConditionBit(index, engine)) == 1) registerValue |= uint64_t{1} << n;
+    const bool set = engine.GetClbit(RequireConditionBit(index, engine)) == 1;
+    if (set != ConditionValueBit(condition, static_cast<size_t>(n))) return false;
   }
-  return registerValue == condition.value;
+  return true;
 }
 
 void PauseNanoseconds(int64_t nanoseconds) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct RunOptions {
   int64_t threshold = 64;
   int64_t max_threads = 10;
   bool double_precision = false;
-  double global_phase = 0.0;
+  // Given only by the keyword; without it a circuit run keeps the circuit's own phase.
+  std::optional<double> global_phase;
   std::vector<int64_t> final_layout;
   std::vector<std::string> guide;
   // The keyword "OpenQASM": a reader whose program the circuit is to carry;

@@ -62,7 +62,7 @@ Keyword options (default, meaning):
   file=""                 appends each shot's bits to this file
   generate_amplitude=False  with file, each line also carries the outcome's amplitude
   transfer_to_cpu=True    GPU backends hand the state to the CPU engine at the first measurement
-  global_phase=0.0        sets the circuit's global phase
+  global_phase=(kept)     sets the circuit's global phase; without it the circuit keeps its own
   final_layout=[]         a final permutation of the qubits
   guide=[]                one bit string per shot fixing the measurement outcomes
   OpenQASM=None           an OpenQASM reader whose program the circuit carries: counts then show
@@ -72,7 +72,7 @@ run(qasm_file, ...) runs an OpenQASM 2.0 or 3 file; a program that reads measure
 shot by shot (always synchronously).
 The first eleven may be given by position: shots, sync_mode, performance (0-11), quiet, defaults,
 generate_amplitude, file, transfer_to_cpu, threshold, max_threads, is_double_precision.
-Unknown keywords are ignored. Ctrl-C stops a synchronous run with KeyboardInterrupt.)";
+An unknown keyword is ignored with a UserWarning. Ctrl-C stops a synchronous run with KeyboardInterrupt.)";
 
 BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwargs) {
   BackendRequest request;

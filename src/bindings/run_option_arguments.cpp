@@ -3,6 +3,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cctype>
 
 #include "bindings/program_input_arguments.hpp"
@@ -19,6 +21,27 @@ namespace zentrix::bindings {
 namespace {
 
 const char* const kShotsMessage = "Invalid input for \"shots\". Try with an integer > 1.";
+
+// Every keyword ReadKeywords reads, in its order.
+constexpr std::array<const char*, 16> kRunKeywords{
+    "shots", "mode", "performance", "quiet", "defaults", "generate_amplitude", "file", "transfer_to_cpu",
+    "threshold", "max_threads", "precision", "global_phase", "final_layout", "guide", "OpenQASM", "inputs",
+};
+
+// A keyword run() does not read would otherwise leave the run on its defaults unnoticed
+// (a typo such as shot=1000): one UserWarning per such keyword.
+void WarnOfUnknownKeywords(const py::dict& kwargs) {
+  for (const auto& item : kwargs) {
+    const std::string key = py::str(item.first);
+    const bool known = std::any_of(kRunKeywords.begin(), kRunKeywords.end(),
+                                   [&](const char* name) { return key == name; });
+    if (known) continue;
+    std::string names;
+    for (const char* name : kRunKeywords) names += std::string(names.empty() ? "" : ", ") + name;
+    const std::string text = "run() ignores the unknown keyword \"" + key + "\"; its options are: " + names + ".";
+    if (PyErr_WarnEx(PyExc_UserWarning, text.c_str(), 1) != 0) throw py::error_already_set();
+  }
+}
 
 bool IsInteger(const py::handle& value) { return py::isinstance<py::int_>(value); }
 bool IsExactBool(const py::handle& value) { return PyBool_Check(value.ptr()) != 0; }
@@ -159,6 +182,7 @@ void ReadKeywords(const py::dict& kwargs, RunOptions& options) {
 }  // namespace
 
 RunOptions ParseRunOptions(const py::tuple& args, const py::dict& kwargs) {
+  WarnOfUnknownKeywords(kwargs);
   RunOptions options;
   options.double_precision = DoublePrecisionEnabled;
   ReadPositional(args, options);

@@ -10,7 +10,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr uint64_t kMaxQubits = 1000;
 constexpr int64_t kMaxBits = std::numeric_limits<int32_t>::max();
 
 void FinishConstruction(QuantumCircuit& circuit, const std::string& name, double global_phase) {
@@ -53,7 +52,7 @@ RegisterTotals CheckRegisterArguments(const std::vector<RegisterArgument>& regis
 
 std::unique_ptr<QuantumCircuit> MakeCircuitFromCounts(uint64_t num_qubits, uint64_t num_cbits, const std::string& name,
                                                       double global_phase) {
-  if (num_qubits - 1 > kMaxQubits - 1) throw std::range_error("Invalid number of qubits passed.");
+  RequireCircuitQubitCount(num_qubits);
   if (num_cbits > static_cast<uint64_t>(kMaxBits))
     throw std::invalid_argument("Invalid number of classical bits passed.");
   auto circuit = std::make_unique<QuantumCircuit>();
@@ -68,7 +67,8 @@ std::unique_ptr<QuantumCircuit> MakeCircuitFromCounts(uint64_t num_qubits, uint6
 
 std::unique_ptr<QuantumCircuit> MakeCircuitFromQubitCount(uint64_t num_qubits, const std::string& name,
                                                           double global_phase) {
-  const int32_t count = static_cast<int32_t>(num_qubits >= 1 && num_qubits <= kMaxQubits ? num_qubits : kMaxQubits);
+  RequireCircuitQubitCount(num_qubits);
+  const auto count = static_cast<int32_t>(num_qubits);
   auto circuit = std::make_unique<QuantumCircuit>();
   SetQubitCount(*circuit, count);
   circuit->quantum_registers.push_back(std::make_shared<QuantumRegister>(count, ""));
@@ -82,6 +82,8 @@ std::unique_ptr<QuantumCircuit> MakeCircuitFromQubitCount(uint64_t num_qubits, c
 std::unique_ptr<QuantumCircuit> MakeCircuitFromRegisters(const std::vector<RegisterArgument>& registers,
                                                          const std::string& name, double global_phase) {
   RegisterTotals totals = CheckRegisterArguments(registers);
+  // No register at all (QuantumCircuit()) stays the empty circuit; any qubits follow the limit.
+  if (totals.qubits != 0) RequireCircuitQubitCount(static_cast<uint64_t>(totals.qubits));
   auto circuit = std::make_unique<QuantumCircuit>();
   for (const RegisterArgument& argument : registers) {
     if (auto* const* reg = std::get_if<QuantumRegister*>(&argument)) {

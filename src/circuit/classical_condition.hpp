@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zentrix {
 
@@ -25,6 +28,19 @@ struct ClassicalCondition {
   ConditionKind kind = ConditionOnClbit;
   int64_t clbit = 0;
   ConditionRegister classical_register;
+  // Bits 64 and up of the compared value, 64 to a word, least significant first: only a
+  // register wider than 64 bits can be compared with such a value. Empty below 2^64.
+  std::vector<uint64_t> high_words;
 };
+
+// Bit n of a condition's value.
+bool ConditionValueBit(const ClassicalCondition& condition, size_t n);
+// How many bits the value needs (0 for the value 0).
+size_t ConditionValueBitLength(const ClassicalCondition& condition);
+// The value in decimal, as QASM text and drawings show it.
+std::string ConditionValueText(const ClassicalCondition& condition);
+// The value of a decimal digit string as 64-bit words, least significant first (no
+// leading zero words beyond the first); false for an empty string or another character.
+bool ParseDecimalWords(std::string_view digits, std::vector<uint64_t>& words);
 
 }  // namespace zentrix

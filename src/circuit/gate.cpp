@@ -39,13 +39,16 @@ void Gate::SetCircuit(const QuantumCircuit& circuit) {
 
 const QuantumCircuit* Gate::circuit() const { return circuit_alive_.expired() ? nullptr : circuit_; }
 
-void Gate::c_if(const ClassicalRegister& reg, uint64_t value) {
+void Gate::c_if(const ClassicalRegister& reg, uint64_t value) { c_if(reg, value, {}); }
+
+void Gate::c_if(const ClassicalRegister& reg, uint64_t value, const std::vector<uint64_t>& high_words) {
   for (const InstructionPtr& instruction : LiveInstructions()) {
     ClassicalCondition& condition = instruction->condition;
     condition.is_set = true;
     condition.kind = ConditionOnRegister;
     condition.classical_register = {reg.name, reg.start, reg.size};
     condition.value = value;
+    condition.high_words = high_words;
   }
 }
 
@@ -56,13 +59,14 @@ void Gate::c_if(int64_t clbit, uint64_t value) {
     condition.kind = ConditionOnClbit;
     condition.clbit = clbit;
     condition.value = value;
+    condition.high_words.clear();
   }
 }
 
 std::string Gate::condition() const {
   const ClassicalCondition& condition = FirstLiveInstruction()->condition;
   if (!condition.is_set) return "";
-  const std::string compared = " == " + std::to_string(condition.value);
+  const std::string compared = " == " + ConditionValueText(condition);
   if (condition.kind == ConditionOnRegister) return condition.classical_register.name + compared;
   const QuantumCircuit* owner = circuit();
   if (owner == nullptr) return compared;

@@ -41,6 +41,8 @@ class Gate {
   // (the register's name, start and size as they are now) or on one clbit.
   // Nothing is checked; a gate naming no Instruction is left alone.
   void c_if(const ClassicalRegister& reg, uint64_t value);
+  // The same with bits 64 and up of the value (ClassicalCondition::high_words).
+  void c_if(const ClassicalRegister& reg, uint64_t value, const std::vector<uint64_t>& high_words);
   void c_if(int64_t clbit, uint64_t value);
   // Text of the first named Instruction's condition ("c == 5", "c[2] == 1", or
   // empty). std::out_of_range when no named Instruction is left.

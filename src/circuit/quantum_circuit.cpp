@@ -13,8 +13,6 @@ std::atomic<uint64_t> CircuitNameCounter{0};
 
 namespace {
 
-constexpr int64_t kMaxQubits = 1000;
-
 template <class RegisterPtr>
 bool AnyNamed(const std::vector<RegisterPtr>& registers, const std::string& name, size_t end) {
   end = std::min(end, registers.size());
@@ -127,7 +125,7 @@ QuantumCircuit::QuantumCircuit(std::vector<QuantumRegisterPtr> quantum, std::vec
                                double global_phase) {
   const int64_t qubits = SizeSum(quantum) + SizeSum(ancilla);
   const int64_t clbits = SizeSum(classical);
-  if (qubits < 1 || qubits > kMaxQubits) throw std::range_error("Invalid number of qubits passed.");
+  RequireCircuitQubitCount(static_cast<uint64_t>(qubits));
   total_qubits = qubits;
   clbit_values.assign(static_cast<size_t>(std::max<int64_t>(clbits, 0)), 0);
   qubit_used.assign(static_cast<size_t>(qubits), 0);

@@ -12,6 +12,7 @@
 #include "circuit/instruction_list.hpp"
 #include "circuit/lifetime_token.hpp"
 #include "circuit/parameter.hpp"
+#include "circuit/qubit_limit.hpp"
 #include "circuit/qubit_selection.hpp"
 #include "circuit/registers.hpp"
 #include "foundation/gates.hpp"
@@ -46,8 +47,8 @@ class QuantumCircuit {
   // Every member at its construction value: no registers, no name, not laid out.
   // The copy and restore paths start from it.
   QuantumCircuit();
-  // The importers' constructor. Refuses a qubit total outside 1 .. 1000 with
-  // std::range_error "Invalid number of qubits passed."; an empty name draws the
+  // The importers' constructor. Refuses a qubit total outside 1 .. 1000
+  // (RequireCircuitQubitCount); an empty name draws the
   // default name; then lays the registers out.
   QuantumCircuit(std::vector<QuantumRegisterPtr> quantum, std::vector<AncillaRegisterPtr> ancilla,
                  std::vector<ClassicalRegisterPtr> classical, const std::string& name, double global_phase);

@@ -42,6 +42,17 @@ uint64_t LadderBondDimension(int64_t qubits) {
   return kLargeCircuitBondDimension;
 }
 
+// Up to this many qubits the default mode keeps every state exact: n qubits never need a
+// bond above 2^floor(n/2), which is at most 256 here and cheap, where the ladder's 8 to 24
+// would cut even a few Bell pairs across the middle.
+constexpr int64_t kExactDefaultQubits = 16;
+
+uint64_t AutomaticBondDimension(int64_t qubits) {
+  const uint64_t ladder = LadderBondDimension(qubits);
+  if (qubits > kExactDefaultQubits) return ladder;
+  return std::max(ladder, uint64_t{1} << (std::max<int64_t>(qubits, 0) / 2));
+}
+
 uint64_t StandardBondDimension(int64_t qubits) {
   if (qubits <= 16) return 16;
   if (qubits <= 32) return 32;
@@ -101,7 +112,8 @@ uint64_t MaxBondDimension(PerformanceMode mode, int64_t qubits, uint64_t custom_
     case PerformanceMode::FIXED_1024: return 1024;
     case PerformanceMode::FIXED_2048: return 2048;
     case PerformanceMode::CUSTOM: return custom_value;
-    default: return LadderBondDimension(qubits);  // HIGHESTEFFICIENCY, AUTOMATIC, unknown values
+    case PerformanceMode::AUTOMATIC: return AutomaticBondDimension(qubits);
+    default: return LadderBondDimension(qubits);  // HIGHESTEFFICIENCY, unknown values
   }
 }
 

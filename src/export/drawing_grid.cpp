@@ -74,7 +74,7 @@ CellText CircuitDrawing::ConditionText(const Instruction& instruction) const {
     text += U']';
   }
   text += U" == ";
-  text += AsciiCells(std::to_string(condition.value));
+  text += AsciiCells(ConditionValueText(condition));
   return text;
 }
 

@@ -39,7 +39,7 @@ std::string ConditionPrefix(const Instruction& instruction, const QuantumCircuit
   const std::string target = condition.kind == ConditionOnRegister
                                  ? RegisterName(register_name, condition.classical_register.name)
                                  : ClbitRegisterOperand(circuit, condition.clbit, register_name);
-  return "if (" + target + " == " + std::to_string(condition.value) + ") ";
+  return "if (" + target + " == " + ConditionValueText(condition) + ") ";
 }
 
 std::string MatrixElementText(std::complex<double> element) {

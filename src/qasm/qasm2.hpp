@@ -56,6 +56,8 @@ struct GateCondition {
   std::string register_name;
   int64_t clbit = -1;
   uint64_t value = 0;
+  // Bits 64 and up of a value compared with a register that wide (ClassicalCondition).
+  std::vector<uint64_t> high_words;
 
   bool IsSet() const { return !register_name.empty(); }
 };
@@ -169,7 +171,8 @@ class qasm2 : public QASMCommon {
   // A number token that fits a 32-bit int (register indices, condition values).
   static bool ParseIndexToken(const QASMToken& t, int64_t& value);
   // A condition's compared value: any decimal number that fits 64 unsigned bits.
-  static bool ParseConditionValue(const QASMToken& t, uint64_t& value);
+  // The decimal value of a condition as 64-bit words, least significant first.
+  static bool ParseConditionValue(const QASMToken& t, std::vector<uint64_t>& words);
   // Reads a token with SkipLineBreaks applied.
   QASMToken ReadSignificantToken(bool split_digit_runs);
   bool IsNameToken(const QASMToken& t) const;

@@ -67,7 +67,7 @@ bool qasm2::ApplyCondition(QuantumCircuit& circuit, Gate& gate, const GateCondit
     return false;
   }
   if (condition.clbit == -1) {
-    gate.c_if(*reg, condition.value);
+    gate.c_if(*reg, condition.value, condition.high_words);
   } else {
     gate.c_if(condition.clbit, condition.value);
   }

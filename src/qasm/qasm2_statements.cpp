@@ -1,8 +1,10 @@
 // The statement pass: reads the program again from its start and applies every
 // statement to the circuit; gate calls are parsed by a table-driven grammar.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 
+#include "circuit/classical_condition.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/qasm2.hpp"
 
@@ -59,10 +61,8 @@ bool qasm2::ParseIndexToken(const QASMToken& t, int64_t& value) {
   return true;
 }
 
-bool qasm2::ParseConditionValue(const QASMToken& t, uint64_t& value) {
-  if (t.kind != TokenNumber) return false;
-  const auto [end, error] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), value);
-  return error == std::errc() && end == t.text.data() + t.text.size();
+bool qasm2::ParseConditionValue(const QASMToken& t, std::vector<uint64_t>& words) {
+  return t.kind == TokenNumber && ParseDecimalWords(t.text, words);
 }
 
 const QuantumRegisterDeclaration* qasm2::FindQuantumRegister(const std::string& name) const {
@@ -275,12 +275,19 @@ bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
   t = ReadSignificantToken(true);
   if (t.kind != TokenEquals) return Fail(33);
   t = ReadSignificantToken(true);
-  uint64_t value = 0;
-  if (!ParseConditionValue(t, value)) return Fail(12);
+  std::vector<uint64_t> words;
+  if (!ParseConditionValue(t, words)) return Fail(12);
+  // A value beyond 64 bits is compared bit for bit with a register at least as wide;
+  // with a narrower register, or one bit, it is refused as before.
+  if (words.size() > 1) {
+    const auto length = static_cast<int64_t>((words.size() - 1) * 64 + std::bit_width(words.back()));
+    if (bit != -1 || length > reg->size) return Fail(12);
+  }
   t = ReadSignificantToken(false);
   if (t.kind != TokenRightParen) return Fail(7);
 
-  const GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), value};
+  GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), words.front(), {}};
+  condition.high_words.assign(words.begin() + 1, words.end());
   const QASMToken word = ReadSignificantToken(false);
   if (word.kind == TokenMeasure) {
     QASMToken first = ReadSignificantToken(false);

@@ -57,6 +57,14 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
     return true;
   };
 
+  // The target: a word that names no classical register (a gate word such as y included)
+  // is a wrong register name; anything else where a register belongs is not one at all.
+  auto find_classical = [&](const ClassicalRegisterDeclaration*& c) {
+    if (!IsNameToken(t) && !IsGateWord(t) && !IsRegisterNameToken(t)) return Fail(28);
+    c = FindClassicalRegister(t.text);
+    return c != nullptr || Fail(26);
+  };
+
   const QuantumRegisterDeclaration* q = IsRegisterNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
   if (q == nullptr) return Fail(26);
   read(false);
@@ -64,9 +72,8 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
     read(false);
     if (t.kind != TokenGreater) return Fail(27);
     read(false);
-    if (!IsRegisterNameToken(t)) return Fail(28);
-    const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
-    if (c == nullptr) return Fail(26);
+    const ClassicalRegisterDeclaration* c = nullptr;
+    if (!find_classical(c)) return false;
     read(false);
     if (t.kind != TokenSemicolon) return Fail(9);
     if (q->size != c->size) return Fail(58);
@@ -83,9 +90,8 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   read(false);
   if (t.kind != TokenGreater) return Fail(27);
   read(false);
-  if (!IsRegisterNameToken(t)) return Fail(28);
-  const ClassicalRegisterDeclaration* c = FindClassicalRegister(t.text);
-  if (c == nullptr) return Fail(26);
+  const ClassicalRegisterDeclaration* c = nullptr;
+  if (!find_classical(c)) return false;
   read(false);
   if (t.kind != TokenLeftBracket) return Fail(10);
   int64_t clbit_index = 0;

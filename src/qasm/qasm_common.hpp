@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "circuit/qubit_limit.hpp"
 #include "qasm/qasm_source_reader.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 
@@ -22,7 +23,7 @@ class QASMCommon {
   // Include nesting either reader follows before it refuses the source.
   static constexpr size_t kMaxIncludeDepth = qasm_syntax::kMaxIncludeNesting;
   // Register totals one program may declare, whichever reader reads it.
-  static constexpr int64_t kMaxQubits = 1000;
+  static constexpr int64_t kMaxQubits = kMaxCircuitQubits;
   static constexpr int64_t kMaxClbits = 1000;
 
   // What opening an include file came to.

@@ -24,7 +24,7 @@ namespace zentrix {
 
 namespace {
 
-constexpr int64_t kMaxWidth = 1000;
+constexpr uint64_t kMaxControlledClbits = 1000;
 
 // Every rule reads the qubits and the angle a block of its name has, so a block
 // made by to_gate under such a label must have that shape too.
@@ -292,8 +292,8 @@ void AppendControlsPhase(QuantumCircuit& result, int64_t num_controls, double ph
 std::unique_ptr<QuantumCircuit> MakeControlledResult(const QuantumCircuit& source, int64_t num_controls,
                                                      const std::string& name) {
   const int64_t width = num_controls + source.total_qubits;
-  if (width < 1 || width > kMaxWidth) throw std::range_error("Invalid number of qubits passed.");
-  if (source.num_clbits > static_cast<uint64_t>(kMaxWidth)) {
+  RequireCircuitQubitCount(static_cast<uint64_t>(width));
+  if (source.num_clbits > kMaxControlledClbits) {
     throw std::range_error("Invalid number of classical bits passed.");
   }
   if (source.num_clbits == 0) return MakeCircuitFromQubitCount(static_cast<uint64_t>(width), name, 0.0);

@@ -33,8 +33,7 @@ def next_default_number():
         ((3,), {}, 3, 3, True),
         ((3, "x"), {}, 3, 3, True),
         ((3,), {"name": "x"}, 3, 3, True),
-        ((0,), {}, 1000, 1000, True),
-        ((2000,), {}, 1000, 1000, True),
+        ((1000,), {}, 1000, 1000, True),
         ((1000, 1), {"metadata": {"ignored": 1}}, 1000, 1, False),
     ],
 )
@@ -62,12 +61,14 @@ def test_count_form_names_and_fixed_members():
         circuit.AddClBits(1, "q")
 
 
-@pytest.mark.parametrize("args", [(0, 1), (1001, 1)])
-def test_count_form_qubit_limits(args):
+# One limit for every form: the single-count form once gave 1000 qubits for 0 or 2000.
+@pytest.mark.parametrize("args", [(0, 1), (1001, 1), (0,), (1001,), (2000,)])
+def test_count_form_qubit_limits(capsys, args):
     first = next_default_number()
     with pytest.raises(ValueError, match="^Invalid number of qubits passed.$"):
         zl.QuantumCircuit(*args)
     assert next_default_number() == first + 1
+    assert capsys.readouterr().out == ""
 
 
 def test_count_form_refuses_too_many_classical_bits():
@@ -131,8 +132,25 @@ def test_register_form_adds_classical_bits_when_none_given(capsys):
     assert only_empty.num_clbits == 2
 
 
-def test_register_form_has_no_qubit_limit():
-    assert zl.QuantumCircuit(zl.QuantumRegister(1200), zl.ClassicalRegister(1)).num_qubits == 1200
+@pytest.mark.parametrize("make_registers", [
+    lambda: [zl.QuantumRegister(1200), zl.ClassicalRegister(1)],
+    lambda: [zl.QuantumRegister(600), zl.AncillaRegister(401)],
+    lambda: [zl.QuantumRegister(1000), zl.QuantumRegister(1), zl.ClassicalRegister(2)],
+])
+def test_register_form_follows_the_qubit_limit(capsys, make_registers):
+    registers = make_registers()
+    before = [(r.name(), r[0]) for r in registers]
+    first = next_default_number()
+    with pytest.raises(ValueError, match="^Invalid number of qubits passed.$"):
+        zl.QuantumCircuit(*registers)
+    assert capsys.readouterr().out == ""
+    assert next_default_number() == first + 1
+    assert [(r.name(), r[0]) for r in registers] == before
+
+
+def test_register_form_takes_the_largest_circuit():
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(999), zl.AncillaRegister(1), zl.ClassicalRegister(1))
+    assert (circuit.num_qubits, circuit.num_ancillas) == (999, 1)
 
 
 def test_same_register_twice_gets_the_second_copy():

@@ -112,3 +112,26 @@ def test_from_qasm_file_prints_the_whole_report(capsys, tmp_path):
         f" in the file {path}\ncx q[0], q[2]\n           ^\n\n"
     )
     assert str(refused.value) == "Error importing QASM2 file: " + printed.rstrip()
+
+
+def wide_condition_source(value):
+    # Bits 0 and 65 of c are set before the condition; q[2] flips only when c equals the value.
+    return ('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[3];\ncreg c[70];\n'
+            "x q[0];\nx q[1];\nmeasure q[0] -> c[0];\nmeasure q[1] -> c[65];\n"
+            f"if(c=={value}) x q[2];\nmeasure q[2] -> c[69];\n")
+
+
+@pytest.mark.parametrize("value", [2**65 + 1, 2**65, 1, 2**69 + 2**65 + 1, 0],
+                         ids=["equal", "high bit only", "low bits only", "extra bit", "zero"])
+def test_conditions_on_registers_wider_than_64_bits_compare_every_bit(value):
+    qiskit_qasm2 = pytest.importorskip("qiskit.qasm2")
+    aer = pytest.importorskip("qiskit_aer")
+    source = wide_condition_source(value)
+    expected = aer.AerSimulator().run(qiskit_qasm2.loads(source), shots=1).result().get_counts()
+    circuit = zl.QuantumCircuit.from_qasm_str(source)
+    assert str(value) in circuit.qasm()
+    counts = zl.ZentrixProvider().get_backend().run(circuit, shots=1).result().get_counts()
+    assert counts == dict(expected)
+    # The written program reads back with the same condition.
+    again = zl.QuantumCircuit.from_qasm_str(circuit.qasm())
+    assert zl.ZentrixProvider().get_backend().run(again, shots=1).result().get_counts() == dict(expected)

@@ -1,7 +1,11 @@
 """The run options of BackendV2.run: what each place and keyword accepts and the texts of refusals."""
 import os
+import warnings
 
+import numpy as np
 import pytest
+from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
 
@@ -149,3 +153,63 @@ def test_unopenable_data_file_is_reported_unless_quiet(backend, circuit, tmp_pat
     assert "Error opening file.\n" in capfd.readouterr().out
     assert backend.run(circuit, shots=2, file=target).result().get_counts() == {"1": 2}
     assert "Error opening file." not in capfd.readouterr().out
+
+
+KNOWN_KEYWORDS = ("shots", "mode", "performance", "quiet", "defaults", "generate_amplitude", "file",
+                  "transfer_to_cpu", "threshold", "max_threads", "precision", "global_phase", "final_layout",
+                  "guide", "OpenQASM", "inputs")
+
+
+@pytest.mark.parametrize("kwargs, unknown, shots", [
+    ({"shot": 1000}, ["shot"], 1),
+    ({"seed_simulator": 1, "shots": 3}, ["seed_simulator"], 3),
+    ({"noise_model": None, "Shots": 2, "quiet": True}, ["noise_model", "Shots"], 1),
+])
+def test_unknown_keywords_warn_once_each_and_the_run_goes_on(backend, circuit, kwargs, unknown, shots):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        counts = backend.run(circuit, **kwargs).result().get_counts()
+    assert counts == {"1": shots}
+    texts = [str(w.message) for w in caught if issubclass(w.category, UserWarning)]
+    assert len(texts) == len(unknown), texts
+    for name, text in zip(unknown, texts):
+        assert f'"{name}"' in text
+        assert all(known in text for known in KNOWN_KEYWORDS), text
+
+
+def test_known_keywords_do_not_warn(backend, circuit):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        options = dict(shots=2, mode="sync", performance="Automatic", quiet=True, defaults=True,
+                       generate_amplitude=False, transfer_to_cpu=True, threshold=64, max_threads=2,
+                       global_phase=0.0, final_layout=[], OpenQASM=None, inputs=None)
+        assert backend.run(circuit, **options).result().get_counts() == {"1": 2}
+
+
+def test_a_warning_made_an_error_refuses_the_run_before_it_starts(backend, circuit):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning, match='"shot"'):
+            backend.run(circuit, shot=5)
+
+
+def phased_circuits(phase):
+    ours, theirs = zx.QuantumCircuit(2, 0, global_phase=phase), QiskitCircuit(2, global_phase=phase)
+    for circuit in (ours, theirs):
+        circuit.h(0)
+        circuit.cx(0, 1)
+    return ours, theirs
+
+
+@pytest.mark.parametrize("phase, keyword", [(0.7, None), (-2.5, None), (0.7, 0.2), (0.0, 1.1)])
+def test_run_keeps_the_circuit_phase_unless_given_one(backend, phase, keyword):
+    ours, theirs = phased_circuits(phase)
+    options = {} if keyword is None else {"global_phase": keyword}
+    state = np.asarray(backend.run(ours, **options).result().get_statevector())
+    used = phase if keyword is None else keyword
+    assert ours.global_phase == used
+    theirs.global_phase = used
+    np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-6)
+    # A second run without the keyword reads the same state again.
+    again = np.asarray(backend.run(ours).result().get_statevector())
+    np.testing.assert_allclose(again, state, atol=1e-6)

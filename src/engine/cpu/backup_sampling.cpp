@@ -175,6 +175,7 @@ bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
   try {
     state = *backup;
     SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
+    RestoreCanonicalForm();
     auto ordered = std::make_shared<MpsState<T>>(std::move(state));
     ordered->MemoryBytes();
     backup = std::move(ordered);

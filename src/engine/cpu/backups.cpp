@@ -18,6 +18,8 @@ template <class T>
 void CpuCoreEngine<T>::CreateBackup() {
   backupAvailable = false;
   try {
+    // Shots draw from the backup by walks that need canonical bonds.
+    RestoreCanonicalForm();
     auto copy = std::make_shared<MpsState<T>>(state);
     // Counted before it is shared: shot workers then only read the count.
     copy->MemoryBytes();

@@ -101,13 +101,14 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   // Right to left, each pair in orthonormal surroundings: its singular values are the bond's.
   static const BondValues<T> kNoWeight{T(1)};
   std::vector<BondValues<T>> newBonds(width - 1);
+  bool cutByCap = false;
   QubitTensor<T> carried = std::move(sites[width - 1]);
   for (size_t j = width - 1; j-- > 0;) {
     QubitTensor<T> pair(maxBondDimension, settings.threadCountA, settings.threadCountB);
     QubitTensor<T>::MergePair(std::move(sites[j]), kNoWeight, carried, pair);
     QubitTensor<T> left = state.tensors[lo + j].EmptyLike();
     QubitTensor<T> right = state.tensors[lo + j + 1].EmptyLike();
-    pair.SplitPairBySvd(left, newBonds[j], right, Routing());
+    if (pair.SplitPairBySvd(left, newBonds[j], right, Routing()).cutByCap) cutByCap = true;
     sites[j + 1] = std::move(right);
     if (j > 0) left.MultiplyColumnsByBond(newBonds[j]);
     carried = std::move(left);
@@ -138,6 +139,7 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
     state.bonds[lo + j].swap(newBonds[j]);
   }
   state.AdjustMemoryBytes(removedBytes, addedBytes);
+  if (cutByCap) state.canonicalFormLost = true;
   return true;
 }
 

@@ -138,6 +138,8 @@ void CpuCoreEngine<T>::SetRunSettings(size_t maxBondDimension, bool, bool) {
 template <class T>
 void CpuCoreEngine<T>::InstallState(MpsState<T> installed) {
   state = std::move(installed);
+  // Its splits are not known here.
+  state.canonicalFormLost = true;
 }
 
 template <class T>

@@ -151,6 +151,10 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Re-splits pairs from start towards last and, unless measurement is sequential, from start
   // towards 0, each sweep stopping at the first bond of one value.
   void CanonicalizeRange(size_t start, size_t last);
+  // After a split cut at the cap, re-splits the whole chain, left to right and back, so
+  // that the bonds are the Schmidt values of the (normalised) state again; does nothing
+  // otherwise. Every readout of some of the qubits calls it first.
+  void RestoreCanonicalForm();
   // Divides the outer bond weights out of the two sites just written by a split.
   void DetachOuterBonds(size_t left, size_t right);
 

@@ -40,6 +40,7 @@ const char* const kDensityMatrix = "density matrix";
 template <class T>
 void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
   SettleQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   std::vector<double> probabilities;
@@ -95,6 +96,7 @@ template <class T>
 void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                         std::vector<std::vector<std::complex<double>>>& out) {
   SettleQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   // Rows of m entries, m = 2^k; the entries also pass through one flat table or the block's own matrix.

@@ -16,6 +16,8 @@ namespace zentrix {
 template <class T>
 int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
+  // The weights below are the marginal only in canonical surroundings.
+  RestoreCanonicalForm();
   int outcome = 0;
   T scale = T(1);
   const uint64_t shotOffset = shotNumber - shotBase;
@@ -50,6 +52,7 @@ template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
   const std::vector<MeasurementStep> steps =
       PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state.QubitIndexVector);
+  RestoreCanonicalForm();
   if (steps.size() == numQubits && CanDrawBasisState(state)) {
     // Every qubit: the measured state is a basis state, and one walk along the chain draws
     // it as the measurements one by one would, without re-splitting every pair.

@@ -21,6 +21,10 @@ struct MpsState {
   std::vector<size_t> QubitIndexVector;
   // Entry q: the position of qubit q.
   std::vector<size_t> QubitSequenceVector;
+  // Set when a split cut values at the bond cap (or the state came from elsewhere): the
+  // bonds are then no longer the state's Schmidt values, and a readout of some qubits
+  // needs the chain made canonical first (CpuCoreEngine::RestoreCanonicalForm).
+  bool canonicalFormLost = false;
 
   // Bytes of component elements, bond values and both index vectors. Counted once, then
   // kept current by the two-site update through AdjustMemoryBytes (the only change of

@@ -14,6 +14,7 @@ template <class T>
 std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                 const std::string& pauli) {
   SettleQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.

@@ -11,6 +11,7 @@ namespace zentrix {
 template <class T>
 struct SplitRouting;
 enum class DecompositionMethod;
+struct SplitOutcome;
 
 // The tensor at one position of the matrix product state: one component matrix
 // per value of its qubit (component 0 for |0>, 1 for |1>), each with as many
@@ -57,8 +58,8 @@ class QubitTensor {
   void ContractSlices(const QubitTensor& other, Matrix& result) const;
 
   // This merged pair split by a truncated singular value decomposition into left, bond and
-  // right (svd_split.cpp); returns where the decomposition ran.
-  DecompositionMethod SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
+  // right (svd_split.cpp); returns where the decomposition ran and whether the cap cut it.
+  SplitOutcome SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
                                      const SplitRouting<T>& routing) const;
 
   // Bytes of component elements.

@@ -50,14 +50,15 @@ ImportSplit<T> Decompose(const ComplexMatrix<T>& matrix, bool jacobiAlways) {
 // Values whose square (formed in T) exceeds 1e-8, at most the cap (reported when it cuts),
 // and at least one.
 template <class T>
-size_t KeptValueCount(const Eigen::Matrix<T, Eigen::Dynamic, 1>& values, size_t maxBondDimension) {
+size_t KeptValueCount(const Eigen::Matrix<T, Eigen::Dynamic, 1>& values, size_t maxBondDimension, bool& cutByCap) {
   size_t passing = 0;
   for (Eigen::Index j = 0; j < values.size(); ++j) {
     const T square = values(j) * values(j);
     if (static_cast<double>(square) > 1e-8) ++passing;
   }
   const size_t cap = std::max<size_t>(maxBondDimension, 1);
-  if (passing > cap) {
+  cutByCap = passing > cap;
+  if (cutByCap) {
     std::cout << "CPU: Bond Correction: Current: " << passing << " Updated: " << cap << std::endl;
     passing = cap;
   }
@@ -118,7 +119,9 @@ MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std:
 
       ImportSplit<T> factors = Decompose(split, jacobiAlways);
       split.resize(0, 0);
-      const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension));
+      bool cutByCap = false;
+      const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension, cutByCap));
+      if (cutByCap) imported.canonicalFormLost = true;
       BondValues<T> bond(factors.values.data(), factors.values.data() + k);
       RenormaliseBond(bond);
 

@@ -94,6 +94,11 @@ size_t RetainedValueCount(const BondValues<T>& values, size_t maxBondDimension) 
 }
 
 template <class T>
+bool CapCutValues(const BondValues<T>& values, size_t kept) {
+  return kept < values.size() && PassesRetentionThreshold(values[kept]);
+}
+
+template <class T>
 void RenormaliseBond(BondValues<T>& values) {
   T sum = 0;
   for (T s : values) sum += s * s;
@@ -104,8 +109,8 @@ void RenormaliseBond(BondValues<T>& values) {
 }
 
 template <class T>
-DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
-                                                   const SplitRouting<T>& routing) const {
+SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
+                                            const SplitRouting<T>& routing) const {
   if (components.size() != 4) throw std::logic_error("A merged pair has four components");
   const Matrix& p0 = components[0];
   const Matrix& p1 = components[1];
@@ -131,12 +136,17 @@ DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues
   const DecompositionMethod method = ChooseDecompositionMethod(
       static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpuAllowed, routing.jacobiAlways);
   Decomposition<T> factors;
+  bool cutByCap = false;
   if (method == DecompositionMethod::Gpu) {
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
     factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpuDevice);
+    // The device keeps at most the cap and reports nothing of what it dropped.
+    cutByCap = factors.values.size() == cap;
   } else {
     factors = DecomposeOnCpu(std::move(theta), method);
-    factors.values.resize(RetainedValueCount(factors.values, cap));
+    const size_t kept = RetainedValueCount(factors.values, cap);
+    cutByCap = CapCutValues(factors.values, kept);
+    factors.values.resize(kept);
     RenormaliseBond(factors.values);
   }
 
@@ -154,17 +164,18 @@ DecompositionMethod QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues
   right.components[0].swap(right0);
   right.components[1].swap(right1);
   bond.swap(factors.values);
-  return method;
+  return {method, cutByCap};
 }
 
 template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
 template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);
+template bool CapCutValues<float>(const BondValues<float>&, size_t);
+template bool CapCutValues<double>(const BondValues<double>&, size_t);
 template void RenormaliseBond<float>(BondValues<float>&);
 template void RenormaliseBond<double>(BondValues<double>&);
-template DecompositionMethod QubitTensor<float>::SplitPairBySvd(QubitTensor<float>&, BondValues<float>&,
-                                                                QubitTensor<float>&, const SplitRouting<float>&) const;
-template DecompositionMethod QubitTensor<double>::SplitPairBySvd(QubitTensor<double>&, BondValues<double>&,
-                                                                 QubitTensor<double>&,
-                                                                 const SplitRouting<double>&) const;
+template SplitOutcome QubitTensor<float>::SplitPairBySvd(QubitTensor<float>&, BondValues<float>&,
+                                                         QubitTensor<float>&, const SplitRouting<float>&) const;
+template SplitOutcome QubitTensor<double>::SplitPairBySvd(QubitTensor<double>&, BondValues<double>&,
+                                                          QubitTensor<double>&, const SplitRouting<double>&) const;
 
 }  // namespace zentrix

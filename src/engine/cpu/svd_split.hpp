@@ -40,6 +40,17 @@ bool PassesRetentionThreshold(T value);
 template <class T>
 size_t RetainedValueCount(const BondValues<T>& values, size_t maxBondDimension);
 
+// Whether keeping the first `kept` of a decreasing list drops a value that passes the
+// threshold: the cap, not the threshold, cut the bond.
+template <class T>
+bool CapCutValues(const BondValues<T>& values, size_t kept);
+
+// Where a split's decomposition ran, and whether the cap cut its bond.
+struct SplitOutcome {
+  DecompositionMethod method;
+  bool cutByCap;
+};
+
 // Divides the values by the root of the sum of their squares when that sum
 // differs from 1 by more than 1e-9.
 template <class T>

@@ -42,7 +42,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   QubitTensor<T> newLeft = state.tensors[left].EmptyLike();
   QubitTensor<T> newRight = state.tensors[right].EmptyLike();
   BondValues<T> newBond;
-  pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
+  const bool cutByCap = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing()).cutByCap;
 
   const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
   std::swap(state.tensors[left], newLeft);
@@ -51,6 +51,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   state.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
                           addedBytes);
   DetachOuterBonds(left, right);
+  if (cutByCap) state.canonicalFormLost = true;
 }
 
 template <class T>
@@ -90,6 +91,17 @@ void CpuCoreEngine<T>::CanonicalizeRange(size_t start, size_t last) {
   for (size_t k = start; k > 0 && state.bonds[k - 1].size() != 1; --k) RecanonicalizePair(k - 1, k);
 }
 
+template <class T>
+void CpuCoreEngine<T>::RestoreCanonicalForm() {
+  if (!state.canonicalFormLost) return;
+  // Re-splitting every pair left to right makes each left block orthonormal; the sweep
+  // back then finds every bond in orthonormal surroundings, so its values are the
+  // Schmidt values again. No split can reach the cap: a pair's rank is at most its bond.
+  for (size_t p = 0; p + 1 < numQubits; ++p) UpdatePair(p, nullptr);
+  for (size_t p = numQubits; p-- > 1;) UpdatePair(p - 1, nullptr);
+  state.canonicalFormLost = false;
+}
+
 #define ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(T)                                                              \
   template typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t, size_t);         \
   template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
@@ -97,7 +109,8 @@ void CpuCoreEngine<T>::CanonicalizeRange(size_t start, size_t last) {
   template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \
   template void CpuCoreEngine<T>::BringTogetherAndSwap(size_t, size_t);                                     \
   template void CpuCoreEngine<T>::RecanonicalizePair(size_t, size_t);                                       \
-  template void CpuCoreEngine<T>::CanonicalizeRange(size_t, size_t);
+  template void CpuCoreEngine<T>::CanonicalizeRange(size_t, size_t);                                        \
+  template void CpuCoreEngine<T>::RestoreCanonicalForm();
 
 ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(float)
 ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(double)

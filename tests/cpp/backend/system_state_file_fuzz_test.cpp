@@ -18,6 +18,7 @@
 
 #include "backend/system_state_file.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/cpu/state_norm.hpp"
 #include "state_file_test_support.hpp"
 
 namespace zentrix {
@@ -151,9 +152,10 @@ double Weight(const std::vector<std::complex<double>>& amplitudes) {
   return weight;
 }
 
-// A run whose bonds were cut keeps a norm that has drifted from 1; its file is the
-// normalised state, so the reader's norm check accepts it.
-TEST(SystemStateFileNorm, ATruncatedRunIsSavedNormalisedAndRestores) {
+// A chain whose norm has drifted from 1 is saved as the normalised state, so the reader's
+// norm check accepts it. Splits renormalise their bonds, so the run's truncated chain is
+// scaled on purpose as well, through the engine's hook for states made elsewhere.
+TEST(SystemStateFileNorm, ADriftedChainIsSavedNormalisedAndRestores) {
   testing::ScratchFolder folder;
   const testing::PrecisionScope precision(true);
   auto made = testing::MakeTestCircuit(8, 0);
@@ -166,14 +168,22 @@ TEST(SystemStateFileNorm, ATruncatedRunIsSavedNormalisedAndRestores) {
     for (int q = layer % 2; q + 1 < 8; q += 2) circuit.cx(q, q + 1, "");
   }
   auto result = testing::RunOnce(circuit, true);
-  const std::vector<std::complex<double>> before = testing::RecordOf(circuit)->Engine().GetStatevector();
-  const double drift = std::abs(std::sqrt(Weight(before)) - 1.0);
+  auto& engine = dynamic_cast<CpuCoreEngine<double>&>(testing::RecordOf(circuit)->Engine());
+  // The chain's own norm, not the readout's (every readout normalises).
+  const double cutNorm = std::sqrt(StateSquaredNorm(engine.State()));
+  MpsState<double> scaled = engine.State();
+  for (auto& component : scaled.tensors[0].components) component *= 1.25;
+  engine.InstallState(std::move(scaled));
+  ASSERT_NEAR(std::sqrt(StateSquaredNorm(engine.State())), 1.25 * cutNorm, 1e-9);
+  const std::vector<std::complex<double>> before = engine.GetStatevector();
   const std::string path = folder.File("truncated.zstate");
   result->SaveSystemStateToDiskFile(path);
 
   QuantumCircuit restored;
   ReadSystemStateFile(restored, path, "", testing::BackendRunSettings(true));
-  const std::vector<std::complex<double>> after = testing::RecordOf(restored)->Engine().GetStatevector();
+  auto& restoredEngine = dynamic_cast<CpuCoreEngine<double>&>(testing::RecordOf(restored)->Engine());
+  EXPECT_NEAR(StateSquaredNorm(restoredEngine.State()), 1.0, 1e-12);
+  const std::vector<std::complex<double>> after = restoredEngine.GetStatevector();
   EXPECT_NEAR(Weight(after), 1.0, 1e-12);
   // The same state, only normalised.
   ASSERT_EQ(after.size(), before.size());
@@ -181,7 +191,6 @@ TEST(SystemStateFileNorm, ATruncatedRunIsSavedNormalisedAndRestores) {
   double distance = 0.0;
   for (size_t k = 0; k < after.size(); ++k) distance = std::max(distance, std::abs(after[k] - before[k] * scale));
   EXPECT_LT(distance, 1e-12);
-  if (drift < 1e-7) GTEST_SKIP() << "the run kept its norm (" << drift << "): nothing to normalise";
 }
 
 // One random edit: bytes overwritten, a special number written, bytes inserted or

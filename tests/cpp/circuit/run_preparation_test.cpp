@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ TEST(RunPreparation, BondDimensionOfEachMode) {
     uint64_t expected;
   };
   const Case cases[] = {
+      // The default mode keeps circuits of up to 16 qubits exact: 2^floor(n/2) at least.
+      {AUTOMATIC, 3, 0, 8},          {AUTOMATIC, 8, 0, 16},         {AUTOMATIC, 13, 0, 64},
+      {AUTOMATIC, 16, 0, 256},       {AUTOMATIC, 17, 0, 28},        {HIGHESTEFFICIENCY, 16, 0, 24},
       {AUTOMATIC, 26, 0, 37},        {AUTOMATIC, 27, 0, 48},        {AUTOMATIC, 45, 0, 132},
       {AUTOMATIC, 48, 0, 120},       {AUTOMATIC, 64, 0, 256},       {AUTOMATIC, 65, 0, 512},
       {STANDARD, 16, 0, 16},         {STANDARD, 17, 0, 32},         {STANDARD, 32, 0, 32},
@@ -78,7 +82,8 @@ TEST(RunPreparation, QubitCountLadderAtEveryRowBoundary) {
   for (const Row& row : ladder) {
     for (int64_t q : {row.first, row.last}) {
       EXPECT_EQ(MaxBondDimension(PerformanceMode::HIGHESTEFFICIENCY, q, 0), row.bond) << q << " qubits";
-      EXPECT_EQ(MaxBondDimension(PerformanceMode::AUTOMATIC, q, 0), row.bond) << q << " qubits";
+      const uint64_t exact = q > 16 ? 0 : uint64_t{1} << (std::max<int64_t>(q, 0) / 2);
+      EXPECT_EQ(MaxBondDimension(PerformanceMode::AUTOMATIC, q, 0), std::max(row.bond, exact)) << q << " qubits";
     }
   }
 }

@@ -73,7 +73,7 @@ struct SplitResult {
 template <class T>
 SplitResult<T> Split(const QubitTensor<T>& pair, const SplitRouting<T>& routing = {}) {
   SplitResult<T> result;
-  result.method = pair.SplitPairBySvd(result.left, result.bond, result.right, routing);
+  result.method = pair.SplitPairBySvd(result.left, result.bond, result.right, routing).method;
   return result;
 }
 

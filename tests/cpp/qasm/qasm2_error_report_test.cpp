@@ -126,6 +126,15 @@ TEST(QASM2ErrorReports, StatementPass) {
           {"measure q -> c[0];", 9, 3, 16},
           {"measure z -> c;", 26, 3, 10},
           {"measure q -> 5;", 28, 3, 15},
+          // An undeclared name is a wrong register name, a reserved gate word included.
+          {"measure q -> y;", 26, 3, 15},
+          {"measure q -> w;", 26, 3, 15},
+          {"measure q[0] -> y[0];", 26, 3, 18},
+          {"measure q[0] -> [0];", 28, 3, 18},
+          // A value wider than its register (2^64 and 2^66 - 1 against 2 bits, 2 against one bit).
+          {"if (c == 18446744073709551616) x q[0];", 12, 3, 30},
+          {"if (c == 73786976294838206463) x q[0];", 12, 3, 30},
+          {"if (c[0] == 18446744073709551616) x q[0];", 12, 3, 33},
           {"measure q - c;", 27, 3, 14},
           {"measure q[2] -> c[0];", 23, 3, 12},
           {"gate g a { foo a; }", 22, 3, 15},

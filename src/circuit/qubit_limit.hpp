@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+namespace zentrix {
+
+// The most qubits (quantum and ancilla together) a circuit may hold, however it is made:
+// from counts, from registers, by an importer's declarations or by control.
+inline constexpr int64_t kMaxCircuitQubits = 1000;
+
+// The one check of that limit: a total outside 1 .. kMaxCircuitQubits (a negative total
+// taken as unsigned is far above it) is std::range_error "Invalid number of qubits passed.".
+void RequireCircuitQubitCount(uint64_t qubits);
+
+}  // namespace zentrix

@@ -1,0 +1,114 @@
+"""What the bond cap does to a run: the default mode keeps small circuits exact, and a
+chain cut at a low cap is read as one normalised state, whose marginals every readout of
+some of the qubits gives."""
+import numpy as np
+import pytest
+from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.quantum_info import Statevector
+
+import ZentrixLib as zx
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zx.ZentrixProvider().get_backend("cedar_zentrix")
+
+
+def bell_pairs(n):
+    """Pairs (k, n-1-k) entangled across the middle: a bond of 2^(n/2) at the centre."""
+    ops = [("h", (k,)) for k in range(n // 2)] + [("cx", (k, n - 1 - k)) for k in range(n // 2)]
+    return n, ops
+
+
+def brickwork(n, depth, seed, long_range=True):
+    rng = np.random.default_rng(seed)
+    ops = []
+    for layer in range(depth):
+        ops += [("u", (*rng.uniform(-np.pi, np.pi, 3), q)) for q in range(n)]
+        ops += [("cx", (q, q + 1)) for q in range(layer % 2, n - 1, 2)]
+    if long_range:
+        # Gates on distant qubits too, so that the chain is reordered as well as cut.
+        ops += [("cx", (0, n - 1)), ("cx", (1, n // 2))]
+    return n, ops
+
+
+def build(spec, measured=()):
+    n, ops = spec
+    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+    for name, args in ops:
+        getattr(ours, name)(*args)
+        getattr(theirs, name)(*args)
+    if measured:
+        ours.measure(list(measured), list(range(len(measured))))
+    return ours, theirs
+
+
+def fidelity(state, reference):
+    return abs(np.vdot(reference, np.asarray(state))) ** 2
+
+
+@pytest.mark.parametrize("spec", [bell_pairs(8), bell_pairs(16), brickwork(12, 8, 3), brickwork(16, 10, 4)],
+                         ids=["bell pairs 8", "bell pairs 16", "brickwork 12", "brickwork 16"])
+def test_default_mode_is_exact_up_to_sixteen_qubits(backend, spec):
+    ours, theirs = build(spec)
+    state = backend.run(ours).result().get_statevector()
+    # Single precision is the default: exact up to its rounding.
+    assert fidelity(state, Statevector(theirs).data) > 1 - 1e-5
+
+
+def test_highest_efficiency_still_truncates_small_circuits(backend):
+    ours, theirs = build(bell_pairs(8))
+    state = backend.run(ours, performance="HighestEfficiency").result().get_statevector()
+    assert fidelity(state, Statevector(theirs).data) == pytest.approx(0.5, abs=1e-5)
+
+
+def marginal(state, listed):
+    """Outcome probabilities of the listed qubits (bit t the t-th listed), by numpy from a statevector."""
+    weights = np.abs(np.asarray(state)) ** 2
+    index = np.arange(weights.size)
+    outcome = sum(((index >> q) & 1) << t for t, q in enumerate(listed))
+    return np.bincount(outcome, weights=weights, minlength=1 << len(listed))
+
+
+CAPPED = dict(performance="Custom", threshold=4)
+SUBSETS = [[3, 4, 5], [9, 2, 6], [0], [11], [1, 10]]
+
+
+@pytest.fixture(scope="module")
+def capped_run(backend):
+    ours, theirs = build(brickwork(12, 8, 7))
+    result = backend.run(ours, **CAPPED).result()
+    state = np.asarray(result.get_statevector())
+    # The cap really cut the state: far from the exact one.
+    assert fidelity(state, Statevector(theirs).data) < 0.9
+    return ours, result, state
+
+
+@pytest.mark.parametrize("listed", SUBSETS, ids=str)
+def test_subset_readouts_are_marginals_of_the_truncated_state(capped_run, listed):
+    _, result, state = capped_run
+    expected = marginal(state, listed)
+    np.testing.assert_allclose(result.get_probabilities(qubits_list=listed), expected, atol=2e-5)
+    # Z on every listed qubit: the parity of the marginal.
+    signs = np.array([(-1) ** bin(x).count("1") for x in range(1 << len(listed))])
+    value = result.get_pauliexpectationvalue("Z" * len(listed), listed, 0, 0)
+    assert np.real(value) == pytest.approx(signs @ expected, abs=5e-5)
+
+
+def test_measured_counts_follow_the_marginals_of_the_truncated_state(backend):
+    # Neighbouring gates only: the measurement and the statevector then read the same
+    # chain, with no reordering (which cuts again at this cap) between them.
+    listed = [2, 3, 4]
+    plain, _ = build(brickwork(12, 8, 7, long_range=False))
+    state = backend.run(plain, **CAPPED).result().get_statevector()
+    expected = marginal(state, listed)
+    shots = 20000
+    measured, _ = build(brickwork(12, 8, 7, long_range=False), measured=listed)
+    counts = backend.run(measured, shots=shots, **CAPPED).result().get_counts()
+    observed = np.zeros(8)
+    for bits, count in counts.items():
+        observed[int(bits[-len(listed):], 2)] += count
+    # Chi-square against the marginal: 7 degrees of freedom, far below its 1e-6 tail.
+    mask = expected > 0
+    statistic = np.sum((observed[mask] - shots * expected[mask]) ** 2 / (shots * expected[mask]))
+    assert statistic < 45, (observed / shots, expected)
