@@ -6,12 +6,12 @@
 #include "circuit/two_qubit_gate_matrices.hpp"
 #include "foundation/constant_matrices.hpp"
 #include "foundation/text_formatting.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // Build(Real{}, values) gives the matrix in precision Real.
 template <class Build>

@@ -110,10 +110,6 @@ bool StoreInputText(QASMVariable& variable, uint64_t i, const std::string& text)
   }
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // The routine every scalar declaration runs, after its type keyword.
 bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bool isInput, bool isConst,
                   bool isArray, const std::vector<int64_t>& dimensions, uint64_t defaultWidth,
@@ -278,7 +274,7 @@ bool OpenQASM::IsVariableNameFree(const std::string& name) {
     if (variable->name == name) return fail(kDuplicateDefinition);
   }
   const std::string suffix = "___" + std::to_string(scopes.size() - 1);
-  if (EndsWith(name, suffix)) {
+  if (name.ends_with(suffix)) {
     const std::string base = name.substr(0, name.size() - suffix.size());
     for (const auto& variable : innermost.variables) {
       if (variable->name == base) return fail(kDuplicateDefinition);

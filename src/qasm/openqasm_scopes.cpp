@@ -10,10 +10,6 @@ namespace {
 
 using namespace qasm_code;
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 }  // namespace
 
 bool OpenQASM::IsSubroutineName(const std::string& name) const {
@@ -62,7 +58,7 @@ QASMVariable* OpenQASM::FindScopedVariable(const std::string& name) const {
   }
   for (size_t k = scopes.size(); k-- > 0;) {
     const std::string suffix = "___" + std::to_string(k);
-    if (!EndsWith(name, suffix)) continue;
+    if (!name.ends_with(suffix)) continue;
     const std::string base = name.substr(0, name.size() - suffix.size());
     for (const auto& variable : scopes[k].variables) {
       if (variable->name == base) return variable.get();
@@ -78,7 +74,7 @@ QASMVariable* OpenQASM::FindRegisterOwner(const std::string& registerName) const
   }
   for (size_t k = 1; k < scopes.size(); ++k) {
     const std::string suffix = "___" + std::to_string(k);
-    if (!EndsWith(registerName, suffix)) continue;
+    if (!registerName.ends_with(suffix)) continue;
     const std::string base = registerName.substr(0, registerName.size() - suffix.size());
     for (const auto& variable : scopes[k].variables) {
       if (variable->name == base) return variable.get();

@@ -1,3 +1,4 @@
+#include "foundation/math_constants.hpp"
 #include "transforms/circuit_inversion.hpp"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // What one rule needs: the result, the operation it inverts, and the way every
 // appended operation takes over that operation's condition.

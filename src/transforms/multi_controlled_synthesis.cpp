@@ -1,3 +1,4 @@
+#include "foundation/math_constants.hpp"
 #include "transforms/multi_controlled_synthesis.hpp"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace zentrix {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // A cp or cu1 walk that makes a whole body is kept as the walk itself, made into
 // instructions only when read. Qubits the appenders would refuse take their path,

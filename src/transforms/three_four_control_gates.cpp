@@ -1,4 +1,5 @@
 // rcccx, rc3x, c3sqrtx, c3x and c4x.
+#include "foundation/math_constants.hpp"
 #include "transforms/three_four_control_gates.hpp"
 
 #include <array>
@@ -13,7 +14,6 @@ namespace zentrix {
 namespace {
 
 using enum BasisGate;
-constexpr double kPi = std::numbers::pi;
 constexpr const char* kOutsideCircuit = "Invalid Parameter passed to the gate instruction.";
 
 // Operands (a, b, c; d) = (0, 1, 2; 3) throughout.

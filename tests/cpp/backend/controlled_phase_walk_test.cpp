@@ -10,7 +10,7 @@
 #include "backend_test_support.hpp"
 #include "circuit/parameter_binding.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine_test_support.hpp"
 #include "foundation/exceptions.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "export/circuit_text_drawing.hpp"
 #include "export/drawing_text.hpp"
 #include "foundation/exceptions.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 // The expected pictures below were drawn by hand from the drawing rules (box
 // sizes, merge rules, connector columns); a middle dot stands for a blank cell.

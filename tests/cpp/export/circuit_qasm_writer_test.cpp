@@ -21,7 +21,7 @@
 #include "circuit/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

@@ -9,7 +9,7 @@
 #include "export/export_test_support.hpp"
 #include "export/instruction_progress_text.hpp"
 #include "foundation/exceptions.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

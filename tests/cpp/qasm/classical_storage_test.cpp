@@ -16,7 +16,7 @@
 #include "qasm/classical_array.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_variable.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

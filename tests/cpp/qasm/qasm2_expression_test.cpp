@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "qasm/qasm2.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

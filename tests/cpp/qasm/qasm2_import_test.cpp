@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "qasm2_test_support.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix {
 namespace {

@@ -17,7 +17,7 @@
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 #include "transforms/transform_test_support.hpp"
-#include "test_numbers.hpp"
+#include "foundation/math_constants.hpp"
 
 namespace zentrix::testing {
 namespace {
