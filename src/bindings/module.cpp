@@ -12,6 +12,7 @@ using namespace zentrix::bindings;
 PYBIND11_MODULE(ZentrixLib, m) {
   zentrix::ProcessRunSettings();  // load-time settings exist before any call
   InstallPythonPrinter();
+  InstallPythonWarner();
 
   RegisterParameterClasses(m);
   RegisterJobMonitor(m);

@@ -22,7 +22,9 @@ CuContext<T>::CuContext() {
       solverStream = nullptr;
       throw std::runtime_error("Unable to create cuda Stream");
     }
-    leaf::SolverSetStream(solverHandle, solverStream);
+    if (!leaf::SolverSetStream(solverHandle, solverStream).Ok()) {
+      throw std::runtime_error("Unable to bind stream to cusolver");
+    }
     if (!leaf::BlasCreate(&blasHandle).Ok()) {
       blasHandle = nullptr;
       throw std::runtime_error("cuBLAS initialization failed");

@@ -160,6 +160,13 @@ TYPED_TEST(CuFailureTest, FailedCopiesAndWaitsThrowTheRuntimeText) {
       {"host data constructor", Call::DeviceSynchronize, [&] { CuComplexMatrix<T>(one, 1, 1, this->context.get()); }},
       {"Resize", Call::DeviceSynchronize, [&] { matrix.Resize(3, 3); }},
       {"SynchronizeStreams", Call::StreamSynchronize, [&] { this->context->SynchronizeStreams(2); }},
+      {"MultiplySync", Call::DeviceSynchronize, [&] { matrix.MultiplySync(other, other); }},
+      {"MultiplyBatched", Call::DeviceSynchronize,
+       [&] {
+         CuPointerVector pointers;
+         pointers.AppendAddress(other.GetData());
+         matrix.MultiplyBatched(pointers, 2, 2, pointers, 2, 2, pointers);
+       }},
       {"Release", Call::Free, [&] { other.Release(); }},
   };
   for (const Case& c : cases) {
@@ -180,6 +187,7 @@ TEST(CuContextConstruction, EachFailingStepThrowsItsTextAndLeavesNothing) {
       {Call::Malloc, 1, "Could not allocate memory for device information."},
       {Call::SolverCreate, 1, "cuSolver initialization failed"},
       {Call::StreamCreate, 1, "Unable to create cuda Stream"},
+      {Call::SolverSetStream, 1, "Unable to bind stream to cusolver"},
       {Call::BlasCreate, 1, "cuBLAS initialization failed"},
       {Call::StreamCreate, 2, "Unable to create cublas Stream"},
       {Call::BlasSetStream, 1, "Unable to bind stream to cublas"},
