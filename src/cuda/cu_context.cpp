@@ -106,7 +106,8 @@ void CuContext<T>::SynchronizeStreams(size_t n) {
 
 template <class T>
 typename CuContext<T>::complex_type* CuContext<T>::GetScratchBuffer(size_t n) {
-  if (n < scratchCapacity) {
+  // A buffer of the same size is reused too: splits of one shape come again and again.
+  if (n <= scratchCapacity && scratchBuffer != nullptr) {
     CheckDevice(leaf::Memset(scratchBuffer, 0, n * sizeof(complex_type)));
     return scratchBuffer;
   }

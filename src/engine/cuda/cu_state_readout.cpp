@@ -61,24 +61,24 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   OrderListedSites(positions);
   // Each slice and bond is read once and the chain is contracted on the host:
   // copies in proportion to the sites, not to the amplitudes.
-  using HostMatrix = Eigen::MatrixXcd;
+  // In the engine's precision: a float engine's amplitudes are float values.
+  using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
   auto read = [](const Matrix& slice) {
     std::vector<std::complex<T>> values(slice.GetRows() * slice.GetCols());
     if (!values.empty()) {
       CheckDevice(leaf::Memcpy(values.data(), slice.GetData(), values.size() * sizeof(std::complex<T>),
                                CopyKind::DeviceToHost));
     }
-    return HostMatrix(Eigen::Map<const Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>>(
-                          values.data(), Eigen::Index(slice.GetRows()), Eigen::Index(slice.GetCols()))
-                          .template cast<std::complex<double>>());
+    return HostMatrix(Eigen::Map<const HostMatrix>(values.data(), Eigen::Index(slice.GetRows()),
+                                                   Eigen::Index(slice.GetCols())));
   };
   auto readBond = [](const Bond& bond) {
     std::vector<T> values(bond.GetSize());
     if (!values.empty()) {
       CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
     }
-    Eigen::VectorXd weights(Eigen::Index(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = double(values[i]);
+    Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
     return weights;
   };
   // Row r of chain: the first sites' slice choice r (site 0 the most significant bit).
@@ -100,7 +100,10 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   }
   // Amplitude i has qubit 0 as its least significant bit.
   std::vector<std::complex<double>> amplitudes(size_t{1} << NumQubits);
-  for (size_t i = 0; i < amplitudes.size(); ++i) amplitudes[i] = chain(Eigen::Index(ReverseBits(i, NumQubits)), 0);
+  for (size_t i = 0; i < amplitudes.size(); ++i) {
+    const std::complex<T> amplitude = chain(Eigen::Index(ReverseBits(i, NumQubits)), 0);
+    amplitudes[i] = {static_cast<double>(amplitude.real()), static_cast<double>(amplitude.imag())};
+  }
   return amplitudes;
 }
 
