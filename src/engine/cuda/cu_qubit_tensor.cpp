@@ -181,15 +181,20 @@ void CuQubitTensor<T>::ContractSlices(const CuQubitTensor& right, Matrix& out) c
   const Matrix& right0 = *right.Slices[0];
   if (left0.GetCols() != right0.GetRows()) throw std::runtime_error("left_columns != right_rows");
   if (Slices.size() != right.Slices.size()) throw std::runtime_error("left_size != right_size");
-  CuPointerVector leftAddresses;
-  CuPointerVector rightAddresses;
+  std::vector<complex_type*> leftHost;
+  std::vector<complex_type*> rightHost;
   for (size_t k = 0; k < Slices.size(); ++k) {
     if (!SameShape(*Slices[k], left0) || !SameShape(*right.Slices[k], right0)) {
       throw std::runtime_error("Uneven matrices.");
     }
-    leftAddresses.AppendAddress(Slices[k]->GetData());
-    rightAddresses.AppendAddress(right.Slices[k]->GetData());
+    leftHost.push_back(Slices[k]->GetData());
+    rightHost.push_back(right.Slices[k]->GetData());
   }
+  // Each pointer array reaches the device in one copy.
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  leftAddresses.AssignAddresses(leftHost);
+  rightAddresses.AssignAddresses(rightHost);
   out.Resize(left0.GetRows(), right0.GetCols());
   out.SetZero();
   using Element = complex_type;
@@ -294,9 +299,9 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
   if (a0.GetCols() != b0.GetRows()) {
     throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
   }
-  CuPointerVector leftAddresses;
-  CuPointerVector rightAddresses;
-  CuPointerVector productAddresses;
+  std::vector<complex_type*> leftHost;
+  std::vector<complex_type*> rightHost;
+  std::vector<complex_type*> productHost;
   for (size_t i = 0; i < nL; ++i) {
     for (size_t j = 0; j < nR; ++j) {
       std::unique_ptr<Matrix> product;
@@ -306,12 +311,19 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
       } else {
         product = std::make_unique<Matrix>(a0.GetRows(), b0.GetCols(), Context);
       }
-      leftAddresses.AppendAddress(left.Slices[i]->GetData());
-      rightAddresses.AppendAddress(right.Slices[j]->GetData());
-      productAddresses.AppendAddress(product->GetData());
+      leftHost.push_back(left.Slices[i]->GetData());
+      rightHost.push_back(right.Slices[j]->GetData());
+      productHost.push_back(product->GetData());
       Slices.push_back(std::move(product));
     }
   }
+  // Each pointer array reaches the device in one copy.
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  CuPointerVector productAddresses;
+  leftAddresses.AssignAddresses(leftHost);
+  rightAddresses.AssignAddresses(rightHost);
+  productAddresses.AssignAddresses(productHost);
   Slices[0]->MultiplyBatched(leftAddresses, a0.GetRows(), a0.GetCols(), rightAddresses, b0.GetRows(), b0.GetCols(),
                              productAddresses);
   return useReusable ? 0 : 1;
@@ -369,12 +381,16 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
   targets.reserve(rows);
   for (size_t i = 0; i < rows; ++i)
     targets.push_back(std::make_unique<Matrix>(shape.GetRows(), shape.GetCols(), Context));
+  std::vector<complex_type*> sourceHost;
+  std::vector<std::uint64_t> columnHost;
+  for (size_t j = 0; j < cols; ++j) {
+    sourceHost.push_back(Slices[order[j]]->GetData());
+    columnHost.push_back(j);
+  }
   CuPointerVector sources;
   CuPointerVector columns;
-  for (size_t j = 0; j < cols; ++j) {
-    sources.AppendAddress(Slices[order[j]]->GetData());
-    columns.Append(j);
-  }
+  sources.AssignAddresses(sourceHost);
+  columns.Assign(columnHost);
   for (size_t i = 0; i < rows; ++i) {
     BatchedScaledAddToTarget<T>(targets[i]->GetData(), shape.GetRows(), shape.GetCols(), sources, cols, gate.GetData(),
                                 rows, i, columns);

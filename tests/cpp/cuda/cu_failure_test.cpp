@@ -225,6 +225,25 @@ TEST(CuDeviceVectorFailure, FailedGrowthLeavesTheVectorAsItWas) {
   EXPECT_EQ(ThrownText([&] { entries.Append(6); }), "CUDA error: copy refused");
   EXPECT_EQ(entries.GetCapacity(), 2u);
   EXPECT_EQ(entries.GetSize(), 1u);
+
+  // A whole array in one copy: storage replaced only when too small, and kept on a failure.
+  const size_t copies = host_leaf::CallCount(Call::Memcpy);
+  entries.Assign({7, 8});
+  EXPECT_EQ(host_leaf::CallCount(Call::Memcpy) - copies, 1u);
+  EXPECT_EQ(entries.GetSize(), 2u);
+  EXPECT_EQ(entries.GetValue(1), 8u);
+  FailNextAllocation();
+  EXPECT_EQ(ThrownText([&] { entries.Assign({1, 2, 3}); }), "Insufficient cuda memory.");
+  FailCall(Call::Memcpy, 1, 999, "copy refused");
+  EXPECT_EQ(ThrownText([&] { entries.Assign({1, 2, 3}); }), "CUDA error: copy refused");
+  EXPECT_EQ(entries.GetSize(), 2u);
+  EXPECT_EQ(entries.GetCapacity(), 2u);
+  EXPECT_EQ(entries.GetValue(0), 7u);
+  entries.Assign({4, 5, 6});
+  EXPECT_EQ(entries.GetCapacity(), 3u);
+  EXPECT_EQ(entries.GetValue(2), 6u);
+  entries.Assign({});
+  EXPECT_EQ(entries.GetSize(), 0u);
 }
 
 }  // namespace
