@@ -69,14 +69,22 @@ std::shared_ptr<BackendV2> ZentrixProvider::GetBackend(const BackendRequest& req
 
   const BackendInfo* selected = &BackendCatalogue[0];
   int chosen = -1;
+  std::string fallbackReason;
   if (row != &BackendCatalogue[0]) {
-    // The GPU libraries are opened here, on the first request for a GPU backend;
-    // without them the backend falls back as it does without a device.
-    const std::string missing = leaf::GpuLibraryProblem();
-    if (!missing.empty()) PrintToUser(missing + "\n");
-    chosen = missing.empty() ? SelectCudaDevice(static_cast<int32_t>(device)) : -1;
+    // A usable device first; only then are the GPU libraries opened, so that a
+    // run that falls back never carries them. Without them it falls back too.
+    DeviceChoice choice = ChooseUsableCudaDevice(static_cast<int32_t>(device));
+    if (choice.id >= 0) {
+      const std::string missing = leaf::GpuLibraryProblem();
+      if (!missing.empty()) {
+        PrintToUser(missing + "\n");
+        choice = DeviceChoice{-1, missing};
+      }
+    }
+    chosen = choice.id;
     if (chosen < 0) {
       PrintToUser("Could not find a compatible GPU. Switching to CPU mode\n");
+      fallbackReason = "Could not find a compatible GPU (" + choice.reason + "). Switching to CPU mode";
     } else {
       selected = row;
     }
@@ -100,6 +108,8 @@ std::shared_ptr<BackendV2> ZentrixProvider::GetBackend(const BackendRequest& req
   backend->description = settings.backend_description;
   backend->coupling_map = AllToAllCouplingMap(backend->num_qubits);
   telemetry->Push(SystemInformationRecord(settings, PhysicalMemoryBytes()));
+  // Last, when everything is in place: the user may have made warnings errors.
+  if (!fallbackReason.empty()) WarnUser(fallbackReason);
   return backend;
 }
 

@@ -13,6 +13,7 @@ using namespace zentrix::bindings;
 PYBIND11_MODULE(ZentrixLib, m) {
   zentrix::ProcessRunSettings();  // load-time settings exist before any call
   InstallPythonPrinter();
+  InstallPythonWarner();
 
   RegisterParameterClasses(m);
   RegisterJobMonitor(m);

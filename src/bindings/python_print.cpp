@@ -28,8 +28,17 @@ bool PrintThroughPython(std::string_view text) {
   }
 }
 
+bool WarnThroughPython(std::string_view text) {
+  if (Py_IsInitialized() == 0 || PyGILState_Check() == 0) return false;
+  const std::string message(text);
+  // -1: the warning filters turned it into an error, which is now set.
+  if (PyErr_WarnEx(PyExc_RuntimeWarning, message.c_str(), 1) != 0) throw py::error_already_set();
+  return true;
+}
+
 }  // namespace
 
 void InstallPythonPrinter() { InstallUserPrinter(&PrintThroughPython); }
+void InstallPythonWarner() { InstallUserWarner(&WarnThroughPython); }
 
 }  // namespace zentrix::bindings

@@ -419,13 +419,23 @@ void CuComplexMatrix<T>::CopyBlockColumns(size_t row, size_t col, const CuComple
       !Fits(srcCol, nCols, source.cols_) || nCols == 0 || nRows == 0) {
     return;
   }
-  const size_t bytes = nRows * kElementSize<complex_type>;
-  for (size_t k = 0; k < nCols; ++k) {
-    complex_type* target = data_ + row + (col + k) * rows_;
-    const complex_type* from = source.data_ + srcRow + (srcCol + k) * source.rows_;
+  // One copy for the whole block: contiguous when whole columns of equal
+  // height are copied, else strided by each matrix's column height.
+  constexpr size_t element = kElementSize<complex_type>;
+  complex_type* target = data_ + row + col * rows_;
+  const complex_type* from = source.data_ + srcRow + srcCol * source.rows_;
+  if (nRows == rows_ && nRows == source.rows_) {
+    const size_t bytes = nRows * nCols * element;
     CheckDevice(async ? leaf::MemcpyAsync(target, from, bytes, CopyKind::DeviceToDevice, stream)
                       : leaf::Memcpy(target, from, bytes, CopyKind::DeviceToDevice));
+    return;
   }
+  const size_t targetPitch = rows_ * element;
+  const size_t sourcePitch = source.rows_ * element;
+  CheckDevice(async ? leaf::Memcpy2DAsync(target, targetPitch, from, sourcePitch, nRows * element, nCols,
+                                          CopyKind::DeviceToDevice, stream)
+                    : leaf::Memcpy2D(target, targetPitch, from, sourcePitch, nRows * element, nCols,
+                                     CopyKind::DeviceToDevice));
 }
 
 template class CuComplexMatrix<float>;

@@ -22,7 +22,9 @@ CuContext<T>::CuContext() {
       solverStream = nullptr;
       throw std::runtime_error("Unable to create cuda Stream");
     }
-    leaf::SolverSetStream(solverHandle, solverStream);
+    if (!leaf::SolverSetStream(solverHandle, solverStream).Ok()) {
+      throw std::runtime_error("Unable to bind stream to cusolver");
+    }
     if (!leaf::BlasCreate(&blasHandle).Ok()) {
       blasHandle = nullptr;
       throw std::runtime_error("cuBLAS initialization failed");
@@ -104,7 +106,8 @@ void CuContext<T>::SynchronizeStreams(size_t n) {
 
 template <class T>
 typename CuContext<T>::complex_type* CuContext<T>::GetScratchBuffer(size_t n) {
-  if (n < scratchCapacity) {
+  // A buffer of the same size is reused too: splits of one shape come again and again.
+  if (n <= scratchCapacity && scratchBuffer != nullptr) {
     CheckDevice(leaf::Memset(scratchBuffer, 0, n * sizeof(complex_type)));
     return scratchBuffer;
   }

@@ -74,6 +74,28 @@ void CuDeviceVector<E>::Append(E value) {
 }
 
 template <class E>
+void CuDeviceVector<E>::Assign(const std::vector<E>& values) {
+  const size_t n = values.size();
+  if (n == 0) {
+    size = 0;
+    return;
+  }
+  E* target = data;
+  if (n > capacity) target = AllocateOrThrow<E>(n);
+  const DeviceStatus copied = leaf::Memcpy(target, values.data(), n * sizeof(E), CopyKind::HostToDevice);
+  if (!copied.Ok()) {
+    if (target != data) leaf::Free(target);
+    CheckDevice(copied);
+  }
+  if (target != data) {
+    if (data != nullptr) leaf::Free(data);
+    data = target;
+    capacity = n;
+  }
+  size = n;
+}
+
+template <class E>
 E CuDeviceVector<E>::GetValue(size_t index) const {
   if (index >= size) throw std::out_of_range("Vector index out of range");
   E value{};

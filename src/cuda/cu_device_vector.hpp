@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zentrix {
 
@@ -27,6 +28,17 @@ class CuDeviceVector {
   void AppendAddress(const P* address) {
     static_assert(sizeof(E) == sizeof(address), "addresses go into 8-byte entries");
     Append(static_cast<E>(reinterpret_cast<std::uintptr_t>(address)));
+  }
+  // The values, in one copy from the host; the storage is replaced (not
+  // grown) when too small. A failure leaves the vector as it was.
+  void Assign(const std::vector<E>& values);
+  template <class P>
+  void AssignAddresses(const std::vector<P*>& addresses) {
+    static_assert(sizeof(E) == sizeof(P*), "addresses go into 8-byte entries");
+    std::vector<E> values;
+    values.reserve(addresses.size());
+    for (P* address : addresses) values.push_back(static_cast<E>(reinterpret_cast<std::uintptr_t>(address)));
+    Assign(values);
   }
   // One value read to the host.
   E GetValue(size_t index) const;

@@ -149,7 +149,7 @@ void CuComplexMatrix<T>::Multiply(const CuComplexMatrix& a, const CuComplexMatri
 template <class T>
 void CuComplexMatrix<T>::MultiplySync(const CuComplexMatrix& a, const CuComplexMatrix& b) {
   Multiply(a, b);
-  leaf::DeviceSynchronize();
+  CheckDevice(leaf::DeviceSynchronize());
 }
 
 template <class T>
@@ -162,7 +162,7 @@ void CuComplexMatrix<T>::MultiplyBatched(const CuPointerVector& a, size_t m, siz
            .Ok()) {
     FailBlas(__LINE__, kBatchedFailure);
   }
-  leaf::DeviceSynchronize();
+  CheckDevice(leaf::DeviceSynchronize());
 }
 
 template CuComplexMatrix<float> CuComplexMatrix<float>::operator*(const CuComplexMatrix&) const;

@@ -20,8 +20,11 @@ namespace zentrix {
 
 namespace {
 
+// Jacobi stops when every column pair is orthogonal within this, relative to
+// the pair's norms: for double, its machine epsilon, so that a double split is
+// as accurate as the precision allows.
 constexpr double kFloatTolerance = static_cast<double>(1e-6f);
-constexpr double kDoubleTolerance = 1e-7;
+constexpr double kDoubleTolerance = std::numeric_limits<double>::epsilon();
 constexpr int kMaxSweeps = 100;
 constexpr const char* kAllocateText = "Unable to allocate cuda memory";
 constexpr const char* kCopyText = "Unable to copy from CUDA";

@@ -23,29 +23,59 @@ std::optional<DeviceProperties> ReadDeviceProperties(int device) {
 
 }  // namespace
 
-int SelectCudaDevice(int deviceId) {
+namespace {
+
+// The selection's steps; each problem is printed to standard error and kept as the reason.
+DeviceChoice Select(int deviceId) {
+  DeviceChoice choice;
+  auto report = [&](const std::string& line) {
+    std::cerr << line << std::endl;
+    choice.reason += (choice.reason.empty() ? "" : " ") + line;
+  };
   int count = 0;
   const DeviceStatus countStatus = leaf::GetDeviceCount(&count);
   if (!countStatus.Ok()) {
-    std::cerr << "Unable to get the count of cuda devices: " << leaf::ErrorText(countStatus)
-              << std::endl;
-    return -1;
+    report("Unable to get the count of cuda devices: " + leaf::ErrorText(countStatus));
+    return choice;
   }
   // With no device the id rules below still decide which failure is reported.
-  if (count == 0) std::cerr << "No CUDA devices found." << std::endl;
+  if (count == 0) report("No CUDA devices found.");
 
   const int id = deviceId < 0 ? 0 : deviceId;
   if (deviceId >= count) {
-    std::cerr << "Requested GPU id is not found." << std::endl;
-    return -3;
+    report("Requested GPU id is not found.");
+    choice.id = -3;
+    return choice;
   }
   const DeviceStatus selectStatus = leaf::SetDevice(id);
   if (!selectStatus.Ok()) {
-    std::cerr << "Unable to select CUDA device " << id << " : " << leaf::ErrorText(selectStatus)
-              << std::endl;
-    return -1;
+    report("Unable to select CUDA device " + std::to_string(id) + " : " + leaf::ErrorText(selectStatus));
+    return choice;
   }
-  return id;
+  choice.id = id;
+  return choice;
+}
+
+}  // namespace
+
+int SelectCudaDevice(int deviceId) { return Select(deviceId).id; }
+
+DeviceChoice ChooseUsableCudaDevice(int deviceId) {
+  DeviceChoice choice = Select(deviceId);
+  if (choice.id < 0) {
+    choice.id = -1;
+    return choice;
+  }
+  const DeviceStatus image = leaf::CheckKernelImage();
+  if (!image.Ok()) {
+    const std::string capability = GetCudaComputeCapability(choice.id);
+    choice.reason = "CUDA device " + std::to_string(choice.id) +
+                    (capability.empty() ? "" : " (compute capability " + capability + ")") +
+                    " cannot run this build's kernels: " + leaf::ErrorText(image);
+    std::cerr << choice.reason << std::endl;
+    choice.id = -1;
+  }
+  return choice;
 }
 
 std::string GetCudaDeviceName(int device) {

@@ -12,6 +12,15 @@ namespace zentrix {
 // -3 when the id is not below the device count.
 int SelectCudaDevice(int deviceId);
 
+// A device the GPU engines can use: the id SelectCudaDevice gives, refused
+// (-1) when the build holds no code the device can run. `reason` tells why no
+// device was chosen, in the lines printed to standard error.
+struct DeviceChoice {
+  int id = -1;
+  std::string reason;
+};
+DeviceChoice ChooseUsableCudaDevice(int deviceId);
+
 // Read from the device's properties on every call; "" or 0 when they cannot be read.
 std::string GetCudaDeviceName(int device);
 std::string GetCudaComputeCapability(int device);  // "major.minor"

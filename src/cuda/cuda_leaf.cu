@@ -43,6 +43,17 @@ DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKin
   return Status(cudaMemcpyAsync(target, source, bytes, Kind(kind), Stream(stream)));
 }
 
+DeviceStatus Memcpy2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t widthBytes,
+                      size_t height, CopyKind kind) {
+  return Status(cudaMemcpy2D(target, targetPitch, source, sourcePitch, widthBytes, height, Kind(kind)));
+}
+
+DeviceStatus Memcpy2DAsync(void* target, size_t targetPitch, const void* source, size_t sourcePitch,
+                           size_t widthBytes, size_t height, CopyKind kind, DeviceStream stream) {
+  return Status(
+      cudaMemcpy2DAsync(target, targetPitch, source, sourcePitch, widthBytes, height, Kind(kind), Stream(stream)));
+}
+
 DeviceStatus StreamCreate(DeviceStream* stream) {
   cudaStream_t created = nullptr;
   const cudaError_t error = cudaStreamCreate(&created);

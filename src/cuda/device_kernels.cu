@@ -150,3 +150,14 @@ DeviceStatus LaunchSumMatrix(KernelDim grid, KernelDim block, const CuComplex<do
 
 }  // namespace leaf
 }  // namespace zentrix
+
+namespace zentrix::leaf {
+
+// The runtime finds no image of a kernel when the current device is older than
+// every architecture this build holds machine code or PTX for.
+DeviceStatus CheckKernelImage() {
+  cudaFuncAttributes attributes{};
+  return DeviceStatus{static_cast<int>(cudaFuncGetAttributes(&attributes, zcopy<float>))};
+}
+
+}  // namespace zentrix::leaf

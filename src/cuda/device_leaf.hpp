@@ -56,6 +56,12 @@ DeviceStatus FreeHost(void* pointer);
 DeviceStatus Memset(void* pointer, int value, size_t bytes);
 DeviceStatus Memcpy(void* target, const void* source, size_t bytes, CopyKind kind);
 DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKind kind, DeviceStream stream);
+// height rows of widthBytes each, rows starting pitch bytes apart on each side:
+// a block of columns of a column-major matrix in one copy.
+DeviceStatus Memcpy2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t widthBytes,
+                      size_t height, CopyKind kind);
+DeviceStatus Memcpy2DAsync(void* target, size_t targetPitch, const void* source, size_t sourcePitch,
+                           size_t widthBytes, size_t height, CopyKind kind, DeviceStream stream);
 
 // Streams and synchronisation. Streams are blocking streams (default flags).
 DeviceStatus StreamCreate(DeviceStream* stream);
@@ -72,6 +78,9 @@ DeviceStatus GetDeviceCount(int* count);
 DeviceStatus SetDevice(int device);
 DeviceStatus GetDevice(int* device);
 DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device);
+// Whether the current device can run this build's kernels: an error when the
+// build holds neither machine code nor PTX the device accepts.
+DeviceStatus CheckKernelImage();
 
 // cuBLAS and cuSOLVER handles. The libraries are opened on the first of these
 // calls; GpuLibraryProblem opens them too and names what is missing ("" when

@@ -96,9 +96,29 @@ const std::vector<LibraryRow>& Libraries() {
   return rows;
 }
 
+// The folder of the binary holding this code: for an installed module, its
+// site-packages folder, where pip also puts the CUDA wheels.
+std::string OwnFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::string file = info.dli_fname;
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+}
+
+// The toolkit's folder first, then pip's, then the loader's own search.
+GpuLibrarySearch DefaultSearch() {
+  GpuLibrarySearch search{{ZENTRIX_GPU_LIBRARY_DIR}, true};
+  const std::string own = OwnFolder();
+  if (!own.empty()) {
+    for (std::string& folder : PipLibraryFolders(own)) search.folders.push_back(std::move(folder));
+  }
+  return search;
+}
+
 struct Loader {
   std::mutex mutex;
-  GpuLibrarySearch search{{ZENTRIX_GPU_LIBRARY_DIR}, true};
+  GpuLibrarySearch search = DefaultSearch();
   bool loaded = false;
   EntryPoints entries;
 };
@@ -156,6 +176,14 @@ template <class T>
 auto* Lib(const CuComplex<T>* p) { return reinterpret_cast<const LibComplex<T>*>(p); }
 
 }  // namespace
+
+std::vector<std::string> PipLibraryFolders(const std::string& sitePackages) {
+  std::vector<std::string> folders;
+  for (const char* package : {"cu13", "cublas", "cusolver"}) {
+    folders.push_back(sitePackages + "/nvidia/" + package + "/lib");
+  }
+  return folders;
+}
 
 void SetGpuLibrarySearch(GpuLibrarySearch search) {
   Loader& loader = TheLoader();

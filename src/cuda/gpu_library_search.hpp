@@ -12,6 +12,11 @@ struct GpuLibrarySearch {
   bool loaderPath = true;            // then the dynamic loader's own search by name
 };
 
+// The folders where pip's CUDA wheels (nvidia-cublas, nvidia-cusolver, ...)
+// put their libraries, under a site-packages folder: nvidia/cu13/lib, then one
+// lib folder per library package.
+std::vector<std::string> PipLibraryFolders(const std::string& sitePackages);
+
 // Applies to the next attempt to open the libraries; libraries already open stay open.
 void SetGpuLibrarySearch(GpuLibrarySearch search);
 GpuLibrarySearch GetGpuLibrarySearch();

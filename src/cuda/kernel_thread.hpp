@@ -31,22 +31,27 @@ namespace per_thread {
 template <class T>
 using Element = CuComplex<T>;
 
-// blockIdx.x * blockDim.x + threadIdx.x in 32 bits, then widened.
+// Indices are formed in 64 bits: a grid may span more than 2^32 threads, and a
+// 32-bit index would wrap and hand the same element to many threads.
+ZENTRIX_HOST_DEVICE inline std::uint64_t Wide(unsigned int block, unsigned int size, unsigned int thread) {
+  return static_cast<std::uint64_t>(block) * size + thread;
+}
+
 ZENTRIX_HOST_DEVICE inline std::uint64_t GlobalIndex(const KernelThread& t) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.blockIndex.x * t.blockSize.x + t.threadIndex.x));
+  return Wide(t.blockIndex.x, t.blockSize.x, t.threadIndex.x);
 }
 
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridStride(const KernelThread& t) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.blockSize.x * t.gridSize.x));
+  return static_cast<std::uint64_t>(t.blockSize.x) * t.gridSize.x;
 }
 
 // Element grid: y over rows, x over columns.
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridRow(const KernelThread& t) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.blockIndex.y * t.blockSize.y + t.threadIndex.y));
+  return Wide(t.blockIndex.y, t.blockSize.y, t.threadIndex.y);
 }
 
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridCol(const KernelThread& t) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(t.blockIndex.x * t.blockSize.x + t.threadIndex.x));
+  return Wide(t.blockIndex.x, t.blockSize.x, t.threadIndex.x);
 }
 
 // The signed counter of the signed grid-stride loop: stepped in 32 bits (a

@@ -100,7 +100,8 @@ template <class T>
 ZENTRIX_HOST_DEVICE inline void extract_diagonal_kernel(const KernelThread& t, const Element<T>* elements,
                                                         Element<T>* diagonal, uint64_t rows, uint64_t cols) {
   const uint64_t i = GlobalIndex(t);
-  if (i < (rows < cols ? rows : cols)) diagonal[i] = elements[i * cols + i];
+  // Column-major: element (i, i) sits i columns of `rows` elements in.
+  if (i < (rows < cols ? rows : cols)) diagonal[i] = elements[i * rows + i];
 }
 
 template <class T>

@@ -55,21 +55,21 @@ void ForEachBlock(KernelDim grid, KernelDim block, F&& perBlock) {
   }
 }
 
-// One phase: every thread of the block t names.
+// One phase: every thread of the block t names, in a shuffled order, as a
+// device gives no order between the threads of a block.
 template <class F>
 void ForEachThreadOfBlock(KernelThread t, F&& perThread) {
-  for (unsigned int z = 0; z < t.blockSize.z; ++z) {
-    for (unsigned int y = 0; y < t.blockSize.y; ++y) {
-      for (unsigned int x = 0; x < t.blockSize.x; ++x) {
-        t.threadIndex = KernelDim{x, y, z};
-        perThread(t);
-      }
-    }
+  const size_t x = t.blockSize.x;
+  const size_t y = t.blockSize.y;
+  for (const size_t slot : NextThreadOrder(t.blockSize)) {
+    t.threadIndex = KernelDim{unsigned(slot % x), unsigned(slot / x % y), unsigned(slot / (x * y))};
+    perThread(t);
   }
 }
 
 template <class PerThread, class... Args>
-DeviceStatus RunKernel(DeviceStream stream, KernelDim grid, KernelDim block, PerThread perThread, Args... args) {
+DeviceStatus RunKernel(DeviceStream stream, unsigned int bounds, KernelDim grid, KernelDim block, PerThread perThread,
+                       Args... args) {
   std::vector<const void*> pointers;
   (Collect(pointers, args), ...);
   return LaunchGrid(stream, grid, block, pointers, [=] {
@@ -79,7 +79,7 @@ DeviceStatus RunKernel(DeviceStream stream, KernelDim grid, KernelDim block, Per
         std::apply([&](auto... translated) { perThread(t, translated...); }, host);
       });
     });
-  });
+  }, bounds);
 }
 
 template <class T>
@@ -98,7 +98,7 @@ DeviceStatus RunSumMatrix(KernelDim grid, KernelDim block, const CuComplex<T>* e
       }
       ForEachThreadOfBlock(b, [&](const KernelThread& t) { per_thread::sumMatrixFinish<T>(t, partialSum, sum); });
     });
-  });
+  }, per_thread::kSumBlock);
 }
 
 // A block's threads keep their accumulators between phases, indexed like the threads.
@@ -161,7 +161,7 @@ DeviceStatus LaunchSharedColumnMajorMultiply(KernelDim grid, KernelDim block, co
         per_thread::ColumnMajorStore<T>(t, accumulators[ThreadSlot(t)], hc, m, n);
       });
     });
-  });
+  }, 256);
 }
 
 template <class T>
@@ -200,7 +200,7 @@ template DeviceStatus LaunchCopyMemoryBlocks<double>(KernelDim, KernelDim, CuCom
 #define ZENTRIX_DEFINE_HOST_LAUNCHER(launcher, kernel, bounds, params, args)                                  \
   DeviceStatus launcher(KernelDim grid, KernelDim block, ZENTRIX_UNWRAP params) {                            \
     return RunKernel(                                                                                         \
-        nullptr, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },          \
+        nullptr, bounds, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },          \
         ZENTRIX_UNWRAP args);                                                                                 \
   }
 ZENTRIX_SPARE_KERNELS(ZENTRIX_DEFINE_HOST_LAUNCHER, float)
@@ -216,13 +216,13 @@ using host_leaf::RunKernel;
 #define ZENTRIX_DEFINE_HOST_LAUNCHER(launcher, kernel, bounds, params, args)                                  \
   DeviceStatus launcher(KernelDim grid, KernelDim block, ZENTRIX_UNWRAP params) {                            \
     return RunKernel(                                                                                         \
-        nullptr, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },          \
+        nullptr, bounds, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },          \
         ZENTRIX_UNWRAP args);                                                                                 \
   }
 #define ZENTRIX_DEFINE_HOST_STREAM_LAUNCHER(launcher, kernel, bounds, params, args)                            \
   DeviceStatus launcher(DeviceStream stream, KernelDim grid, KernelDim block, ZENTRIX_UNWRAP params) {        \
     return RunKernel(                                                                                         \
-        stream, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },           \
+        stream, bounds, grid, block, [](const KernelThread& t, auto... a) { per_thread::kernel(t, a...); },           \
         ZENTRIX_UNWRAP args);                                                                                 \
   }
 ZENTRIX_LAUNCHED_KERNELS(ZENTRIX_DEFINE_HOST_LAUNCHER, float)

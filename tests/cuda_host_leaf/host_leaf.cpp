@@ -13,6 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <numeric>
+#include <random>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -79,10 +81,14 @@ struct Registry {
   std::uintptr_t nextHandle = 0x1000;
   std::uint64_t nextOrder = 0;
   std::map<int, int> pendingError;  // device -> error of work already run, reported at the next wait
+  std::set<int> faulted;            // devices whose work hit a memory fault: sticky
+  std::mt19937 threadOrder{5489u};
   std::array<size_t, static_cast<size_t>(Call::kCount)> counts{};
   std::array<std::vector<Injection>, static_cast<size_t>(Call::kCount)> injections;
   std::map<int, std::string> texts;
   std::string libraryProblem;
+  std::vector<int> builtMachineCode = {75, 80, 90};
+  int builtPtx = 90;
   std::vector<std::string> faults;
 };
 
@@ -213,8 +219,12 @@ int DoCopy(void* target, const void* source, size_t bytes, CopyKind kind, bool a
 int RunWork(QueuedWork& work, int device) {
   const DeviceStatus status = work.run();
   if (!status.Ok()) R().pendingError[device] = status.code;
+  if (status.code == kErrorIllegalAddress) R().faulted.insert(device);
   return status.code;
 }
+
+// The sticky error of the current device, or 0.
+int Sticky() { return R().faulted.count(currentDevice) != 0 ? kErrorIllegalAddress : 0; }
 
 // Runs the queued work of every stream of the device, oldest first; destroyed
 // streams whose queue is empty go.
@@ -238,6 +248,7 @@ void FlushDevice(int device) {
 
 int TakePendingError(int device) {
   Registry& r = R();
+  if (r.faulted.count(device) != 0) return kErrorIllegalAddress;
   auto it = r.pendingError.find(device);
   if (it == r.pendingError.end()) return 0;
   const int code = it->second;
@@ -277,8 +288,10 @@ const std::map<int, std::string>& StandardTexts() {
       {kErrorInvalidConfiguration, "invalid configuration argument"},
       {kErrorInsufficientDriver, "CUDA driver version is insufficient for CUDA runtime version"},
       {kErrorInvalidDevice, "invalid device ordinal"},
+      {kErrorNoKernelImage, "no kernel image is available for execution on the device"},
       {kErrorInvalidResourceHandle, "invalid resource handle"},
       {kErrorIllegalAddress, "an illegal memory access was encountered"},
+      {kErrorLaunchOutOfResources, "too many resources requested for launch"},
   };
   return texts;
 }
@@ -310,6 +323,12 @@ void ConfigureDevices(std::vector<HostDevice> devices) {
   currentDevice = 0;
 }
 
+void SetBuiltArchitectures(std::vector<int> machineCode, int ptx) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().builtMachineCode = std::move(machineCode);
+  R().builtPtx = ptx;
+}
+
 void FailCall(Call kind, size_t nth, int code, const std::string& text) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   R().injections[static_cast<size_t>(kind)].push_back({nth == 0 ? 1 : nth, code});
@@ -327,6 +346,8 @@ void ClearInjections() {
   R().texts.clear();
   R().libraryProblem.clear();
   R().solverStatusWord = 0;
+  R().builtMachineCode = {75, 80, 90};
+  R().builtPtx = 90;
 }
 
 void SetSolverStatusWord(int value) {
@@ -396,13 +417,34 @@ void ResetRegistry() {
   r.solverHandles.clear();
   r.gesvdjInfos.clear();
   r.pendingError.clear();
+  r.faulted.clear();
   r.faults.clear();
+}
+
+void ClearStickyError() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().faulted.erase(currentDevice);
+  R().pendingError.erase(currentDevice);
+}
+
+void SetThreadOrderSeed(unsigned int seed) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  R().threadOrder.seed(seed);
+}
+
+std::vector<size_t> NextThreadOrder(KernelDim block) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  std::vector<size_t> order(size_t(block.x) * block.y * block.z);
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::shuffle(order.begin(), order.end(), R().threadOrder);
+  return order;
 }
 
 namespace {
 
 DeviceStatus LaunchChecked(DeviceStream stream, const void* const* first, const void* const* last,
                            std::function<void()> body) {
+  if (const int code = Sticky()) return Result(code);
   if (stream != nullptr) {
     Stream* live = LiveStream(stream);
     // The device refuses work on a stream of another device.
@@ -441,10 +483,13 @@ DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devi
 }
 
 DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
-                        const std::vector<const void*>& devicePointers, std::function<void()> body) {
+                        const std::vector<const void*>& devicePointers, std::function<void()> body,
+                        unsigned int maxThreadsPerBlock) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::Launch)) return Result(code);
   if (!GeometryAccepted(grid, block)) return Result(kErrorInvalidConfiguration);
+  // A kernel compiled for at most maxThreadsPerBlock threads cannot run a larger block.
+  if (std::uint64_t(block.x) * block.y * block.z > maxThreadsPerBlock) return Result(kErrorLaunchOutOfResources);
   std::vector<const void*> checked;
   for (const void* pointer : devicePointers) {
     if (pointer != nullptr) checked.push_back(pointer);
@@ -488,6 +533,7 @@ DeviceStatus Malloc(void** pointer, size_t bytes) {
   Registry& r = R();
   *pointer = nullptr;
   if (const int code = Injected(Call::Malloc)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
   if (bytes == 0) return Result(0);
   const int device = currentDevice;
   if (device >= static_cast<int>(r.devices.size())) return Result(kErrorInvalidDevice);
@@ -561,6 +607,7 @@ DeviceStatus FreeHost(void* pointer) {
 DeviceStatus Memset(void* pointer, int value, size_t bytes) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::Memset)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
   FlushDevice(currentDevice);
   if (bytes == 0) return Result(0);
   unsigned char* host = Translate(pointer, bytes, Kind::Device);
@@ -576,6 +623,7 @@ DeviceStatus Memset(void* pointer, int value, size_t bytes) {
 DeviceStatus Memcpy(void* target, const void* source, size_t bytes, CopyKind kind) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::Memcpy)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
   FlushDevice(currentDevice);
   return Result(DoCopy(target, source, bytes, kind, false));
 }
@@ -583,6 +631,7 @@ DeviceStatus Memcpy(void* target, const void* source, size_t bytes, CopyKind kin
 DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKind kind, DeviceStream stream) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::MemcpyAsync)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
   if (stream == nullptr) {
     FlushDevice(currentDevice);
     return Result(DoCopy(target, source, bytes, kind, true));
@@ -594,6 +643,49 @@ DeviceStatus MemcpyAsync(void* target, const void* source, size_t bytes, CopyKin
     return Result(kErrorInvalidValue);
   }
   return Result(Submit(stream, [=]() { return DeviceStatus{DoCopy(target, source, bytes, kind, true)}; }));
+}
+
+namespace {
+
+// A strided copy as rows of a column-major block; each side checked as one span.
+int DoCopy2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t width, size_t height,
+             CopyKind kind, bool async) {
+  if (width == 0 || height == 0) return 0;
+  if (width > targetPitch || width > sourcePitch) return kErrorInvalidValue;
+  const size_t targetSpan = targetPitch * (height - 1) + width;
+  const size_t sourceSpan = sourcePitch * (height - 1) + width;
+  unsigned char* to = Side("copy target", target, targetSpan, TargetIsDevice(kind), async);
+  if (to == nullptr) return kErrorInvalidValue;
+  const unsigned char* from = Side("copy source", source, sourceSpan, SourceIsDevice(kind), async);
+  if (from == nullptr) return kErrorInvalidValue;
+  for (size_t r = 0; r < height; ++r) std::memmove(to + r * targetPitch, from + r * sourcePitch, width);
+  return 0;
+}
+
+}  // namespace
+
+DeviceStatus Memcpy2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t widthBytes,
+                      size_t height, CopyKind kind) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Memcpy2D)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
+  FlushDevice(currentDevice);
+  return Result(DoCopy2D(target, targetPitch, source, sourcePitch, widthBytes, height, kind, false));
+}
+
+DeviceStatus Memcpy2DAsync(void* target, size_t targetPitch, const void* source, size_t sourcePitch,
+                           size_t widthBytes, size_t height, CopyKind kind, DeviceStream stream) {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::Memcpy2DAsync)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
+  if (stream == nullptr) {
+    FlushDevice(currentDevice);
+    return Result(DoCopy2D(target, targetPitch, source, sourcePitch, widthBytes, height, kind, true));
+  }
+  if (LiveStream(stream) == nullptr) return Result(kErrorInvalidResourceHandle);
+  return Result(Submit(stream, [=]() {
+    return DeviceStatus{DoCopy2D(target, targetPitch, source, sourcePitch, widthBytes, height, kind, true)};
+  }));
 }
 
 DeviceStatus StreamCreate(DeviceStream* stream) {
@@ -625,6 +717,7 @@ DeviceStatus StreamDestroy(DeviceStream stream) {
 DeviceStatus StreamSynchronize(DeviceStream stream) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::StreamSynchronize)) return Result(code);
+  if (const int code = Sticky()) return Result(code);
   if (stream == nullptr) {
     FlushDevice(currentDevice);
     return Result(TakePendingError(currentDevice));
@@ -694,8 +787,19 @@ DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device) {
   return Result(0);
 }
 
+DeviceStatus CheckKernelImage() {
+  std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  if (const int code = Injected(Call::CheckKernelImage)) return Result(code);
+  const HostDevice& d = R().devices.at(static_cast<size_t>(currentDevice));
+  const int capability = 10 * d.major + d.minor;
+  bool runs = R().builtPtx != 0 && R().builtPtx <= capability;
+  for (const int arch : R().builtMachineCode) runs = runs || (arch / 10 == d.major && arch % 10 <= d.minor);
+  return Result(runs ? 0 : kErrorNoKernelImage);
+}
+
 std::string GpuLibraryProblem() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
+  Injected(Call::GpuLibraryProblem);
   return R().libraryProblem;
 }
 
@@ -994,11 +1098,16 @@ LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComple
       const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
       FillNaN<T>(work, size_t(lwork));
       FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);  // the input is destroyed
-      const auto svd = host_leaf::Decompose<T>(matrix, econ == 0);
+      // Unset parameters are the library's defaults: machine precision, 100 sweeps.
+      const double tolerance = record.tolerance > 0 ? record.tolerance : double(std::numeric_limits<T>::epsilon());
+      const int sweeps = record.maxSweeps > 0 ? record.maxSweeps : 100;
+      bool converged = true;
+      const auto svd = host_leaf::JacobiDecompose<T>(matrix, econ == 0, tolerance, sweeps, &converged);
       WriteValues<T>(s, svd.values);
       Write<T>(u, svd.u, ldu);
       Write<T>(v, svd.v, ldv);
-      WriteStatusWord(devInfo, statusWord);
+      // Like the library: min(m, n) + 1 when the sweeps ran out before the tolerance was met.
+      WriteStatusWord(devInfo, statusWord != 0 || converged ? statusWord : std::min(m, n) + 1);
     });
   });
   return LibraryStatus{code == 0 ? 0 : kSolverInvalidValue};

@@ -23,6 +23,8 @@ enum class Call {
   Memset,
   Memcpy,
   MemcpyAsync,
+  Memcpy2D,
+  Memcpy2DAsync,
   StreamCreate,
   StreamDestroy,
   StreamSynchronize,
@@ -48,6 +50,8 @@ enum class Call {
   SolverGesvdj,
   SolverGesvdBufferSize,
   SolverGesvd,
+  GpuLibraryProblem,  // each attempt to open cuBLAS and cuSOLVER
+  CheckKernelImage,
   kCount
 };
 
@@ -57,8 +61,10 @@ inline constexpr int kErrorMemoryAllocation = 2;
 inline constexpr int kErrorInvalidConfiguration = 9;
 inline constexpr int kErrorInsufficientDriver = 35;
 inline constexpr int kErrorInvalidDevice = 101;
+inline constexpr int kErrorNoKernelImage = 209;
 inline constexpr int kErrorInvalidResourceHandle = 400;
 inline constexpr int kErrorIllegalAddress = 700;
+inline constexpr int kErrorLaunchOutOfResources = 701;
 
 struct HostDevice {
   std::string name;
@@ -71,6 +77,12 @@ struct HostDevice {
 std::vector<HostDevice> DefaultDevices();
 // Replaces the devices; the calling thread's current device becomes 0.
 void ConfigureDevices(std::vector<HostDevice> devices);
+
+// The compute capabilities (10 major + minor) the stand-in's build holds
+// machine code for, and the one it holds PTX for (0: none). A device runs
+// machine code of its own major version and a minor at most its own, and PTX
+// of its capability or older. Default: 75, 80 and 90, PTX 90.
+void SetBuiltArchitectures(std::vector<int> machineCode, int ptx);
 
 // The nth call of the kind from now on (1: the next one) fails with the code;
 // ErrorText gives the text for that code from then on when one is given.
@@ -117,6 +129,17 @@ std::vector<std::string> TakeFaults();
 // Drops every block, stream, handle and queued work (after a test that leaks on purpose).
 void ResetRegistry();
 
+// A memory fault in device work is sticky, as on a device: every later
+// allocation, copy, launch and wait on that device fails with it. This clears
+// it, as a device reset would, keeping the blocks for the test's own clean-up.
+void ClearStickyError();
+
+// The threads of a block run in an order shuffled from this seed, drawn anew
+// for every block and phase, so that work relying on thread order fails.
+void SetThreadOrderSeed(unsigned int seed);
+// The order of the next block's threads (slots x + size.x (y + size.y z)).
+std::vector<size_t> NextThreadOrder(KernelDim block);
+
 // Thrown inside a launch body when it touches memory it may not; the launch
 // then reports an illegal address at the next synchronisation.
 struct Fault : std::runtime_error {
@@ -131,9 +154,11 @@ DeviceStatus Launch(DeviceStream stream, std::initializer_list<const void*> devi
 // A kernel launch over a grid: refuses, with the runtime's error, the
 // configurations the device refuses (a dimension of 0, more than 1024 threads
 // in a block, a block above (1024, 1024, 64), a grid above (2^31 - 1, 65535,
-// 65535)), then launches as above; null pointers are not checked.
+// 65535), more threads in a block than the kernel was compiled for), then
+// launches as above; null pointers are not checked.
 DeviceStatus LaunchGrid(DeviceStream stream, KernelDim grid, KernelDim block,
-                        const std::vector<const void*>& devicePointers, std::function<void()> body);
+                        const std::vector<const void*>& devicePointers, std::function<void()> body,
+                        unsigned int maxThreadsPerBlock = 1024);
 // The host storage behind bytes of a live device block; a Fault otherwise.
 void* HostAddress(const void* deviceAddress, size_t bytes);
 

@@ -22,6 +22,14 @@ struct HostSvd {
 template <class T>
 HostSvd<T> Decompose(const HostMatrix<T>& a, bool full);
 
+// One-sided (Hestenes) Jacobi, as the library's gesvdj: sweeps over column
+// pairs until every pair is orthogonal within the tolerance, relative to the
+// pair's norms, or the sweep limit is reached (converged is then false).
+template <class T>
+HostSvd<T> JacobiDecompose(const HostMatrix<T>& a, bool full, double tolerance, int maxSweeps, bool* converged);
+
+extern template HostSvd<float> JacobiDecompose<float>(const HostMatrix<float>&, bool, double, int, bool*);
+extern template HostSvd<double> JacobiDecompose<double>(const HostMatrix<double>&, bool, double, int, bool*);
 extern template HostSvd<float> Decompose<float>(const HostMatrix<float>&, bool);
 extern template HostSvd<double> Decompose<double>(const HostMatrix<double>&, bool);
 

@@ -5,15 +5,16 @@ import re
 import subprocess
 import sys
 import textwrap
+import warnings
 
 import pytest
 
-import ZentrixLib as zl
+import ZentrixLib as zx
 
 
 def built_without_cuda():
     """A CPU-only build (no CUDA toolkit): its CMake cache sits beside the module."""
-    cache = pathlib.Path(zl.__file__).parent / "CMakeCache.txt"
+    cache = pathlib.Path(zx.__file__).parent / "CMakeCache.txt"
     return cache.exists() and "ZENTRIX_CUDA:BOOL=OFF" in cache.read_text()
 
 
@@ -43,22 +44,58 @@ def test_a_cpu_only_build_falls_back_naming_the_missing_toolkit():
     if not built_without_cuda():
         pytest.skip("built with the CUDA toolkit")
     output = run_in_fresh_process("""
+        import warnings
         import ZentrixLib as zx
-        print("backend:", zx.ZentrixProvider().get_backend("maple_zentrix").name)
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            backend = zx.ZentrixProvider().get_backend("maple_zentrix")
+        print("backend:", backend.name)
+        print("warned:", [str(w.message) for w in caught if w.category is RuntimeWarning])
     """)
-    assert ("This build has no GPU support (built without the CUDA toolkit)\n"
-            "Could not find a compatible GPU. Switching to CPU mode\nbackend: cedar_zentrix") in output
+    assert "Could not find a compatible GPU. Switching to CPU mode\nbackend: cedar_zentrix" in output
+    assert "built without the CUDA toolkit" in output.split("warned:")[1]
 
 
 @pytest.mark.skipif(built_without_cuda(), reason="CPU-only build (no CUDA toolkit): there are no GPU libraries to open")
-def test_a_gpu_backend_request_opens_them_or_names_what_is_missing():
+def test_a_gpu_backend_request_opens_them_only_for_a_usable_device():
     output = run_in_fresh_process("""
+        import warnings
         import ZentrixLib as zx
-        backend = zx.ZentrixProvider().get_backend("maple_zentrix")
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            backend = zx.ZentrixProvider().get_backend("maple_zentrix")
         print("backend:", backend.name)
+        print("warned:", [str(w.message) for w in caught if w.category is RuntimeWarning])
         maps = open("/proc/self/maps").read()
-        print("opened:", all(name in maps for name in ("libcublas", "libcusolver")))
+        print("opened:", [name for name in ("libcublas", "libcusolver") if name in maps])
     """)
-    if "opened: True" not in output:
-        assert re.search(r"lib\w+\.so\.\d+ not found\nCould not find a compatible GPU", output), output
-        assert "backend: cedar_zentrix" in output
+    if "backend: maple_zentrix" in output:
+        assert "opened: ['libcublas', 'libcusolver']" in output
+        assert "warned: []" in output
+    elif re.search(r"lib\w+\.so\.\d+ not found\nCould not find a compatible GPU", output):
+        assert "not found). Switching to CPU mode" in output  # a device, but a library is missing
+    else:
+        # No usable device: the libraries are not even opened.
+        assert "Could not find a compatible GPU. Switching to CPU mode\n" in output
+        assert "opened: []" in output
+        assert "warned: ['Could not find a compatible GPU (" in output
+
+
+def test_the_fallback_reason_reaches_python_as_one_runtime_warning(capsys):
+    provider = zx.ZentrixProvider()
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        backend = provider.get_backend("birch_zentrix")
+    if backend.name == "birch_zentrix":
+        pytest.skip("a usable GPU is present")
+    assert [w.category for w in caught] == [RuntimeWarning]
+    message = str(caught[0].message)
+    assert message.startswith("Could not find a compatible GPU (") and message.endswith("). Switching to CPU mode")
+    assert len(message) > len("Could not find a compatible GPU (). Switching to CPU mode")
+    assert "Could not find a compatible GPU. Switching to CPU mode\n" in capsys.readouterr().out
+    # Warnings made errors: the request raises the warning.
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(RuntimeWarning, match="Could not find a compatible GPU"):
+            provider.get_backend("maple_zentrix")
+    provider.get_backend("cedar_zentrix")

@@ -182,6 +182,9 @@ class CuCoreEngine : public EngineClass {
   void ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Matrix& gate);
   void AbsorbOuterBonds(size_t left, size_t right);
   void RemoveOuterBonds(size_t left, size_t right);
+  // Splits whose first decomposition failed and that another one made; the
+  // first is printed (not in quiet or asynchronous runs).
+  size_t GetSplitFallbacks() const { return splitFallbacks; }
   // Exchanges the sites at j and j + 1 (a full two-site update) and records it in both maps.
   void ExchangeSites(size_t j);
   void MoveSite(size_t from, size_t to);
@@ -219,10 +222,12 @@ class CuCoreEngine : public EngineClass {
   // NumQubits |0> sites (cap maxBond) with trivial bonds, in place of the present ones.
   void BuildZeroState(size_t maxBond);
   void ReleaseAll() noexcept;
+  void ReportSplitFallback(size_t failedFirst);
   // A checked, loaded state put in place, StateLoaded set.
   void InstallLoaded(MpsState<T>&& loaded);
 
   EngineSettings settings;
+  size_t splitFallbacks = 0;
   int device = 0;
   bool BackupFlag = false;
   size_t NumQubits = 0;

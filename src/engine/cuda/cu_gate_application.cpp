@@ -1,6 +1,8 @@
 // Gates on the GPU chain: one-qubit gates change one site; two-qubit gates
 // bring their sites together, merge them into a pair, change it and split it
 // again. Every gate is checked before the state is touched.
+#include <memory>
+#include <string>
 #include <type_traits>
 
 #include "circuit/gate_kinds.hpp"
@@ -10,6 +12,7 @@
 #include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
 
 namespace zentrix {
 
@@ -62,13 +65,37 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Mat
     left = b;
     firstQubitLeft = false;
   }
-  AbsorbOuterBonds(left, left + 1);
+  // Nothing of the chain changes until the split has succeeded: the merge
+  // takes a copy of the left site (it absorbs the bond in place), the outer
+  // bonds are taken into the pair, and the new sites and bond are built aside.
+  const size_t right = left + 1;
+  Site leftCopy(*Sites[left], Context.get());
   Site pair(Context.get());
   pair.MaxBondDimension = MaxBondDimension;
-  pair.MergeWith(*Sites[left], *Bonds[left], *Sites[left + 1], true);
+  pair.MergeWith(leftCopy, *Bonds[left], *Sites[right], true);
+  if (left > 0) pair.MultiplyRowsByBond(*Bonds[left - 1]);
+  if (right + 1 != NumQubits) pair.MultiplyColumnsByBond(*Bonds[right]);
   pair.ApplyTwoQubitGate(kind, gate, firstQubitLeft);
-  pair.SplitPair(*Sites[left], *Bonds[left], *Sites[left + 1]);
-  RemoveOuterBonds(left, left + 1);
+
+  Site newLeft(Context.get());
+  Site newRight(Context.get());
+  auto newBond = std::make_unique<CuRealVector<T>>();
+  const size_t failedFirst = pair.SplitPair(newLeft, *newBond, newRight);
+  if (left > 0) newLeft.DivideRowsByBond(*Bonds[left - 1]);
+  if (right + 1 != NumQubits) newRight.DivideColumnsByBond(*Bonds[right]);
+  Sites[left]->Slices.swap(newLeft.Slices);
+  Sites[right]->Slices.swap(newRight.Slices);
+  Bonds[left].swap(newBond);
+  if (failedFirst != 0) ReportSplitFallback(failedFirst);
+}
+
+template <class T>
+void CuCoreEngine<T>::ReportSplitFallback(size_t failedFirst) {
+  ++splitFallbacks;
+  if (splitFallbacks != 1 || settings.quiet || !settings.synchronous) return;
+  PrintToUser(std::string("A GPU decomposition failed; the split was made by ") +
+              (failedFirst == 1 ? "the other cuSOLVER method" : "the CPU") +
+              ". Later fall-backs of this run are counted, not printed.\n");
 }
 
 template <class T>
@@ -216,6 +243,7 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, s
   template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const CuComplexMatrix<T>&);                  \
   template void CuCoreEngine<T>::AbsorbOuterBonds(size_t, size_t);                                                    \
   template void CuCoreEngine<T>::RemoveOuterBonds(size_t, size_t);                                                    \
+  template void CuCoreEngine<T>::ReportSplitFallback(size_t);                                                          \
   template void CuCoreEngine<T>::ExchangeSites(size_t);                                                               \
   template void CuCoreEngine<T>::MoveSite(size_t, size_t);                                                            \
   template std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>&);                         \

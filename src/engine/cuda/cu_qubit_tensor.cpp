@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
 #include <utility>
 
 #include "circuit/gate_kinds.hpp"
 #include "cuda/cu_batched_operations.hpp"
+#include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"
+#include "engine/cpu/lapack_svd.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -176,15 +181,20 @@ void CuQubitTensor<T>::ContractSlices(const CuQubitTensor& right, Matrix& out) c
   const Matrix& right0 = *right.Slices[0];
   if (left0.GetCols() != right0.GetRows()) throw std::runtime_error("left_columns != right_rows");
   if (Slices.size() != right.Slices.size()) throw std::runtime_error("left_size != right_size");
-  CuPointerVector leftAddresses;
-  CuPointerVector rightAddresses;
+  std::vector<complex_type*> leftHost;
+  std::vector<complex_type*> rightHost;
   for (size_t k = 0; k < Slices.size(); ++k) {
     if (!SameShape(*Slices[k], left0) || !SameShape(*right.Slices[k], right0)) {
       throw std::runtime_error("Uneven matrices.");
     }
-    leftAddresses.AppendAddress(Slices[k]->GetData());
-    rightAddresses.AppendAddress(right.Slices[k]->GetData());
+    leftHost.push_back(Slices[k]->GetData());
+    rightHost.push_back(right.Slices[k]->GetData());
   }
+  // Each pointer array reaches the device in one copy.
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  leftAddresses.AssignAddresses(leftHost);
+  rightAddresses.AssignAddresses(rightHost);
   out.Resize(left0.GetRows(), right0.GetCols());
   out.SetZero();
   using Element = complex_type;
@@ -289,9 +299,9 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
   if (a0.GetCols() != b0.GetRows()) {
     throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
   }
-  CuPointerVector leftAddresses;
-  CuPointerVector rightAddresses;
-  CuPointerVector productAddresses;
+  std::vector<complex_type*> leftHost;
+  std::vector<complex_type*> rightHost;
+  std::vector<complex_type*> productHost;
   for (size_t i = 0; i < nL; ++i) {
     for (size_t j = 0; j < nR; ++j) {
       std::unique_ptr<Matrix> product;
@@ -301,12 +311,19 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
       } else {
         product = std::make_unique<Matrix>(a0.GetRows(), b0.GetCols(), Context);
       }
-      leftAddresses.AppendAddress(left.Slices[i]->GetData());
-      rightAddresses.AppendAddress(right.Slices[j]->GetData());
-      productAddresses.AppendAddress(product->GetData());
+      leftHost.push_back(left.Slices[i]->GetData());
+      rightHost.push_back(right.Slices[j]->GetData());
+      productHost.push_back(product->GetData());
       Slices.push_back(std::move(product));
     }
   }
+  // Each pointer array reaches the device in one copy.
+  CuPointerVector leftAddresses;
+  CuPointerVector rightAddresses;
+  CuPointerVector productAddresses;
+  leftAddresses.AssignAddresses(leftHost);
+  rightAddresses.AssignAddresses(rightHost);
+  productAddresses.AssignAddresses(productHost);
   Slices[0]->MultiplyBatched(leftAddresses, a0.GetRows(), a0.GetCols(), rightAddresses, b0.GetRows(), b0.GetCols(),
                              productAddresses);
   return useReusable ? 0 : 1;
@@ -364,12 +381,16 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
   targets.reserve(rows);
   for (size_t i = 0; i < rows; ++i)
     targets.push_back(std::make_unique<Matrix>(shape.GetRows(), shape.GetCols(), Context));
+  std::vector<complex_type*> sourceHost;
+  std::vector<std::uint64_t> columnHost;
+  for (size_t j = 0; j < cols; ++j) {
+    sourceHost.push_back(Slices[order[j]]->GetData());
+    columnHost.push_back(j);
+  }
   CuPointerVector sources;
   CuPointerVector columns;
-  for (size_t j = 0; j < cols; ++j) {
-    sources.AppendAddress(Slices[order[j]]->GetData());
-    columns.Append(j);
-  }
+  sources.AssignAddresses(sourceHost);
+  columns.Assign(columnHost);
   for (size_t i = 0; i < rows; ++i) {
     BatchedScaledAddToTarget<T>(targets[i]->GetData(), shape.GetRows(), shape.GetCols(), sources, cols, gate.GetData(),
                                 rows, i, columns);
@@ -379,36 +400,103 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
   return 0;
 }
 
+namespace {
+
+// The pair's four slices as one block in the context's scratch matrix.
 template <class T>
-void CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const {
-  if (Slices.size() != 4) return;
+CuComplexMatrix<T>* GatherPairBlock(const std::vector<std::unique_ptr<CuComplexMatrix<T>>>& slices,
+                                    CuContext<T>* context) {
+  const CuComplexMatrix<T>& s0 = *slices[0];
+  const CuComplexMatrix<T>& s1 = *slices[1];
+  const CuComplexMatrix<T>& s2 = *slices[2];
+  const CuComplexMatrix<T>& s3 = *slices[3];
+  CuComplexMatrix<T>* block = context->GetScratchMatrix(s0.GetRows() + s2.GetRows(), s0.GetCols() + s1.GetCols());
+  {
+    StreamWait<T> wait(context, 4);
+    block->CopyBlockAsync(0, 0, s0, 0, 0, s0.GetRows(), s0.GetCols(), context->GetStream(0));
+    block->CopyBlockAsync(0, s0.GetCols(), s1, 0, 0, s1.GetRows(), s1.GetCols(), context->GetStream(1));
+    block->CopyBlockAsync(s0.GetRows(), 0, s2, 0, 0, s2.GetRows(), s2.GetCols(), context->GetStream(2));
+    block->CopyBlockAsync(s0.GetRows(), s2.GetCols(), s3, 0, 0, s3.GetRows(), s3.GetCols(), context->GetStream(3));
+    wait.Finish();
+  }
+  CheckDevice(leaf::DeviceSynchronize());
+  return block;
+}
+
+// The CPU's decomposition of a block, truncated by the library's rules.
+template <class T>
+void DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatrix<T>& u, CuComplexMatrix<T>& v,
+                     CuRealVector<T>& s, size_t maxKept) {
+  const size_t m = block.GetRows();
+  const size_t n = block.GetCols();
+  ComplexMatrix<T> host(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(n));
+  CheckDevice(leaf::Memcpy(host.data(), block.GetData(), m * n * sizeof(std::complex<T>), CopyKind::DeviceToHost));
+  const ThinSvd<T> svd = JacobiMethodThinSvd<T>(std::move(host));
+  const size_t k0 = static_cast<size_t>(svd.values.size());
+  std::vector<T> values(svd.values.data(), svd.values.data() + k0);
+  size_t found = CountFound(values, 1e-8);
+  if (found == 0) found = CountFound(values, 0.0);
+  if (found == 0) throw std::runtime_error("Couldnt reliably find singular values. Try with a higher threshold");
+  u.Resize(m, k0);
+  v.Resize(n, k0);
+  CheckDevice(leaf::Memcpy(u.GetData(), svd.u.data(), m * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
+  CheckDevice(leaf::Memcpy(v.GetData(), svd.v.data(), n * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
+  if (!TruncateAndStore(values, found, maxKept, true, k0, false, u, v, s)) CheckDevice(leaf::GetLastError());
+}
+
+}  // namespace
+
+template <class T>
+size_t CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const {
+  if (Slices.size() != 4) throw std::runtime_error("A merged pair has four slices.");
   const Matrix& s0 = *Slices[0];
   const Matrix& s1 = *Slices[1];
   const Matrix& s2 = *Slices[2];
   const Matrix& s3 = *Slices[3];
   if (s0.GetRows() != s1.GetRows() || s2.GetRows() != s3.GetRows() ||
       s0.GetCols() + s1.GetCols() != s2.GetCols() + s3.GetCols()) {
-    return;
+    throw std::runtime_error("The slices of the merged pair do not fit together.");
   }
-  Matrix* block = Context->GetScratchMatrix(s0.GetRows() + s2.GetRows(), s0.GetCols() + s1.GetCols());
-  {
-    StreamWait<T> wait(Context, 4);
-    block->CopyBlockAsync(0, 0, s0, 0, 0, s0.GetRows(), s0.GetCols(), Context->GetStream(0));
-    block->CopyBlockAsync(0, s0.GetCols(), s1, 0, 0, s1.GetRows(), s1.GetCols(), Context->GetStream(1));
-    block->CopyBlockAsync(s0.GetRows(), 0, s2, 0, 0, s2.GetRows(), s2.GetCols(), Context->GetStream(2));
-    block->CopyBlockAsync(s0.GetRows(), s2.GetCols(), s3, 0, 0, s3.GetRows(), s3.GetCols(), Context->GetStream(3));
-    wait.Finish();
-  }
-  CheckDevice(leaf::DeviceSynchronize());
 
+  // The decomposition overwrites the block, so each attempt gathers it anew
+  // from the pair: the library's choice, the other cuSOLVER path where it
+  // applies, then the CPU's.
   Matrix u(Context);
   Matrix v(Context);
-  block->SVD(&u, &v, &bond, MaxBondDimension, true);
+  size_t attempt = 0;
+  for (;; ++attempt) {
+    Matrix* block = GatherPairBlock(Slices, Context);
+    const size_t m = block->GetRows();
+    const size_t n = block->GetCols();
+    try {
+      if (attempt == 0) {
+        block->SVD(&u, &v, &bond, MaxBondDimension, true);
+      } else if (attempt == 1) {
+        // A square block took the QR-based path first; a tall one can take it now.
+        if (m != n && m < n) continue;
+        int64_t code = 0;
+        if (m != n) {
+          code = block->CudaBasedSVDSquare(&u, &v, &bond, MaxBondDimension, true);
+        } else if constexpr (std::is_same_v<T, float>) {
+          code = block->CudaBasedSVD2_2_f(&u, &v, &bond, MaxBondDimension, true);
+        } else {
+          code = block->CudaBasedSVD2_2_d(&u, &v, &bond, MaxBondDimension, true);
+        }
+        if (code != 0) throw std::runtime_error("Error Code: " + std::to_string(code));
+      } else {
+        DecomposeOnHost(*block, u, v, bond, MaxBondDimension);
+      }
+      break;
+    } catch (const std::runtime_error&) {
+      if (attempt == 2) throw;
+    }
+  }
+
   const size_t kept = bond.GetSize();
   const Matrix vAdjoint = v.Adjoint();
   const size_t d = u.GetRows();
   const size_t l = vAdjoint.GetCols();
-  if (d % 2 != 0 || l % 2 != 0) return;
+  if (d % 2 != 0 || l % 2 != 0) throw std::runtime_error("The merged pair does not split into two halves.");
 
   std::unique_ptr<Matrix> halves[4];
   halves[0] = std::make_unique<Matrix>(d / 2, kept, Context);
@@ -430,6 +518,7 @@ void CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor&
   right.Slices.clear();
   right.Slices.push_back(std::move(halves[2]));
   right.Slices.push_back(std::move(halves[3]));
+  return attempt;
 }
 
 template <class T>

@@ -89,8 +89,11 @@ class CuQubitTensor {
   // New slice order[i] = sum over j of G(i, j) x old slice order[j].
   int ApplyMatrixToSliceList(const Matrix& gate, const std::vector<size_t>& order);
   // Splits a merged pair by a truncated decomposition into left, the new bond
-  // and right; inconsistent slice shapes change nothing.
-  void SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const;
+  // and right, which the caller gives fresh: on a failure they may be partly
+  // written. A decomposition that fails is followed by the other cuSOLVER
+  // path where it applies, then the CPU's; returns how many failed first (0
+  // to 2). Inconsistent slice shapes, or the CPU's failure, throw.
+  size_t SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const;
 
   std::vector<std::unique_ptr<Matrix>> Slices;
   size_t MaxBondDimension = 64;

@@ -1,6 +1,13 @@
 // Contractions of runs of sites into one tensor, and the statevector read from
 // the whole chain.
+#include <complex>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "cuda/device_errors.hpp"
 
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
@@ -51,12 +58,51 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   const ScopedCudaDevice current(device);
   std::vector<size_t> positions(NumQubits);
   for (size_t q = 0; q < NumQubits; ++q) positions[q] = QubitSequenceVector[q];
-  Site chain = ContractListedSites(positions);
-  // Slice s has site 0 as its most significant bit; amplitude i has qubit 0 as its least.
+  OrderListedSites(positions);
+  // Each slice and bond is read once and the chain is contracted on the host:
+  // copies in proportion to the sites, not to the amplitudes.
+  // In the engine's precision: a float engine's amplitudes are float values.
+  using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
+  auto read = [](const Matrix& slice) {
+    std::vector<std::complex<T>> values(slice.GetRows() * slice.GetCols());
+    if (!values.empty()) {
+      CheckDevice(leaf::Memcpy(values.data(), slice.GetData(), values.size() * sizeof(std::complex<T>),
+                               CopyKind::DeviceToHost));
+    }
+    return HostMatrix(Eigen::Map<const HostMatrix>(values.data(), Eigen::Index(slice.GetRows()),
+                                                   Eigen::Index(slice.GetCols())));
+  };
+  auto readBond = [](const Bond& bond) {
+    std::vector<T> values(bond.GetSize());
+    if (!values.empty()) {
+      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
+    }
+    Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
+    return weights;
+  };
+  // Row r of chain: the first sites' slice choice r (site 0 the most significant bit).
+  HostMatrix chain = HostMatrix::Ones(1, 1);
+  for (size_t p = 0; p < NumQubits; ++p) {
+    if (Sites[p]->Slices.size() != 2) throw RunTimeError("The engine holds no state.");
+    if (p > 0) chain = chain * readBond(*Bonds[p - 1]).asDiagonal();
+    const HostMatrix zero = read(*Sites[p]->Slices[0]);
+    const HostMatrix one = read(*Sites[p]->Slices[1]);
+    if (chain.cols() != zero.rows() || zero.rows() != one.rows()) {
+      throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
+    }
+    HostMatrix next(chain.rows() * 2, zero.cols());
+    for (Eigen::Index r = 0; r < chain.rows(); ++r) {
+      next.row(2 * r) = chain.row(r) * zero;
+      next.row(2 * r + 1) = chain.row(r) * one;
+    }
+    chain.swap(next);
+  }
+  // Amplitude i has qubit 0 as its least significant bit.
   std::vector<std::complex<double>> amplitudes(size_t{1} << NumQubits);
   for (size_t i = 0; i < amplitudes.size(); ++i) {
-    const auto element = chain.GetSlice(ReverseBits(i, NumQubits))->GetElement(0, 0);
-    amplitudes[i] = {static_cast<double>(element.x), static_cast<double>(element.y)};
+    const std::complex<T> amplitude = chain(Eigen::Index(ReverseBits(i, NumQubits)), 0);
+    amplitudes[i] = {static_cast<double>(amplitude.real()), static_cast<double>(amplitude.imag())};
   }
   return amplitudes;
 }

@@ -66,7 +66,8 @@ TYPED_TEST(CuContextTest, ScratchBufferIsClearedOnlyWhenReused) {
   std::vector<Element> read(100);
   ASSERT_TRUE(leaf::Memcpy(read.data(), buffer, 100 * sizeof(Element), CopyKind::DeviceToHost).Ok());
   for (size_t i = 0; i < 100; ++i) EXPECT_EQ(this->Value(read[i]), std::complex<TypeParam>(i < 50 ? 0 : 1, i < 50 ? 0 : 1)) << i;
-  EXPECT_NE(context.GetScratchBuffer(100), nullptr);  // 100 is not below the capacity: a new buffer
+  // The full capacity is reused too: no new allocation for a workspace of the same size.
+  EXPECT_EQ(context.GetScratchBuffer(100), buffer);
   EXPECT_EQ(context.GetReservedBytes(), 4u + 100 * sizeof(Element));
   EXPECT_NE(context.GetScratchBuffer(150), nullptr);
   EXPECT_EQ(context.GetReservedBytes(), 4u + 150 * sizeof(Element));

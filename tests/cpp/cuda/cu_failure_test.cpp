@@ -160,6 +160,13 @@ TYPED_TEST(CuFailureTest, FailedCopiesAndWaitsThrowTheRuntimeText) {
       {"host data constructor", Call::DeviceSynchronize, [&] { CuComplexMatrix<T>(one, 1, 1, this->context.get()); }},
       {"Resize", Call::DeviceSynchronize, [&] { matrix.Resize(3, 3); }},
       {"SynchronizeStreams", Call::StreamSynchronize, [&] { this->context->SynchronizeStreams(2); }},
+      {"MultiplySync", Call::DeviceSynchronize, [&] { matrix.MultiplySync(other, other); }},
+      {"MultiplyBatched", Call::DeviceSynchronize,
+       [&] {
+         CuPointerVector pointers;
+         pointers.AppendAddress(other.GetData());
+         matrix.MultiplyBatched(pointers, 2, 2, pointers, 2, 2, pointers);
+       }},
       {"Release", Call::Free, [&] { other.Release(); }},
   };
   for (const Case& c : cases) {
@@ -180,6 +187,7 @@ TEST(CuContextConstruction, EachFailingStepThrowsItsTextAndLeavesNothing) {
       {Call::Malloc, 1, "Could not allocate memory for device information."},
       {Call::SolverCreate, 1, "cuSolver initialization failed"},
       {Call::StreamCreate, 1, "Unable to create cuda Stream"},
+      {Call::SolverSetStream, 1, "Unable to bind stream to cusolver"},
       {Call::BlasCreate, 1, "cuBLAS initialization failed"},
       {Call::StreamCreate, 2, "Unable to create cublas Stream"},
       {Call::BlasSetStream, 1, "Unable to bind stream to cublas"},
@@ -217,6 +225,25 @@ TEST(CuDeviceVectorFailure, FailedGrowthLeavesTheVectorAsItWas) {
   EXPECT_EQ(ThrownText([&] { entries.Append(6); }), "CUDA error: copy refused");
   EXPECT_EQ(entries.GetCapacity(), 2u);
   EXPECT_EQ(entries.GetSize(), 1u);
+
+  // A whole array in one copy: storage replaced only when too small, and kept on a failure.
+  const size_t copies = host_leaf::CallCount(Call::Memcpy);
+  entries.Assign({7, 8});
+  EXPECT_EQ(host_leaf::CallCount(Call::Memcpy) - copies, 1u);
+  EXPECT_EQ(entries.GetSize(), 2u);
+  EXPECT_EQ(entries.GetValue(1), 8u);
+  FailNextAllocation();
+  EXPECT_EQ(ThrownText([&] { entries.Assign({1, 2, 3}); }), "Insufficient cuda memory.");
+  FailCall(Call::Memcpy, 1, 999, "copy refused");
+  EXPECT_EQ(ThrownText([&] { entries.Assign({1, 2, 3}); }), "CUDA error: copy refused");
+  EXPECT_EQ(entries.GetSize(), 2u);
+  EXPECT_EQ(entries.GetCapacity(), 2u);
+  EXPECT_EQ(entries.GetValue(0), 7u);
+  entries.Assign({4, 5, 6});
+  EXPECT_EQ(entries.GetCapacity(), 3u);
+  EXPECT_EQ(entries.GetValue(2), 6u);
+  entries.Assign({});
+  EXPECT_EQ(entries.GetSize(), 0u);
 }
 
 }  // namespace

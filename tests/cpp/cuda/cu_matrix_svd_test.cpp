@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/QR>
+#include <Eigen/SVD>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -187,10 +188,40 @@ TYPED_TEST(MatrixSvdTest, SolverGetsToleranceAndSweeps) {
   auto a = this->Upload(this->Chosen(6, 3, {0.9, 0.3, 0.1}));
   a.SVD(&this->u, &this->v, &this->s, 4, false);
   const auto record = host_leaf::LastGesvdj();
-  const double expected = std::is_same_v<TypeParam, float> ? 9.999999974752427e-07 : 1e-7;
+  const double expected = std::is_same_v<TypeParam, float> ? 9.999999974752427e-07 : 2.220446049250313e-16;
   EXPECT_EQ(record.tolerance, expected);
   EXPECT_EQ(record.maxSweeps, 100);
   EXPECT_EQ(host_leaf::LiveNow().gesvdjInfos, 0u);
+}
+
+TEST(MatrixSvdDouble, NonSquareSplitsAreAccurateToDoublePrecision) {
+  // The Jacobi path stops at its tolerance: a double split must be orthogonal
+  // and match Eigen's decomposition far below single precision.
+  using HostD = HostMatrix<double>;
+  auto context = std::make_unique<CuContext<double>>();
+  for (const auto& [rows, cols] : {std::pair<Eigen::Index, Eigen::Index>{9, 5}, {5, 9}, {16, 4}}) {
+    SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
+    const HostD a = HostD::Random(rows, cols);
+    const Eigen::JacobiSVD<HostD> reference(a);
+    const double norm = reference.singularValues().norm();
+    CuComplexMatrix<double> device(a.data(), size_t(rows), size_t(cols), context.get());
+    CuComplexMatrix<double> u(context.get()), v(context.get());
+    CuRealVector<double> s;
+    device.SVD(&u, &v, &s, 64, true);
+    const Eigen::Index k = std::min(rows, cols);
+    ASSERT_EQ(s.GetSize(), size_t(k));
+    std::vector<double> values(static_cast<size_t>(k));
+    ASSERT_TRUE(leaf::Memcpy(values.data(), s.GetData(), values.size() * sizeof(double), CopyKind::DeviceToHost).Ok());
+    HostD hu(rows, k), hv(cols, k);
+    ASSERT_TRUE(leaf::Memcpy(hu.data(), u.GetData(), hu.size() * sizeof(std::complex<double>), CopyKind::DeviceToHost).Ok());
+    ASSERT_TRUE(leaf::Memcpy(hv.data(), v.GetData(), hv.size() * sizeof(std::complex<double>), CopyKind::DeviceToHost).Ok());
+    for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[size_t(i)], reference.singularValues()(i) / norm, 1e-12);
+    EXPECT_LE((hu.adjoint() * hu - HostD::Identity(k, k)).norm(), 1e-12);
+    EXPECT_LE((hv.adjoint() * hv - HostD::Identity(k, k)).norm(), 1e-12);
+    HostD sigma = HostD::Zero(k, k);
+    for (Eigen::Index i = 0; i < k; ++i) sigma(i, i) = values[size_t(i)];
+    EXPECT_LE((hu * sigma * hv.adjoint() - a / norm).norm(), 1e-12);
+  }
 }
 
 TYPED_TEST(MatrixSvdTest, ZeroMatricesOnEachPath) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "backend/backend_v2.hpp"
 #include "backend/zentrix_provider.hpp"
@@ -109,6 +110,51 @@ TEST(CudaDeviceSelection, LoggedAllocationLines) {
   CaptureStdout();
   EXPECT_EQ(CudaFreeLogged(nullptr, "gone", 4).code, host_leaf::kErrorInvalidValue);
   EXPECT_EQ(GetCapturedStdout().rfind("[CUDA_ERROR] gone:4 - cudaFree failed: invalid argument for pointer: ", 0), 0u);
+}
+
+TEST(CudaDeviceSelection, GpuBackendsTakeOnlyADeviceTheBuildCanRunAndOpenTheLibrariesAfter) {
+  const RunSettings saved = ProcessRunSettings().Snapshot();
+  ZentrixProvider provider(std::make_shared<Telemetry>(std::string()));
+  struct Case {
+    const char* name;
+    std::vector<HostDevice> devices;
+    std::vector<int> machineCode;
+    int ptx;
+    bool usable;
+    const char* reason;  // part of the warning when the backend falls back
+  };
+  const Case cases[] = {
+      {"no device", {}, {75, 80, 90}, 90, false, "No CUDA devices found."},
+      {"older than every build", {HostDevice{"Volta", 7, 0}}, {75, 80, 90}, 90, false,
+       "CUDA device 0 (compute capability 7.0) cannot run this build's kernels: no kernel image"},
+      {"machine code of an older minor", {HostDevice{"Ampere", 8, 6}}, {75, 80, 90}, 90, true, ""},
+      {"newer than every build: PTX", {HostDevice{"Blackwell", 12, 0}}, {75, 80, 90}, 90, true, ""},
+      {"newer major without PTX", {HostDevice{"Ampere", 8, 6}}, {75, 90}, 0, false, "compute capability 8.6"},
+  };
+  for (const Case& c : cases) {
+    ConfigureDevices(c.devices);
+    host_leaf::SetBuiltArchitectures(c.machineCode, c.ptx);
+    const size_t opened = host_leaf::CallCount(Call::GpuLibraryProblem);
+    CaptureStdout();
+    CaptureStderr();
+    const auto backend = provider.GetBackend(BackendRequest{"birch_zentrix", std::nullopt, std::nullopt});
+    const std::string printed = GetCapturedStdout();
+    const std::string warned = GetCapturedStderr();
+    EXPECT_EQ(backend->name, c.usable ? "birch_zentrix" : "cedar_zentrix") << c.name;
+    // The libraries are opened only for a usable device.
+    EXPECT_EQ(host_leaf::CallCount(Call::GpuLibraryProblem) - opened, c.usable ? 1u : 0u) << c.name;
+    if (c.usable) {
+      EXPECT_EQ(printed, "") << c.name;
+      EXPECT_EQ(warned, "") << c.name;
+    } else {
+      EXPECT_EQ(printed, "Could not find a compatible GPU. Switching to CPU mode\n") << c.name;
+      EXPECT_NE(warned.find("Could not find a compatible GPU ("), std::string::npos) << c.name << ": " << warned;
+      EXPECT_NE(warned.find(c.reason), std::string::npos) << c.name << ": " << warned;
+    }
+  }
+  host_leaf::ClearInjections();
+  ConfigureDevices(host_leaf::DefaultDevices());
+  ProcessRunSettings().Update([&](RunSettings& settings) { settings = saved; });
 }
 
 TEST(CudaDeviceSelection, GpuBackendsFallBackWhenTheGpuLibrariesAreMissing) {

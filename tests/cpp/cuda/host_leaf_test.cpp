@@ -9,8 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include <Eigen/Core>
+#include <complex>
+
 #include "cuda/device_leaf.hpp"
 #include "cuda/device_pointer_read.hpp"
+#include "cuda/kernel_launch.hpp"
 
 namespace zentrix::host_leaf {
 namespace {
@@ -162,6 +166,14 @@ TEST(HostLeaf, LaunchesCheckStreamsAndPointers) {
   ASSERT_TRUE(Launch(nullptr, {array}, [&] { ReadDevicePointer(static_cast<int* const*>(array), 1); }).Ok());
   EXPECT_EQ(leaf::DeviceSynchronize().code, kErrorIllegalAddress);
   EXPECT_TRUE(HasFault(TakeFaults(), "pointer array entry 1"));
+  // The fault is sticky, as on a device: later waits, copies, allocations and launches fail with it.
+  EXPECT_EQ(leaf::DeviceSynchronize().code, kErrorIllegalAddress);
+  EXPECT_EQ(leaf::Memcpy(&read, target, sizeof read, CopyKind::DeviceToHost).code, kErrorIllegalAddress);
+  void* refused = nullptr;
+  EXPECT_EQ(leaf::Malloc(&refused, 8).code, kErrorIllegalAddress);
+  EXPECT_EQ(Launch(nullptr, {target}, [] {}).code, kErrorIllegalAddress);
+  host_leaf::ClearStickyError();
+  EXPECT_TRUE(leaf::DeviceSynchronize().Ok());
 
   EXPECT_EQ(Launch(nullptr, {&host_value}, [] {}).code, kErrorInvalidValue);
   EXPECT_TRUE(HasFault(TakeFaults(), "launch argument"));
@@ -179,6 +191,91 @@ TEST(HostLeaf, LaunchesCheckStreamsAndPointers) {
   ASSERT_TRUE(leaf::StreamDestroy(other).Ok());
   ASSERT_TRUE(leaf::Free(array).Ok());
   ASSERT_TRUE(leaf::Free(target).Ok());
+}
+
+TEST(HostLeaf, LaunchesAreRefusedAboveTheThreadsAKernelWasCompiledFor) {
+  // zcopy is compiled for blocks of 32 threads.
+  auto* elements = static_cast<CuComplex<double>*>(DeviceBlock(64 * sizeof(CuComplex<double>)));
+  EXPECT_TRUE(leaf::LaunchZcopy(KernelDim{1}, KernelDim{32}, elements, elements + 32, 32).Ok());
+  EXPECT_EQ(leaf::LaunchZcopy(KernelDim{1}, KernelDim{64}, elements, elements + 32, 32).code,
+            kErrorLaunchOutOfResources);
+  EXPECT_EQ(leaf::ErrorText(DeviceStatus{kErrorLaunchOutOfResources}), "too many resources requested for launch");
+  EXPECT_TRUE(leaf::DeviceSynchronize().Ok());
+  ASSERT_TRUE(leaf::Free(elements).Ok());
+}
+
+TEST(HostLeaf, ThreadsOfABlockRunInASeededShuffledOrder) {
+  // A copy onto its own source shifted by one element is right only if the
+  // threads run in index order: in that order element 0 spreads to all.
+  auto shifted = [](unsigned int seed) {
+    SetThreadOrderSeed(seed);
+    std::vector<CuComplex<double>> values(33);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = {double(i), 0};
+    auto* elements = static_cast<CuComplex<double>*>(DeviceBlock(values.size() * sizeof(CuComplex<double>)));
+    EXPECT_TRUE(leaf::Memcpy(elements, values.data(), values.size() * sizeof(values[0]), CopyKind::HostToDevice).Ok());
+    EXPECT_TRUE(leaf::LaunchZcopy(KernelDim{1}, KernelDim{32}, elements, elements + 1, 32).Ok());
+    EXPECT_TRUE(leaf::Memcpy(values.data(), elements, values.size() * sizeof(values[0]), CopyKind::DeviceToHost).Ok());
+    EXPECT_TRUE(leaf::Free(elements).Ok());
+    std::vector<double> real;
+    for (const auto& value : values) real.push_back(value.x);
+    return real;
+  };
+  const std::vector<double> inIndexOrder(33, 0.0);
+  const auto first = shifted(7);
+  EXPECT_NE(first, inIndexOrder);
+  EXPECT_EQ(shifted(7), first);
+  EXPECT_NE(shifted(8), first);
+}
+
+TEST(HostLeaf, TheJacobiDecompositionKeepsItsToleranceAndSweepLimit) {
+  using Matrix = Eigen::MatrixXcd;
+  const int m = 12;
+  const int n = 7;
+  const Matrix a = Matrix::Random(m, n);
+  SolverHandle solver = nullptr;
+  ASSERT_TRUE(leaf::SolverCreate(&solver).Ok());
+  struct Outcome {
+    int statusWord;
+    double orthogonality;  // of U's columns
+  };
+  auto decompose = [&](double tolerance, int sweeps) {
+    GesvdjInfo info = nullptr;
+    EXPECT_TRUE(leaf::SolverCreateGesvdjInfo(&info).Ok());
+    EXPECT_TRUE(leaf::SolverSetGesvdjTolerance(info, tolerance).Ok());
+    EXPECT_TRUE(leaf::SolverSetGesvdjMaxSweeps(info, sweeps).Ok());
+    const size_t element = sizeof(std::complex<double>);
+    auto* da = static_cast<CuComplex<double>*>(DeviceBlock(size_t(m) * n * element));
+    auto* du = static_cast<CuComplex<double>*>(DeviceBlock(size_t(m) * n * element));
+    auto* dv = static_cast<CuComplex<double>*>(DeviceBlock(size_t(n) * n * element));
+    auto* ds = static_cast<double*>(DeviceBlock(size_t(n) * sizeof(double)));
+    auto* word = static_cast<int*>(DeviceBlock(sizeof(int)));
+    EXPECT_TRUE(leaf::Memcpy(da, a.data(), size_t(m) * n * element, CopyKind::HostToDevice).Ok());
+    int lwork = 0;
+    EXPECT_TRUE(leaf::SolverGesvdjBufferSize<double>(solver, 1, m, n, da, m, ds, du, m, dv, n, &lwork, info).Ok());
+    auto* work = static_cast<CuComplex<double>*>(DeviceBlock(size_t(lwork) * element));
+    EXPECT_TRUE(leaf::SolverGesvdj<double>(solver, 1, m, n, da, m, ds, du, m, dv, n, work, lwork, word, info).Ok());
+    EXPECT_TRUE(leaf::DeviceSynchronize().Ok());
+    Outcome outcome{};
+    Matrix u(m, n);
+    EXPECT_TRUE(leaf::Memcpy(&outcome.statusWord, word, sizeof(int), CopyKind::DeviceToHost).Ok());
+    EXPECT_TRUE(leaf::Memcpy(u.data(), du, size_t(m) * n * element, CopyKind::DeviceToHost).Ok());
+    outcome.orthogonality = (u.adjoint() * u - Matrix::Identity(n, n)).norm();
+    for (void* block : {static_cast<void*>(da), static_cast<void*>(du), static_cast<void*>(dv),
+                        static_cast<void*>(ds), static_cast<void*>(word), static_cast<void*>(work)}) {
+      EXPECT_TRUE(leaf::Free(block).Ok());
+    }
+    EXPECT_TRUE(leaf::SolverDestroyGesvdjInfo(info).Ok());
+    return outcome;
+  };
+  const Outcome exact = decompose(2.220446049250313e-16, 100);
+  EXPECT_EQ(exact.statusWord, 0);
+  EXPECT_LT(exact.orthogonality, 1e-13);
+  const Outcome loose = decompose(1e-2, 100);
+  EXPECT_EQ(loose.statusWord, 0);
+  EXPECT_GT(loose.orthogonality, 1e-9);  // stopped at its tolerance
+  // One sweep cannot orthogonalise a random 12 x 7 matrix: min(m, n) + 1, as the library says.
+  EXPECT_EQ(decompose(2.220446049250313e-16, 1).statusWord, n + 1);
+  EXPECT_TRUE(leaf::SolverDestroy(solver).Ok());
 }
 
 TEST(HostLeaf, InjectedFailuresHitTheNthCallOfTheirKind) {

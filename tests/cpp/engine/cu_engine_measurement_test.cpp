@@ -13,7 +13,13 @@ namespace zentrix::testing {
 namespace {
 
 template <class T>
-class CuMeasurement : public ::testing::Test {};
+class CuMeasurement : public ::testing::Test {
+ protected:
+  // Also built on the real leaf, where a machine without a device skips.
+  void SetUp() override {
+    if (!cuda_test::DeviceAvailable()) GTEST_SKIP() << "no CUDA device";
+  }
+};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CuMeasurement, Precisions);
 

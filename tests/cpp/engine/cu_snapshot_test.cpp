@@ -20,7 +20,13 @@ namespace zentrix::testing {
 namespace {
 
 template <class T>
-class CuSnapshot : public ::testing::Test {};
+class CuSnapshot : public ::testing::Test {
+ protected:
+  // Also built on the real leaf, where a machine without a device skips.
+  void SetUp() override {
+    if (!cuda_test::DeviceAvailable()) GTEST_SKIP() << "no CUDA device";
+  }
+};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CuSnapshot, Precisions);
 

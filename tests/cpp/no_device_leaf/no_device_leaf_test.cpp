@@ -16,7 +16,9 @@
 namespace zentrix {
 namespace {
 
+using ::testing::internal::CaptureStderr;
 using ::testing::internal::CaptureStdout;
+using ::testing::internal::GetCapturedStderr;
 using ::testing::internal::GetCapturedStdout;
 
 constexpr const char* kReason = "This build has no GPU support (built without the CUDA toolkit)";
@@ -42,8 +44,11 @@ TEST(NoDeviceLeaf, GpuBackendsFallBackAndCpuRunsWork) {
   ZentrixProvider provider(std::make_shared<Telemetry>(std::string()));
   for (const char* name : {"maple_zentrix", "birch_zentrix"}) {
     CaptureStdout();
+    CaptureStderr();
     const auto backend = provider.GetBackend(BackendRequest{name, std::nullopt, std::nullopt});
-    EXPECT_EQ(GetCapturedStdout(), std::string(kReason) + "\nCould not find a compatible GPU. Switching to CPU mode\n");
+    // The device is looked for first: the reason is that no device can be had in this build.
+    EXPECT_NE(GetCapturedStderr().find("built without the CUDA toolkit"), std::string::npos);
+    EXPECT_EQ(GetCapturedStdout(), "Could not find a compatible GPU. Switching to CPU mode\n");
     EXPECT_EQ(backend->name, "cedar_zentrix");
   }
 

@@ -2,7 +2,12 @@
 // libraries: the CPU paths never need them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "backend/backend_v2.hpp"
@@ -49,7 +54,12 @@ TEST(RealLeaf, MissingGpuLibrariesLeaveTheCpuPathsWorking) {
   ZentrixProvider provider(std::make_shared<Telemetry>(std::string()));
   CaptureStdout();
   const auto backend = provider.GetBackend(BackendRequest{"maple_zentrix", std::nullopt, std::nullopt});
-  EXPECT_EQ(GetCapturedStdout(), "libcublas.so.13 not found\nCould not find a compatible GPU. Switching to CPU mode\n");
+  // Without a usable device the libraries are not even looked for.
+  const std::string printed = GetCapturedStdout();
+  int devices = 0;
+  const bool deviceFound = leaf::GetDeviceCount(&devices).Ok() && devices > 0;
+  EXPECT_EQ(printed, std::string(deviceFound ? "libcublas.so.13 not found\n" : "") +
+                         "Could not find a compatible GPU. Switching to CPU mode\n");
   EXPECT_EQ(backend->name, "cedar_zentrix");
 
   ExpectBellRunOnCpu(200);
@@ -73,6 +83,36 @@ TEST(RealLeaf, WithoutADriverTheContextCannotStart) {
   if (leaf::GpuLibraryProblem().empty()) {
     EXPECT_EQ(leaf::BlasCreate(&blas).code, 1);
   }
+}
+
+// Libraries from pip's CUDA wheels are searched after the toolkit's folder and
+// before the loader's own search.
+TEST(RealLeaf, PipInstalledGpuLibrariesAreFound) {
+  EXPECT_EQ(PipLibraryFolders("/env/site-packages"),
+            (std::vector<std::string>{"/env/site-packages/nvidia/cu13/lib", "/env/site-packages/nvidia/cublas/lib",
+                                      "/env/site-packages/nvidia/cusolver/lib"}));
+  const GpuLibrarySearch saved = GetGpuLibrarySearch();
+  ASSERT_GE(saved.folders.size(), 4u);
+  EXPECT_TRUE(saved.loaderPath);
+  const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::vector<std::string> pip = PipLibraryFolders(own.string());
+  EXPECT_EQ(std::vector<std::string>(saved.folders.begin() + 1, saved.folders.end()), pip);
+
+  // A site-packages folder holding the two wheels' libraries (links to the toolkit's).
+  const std::filesystem::path toolkit = saved.folders.front();
+  if (!std::filesystem::exists(toolkit / "libcublas.so.13")) GTEST_SKIP() << "no toolkit libraries to stand for pip's";
+  const std::filesystem::path site = std::filesystem::temp_directory_path() / ("zentrix-pip-" + std::to_string(getpid()));
+  for (const auto& [package, file] : {std::pair<std::string, std::string>{"cublas", "libcublas.so.13"},
+                                      {"cusolver", "libcusolver.so.12"}}) {
+    std::filesystem::create_directories(site / "nvidia" / package / "lib");
+    std::filesystem::create_symlink(toolkit / file, site / "nvidia" / package / "lib" / file);
+  }
+  std::vector<std::string> folders{"/nonexistent/zentrix-gpu-libraries"};
+  for (const std::string& folder : PipLibraryFolders(site.string())) folders.push_back(folder);
+  SetGpuLibrarySearch(GpuLibrarySearch{folders, false});
+  EXPECT_EQ(leaf::GpuLibraryProblem(), "");
+  SetGpuLibrarySearch(saved);
+  std::filesystem::remove_all(site);
 }
 
 }  // namespace
