@@ -1,20 +1,58 @@
 #include "host_svd.hpp"
 
+#include <lapacke.h>
+
 #include <Eigen/QR>
-#include <Eigen/SVD>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace zentrix::host_leaf {
 
+namespace {
+
+// LAPACK's gesvd, the routine the library's gesvd follows; jobs 'A' or 'S'.
+lapack_int Gesvd(char job, lapack_int m, lapack_int n, HostMatrix<double>& a, double* s, HostMatrix<double>& u,
+                 HostMatrix<double>& vt, double* superb) {
+  return LAPACKE_zgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<lapack_complex_double*>(a.data()),
+                        std::max<lapack_int>(1, m), s, reinterpret_cast<lapack_complex_double*>(u.data()),
+                        std::max<lapack_int>(1, m), reinterpret_cast<lapack_complex_double*>(vt.data()),
+                        std::max<lapack_int>(1, lapack_int(vt.rows())), superb);
+}
+lapack_int Gesvd(char job, lapack_int m, lapack_int n, HostMatrix<float>& a, float* s, HostMatrix<float>& u,
+                 HostMatrix<float>& vt, float* superb) {
+  return LAPACKE_cgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<lapack_complex_float*>(a.data()),
+                        std::max<lapack_int>(1, m), s, reinterpret_cast<lapack_complex_float*>(u.data()),
+                        std::max<lapack_int>(1, m), reinterpret_cast<lapack_complex_float*>(vt.data()),
+                        std::max<lapack_int>(1, lapack_int(vt.rows())), superb);
+}
+
+}  // namespace
+
+// On the linked LAPACK rather than Eigen's divide-and-conquer SVD, which took
+// minutes of every build to compile.
 template <class T>
 HostSvd<T> Decompose(const HostMatrix<T>& a, bool full) {
-  const Eigen::BDCSVD<HostMatrix<T>> svd(a, full ? (Eigen::ComputeFullU | Eigen::ComputeFullV)
-                                                 : (Eigen::ComputeThinU | Eigen::ComputeThinV));
-  return HostSvd<T>{svd.singularValues(), svd.matrixU(), svd.matrixV()};
+  const lapack_int m = lapack_int(a.rows());
+  const lapack_int n = lapack_int(a.cols());
+  const lapack_int k = std::min(m, n);
+  HostSvd<T> result{Eigen::Matrix<T, Eigen::Dynamic, 1>(k), HostMatrix<T>(m, full ? m : k), HostMatrix<T>()};
+  HostMatrix<T> vt(full ? n : k, n);
+  if (k == 0) {
+    result.u.setIdentity();
+    result.v = HostMatrix<T>::Identity(n, full ? n : k);
+    return result;
+  }
+  HostMatrix<T> work = a;
+  std::vector<T> superb(size_t(std::max<lapack_int>(1, k - 1)));
+  if (Gesvd(full ? 'A' : 'S', m, n, work, result.values.data(), result.u, vt, superb.data()) != 0) {
+    throw std::runtime_error("gesvd did not converge");
+  }
+  result.v = vt.adjoint();
+  return result;
 }
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
-// The singular value decomposition behind the host stand-in's gesvdj and gesvd.
-// Kept in a unit of its own: Eigen's divide-and-conquer SVD for both precisions
-// is the slowest code of the stand-in to compile, most of all under sanitizers.
+// The singular value decompositions behind the host stand-in's gesvdj (a
+// one-sided Jacobi of its own) and gesvd (the linked LAPACK's gesvd).
 #include <complex>
 
 #include <Eigen/Core>
