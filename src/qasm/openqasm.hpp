@@ -476,6 +476,11 @@ class OpenQASM : public QASMCommon {
   // naming no known gate or the gate itself).
   bool DefineGate(QuantumCircuit& circuit, QASMToken& token);
   QASMUserGate* FindUserGate(const std::string& name);
+  // The kind a call of a gate word takes: TokenIdentifier (the program's body)
+  // when the program has replaced the built-in of that name, else the word's own.
+  int32_t CallKind(int32_t kind, const std::string& name);
+  // Decides whether a definition named like a built-in is the built-in.
+  void DecideBuiltinDefinition(QASMUserGate& gate);
   // Every statement of the body, nested gates included, has an inverse (E95, E35).
   bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
   // Gate records dispatched and body statements expanded in this run: pow

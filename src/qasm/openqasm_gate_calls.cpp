@@ -231,7 +231,7 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
     if (token.kind == TokenEndOfInput) return Fail(kUnexpectedEndOfFile);
   }
   errorCode = 0;
-  call.kind = kind;
+  call.kind = CallKind(kind, gateName);
   call.gateName = gateName;
   call.modifiers = modifiers;
 

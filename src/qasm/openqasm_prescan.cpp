@@ -98,8 +98,8 @@ bool RecordGateSignature(OpenQASM& reader) {
     reader.UngetString(token.text);
     return true;
   }
-  // Other tools define built-in gates themselves: with the built-in's counts
-  // the definition is passed over and calls use the built-in.
+  // Other tools define built-in gates themselves: the definition pass decides
+  // whether the body is the built-in (DecideBuiltinDefinition).
   const bool builtin = IsBuiltinGateSignatureKind(token.kind);
   if (!builtin && token.kind != TokenIdentifier) return reader.Fail(kIdentifierExpected, token.text.size());
   if (!builtin && !reader.ValidateNewIdentifier(token.text, false, false)) {
@@ -144,10 +144,11 @@ bool RecordGateSignature(OpenQASM& reader) {
   ReadNext(reader, token);
   reader.UngetString(token.text);
   if (builtin) {
+    // Other counts name another gate under a name already taken: refused.
     if (!MatchesBuiltinGateSignature(nameToken.kind, gate.parameterNames.size(), gate.qubitNames.size())) {
       return reader.Fail(kIdentifierExpected, nameToken.text.size());
     }
-    return true;
+    gate.builtinKind = nameToken.kind;
   }
   reader.userGates.push_back(std::move(gate));
   return true;

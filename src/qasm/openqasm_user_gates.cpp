@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/builtin_definition_check.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_source_set_aside.hpp"
@@ -31,28 +32,6 @@ bool LeadingInteger(const std::string& text, int64_t& value) {
   return true;
 }
 
-// Counts the definition's parameter and qubit lists up to "{" (token left on it).
-bool CountSignature(OpenQASM& reader, QASMToken& token, size_t& parameters, size_t& qubits) {
-  parameters = 0;
-  qubits = 0;
-  ReadNext(reader, token);
-  if (token.kind == TokenLeftParen) {
-    ReadNext(reader, token);
-    while (token.kind != TokenRightParen) {
-      if (token.kind == TokenEndOfInput) return false;
-      if (token.kind != TokenComma) ++parameters;
-      ReadNext(reader, token);
-    }
-    ReadNext(reader, token);
-  }
-  while (token.kind != TokenLeftBrace) {
-    if (token.kind == TokenEndOfInput) return false;
-    if (token.kind != TokenComma) ++qubits;
-    ReadNext(reader, token);
-  }
-  return true;
-}
-
 }  // namespace
 
 QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
@@ -64,18 +43,9 @@ QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
 
 bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
   if (token.kind == TokenCp) return SkipParenthesesAndBlock(token);
-  if (IsBuiltinGateSignatureKind(token.kind)) {
-    // Passed over whole when it has the built-in's counts: calls use the built-in.
-    const QASMToken name = token;
-    size_t parameters = 0;
-    size_t qubits = 0;
-    if (!CountSignature(*this, token, parameters, qubits)) return Fail(kUnexpectedEndOfFile);
-    if (!MatchesBuiltinGateSignature(name.kind, parameters, qubits)) {
-      return Fail(kIdentifierExpected, name.text.size());
-    }
-    return SkipBraceBlock(token);
+  if (token.kind != TokenIdentifier && token.kind != TokenE && !IsBuiltinGateSignatureKind(token.kind)) {
+    return Fail(kIdentifierExpected, token.text.size());
   }
-  if (token.kind != TokenIdentifier && token.kind != TokenE) return Fail(kIdentifierExpected, token.text.size());
   QASMUserGate* gate = FindUserGate(token.text);
   if (gate == nullptr) return Fail(kIdentifierExpected, token.text.size());
   const std::string gateName = gate->name;
@@ -103,7 +73,7 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
                           FindUserGate(token.text) != nullptr;
     if (!IsGateKeyword(token.kind) && !userGate) return Fail(kInvalidInstruction, token.text.size());
     GateDefinition statement;
-    statement.kind = token.kind;
+    statement.kind = CallKind(token.kind, token.text);
     statement.gateName = token.text;
     ReadNext(*this, token);
     if (token.kind == TokenLeftParen) {
@@ -162,7 +132,39 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
   gate = FindUserGate(gateName);
   gate->body = std::move(body);
   gate->definitionReached = true;
+  if (gate->builtinKind != TokenNone) DecideBuiltinDefinition(*gate);
   return true;
+}
+
+int32_t OpenQASM::CallKind(int32_t kind, const std::string& name) {
+  if (kind == TokenIdentifier || kind == TokenE) return kind;
+  const QASMUserGate* gate = FindUserGate(name);
+  return gate != nullptr && gate->replacesBuiltin && gate->definitionReached ? TokenIdentifier : kind;
+}
+
+void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
+  const int32_t builtinKind = gate.builtinKind;
+  const std::string name = gate.name;
+  const size_t qubits = gate.qubitNames.size();
+  const size_t parameters = gate.parameterNames.size();
+  const auto application = [&](int32_t kind) {
+    return [&, kind](QuantumCircuit& scratch, const std::vector<double>& values) {
+      GateDefinition call;
+      call.kind = kind;
+      call.gateName = name;
+      call.parameters = values;
+      for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
+      call.operandSizes.assign(qubits, 1);
+      return DispatchGate(scratch, call);
+    };
+  };
+  const int32_t keptCode = errorCode;
+  const uint64_t keptLength = errorTokenLength;
+  const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
+  errorCode = keptCode;
+  errorTokenLength = keptLength;
+  // Looked up again: nothing above adds gates, but the reference is not relied on.
+  if (QASMUserGate* found = FindUserGate(name)) found->replacesBuiltin = !same;
 }
 
 bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
