@@ -271,6 +271,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
         std::vector<int64_t> indices;
         std::vector<int64_t> shape = argument->dimensions;
         if (token.kind == TokenLeftBracket) {
+          currentToken = token;  // the index list is read from the current token
           try {
             indices = ResolveIndexList(&circuit, argument->dimensions);
           } catch (const std::exception&) {
