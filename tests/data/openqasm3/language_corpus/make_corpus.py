@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Writes corpus.txt: OpenQASM 3 programs as other tools write them, each with
+what the language says it gives. A valid program carries the statevector that
+Qiskit's own OpenQASM 3 importer and simulator compute for a reference text
+(the program itself where Qiskit reads it, else an equivalent program that
+Qiskit reads); an invalid program carries the numbered error code that refuses it.
+
+The library is never run here. Every program starts with the header and
+include below unless its text starts with "OPENQASM".
+
+corpus.txt records, separated by a line "====":
+  name: <what the program shows>
+  expect: state <re> <im> <re> <im> ...   (little-endian amplitudes)
+  expect: error <code>
+  ----
+  <program text>
+"""
+import math
+import pathlib
+
+import numpy as np
+from qiskit import qasm3
+from qiskit.quantum_info import Statevector
+
+HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\n'
+SAME = object()
+
+# (name, program, reference): reference is SAME (Qiskit reads the program
+# itself) or an equivalent program text Qiskit reads.
+VALID = [
+    # A definition named like a built-in is the gate the program defines,
+    # unless its body computes the built-in's own matrix.
+    ("a definition of h with another body", "gate h a { U(pi, 0, pi) a; }\nqubit q;\nh q;\n",
+     "gate h_defined a { U(pi, 0, pi) a; }\nqubit q;\nh_defined q;\n"),
+    ("a definition of ecr with another body", "gate ecr a, b { x a; }\nqubit[2] q;\necr q[0], q[1];\n",
+     "gate ecr_defined a, b { x a; }\nqubit[2] q;\necr_defined q[0], q[1];\n"),
+    ("a definition of rzz with another body, inside another definition",
+     "gate rzz(th) a, b { cx a, b; rz(2 * th) b; cx a, b; }\n"
+     "gate layer(th) a, b { h a; rzz(th) a, b; }\nqubit[2] q;\nh q[1];\nlayer(0.4) q[0], q[1];\ninv @ rzz(0.3) q[1], q[0];\n",
+     "gate rzz_defined(th) a, b { cx a, b; rz(2 * th) b; cx a, b; }\n"
+     "gate layer(th) a, b { h a; rzz_defined(th) a, b; }\nqubit[2] q;\nh q[1];\nlayer(0.4) q[0], q[1];\n"
+     "inv @ rzz_defined(0.3) q[1], q[0];\n"),
+    ("a definition of rzz that computes rzz",
+     "gate rzz(th) a, b { cx a, b; rz(th) b; cx a, b; }\nqubit[2] q;\nh q;\nrzz(0.7) q[0], q[1];\n",
+     "qubit[2] q;\nh q;\ncx q[0], q[1];\nrz(0.7) q[1];\ncx q[0], q[1];\n"),
+    ("a definition of cx with the qubits exchanged",
+     "gate cx a, b { CX b, a; }\nqubit[2] q;\nx q[0];\ncx q[0], q[1];\nh q[1];\ncx q[1], q[0];\n",
+     "qubit[2] q;\nx q[0];\ncx q[1], q[0];\nh q[1];\ncx q[0], q[1];\n"),
+    ("a definition of cx that computes cx", "gate cx a, b { h b; cz a, b; h b; }\nqubit[2] q;\nh q[0];\ncx q[0], q[1];\n",
+     "qubit[2] q;\nh q[0];\ncx q[0], q[1];\n"),
+    ("an OpenQASM 2 style program defines rzz with another body",
+     "OPENQASM 3.0;\ngate h a { U(pi / 2, 0, pi) a; }\ngate cx a, b { CX a, b; }\n"
+     "gate rzz(th) a, b { cx a, b; U(0, 0, th) b; cx a, b; }\nqubit[2] q;\nh q[0];\nh q[1];\nrzz(0.5) q[0], q[1];\n",
+     "OPENQASM 3.0;\ngate hh a { U(pi / 2, 0, pi) a; }\ngate cx_defined a, b { ctrl @ U(pi, 0, pi) a, b; }\n"
+     "gate rzz_defined(th) a, b { cx_defined a, b; U(0, 0, th) b; cx_defined a, b; }\n"
+     "qubit[2] q;\nhh q[0];\nhh q[1];\nrzz_defined(0.5) q[0], q[1];\n"),
+    # Subroutine arguments with an index or a slice.
+    ("a slice of an array as a subroutine argument",
+     "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
+     "qubit q;\nfloat[64] v = f(arr[2:3]);\nrx(v / 100) q;\n",
+     f"qubit q;\nrx({(3 + 10 * 4) / 100}) q;\n"),
+    ("a row of a two-dimensional array as a subroutine argument",
+     "array[int[32], 2, 3] m = {{1, 2, 3}, {4, 5, 6}};\n"
+     "def f(readonly array[int[32], 3] a) -> float[64] { return a[0] + 10 * a[2]; }\nqubit q;\nrx(f(m[1]) / 100) q;\n",
+     f"qubit q;\nrx({(4 + 10 * 6) / 100}) q;\n"),
+    ("a scalar and a slice as subroutine arguments",
+     "array[float[64], 4] m = {0.1, 0.2, 0.3, 0.4};\n"
+     "def f(float[64] k, readonly array[float[64], 2] a) -> float[64] { return k + a[0] - a[1]; }\nqubit q;\n"
+     "ry(f(1, m[2:3])) q;\n",
+     f"qubit q;\nry({1 + 0.3 - 0.4!r}) q;\n"),
+    ("a mutable slice argument writes back into the array",
+     "array[float[64], 4] m = {0.1, 0.2, 0.3, 0.4};\n"
+     "def f(mutable array[float[64], 2] a) { a[0] = 1.5; a[1] = 2.5; }\nf(m[1:2]);\nqubit q;\n"
+     "rx(m[0]) q;\nry(m[1]) q;\nrz(m[2]) q;\nrx(m[3]) q;\n",
+     "qubit q;\nrx(0.1) q;\nry(1.5) q;\nrz(2.5) q;\nrx(0.4) q;\n"),
+    # A bit register read as a list of numbers: highest stored bit first.
+    ("a bit register read into a float array", 'bit[4] c = "0011";\narray[float[64], 4] f = c;\nqubit q;\n'
+     "rx(f[0] + 2 * f[1] + 4 * f[2] + 8 * f[3]) q;\n",
+     # c[0] and c[1] are set; the list is c[3], c[2], c[1], c[0].
+     f"qubit q;\nrx({0 + 2 * 0 + 4 * 1 + 8 * 1}) q;\n"),
+    ("a bit register assigned to a float array", 'bit[3] c = "001";\narray[float[64], 3] f;\nf = c;\nqubit q;\n'
+     "rx(f[0] + 2 * f[1] + 4 * f[2]) q;\n",
+     f"qubit q;\nrx({4}) q;\n"),
+]
+
+# (name, program, code)
+INVALID = [
+    ("a definition of a built-in name with other counts", "gate rzz a, b { }\nqubit[2] q;\n", 1),
+    ("a gate used before its definition", "qubit q;\ng q;\ngate g a { h a; }\n", 24),
+    ("a gate defined twice", "gate g a { h a; }\ngate g a { x a; }\nqubit q;\n", 2),
+    ("the same qubit twice in a subroutine call", "def f(qubit a, qubit b) { cx a, b; }\nqubit[2] q;\nf(q[0], q[0]);\n", 87),
+    ("a parameter redeclared as a local", "def f(int a) { int a = 2; }\nqubit q;\nf(1);\n", 2),
+    ("a zero-width int", "int[0] z;\nqubit q;\n", 1),
+    ("a zero-width uint", "uint[0] z;\nqubit q;\n", 1),
+]
+
+
+def text_of(program):
+    return program if program.startswith("OPENQASM") else HEADER + program
+
+
+def reference_state(program, reference):
+    source = program if reference is SAME else reference
+    circuit = qasm3.loads(text_of(source))
+    return Statevector(circuit).data
+
+
+def main():
+    records = []
+    for name, program, reference in VALID:
+        state = reference_state(program, reference)
+        assert math.isclose(np.linalg.norm(state), 1.0, rel_tol=1e-9), name
+        amplitudes = " ".join(f"{float(z.real)!r} {float(z.imag)!r}" for z in state)
+        records.append(f"name: {name}\nexpect: state {amplitudes}\n----\n{text_of(program)}")
+    for name, program, code in INVALID:
+        records.append(f"name: {name}\nexpect: error {code}\n----\n{text_of(program)}")
+    out = pathlib.Path(__file__).with_name("corpus.txt")
+    out.write_text("# generated by make_corpus.py\n====\n" + "====\n".join(records))
+
+
+if __name__ == "__main__":
+    main()
