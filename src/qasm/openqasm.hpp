@@ -497,6 +497,9 @@ class OpenQASM : public QASMCommon {
   std::string languageName = "OpenQASM 3";
   bool defaultIncludeSeen = false;
   std::vector<QASMUserGate> userGates;
+  // Names that a local declaration (a gate's parameters while its texts are
+  // evaluated) takes from built-in gate words: the token reader reads them as identifiers.
+  std::vector<std::string> shadowingNames;
   std::vector<SubroutineDefinition> subroutines;
   std::vector<QASMScope> scopes;  // level 0 is the global level
   uint64_t executedInstructionCount = 0;

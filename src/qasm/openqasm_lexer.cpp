@@ -1,11 +1,13 @@
 // Tokens of the OpenQASM 3 reader: the raw token reader with its operator table,
 // the token reader that classifies words, and real literals.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_literals.hpp"
 
 namespace zentrix {
@@ -119,7 +121,9 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
         return {raw.text, TokenNumber, 0};
       }
       if (const QASMKeyword* keyword = FindQASMKeyword(raw.text, kOpenQASM3Dialect)) {
-        return {raw.text, keyword->kind, 0};
+        const bool shadowed = IsBuiltinGateSignatureKind(keyword->kind) &&
+                              std::find(shadowingNames.begin(), shadowingNames.end(), raw.text) != shadowingNames.end();
+        return {raw.text, shadowed ? TokenIdentifier : keyword->kind, 0};
       }
     }
     return raw;

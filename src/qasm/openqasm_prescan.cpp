@@ -24,6 +24,11 @@ void ReadPlain(OpenQASM& reader, QASMToken& token) {
 
 bool IsRegisterName(const QASMToken& token) { return token.kind == TokenIdentifier || token.kind == TokenE; }
 
+// A gate's parameters and qubits are local names: they may take a gate word's name.
+bool IsFormalQubitName(const QASMToken& token) {
+  return IsRegisterName(token) || IsBuiltinGateSignatureKind(token.kind);
+}
+
 // A register size: the expression from token up to "]"; false with E12 when it
 // fails or is no non-negative finite number.
 bool ReadRegisterSize(OpenQASM& reader, QASMToken& token, uint64_t& size) {
@@ -117,7 +122,7 @@ bool RecordGateSignature(OpenQASM& reader) {
     ReadNext(reader, token);
     while (token.kind != TokenRightParen) {
       if (token.kind == TokenEndOfInput) return reader.Fail(kUnexpectedEndOfFile);
-      if (token.kind != TokenIdentifier) return refuse(kParameterExpected);
+      if (token.kind != TokenIdentifier && !IsBuiltinGateSignatureKind(token.kind)) return refuse(kParameterExpected);
       gate.parameterNames.push_back(token.text);
       ReadNext(reader, token);
       if (token.kind == TokenEndOfInput) return reader.Fail(kUnexpectedEndOfFile);
@@ -128,10 +133,10 @@ bool RecordGateSignature(OpenQASM& reader) {
       }
     }
     ReadNext(reader, token);
-  } else if (!IsRegisterName(token)) {
+  } else if (!IsFormalQubitName(token)) {
     return refuse(kLeftParenthesisExpected);
   }
-  while (IsRegisterName(token)) {
+  while (IsFormalQubitName(token)) {
     gate.qubitNames.push_back(token.text);
     ReadNext(reader, token);
     if (token.kind == TokenComma) ReadNext(reader, token);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/builtin_definition_check.hpp"
@@ -88,8 +89,9 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
       ReadNext(*this, token);
     }
     while (token.kind != TokenSemicolon && token.kind != TokenEndOfInput) {
+      // A formal qubit may carry a gate word's name (gate cswap c, t { ... }).
       const auto formal = std::find(qubitNames.begin(), qubitNames.end(), token.text);
-      if ((token.kind == TokenIdentifier || token.kind == TokenE) && formal != qubitNames.end()) {
+      if (token.kind != TokenNumber && token.kind != TokenDollar && formal != qubitNames.end()) {
         statement.qubits.push_back(-(formal - qubitNames.begin()) - 1);
       } else if (token.kind == TokenDollar || token.kind == TokenNumber) {
         if (token.kind == TokenDollar) {
@@ -227,6 +229,12 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
     record.inverse = call.inverse;
     if (!statement.parameterText.empty()) {
       SourceSetAside setAside(*this, statement.parameterText);
+      // The gate's parameter names read as its parameters, gate words among them.
+      struct Shadow {
+        std::vector<std::string>& names;
+        std::vector<std::string> kept;
+        ~Shadow() { names = std::move(kept); }
+      } shadow{shadowingNames, std::exchange(shadowingNames, gate.parameterNames)};
       QASMToken token;
       ReadNext(*this, token);
       while (token.kind != TokenEndOfInput) {

@@ -54,6 +54,14 @@ VALID = [
      "OPENQASM 3.0;\ngate hh a { U(pi / 2, 0, pi) a; }\ngate cx_defined a, b { ctrl @ U(pi, 0, pi) a, b; }\n"
      "gate rzz_defined(th) a, b { cx_defined a, b; U(0, 0, th) b; cx_defined a, b; }\n"
      "qubit[2] q;\nhh q[0];\nhh q[1];\nrzz_defined(0.5) q[0], q[1];\n"),
+    # Gate words as local names: a gate's parameters and qubits.
+    ("gate words as a gate's parameter and qubit names",
+     "gate g(t, x) a, y { rz(t) a; rx(x * 2) y; cx a, y; }\nqubit[2] q;\nh q[0];\ng(0.3, 0.4) q[0], q[1];\n", SAME),
+    ("a definition of rzz whose parameter is t, with another body",
+     "gate rzz(t) a, b { cx a, b; rz(3 * t) b; cx a, b; }\nqubit[2] q;\nh q;\nrzz(0.5) q[0], q[1];\n",
+     "qubit[2] q;\nh q;\ncx q[0], q[1];\nrz(1.5) q[1];\ncx q[0], q[1];\n"),
+    ("qelib1-style definitions with c and t", "gate mycz c, t { h t; cx c, t; h t; }\nqubit[2] q;\nh q;\nmycz q[0], q[1];\n",
+     SAME),
     # Subroutine arguments with an index or a slice.
     ("a slice of an array as a subroutine argument",
      "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
