@@ -448,11 +448,19 @@ class OpenQASM : public QASMCommon {
   bool ParseGateModifiers(const std::string& firstWord, QASMToken& token, std::vector<GateModifier>& modifiers);
   // A resolved call with its modifiers: controlled forms, repetitions, inverse.
   bool ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call);
+  // Any modifiers on any gate, through the controlled form of the gate's
+  // instructions: where the direct controlled words do not reach.
+  bool ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call, const ModifiedGate& modified);
+  // The qubits a call's gate takes (a user gate's, a word's); 0 when unknown.
+  size_t TargetQubitCount(const GateDefinition& call);
   // DispatchGate with the gate methods' exceptions turned into E87 and a
   // failure without a code of its own into E22.
   bool DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate);
   // token is the operand's name; the token after the operand is read again next.
   QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
+  // token is "$": reads the physical qubit's number and gives the register and
+  // position that hold that qubit of the circuit (E78 when none does).
+  bool ReadPhysicalQubit(QuantumCircuit& circuit, QASMToken& token, std::string& registerName, int64_t& index);
   // token is "reset".
   bool ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token);
   // token is the qubit operand after "measure".

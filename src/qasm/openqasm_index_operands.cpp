@@ -86,19 +86,28 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
     advance();
   } else {
     int64_t values[3] = {0, 0, 0};
+    bool given[3] = {false, false, false};
     int count = 0;
     for (;;) {
-      const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, none);
-      if (!value.ok) return fail(0);
-      if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormatError);
+      // A range may leave its start or stop out (q[1:], q[:2], q[:]).
+      const bool omitted = token.kind == TokenColon || (count > 0 && token.kind == TokenRightBracket);
+      if (!omitted) {
+        const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, none);
+        if (!value.ok) return fail(0);
+        if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormatError);
+        given[count] = true;
+        advance();
+      }
       ++count;
-      advance();
       if (token.kind != TokenColon || count == 3) break;
       advance();
     }
-    int64_t start = values[0];
-    int64_t stop = count == 1 ? values[0] : values[count - 1];
-    int64_t step = count == 3 ? (values[1] == 0 ? 1 : values[1]) : 1;
+    int64_t step = count == 3 && given[1] ? (values[1] == 0 ? 1 : values[1]) : 1;
+    const int stopAt = count == 1 ? 0 : count - 1;
+    if ((!given[0] || !given[stopAt]) && size <= 0) return fail(kNumberFormatError);
+    // An omitted bound is the operand's end on its side of the step.
+    int64_t start = given[0] ? values[0] : (step > 0 ? 0 : -1);
+    int64_t stop = given[stopAt] ? values[stopAt] : (step > 0 ? -1 : 0);
     int64_t last = 0;
     if (size > 0) {
       last = size - 1;

@@ -41,6 +41,12 @@ constexpr LiteralStep kRealLiteralGrammar[kLiteralNodes][6] = {
     /* ExponentSign */ {{TokenNumber, kComplete}, {TokenNone, 0}},
 };
 
+// A word such as "e5" or "E10": an exponent letter and digits.
+bool IsUnsignedExponent(const QASMToken& t) {
+  if (t.kind != TokenIdentifier || t.text.size() < 2 || (t.text[0] != 'e' && t.text[0] != 'E')) return false;
+  return std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return IsDigitChar(c); });
+}
+
 }  // namespace
 
 QASMToken OpenQASM::ReadRawToken(bool plainDigits) {
@@ -106,9 +112,11 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
       UngetChar();
     }
     if (raw.kind == TokenTab || raw.kind == TokenBlank) continue;
-    if (raw.kind == TokenQuote) {
+    if (raw.kind == TokenQuote || raw.kind == TokenApostrophe) {
+      // A string in double or single quotes, closed by the same mark.
+      const int close = raw.kind == TokenQuote ? '"' : '\'';
       std::string contents;
-      for (int c = GetChar(); c != '"' && c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
+      for (int c = GetChar(); c != close && c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
         contents.push_back(static_cast<char>(c));
       }
       return {contents, TokenIdentifier, 0};
@@ -149,6 +157,11 @@ std::string OpenQASM::ReadRealLiteralText(const QASMToken& token) {
   QASMToken t = token;
   std::string result;
   for (;;) {
+    // After digits, "e5" reads as one word: an exponent without a sign completes the literal.
+    if ((node == Integer || node == Point || node == Fraction) && IsUnsignedExponent(t)) {
+      errorCode = 0;
+      return result + t.text;
+    }
     const LiteralStep* step = kRealLiteralGrammar[node];
     while (step->kind != TokenNone && step->kind != t.kind) ++step;
     if (step->kind == TokenNone) {

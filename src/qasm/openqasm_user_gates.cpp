@@ -162,7 +162,10 @@ void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
   };
   const int32_t keptCode = errorCode;
   const uint64_t keptLength = errorTokenLength;
+  // The scratch circuits take the gates themselves, never a caller's hook.
+  const GateCallHook keptHook = std::exchange(gateCallHook, GateCallHook{});
   const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
+  gateCallHook = keptHook;
   errorCode = keptCode;
   errorTokenLength = keptLength;
   // Looked up again: nothing above adds gates, but the reference is not relied on.
@@ -255,6 +258,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
       }
       record.operandSizes.push_back(1);
     }
+    if (statement.qubits.empty()) record.operandSizes = {0};  // gphase: no operand
     try {
       if (!DispatchGate(circuit, record)) {
         if (errorCode == 0) Fail(kInvalidInstruction);

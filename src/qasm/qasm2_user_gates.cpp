@@ -2,6 +2,7 @@
 // parameter text evaluated with the call's values, its formal qubits replaced by
 // the call's) and run through the executor under the call's condition.
 #include <algorithm>
+#include <utility>
 
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/builtin_definition_check.hpp"
@@ -156,8 +157,11 @@ void qasm2::DecideBuiltinDefinition(UserGateDefinition& gate) {
   // The scratch expansions spend nothing of the program's budget and leave no code.
   const uint64_t charged = charged_elements_;
   const int32_t code = error_code;
+  // The scratch circuits take the gates themselves, never a caller's hook.
+  const auto hook = std::exchange(gate_word_hook, {});
   const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier),
                                               application(gate.builtin_kind));
+  gate_word_hook = hook;
   charged_elements_ = charged;
   error_code = code;
   expansion_charges_.clear();

@@ -62,6 +62,40 @@ VALID = [
      "qubit[2] q;\nh q;\ncx q[0], q[1];\nrz(1.5) q[1];\ncx q[0], q[1];\n"),
     ("qelib1-style definitions with c and t", "gate mycz c, t { h t; cx c, t; h t; }\nqubit[2] q;\nh q;\nmycz q[0], q[1];\n",
      SAME),
+    # Modifiers on any gate and in any order.
+    ("ctrl and negctrl on a user gate",
+     "gate g(th) a, b { h a; rz(th) b; cx a, b; t a; }\nqubit[4] q;\nh q[0];\nry(0.8) q[1];\n"
+     "ctrl @ g(0.3) q[0], q[2], q[3];\nnegctrl @ g(0.7) q[1], q[3], q[2];\nctrl(2) @ g(1.1) q[0], q[1], q[2], q[3];\n",
+     SAME),
+    ("ctrl on built-in gates without a controlled word",
+     "qubit[4] q;\nh q[0];\nry(0.8) q[1];\nrx(0.4) q[2];\nctrl @ swap q[0], q[1], q[2];\nctrl(2) @ h q[0], q[1], q[3];\n"
+     "negctrl @ cp(0.5) q[3], q[1], q[2];\nctrl @ ccx q[3], q[0], q[1], q[2];\nctrl(2) @ rx(0.9) q[2], q[3], q[0];\n",
+     SAME),
+    ("ctrl @ inv, inv @ ctrl and inv @ pow",
+     "qubit[3] q;\nh q;\nctrl @ inv @ s q[0], q[1];\ninv @ ctrl @ rz(0.2) q[1], q[2];\ninv @ pow(2) @ t q[0];\n"
+     "pow(3) @ inv @ sx q[2];\nctrl @ pow(2) @ inv @ t q[2], q[0];\nnegctrl @ inv @ ctrl @ rx(0.6) q[0], q[2], q[1];\n",
+     SAME),
+    ("modifiers broadcast over registers",
+     "qubit[2] a;\nqubit[2] b;\nh a;\nry(0.5) b;\nctrl @ inv @ s a, b;\ninv @ ctrl @ ry(0.3) b, a;\n", SAME),
+    # Physical qubits in measure, reset and barrier.
+    # Qiskit's importer refuses $n beside a register: its reference is the q[n] form.
+    ("measure, reset and barrier on physical qubits",
+     "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[2] q;\nbit[2] c;\nx $0;\nc[0] = measure $0;\nreset $0;\nbarrier $0, $1;\n"
+     "measure $1 -> c[1];\nh $1;\nc[1] = measure $1;\nreset $1;\nbit b = measure $0;\nx $1;\nry(0.4) $0;\n",
+     "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[2] q;\nx q[1];\nry(0.4) q[0];\n"),
+    # Statements without operands.
+    ("barrier without operands and gphase", "qubit[2] q;\nh q[0];\nbarrier;\ngphase(0.3);\ncx q[0], q[1];\n", SAME),
+    ("gphase inside a gate body, controlled and inverted",
+     "gate g(th) a { gphase(th); rz(th) a; }\nqubit[2] q;\nh q[0];\nry(0.3) q[1];\nctrl @ g(0.7) q[0], q[1];\n"
+     "ctrl @ inv @ g(0.2) q[1], q[0];\n", SAME),
+    # Strings in single quotes.
+    ("an include in single quotes", "OPENQASM 3.0;\ninclude 'stdgates.inc';\nqubit[2] q;\nh q[0];\ncx q[0], q[1];\n", SAME),
+    # Ranges with an end left out.
+    ("open slices", "qubit[4] q;\nh q[1:];\nx q[:1];\nrz(0.3) q[:];\nry(0.2) q[:2];\ncx q[2:], q[:1];\n", SAME),
+    # Float literals.
+    ("float literals with an exponent or a leading point",
+     "qubit q;\nrx(1e-5 * 1e5) q;\nry(.5) q;\nrz(.1e1) q;\nrx(2E-1 + 2e0) q;\nry(1.e0) q;\n",
+     "qubit q;\nrx(1.0) q;\nry(0.5) q;\nrz(1.0) q;\nrx(2.2) q;\nry(1.0) q;\n"),
     # Subroutine arguments with an index or a slice.
     ("a slice of an array as a subroutine argument",
      "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
