@@ -36,18 +36,25 @@ bool MeasureIntoBits(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
                      uint64_t size, uint64_t scopeLevel) {
   const auto fail = [&](int32_t code) { return reader.Fail(code, token.text.size()); };
   ReadNext(reader, token);
-  const std::string qubits = token.text;
-  if (!reader.IsNameDeclared(qubits)) return fail(kQuantumRegisterExpected);
-  const int64_t n = reader.FindQubitRegisterSize(qubits);
-  ReadNext(reader, token);
+  std::string qubits = token.text;
   std::vector<int64_t> positions;
-  if (token.kind == TokenLeftBracket) {
-    IndexOperand selected = reader.ParseIndexOperand(&circuit, token, n);
-    if (!selected.ok) return fail(kInvalidArrayIndex);
-    positions = std::move(selected.indices);
+  if (token.kind == TokenDollar) {
+    int64_t index = 0;
+    if (!reader.ReadPhysicalQubit(circuit, token, qubits, index)) return false;
+    positions = {index};
     ReadNext(reader, token);
   } else {
-    for (int64_t i = 0; i < n; ++i) positions.push_back(i);
+    if (!reader.IsNameDeclared(qubits)) return fail(kQuantumRegisterExpected);
+    const int64_t n = reader.FindQubitRegisterSize(qubits);
+    ReadNext(reader, token);
+    if (token.kind == TokenLeftBracket) {
+      IndexOperand selected = reader.ParseIndexOperand(&circuit, token, n);
+      if (!selected.ok) return fail(kInvalidArrayIndex);
+      positions = std::move(selected.indices);
+      ReadNext(reader, token);
+    } else {
+      for (int64_t i = 0; i < n; ++i) positions.push_back(i);
+    }
   }
   if (positions.size() != size) return fail(kInsufficientData);
   const std::string registerName = RegisterNameAt(name, scopeLevel);
