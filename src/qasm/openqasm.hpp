@@ -460,6 +460,12 @@ class OpenQASM : public QASMCommon {
   QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
   // token is "$": reads the physical qubit's number and gives the register and
   // position that hold that qubit of the circuit (E78 when none does).
+  // Whether an operand that starts with token can be an integer (not a float,
+  // bool, bit or angle variable, nor true or false): a switch's value and cases.
+  bool IsIntegerOperand(const QASMToken& token);
+  // Just after "[": whether the designator up to its "]" holds a float literal
+  // (bit[3.0], int[32.5]), which names no bit count even when whole. Reads nothing.
+  bool DesignatorHoldsFloatLiteral();
   bool ReadPhysicalQubit(QuantumCircuit& circuit, QASMToken& token, std::string& registerName, int64_t& index);
   // token is "reset".
   bool ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token);

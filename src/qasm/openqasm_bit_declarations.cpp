@@ -16,6 +16,7 @@ using namespace qasm_code;
 
 // A register size after "[": the expression, then "]" (read as word tokens).
 bool ReadBracketedSize(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, uint64_t& size) {
+  if (reader.DesignatorHoldsFloatLiteral()) return reader.Fail(kNonNegativeIntegerExpected, token.text.size());
   ReadWord(reader, token);
   const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
   if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) {
@@ -92,6 +93,8 @@ bool OpenQASM::DeclareCreg() {
   uint64_t size = 1;
   if (token.kind == TokenLeftBracket) {
     if (!ReadBracketedSize(*this, nullptr, token, size)) return false;
+    // creg keeps OpenQASM 2's rule: a register holds at least one bit.
+    if (size == 0) return fail(kNumberOutOfRange);
     ReadWord(*this, token);
     if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
   } else if (token.kind != TokenSemicolon) {

@@ -53,6 +53,8 @@ bool DeclareQubitRegister(OpenQASM& reader, bool qreg) {
     ReadNext(reader, token);
     if (token.kind == TokenLeftBracket) {
       if (!ReadRegisterSize(reader, token, size)) return false;
+      // qreg keeps OpenQASM 2's rule: a register holds at least one qubit.
+      if (size == 0) return reader.Fail(kNumberOutOfRange, token.text.size());
       ReadPlain(reader, token);
       if (token.kind != TokenRightBracket) return reader.Fail(kRightSquareBracketExpected, token.text.size());
       ReadPlain(reader, token);

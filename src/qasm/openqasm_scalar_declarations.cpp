@@ -126,6 +126,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   if (!isArray && kind != ScalarKind::Bool) {
     if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrLeftSquareBracketExpected);
     if (token.kind == TokenLeftBracket) {
+      if (reader.DesignatorHoldsFloatLiteral()) return fail(kNonNegativeIntegerExpected);
       ReadWord(reader, token);
       const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
       if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) return fail(kNonNegativeIntegerExpected);
@@ -143,6 +144,8 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   const QASMDataType type = TypeOf(kind, width);
   ReadNext(reader, token);
   if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrLeftSquareBracketExpected);
+  // A constant takes its value where it is declared.
+  if (token.kind == TokenSemicolon && isConst && !isInput) return fail(kAssignmentOperatorExpected);
 
   std::unique_ptr<QASMVariable> variable;
   if (token.kind == TokenEquals) {

@@ -72,7 +72,9 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
     // A gate that names no known gate, or itself, fails the definition.
     const bool userGate = (token.kind == TokenIdentifier || token.kind == TokenE) && token.text != gateName &&
                           FindUserGate(token.text) != nullptr;
-    if (!IsGateKeyword(token.kind) && !userGate) return Fail(kInvalidInstruction, token.text.size());
+    // A gate is unitary: measure and reset have no place in its body.
+    const bool nonUnitary = token.kind == TokenMeasure || token.kind == TokenReset;
+    if ((!IsGateKeyword(token.kind) && !userGate) || nonUnitary) return Fail(kInvalidInstruction, token.text.size());
     GateDefinition statement;
     statement.kind = CallKind(token.kind, token.text);
     statement.gateName = token.text;

@@ -96,6 +96,9 @@ VALID = [
     ("float literals with an exponent or a leading point",
      "qubit q;\nrx(1e-5 * 1e5) q;\nry(.5) q;\nrz(.1e1) q;\nrx(2E-1 + 2e0) q;\nry(1.e0) q;\n",
      "qubit q;\nrx(1.0) q;\nry(0.5) q;\nrz(1.0) q;\nrx(2.2) q;\nry(1.0) q;\n"),
+    ("a switch with constant case values and a default last",
+     "qubit[2] q;\nconst int two = 2;\nint v = 2;\nswitch (v) { case 1 { x q[0]; } case two, 3 { x q[1]; } default { h q[0]; } }\n",
+     "qubit[2] q;\nx q[1];\n"),
     # Subroutine arguments with an index or a slice.
     ("a slice of an array as a subroutine argument",
      "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
@@ -134,6 +137,26 @@ INVALID = [
     ("a parameter redeclared as a local", "def f(int a) { int a = 2; }\nqubit q;\nf(1);\n", 2),
     ("a zero-width int", "int[0] z;\nqubit q;\n", 1),
     ("a zero-width uint", "uint[0] z;\nqubit q;\n", 1),
+    ("a switch without a case", "qubit q;\nint v = 1;\nswitch (v) { }\n", 62),
+    ("a switch with only a default", "qubit q;\nint v = 1;\nswitch (v) { default { x q; } }\n", 62),
+    ("a switch on a float", "qubit q;\nfloat[64] v = 1.0;\nswitch (v) { case 1 { x q; } }\n", 42),
+    ("a switch on a bool", "qubit q;\nbool v = true;\nswitch (v) { case 1 { x q; } }\n", 42),
+    ("a switch on a bit", "qubit q;\nbit v = 1;\nswitch (v) { case 1 { x q; } }\n", 42),
+    ("a float case value", "qubit q;\nint v = 1;\nswitch (v) { case 1.5 { x q; } }\n", 42),
+    ("a case value that is no constant", "qubit q;\nint v = 1;\nint k = 1;\nswitch (v) { case k { x q; } }\n", 77),
+    ("a case after the default", "qubit q;\nint v = 1;\nswitch (v) { default { } case 1 { x q; } }\n", 51),
+    ("break outside a loop", "qubit q;\nbreak;\n", 76),
+    ("continue outside a loop", "qubit q;\ncontinue;\n", 76),
+    ("a qreg of no qubits", "qubit q;\nqreg a[0];\n", 23),
+    ("a creg of no bits", "qubit q;\ncreg a[0];\n", 23),
+    ("an if with an empty statement", "qubit q;\nif (true);\n", 22),
+    ("a constant without a value", "qubit q;\nconst int c;\n", 53),
+    ("measure inside a gate body", "gate g a { measure a; }\nqubit q;\n", 22),
+    ("reset inside a gate body", "gate g a { reset a; }\nqubit q;\n", 22),
+    ("a bit register of a float size", "qubit q;\nbit[3.0] b;\n", 12),
+    ("a cast to a float width", "qubit q;\nint n = int[32.5](2);\n", 12),
+    ("an int of a float width", "qubit q;\nint[32.5] n;\n", 12),
+    ("a controlled gate with too few qubits", "qubit[2] q;\nctrl @ swap q[0], q[1];\n", 96),
 ]
 
 
