@@ -191,16 +191,27 @@ std::vector<int64_t> OpenQASM::ResolveIndexList(QuantumCircuit* circuit, const s
     RaiseIndexError(*this, kLeftSquareBracketExpected, "Error left square bracket expected.\n");
   }
   std::vector<IndexSpec> specs;
-  do {
+  for (;;) {
+    do {
+      NextToken();
+      bool ok = false;
+      IndexSpec spec = ParseIndexSpec(circuit, ok);
+      if (!ok) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
+      if (specs.size() >= dimensions.size()) RaiseIndexError(*this, kTooManySliceIndices, "Too many slice indices");
+      specs.push_back(spec);
+    } while (currentToken.kind == TokenComma);
+    if (currentToken.kind != TokenRightBracket) {
+      RaiseIndexError(*this, kRightSquareBracketExpected, "Error right square bracket expected.\n");
+    }
+    // a[i][j] is a[i, j] while every index so far names one element and dimensions remain.
+    const bool oneElementEach = std::none_of(specs.begin(), specs.end(), [](const IndexSpec& s) { return s.isSlice; });
+    if (!oneElementEach || specs.size() >= dimensions.size()) break;
+    const QASMToken closing = currentToken;
     NextToken();
-    bool ok = false;
-    IndexSpec spec = ParseIndexSpec(circuit, ok);
-    if (!ok) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
-    if (specs.size() >= dimensions.size()) RaiseIndexError(*this, kTooManySliceIndices, "Too many slice indices");
-    specs.push_back(spec);
-  } while (currentToken.kind == TokenComma);
-  if (currentToken.kind != TokenRightBracket) {
-    RaiseIndexError(*this, kRightSquareBracketExpected, "Error right square bracket expected.\n");
+    if (currentToken.kind == TokenLeftBracket) continue;
+    UngetString(currentToken.text);
+    currentToken = closing;
+    break;
   }
   while (specs.size() < dimensions.size()) {
     IndexSpec whole;

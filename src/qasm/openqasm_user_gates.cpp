@@ -153,20 +153,15 @@ void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
   const size_t parameters = gate.parameterNames.size();
   const auto application = [&](int32_t kind) {
     return [&, kind](QuantumCircuit& scratch, const std::vector<double>& values) {
-      GateDefinition call;
-      call.kind = kind;
-      call.gateName = name;
-      call.parameters = values;
-      for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
-      call.operandSizes.assign(qubits, 1);
-      return DispatchGate(scratch, call);
+      return DispatchGate(scratch, ScratchCall(kind, name, qubits, values));
     };
   };
   const int32_t keptCode = errorCode;
   const uint64_t keptLength = errorTokenLength;
   // The scratch circuits take the gates themselves, never a caller's hook.
   const GateCallHook keptHook = std::exchange(gateCallHook, GateCallHook{});
-  const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
+  const bool same =
+      DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
   gateCallHook = keptHook;
   errorCode = keptCode;
   errorTokenLength = keptLength;

@@ -146,12 +146,7 @@ void qasm2::DecideBuiltinDefinition(UserGateDefinition& gate) {
   const std::string name = gate.name;
   const auto application = [&](int32_t kind) {
     return [&, kind](QuantumCircuit& scratch, const std::vector<double>& values) {
-      GateDefinition call;
-      call.kind = kind;
-      call.gateName = name;
-      call.parameters = values;
-      for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
-      return ExecuteStatement(scratch, call, GateCondition{});
+      return ExecuteStatement(scratch, ScratchCall(kind, name, qubits, values), GateCondition{});
     };
   };
   // The scratch expansions spend nothing of the program's budget and leave no code.

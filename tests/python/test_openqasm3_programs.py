@@ -274,7 +274,8 @@ def test_array_declarations_with_expression_initialisers(program, expected, loud
     [
         (M_DECL + "array[float[32], 2] res = mat[0];", 50), (M_DECL + "array[float[32], 2, 3] res = mat[0] ++ mat[1];", 50),
         (M_DECL + "array[float[32], 3] res = mat[0] + mat[1];", 48), (M_DECL + "array[float[32], 3] res = mat[0] == mat[1];", 48),
-        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 52),
+        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 50),
+        (M_DECL + "array[float[32], 3] res = mat[0:1][1];", 52),
         ("int[8] ii; array[int, 3] res = ii[{1}];", 52), ("array[int, 2] res = 1.5;", 42),
         ("array[angle, 2] res = pi;", 42), ("array[complex, 2] res = 1im;", 42),
     ],

@@ -99,6 +99,11 @@ VALID = [
     ("a switch with constant case values and a default last",
      "qubit[2] q;\nconst int two = 2;\nint v = 2;\nswitch (v) { case 1 { x q[0]; } case two, 3 { x q[1]; } default { h q[0]; } }\n",
      "qubit[2] q;\nx q[1];\n"),
+    # Arrays indexed one dimension at a time.
+    ("a[i][j] reads and writes one element",
+     "array[float[64], 2, 3] a = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};\nqubit q;\nrx(a[1][2]) q;\na[0][1] = 1.5;\n"
+     "ry(a[0, 1]) q;\nint i = 1;\nrz(a[i][i - 1]) q;\n",
+     "qubit q;\nrx(0.6) q;\nry(1.5) q;\nrz(0.4) q;\n"),
     # Subroutine arguments with an index or a slice.
     ("a slice of an array as a subroutine argument",
      "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
