@@ -255,7 +255,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
       }
       record.operandSizes.push_back(1);
     }
-    if (statement.qubits.empty()) record.operandSizes = {0};  // gphase: no operand
+    if (record.kind == TokenGphase && statement.qubits.empty()) record.operandSizes = {0};  // no operand
     try {
       if (!DispatchGate(circuit, record)) {
         if (errorCode == 0) Fail(kInvalidInstruction);

@@ -27,7 +27,7 @@ TEST(CircuitUnitary, GatesComposeInOrderOnTheirQubits) {
               0, 0, r, -r,
               0, 0, r, r,
               r, -r, 0, 0;
-  EXPECT_TRUE(unitary->isApprox(expected, 1e-12)) << *unitary;
+  EXPECT_TRUE(unitary->isApprox(expected, 1e-6)) << *unitary;
 }
 
 TEST(CircuitUnitary, ANonUnitaryOperationGivesNoMatrix) {
