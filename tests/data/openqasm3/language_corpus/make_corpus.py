@@ -104,6 +104,10 @@ VALID = [
      "array[float[64], 2, 3] a = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};\nqubit q;\nrx(a[1][2]) q;\na[0][1] = 1.5;\n"
      "ry(a[0, 1]) q;\nint i = 1;\nrz(a[i][i - 1]) q;\n",
      "qubit q;\nrx(0.6) q;\nry(1.5) q;\nrz(0.4) q;\n"),
+    ("gate words as subroutine parameter names",
+     "def f(int h) -> float[64] { return h / 10.0; }\ndef g(qubit x, float[64] t) { rz(t) x; h x; }\n"
+     "qubit[2] q;\nry(0.5) q[1];\ng(q[1], f(3));\nh q[0];\n",
+     "qubit[2] q;\nry(0.5) q[1];\nrz(0.3) q[1];\nh q[1];\nh q[0];\n"),
     # Subroutine arguments with an index or a slice.
     ("a slice of an array as a subroutine argument",
      "array[int[32], 4] arr = {1, 2, 3, 4};\ndef f(readonly array[int[32], 2] a) -> float[64] { return a[0] + 10 * a[1]; }\n"
