@@ -3,6 +3,7 @@
 // calls may use the built-in's own, faster path.
 #include "qasm/builtin_definition_check.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <numbers>
@@ -19,12 +20,17 @@ namespace {
 constexpr size_t kMaxCheckedQubits = 8;
 constexpr int kParameterTrials = 3;
 constexpr double kTolerance = 1e-5;
+// Instructions times matrix entries: beyond it a definition is not compared
+// (its calls take the body, which is right in any case, only slower).
+constexpr uint64_t kMaxDenseWork = uint64_t{1} << 26;
 
 std::optional<ComplexMatrixDouble> ScratchUnitary(size_t qubits, const ScratchApplication& application,
                                                   const std::vector<double>& values) {
   std::vector<QuantumRegisterPtr> quantum{std::make_shared<QuantumRegister>(static_cast<int32_t>(qubits), "q")};
   QuantumCircuit scratch(std::move(quantum), {}, {}, "definition_check", 0.0);
   if (!application(scratch, values)) return std::nullopt;
+  const uint64_t entries = uint64_t{1} << (2 * qubits);
+  if (scratch.instruction_list.size() > kMaxDenseWork / entries) return std::nullopt;
   return CircuitUnitary(scratch);
 }
 
