@@ -129,8 +129,10 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
         return {raw.text, TokenNumber, 0};
       }
       if (const QASMKeyword* keyword = FindQASMKeyword(raw.text, kOpenQASM3Dialect)) {
-        const bool shadowed = IsBuiltinGateSignatureKind(keyword->kind) &&
-                              std::find(shadowingNames.begin(), shadowingNames.end(), raw.text) != shadowingNames.end();
+        const bool gateWord = IsBuiltinGateSignatureKind(keyword->kind);
+        const bool shadowed =
+            gateWord && (std::find(shadowingNames.begin(), shadowingNames.end(), raw.text) != shadowingNames.end() ||
+                         (!IsStdgatesName(raw.text) && FindScopedVariable(raw.text) != nullptr));
         return {raw.text, shadowed ? TokenIdentifier : keyword->kind, 0};
       }
     }

@@ -9,6 +9,7 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
@@ -115,6 +116,13 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }
 
 // The routine every scalar declaration runs, after its type keyword.
+// The reader's own gate words outside stdgates.inc are free names unless the
+// program defines that gate: a variable may take one.
+bool IsFreeGateWord(OpenQASM& reader, const QASMToken& token) {
+  return IsBuiltinGateSignatureKind(token.kind) && !IsStdgatesName(token.text) &&
+         reader.FindUserGate(token.text) == nullptr;
+}
+
 bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bool isInput, bool isConst,
                   bool isArray, const std::vector<int64_t>& dimensions, uint64_t defaultWidth,
                   uint64_t scopeLevel) {
@@ -124,7 +132,9 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   uint64_t width = defaultWidth;
   ReadNext(reader, token);
   if (!isArray && kind != ScalarKind::Bool) {
-    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrLeftSquareBracketExpected);
+    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket && !IsFreeGateWord(reader, token)) {
+      return fail(kIdentifierOrLeftSquareBracketExpected);
+    }
     if (token.kind == TokenLeftBracket) {
       if (reader.DesignatorHoldsFloatLiteral()) return fail(kNonNegativeIntegerExpected);
       ReadWord(reader, token);
@@ -138,7 +148,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
       ReadNext(reader, token);
     }
   }
-  if (token.kind != TokenIdentifier) return fail(kIdentifierExpected);
+  if (token.kind != TokenIdentifier && !IsFreeGateWord(reader, token)) return fail(kIdentifierExpected);
   const std::string name = token.text;
   if (!reader.IsVariableNameFree(name)) return false;
   const QASMDataType type = TypeOf(kind, width);

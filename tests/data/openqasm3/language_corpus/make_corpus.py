@@ -104,6 +104,10 @@ VALID = [
      "array[float[64], 2, 3] a = {{0.1, 0.2, 0.3}, {0.4, 0.5, 0.6}};\nqubit q;\nrx(a[1][2]) q;\na[0][1] = 1.5;\n"
      "ry(a[0, 1]) q;\nint i = 1;\nrz(a[i][i - 1]) q;\n",
      "qubit q;\nrx(0.6) q;\nry(1.5) q;\nrz(0.4) q;\n"),
+    ("the library's own gate words outside stdgates.inc as variable names",
+     "qubit[2] q;\nint r = 3;\nfloat[64] u = 0.25;\nrz(r * u) q[0];\nu = 0.5;\nrx(u) q[1];\n"
+     "{ float[64] ecr = 0.125; ry(ecr) q[0]; }\ncx q[0], q[1];\n",
+     "qubit[2] q;\nrz(0.75) q[0];\nrx(0.5) q[1];\nry(0.125) q[0];\ncx q[0], q[1];\n"),
     ("gate words as subroutine parameter names",
      "def f(int h) -> float[64] { return h / 10.0; }\ndef g(qubit x, float[64] t) { rz(t) x; h x; }\n"
      "qubit[2] q;\nry(0.5) q[1];\ng(q[1], f(3));\nh q[0];\n",
@@ -165,6 +169,7 @@ INVALID = [
     ("a bit register of a float size", "qubit q;\nbit[3.0] b;\n", 12),
     ("a cast to a float width", "qubit q;\nint n = int[32.5](2);\n", 12),
     ("an int of a float width", "qubit q;\nint[32.5] n;\n", 12),
+    ("a stdgates.inc gate name as a global variable", "qubit q;\nint x = 3;\n", 40),
     ("a controlled gate with too few qubits", "qubit[2] q;\nctrl @ swap q[0], q[1];\n", 96),
 ]
 
