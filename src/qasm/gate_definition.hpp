@@ -19,6 +19,14 @@ struct GateModifier {
   uint64_t count = 1;
 };
 
+// What a modifier prefix asks of a gate in all: its controls in order (true for
+// a negated one), whether it is inverted, and how many times it is applied.
+struct ModifiedGate {
+  std::vector<bool> negatedControls;
+  bool inverse = false;
+  uint64_t power = 1;
+};
+
 // One gate application of the QASM readers: a parsed gate call, a stored body
 // statement of a user-defined gate, or a statement built by expanding one.
 // In a stored body statement a qubit entry -(a+1) stands for argument a of the

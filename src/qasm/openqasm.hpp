@@ -448,11 +448,25 @@ class OpenQASM : public QASMCommon {
   bool ParseGateModifiers(const std::string& firstWord, QASMToken& token, std::vector<GateModifier>& modifiers);
   // A resolved call with its modifiers: controlled forms, repetitions, inverse.
   bool ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call);
+  // Any modifiers on any gate, through the controlled form of the gate's
+  // instructions: where the direct controlled words do not reach.
+  bool ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call, const ModifiedGate& modified);
+  // The qubits a call's gate takes (a user gate's, a word's); 0 when unknown.
+  size_t TargetQubitCount(const GateDefinition& call);
   // DispatchGate with the gate methods' exceptions turned into E87 and a
   // failure without a code of its own into E22.
   bool DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate);
   // token is the operand's name; the token after the operand is read again next.
   QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
+  // token is "$": reads the physical qubit's number and gives the register and
+  // position that hold that qubit of the circuit (E78 when none does).
+  // Whether an operand that starts with token can be an integer (not a float,
+  // bool, bit or angle variable, nor true or false): a switch's value and cases.
+  bool IsIntegerOperand(const QASMToken& token);
+  // Just after "[": whether the designator up to its "]" holds a float literal
+  // (bit[3.0], int[32.5]), which names no bit count even when whole. Reads nothing.
+  bool DesignatorHoldsFloatLiteral();
+  bool ReadPhysicalQubit(QuantumCircuit& circuit, QASMToken& token, std::string& registerName, int64_t& index);
   // token is "reset".
   bool ExecuteResetStatement(QuantumCircuit& circuit, QASMToken& token);
   // token is the qubit operand after "measure".
@@ -476,6 +490,11 @@ class OpenQASM : public QASMCommon {
   // naming no known gate or the gate itself).
   bool DefineGate(QuantumCircuit& circuit, QASMToken& token);
   QASMUserGate* FindUserGate(const std::string& name);
+  // The kind a call of a gate word takes: TokenIdentifier (the program's body)
+  // when the program has replaced the built-in of that name, else the word's own.
+  int32_t CallKind(int32_t kind, const std::string& name);
+  // Decides whether a definition named like a built-in is the built-in.
+  void DecideBuiltinDefinition(QASMUserGate& gate);
   // Every statement of the body, nested gates included, has an inverse (E95, E35).
   bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
   // Gate records dispatched and body statements expanded in this run: pow
@@ -492,6 +511,9 @@ class OpenQASM : public QASMCommon {
   std::string languageName = "OpenQASM 3";
   bool defaultIncludeSeen = false;
   std::vector<QASMUserGate> userGates;
+  // Names that a local declaration (a gate's parameters while its texts are
+  // evaluated) takes from built-in gate words: the token reader reads them as identifiers.
+  std::vector<std::string> shadowingNames;
   std::vector<SubroutineDefinition> subroutines;
   std::vector<QASMScope> scopes;  // level 0 is the global level
   uint64_t executedInstructionCount = 0;

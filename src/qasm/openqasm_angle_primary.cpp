@@ -105,9 +105,9 @@ AngleValue ParseAngleRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
 AngleValue ParseAnglePrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
-    case TokenNumber: {
+    case TokenNumber:
+    case TokenPoint:  // .5
       return AngleValue::FromDouble(ReadNumberLiteral(reader));
-    }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
     case TokenPi: reader.NextToken(); return AngleValue::FromFraction(uint64_t{1} << 63);
     case TokenTau: reader.NextToken(); return AngleValue{};

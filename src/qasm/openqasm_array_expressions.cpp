@@ -28,6 +28,7 @@ Complex128 ComplexElement(OpenQASM& reader, const QASMVariable& v, uint64_t e) {
 struct ComplexElements {
   using Element = Complex128;
   static constexpr bool kConcatenationClearsType = true;
+  static constexpr bool kBitListsFromHighest = false;
   static Element Read(OpenQASM& reader, const QASMVariable& v, uint64_t e) { return ComplexElement(reader, v, e); }
   static Element Negate(const Element& z) { return -z; }
 };
@@ -36,6 +37,7 @@ struct ScalarElements {
   using Element = double;
   // The type of the last operand read stays: int arrays check it.
   static constexpr bool kConcatenationClearsType = false;
+  static constexpr bool kBitListsFromHighest = true;
   static Element Read(OpenQASM& reader, const QASMVariable& v, uint64_t e) {
     return ComplexElement(reader, v, e).real();
   }
@@ -47,6 +49,7 @@ struct ScalarElements {
 struct AngleElements {
   using Element = AngleValue;
   static constexpr bool kConcatenationClearsType = true;
+  static constexpr bool kBitListsFromHighest = false;
   static Element Read(OpenQASM& reader, const QASMVariable& v, uint64_t e) {
     const ClassicalArray& storage = v.Storage();
     switch (v.dataType) {

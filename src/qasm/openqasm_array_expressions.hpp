@@ -206,9 +206,13 @@ struct ArrayEvaluator {
     return GuardedRead(reader, [&] {
       List values;
       values.reserve(elements.size());
+      // A bit register read as a list of numbers counts its positions from the
+      // highest stored bit, as its bit-string value does; one index reads that bit.
+      const bool fromHighest = Traits::kBitListsFromHighest && v.dataType == QASMDataType::Bit &&
+                               operand.selection != NameOperand::Selection::Single;
       for (const uint64_t e : elements) {
         if (e >= v.elementCount) throw std::out_of_range("Array index out of range");
-        values.push_back(Traits::Read(reader, v, e));
+        values.push_back(Traits::Read(reader, v, fromHighest ? v.elementCount - 1 - e : e));
       }
       return values;
     });

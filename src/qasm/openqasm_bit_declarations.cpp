@@ -16,6 +16,7 @@ using namespace qasm_code;
 
 // A register size after "[": the expression, then "]" (read as word tokens).
 bool ReadBracketedSize(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token, uint64_t& size) {
+  if (reader.DesignatorHoldsFloatLiteral()) return reader.Fail(kNonNegativeIntegerExpected, token.text.size());
   ReadWord(reader, token);
   const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
   if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) {
@@ -36,18 +37,25 @@ bool MeasureIntoBits(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
                      uint64_t size, uint64_t scopeLevel) {
   const auto fail = [&](int32_t code) { return reader.Fail(code, token.text.size()); };
   ReadNext(reader, token);
-  const std::string qubits = token.text;
-  if (!reader.IsNameDeclared(qubits)) return fail(kQuantumRegisterExpected);
-  const int64_t n = reader.FindQubitRegisterSize(qubits);
-  ReadNext(reader, token);
+  std::string qubits = token.text;
   std::vector<int64_t> positions;
-  if (token.kind == TokenLeftBracket) {
-    IndexOperand selected = reader.ParseIndexOperand(&circuit, token, n);
-    if (!selected.ok) return fail(kInvalidArrayIndex);
-    positions = std::move(selected.indices);
+  if (token.kind == TokenDollar) {
+    int64_t index = 0;
+    if (!reader.ReadPhysicalQubit(circuit, token, qubits, index)) return false;
+    positions = {index};
     ReadNext(reader, token);
   } else {
-    for (int64_t i = 0; i < n; ++i) positions.push_back(i);
+    if (!reader.IsNameDeclared(qubits)) return fail(kQuantumRegisterExpected);
+    const int64_t n = reader.FindQubitRegisterSize(qubits);
+    ReadNext(reader, token);
+    if (token.kind == TokenLeftBracket) {
+      IndexOperand selected = reader.ParseIndexOperand(&circuit, token, n);
+      if (!selected.ok) return fail(kInvalidArrayIndex);
+      positions = std::move(selected.indices);
+      ReadNext(reader, token);
+    } else {
+      for (int64_t i = 0; i < n; ++i) positions.push_back(i);
+    }
   }
   if (positions.size() != size) return fail(kInsufficientData);
   const std::string registerName = RegisterNameAt(name, scopeLevel);
@@ -85,6 +93,8 @@ bool OpenQASM::DeclareCreg() {
   uint64_t size = 1;
   if (token.kind == TokenLeftBracket) {
     if (!ReadBracketedSize(*this, nullptr, token, size)) return false;
+    // creg keeps OpenQASM 2's rule: a register holds at least one bit.
+    if (size == 0) return fail(kNumberOutOfRange);
     ReadWord(*this, token);
     if (token.kind != TokenSemicolon) return fail(kSemicolonExpected);
   } else if (token.kind != TokenSemicolon) {

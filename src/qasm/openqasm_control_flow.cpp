@@ -2,6 +2,7 @@
 // their bodies run. Nothing is compiled: a branch that does not run is read
 // over, and a body that runs is read from the source while it runs.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -149,6 +150,11 @@ StatementResult OpenQASM::ExecuteIf(QuantumCircuit& circuit, QASMToken& token) {
     bool isTrue = false;
     if (!EvaluateCondition(circuit, token, isTrue)) return StatementResult::Error;
     ReadNext(*this, token);
+    // A branch is a statement or a block; an empty statement is neither.
+    if (token.kind == TokenSemicolon) {
+      Fail(kInvalidInstruction, token.text.size());
+      return StatementResult::Error;
+    }
     if (isTrue) return ExecuteTakenBranch(circuit, token);
     const bool skipped = token.kind == TokenLeftBrace ? SkipBraceBlock(token) : SkipIfElseChain(token);
     if (!skipped) return StatementResult::Error;
@@ -201,6 +207,21 @@ StatementResult OpenQASM::ExecuteTakenBranch(QuantumCircuit& circuit, QASMToken&
   }
 }
 
+bool OpenQASM::IsIntegerOperand(const QASMToken& token) {
+  switch (token.kind) {
+    case TokenTrue:
+    case TokenFalse:
+      return false;
+    case TokenIdentifier: {
+      const QASMVariable* variable = FindScopedVariable(token.text);
+      if (variable == nullptr) return true;  // the evaluation reports it
+      return variable->dataType == QASMDataType::Int || variable->dataType == QASMDataType::UInt;
+    }
+    default:
+      return true;
+  }
+}
+
 StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& token) {
   if (token.kind != TokenSwitch) return StatementResult::Ok;
   const auto fail = [&](int32_t code) {
@@ -210,8 +231,11 @@ StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& toke
   ReadNext(*this, token);
   if (token.kind != TokenLeftParen) return fail(kLeftParenthesisExpected);
   ReadNext(*this, token);
+  // The controlling value is an integer: a float, bool or bit operand is refused.
+  if (!IsIntegerOperand(token)) return fail(kInvalidDataType);
   const EvaluationResult<double> control = EvaluateFloat64Expression(*this, &circuit, token, {});
   if (!control.ok) return StatementResult::Error;
+  if (std::trunc(control.value) != control.value) return fail(kInvalidDataType);
   ReadNext(*this, token);
   if (token.kind != TokenRightParen) return fail(kRightParenthesisExpected);
   ReadNext(*this, token);
@@ -227,11 +251,19 @@ StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& toke
   for (;;) {
     Case entry;
     if (token.kind == TokenCase) {
+      if (defaultSeen) return fail(kRightCurlyBracketExpected);  // the default comes last
       ReadNext(*this, token);
       while (std::find(expressionStartKinds.begin(), expressionStartKinds.end(), token.kind) !=
              expressionStartKinds.end()) {
+        // Case values are integer constants.
+        if (const QASMVariable* variable = token.kind == TokenIdentifier ? FindScopedVariable(token.text) : nullptr;
+            variable != nullptr && !variable->isConst) {
+          return fail(kNumericalValueExpected);
+        }
+        if (!IsIntegerOperand(token)) return fail(kInvalidDataType);
         const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, {});
         if (!value.ok) return StatementResult::Error;
+        if (std::trunc(value.value) != value.value) return fail(kInvalidDataType);
         entry.values.push_back(DoubleToInt64(value.value));
         ReadNext(*this, token);
         if (token.kind != TokenComma) break;
@@ -262,6 +294,8 @@ StatementResult OpenQASM::ExecuteSwitch(QuantumCircuit& circuit, QASMToken& toke
     if (!SkipBraceBlock(token)) return StatementResult::Error;
     ReadNext(*this, token);
   }
+  const bool anyCase = std::any_of(cases.begin(), cases.end(), [](const Case& entry) { return !entry.values.empty(); });
+  if (!anyCase) return fail(kEmptyCaseStatement);
   QASMSourcePosition switchEnd;
   SavePosition(switchEnd);
 

@@ -76,9 +76,27 @@ std::vector<int64_t> OpenQASM::ParseArrayInitializer(QuantumCircuit* circuit,
   return ParseListOf<Complex128>(*this, circuit, values, EvaluateComplex128Expression);
 }
 
+bool OpenQASM::DesignatorHoldsFloatLiteral() {
+  QASMSourcePosition start;
+  SavePosition(start);
+  bool found = false;
+  uint64_t depth = 0;
+  for (QASMToken t = ReadToken(); t.kind != TokenEndOfInput && t.kind != TokenSemicolon; t = ReadToken()) {
+    if (t.kind == TokenLeftBracket) ++depth;
+    if (t.kind == TokenRightBracket && depth-- == 0) break;
+    found = found || t.kind == TokenPoint;
+  }
+  RestorePosition(&start);
+  return found;
+}
+
 WidthDesignator OpenQASM::ParseWidthDesignator(QuantumCircuit* circuit, QASMToken& token) {
   if (token.kind != TokenLeftBracket) {
     Fail(kLeftSquareBracketExpected, token.text.size());
+    return {};
+  }
+  if (DesignatorHoldsFloatLiteral()) {
+    Fail(kNonNegativeIntegerExpected, token.text.size());
     return {};
   }
   ReadNext(*this, token);

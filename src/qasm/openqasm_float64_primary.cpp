@@ -19,9 +19,9 @@ double ReadFloat64(OpenQASM& reader, const NameOperand& operand) {
 double ParseFloat64Primary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
   QASMToken& token = reader.currentToken;
   switch (token.kind) {
-    case TokenNumber: {
+    case TokenNumber:
+    case TokenPoint:  // .5
       return ReadNumberLiteral(reader);
-    }
     case TokenLeftParen: return Parenthesised(reader, circuit, gateParameters);
     case TokenPi: reader.NextToken(); return 3.141592653589793;
     case TokenTau: reader.NextToken(); return 6.283185307179586;

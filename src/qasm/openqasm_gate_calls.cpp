@@ -11,6 +11,7 @@
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix {
 
@@ -23,7 +24,7 @@ constexpr int32_t kOperand = 109;
 constexpr int32_t kParameter = 111;
 constexpr int32_t kIndexExpression = 36;
 
-enum Node : uint8_t { N0, N1, N2, N3, N4, N5, N6, N7, N8, N9, Accept };
+enum Node : uint8_t { N0, N1, N2, N3, N4, N5, N6, N7, N8, N9, N10, Accept };
 
 struct GrammarEntry {
   int32_t code;
@@ -32,16 +33,17 @@ struct GrammarEntry {
 
 // Per node, the entries tried in order; TokenNone ends a node.
 constexpr GrammarEntry kGateCallGrammar[][4] = {
-    /* N0 */ {{kOperand, N1}, {TokenLeftParen, N2}, {TokenNone, Accept}},
+    /* N0 */ {{kOperand, N1}, {TokenLeftParen, N2}, {TokenSemicolon, Accept}, {TokenNone, Accept}},
     /* N1 */ {{TokenSemicolon, Accept}, {TokenComma, N3}, {TokenLeftBracket, N4}, {TokenNone, Accept}},
-    /* N2 */ {{TokenRightParen, N3}, {kParameter, N5}, {TokenNone, Accept}},
+    /* N2 */ {{TokenRightParen, N10}, {kParameter, N5}, {TokenNone, Accept}},
     /* N3 */ {{kOperand, N6}, {TokenNone, Accept}},
     /* N4 */ {{kIndexExpression, N8}, {TokenNone, Accept}},
-    /* N5 */ {{TokenRightParen, N3}, {TokenComma, N7}, {TokenNone, Accept}},
+    /* N5 */ {{TokenRightParen, N10}, {TokenComma, N7}, {TokenNone, Accept}},
     /* N6 */ {{TokenLeftBracket, N4}, {TokenSemicolon, Accept}, {TokenComma, N3}, {TokenNone, Accept}},
     /* N7 */ {{kParameter, N5}, {TokenNone, Accept}},
     /* N8 */ {{TokenRightBracket, N9}, {TokenNone, Accept}},
     /* N9 */ {{TokenSemicolon, Accept}, {TokenComma, N3}, {TokenNone, Accept}},
+    /* N10 */ {{kOperand, N6}, {TokenSemicolon, Accept}, {TokenNone, Accept}},
 };
 
 // The controlled form of a gate under one control.
@@ -112,7 +114,37 @@ ModifierTotals TotalModifiers(const std::vector<GateModifier>& modifiers) {
   return totals;
 }
 
+// Whether the direct forms apply a prefix: one kind of modifier, and under
+// controls a gate with a controlled word (x under up to four).
+bool DirectFormsReach(const GateDefinition& call, const ModifierTotals& totals) {
+  const size_t written = call.modifiers.size();
+  const size_t kinds = (totals.kinds[0] != 0) + (totals.kinds[1] != 0) + (totals.kinds[2] != 0);
+  if (kinds > 1) return false;
+  if (totals.controls == 0) return true;
+  if (totals.controls == 1) return IsControllableGateKind(call.kind) && ControlledKind(call.kind) != TokenNone;
+  return call.kind == TokenX && totals.kinds[0] == written;
+}
+
+// The language's reading of a prefix that the direct forms do not reach: the
+// controls take the first operands and the gate the rest. Anything else keeps
+// the direct forms' refusals.
+bool NeedsModifiedBody(const GateDefinition& call, const ModifierTotals& totals, size_t targetQubits) {
+  if (DirectFormsReach(call, totals)) return false;
+  if (totals.controls > 4 || targetQubits == 0) return false;
+  return call.operandSizes.size() == totals.controls + targetQubits;
+}
+
 }  // namespace
+
+size_t OpenQASM::TargetQubitCount(const GateDefinition& call) {
+  if (call.kind == TokenIdentifier || call.kind == TokenE) {
+    const QASMUserGate* gate = FindUserGate(call.gateName);
+    return gate != nullptr && gate->definitionReached ? gate->qubitNames.size() : 0;
+  }
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
+  if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;
+  return word->route == GateRoute::OnEachQubit ? 1 : WordQubitCount(*word);
+}
 
 bool OpenQASM::ParseGateModifiers(const std::string& firstWord, QASMToken& token,
                                   std::vector<GateModifier>& modifiers) {
@@ -196,8 +228,8 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
         call.parameters.push_back(value.value);
         matched = &entry;
       } else if (entry.code == kIndexExpression && node == N4) {
-        // An index set's "{" starts an index too.
-        if (token.kind != TokenLeftBrace &&
+        // An index set's "{" starts an index too, and so does a range without its start.
+        if (token.kind != TokenLeftBrace && token.kind != TokenColon &&
             std::find(expressionStartKinds.begin(), expressionStartKinds.end(), token.kind) ==
                 expressionStartKinds.end()) {
           continue;
@@ -231,7 +263,22 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
     if (token.kind == TokenEndOfInput) return Fail(kUnexpectedEndOfFile);
   }
   errorCode = 0;
-  call.kind = kind;
+  call.kind = CallKind(kind, gateName);
+  // Without operands: barrier on every qubit, gphase on none; any other gate needs its qubits.
+  if (call.operandSizes.empty()) {
+    const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
+    if (word != nullptr && word->route == GateRoute::Barrier && call.parameters.empty()) {
+      for (uint64_t q = 0; q < circuit.num_qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
+      call.operandSizes = {static_cast<int64_t>(circuit.num_qubits)};
+      return DispatchGuarded(circuit, call);
+    }
+    if (word == nullptr || word->route != GateRoute::GlobalPhase) {
+      UngetString(";");
+      return Fail(kMissingArguments, 1);
+    }
+    call.operandSizes = {0};
+    return ApplyGateModifiers(circuit, call);
+  }
   call.gateName = gateName;
   call.modifiers = modifiers;
 
@@ -282,6 +329,17 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
   if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
   const ModifierTotals totals = TotalModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
+  if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
+    if (totals.powProduct > kMaxProgramElements) return Fail(kNumberOutOfRange);
+    ModifiedGate modified;
+    for (const GateModifier& modifier : call.modifiers) {
+      if (modifier.kind != TokenCtrl && modifier.kind != TokenNegctrl) continue;
+      modified.negatedControls.insert(modified.negatedControls.end(), modifier.count, modifier.kind == TokenNegctrl);
+    }
+    modified.inverse = totals.inv % 2 == 1;
+    modified.power = totals.powProduct;
+    return ApplyModifiedGate(circuit, call, modified);
+  }
   if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvModifierNotUnique);
   if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowModifierNotUnique);
   if (totals.controls != 0 && totals.kinds[0] != written) return Fail(kInvalidModifierSequence);

@@ -34,7 +34,7 @@ bool ApplyDelay(OpenQASM& reader, QuantumCircuit& circuit, const OpenQASMGateWor
 bool ApplyGlobalPhase(OpenQASM& reader, QuantumCircuit& circuit, const GateDefinition& gate) {
   if (gate.operandSizes.size() != 1 || gate.operandSizes[0] != 0 || !gate.qubits.empty()) return reader.Fail(73);
   if (gate.parameters.size() != 1) return reader.Fail(88);
-  circuit.global_phase += gate.parameters[0];
+  circuit.global_phase += gate.inverse ? -gate.parameters[0] : gate.parameters[0];
   return true;
 }
 

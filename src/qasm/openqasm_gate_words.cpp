@@ -109,6 +109,14 @@ constexpr InverseStep kIswapInverse[] = {{H, B}, {Cx, B, A}, {Cx, A, B}, {H, A},
 
 std::string_view CircuitGate::Name() const { return call != nullptr ? method : GateQasmName(kind); }
 
+bool IsStdgatesName(std::string_view name) {
+  // The gates stdgates.inc defines; the reader's other gate words are its own.
+  static constexpr std::string_view kStdgates[] = {
+      "p",   "x",   "y",   "z",  "h",   "s",     "sdg", "t",  "tdg", "sx",    "rx",     "ry", "rz", "cx", "cy", "cz",
+      "cp",  "crx", "cry", "crz", "ch", "swap", "ccx", "cswap", "cu", "CX", "phase", "cphase", "id", "u1", "u2", "u3"};
+  return std::find(std::begin(kStdgates), std::end(kStdgates), name) != std::end(kStdgates);
+}
+
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
   const auto* word = std::find_if(kWords.begin(), kWords.end(),
                                   [&](const OpenQASMGateWord& row) { return row.kind == kind; });

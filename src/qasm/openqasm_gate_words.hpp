@@ -59,6 +59,8 @@ const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
 // A gate word that a program may define itself (a gate applier or a direct
 // gate method; not barrier, reset, delay, nop or gphase).
 bool IsBuiltinGateSignatureKind(int32_t kind);
+// One of the gates stdgates.inc defines (the reader's other words are its own).
+bool IsStdgatesName(std::string_view name);
 // Such a definition has the built-in's numbers of parameters and qubits.
 bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits);
 

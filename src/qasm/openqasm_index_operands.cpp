@@ -86,19 +86,28 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
     advance();
   } else {
     int64_t values[3] = {0, 0, 0};
+    bool given[3] = {false, false, false};
     int count = 0;
     for (;;) {
-      const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, none);
-      if (!value.ok) return fail(0);
-      if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormatError);
+      // A range may leave its start or stop out (q[1:], q[:2], q[:]).
+      const bool omitted = token.kind == TokenColon || (count > 0 && token.kind == TokenRightBracket);
+      if (!omitted) {
+        const EvaluationResult<double> value = EvaluateFloat64Expression(*this, circuit, token, none);
+        if (!value.ok) return fail(0);
+        if (!TruncateIndex(value.value, values[count])) return fail(kNumberFormatError);
+        given[count] = true;
+        advance();
+      }
       ++count;
-      advance();
       if (token.kind != TokenColon || count == 3) break;
       advance();
     }
-    int64_t start = values[0];
-    int64_t stop = count == 1 ? values[0] : values[count - 1];
-    int64_t step = count == 3 ? (values[1] == 0 ? 1 : values[1]) : 1;
+    int64_t step = count == 3 && given[1] ? (values[1] == 0 ? 1 : values[1]) : 1;
+    const int stopAt = count == 1 ? 0 : count - 1;
+    if ((!given[0] || !given[stopAt]) && size <= 0) return fail(kNumberFormatError);
+    // An omitted bound is the operand's end on its side of the step.
+    int64_t start = given[0] ? values[0] : (step > 0 ? 0 : -1);
+    int64_t stop = given[stopAt] ? values[stopAt] : (step > 0 ? -1 : 0);
     int64_t last = 0;
     if (size > 0) {
       last = size - 1;
@@ -182,16 +191,27 @@ std::vector<int64_t> OpenQASM::ResolveIndexList(QuantumCircuit* circuit, const s
     RaiseIndexError(*this, kLeftSquareBracketExpected, "Error left square bracket expected.\n");
   }
   std::vector<IndexSpec> specs;
-  do {
+  for (;;) {
+    do {
+      NextToken();
+      bool ok = false;
+      IndexSpec spec = ParseIndexSpec(circuit, ok);
+      if (!ok) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
+      if (specs.size() >= dimensions.size()) RaiseIndexError(*this, kTooManySliceIndices, "Too many slice indices");
+      specs.push_back(spec);
+    } while (currentToken.kind == TokenComma);
+    if (currentToken.kind != TokenRightBracket) {
+      RaiseIndexError(*this, kRightSquareBracketExpected, "Error right square bracket expected.\n");
+    }
+    // a[i][j] is a[i, j] while every index so far names one element and dimensions remain.
+    const bool oneElementEach = std::none_of(specs.begin(), specs.end(), [](const IndexSpec& s) { return s.isSlice; });
+    if (!oneElementEach || specs.size() >= dimensions.size()) break;
+    const QASMToken closing = currentToken;
     NextToken();
-    bool ok = false;
-    IndexSpec spec = ParseIndexSpec(circuit, ok);
-    if (!ok) RaiseIndexError(*this, kNumberFormatError, "Error in index format.\n");
-    if (specs.size() >= dimensions.size()) RaiseIndexError(*this, kTooManySliceIndices, "Too many slice indices");
-    specs.push_back(spec);
-  } while (currentToken.kind == TokenComma);
-  if (currentToken.kind != TokenRightBracket) {
-    RaiseIndexError(*this, kRightSquareBracketExpected, "Error right square bracket expected.\n");
+    if (currentToken.kind == TokenLeftBracket) continue;
+    UngetString(currentToken.text);
+    currentToken = closing;
+    break;
   }
   while (specs.size() < dimensions.size()) {
     IndexSpec whole;

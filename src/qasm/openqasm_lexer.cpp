@@ -1,11 +1,13 @@
 // Tokens of the OpenQASM 3 reader: the raw token reader with its operator table,
 // the token reader that classifies words, and real literals.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "qasm/openqasm.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_literals.hpp"
 
 namespace zentrix {
@@ -38,6 +40,12 @@ constexpr LiteralStep kRealLiteralGrammar[kLiteralNodes][6] = {
     /* Exponent */ {{TokenPlus, ExponentSign}, {TokenMinus, ExponentSign}, {TokenNumber, kComplete}, {TokenNone, 0}},
     /* ExponentSign */ {{TokenNumber, kComplete}, {TokenNone, 0}},
 };
+
+// A word such as "e5" or "E10": an exponent letter and digits.
+bool IsUnsignedExponent(const QASMToken& t) {
+  if (t.kind != TokenIdentifier || t.text.size() < 2 || (t.text[0] != 'e' && t.text[0] != 'E')) return false;
+  return std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return IsDigitChar(c); });
+}
 
 }  // namespace
 
@@ -104,9 +112,11 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
       UngetChar();
     }
     if (raw.kind == TokenTab || raw.kind == TokenBlank) continue;
-    if (raw.kind == TokenQuote) {
+    if (raw.kind == TokenQuote || raw.kind == TokenApostrophe) {
+      // A string in double or single quotes, closed by the same mark.
+      const int close = raw.kind == TokenQuote ? '"' : '\'';
       std::string contents;
-      for (int c = GetChar(); c != '"' && c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
+      for (int c = GetChar(); c != close && c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
         contents.push_back(static_cast<char>(c));
       }
       return {contents, TokenIdentifier, 0};
@@ -119,7 +129,11 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
         return {raw.text, TokenNumber, 0};
       }
       if (const QASMKeyword* keyword = FindQASMKeyword(raw.text, kOpenQASM3Dialect)) {
-        return {raw.text, keyword->kind, 0};
+        const bool gateWord = IsBuiltinGateSignatureKind(keyword->kind);
+        const bool shadowed =
+            gateWord && (std::find(shadowingNames.begin(), shadowingNames.end(), raw.text) != shadowingNames.end() ||
+                         (!IsStdgatesName(raw.text) && FindScopedVariable(raw.text) != nullptr));
+        return {raw.text, shadowed ? TokenIdentifier : keyword->kind, 0};
       }
     }
     return raw;
@@ -145,6 +159,11 @@ std::string OpenQASM::ReadRealLiteralText(const QASMToken& token) {
   QASMToken t = token;
   std::string result;
   for (;;) {
+    // After digits, "e5" reads as one word: an exponent without a sign completes the literal.
+    if ((node == Integer || node == Point || node == Fraction) && IsUnsignedExponent(t)) {
+      errorCode = 0;
+      return result + t.text;
+    }
     const LiteralStep* step = kRealLiteralGrammar[node];
     while (step->kind != TokenNone && step->kind != t.kind) ++step;
     if (step->kind == TokenNone) {

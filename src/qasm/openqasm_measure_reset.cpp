@@ -2,6 +2,7 @@
 // the measure form of an assignment, and reset. Measurements only append
 // instructions and queue their bits; the values arrive when the circuit runs.
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "circuit/quantum_circuit.hpp"
@@ -36,8 +37,34 @@ const QASMVariable* FindBitVariable(const OpenQASM& reader, const std::string& n
 
 }  // namespace
 
+bool OpenQASM::ReadPhysicalQubit(QuantumCircuit& circuit, QASMToken& token, std::string& registerName,
+                                 int64_t& index) {
+  ReadNext(*this, token);
+  const EvaluationResult<double> value = EvaluateFloat64Expression(*this, &circuit, token, GateParameters{});
+  if (!value.ok || !std::isfinite(value.value) || std::fabs(value.value) > 9.0e18) {
+    return Fail(kPhysicalQubitError, token.text.size());
+  }
+  try {
+    const BitLocation location = circuit.GetQubitName(static_cast<int64_t>(value.value));
+    registerName = location.register_name;
+    index = location.index;
+  } catch (const std::exception&) {
+    return Fail(kPhysicalQubitError, token.text.size());
+  }
+  return true;
+}
+
 QubitRegisterOperand OpenQASM::ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token) {
   QubitRegisterOperand operand;
+  if (token.kind == TokenDollar) {
+    // A physical qubit $n: the circuit's qubit n, in the register that holds it.
+    int64_t index = 0;
+    if (!ReadPhysicalQubit(circuit, token, operand.registerName, index)) return operand;
+    operand.indices = {index};
+    operand.indexed = true;
+    operand.ok = true;
+    return operand;
+  }
   const int64_t size = token.kind == TokenIdentifier || token.kind == TokenE ? FindQubitRegisterSize(token.text) : -1;
   if (size < 0) {
     Fail(kQuantumRegisterExpected, token.text.size());
@@ -140,21 +167,29 @@ bool OpenQASM::AssignMeasurement(QuantumCircuit& circuit, QASMToken& token, cons
   const Mode mode = selected.empty() ? Mode::Nothing : oneElement ? Mode::OneElement : Mode::Elements;
   // The measure form: any accepted operator acts as "=".
   ReadNext(*this, token);
-  const std::string operandName = token.text;
-  if ((token.kind != TokenIdentifier && token.kind != TokenE) || !IsNameDeclared(operandName)) {
-    return Fail(kQuantumRegisterExpected, token.text.size());
-  }
-  if (FindBitVariable(*this, targetName) == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
-  const int64_t size = FindQubitRegisterSize(operandName);
+  std::string operandName = token.text;
   std::vector<int64_t> positions;
-  ReadNext(*this, token);
-  if (token.kind == TokenLeftBracket) {
-    const IndexOperand index = ParseIndexOperand(&circuit, token, size);
-    if (!index.ok) return Fail(kInvalidArrayIndex, token.text.size());
-    positions = index.indices;
+  if (token.kind == TokenDollar) {
+    int64_t index = 0;
+    if (!ReadPhysicalQubit(circuit, token, operandName, index)) return false;
+    if (FindBitVariable(*this, targetName) == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
+    positions = {index};
     ReadNext(*this, token);
   } else {
-    positions = AllPositions(size);
+    if ((token.kind != TokenIdentifier && token.kind != TokenE) || !IsNameDeclared(operandName)) {
+      return Fail(kQuantumRegisterExpected, token.text.size());
+    }
+    if (FindBitVariable(*this, targetName) == nullptr) return Fail(kClassicalRegisterExpected, token.text.size());
+    const int64_t size = FindQubitRegisterSize(operandName);
+    ReadNext(*this, token);
+    if (token.kind == TokenLeftBracket) {
+      const IndexOperand index = ParseIndexOperand(&circuit, token, size);
+      if (!index.ok) return Fail(kInvalidArrayIndex, token.text.size());
+      positions = index.indices;
+      ReadNext(*this, token);
+    } else {
+      positions = AllPositions(size);
+    }
   }
   // The statement's ";" is consumed here; anything else is read again as what follows.
   if (token.kind != TokenSemicolon) UngetString(token.text);

@@ -25,6 +25,11 @@ void ReadPlain(OpenQASM& reader, QASMToken& token) {
 
 bool IsRegisterName(const QASMToken& token) { return token.kind == TokenIdentifier || token.kind == TokenE; }
 
+// A gate's parameters and qubits are local names: they may take a gate word's name.
+bool IsFormalQubitName(const QASMToken& token) {
+  return IsRegisterName(token) || IsBuiltinGateSignatureKind(token.kind);
+}
+
 // A register size: the expression from token up to "]"; false with E12 when it
 // fails or is no non-negative finite number.
 bool ReadRegisterSize(OpenQASM& reader, QASMToken& token, uint64_t& size) {
@@ -49,6 +54,8 @@ bool DeclareQubitRegister(OpenQASM& reader, bool qreg) {
     ReadNext(reader, token);
     if (token.kind == TokenLeftBracket) {
       if (!ReadRegisterSize(reader, token, size)) return false;
+      // qreg keeps OpenQASM 2's rule: a register holds at least one qubit.
+      if (size == 0) return reader.Fail(kNumberOutOfRange, token.text.size());
       ReadPlain(reader, token);
       if (token.kind != TokenRightBracket) return reader.Fail(kRightSquareBracketExpected, token.text.size());
       ReadPlain(reader, token);
@@ -99,8 +106,8 @@ bool RecordGateSignature(OpenQASM& reader) {
     reader.UngetString(token.text);
     return true;
   }
-  // Other tools define built-in gates themselves: with the built-in's counts
-  // the definition is passed over and calls use the built-in.
+  // Other tools define built-in gates themselves: the definition pass decides
+  // whether the body is the built-in (DecideBuiltinDefinition).
   const bool builtin = IsBuiltinGateSignatureKind(token.kind);
   if (!builtin && token.kind != TokenIdentifier) return reader.Fail(kIdentifierExpected, token.text.size());
   if (!builtin && !reader.ValidateNewIdentifier(token.text, false, false)) {
@@ -118,7 +125,7 @@ bool RecordGateSignature(OpenQASM& reader) {
     ReadNext(reader, token);
     while (token.kind != TokenRightParen) {
       if (token.kind == TokenEndOfInput) return reader.Fail(kUnexpectedEndOfFile);
-      if (token.kind != TokenIdentifier) return refuse(kParameterExpected);
+      if (token.kind != TokenIdentifier && !IsBuiltinGateSignatureKind(token.kind)) return refuse(kParameterExpected);
       gate.parameterNames.push_back(token.text);
       ReadNext(reader, token);
       if (token.kind == TokenEndOfInput) return reader.Fail(kUnexpectedEndOfFile);
@@ -129,10 +136,10 @@ bool RecordGateSignature(OpenQASM& reader) {
       }
     }
     ReadNext(reader, token);
-  } else if (!IsRegisterName(token)) {
+  } else if (!IsFormalQubitName(token)) {
     return refuse(kLeftParenthesisExpected);
   }
-  while (IsRegisterName(token)) {
+  while (IsFormalQubitName(token)) {
     gate.qubitNames.push_back(token.text);
     ReadNext(reader, token);
     if (token.kind == TokenComma) ReadNext(reader, token);
@@ -145,10 +152,11 @@ bool RecordGateSignature(OpenQASM& reader) {
   ReadNext(reader, token);
   reader.UngetString(token.text);
   if (builtin) {
+    // Other counts name another gate under a name already taken: refused.
     if (!MatchesBuiltinGateSignature(nameToken.kind, gate.parameterNames.size(), gate.qubitNames.size())) {
       return reader.Fail(kIdentifierExpected, nameToken.text.size());
     }
-    return true;
+    gate.builtinKind = nameToken.kind;
   }
   reader.userGates.push_back(std::move(gate));
   return true;

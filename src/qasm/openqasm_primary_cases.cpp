@@ -56,8 +56,9 @@ void ReadCastType(OpenQASM& reader, QuantumCircuit* circuit) {
         reader.NextToken();
       }
       ExpectToken(reader, TokenRightBracket, 11, "Right square bracket is expected.\n");
-    } else {
-      reader.ParseWidthDesignator(circuit, reader.currentToken);
+    } else if (!reader.ParseWidthDesignator(circuit, reader.currentToken).ok &&
+               reader.errorCode == 12) {
+      RaiseEvaluationError(reader, 12, "non negative number expected.\n");
     }
     reader.NextToken();
   }

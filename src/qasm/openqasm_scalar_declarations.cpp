@@ -9,6 +9,7 @@
 
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
@@ -111,6 +112,13 @@ bool StoreInputText(QASMVariable& variable, uint64_t i, const std::string& text)
 }
 
 // The routine every scalar declaration runs, after its type keyword.
+// The reader's own gate words outside stdgates.inc are free names unless the
+// program defines that gate: a variable may take one.
+bool IsFreeGateWord(OpenQASM& reader, const QASMToken& token) {
+  return IsBuiltinGateSignatureKind(token.kind) && !IsStdgatesName(token.text) &&
+         reader.FindUserGate(token.text) == nullptr;
+}
+
 bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bool isInput, bool isConst,
                   bool isArray, const std::vector<int64_t>& dimensions, uint64_t defaultWidth,
                   uint64_t scopeLevel) {
@@ -120,8 +128,11 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
   uint64_t width = defaultWidth;
   ReadNext(reader, token);
   if (!isArray && kind != ScalarKind::Bool) {
-    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket) return fail(kIdentifierOrLeftSquareBracketExpected);
+    if (token.kind != TokenIdentifier && token.kind != TokenLeftBracket && !IsFreeGateWord(reader, token)) {
+      return fail(kIdentifierOrLeftSquareBracketExpected);
+    }
     if (token.kind == TokenLeftBracket) {
+      if (reader.DesignatorHoldsFloatLiteral()) return fail(kNonNegativeIntegerExpected);
       ReadWord(reader, token);
       const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
       if (!value.ok || !(value.value >= 0.0) || !std::isfinite(value.value)) return fail(kNonNegativeIntegerExpected);
@@ -133,12 +144,14 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
       ReadNext(reader, token);
     }
   }
-  if (token.kind != TokenIdentifier) return fail(kIdentifierExpected);
+  if (token.kind != TokenIdentifier && !IsFreeGateWord(reader, token)) return fail(kIdentifierExpected);
   const std::string name = token.text;
   if (!reader.IsVariableNameFree(name)) return false;
   const QASMDataType type = TypeOf(kind, width);
   ReadNext(reader, token);
   if (token.kind != TokenEquals && token.kind != TokenSemicolon) return fail(kIdentifierOrLeftSquareBracketExpected);
+  // A constant takes its value where it is declared.
+  if (token.kind == TokenSemicolon && isConst && !isInput) return fail(kAssignmentOperatorExpected);
 
   std::unique_ptr<QASMVariable> variable;
   if (token.kind == TokenEquals) {

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/integer_conversion.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_evaluation.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
@@ -115,7 +117,8 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
       type = static_cast<QASMDataType>(typeCode);
       ReadNext(*this, token);
     }
-    if (token.kind != TokenIdentifier) return failHere(kIdentifierExpected);
+    // A parameter is a local name: it may take a gate word's name.
+    if (token.kind != TokenIdentifier && !IsBuiltinGateSignatureKind(token.kind)) return failHere(kIdentifierExpected);
     if (!IsNewParameterName(token.text, definition.parameters)) return failHere(kDuplicateDefinition);
     if (parameter.qubitTarget) {
       parameter.qubitTarget->name = token.text;
@@ -271,6 +274,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
         std::vector<int64_t> indices;
         std::vector<int64_t> shape = argument->dimensions;
         if (token.kind == TokenLeftBracket) {
+          currentToken = token;  // the index list is read from the current token
           try {
             indices = ResolveIndexList(&circuit, argument->dimensions);
           } catch (const std::exception&) {
@@ -317,6 +321,14 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
   const auto dropCallLevel = [&] { callLevel.Drop(); };
   RestorePosition(&definition.bodyPosition);
   token.kind = TokenLeftBrace;
+  std::vector<std::string> parameterNames;
+  for (const SubroutineParameter& parameter : definition.parameters) parameterNames.push_back(parameter.Name());
+  // In the body the parameters' names read as the parameters, gate words among them.
+  struct Shadow {
+    std::vector<std::string>& names;
+    std::vector<std::string> kept;
+    ~Shadow() { names = std::move(kept); }
+  } shadow{shadowingNames, std::exchange(shadowingNames, std::move(parameterNames))};
   StatementResult outcome = ExecuteCompoundStatement(circuit, token, nullptr, true, &call);
   switch (outcome) {
     case StatementResult::Continue: Fail(kContinueNotSupported); outcome = StatementResult::Error; break;

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/builtin_definition_check.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_source_set_aside.hpp"
@@ -31,28 +33,6 @@ bool LeadingInteger(const std::string& text, int64_t& value) {
   return true;
 }
 
-// Counts the definition's parameter and qubit lists up to "{" (token left on it).
-bool CountSignature(OpenQASM& reader, QASMToken& token, size_t& parameters, size_t& qubits) {
-  parameters = 0;
-  qubits = 0;
-  ReadNext(reader, token);
-  if (token.kind == TokenLeftParen) {
-    ReadNext(reader, token);
-    while (token.kind != TokenRightParen) {
-      if (token.kind == TokenEndOfInput) return false;
-      if (token.kind != TokenComma) ++parameters;
-      ReadNext(reader, token);
-    }
-    ReadNext(reader, token);
-  }
-  while (token.kind != TokenLeftBrace) {
-    if (token.kind == TokenEndOfInput) return false;
-    if (token.kind != TokenComma) ++qubits;
-    ReadNext(reader, token);
-  }
-  return true;
-}
-
 }  // namespace
 
 QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
@@ -64,18 +44,9 @@ QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
 
 bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
   if (token.kind == TokenCp) return SkipParenthesesAndBlock(token);
-  if (IsBuiltinGateSignatureKind(token.kind)) {
-    // Passed over whole when it has the built-in's counts: calls use the built-in.
-    const QASMToken name = token;
-    size_t parameters = 0;
-    size_t qubits = 0;
-    if (!CountSignature(*this, token, parameters, qubits)) return Fail(kUnexpectedEndOfFile);
-    if (!MatchesBuiltinGateSignature(name.kind, parameters, qubits)) {
-      return Fail(kIdentifierExpected, name.text.size());
-    }
-    return SkipBraceBlock(token);
+  if (token.kind != TokenIdentifier && token.kind != TokenE && !IsBuiltinGateSignatureKind(token.kind)) {
+    return Fail(kIdentifierExpected, token.text.size());
   }
-  if (token.kind != TokenIdentifier && token.kind != TokenE) return Fail(kIdentifierExpected, token.text.size());
   QASMUserGate* gate = FindUserGate(token.text);
   if (gate == nullptr) return Fail(kIdentifierExpected, token.text.size());
   const std::string gateName = gate->name;
@@ -101,9 +72,11 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
     // A gate that names no known gate, or itself, fails the definition.
     const bool userGate = (token.kind == TokenIdentifier || token.kind == TokenE) && token.text != gateName &&
                           FindUserGate(token.text) != nullptr;
-    if (!IsGateKeyword(token.kind) && !userGate) return Fail(kInvalidInstruction, token.text.size());
+    // A gate is unitary: measure and reset have no place in its body.
+    const bool nonUnitary = token.kind == TokenMeasure || token.kind == TokenReset;
+    if ((!IsGateKeyword(token.kind) && !userGate) || nonUnitary) return Fail(kInvalidInstruction, token.text.size());
     GateDefinition statement;
-    statement.kind = token.kind;
+    statement.kind = CallKind(token.kind, token.text);
     statement.gateName = token.text;
     ReadNext(*this, token);
     if (token.kind == TokenLeftParen) {
@@ -118,8 +91,9 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
       ReadNext(*this, token);
     }
     while (token.kind != TokenSemicolon && token.kind != TokenEndOfInput) {
+      // A formal qubit may carry a gate word's name (gate cswap c, t { ... }).
       const auto formal = std::find(qubitNames.begin(), qubitNames.end(), token.text);
-      if ((token.kind == TokenIdentifier || token.kind == TokenE) && formal != qubitNames.end()) {
+      if (token.kind != TokenNumber && token.kind != TokenDollar && formal != qubitNames.end()) {
         statement.qubits.push_back(-(formal - qubitNames.begin()) - 1);
       } else if (token.kind == TokenDollar || token.kind == TokenNumber) {
         if (token.kind == TokenDollar) {
@@ -162,7 +136,37 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
   gate = FindUserGate(gateName);
   gate->body = std::move(body);
   gate->definitionReached = true;
+  if (gate->builtinKind != TokenNone) DecideBuiltinDefinition(*gate);
   return true;
+}
+
+int32_t OpenQASM::CallKind(int32_t kind, const std::string& name) {
+  if (kind == TokenIdentifier || kind == TokenE) return kind;
+  const QASMUserGate* gate = FindUserGate(name);
+  return gate != nullptr && gate->replacesBuiltin && gate->definitionReached ? TokenIdentifier : kind;
+}
+
+void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
+  const int32_t builtinKind = gate.builtinKind;
+  const std::string name = gate.name;
+  const size_t qubits = gate.qubitNames.size();
+  const size_t parameters = gate.parameterNames.size();
+  const auto application = [&](int32_t kind) {
+    return [&, kind](QuantumCircuit& scratch, const std::vector<double>& values) {
+      return DispatchGate(scratch, ScratchCall(kind, name, qubits, values));
+    };
+  };
+  const int32_t keptCode = errorCode;
+  const uint64_t keptLength = errorTokenLength;
+  // The scratch circuits take the gates themselves, never a caller's hook.
+  const GateCallHook keptHook = std::exchange(gateCallHook, GateCallHook{});
+  const bool same =
+      DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
+  gateCallHook = keptHook;
+  errorCode = keptCode;
+  errorTokenLength = keptLength;
+  // Looked up again: nothing above adds gates, but the reference is not relied on.
+  if (QASMUserGate* found = FindUserGate(name)) found->replacesBuiltin = !same;
 }
 
 bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
@@ -225,6 +229,12 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
     record.inverse = call.inverse;
     if (!statement.parameterText.empty()) {
       SourceSetAside setAside(*this, statement.parameterText);
+      // The gate's parameter names read as its parameters, gate words among them.
+      struct Shadow {
+        std::vector<std::string>& names;
+        std::vector<std::string> kept;
+        ~Shadow() { names = std::move(kept); }
+      } shadow{shadowingNames, std::exchange(shadowingNames, gate.parameterNames)};
       QASMToken token;
       ReadNext(*this, token);
       while (token.kind != TokenEndOfInput) {
@@ -245,6 +255,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
       }
       record.operandSizes.push_back(1);
     }
+    if (record.kind == TokenGphase && statement.qubits.empty()) record.operandSizes = {0};  // no operand
     try {
       if (!DispatchGate(circuit, record)) {
         if (errorCode == 0) Fail(kInvalidInstruction);

@@ -42,6 +42,8 @@ struct UserGateDefinition {
   // with the built-in's counts (other tools define ryy, ecr, ... this way): calls
   // apply the built-in gate. 0 for an ordinary user gate.
   int32_t builtin_kind = 0;
+  // Such a declaration whose body is another gate: calls of the word take the body.
+  bool replaces_builtin = false;
 };
 
 // Value of a parameter expression; a failed evaluation gives 0 and ok false.
@@ -208,6 +210,10 @@ class qasm2 : public QASMCommon {
   const QuantumRegisterDeclaration* FindQuantumRegister(const std::string& name) const;
   const ClassicalRegisterDeclaration* FindClassicalRegister(const std::string& name) const;
   UserGateDefinition* FindGateDefinition(const std::string& name);
+  // Whether the source has replaced the built-in word of this kind with a body of its own.
+  bool ReplacesBuiltin(int32_t kind) const;
+  // Decides, once its body is stored, whether a declared built-in word is the built-in.
+  void DecideBuiltinDefinition(UserGateDefinition& gate);
 
   // False with error code 23 when `more` elements would take the program past kMaxProgramElements.
   bool WithinElementBudget(const QuantumCircuit& circuit, uint64_t more);

@@ -86,6 +86,12 @@ bool qasm2::IsBuiltinDeclared(int32_t kind) const {
   return declares(gate_definitions) || declares(opaque_gates);
 }
 
+bool qasm2::ReplacesBuiltin(int32_t kind) const {
+  return std::any_of(gate_definitions.begin(), gate_definitions.end(), [kind](const UserGateDefinition& definition) {
+    return definition.builtin_kind == kind && definition.replaces_builtin && definition.definition_reached;
+  });
+}
+
 std::string qasm2::ReadNumberText(QASMToken t) {
   std::string text;
   NumberState state = Start;
@@ -253,7 +259,7 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
     t = ReadSignificantToken(false);
     if (t.kind == TokenComma) t = ReadSignificantToken(false);
   }
-  // A built-in word is declared only as the gate it names: its calls apply the built-in.
+  // A built-in word is declared only with the counts of the gate it names.
   if (builtin != nullptr && (definition.qubit_names.size() != static_cast<size_t>(builtin->qubit_count()) ||
                              definition.parameter_names.size() != static_cast<size_t>(builtin->param_count()))) {
     return Fail(1);

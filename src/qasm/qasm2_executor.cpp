@@ -30,7 +30,7 @@ std::unique_ptr<Gate> qasm2::AppendGateWord(QuantumCircuit& circuit, const QASM2
 bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& statement,
                              const GateCondition& condition) {
   if (!WithinElementBudget(circuit, 0)) return false;
-  if (statement.kind == TokenIdentifier || statement.kind == TokenE) {
+  if (statement.kind == TokenIdentifier || statement.kind == TokenE || ReplacesBuiltin(statement.kind)) {
     return ExpandUserGate(circuit, statement, condition);
   }
   const QASM2GateWord* word = FindQASM2GateWord(statement.kind);

@@ -153,7 +153,7 @@ bool qasm2::SkipToSemicolon() {
 
 bool qasm2::StoreGateBody(QuantumCircuit& circuit) {
   QASMToken t = ReadSignificantToken(false);
-  // A declared built-in word has a definition too; its body is kept but never expanded.
+  // A declared built-in word has a definition too; its body is expanded only when it is another gate.
   UserGateDefinition* gate = IsNameToken(t) || IsGateWord(t) ? FindGateDefinition(t.text) : nullptr;
   if (gate == nullptr) {
     error_code = 1;
@@ -175,6 +175,7 @@ bool qasm2::StoreGateBody(QuantumCircuit& circuit) {
     if (!ReadBodyStatement(circuit, *gate, t)) return false;
   }
   gate->definition_reached = true;
+  if (gate->builtin_kind != 0) DecideBuiltinDefinition(*gate);
   return true;
 }
 

@@ -2,8 +2,10 @@
 // parameter text evaluated with the call's values, its formal qubits replaced by
 // the call's) and run through the executor under the call's condition.
 #include <algorithm>
+#include <utility>
 
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/builtin_definition_check.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_source_set_aside.hpp"
 
@@ -54,7 +56,7 @@ qasm2::ExpansionCharge qasm2::ChargeOf(const UserGateDefinition& gate, size_t de
   uint64_t elements = 1;
   uint64_t nested = 0;
   for (const GateDefinition& statement : gate.body) {
-    if (statement.kind != TokenIdentifier && statement.kind != TokenE) {
+    if (statement.kind != TokenIdentifier && statement.kind != TokenE && !ReplacesBuiltin(statement.kind)) {
       elements = Saturated(elements + InstructionsOfBodyStatement(statement));
       continue;
     }
@@ -136,6 +138,29 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
     }
   }
   return true;
+}
+
+void qasm2::DecideBuiltinDefinition(UserGateDefinition& gate) {
+  const size_t qubits = gate.qubit_names.size();
+  const size_t parameters = gate.parameter_names.size();
+  const std::string name = gate.name;
+  const auto application = [&](int32_t kind) {
+    return [&, kind](QuantumCircuit& scratch, const std::vector<double>& values) {
+      return ExecuteStatement(scratch, ScratchCall(kind, name, qubits, values), GateCondition{});
+    };
+  };
+  // The scratch expansions spend nothing of the program's budget and leave no code.
+  const uint64_t charged = charged_elements_;
+  const int32_t code = error_code;
+  // The scratch circuits take the gates themselves, never a caller's hook.
+  const auto hook = std::exchange(gate_word_hook, {});
+  const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier),
+                                              application(gate.builtin_kind));
+  gate_word_hook = hook;
+  charged_elements_ = charged;
+  error_code = code;
+  expansion_charges_.clear();
+  gate.replaces_builtin = !same;
 }
 
 }  // namespace zentrix

@@ -7,6 +7,7 @@
 #include "qasm/gate_definition.hpp"
 #include "qasm/qasm_scope.hpp"
 #include "qasm/qasm_source_reader.hpp"
+#include "qasm/qasm_token.hpp"
 
 namespace zentrix {
 
@@ -20,6 +21,10 @@ struct QASMUserGate {
   std::vector<std::string> qubitNames;
   std::vector<GateDefinition> body;
   bool definitionReached = false;  // the statement pass has read the body
+  // A definition named like a built-in gate: the built-in's token kind, and
+  // whether the body is another gate, so that calls of the name take the body.
+  int32_t builtinKind = TokenNone;
+  bool replacesBuiltin = false;
 };
 
 // A formal parameter of a subroutine: the qubit entry or the variable template

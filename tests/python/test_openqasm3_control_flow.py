@@ -110,7 +110,7 @@ PROGRAMS = [
         }""", _if_chain),
     ("switch with several values per case and a default", """
         for int v in {0, 1, 2, 3, 7} {
-          switch (v) { case 1, 3 { x q[0]; } default { h q[2]; } case 2 { y q[1]; } }
+          switch (v) { case 1, 3 { x q[0]; } case 2 { y q[1]; } default { h q[2]; } }
         }""", _switch),
     ("for over ranges, sets and arrays", """
         for int i in [6:-2:0] { rz(i * 0.25) q[0]; }
@@ -234,7 +234,7 @@ def error_code_of(program, capsys):
     ("while (1) x q[0];", 8),
     ("if 1 { x q[0]; }", 4),
     ("{ x q[0];", 6),
-    ("switch (1) { case 1.9, 1 { } }", 63),
+    ("switch (1) { case 1.9, 1 { } }", 42),
     ("switch (1) { case 1 { } case 1 { } }", 63),
     ("switch (1) { default { } default { } }", 61),
     ("switch (1) { case { } }", 62),

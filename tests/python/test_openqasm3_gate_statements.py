@@ -271,8 +271,9 @@ def test_a_builtin_name_with_other_counts_is_refused(definition, capsys):
     [
         ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(3000000000) a; }\nd q[0];", 23), ("h q[0:1], rg;", 0),
         ("cx q[0], rg;", 73), ("cx(0.5) q[0], q[1];", 88), ("ctrl @ swap q[0], q[1];", 96),
-        ("ctrl @ swap q[0], q[1], q[2];", 94), ("inv @ ctrl @ x q[0], q[1];", 90), ("pow(2) @ inv @ x q;", 93),
-        ("inv @ inv @ pow(1) @ x q;", 92), ("ctrl(5) @ x q, q, q, q, q, q;", 91), ("pow(0.5) @ x q;", 12),
+        ("ctrl @ swap q[0], q[1], q[2], q[3];", 94), ("inv @ ctrl @ x q[0];", 90), ("pow(2) @ inv @ cx q;", 93),
+        ("inv @ inv @ pow(1) @ cx q;", 92), ("ctrl @ swap q[0], q[1], q[2];", 0), ("inv @ ctrl @ x q[0], q[1];", 0),
+        ("pow(2) @ inv @ x q;", 0), ("inv @ inv @ pow(1) @ x q;", 0), ("ctrl(5) @ x q, q, q, q, q, q;", 91), ("pow(0.5) @ x q;", 12),
         ("gate g a, b { cx a, b; }\ng q[0];", 23), ("gate g(p0) a { rx(p0) a; }\ng q[0];", 25),
         ("g2 q[0];\ngate g2 a { x a; }", 24), ("gate g3 a { nothing a; }", 22),
         ("gate f1 a { f2 a; }\ngate f2 a { f1 a; }\nf1 q[0];", 35), ("gate ee a { }\nee q, rg;", 75),

@@ -224,7 +224,6 @@ def python_e(x):
         ("angle th = pi / 2; print(th);", "%.17g" % (math.pi / 2)),
         ("const int n = 4; bit[n] c; print(c);", "{0000}"),
         ("const float x2 = 1.5; print(x2);", python_e(1.5)),
-        ("const int k; print(k);", "0"),
         ("array[int, 3] a; print(a);", "{0 ,0 ,0}"),
         ("array[int[32], 2, 3] m = {{1, 2, 3}, {4, 5, 6}}; print(m); print(m[1, 0:1]);", "{1 ,2 ,3 ,4 ,5 ,6}{4 ,5}"),
         ("array[float[64], 2] f = {0.5, 0.25}; print(f);", "{%s ,%s}" % (python_e(0.5), python_e(0.25))),
@@ -275,7 +274,8 @@ def test_array_declarations_with_expression_initialisers(program, expected, loud
     [
         (M_DECL + "array[float[32], 2] res = mat[0];", 50), (M_DECL + "array[float[32], 2, 3] res = mat[0] ++ mat[1];", 50),
         (M_DECL + "array[float[32], 3] res = mat[0] + mat[1];", 48), (M_DECL + "array[float[32], 3] res = mat[0] == mat[1];", 48),
-        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 52),
+        (M_DECL + "array[float[32], 3] res = real(mat[0]);", 48), (M_DECL + "array[float[32], 3] res = mat[0][1];", 50),
+        (M_DECL + "array[float[32], 3] res = mat[0:1][1];", 52),
         ("int[8] ii; array[int, 3] res = ii[{1}];", 52), ("array[int, 2] res = 1.5;", 42),
         ("array[angle, 2] res = pi;", 42), ("array[complex, 2] res = 1im;", 42),
     ],

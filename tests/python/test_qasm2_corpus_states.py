@@ -45,3 +45,24 @@ def test_imported_circuit_has_qiskits_state(backend, path, reference):
     assert ours.shape == theirs.shape
     overlap = abs(np.vdot(theirs, ours))
     assert overlap == pytest.approx(1.0, abs=1e-5), path.name
+
+
+# A definition named like a library gate outside qelib1.inc: the body the source
+# gives, unless it computes that gate, whose own path then runs.
+DEFINITIONS_OF_LIBRARY_NAMES = {
+    "ecr with another body": "gate ecr a, b { x a; }\nh q[1];\necr q[0], q[1];\necr q[1], q[2];\n",
+    "r with another body": "gate r(th, ph) a { u3(th, ph, -ph) a; }\nr(0.4, 0.7) q[0];\ncx q[0], q[2];\n",
+    "r with its own body": "gate r(th, ph) a { u3(th, ph - pi/2, pi/2 - ph) a; }\nh q[1];\nr(0.4, 0.7) q[1];\n",
+    "iswap called from another definition": "gate iswap a, b { cx a, b; s b; }\ngate two a, b { h a; iswap a, b; }\n"
+                                            "two q[0], q[2];\ntwo q[2], q[1];\n",
+}
+
+
+@pytest.mark.parametrize("body", DEFINITIONS_OF_LIBRARY_NAMES.values(), ids=DEFINITIONS_OF_LIBRARY_NAMES.keys())
+def test_a_definition_named_like_a_library_gate_gives_qiskits_state(backend, body):
+    text = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[3];\nry(0.3) q[0];\nry(0.9) q[2];\n' + body
+    reference = qiskit.qasm2.loads(text)
+    circuit = zl.QuantumCircuit.from_qasm_str(text)
+    job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")
+    state = np.asarray(job.result().get_statevector())
+    assert abs(np.vdot(Statevector(reference).data, state)) == pytest.approx(1.0, abs=1e-9)

@@ -80,16 +80,16 @@ TEST(OpenQASMGateCalls, ModifiersAndOperands) {
       {"ctrl(2) @ x a[0], a[1], c;", 0, "ccx 0 1 4"},
       {"ctrl @ ctrl @ negctrl @ x a[0], a[1], b[0], c;", 0, "x 2; c3x 0 1 2 4; x 2"},
       {"negctrl(2) @ ctrl(2) @ x a[0], a[1], b[0], b[1], c;", 0, "x 0; x 1; c4x 0 1 2 3 4; x 0; x 1"},
-      {"ctrl @ swap a[0], b[0], c;", 94, ""},
+      {"ctrl @ swap a[0], b[0], c, c;", 94, ""},
       {"ctrl @ swap a[0], b[0];", 96, ""},
-      {"ctrl @ ctrl @ h a[0], b[0], c;", 96, ""},
+      {"ctrl @ ctrl @ h a[0], b[0];", 94, ""},
       {"ctrl(5) @ x a[0], a[1], b[0], b[1], c, q[0];", 91, ""},
       {"ctrl @ x c;", 94, ""},
       {"negctrl @ x a, c;", 73, ""},
       {"ctrl(2) @ x a[0], b, c;", 73, ""},
-      {"inv @ ctrl @ x a[0], b[0];", 90, ""},
-      {"pow(2) @ inv @ x c;", 93, ""},
-      {"inv @ inv @ pow(2) @ x c;", 92, ""},
+      {"inv @ ctrl @ x a[0];", 90, ""},
+      {"pow(2) @ inv @ cx c;", 93, ""},
+      {"inv @ inv @ pow(2) @ cx c;", 92, ""},
       {"pow(1.5) @ x c;", 12, ""},
       {"pow(-1) @ x c;", 12, ""},
       {"pow(2 @ x c;", 7, ""},
@@ -129,8 +129,8 @@ TEST(OpenQASMGateCalls, ModifiersAndOperands) {
       {"h $99;", 78, ""},
       {"h nothing;", 76, ""},
       {"h();", 76, ""},
-      {"gphase(pi);", 76, ""},
-      {"barrier;", 76, ""},
+      {"gphase(pi);", 0, ""},
+      {"barrier;", 0, "barrier 0 1 2 3 4 5 6 7 8 9"},
       {"h a", 6, ""},
       {"rx(1 +) c;", 19, ""},
   };
@@ -160,17 +160,19 @@ TEST(OpenQASMGateCalls, UserDefinedGates) {
       {"gate self x0 { self x0; }", 22, ""},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},
-      {"gate gp x0 { gphase(1); } gp c;", 73, ""},
+      {"gate gp x0 { gphase(1); } gp c;", 0, ""},
       {"gate e0 x0 { } gate w x0 { e0; } w c;", 74, ""},
       // Repetitions that multiply past the bound stop instead of running for ages.
       {"pow(100000) @ pow(100000) @ x c;", 23, ""},
       {"gate f0 x0 { } gate f1 x0 { f0 x0; f0 x0; f0 x0; f0 x0; } gate f2 x0 { f1 x0; f1 x0; f1 x0; f1 x0; }"
        " gate f3 x0 { f2 x0; f2 x0; f2 x0; f2 x0; } gate f4 x0 { f3 x0; f3 x0; f3 x0; f3 x0; }"
        " gate f5 x0 { f4 x0; f4 x0; f4 x0; f4 x0; } pow(12500) @ f5 c;", 23, ""},
-      // Definitions named like built-in gates: the built-in's counts pass them over.
-      {"gate h x0 { x x0; } h c;", 0, "h 4"},
-      {"gate rzz(p0) x0, x1 { cx x0, x1; } rzz(0.5) a[0], b[0];", 0, "rzz(0.5) 0 2"},
-      {"gate ccx x0, x1, x2 { } ccx a[0], a[1], c;", 0, "ccx 0 1 4"},
+      // Definitions named like built-in gates: the body, unless it computes the built-in.
+      {"gate h x0 { x x0; } h c;", 0, "x 4"},
+      {"gate rzz(p0) x0, x1 { cx x0, x1; } rzz(0.5) a[0], b[0];", 0, "cx 0 2"},
+      {"gate ccx x0, x1, x2 { } ccx a[0], a[1], c;", 0, ""},
+      {"gate h x0 { U(pi / 2, 0, pi) x0; } h c;", 0, "h 4"},
+      {"gate rzz(p0) x0, x1 { cx x0, x1; rz(p0) x1; cx x0, x1; } rzz(0.5) a[0], b[0];", 0, "rzz(0.5) 0 2"},
       {"gate cphase(l) x0 { } x c;", 0, "x 4"},
       {"gate h(p0) x0 { }", 1, ""},
       {"gate rzz x0, x1 { }", 1, ""},
@@ -179,7 +181,7 @@ TEST(OpenQASMGateCalls, UserDefinedGates) {
       // inv reaches every body statement; one without an inverse refuses the call whole.
       {g + std::string("inv @ g(0.5) a[0], b[0];"), 0, "cx 0 2; rx(-0.5) 0"},
       {"gate r3 x0, x1, x2, x3 { x x0; rc3x x0, x1, x2, x3; } inv @ r3 a[0], a[1], b[0], c;", 95, ""},
-      {"gate rs x0 { x x0; reset x0; } inv @ rs c;", 95, ""},
+      {"gate rs x0 { x x0; reset x0; } inv @ rs c;", 22, ""},
       {"gate in1 x0 { ct x0, c; } gate in2 x0 { x x0; in1 x0; } inv @ in2 a[0];", 95, ""},
   };
   for (const StatementCase& c : cases) Check(c);

@@ -131,8 +131,8 @@ TEST(OpenQASMLexer, AnUnclosedBlockCommentEndsAtTheEndOfInputWithCode6) {
 
 TEST(OpenQASMLexer, RealLiteralsJoinTheirTokens) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3.14;", "3.14"}, {"1e+5;", "1e+5"}, {"1E-5;", "1E-5"}, {"1e5;", "1"}, {".5;", ".5"},
-      {"-2.5e3;", "-2.5"}, {"-2.5e-3;", "-2.5e-3"}, {"7\n.5", "7"}, {"x;", ""},
+      {"3.14;", "3.14"}, {"1e+5;", "1e+5"}, {"1E-5;", "1E-5"}, {"1e5;", "1e5"}, {".5;", ".5"},
+      {"-2.5e3;", "-2.5e3"}, {"-2.5e-3;", "-2.5e-3"}, {"7\n.5", "7"}, {"x;", ""},
   };
   for (const auto& [source, expected] : cases) {
     auto reader = ReaderOver(source);
@@ -148,8 +148,8 @@ TEST(OpenQASMLexer, FloatLiteralsOutOfRangeGiveCode21) {
   const std::vector<std::tuple<std::string, double, bool>> cases = {
       {"3.25", 3.25, true}, {"1e-400", 0.0, false}, {"1e+400", 0.0, false}, {"2E+3", 2000.0, true},
       {"x", 0.0, false},
-      // An exponent without its sign is a word of its own: 1e400 reads as 1.
-      {"1e400", 1.0, true},
+      // An exponent without its sign belongs to the literal too.
+      {"1e400", 0.0, false}, {"1e5", 100000.0, true},
   };
   for (const auto& [source, value, ok] : cases) {
     auto reader = ReaderOver(source);

@@ -163,7 +163,8 @@ TEST(QASM2Import, ConditionValuesAreUnsigned64BitNumbers) {
 }
 
 TEST(QASM2Import, BuiltInWordsOutsideQelib1MayBeDeclaredAndThenApplyTheBuiltIn) {
-  // As Qiskit writes them: the bodies are read and kept, the calls apply this library's gates.
+  // As Qiskit writes them: each body computes its gate, so the calls apply this
+  // library's gates; rv's body here is another gate (u), which its calls apply.
   const std::string declarations =
       "gate r(param0,param1) q0 { u(param0,-(pi/2) + param1,(pi/2) - param1) q0; }\n"
       "gate cs q0,q1 { t q0; cx q0,q1; tdg q1; cx q0,q1; t q1; }\n"
@@ -185,7 +186,7 @@ TEST(QASM2Import, BuiltInWordsOutsideQelib1MayBeDeclaredAndThenApplyTheBuiltIn) 
                                   "gate g a, b { ryy(0.5) a, b; }\nif (c == 1) g q[1], q[0];\n",
                               true);
   EXPECT_EQ(Calls(*circuit), (Strings{"r 0", "cs 0 1", "csdg 1 0", "ct 0 1", "dcx 0 1", "rzx 0 1", "ecr 1 0",
-                                      "iswap 0 1", "ryy 0 1", "rv 1", "delay 0", "cx 0 1", "ryy 1 0 if c==1"}));
+                                      "iswap 0 1", "ryy 0 1", "u 1", "delay 0", "cx 0 1", "ryy 1 0 if c==1"}));
   const auto params = Params(*circuit);
   EXPECT_EQ(params[0], (std::vector<double>{0.1, 0.2}));
   EXPECT_EQ(params[9], (std::vector<double>{0.1, 0.2, 0.3}));

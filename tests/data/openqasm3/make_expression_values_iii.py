@@ -218,7 +218,9 @@ CARRAY = [
 SARRAY = [
     ("ia ++ ia", shaped(sx(np.concatenate([IA, IA]).astype(float)), np.concatenate([IA, IA]))),
     ("ca", shaped(sx(CA.real), CA)), ("ub", shaped(sx([float(u) for u in UB]), UB)), ("fb", shaped(sx(FB.astype(float)), FB)),
-    ("cb", shaped(sx([float(b) for b in CB]), CB)), ("cb[{2, 0}]", sx([0.0, 1.0]) + "#"),
+    # A bit register read as a list counts its positions from the highest stored bit.
+    ("cb", shaped(sx([float(b) for b in CB[::-1]]), CB)),
+    ("cb[{2, 0}]", sx([float(CB[3 - 1 - 2]), float(CB[3 - 1 - 0])]) + "#"),
     ("cb[0]", sx([1.0]) + "#"), ("-m", shaped(sx(-MAT), MAT)), ("m[1]", shaped(sx(MAT[1]), MAT[1])),
     ("m[1] ++ m[0]", shaped(sx(np.concatenate([MAT[1], MAT[0]])), np.concatenate([MAT[1], MAT[0]]))),
     ("fn", shaped(sx(FN), FN)), ("bd", shaped(sx([1.0, 0.0]), [0, 0])),
