@@ -20,7 +20,7 @@ using testing::Instructions;
 using testing::MakeCircuit;
 using testing::MatricesAgree;
 using testing::PrecisionScope;
-using C = std::complex<double>;
+using Complex = std::complex<double>;
 using F = std::complex<float>;
 
 using Angles = std::vector<double>;
@@ -137,11 +137,11 @@ TEST(TwoQubitGateMatrices, EveryGateMatchesTheReferenceInBothPrecisions) {
           if (row.gate == "cu1" && k == kEntry33) {
             // The angle itself, not Qiskit's phase factor e^(i theta).
             const double angle = double_precision ? row.args[0] : static_cast<double>(static_cast<float>(row.args[0]));
-            EXPECT_EQ(doubled[k], C(angle, 0.0));
+            EXPECT_EQ(doubled[k], Complex(angle, 0.0));
             continue;
           }
           if (!double_precision && !row.float_exact) continue;
-          const C entry = double_precision ? doubled[k] : C(single[k]);
+          const Complex entry = double_precision ? doubled[k] : Complex(single[k]);
           EXPECT_NEAR(entry.real(), row.matrix[k].real(), tolerance) << "entry " << k;
           EXPECT_NEAR(entry.imag(), row.matrix[k].imag(), tolerance) << "entry " << k;
         }
@@ -165,7 +165,7 @@ TEST(TwoQubitGateMatrices, ExactValuesOfTheDoubleMatrices) {
   const double cos_half_pi = 6.123233995736766e-17;
   struct Entry {
     int row, col;
-    C value;
+    Complex value;
   };
   struct Case {
     const char* gate;
@@ -174,30 +174,30 @@ TEST(TwoQubitGateMatrices, ExactValuesOfTheDoubleMatrices) {
   } cases[] = {
       {"cp(pi)",
        [](QuantumCircuit& c) { c.cp(M_PI, 0, 1); },
-       {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, C(-1, 1.2246467991473532e-16)}}},
-      {"cu1(0.3)", [](QuantumCircuit& c) { c.cu1(0.3, 0, 1); }, {{3, 3, C(0.3, 0)}, {0, 0, 1}, {1, 1, 1}}},
-      {"cr1(0.3)", [](QuantumCircuit& c) { c.cr1(0.3, 0, 1); }, {{3, 3, C(0.3, 0)}}},
-      {"cp(0.3)", [](QuantumCircuit& c) { c.cp(0.3, 0, 1); }, {{3, 3, std::exp(C(0, 0.3))}}},
+       {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, Complex(-1, 1.2246467991473532e-16)}}},
+      {"cu1(0.3)", [](QuantumCircuit& c) { c.cu1(0.3, 0, 1); }, {{3, 3, Complex(0.3, 0)}, {0, 0, 1}, {1, 1, 1}}},
+      {"cr1(0.3)", [](QuantumCircuit& c) { c.cr1(0.3, 0, 1); }, {{3, 3, Complex(0.3, 0)}}},
+      {"cp(0.3)", [](QuantumCircuit& c) { c.cp(0.3, 0, 1); }, {{3, 3, std::exp(Complex(0, 0.3))}}},
       {"cu3(pi,0,0)",
        [](QuantumCircuit& c) { c.cu3(M_PI, 0, 0, 0, 1); },
-       {{1, 1, C(cos_half_pi, 0)}, {1, 3, C(-1, -0.0)}, {3, 1, C(1, 0)}, {0, 0, 1}, {2, 2, 1}}},  // -(1 + 0i) * s
+       {{1, 1, Complex(cos_half_pi, 0)}, {1, 3, Complex(-1, -0.0)}, {3, 1, Complex(1, 0)}, {0, 0, 1}, {2, 2, 1}}},  // -(1 + 0i) * s
       {"rzz(pi)",
        [](QuantumCircuit& c) { c.rzz(M_PI, 0, 1); },
-       {{0, 0, C(cos_half_pi, -1)}, {3, 3, C(cos_half_pi, -1)}, {1, 1, C(cos_half_pi, 1)}, {2, 2, C(cos_half_pi, 1)}}},
+       {{0, 0, Complex(cos_half_pi, -1)}, {3, 3, Complex(cos_half_pi, -1)}, {1, 1, Complex(cos_half_pi, 1)}, {2, 2, Complex(cos_half_pi, 1)}}},
       {"rxx(pi)",
        [](QuantumCircuit& c) { c.rxx(M_PI, 0, 1); },
        {{0, 0, cos_half_pi},
         {3, 3, cos_half_pi},
-        {0, 3, C(0, -1)},
-        {1, 2, C(0, -1)},
-        {2, 1, C(0, -1)},
-        {3, 0, C(0, -1)}}},
+        {0, 3, Complex(0, -1)},
+        {1, 2, Complex(0, -1)},
+        {2, 1, Complex(0, -1)},
+        {3, 0, Complex(0, -1)}}},
       {"ecr",
        [](QuantumCircuit& c) { c.ecr(0, 1); },
-       {{0, 1, C(s, 0)}, {0, 3, C(0, s)}, {3, 0, C(0, -s)}, {1, 2, C(0, -s)}, {0, 0, C(0, 0)}}},
-      {"ct", [](QuantumCircuit& c) { c.ct(0, 1); }, {{3, 3, C(s, 0.7071067811865475)}}},
-      {"cs", [](QuantumCircuit& c) { c.cs(0, 1); }, {{3, 3, C(0, 1)}}},
-      {"csdg", [](QuantumCircuit& c) { c.csdg(0, 1); }, {{3, 3, C(0, -1)}}},
+       {{0, 1, Complex(s, 0)}, {0, 3, Complex(0, s)}, {3, 0, Complex(0, -s)}, {1, 2, Complex(0, -s)}, {0, 0, Complex(0, 0)}}},
+      {"ct", [](QuantumCircuit& c) { c.ct(0, 1); }, {{3, 3, Complex(s, 0.7071067811865475)}}},
+      {"cs", [](QuantumCircuit& c) { c.cs(0, 1); }, {{3, 3, Complex(0, 1)}}},
+      {"csdg", [](QuantumCircuit& c) { c.csdg(0, 1); }, {{3, 3, Complex(0, -1)}}},
       {"ch", [](QuantumCircuit& c) { c.ch(0, 1); }, {{1, 1, s}, {1, 3, s}, {3, 1, s}, {3, 3, -s}}},
   };
   for (const Case& c : cases) {
@@ -216,11 +216,11 @@ TEST(TwoQubitGateMatrices, StorageOrderSignedZerosAndIdentities) {
   const ComplexMatrixDouble identity = ComplexMatrixDouble::Identity(4, 4);
   // Storage element 4c + r is entry (r, c).
   auto cy = AppendOne(true, [](QuantumCircuit& c) { c.cy(0, 1); });
-  EXPECT_EQ(cy->matrix.data()[13], C(0, -1));
-  EXPECT_EQ(cy->matrix.data()[7], C(0, 1));
+  EXPECT_EQ(cy->matrix.data()[13], Complex(0, -1));
+  EXPECT_EQ(cy->matrix.data()[7], Complex(0, 1));
   auto ryy = AppendOne(true, [](QuantumCircuit& c) { c.ryy(0.8, 0, 1); });
-  EXPECT_EQ(ryy->matrix.data()[12], C(0, std::sin(0.4)));
-  EXPECT_EQ(ryy->matrix.data()[9], C(0, -std::sin(0.4)));
+  EXPECT_EQ(ryy->matrix.data()[12], Complex(0, std::sin(0.4)));
+  EXPECT_EQ(ryy->matrix.data()[9], Complex(0, -std::sin(0.4)));
   auto dcx = AppendOne(true, [](QuantumCircuit& c) { c.dcx(0, 1); });
   EXPECT_EQ(dcx->matrix.col(1), identity.col(2));  // 1 -> 2, 2 -> 3, 3 -> 1
   EXPECT_EQ(dcx->matrix.col(2), identity.col(3));
