@@ -18,6 +18,7 @@
 #include "backend/shot_worker_count.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/sized_stack_thread.hpp"
 #include "foundation/text_formatting.hpp"
@@ -115,10 +116,15 @@ struct ProgramShots {
   }
 };
 
+// A shot that failed fails its whole run, with the reason.
+[[noreturn]] void ThrowShotFailure(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) throw;  // MemoryError
+  throw RunTimeError(std::string("Error executing the circuit: ") + error.what());
+}
+
 // The shots of the ranges on QASM shot workers, stored in shot order by the
-// calling thread. A worker that fails has its text written to standard error
-// and its shots left out, and the run counts as failed.
-bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
+// calling thread. A worker that fails stops the others and fails the run.
+void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
                       ShotStorage& storage) {
   // Workers print nothing and never wait for a run of their own.
   settings.sync = false;
@@ -144,11 +150,12 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
       promise.set_exception(std::current_exception());
     }
   }
-  bool success = true;
   bool interrupted = false;
+  std::exception_ptr failure;
+  std::vector<ProgramShotData> shots(futures.size());
   InterruptPoll poll(program.hooks.reader_interrupt);
-  for (auto& future : futures) {
-    while (!interrupted && future.wait_for(kInterruptInterval) != std::future_status::ready) {
+  for (size_t w = 0; w < futures.size(); ++w) {
+    while (!interrupted && futures[w].wait_for(kInterruptInterval) != std::future_status::ready) {
       try {
         poll.Poll();
       } catch (const QASMInterrupt&) {
@@ -156,18 +163,26 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
         program.stop->store(true);
       }
     }
-    if (interrupted) continue;
+    if (interrupted || failure) continue;
     try {
-      ProgramShotData data = future.get();
-      for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
-    } catch (const std::exception& error) {
-      std::cerr << error.what() << std::endl;
-      success = false;
+      shots[w] = futures[w].get();
+    } catch (...) {
+      failure = std::current_exception();
+      program.stop->store(true);  // the run has failed: the others need not go on
     }
   }
   for (auto& thread : threads) thread->Join();
   if (interrupted) throw QASMInterrupt{};
-  return success;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      ThrowShotFailure(error);
+    }
+  }
+  for (const ProgramShotData& data : shots) {
+    for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
+  }
 }
 
 }  // namespace
@@ -175,6 +190,7 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
 std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunOptions& options,
                                           const FileRunHooks& hooks) {
   if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
+  ArmMemoryReserve();
   ProcessRunSettings().Update([&](RunSettings& settings) {
     CopyRunSwitches(options, settings);
     settings.guide = options.guide;
@@ -281,8 +297,9 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   Execution first;
   try {
     first = program.Execute(0, settings, false);
-  } catch (const std::exception&) {
-    throw RunTimeError("Error executing the circuit");
+  } catch (const std::exception& error) {
+    job->SetStatus(ERROR);
+    ThrowShotFailure(error);
   }
   storage.Store(first.outcome.bits, first.outcome.amplitude);
   std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
@@ -293,20 +310,28 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
 
-  if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
-    return finish(RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage));
-  }
-  InterruptPoll poll(hooks.reader_interrupt);
-  for (uint64_t shot = 1; shot < shots; ++shot) {
-    poll.Poll();
-    try {
-      Execution execution = program.Execute(shot, settings, false);
+  try {
+    if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
+      RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage);
+      return finish(true);
+    }
+    InterruptPoll poll(hooks.reader_interrupt);
+    for (uint64_t shot = 1; shot < shots; ++shot) {
+      poll.Poll();
+      Execution execution;
+      try {
+        execution = program.Execute(shot, settings, false);
+      } catch (const std::exception& error) {
+        ThrowShotFailure(error);
+      }
       storage.Store(execution.outcome.bits, execution.outcome.amplitude);
       peakMemory = std::max(peakMemory, execution.peakMemory);
       result->SetPeakMemory(peakMemory);
-    } catch (const std::exception&) {
-      return finish(false);
     }
+  } catch (...) {
+    // No partial counts: the job ends in ERROR and the caller gets the reason.
+    finish(false);
+    throw;
   }
   return finish(true);
 }

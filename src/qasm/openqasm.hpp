@@ -483,9 +483,10 @@ class OpenQASM : public QASMCommon {
   uint64_t gateApplications = 0;
   bool CountGateApplication();
 
-  // Sets errorCode and returns false.
+  // Sets errorCode and returns false. Called while an exception of a failed
+  // allocation is handled, it sets E3 instead: the source was not at fault.
   bool Fail(int32_t code);
-  // Sets errorCode and errorTokenLength and returns false.
+  // Sets errorCode (as Fail does) and errorTokenLength and returns false.
   bool Fail(int32_t code, uint64_t tokenLength);
 
   // ---- State, in declaration order.
@@ -503,6 +504,8 @@ class OpenQASM : public QASMCommon {
   std::vector<int32_t> expressionStartKinds;
   std::string includePath;
   int32_t errorCode = 0;
+  // A "/" or "%" of the float64 evaluator met a zero divisor (integer targets refuse that).
+  bool zeroDivisorSeen = false;
   QASMToken currentToken;
   std::array<QASMOperatorGroup, 256> operatorIndex;
   QASMDataType sliceValueType = QASMDataType::None;
@@ -538,7 +541,7 @@ class OpenQASM : public QASMCommon {
   std::unique_ptr<QuantumCircuit> RunPasses(bool fromFile, const std::string& circuitName, bool strict,
                                             double globalPhase);
   [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
-  [[noreturn]] void ReportExecutionError(bool fromFile);
+  [[noreturn]] void ReportExecutionError(bool fromFile, const std::string& cause = {});
   void FinishPrescan();
   StatementResult ExecuteNestedStatement(QuantumCircuit& circuit, QASMToken& token);
   StatementResult ExecuteTakenBranch(QuantumCircuit& circuit, QASMToken& token);

@@ -155,7 +155,9 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
       variable = reader.ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
       if (!variable) return false;
     } else {
-      const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
+      const bool integer = kind == ScalarKind::Int || kind == ScalarKind::UInt;
+      const EvaluationResult<double> value = integer ? EvaluateIntegerValue(reader, circuit, token)
+                                                     : EvaluateFloat64Expression(reader, circuit, token, {});
       if (!value.ok) {
         // Without a circuit (the pre-scan) a constant that needs one does not exist yet.
         if (reader.errorCode == kQuantumRegisterExpected && circuit == nullptr) {

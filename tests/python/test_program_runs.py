@@ -103,7 +103,7 @@ def test_load_refuses_a_program_that_reads_measured_values(write, capsys):
     path = write("follower.qasm", FOLLOWER)
     with pytest.raises(RuntimeError) as error:
         zx.OpenQASM().load(path, inputs=theta_input(0.5))
-    assert str(error.value) == "Error importing OpenQASM 3 source file."
+    assert str(error.value).startswith("Error importing OpenQASM 3 source file.\nError E83: ")
     report = capsys.readouterr().out
     assert report.startswith(E83 + f" in line: 9 at character position: 16 in the file {path}\n")
 
@@ -225,3 +225,27 @@ def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_t
     """)
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
     assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
+
+
+# A shot whose measured bit is 1 rotates by a NaN angle, which no state survives.
+NAN_WHEN_ONE = """OPENQASM 3;
+include "stdgates.inc";
+qubit q;
+bit b;
+output bit o;
+h q;
+b = measure q;
+float a = 0.0 / 0.0;
+if (b) { rx(a) q; }
+o = measure q;
+"""
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_threads):
+    # 150 shots: half of them fail; the chance that none does is 2**-150.
+    with pytest.raises(RuntimeError) as error:
+        backend.run(write("nan.qasm", NAN_WHEN_ONE), shots=150, max_threads=max_threads)
+    text = str(error.value)
+    assert text.startswith("Error executing the circuit: ")
+    assert "Invalid quantum state: probabilities are not finite." in text
