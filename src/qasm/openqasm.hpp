@@ -481,7 +481,8 @@ class OpenQASM : public QASMCommon {
   // Gate records dispatched and body statements expanded in this run: pow
   // counts and nested user gates multiply, so the total is bounded (E23).
   uint64_t gateApplications = 0;
-  bool CountGateApplication();
+  // Counts one gate record over operands qubits and spends its bytes (E23 past either bound).
+  bool CountGateApplication(uint64_t operands = 0);
 
   // Sets errorCode and returns false. Called while an exception of a failed
   // allocation is handled, it sets E3 instead: the source was not at fault.

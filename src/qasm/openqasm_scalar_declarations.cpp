@@ -233,6 +233,17 @@ bool OpenQASM::DeclareAngle(QuantumCircuit* circuit, bool isInput, bool isConst,
 
 std::unique_ptr<QASMVariable> OpenQASM::CreateVariable(QASMDataType type, const std::string& name, bool isConst,
                                                        const std::vector<int64_t>& dimensions, uint64_t width) {
+  // The storage is paid for before it is made.
+  uint64_t elements = 1;
+  for (const int64_t size : dimensions) {
+    elements = size <= 0 ? 0 : elements > kMaxProgramElements / static_cast<uint64_t>(size)
+                                   ? kMaxProgramElements + 1
+                                   : elements * static_cast<uint64_t>(size);
+  }
+  if (elements > kMaxProgramElements || !SpendProgramBytes(elements * kElementBytes)) {
+    Fail(kNumberOutOfRange);
+    return nullptr;
+  }
   auto variable = std::make_unique<QASMVariable>();
   try {
     variable->Initialize(type, name, isConst, dimensions, width);

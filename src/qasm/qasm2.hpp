@@ -209,7 +209,8 @@ class qasm2 : public QASMCommon {
   const ClassicalRegisterDeclaration* FindClassicalRegister(const std::string& name) const;
   UserGateDefinition* FindGateDefinition(const std::string& name);
 
-  // False with error code 23 when `more` elements would take the program past kMaxProgramElements.
+  // False with error code 23 when `more` elements would take the program past
+  // kMaxProgramElements or past what the byte budget holds.
   bool WithinElementBudget(const QuantumCircuit& circuit, uint64_t more);
 
   int expression_depth_ = 0;

@@ -5,6 +5,7 @@
 
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/physical_memory.hpp"
 
 namespace zentrix {
 
@@ -27,11 +28,27 @@ void Apply(QASMSourceReader& reader, const QASMSourcePosition& position) {
 
 }  // namespace
 
+uint64_t QASMCommon::ProgramByteBudget() {
+  static const uint64_t budget = [] {
+    const uint64_t physical = PhysicalMemoryBytes();
+    return physical == 0 ? kMaxProgramBytes : std::min(kMaxProgramBytes, physical / 4);
+  }();
+  return budget;
+}
+
+bool QASMCommon::SpendProgramBytes(uint64_t bytes) {
+  const uint64_t budget = ProgramByteBudget();
+  if (programBytes > budget || bytes > budget - programBytes) return false;
+  programBytes += bytes;
+  return true;
+}
+
 void QASMCommon::StartSource(std::unique_ptr<QASMSourceReader> reader) {
   includeStack.clear();
   sourceReader = nullptr;
   runReaders.clear();
   if (reader) sourceReader = AddRunReader(std::move(reader), nullptr);
+  programBytes = 0;
   currentLineText.clear();
   lineEnded = false;
 }

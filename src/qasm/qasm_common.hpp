@@ -17,6 +17,21 @@ class QASMCommon {
  public:
   // What one program may make (instructions, array elements), whichever reader reads it.
   static constexpr uint64_t kMaxProgramElements = uint64_t{1} << 24;
+  // What one program may hold in bytes (instructions, classical storage),
+  // whichever reader reads it: a quarter of the machine's physical memory, at
+  // most kMaxProgramBytes.
+  static uint64_t ProgramByteBudget();
+  static constexpr uint64_t kMaxProgramBytes = uint64_t{3} << 30;
+  // What an appended instruction holds (record, lists, matrices in both
+  // precisions), measured, and what each of its qubits and clbits adds.
+  static constexpr uint64_t kInstructionBytes = 768;
+  static constexpr uint64_t kOperandBytes = 16;
+  // What a classical element is counted as (a complex number of two doubles).
+  static constexpr uint64_t kElementBytes = 16;
+  // Bytes of the budget this run has spent; SpendProgramBytes adds bytes, or
+  // leaves the total as it was and gives false when they would pass the budget.
+  uint64_t programBytes = 0;
+  bool SpendProgramBytes(uint64_t bytes);
   // Longer source lines are refused rather than held.
   static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
   // Include nesting either reader follows before it refuses the source.

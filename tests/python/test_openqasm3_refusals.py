@@ -146,3 +146,34 @@ def test_exhausted_memory_is_error_e3_and_the_reader_goes_on():
     assert len(reports) == 2, run.stdout
     assert all(line.startswith("refused: Error E3: Insufficient memory. Found in line: 2 ") for line in reports), reports
     assert lines[-1] == "1"
+
+
+# ---- What a short text may make is bounded in bytes, and refused before it is made.
+
+_BOUNDED = textwrap.dedent(
+    """
+    import resource, sys, time
+    import ZentrixLib as zl
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    start = time.monotonic()
+    for program in sys.argv[1:]:
+        try:
+            zl.OpenQASM().loads(program)
+            print("loaded")
+        except RuntimeError as error:
+            print("refused:", str(error).split("\\n")[1])
+    print(time.monotonic() - start, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
+    """
+)
+
+
+def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
+    # 16777215 instructions of about 700 bytes each would hold more than the budget allows.
+    programs = ["qubit q;\npow(16777215) @ x q;\n", "qubit[2] q;\npow(4096) @ pow(4096) @ cx q[0], q[1];\n"]
+    run = subprocess.run([sys.executable, "-c", _BOUNDED, *programs], capture_output=True, text=True, timeout=60)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.strip().splitlines()
+    reports = [line for line in lines if line.startswith("refused: ")]
+    assert len(reports) == 2 and all("Error E23: " in line for line in reports), run.stdout
+    seconds, grown_mb = map(float, lines[-1].split())
+    assert seconds < 1.0 and grown_mb < 50
