@@ -95,15 +95,20 @@ struct ProgramShots {
   std::atomic<bool>* stop = nullptr;
 
   // Shot `shot` by a fresh reader working from settings. Readers of worker
-  // threads are quiet and have no interrupt check: they have no interpreter to
-  // print through or to ask.
+  // threads are quiet and ask only the run's stop flag: they have no
+  // interpreter to print through or to ask.
   Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
     OpenQASM reader(settings);
     reader.inputs = inputs;
     reader.quiet = onWorker;
-    if (!onWorker) reader.SetInterruptCheck(hooks.reader_interrupt);
+    if (!onWorker) {
+      reader.SetInterruptCheck(hooks.reader_interrupt);
+    } else if (stop != nullptr) {
+      // A run that has ended (interrupted, failed) stops its workers within their statement.
+      reader.SetInterruptCheck([flag = stop] { return flag->load(); });
+    }
     auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
     Execution execution;
     execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);

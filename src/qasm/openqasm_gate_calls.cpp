@@ -263,6 +263,8 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
 
 bool OpenQASM::CountGateApplication(uint64_t operands) {
   if (++gateApplications > kMaxProgramElements) return Fail(kNumberOutOfRange);
+  // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
+  if (gateApplications % kInterruptInterval == 0) CheckInterrupt();
   if (!SpendProgramBytes(kInstructionBytes + kOperandBytes * operands)) return Fail(kNumberOutOfRange);
   return true;
 }

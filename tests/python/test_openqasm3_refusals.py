@@ -177,3 +177,26 @@ def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
     assert len(reports) == 2 and all("Error E23: " in line for line in reports), run.stdout
     seconds, grown_mb = map(float, lines[-1].split())
     assert seconds < 1.0 and grown_mb < 50
+
+
+# ---- Ctrl-C stops a single long statement.
+
+def test_an_interrupt_stops_a_deep_gate_expansion_within_half_a_second():
+    chain = "".join(f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 21))
+    program = f"qubit q;\ngate g0 a {{ x a; }}\n{chain}g20 q;\n"
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zl
+        fired = []
+        def interrupt():
+            fired.append(time.monotonic())
+            _thread.interrupt_main()
+        threading.Timer(0.2, interrupt).start()
+        try:
+            zl.OpenQASM().loads({program!r})
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - fired[0] < 0.5)
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr

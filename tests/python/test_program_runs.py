@@ -249,3 +249,38 @@ def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_
     text = str(error.value)
     assert text.startswith("Error executing the circuit: ")
     assert "Invalid quantum state: probabilities are not finite." in text
+
+
+# Shots whose measured bit is 1 never end.
+ENDLESS_WHEN_ONE = """OPENQASM 3;
+include "stdgates.inc";
+qubit q;
+bit b;
+output bit o;
+h q;
+b = measure q;
+if (b) { while (true) { } }
+o = measure q;
+"""
+
+
+def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
+    path = write("endless.qasm", ENDLESS_WHEN_ONE)
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zx
+        backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+        fired = []
+        def interrupt():
+            fired.append(time.monotonic())
+            _thread.interrupt_main()
+        threading.Timer(0.3, interrupt).start()
+        try:
+            backend.run({path!r}, shots=150, max_threads=4, guide=["0"])
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - fired[0] < 0.5)
+    """)
+    # The first shot (on the calling thread) is guided to 0; a worker meets a 1 at once.
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
