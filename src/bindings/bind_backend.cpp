@@ -1,6 +1,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
+
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
 #include "backend/options.hpp"
@@ -30,9 +32,11 @@ std::string BackendText(const BackendV2& backend) {
 }
 
 // The interruption check of a synchronous run. It runs only on the thread that
-// called run, which holds the GIL for the whole run: a pending Ctrl-C raises
-// its KeyboardInterrupt (or whatever the signal's handler raises) here.
+// called run (taking the lock back when the run let go of it): a pending
+// Ctrl-C raises its KeyboardInterrupt (or whatever the signal's handler raises) here.
 void RaisePendingSignal() {
+  std::optional<py::gil_scoped_acquire> lock;
+  if (WorkingWithoutLock()) lock.emplace();
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
 }
 

@@ -10,7 +10,28 @@ std::unordered_set<const OpenQASM*>& ReadersLoading() {
   return readers;
 }
 
+namespace {
+
+thread_local bool workingWithoutLock = false;
+
+}  // namespace
+
+WorkWithoutLock::WorkWithoutLock() : previous_(workingWithoutLock), state_(PyEval_SaveThread()) {
+  workingWithoutLock = true;
+}
+
+WorkWithoutLock::~WorkWithoutLock() {
+  PyEval_RestoreThread(state_);
+  workingWithoutLock = previous_;
+}
+
+bool WorkingWithoutLock() { return workingWithoutLock && PyGILState_Check() == 0; }
+
 bool PythonInterruptPending() {
+  if (WorkingWithoutLock()) {
+    pybind11::gil_scoped_acquire lock;
+    return PyErr_CheckSignals() != 0;
+  }
   // A moment without the lock lets other Python threads run (a timer that
   // interrupts the main thread needs it), then the signal handlers run here.
   {

@@ -9,6 +9,24 @@
 
 namespace zentrix::bindings {
 
+// While it lives, the calling Python thread works without the interpreter
+// lock, so that other Python threads run; the interrupt checks and Python's
+// print take the lock back for their moment. Python objects are read before.
+class WorkWithoutLock {
+ public:
+  WorkWithoutLock();
+  ~WorkWithoutLock();
+  WorkWithoutLock(const WorkWithoutLock&) = delete;
+  WorkWithoutLock& operator=(const WorkWithoutLock&) = delete;
+
+ private:
+  bool previous_;
+  PyThreadState* state_;
+};
+
+// Whether the calling thread let go of the lock through WorkWithoutLock.
+bool WorkingWithoutLock();
+
 // The interrupt check of readers that run on the Python thread: true when a
 // signal handler raised (Ctrl+C, _thread.interrupt_main), leaving the
 // KeyboardInterrupt pending.
@@ -19,11 +37,12 @@ bool PythonInterruptPending();
 // start a second load on the same reader; touched only under the lock.
 std::unordered_set<const OpenQASM*>& ReadersLoading();
 
-// Runs load on the Python thread with the check installed on reader (removed
-// again afterwards, so a reader later used elsewhere never calls Python); an
-// interrupted load raises the pending KeyboardInterrupt.
-template <class Load>
-auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
+// Runs prepare (with the lock) and then load (without it) on the Python thread
+// with the check installed on reader (removed again afterwards, so a reader
+// later used elsewhere never calls Python); an interrupted load raises the
+// pending KeyboardInterrupt.
+template <class Prepare, class Load>
+auto RunInterruptible(OpenQASM& reader, Prepare prepare, Load load) -> decltype(load()) {
   if (!ReadersLoading().insert(&reader).second)
     throw std::runtime_error("This OpenQASM reader is already loading a program.");
   struct Installed {
@@ -34,17 +53,21 @@ auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
       ReadersLoading().erase(&reader);
     }
   } installed{reader};
+  prepare();
   try {
+    WorkWithoutLock unlocked;
     return load();
   } catch (const QASMInterrupt&) {
     throw pybind11::error_already_set();
   }
 }
 
-// For the entry points that make their own reader.
+// For the entry points that make their own reader: load runs without the lock
+// (a callback of it that reads Python objects takes the lock back).
 template <class Load>
 auto TranslateInterrupt(Load load) -> decltype(load()) {
   try {
+    WorkWithoutLock unlocked;
     return load();
   } catch (const QASMInterrupt&) {
     throw pybind11::error_already_set();
