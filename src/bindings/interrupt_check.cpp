@@ -10,23 +10,6 @@ std::unordered_set<const OpenQASM*>& ReadersLoading() {
   return readers;
 }
 
-namespace {
-
-thread_local bool workingWithoutLock = false;
-
-}  // namespace
-
-WorkWithoutLock::WorkWithoutLock() : previous_(workingWithoutLock), state_(PyEval_SaveThread()) {
-  workingWithoutLock = true;
-}
-
-WorkWithoutLock::~WorkWithoutLock() {
-  PyEval_RestoreThread(state_);
-  workingWithoutLock = previous_;
-}
-
-bool WorkingWithoutLock() { return workingWithoutLock && PyGILState_Check() == 0; }
-
 bool PythonInterruptPending() {
   if (WorkingWithoutLock()) {
     pybind11::gil_scoped_acquire lock;

@@ -4,28 +4,11 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "bindings/python_print.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix::bindings {
-
-// While it lives, the calling Python thread works without the interpreter
-// lock, so that other Python threads run; the interrupt checks and Python's
-// print take the lock back for their moment. Python objects are read before.
-class WorkWithoutLock {
- public:
-  WorkWithoutLock();
-  ~WorkWithoutLock();
-  WorkWithoutLock(const WorkWithoutLock&) = delete;
-  WorkWithoutLock& operator=(const WorkWithoutLock&) = delete;
-
- private:
-  bool previous_;
-  PyThreadState* state_;
-};
-
-// Whether the calling thread let go of the lock through WorkWithoutLock.
-bool WorkingWithoutLock();
 
 // The interrupt check of readers that run on the Python thread: true when a
 // signal handler raised (Ctrl+C, _thread.interrupt_main), leaving the

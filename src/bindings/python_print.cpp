@@ -4,12 +4,28 @@
 
 #include <string_view>
 
-#include "bindings/interrupt_check.hpp"
 #include "foundation/output_sink.hpp"
 
 namespace py = pybind11;
 
 namespace zentrix::bindings {
+
+namespace {
+
+thread_local bool workingWithoutLock = false;
+
+}  // namespace
+
+WorkWithoutLock::WorkWithoutLock() : previous_(workingWithoutLock), state_(PyEval_SaveThread()) {
+  workingWithoutLock = true;
+}
+
+WorkWithoutLock::~WorkWithoutLock() {
+  PyEval_RestoreThread(state_);
+  workingWithoutLock = previous_;
+}
+
+bool WorkingWithoutLock() { return workingWithoutLock && PyGILState_Check() == 0; }
 
 namespace {
 
