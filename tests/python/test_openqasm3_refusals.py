@@ -120,62 +120,57 @@ def test_a_source_that_is_not_utf8_read_as_openqasm2_is_refused_there_too():
 
 # ---- Exhausted memory: the reader's E3 with its position, and the process goes on.
 
-_EXHAUSTED = textwrap.dedent(
+# Loads the programs of its arguments in a process of its own (under an address
+# space limit in megabytes when the first argument is not 0) and prints how each
+# ended, then the seconds taken and the peak memory grown.
+_PROBE = textwrap.dedent(
     """
-    import resource, sys
+    import resource, sys, time
     import ZentrixLib as zl
-    resource.setrlimit(resource.RLIMIT_AS, (450 << 20, 450 << 20))
-    for program in sys.argv[1:]:
+    limit = int(sys.argv[1]) << 20
+    if limit:
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    start = time.monotonic()
+    for program in sys.argv[2:]:
         try:
             zl.OpenQASM().loads(program)
             print("loaded")
         except RuntimeError as error:
             print("refused:", str(error).split("\\n")[1])
+    seconds = time.monotonic() - start
     print(zl.OpenQASM().loads("qubit q;\\nh q;\\n").num_qubits)
+    print(seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
     """
 )
+
+
+def probe(limit_mb, programs):
+    """The refusals of the programs, the line after them and the seconds and megabytes taken."""
+    run = subprocess.run([sys.executable, "-c", _PROBE, str(limit_mb), *programs], capture_output=True, text=True,
+                         timeout=60)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.strip().splitlines()
+    seconds, grown_mb = map(float, lines[-1].split())
+    return [line for line in lines if line.startswith("refused: ")], lines[-2], seconds, grown_mb
 
 
 def test_exhausted_memory_is_error_e3_and_the_reader_goes_on():
     programs = ["qubit q;\nwhile (true) { h q; }\n",
                 "qubit q;\n" + "".join(f"array[complex[float[64]], 16777216] a{n};" for n in range(3))]
-    run = subprocess.run([sys.executable, "-c", _EXHAUSTED, *programs], capture_output=True, text=True, timeout=60)
-    assert run.returncode == 0, run.stderr
-    lines = run.stdout.strip().splitlines()
-    reports = [line for line in lines if line.startswith("refused: ")]
-    assert len(reports) == 2, run.stdout
+    reports, after, _, _ = probe(450, programs)
+    assert len(reports) == 2, reports
     assert all(line.startswith("refused: Error E3: Insufficient memory. Found in line: 2 ") for line in reports), reports
-    assert lines[-1] == "1"
+    assert after == "1"
 
 
 # ---- What a short text may make is bounded in bytes, and refused before it is made.
 
-_BOUNDED = textwrap.dedent(
-    """
-    import resource, sys, time
-    import ZentrixLib as zl
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    start = time.monotonic()
-    for program in sys.argv[1:]:
-        try:
-            zl.OpenQASM().loads(program)
-            print("loaded")
-        except RuntimeError as error:
-            print("refused:", str(error).split("\\n")[1])
-    print(time.monotonic() - start, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
-    """
-)
-
-
 def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
     # 16777215 instructions of about 700 bytes each would hold more than the budget allows.
     programs = ["qubit q;\npow(16777215) @ x q;\n", "qubit[2] q;\npow(4096) @ pow(4096) @ cx q[0], q[1];\n"]
-    run = subprocess.run([sys.executable, "-c", _BOUNDED, *programs], capture_output=True, text=True, timeout=60)
-    assert run.returncode == 0, run.stderr
-    lines = run.stdout.strip().splitlines()
-    reports = [line for line in lines if line.startswith("refused: ")]
-    assert len(reports) == 2 and all("Error E23: " in line for line in reports), run.stdout
-    seconds, grown_mb = map(float, lines[-1].split())
+    reports, _, seconds, grown_mb = probe(0, programs)
+    assert len(reports) == 2 and all("Error E23: " in line for line in reports), reports
     assert seconds < 1.0 and grown_mb < 50
 
 

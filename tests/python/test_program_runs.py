@@ -227,18 +227,14 @@ def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_t
     assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
 
 
-# A shot whose measured bit is 1 rotates by a NaN angle, which no state survives.
-NAN_WHEN_ONE = """OPENQASM 3;
-include "stdgates.inc";
-qubit q;
-bit b;
-output bit o;
-h q;
-b = measure q;
-float a = 0.0 / 0.0;
-if (b) { rx(a) q; }
-o = measure q;
-"""
+def program_when_one(statement):
+    """A program whose shots run statement when their measured bit is 1."""
+    return ("OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit q;\nbit b;\noutput bit o;\nh q;\nb = measure q;\n"
+            f"float a = 0.0 / 0.0;\nif (b) {{ {statement} }}\no = measure q;\n")
+
+
+# A NaN angle, which no state survives.
+NAN_WHEN_ONE = program_when_one("rx(a) q;")
 
 
 @pytest.mark.parametrize("max_threads", [1, 4])
@@ -252,16 +248,7 @@ def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_
 
 
 # Shots whose measured bit is 1 never end.
-ENDLESS_WHEN_ONE = """OPENQASM 3;
-include "stdgates.inc";
-qubit q;
-bit b;
-output bit o;
-h q;
-b = measure q;
-if (b) { while (true) { } }
-o = measure q;
-"""
+ENDLESS_WHEN_ONE = program_when_one("while (true) { }")
 
 
 def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
