@@ -17,6 +17,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
@@ -280,6 +281,7 @@ std::shared_ptr<JobV1> BackendV2::RunSync(QuantumCircuit& circuit) {
 }
 
 std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOptions& options) {
+  ArmMemoryReserve();
   if (!options.final_layout.empty()) CheckFinalLayout(options.final_layout, circuit.total_qubits);
   circuit.shots = options.shots;
   circuit.asynchronous_run = !options.sync;

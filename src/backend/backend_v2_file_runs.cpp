@@ -19,6 +19,7 @@
 #include "backend/shot_worker_count.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/sized_stack_thread.hpp"
 #include "foundation/text_formatting.hpp"
@@ -95,15 +96,20 @@ struct ProgramShots {
   std::atomic<bool>* stop = nullptr;
 
   // Shot `shot` by a fresh reader working from settings. Readers of worker
-  // threads are quiet and have no interrupt check: they have no interpreter to
-  // print through or to ask.
+  // threads are quiet and ask only the run's stop flag: they have no
+  // interpreter to print through or to ask.
   Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
     OpenQASM reader(settings);
     reader.inputs = inputs;
     reader.quiet = onWorker;
-    if (!onWorker) reader.SetInterruptCheck(hooks.reader_interrupt);
+    if (!onWorker) {
+      reader.SetInterruptCheck(hooks.reader_interrupt);
+    } else if (stop != nullptr) {
+      // A run that has ended (interrupted, failed) stops its workers within their statement.
+      reader.SetInterruptCheck([flag = stop] { return flag->load(); });
+    }
     auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
     Execution execution;
     execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
@@ -116,10 +122,15 @@ struct ProgramShots {
   }
 };
 
+// A shot that failed fails its whole run, with the reason.
+[[noreturn]] void ThrowShotFailure(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) throw;  // MemoryError
+  throw RunTimeError(std::string("Error executing the circuit: ") + error.what());
+}
+
 // The shots of the ranges on QASM shot workers, stored in shot order by the
-// calling thread. A worker that fails has its text written to standard error
-// and its shots left out, and the run counts as failed.
-bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
+// calling thread. A worker that fails stops the others and fails the run.
+void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>& ranges, RunSettings settings,
                       ShotStorage& storage) {
   // Workers print nothing and never wait for a run of their own.
   settings.sync = false;
@@ -145,11 +156,12 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
       promise.set_exception(std::current_exception());
     }
   }
-  bool success = true;
   bool interrupted = false;
+  std::exception_ptr failure;
+  std::vector<ProgramShotData> shots(futures.size());
   InterruptPoll poll(program.hooks.reader_interrupt);
-  for (auto& future : futures) {
-    while (!interrupted && future.wait_for(kInterruptInterval) != std::future_status::ready) {
+  for (size_t w = 0; w < futures.size(); ++w) {
+    while (!interrupted && futures[w].wait_for(kInterruptInterval) != std::future_status::ready) {
       try {
         poll.Poll();
       } catch (const QASMInterrupt&) {
@@ -157,18 +169,26 @@ bool RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
         program.stop->store(true);
       }
     }
-    if (interrupted) continue;
+    if (interrupted || failure) continue;
     try {
-      ProgramShotData data = future.get();
-      for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
-    } catch (const std::exception& error) {
-      std::cerr << error.what() << std::endl;
-      success = false;
+      shots[w] = futures[w].get();
+    } catch (...) {
+      failure = std::current_exception();
+      program.stop->store(true);  // the run has failed: the others need not go on
     }
   }
   for (auto& thread : threads) thread->Join();
   if (interrupted) throw QASMInterrupt{};
-  return success;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      ThrowShotFailure(error);
+    }
+  }
+  for (const ProgramShotData& data : shots) {
+    for (size_t k = 0; k < data.bits.size(); ++k) storage.Store(data.bits[k], data.amplitudes[k]);
+  }
 }
 
 // True for a run argument that is no file but reads like OpenQASM source: it
@@ -190,6 +210,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
         "text: read it with QuantumCircuit.from_qasm_str(text) or OpenQASM().loads(text) and run the circuit "
         "that returns.\n");
   }
+  ArmMemoryReserve();
   ProcessRunSettings().Update([&](RunSettings& settings) {
     CopyRunSwitches(options, settings);
     settings.guide = options.guide;
@@ -296,8 +317,9 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   Execution first;
   try {
     first = program.Execute(0, settings, false);
-  } catch (const std::exception&) {
-    throw RunTimeError("Error executing the circuit");
+  } catch (const std::exception& error) {
+    job->SetStatus(ERROR);
+    ThrowShotFailure(error);
   }
   storage.Store(first.outcome.bits, first.outcome.amplitude);
   std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
@@ -308,20 +330,28 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
 
-  if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
-    return finish(RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage));
-  }
-  InterruptPoll poll(hooks.reader_interrupt);
-  for (uint64_t shot = 1; shot < shots; ++shot) {
-    poll.Poll();
-    try {
-      Execution execution = program.Execute(shot, settings, false);
+  try {
+    if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
+      RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage);
+      return finish(true);
+    }
+    InterruptPoll poll(hooks.reader_interrupt);
+    for (uint64_t shot = 1; shot < shots; ++shot) {
+      poll.Poll();
+      Execution execution;
+      try {
+        execution = program.Execute(shot, settings, false);
+      } catch (const std::exception& error) {
+        ThrowShotFailure(error);
+      }
       storage.Store(execution.outcome.bits, execution.outcome.amplitude);
       peakMemory = std::max(peakMemory, execution.peakMemory);
       result->SetPeakMemory(peakMemory);
-    } catch (const std::exception&) {
-      return finish(false);
     }
+  } catch (...) {
+    // No partial counts: the job ends in ERROR and the caller gets the reason.
+    finish(false);
+    throw;
   }
   return finish(true);
 }

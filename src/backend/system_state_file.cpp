@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,49 @@ constexpr uint64_t kLayoutEntryBytes = 8;
 // components, bond values, two index entries): a bound no real file reaches,
 // which keeps a damaged qubit count from making a huge engine.
 constexpr uint64_t kLeastSectionBytesPerQubit = 64;
+// The section after the engine's: this mark and a checksum of every byte before
+// the section. Readers that predate it stop at the engine's end and never see it;
+// files written before it end with the engine's section.
+constexpr uint64_t kChecksumMark = 0x4d55534b43454843;  // "CHECKSUM", little-endian
+constexpr uint64_t kChecksumSectionBytes = 16;
+
+// FNV-1a over the first `bytes` bytes of the stream, read from its start.
+uint64_t ChecksumOf(std::ifstream& in, uint64_t bytes) {
+  uint64_t hash = 0xcbf29ce484222325;
+  in.clear();
+  in.seekg(0);
+  char block[1 << 16];
+  while (bytes > 0 && in) {
+    const auto want = static_cast<std::streamsize>(std::min<uint64_t>(bytes, sizeof block));
+    in.read(block, want);
+    const std::streamsize got = in.gcount();
+    for (std::streamsize k = 0; k < got; ++k) {
+      hash ^= static_cast<unsigned char>(block[k]);
+      hash *= 0x100000001b3;
+    }
+    bytes -= static_cast<uint64_t>(got);
+    if (got < want) break;
+  }
+  if (bytes != 0) FailRead(in);
+  return hash;
+}
+
+// After the engine's section: nothing (a file written before the checksum), or
+// exactly the checksum section, whose checksum must match what precedes it.
+void CheckEndOfFile(std::ifstream& in) {
+  const std::streamoff engineEnd = in.tellg();
+  in.seekg(0, std::ios::end);
+  const std::streamoff fileEnd = in.tellg();
+  if (engineEnd < 0 || fileEnd < engineEnd) FailRead(in);
+  const auto left = static_cast<uint64_t>(fileEnd - engineEnd);
+  if (left == 0) return;
+  if (left != kChecksumSectionBytes) throw RunTimeError("Invalid file provided.");
+  in.seekg(engineEnd);
+  const auto mark = ReadBinaryValue<uint64_t>(in);
+  const auto stored = ReadBinaryValue<uint64_t>(in);
+  if (mark != kChecksumMark) throw RunTimeError("Invalid file provided.");
+  if (ChecksumOf(in, static_cast<uint64_t>(engineEnd)) != stored) throw RunTimeError(kEngineStateInconsistent);
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -307,6 +351,17 @@ void WriteSystemStateFile(const std::string& path, const QuantumCircuit& circuit
   // A close that cannot flush the last bytes leaves a file no reader accepts.
   out.close();
   if (out.fail()) throw RunTimeError("Error writing to file.");
+  // The checksum of what was written, read back, closes the file.
+  std::ifstream written(path, std::ios::in | std::ios::binary | std::ios::ate);
+  const std::streamoff length = written.tellg();
+  if (!written.is_open() || length < 0) throw RunTimeError("Error writing to file.");
+  const uint64_t checksum = ChecksumOf(written, static_cast<uint64_t>(length));
+  written.close();
+  std::ofstream tail(path, std::ios::out | std::ios::binary | std::ios::app);
+  WriteBinaryValue<uint64_t>(tail, kChecksumMark);
+  WriteBinaryValue<uint64_t>(tail, checksum);
+  tail.close();
+  if (tail.fail()) throw RunTimeError("Error writing to file.");
 }
 
 void ReadSystemStateFile(QuantumCircuit& circuit, const std::string& path, const std::string& name) {
@@ -333,6 +388,7 @@ void ReadSystemStateFile(QuantumCircuit& circuit, const std::string& path, const
   std::shared_ptr<CoreEngine> record = MakeCoreEngine(request, settings);
   record->Engine().ResetToZeroState(circuit.max_bond_dimension);
   record->Engine().LoadSystemState(in);
+  CheckEndOfFile(in);
   record->KeepSavedState();
 
   std::string restoredName = name.empty() ? head.name : name;

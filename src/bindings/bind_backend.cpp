@@ -1,6 +1,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <optional>
+
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
 #include "backend/options.hpp"

@@ -28,10 +28,9 @@ void RegisterQasmReaders(py::module_& m) {
           "load",
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
-            return RunInterruptible(reader, [&] {
-              return LoadWithOptions(reader, filename, include_path, include_input_directory, strict, kwargs,
-                                     global_phase);
-            });
+            return RunInterruptible(
+                reader, [&] { ApplyProgramFileOptions(reader, kwargs); },
+                [&] { return reader.RunProgramFile(filename, include_path, strict, global_phase); });
           },
           "Loads a OpenQASM file", py::arg("filename"), py::arg("include_path") = "",
           py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0)
@@ -40,7 +39,7 @@ void RegisterQasmReaders(py::module_& m) {
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
-            return RunInterruptible(reader, [&] {
+            return RunInterruptible(reader, [] {}, [&] {
               return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
                                            std::move(inputs), global_phase);
             });
@@ -58,6 +57,7 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
           [](const std::string& path, double global_phase, const py::kwargs& kwargs) {
             return TranslateInterrupt([&] {
               return CircuitFromQasmFile(path, global_phase, [&kwargs](OpenQASM& reader) {
+                pybind11::gil_scoped_acquire lock;
                 ApplyProgramFileOptions(reader, kwargs);
               }, PythonInterruptPending);
             });
@@ -68,7 +68,11 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
           "from_qasm_str",
           [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
             return TranslateInterrupt([&] {
-              return CircuitFromQasmText(qasm_str, global_phase, [&kwargs] { return ReadProgramInputs(kwargs); },
+              return CircuitFromQasmText(qasm_str, global_phase,
+                                         [&kwargs] {
+                                           pybind11::gil_scoped_acquire lock;
+                                           return ReadProgramInputs(kwargs);
+                                         },
                                          PythonInterruptPending);
             });
           },

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "bindings/python_print.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
@@ -24,11 +25,12 @@ void RaisePendingSignal();
 // start a second load on the same reader; touched only under the lock.
 std::unordered_set<const OpenQASM*>& ReadersLoading();
 
-// Runs load on the Python thread with the check installed on reader (removed
-// again afterwards, so a reader later used elsewhere never calls Python); an
-// interrupted load raises the pending KeyboardInterrupt.
-template <class Load>
-auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
+// Runs prepare (with the lock) and then load (without it) on the Python thread
+// with the check installed on reader (removed again afterwards, so a reader
+// later used elsewhere never calls Python); an interrupted load raises the
+// pending KeyboardInterrupt.
+template <class Prepare, class Load>
+auto RunInterruptible(OpenQASM& reader, Prepare prepare, Load load) -> decltype(load()) {
   if (!ReadersLoading().insert(&reader).second)
     throw std::runtime_error("This OpenQASM reader is already loading a program.");
   struct Installed {
@@ -39,17 +41,21 @@ auto RunInterruptible(OpenQASM& reader, Load load) -> decltype(load()) {
       ReadersLoading().erase(&reader);
     }
   } installed{reader};
+  prepare();
   try {
+    WorkWithoutLock unlocked;
     return load();
   } catch (const QASMInterrupt&) {
     throw pybind11::error_already_set();
   }
 }
 
-// For the entry points that make their own reader.
+// For the entry points that make their own reader: load runs without the lock
+// (a callback of it that reads Python objects takes the lock back).
 template <class Load>
 auto TranslateInterrupt(Load load) -> decltype(load()) {
   try {
+    WorkWithoutLock unlocked;
     return load();
   } catch (const QASMInterrupt&) {
     throw pybind11::error_already_set();

@@ -95,12 +95,4 @@ void ApplyProgramFileOptions(OpenQASM& reader, const py::dict& kwargs) {
   ProcessRunSettings().Update([quiet](RunSettings& settings) { settings.quiet = quiet; });
 }
 
-std::unique_ptr<QuantumCircuit> LoadWithOptions(OpenQASM& reader, const std::string& filename,
-                                                const std::string& include_path,
-                                                const std::string& /*include_input_directory*/, bool strict,
-                                                const py::dict& kwargs, double global_phase) {
-  ApplyProgramFileOptions(reader, kwargs);
-  return reader.RunProgramFile(filename, include_path, strict, global_phase);
-}
-
 }  // namespace zentrix::bindings

@@ -22,13 +22,6 @@ std::vector<InputParam> ReadProgramInputs(const pybind11::dict& kwargs);
 // The keyword "quiet" as a truth value (absent: false).
 bool ReadQuietKeyword(const pybind11::dict& kwargs);
 
-// OpenQASM.load: the call's inputs replace the reader's, "quiet" goes to the
-// process-wide settings, then the file runs.
-std::unique_ptr<QuantumCircuit> LoadWithOptions(OpenQASM& reader, const std::string& filename,
-                                                const std::string& include_path,
-                                                const std::string& include_input_directory, bool strict,
-                                                const pybind11::dict& kwargs, double global_phase);
-
 // The same reading for a reader that is about to run a file.
 void ApplyProgramFileOptions(OpenQASM& reader, const pybind11::dict& kwargs);
 

@@ -12,10 +12,33 @@ namespace zentrix::bindings {
 
 namespace {
 
+thread_local bool workingWithoutLock = false;
+
+}  // namespace
+
+WorkWithoutLock::WorkWithoutLock() : previous_(workingWithoutLock), state_(PyEval_SaveThread()) {
+  workingWithoutLock = true;
+}
+
+WorkWithoutLock::~WorkWithoutLock() {
+  PyEval_RestoreThread(state_);
+  workingWithoutLock = previous_;
+}
+
+bool WorkingWithoutLock() { return workingWithoutLock && PyGILState_Check() == 0; }
+
+namespace {
+
 bool PrintThroughPython(std::string_view text) {
   // Only a thread that already holds the GIL may print through Python; others
   // must not take it, so they fall back to standard output.
-  if (Py_IsInitialized() == 0 || PyGILState_Check() == 0) return false;
+  if (Py_IsInitialized() == 0) return false;
+  if (PyGILState_Check() == 0) {
+    // A Python thread that let go of the lock for its work takes it back to print.
+    if (!WorkingWithoutLock()) return false;
+    py::gil_scoped_acquire lock;
+    return PrintThroughPython(text);
+  }
   try {
     // Text that is not valid UTF-8 is shown with replacement characters rather than lost.
     py::object decoded = py::reinterpret_steal<py::object>(

@@ -1,5 +1,11 @@
 #include "qasm/openqasm.hpp"
 
+#include <exception>
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+
 namespace zentrix {
 
 OpenQASM::OpenQASM(RunSettings settings)
@@ -9,6 +15,7 @@ OpenQASM::OpenQASM(RunSettings settings)
                            TokenReal, TokenImag},
       operatorIndex(BuildOperatorIndex()),
       runSettings(std::move(settings)) {
+  reportInException = true;
   scopes.emplace_back();  // the global level lives as long as the reader
 }
 
@@ -16,13 +23,30 @@ OpenQASM::~OpenQASM() {
   for (QASMScope& scope : scopes) scope.Release();
 }
 
+namespace {
+
+bool HandlingFailedAllocation() {
+  const std::exception_ptr handled = std::current_exception();
+  if (!handled) return false;
+  try {
+    std::rethrow_exception(handled);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();  // room for the report
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
 bool OpenQASM::Fail(int32_t code) {
-  errorCode = code;
+  errorCode = HandlingFailedAllocation() ? qasm_code::kInsufficientMemory : code;
   return false;
 }
 
 bool OpenQASM::Fail(int32_t code, uint64_t tokenLength) {
-  errorCode = code;
+  Fail(code);
   errorTokenLength = tokenLength;
   return false;
 }

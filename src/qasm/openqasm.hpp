@@ -500,11 +500,13 @@ class OpenQASM : public QASMCommon {
   // Gate records dispatched and body statements expanded in this run: pow
   // counts and nested user gates multiply, so the total is bounded (E23).
   uint64_t gateApplications = 0;
-  bool CountGateApplication();
+  // Counts one gate record over operands qubits and spends its bytes (E23 past either bound).
+  bool CountGateApplication(uint64_t operands = 0);
 
-  // Sets errorCode and returns false.
+  // Sets errorCode and returns false. Called while an exception of a failed
+  // allocation is handled, it sets E3 instead: the source was not at fault.
   bool Fail(int32_t code);
-  // Sets errorCode and errorTokenLength and returns false.
+  // Sets errorCode (as Fail does) and errorTokenLength and returns false.
   bool Fail(int32_t code, uint64_t tokenLength);
 
   // ---- State, in declaration order.
@@ -525,6 +527,8 @@ class OpenQASM : public QASMCommon {
   std::vector<int32_t> expressionStartKinds;
   std::string includePath;
   int32_t errorCode = 0;
+  // A "/" or "%" of the float64 evaluator met a zero divisor (integer targets refuse that).
+  bool zeroDivisorSeen = false;
   QASMToken currentToken;
   std::array<QASMOperatorGroup, 256> operatorIndex;
   QASMDataType sliceValueType = QASMDataType::None;
@@ -564,7 +568,7 @@ class OpenQASM : public QASMCommon {
   // The numbered text of errorCode, followed by what the caller needs to mend it.
   std::string ErrorMessageText() const;
   [[noreturn]] void ReportRunError(bool fromFile, bool prescan);
-  [[noreturn]] void ReportExecutionError(bool fromFile);
+  [[noreturn]] void ReportExecutionError(bool fromFile, const std::string& cause = {});
   void FinishPrescan();
   StatementResult ExecuteNestedStatement(QuantumCircuit& circuit, QASMToken& token);
   StatementResult ExecuteTakenBranch(QuantumCircuit& circuit, QASMToken& token);

@@ -374,8 +374,11 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
       return true;
     }
     const int32_t codeBefore = errorCode;
-    const EvaluationResult<double> result = EvaluateFloat64Expression(*this, &circuit, token, {});
+    const bool integer = type == QASMDataType::Int || type == QASMDataType::UInt;
+    const EvaluationResult<double> result = integer ? EvaluateIntegerValue(*this, &circuit, token)
+                                                    : EvaluateFloat64Expression(*this, &circuit, token, {});
     if (!result.ok) {
+      if (errorCode == kDivideByZero) return false;
       if (type == QASMDataType::UInt || type == QASMDataType::Angle) return fail(kInvalidDataType);
       if (type == QASMDataType::Int && errorCode == codeBefore) return fail(kInvalidDataType);
       return false;

@@ -4,11 +4,23 @@
 #include <cmath>
 #include <random>
 
+#include "qasm/openqasm_error_codes.hpp"
+
 namespace zentrix {
 
 void RaiseEvaluationError(OpenQASM& reader, int32_t code, const char* text) {
   if (code != 0) reader.errorCode = code;
   throw std::runtime_error(text);
+}
+
+EvaluationResult<double> EvaluateIntegerValue(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token) {
+  reader.zeroDivisorSeen = false;
+  EvaluationResult<double> result = EvaluateFloat64Expression(reader, circuit, token, {});
+  if (result.ok && reader.zeroDivisorSeen) {
+    result.ok = false;
+    reader.Fail(qasm_code::kDivideByZero, token.text.size());
+  }
+  return result;
 }
 
 NestingLevel::NestingLevel(OpenQASM& reader) : reader_(reader) {

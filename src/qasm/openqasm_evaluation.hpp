@@ -193,6 +193,11 @@ EvaluationResult<std::vector<AngleValue>> EvaluateAngleArrayExpression(OpenQASM&
                                                                        QASMToken& token,
                                                                        const GateParameters& gateParameters);
 
+// The float64 evaluation of a value that an int or uint takes: a zero divisor
+// of "/" or "%" anywhere in it fails with E20, as integer arithmetic has no
+// value for it.
+EvaluationResult<double> EvaluateIntegerValue(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token);
+
 // Stores x as element i of an int, uint, float, bool or angle variable, converted
 // for its type (integers through the reader's conversions, bools non-zero, angles
 // from radians); other types throw std::runtime_error.

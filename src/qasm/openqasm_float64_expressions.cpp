@@ -98,8 +98,9 @@ double ParseFloat64Additive(OpenQASM& reader, QuantumCircuit* circuit, const Gat
 
 double ParseFloat64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Power, {TokenStar, TokenSlash, TokenPercent},
-                         [](int32_t kind, double a, double b) {
+                         [&reader](int32_t kind, double a, double b) {
                            if (kind == TokenStar) return a * b;
+                           if (b == 0.0) reader.zeroDivisorSeen = true;
                            if (kind == TokenSlash) return a / b;
                            return std::remainder(a, b);
                          });

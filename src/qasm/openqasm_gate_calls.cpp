@@ -308,15 +308,35 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
   return ApplyGateModifiers(circuit, call);
 }
 
-bool OpenQASM::CountGateApplication() {
+bool OpenQASM::CountGateApplication(uint64_t operands) {
   if (++gateApplications > kMaxProgramElements) return Fail(kNumberOutOfRange);
+  // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
+  if (gateApplications % kInterruptInterval == 0) CheckInterrupt();
+  if (!SpendProgramBytes(kInstructionBytes + kOperandBytes * operands)) return Fail(kNumberOutOfRange);
   return true;
 }
 
+namespace {
+
+// The qubits a gate record may address, for what its instructions hold.
+uint64_t OperandCount(const GateDefinition& gate) {
+  uint64_t count = gate.qubits.size();
+  for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
+  return count;
+}
+
+}  // namespace
+
 bool OpenQASM::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (!CountGateApplication()) return false;
+  if (!CountGateApplication(OperandCount(gate))) return false;
+  const size_t before = circuit.instruction_list.size();
   try {
-    if (DispatchGate(circuit, gate)) return true;
+    if (DispatchGate(circuit, gate)) {
+      // A record over registers appends an instruction per qubit: the first was paid.
+      const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
+      if (appended > 1 && !SpendProgramBytes((appended - 1) * kInstructionBytes)) return Fail(kNumberOutOfRange);
+      return true;
+    }
   } catch (const std::exception&) {
     return Fail(kInstructionGenerationError);
   }
@@ -348,7 +368,12 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
 
   // pow counts multiply; U to the power 0 is the identity.
   if (totals.powWritten) {
-    if (totals.powProduct > kMaxProgramElements) return Fail(kNumberOutOfRange);
+    // Refused whole, before the first application, when the repeats cannot all be held.
+    const uint64_t each = kInstructionBytes + kOperandBytes * OperandCount(call);
+    if (totals.powProduct > kMaxProgramElements ||
+        totals.powProduct > (ProgramByteBudget() - std::min(programBytes, ProgramByteBudget())) / each) {
+      return Fail(kNumberOutOfRange);
+    }
     for (uint64_t n = 0; n < totals.powProduct; ++n) {
       if (!DispatchGuarded(circuit, call)) return false;
     }

@@ -6,6 +6,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -55,7 +56,9 @@ void OpenQASM::ResetForRun() {
   statementToken = QASMToken{};
   nestingDepth = 0;
   sourceLineTooLong = false;
+  sourceNotUtf8 = false;
   lastErrorText.clear();
+  ArmMemoryReserve();
   StartSource(nullptr);
 }
 
@@ -132,9 +135,12 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     if (!lastErrorText.empty()) throw;  // reported already (an include)
     if (errorCode == 0) errorCode = dynamic_cast<const std::bad_alloc*>(&error) ? kInsufficientMemory : kInvalidInstruction;
   }
-  // A pass that met an over-long line saw a false end of input, whatever it made of it.
-  if (sourceLineTooLong) {
-    errorCode = kInsufficientMemory;
+  // A pass that met an over-long line or a byte that is not UTF-8 saw a false
+  // end of input, whatever it made of it.
+  if (sourceLineTooLong || sourceNotUtf8) {
+    errorCode = sourceLineTooLong ? kInsufficientMemory : kNotOpenQasm3Compliant;
+    errorTokenLength = 0;
+    MoveToSourceFault();
     scanned = false;
   }
   if (!scanned) {
@@ -195,12 +201,15 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     circuit.reset();  // an interrupted load keeps nothing
     CloseIncludeFiles();
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     if (!lastErrorText.empty()) throw;  // reported already (an include)
+    if (dynamic_cast<const std::bad_alloc*>(&error)) errorCode = kInsufficientMemory;
     executed = false;
   }
-  if (sourceLineTooLong) {
-    errorCode = kInsufficientMemory;
+  if (sourceLineTooLong || sourceNotUtf8) {
+    errorCode = sourceLineTooLong ? kInsufficientMemory : kNotOpenQasm3Compliant;
+    errorTokenLength = 0;
+    MoveToSourceFault();
     executed = false;
   }
   if (!executed) {
@@ -212,9 +221,17 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     std::string bits;
     try {
       bits = ExecuteCircuitNow(*circuit);
-    } catch (const std::exception&) {
+    } catch (const QASMInterrupt&) {
       circuit.reset();
-      ReportExecutionError(fromFile);
+      CloseIncludeFiles();
+      throw;
+    } catch (const std::bad_alloc&) {
+      circuit.reset();
+      CloseIncludeFiles();
+      throw;  // MemoryError, as for a circuit run
+    } catch (const std::exception& error) {
+      circuit.reset();
+      ReportExecutionError(fromFile, error.what());
     }
     StoreMeasurement(*circuit, bits);
   }
@@ -247,20 +264,25 @@ void OpenQASM::ReportRunError(bool fromFile, bool prescan) {
     report = "Error E" + code + ": " + message + " in line: " + line + " at character position: " +
              std::to_string(shown) + " in the file " + file + "\n";
   }
-  ReportSourceError(std::move(report), true, state.column);
+  // The exception gives one form whichever entry read the source, at the caret's column.
+  const auto head = [&](uint64_t caretColumn) {
+    return "Error E" + code + ": " + message + " Found in line: " + line + " at character position " +
+           std::to_string(caretColumn) + (readsFile ? " in the file " + file : " in the code.") + "\n";
+  };
+  ReportSourceError(std::move(report), true, state.column, head);
 }
 
-void OpenQASM::ReportExecutionError(bool fromFile) {
+void OpenQASM::ReportExecutionError(bool fromFile, const std::string& cause) {
   const QASMReadState state = sourceReader ? sourceReader->fileState : QASMReadState{};
   const std::string file = sourceReader ? sourceReader->fileName : std::string();
   if (errorCode == 0) {
     ReportSourceError(fromFile ? "Unable to execute the circuit.\n" : "Error: Unable to execute the circuit.\n",
-                      true, state.column);
+                      true, state.column, {}, cause);
   }
   ReportSourceError("Error E" + std::to_string(errorCode) + ": " + ErrorMessageText() +
                         " Found in line: " + std::to_string(state.line + 1) + " at character position: 0 in the file " +
                         file + "\n",
-                    true, state.column);
+                    true, state.column, {}, cause);
 }
 
 }  // namespace zentrix

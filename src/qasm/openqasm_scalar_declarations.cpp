@@ -164,7 +164,9 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
       variable = reader.ReadArrayValuedInitializer(circuit, token, type, name, isConst, dimensions, width);
       if (!variable) return false;
     } else {
-      const EvaluationResult<double> value = EvaluateFloat64Expression(reader, circuit, token, {});
+      const bool integer = kind == ScalarKind::Int || kind == ScalarKind::UInt;
+      const EvaluationResult<double> value = integer ? EvaluateIntegerValue(reader, circuit, token)
+                                                     : EvaluateFloat64Expression(reader, circuit, token, {});
       if (!value.ok) {
         // Without a circuit (the pre-scan) a constant that needs one does not exist yet.
         if (reader.errorCode == kQuantumRegisterExpected && circuit == nullptr) {
@@ -240,6 +242,17 @@ bool OpenQASM::DeclareAngle(QuantumCircuit* circuit, bool isInput, bool isConst,
 
 std::unique_ptr<QASMVariable> OpenQASM::CreateVariable(QASMDataType type, const std::string& name, bool isConst,
                                                        const std::vector<int64_t>& dimensions, uint64_t width) {
+  // The storage is paid for before it is made.
+  uint64_t elements = 1;
+  for (const int64_t size : dimensions) {
+    elements = size <= 0 ? 0 : elements > kMaxProgramElements / static_cast<uint64_t>(size)
+                                   ? kMaxProgramElements + 1
+                                   : elements * static_cast<uint64_t>(size);
+  }
+  if (elements > kMaxProgramElements || !SpendProgramBytes(elements * kElementBytes)) {
+    Fail(kNumberOutOfRange);
+    return nullptr;
+  }
   auto variable = std::make_unique<QASMVariable>();
   try {
     variable->Initialize(type, name, isConst, dimensions, width);

@@ -168,6 +168,9 @@ class qasm2 : public QASMCommon {
   void ResetForImport();
   std::unique_ptr<QuantumCircuit> RunImport(bool from_file, const std::string& path, bool strict);
   [[noreturn]] void ReportNumberedError(const std::string& joining_text);
+  // False with error code 3 (a line too long) or 31 (a byte that is not UTF-8)
+  // when reading stopped short of the source's end.
+  bool SourceReadWhole();
   [[noreturn]] void ReportEntryError(int32_t code, const std::string& text);
 
   // A number token that fits a 32-bit int (register indices, condition values).
@@ -215,7 +218,8 @@ class qasm2 : public QASMCommon {
   // Decides, once its body is stored, whether a declared built-in word is the built-in.
   void DecideBuiltinDefinition(UserGateDefinition& gate);
 
-  // False with error code 23 when `more` elements would take the program past kMaxProgramElements.
+  // False with error code 23 when `more` elements would take the program past
+  // kMaxProgramElements or past what the byte budget holds.
   bool WithinElementBudget(const QuantumCircuit& circuit, uint64_t more);
 
   int expression_depth_ = 0;

@@ -2,6 +2,7 @@
 // passes, the circuit, the statement pass and the numbered error report.
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/file_system.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/qasm_messages.hpp"
 #include "qasm/qasm2.hpp"
 
@@ -23,6 +24,8 @@ void qasm2::ResetForImport() {
   expansion_charges_.clear();
   charged_elements_ = 0;
   sourceLineTooLong = false;
+  sourceNotUtf8 = false;
+  ArmMemoryReserve();
   StartSource(nullptr);
 }
 
@@ -64,9 +67,10 @@ std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const s
 
 std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::string& path, bool strict) {
   const bool declared = ScanDeclarations();
-  // A pass that met an over-long line saw a false end of input, whatever it made of it.
-  if (sourceLineTooLong) error_code = 3;
-  if (!declared || sourceLineTooLong) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
+  // A pass that met an over-long line or a byte that is not UTF-8 saw a false
+  // end of input, whatever it made of it.
+  if (!SourceReadWhole()) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
+  if (!declared) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
   if (strict) {
     if (!header_seen) ReportEntryError(31, "Error: The given file is not QASM 2.0 standard source file.\n");
     if (!qelib1_included) {
@@ -89,13 +93,21 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
                                                   std::move(classical), name, 0.0);
   RewindSource();
   const bool executed = ExecuteStatements(*circuit);
-  if (sourceLineTooLong) error_code = 3;
-  if (!executed || sourceLineTooLong) {
+  const bool whole = SourceReadWhole();
+  if (!executed || !whole) {
     circuit.reset();  // no partly built circuit survives
     ReportNumberedError(" Found in line: ");
   }
   CloseIncludeFiles();
   return circuit;
+}
+
+bool qasm2::SourceReadWhole() {
+  if (!sourceLineTooLong && !sourceNotUtf8) return true;
+  error_code = sourceLineTooLong ? 3 : 31;
+  errorTokenLength = 0;
+  MoveToSourceFault();
+  return false;
 }
 
 void qasm2::ReportNumberedError(const std::string& joining_text) {

@@ -74,7 +74,9 @@ qasm2::ExpansionCharge qasm2::ChargeOf(const UserGateDefinition& gate, size_t de
 bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
   // Inside an expansion only the instructions count: its charge was paid up front.
   const uint64_t used = circuit.instruction_list.size() + (expansion_stack_.empty() ? charged_elements_ : 0);
-  if (used < kMaxProgramElements && more <= kMaxProgramElements - used) return true;
+  // The instructions the byte budget holds, at most kMaxProgramElements.
+  const uint64_t limit = std::min(kMaxProgramElements, ProgramByteBudget() / kInstructionBytes);
+  if (used < limit && more <= limit - used) return true;
   error_code = 23;
   return false;
 }

@@ -1,9 +1,11 @@
 #include "qasm/qasm_common.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/physical_memory.hpp"
 
 namespace zentrix {
 
@@ -26,11 +28,27 @@ void Apply(QASMSourceReader& reader, const QASMSourcePosition& position) {
 
 }  // namespace
 
+uint64_t QASMCommon::ProgramByteBudget() {
+  static const uint64_t budget = [] {
+    const uint64_t physical = PhysicalMemoryBytes();
+    return physical == 0 ? kMaxProgramBytes : std::min(kMaxProgramBytes, physical / 4);
+  }();
+  return budget;
+}
+
+bool QASMCommon::SpendProgramBytes(uint64_t bytes) {
+  const uint64_t budget = ProgramByteBudget();
+  if (programBytes > budget || bytes > budget - programBytes) return false;
+  programBytes += bytes;
+  return true;
+}
+
 void QASMCommon::StartSource(std::unique_ptr<QASMSourceReader> reader) {
   includeStack.clear();
   sourceReader = nullptr;
   runReaders.clear();
   if (reader) sourceReader = AddRunReader(std::move(reader), nullptr);
+  programBytes = 0;
   currentLineText.clear();
   lineEnded = false;
 }
@@ -82,10 +100,17 @@ void QASMCommon::MakeCurrent(uint64_t id) {
 }
 
 int QASMCommon::GetChar() {
-  if (!sourceReader || sourceLineTooLong) return kQASMEndOfInput;
+  if (!sourceReader || sourceLineTooLong || sourceNotUtf8) return kQASMEndOfInput;
   for (;;) {
     QASMReadState& state = sourceReader->State();
     const int c = sourceReader->NextChar();
+    if (sourceReader->invalidUtf8) {
+      // The report points at the start of the broken sequence, wherever reading
+      // goes before the pass ends.
+      sourceNotUtf8 = true;
+      sourceFault = {sourceReader->readerId, state.line, state.column + 1 - sourceReader->invalidUtf8Read};
+      return kQASMEndOfInput;
+    }
     if (c == '\n' || c == '\r') {
       // CR LF, LF CR, a lone CR and a lone LF are each one line end.
       const int d = sourceReader->NextChar();
@@ -125,6 +150,14 @@ int QASMCommon::GetChar() {
     includeStack.pop_back();
     LeaveReader(finished);
   }
+}
+
+void QASMCommon::MoveToSourceFault() {
+  if (!sourceNotUtf8 || !sourceReader || sourceReader->readerId != sourceFault.readerId) return;
+  QASMReadState& state = sourceReader->State();
+  state.line = sourceFault.line;
+  state.column = sourceFault.column;
+  errorTokenLength = 0;
 }
 
 void QASMCommon::UngetChar() {
@@ -207,6 +240,10 @@ void QASMCommon::RewindSource() {
   state.line = 0;
   state.column = 0;
   state.pushBack.clear();
+  state.utf8Remaining = 0;
+  state.utf8Read = 0;
+  state.utf8Low = 0x80;
+  state.utf8High = 0xBF;
 }
 
 void QASMCommon::CloseIncludeFiles() {
@@ -227,43 +264,65 @@ bool KeptInReport(unsigned char c) {
 
 }  // namespace
 
-void QASMCommon::ReportSourceError(std::string message, bool showLine, uint64_t column) {
+QASMCommon::SourceExcerpt QASMCommon::ExcerptAt(uint64_t column) {
+  SourceExcerpt excerpt;
+  // The line as the source holds it: what was read of it may hold text pushed
+  // back and read again.
+  // A line too long to hold is not shown.
+  if (sourceReader && !sourceLineTooLong) {
+    excerpt.printed = sourceReader->LineText(sourceReader->State().line, kMaxSourceLineLength);
+  }
+  std::string& line = excerpt.line;
+  for (char c : excerpt.printed) {
+    if (KeptInReport(static_cast<unsigned char>(c)) && c != '\n') line.push_back(c);
+  }
+  // Column 0 counts as beyond the end: the caret then stands at the line's end.
+  uint64_t k = column - 1;
+  if (k >= errorTokenLength) k -= errorTokenLength;
+  if (k == 0) k = 1;
+  // The line is shown up to the end of the statement the caret stands in.
+  const size_t semicolon = line.find(';', static_cast<size_t>(std::min<uint64_t>(k - 1, line.size())));
+  const bool cut = semicolon != std::string::npos;
+  if (cut) line.erase(semicolon);
+  // The end of a whole line is one place further: its line end was part of it.
+  excerpt.caretColumn = std::max<uint64_t>(1, std::min<uint64_t>(k, line.size() + (cut ? 0 : 1)));
+  // Just past the shown line is a place too (a byte the filter dropped, the line's end).
+  excerpt.column = std::max<uint64_t>(1, std::min<uint64_t>(k, line.size() + 1));
+  return excerpt;
+}
+
+void QASMCommon::ReportSourceError(std::string message, bool showLine, uint64_t column,
+                                   const std::function<std::string(uint64_t)>& exceptionHead,
+                                   const std::string& cause) {
   lastErrorText = message + "\n";
+  std::string report = message;  // for the exception
   if (!quiet) {
     message += "\n";
     PrintToUser(message);
   }
+  std::string shownInException;
+  uint64_t reportedColumn = 0;
   if (showLine) {
-    std::string line = currentLineText;
-    if (!lineEnded) {
-      for (int c = GetChar(); c != '\n' && c != kQASMEndOfInput; c = GetChar()) {
-        line.push_back(static_cast<char>(c));
-      }
-    }
-    line += "\n";
-    if (!quiet) PrintToUser(line);
-    line.erase(std::remove_if(line.begin(), line.end(),
-                              [](char c) { return !KeptInReport(static_cast<unsigned char>(c)); }),
-               line.end());
-    const size_t semicolon = line.find(';');
-    if (semicolon != std::string::npos) line.erase(semicolon);
-    const uint64_t shown_length = line.size();
-    if (line.empty() || line.back() != '\n') line += "\n";
-    lastErrorText += line;
-    message += line;
-
-    // Column 0 counts as beyond the end: the caret then stands at the line's end.
-    uint64_t k = column - 1;
-    if (k >= errorTokenLength) k -= errorTokenLength;
-    if (k == 0) k = 1;
-    k = std::min<uint64_t>(k, shown_length);
-    const std::string caret = std::string(k > 1 ? k - 1 : 0, ' ') + "^\n";
-    lastErrorText += caret;
-    if (!quiet) PrintToUser(caret);
-    message += caret;
+    const SourceExcerpt excerpt = ExcerptAt(column);
+    if (!quiet) PrintToUser(excerpt.printed + "\n");
+    const std::string shown = excerpt.line + "\n" + std::string(excerpt.caretColumn - 1, ' ') + "^\n";
+    lastErrorText += shown;
+    if (!quiet) PrintToUser(std::string(excerpt.caretColumn - 1, ' ') + "^\n");
+    message += shown;
+    reportedColumn = excerpt.column;
+    // An empty line with a caret tells nothing.
+    if (!excerpt.line.empty()) shownInException = excerpt.line + "\n" + std::string(reportedColumn - 1, ' ') + "^";
   }
   CloseIncludeFiles();
-  if (!quiet) message = "Error importing " + GetLanguageName() + " source file.";
+  if (!quiet) {
+    message = "Error importing " + GetLanguageName() + " source file.";
+    if (reportInException) {
+      if (exceptionHead) report = exceptionHead(reportedColumn);
+      while (!report.empty() && report.back() == '\n') report.pop_back();
+      message += "\n" + report + (shownInException.empty() ? "" : "\n" + shownInException);
+    }
+  }
+  if (!cause.empty()) message += (message.back() == '\n' ? "" : "\n") + cause;
   throw RunTimeError(message);
 }
 

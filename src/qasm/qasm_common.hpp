@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,21 @@ class QASMCommon {
  public:
   // What one program may make (instructions, array elements), whichever reader reads it.
   static constexpr uint64_t kMaxProgramElements = uint64_t{1} << 24;
+  // What one program may hold in bytes (instructions, classical storage),
+  // whichever reader reads it: a quarter of the machine's physical memory, at
+  // most kMaxProgramBytes.
+  static uint64_t ProgramByteBudget();
+  static constexpr uint64_t kMaxProgramBytes = uint64_t{3} << 30;
+  // What an appended instruction holds (record, lists, matrices in both
+  // precisions), measured, and what each of its qubits and clbits adds.
+  static constexpr uint64_t kInstructionBytes = 768;
+  static constexpr uint64_t kOperandBytes = 16;
+  // What a classical element is counted as (a complex number of two doubles).
+  static constexpr uint64_t kElementBytes = 16;
+  // Bytes of the budget this run has spent; SpendProgramBytes adds bytes, or
+  // leaves the total as it was and gives false when they would pass the budget.
+  uint64_t programBytes = 0;
+  bool SpendProgramBytes(uint64_t bytes);
   // Longer source lines are refused rather than held.
   static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
   // Include nesting either reader follows before it refuses the source.
@@ -46,8 +62,9 @@ class QASMCommon {
 
   // The next character: every line end arrives as '\n', the end of the main
   // source as kQASMEndOfInput; the end of an included source is invisible.
-  // A line longer than kMaxSourceLineLength sets sourceLineTooLong, and from
-  // then on every call gives kQASMEndOfInput.
+  // A line longer than kMaxSourceLineLength sets sourceLineTooLong, a byte that
+  // breaks UTF-8 sets sourceNotUtf8 (its column counted), and from then on every
+  // call gives kQASMEndOfInput.
   int GetChar();
   // Pushes the last character read back (once per character read).
   void UngetChar();
@@ -71,8 +88,25 @@ class QASMCommon {
 
   // Stores and (unless quiet) prints the report with the current source line and
   // a caret under column, closes the include files and throws RunTimeError: with
-  // the whole report when quiet, else "Error importing <language> source file.".
-  [[noreturn]] void ReportSourceError(std::string message, bool showLine, uint64_t column);
+  // the whole report when quiet, else "Error importing <language> source file."
+  // followed, with reportInException, by exceptionHead(the caret's column) and
+  // the line and caret (the stored report without exceptionHead). A cause (what
+  // failed underneath) ends the text.
+  [[noreturn]] void ReportSourceError(std::string message, bool showLine, uint64_t column,
+                                      const std::function<std::string(uint64_t)>& exceptionHead = {},
+                                      const std::string& cause = {});
+
+  // The current line of the source: as held (printed), and as shown in a
+  // report (printable characters up to the end of the statement at the caret)
+  // with the caret's column (1 first) for column less errorTokenLength, within
+  // the shown line (caretColumn) or up to just past it (column, for exceptions).
+  struct SourceExcerpt {
+    std::string printed;
+    std::string line;
+    uint64_t caretColumn = 1;
+    uint64_t column = 1;
+  };
+  SourceExcerpt ExcerptAt(uint64_t column);
 
   // Opens the include file name, the first path that opens winning: the name
   // itself, includePath + "/" + name, then the includer's folder + name; the
@@ -102,8 +136,20 @@ class QASMCommon {
   std::string currentLineText;  // characters of the current line read so far
   bool lineEnded = false;       // the last character read ended a line
   bool sourceLineTooLong = false;  // reading stopped at an over-long line
+  bool sourceNotUtf8 = false;  // reading stopped at a byte that is not UTF-8 text
+  // Where the text stopped being UTF-8: the reader, its line and the column a
+  // report gives to put the caret at the start of the broken sequence.
+  struct SourceFault {
+    uint64_t readerId = 0;
+    uint64_t line = 0;
+    uint64_t column = 0;
+  } sourceFault;
+  // Moves the reader that broke UTF-8, when current, to its fault for the report.
+  void MoveToSourceFault();
   uint64_t errorTokenLength = 0;  // moves the report's caret back by this much
   bool quiet = false;  // report only through the exception text
+  // The exception of a printed report carries the report too, not just the fixed text.
+  bool reportInException = false;
   std::string lastErrorText;
 
  private:

@@ -16,6 +16,12 @@ struct QASMReadState {
   uint64_t column = 0;  // position on the current line; a line end sets it to 1
   char lastChar = ' ';  // last character returned; '\n' for any line end, NUL after an unget
   std::deque<char> pushBack;  // characters read again, front first, before the stream
+  // The UTF-8 sequence being read: continuation bytes still due, and the range
+  // the next one must fall in (narrower after some lead bytes).
+  uint8_t utf8Remaining = 0;
+  uint8_t utf8Read = 0;  // bytes of the sequence read so far
+  uint8_t utf8Low = 0x80;
+  uint8_t utf8High = 0xBF;
 };
 
 // One source of QASM text: a file, or a program text held in memory. Only the
@@ -37,8 +43,15 @@ struct QASMSourceReader {
   // Makes this a text source reading a copy of text from its start.
   void SetText(const std::string& text);
   // The next raw byte: pushed-back characters first, then the stream; the end
-  // of the stream gives kQASMEndOfInput.
+  // of the stream and a byte 255 give kQASMEndOfInput. Any other byte of the
+  // stream that breaks UTF-8 (or an end inside a sequence) sets invalidUtf8 and
+  // gives kQASMEndOfInput.
   int NextChar();
+  // Line lineIndex (0 first, every form of line end counted once) as the source
+  // holds it, at most maxLength bytes; moves the stream.
+  std::string LineText(uint64_t lineIndex, size_t maxLength);
+  bool invalidUtf8 = false;
+  uint8_t invalidUtf8Read = 0;  // bytes of the broken sequence read before the one that broke it
   // Prints "Warning W<code>: <message> Found in line: <file line + 1> in the
   // file: <file name>.\n"; changes nothing.
   void ReportWarning(int32_t code) const;

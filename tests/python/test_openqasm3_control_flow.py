@@ -223,7 +223,7 @@ def test_the_adder_gives_sixteen_in_every_shot():
 
 
 def error_code_of(program, capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(HEADER + program)
     found = re.search(r"Error E(\d+): ", capsys.readouterr().out)
     assert found
@@ -305,7 +305,7 @@ def test_error_codes(program, code, capsys):
 
 def test_a_measured_return_under_loads_gives_the_e83_report(capsys):
     program = "def f() -> bit { return measure q[0:1]; }\nbit[2] d = f();\n"
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(HEADER + program)
     report = capsys.readouterr().out.splitlines()
     assert report[0] == (

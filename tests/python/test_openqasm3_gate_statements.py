@@ -52,7 +52,7 @@ def product_layer(register, size, seed):
 
 
 def error_code_of(text, capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(text)
     found = re.search(r"Error E(\d+): ", capsys.readouterr().out)
     assert found
@@ -348,7 +348,7 @@ def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys):
     if expected is None:
         assert isinstance(zl.OpenQASM().load(str(path)), zl.QuantumCircuit)
         return
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().load(str(path))
     out = capsys.readouterr().out
     assert "Error E0" not in out

@@ -34,7 +34,7 @@ def printed_by(program, capsys, **kwargs):
 
 
 def error_code_of(program, capsys, **kwargs):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(program, **kwargs)
     out = capsys.readouterr().out
     found = re.search(r"Error E(\d+): ", out)
@@ -116,7 +116,7 @@ def test_an_output_register_is_written_as_output_bit():
 # ---- Error reports.
 
 def test_report_a_for_a_failed_prescan_of_text(capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads("qubit q;\nbit[2 c;\n")
     assert capsys.readouterr().out == (
         "Error E11: Right square bracket expected. Found in line: 2 at character position 8 in the code.\n\n"
@@ -124,7 +124,7 @@ def test_report_a_for_a_failed_prescan_of_text(capsys):
 
 
 def test_report_b_for_a_failed_statement_of_text(capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads("qubit q;\nfloat[16] z;\n")
     assert capsys.readouterr().out == (
         "Error E45: Only float[32] or float[64] supported. Found in line: 2 at character position 9 in the code.\n\n"
@@ -134,7 +134,7 @@ def test_report_b_for_a_failed_statement_of_text(capsys):
 def test_report_d_for_a_failed_prescan_of_a_file(capsys, tmp_path):
     path = tmp_path / "d.qasm"
     path.write_text("OPENQASM 3;\nqubit[2] q;\nbit[2 c;\n")
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().load(str(path))
     assert capsys.readouterr().out == (
         f"Error: Right square bracket expected. Found in line 3 at character position 8 in the file {path}\n\n"
@@ -144,7 +144,7 @@ def test_report_d_for_a_failed_prescan_of_a_file(capsys, tmp_path):
 def test_report_e_for_a_failed_statement_of_a_file(capsys, tmp_path):
     path = tmp_path / "e.qasm"
     path.write_text("OPENQASM 3;\nqubit[2] q;\nfloat[16] zz;\n")
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().load(str(path))
     # The position is the column less the length of the token the error names ("]").
     assert capsys.readouterr().out == (
@@ -154,7 +154,7 @@ def test_report_e_for_a_failed_statement_of_a_file(capsys, tmp_path):
 
 def test_a_missing_file_is_reported_without_a_source_line(capsys, tmp_path):
     missing = str(tmp_path / "missing.qasm")
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().load(missing)
     assert capsys.readouterr().out == f"Error: Unable to open the file {missing}\n\n"
 
@@ -183,7 +183,7 @@ def test_the_include_search_order(tmp_path, capsys):
     (first / "regs.inc").write_text("qubit[1] by_name;\n")
     circuit = zl.OpenQASM().loads(f'include "{first / "regs.inc"}";\n', include_path=str(second))
     assert register_lines(circuit) == ["qubit[1] by_name;"]
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads('include "nowhere.inc";\nqubit q;\n')
     assert capsys.readouterr().out.startswith("Can't open the include file: nowhere.inc\n\n")
 
@@ -191,7 +191,7 @@ def test_the_include_search_order(tmp_path, capsys):
 def test_include_nesting_is_bounded(tmp_path, capsys):
     path = tmp_path / "self.inc"
     path.write_text(f'include "{path}";\n')
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(f'qubit q;\ninclude "{path}";\n')
     assert capsys.readouterr().out.startswith(f"Include nesting too deep: {path}\n")
 
@@ -199,7 +199,7 @@ def test_include_nesting_is_bounded(tmp_path, capsys):
 def test_an_error_inside_an_include_names_the_include(tmp_path, capsys):
     included = tmp_path / "bad.inc"
     included.write_text("qubit q;\nfloat[16] z;\n")
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().loads(f'include "{included}";\n')
     assert capsys.readouterr().out.startswith(
         f"Error E45: Only float[32] or float[64] supported. Found in line: 2 at character position 9 in the file {included}\n")
@@ -381,11 +381,13 @@ def test_print_is_silent_by_default_in_a_fresh_process():
     assert done.stdout == "done\n"
 
 
-def test_text_that_is_not_utf8_is_printed_with_replacement_characters(tmp_path, capsys):
+def test_text_that_is_not_utf8_is_refused_even_in_a_printed_string(tmp_path, capsys):
     path = tmp_path / "bytes.qasm"
     path.write_bytes(b'qubit q;\nprint("a\x80b\xc3");\n')
-    zl.OpenQASM().load(str(path), quiet=False)
-    assert capsys.readouterr().out == b"a\x80b\xc3".decode("utf-8", errors="replace")
+    with pytest.raises(RuntimeError, match="Error E32: .* Found in line: 2 at character position 9 in the file"):
+        zl.OpenQASM().load(str(path), quiet=False)
+    # The report prints the line with replacement characters.
+    assert 'print("a\ufffdb\ufffd");' in capsys.readouterr().out
 
 
 # ---- Program inputs.

@@ -103,7 +103,7 @@ def test_load_refuses_a_program_that_reads_measured_values(write, capsys):
     path = write("follower.qasm", FOLLOWER)
     with pytest.raises(RuntimeError) as error:
         zx.OpenQASM().load(path, inputs=theta_input(0.5))
-    assert str(error.value) == "Error importing OpenQASM 3 source file."
+    assert str(error.value).startswith("Error importing OpenQASM 3 source file.\nError E83: ")
     report = capsys.readouterr().out
     assert report.startswith(E83 + f" in line: 9 at character position: 16 in the file {path}\n")
 
@@ -239,3 +239,49 @@ def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_t
     """)
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
     assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
+
+
+def program_when_one(statement):
+    """A program whose shots run statement when their measured bit is 1."""
+    return ("OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit q;\nbit b;\noutput bit o;\nh q;\nb = measure q;\n"
+            f"float a = 0.0 / 0.0;\nif (b) {{ {statement} }}\no = measure q;\n")
+
+
+# A NaN angle, which no state survives.
+NAN_WHEN_ONE = program_when_one("rx(a) q;")
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_threads):
+    # 150 shots: half of them fail; the chance that none does is 2**-150.
+    with pytest.raises(RuntimeError) as error:
+        backend.run(write("nan.qasm", NAN_WHEN_ONE), shots=150, max_threads=max_threads)
+    text = str(error.value)
+    assert text.startswith("Error executing the circuit: ")
+    assert "Invalid quantum state: probabilities are not finite." in text
+
+
+# Shots whose measured bit is 1 never end.
+ENDLESS_WHEN_ONE = program_when_one("while (true) { }")
+
+
+def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
+    path = write("endless.qasm", ENDLESS_WHEN_ONE)
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zx
+        backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+        fired = []
+        def interrupt():
+            fired.append(time.monotonic())
+            _thread.interrupt_main()
+        threading.Timer(0.3, interrupt).start()
+        try:
+            backend.run({path!r}, shots=150, max_threads=4, guide=["0"])
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - fired[0] < 0.5)
+    """)
+    # The first shot (on the calling thread) is guided to 0; a worker meets a 1 at once.
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr

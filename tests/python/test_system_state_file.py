@@ -254,6 +254,38 @@ def test_refused_files_raise_the_documented_texts_and_leave_nothing(saved, tmp_p
     assert register_totals() == totals
 
 
+def fnv1a64(data):
+    value = 0xcbf29ce484222325
+    for byte in data:
+        value = ((value ^ byte) * 0x100000001b3) % 2 ** 64
+    return value
+
+
+def test_a_checksum_closes_the_file_and_refuses_changes_old_files_still_load(backend, saved, tmp_path):
+    data = saved["bytes"]
+    mark, checksum = struct.unpack("<QQ", data[-16:])
+    assert mark == int.from_bytes(b"CHECKSUM", "little") and checksum == fnv1a64(data[:-16])
+    section = field_offsets(data)["section"]
+    middle = (section + len(data) - 16) // 2
+    cases = {
+        "checksum": (data[:-8] + struct.pack("<Q", checksum ^ 1), "Invalid file provided. Inconsistent engine state."),
+        "a byte of the state": (changed(data, middle, bytes([data[middle] ^ 0x80])), None),
+        "a byte after the end": (data + b"\0", "Invalid file provided."),
+        "bytes after an old file": (data[:-16] + b"later", "Invalid file provided."),
+    }
+    for label, (content, text) in cases.items():
+        path = tmp_path / (label.replace(" ", "_") + ".zstate")
+        path.write_bytes(content)
+        with pytest.raises(RuntimeError) as failure:
+            restore(path)
+        assert text is None or str(failure.value) == text, label
+    # A file of a writer before the checksum ends with the engine's section.
+    old = tmp_path / "old.zstate"
+    old.write_bytes(data[:-16])
+    after = backend.run(restore(old), shots=1, precision="double").result()
+    assert_same_state(after.get_statevector(), saved["reference"])
+
+
 def test_path_given_by_position_is_taken_as_a_register():
     with pytest.raises(ValueError, match="^Invalid argument passed to constructor.$"):
         zx.QuantumCircuit("state.zstate")
@@ -327,7 +359,8 @@ PRECISION_SCRIPT = textwrap.dedent("""
     data = open(folder + "/double.zstate", "rb").read()
     section = data.find(struct.pack("<Q", 21) + b"ZNTXSTATEFILEMARKER01", 1)
     version = 8 + 21 + 1 + 8
-    old = data[:version] + b"00.01.000" + data[version + 9:section - 16] + data[section:]
+    # (an old writer wrote no checksum section: the file's last 16 bytes)
+    old = data[:version] + b"00.01.000" + data[version + 9:section - 16] + data[section:-16]
     open(folder + "/version1.zstate", "wb").write(old)
     attempt("version 1 while single", folder + "/version1.zstate")
 

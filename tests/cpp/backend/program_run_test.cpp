@@ -127,7 +127,18 @@ TEST(ProgramRun, LeavesTheSettingsItsPreparationWrote) {
   EXPECT_EQ(backend->output_file, "");
 }
 
-TEST(ProgramRun, AFailingWorkerEndsTheJobInErrorWithTheShotsStoredBefore) {
+// The text of the RunTimeError that run throws, or "" when it returns.
+template <class Run>
+std::string RunFailure(Run run) {
+  try {
+    run();
+  } catch (const RunTimeError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST(ProgramRun, AFailingWorkerFailsTheRunWithItsReason) {
   ProgramFolder folder("program_run_worker_failure");
   const std::string file = folder.Write("follower.qasm", kFollowerProgram);
   auto backend = BackendV2::Make();
@@ -137,10 +148,8 @@ TEST(ProgramRun, AFailingWorkerEndsTheJobInErrorWithTheShotsStoredBefore) {
     if (shot == 150) throw std::runtime_error("injected failure of shot 150");
   };
   // 199 shots: the first here, then two workers of 99 shots (1-99 and 100-198).
-  auto job = backend->RunFile(file, ProgramRunOptions(199), hooks);
-  EXPECT_EQ(job->Status(), ERROR);
-  EXPECT_FALSE(job->ResultRecord()->Success());
-  EXPECT_EQ(job->ResultRecord()->get_memory().size(), 100u);
+  EXPECT_EQ(RunFailure([&] { backend->RunFile(file, ProgramRunOptions(199), hooks); }),
+            "Error executing the circuit: injected failure of shot 150");
 }
 
 TEST(ProgramRun, FailuresOnTheCallingThread) {
@@ -152,21 +161,19 @@ TEST(ProgramRun, FailuresOnTheCallingThread) {
   hooks.before_execution = [](uint64_t shot) {
     if (shot == 3) throw std::runtime_error("injected failure of shot 3");
   };
-  auto stopped = backend->RunFile(file, ProgramRunOptions(6), hooks);
-  EXPECT_EQ(stopped->Status(), ERROR);
-  EXPECT_EQ(stopped->ResultRecord()->get_memory().size(), 3u);
+  // A later shot that fails fails the run: no counts of the shots before it come back.
+  EXPECT_EQ(RunFailure([&] { backend->RunFile(file, ProgramRunOptions(6), hooks); }),
+            "Error executing the circuit: injected failure of shot 3");
 
   auto none = backend->RunFile(file, ProgramRunOptions(0), hooks);
   EXPECT_EQ(none->Status(), ERROR);
   EXPECT_TRUE(none->ResultRecord()->get_memory().empty());
 
   hooks.before_execution = [](uint64_t) { throw std::runtime_error("injected failure"); };
-  try {
-    backend->RunFile(file, ProgramRunOptions(5), hooks);
-    FAIL() << "the first execution failed and a job came back";
-  } catch (const RunTimeError& error) {
-    EXPECT_STREQ(error.what(), "Error executing the circuit");
-  }
+  EXPECT_EQ(RunFailure([&] { backend->RunFile(file, ProgramRunOptions(5), hooks); }),
+            "Error executing the circuit: injected failure");
+  hooks.before_execution = [](uint64_t) { throw std::bad_alloc(); };
+  EXPECT_THROW(backend->RunFile(file, ProgramRunOptions(5), hooks), std::bad_alloc);
   try {
     backend->RunFile("", ProgramRunOptions(5), hooks);
     FAIL() << "an empty file name ran";

@@ -46,6 +46,13 @@ inline std::vector<char> FileBytes(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A saved file as a writer before the checksum section made it (its last 16
+// bytes gone): the checks behind the checksum see every edit of it.
+inline std::vector<char> WithoutChecksum(std::vector<char> bytes) {
+  bytes.resize(bytes.size() - 16);
+  return bytes;
+}
+
 inline void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
   // A new file rather than a truncated one: some file systems flush on every truncation.
   std::error_code ignored;

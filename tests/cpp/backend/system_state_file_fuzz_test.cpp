@@ -146,6 +146,12 @@ std::vector<char> RandomStateFile(const testing::ScratchFolder& folder, int qubi
   return testing::FileBytes(path);
 }
 
+// The same file without its checksum section, so that edits reach the engine's checks.
+std::vector<char> RandomOldStateFile(const testing::ScratchFolder& folder, int qubits, bool doublePrecision,
+                                     uint32_t seed) {
+  return testing::WithoutChecksum(RandomStateFile(folder, qubits, doublePrecision, seed));
+}
+
 double Weight(const std::vector<std::complex<double>>& amplitudes) {
   double weight = 0.0;
   for (const std::complex<double>& amplitude : amplitudes) weight += std::norm(amplitude);
@@ -244,9 +250,10 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
     std::vector<char> bytes;
     bool doublePrecision;
   };
-  const std::vector<Seed> seeds = {{RandomStateFile(folder, 6, true, 7), true},
-                                   {RandomStateFile(folder, 6, true, 8), true},
-                                   {RandomStateFile(folder, 5, false, 9), false}};
+  // Files of writers before the checksum: the engine's checks are the last word.
+  const std::vector<Seed> seeds = {{RandomOldStateFile(folder, 6, true, 7), true},
+                                   {RandomOldStateFile(folder, 6, true, 8), true},
+                                   {RandomOldStateFile(folder, 5, false, 9), false}};
   const std::string path = folder.File("edited.zstate");
   std::mt19937 random(20261214);
   Outcome outcome;
@@ -260,6 +267,17 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
   }
   EXPECT_GT(outcome.refused, 0u);
   EXPECT_GT(outcome.restored, 0u);
+
+  // With their checksum, no edit gives another state: what is accepted is the
+  // file itself, or the file that drops just its checksum section (as older writers wrote).
+  const std::vector<char> whole = RandomStateFile(folder, 6, true, 7);
+  const std::vector<char> old = testing::WithoutChecksum(whole);
+  for (int run = 0; run < 300; ++run) {
+    const std::vector<char> bytes = Mutate(whole, whole, random);
+    Outcome checked;
+    TryRestore(path, bytes, "checked edit run " + std::to_string(run), checked, true);
+    if (checked.restored != 0) EXPECT_TRUE(bytes == whole || bytes == old) << "checked edit run " << run;
+  }
 }
 
 // The bytes of one site's components as the engine holds them, found in a saved file.
@@ -302,7 +320,8 @@ TEST(SystemStateFileFuzz, NonFiniteEntriesAndScaledTensorsAreRefusedBeforeAnythi
     auto result = testing::RunOnce(*known.circuit, doublePrecision);
     const std::string saved = folder.File("saved.zstate");
     result->SaveSystemStateToDiskFile(saved);
-    const std::vector<char> bytes = testing::FileBytes(saved);
+    // Without the checksum section, so that the edits below reach the engine's checks.
+    const std::vector<char> bytes = testing::WithoutChecksum(testing::FileBytes(saved));
     // The middle site holds a two-by-two block in each component.
     const std::vector<size_t> site = ComponentOffsets(bytes, testing::RecordOf(*known.circuit), 1, doublePrecision);
     ASSERT_EQ(site.size(), 2u);

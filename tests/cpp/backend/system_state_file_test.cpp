@@ -207,7 +207,8 @@ TEST(SystemStateFile, RefusedFilesLeaveNoCircuitNoRecordAndNoRegisters) {
   auto result = testing::RunOnce(*known.circuit, true);
   const std::string path = folder.File("state.zstate");
   result->SaveSystemStateToDiskFile(path);
-  const std::vector<char> bytes = FileBytes(path);
+  // Without the checksum section, so that the head's own checks answer.
+  const std::vector<char> bytes = testing::WithoutChecksum(FileBytes(path));
   const RunSettings settings = testing::BackendRunSettings(true);
 
   // Two classical registers of one name pass the head's checks and are refused by the layout.

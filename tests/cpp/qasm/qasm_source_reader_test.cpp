@@ -108,7 +108,8 @@ TEST(QASMSourceReader, SavedPositionsAreRestored) {
 }
 
 // The text a refused report carries when quiet: the message, the source line cut
-// before its first ";" with unprintable characters dropped, and the caret line.
+// before its first ";" at or after the caret with unprintable characters dropped,
+// and the caret line.
 std::string QuietReport(TextReader& reader, uint64_t column) {
   reader.quiet = true;
   try {
@@ -134,7 +135,9 @@ TEST(QASMSourceReader, QuietReportCarriesTheLineAndACaretUnderThePosition) {
       {"measure q -> c;", 15, 2, 15, "measure q -> c\n           ^\n"},
       // Beyond the shown line (or column 0) the caret stands at its end.
       {"abc", 3, 0, 0, "abc\n   ^\n"},
-      {"ab;cd", 5, 0, 5, "ab\n ^\n"},
+      {"ab;cd", 2, 0, 2, "ab\n^\n"},
+      // A statement after the first on its line is shown to its own end, caret under it.
+      {"ab;cd;ef", 5, 0, 5, "ab;cd\n   ^\n"},
       // Column 1 puts the caret at the first position; tabs are kept, other control bytes dropped.
       {"\tx\x01y", 1, 0, 1, "\txy\n^\n"},
   };
@@ -145,6 +148,14 @@ TEST(QASMSourceReader, QuietReportCarriesTheLineAndACaretUnderThePosition) {
     EXPECT_EQ(QuietReport(reader, c.column), "Message\n" + c.line_and_caret) << c.text;
     EXPECT_EQ(reader.lastErrorText, "Message\n\n" + c.line_and_caret) << c.text;
   }
+}
+
+TEST(QASMSourceReader, AReportShowsTheLineAsTheSourceHoldsItAfterASecondPass) {
+  TextReader reader("a = -1 b");
+  for (int i = 0; i < 8; ++i) reader.GetChar();
+  reader.RewindSource();  // the statement pass reads the line again
+  for (int i = 0; i < 6; ++i) reader.GetChar();
+  EXPECT_EQ(QuietReport(reader, 6), "Message\na = -1 b\n    ^\n");
 }
 
 std::string* captured_output = nullptr;

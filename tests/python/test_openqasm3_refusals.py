@@ -1,0 +1,197 @@
+"""OpenQASM 3 refusals that tell why: the report in the exception, integer
+division by zero, text that is not UTF-8, exhausted memory."""
+import re
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import ZentrixLib as zl
+
+IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
+
+
+def refusal_of_text(program):
+    with pytest.raises(RuntimeError) as error:
+        zl.OpenQASM().loads(program)
+    return str(error.value)
+
+
+def refusal_of_file(program, tmp_path):
+    path = tmp_path / "program.qasm"
+    path.write_bytes(program if isinstance(program, bytes) else program.encode())
+    with pytest.raises(RuntimeError) as error:
+        zl.OpenQASM().load(str(path))
+    return str(error.value), str(path)
+
+
+def parts(refusal):
+    """code, line, column, shown source line and caret column of a refusal."""
+    lines = refusal.split("\n")
+    assert lines[0] == IMPORT_FAILURE, refusal
+    found = re.match(r"Error E(\d+): .* Found in line: (\d+) at character position (\d+) in (the code\.|the file .*)$",
+                     lines[1])
+    assert found, refusal
+    code, line, column = map(int, found.groups()[:3])
+    if len(lines) == 2:
+        return code, line, column, "", None  # nothing printable on the line
+    assert len(lines) == 4 and lines[3].strip() == "^", refusal
+    return code, line, column, lines[2], lines[3].index("^") + 1
+
+
+# ---- The report travels in the exception, in one form for both entries.
+
+@pytest.mark.parametrize("program, code, line, token", [
+    ("qubit q;\nbit[2 c;\n", 11, 2, " "),
+    ("qubit q;\nfloat[16] z;\n", 45, 2, "16"),
+    ("qubit q;\nfoo q;\n", 1, 2, "foo"),
+    ("qubit q; uint k = -1;", 12, 1, "-1"),
+    ("qubit q;\nh q; x q; h q[3]; x q;\n", 41, 2, "3"),
+])
+def test_the_exception_carries_the_report_in_one_form_for_load_and_loads(program, code, line, token, tmp_path):
+    text = refusal_of_text(program)
+    from_file, path = refusal_of_file(program, tmp_path)
+    assert text.split("\n")[1].endswith(" in the code.")
+    assert from_file.split("\n")[1].endswith(f" in the file {path}")
+    assert from_file.replace(f" in the file {path}", " in the code.") == text
+    got_code, got_line, column, shown, caret = parts(text)
+    assert (got_code, got_line) == (code, line)
+    # The source line once, as written up to the end of the statement in error,
+    # with the caret under the token at the column the text names.
+    source_line = program.split("\n")[line - 1]
+    assert source_line.startswith(shown) and shown.count("qubit") <= 1
+    assert caret == column
+    # The caret stands at the token or at the character before it (the caret rule
+    # steps back from where reading stopped by the token's length).
+    assert token in shown[column - 1:column + len(token)]
+
+
+# ---- Integer division by zero.
+
+@pytest.mark.parametrize("statements, line", [
+    ("int v = 1/0;", 2),
+    ("int v = 7 % 0;", 2),
+    ("uint n = 8 / (2 - 2);", 2),
+    ("int v = 1 / (1 / 0);", 2),
+    ("int v = 4;\nv = v % 0;", 3),
+    ("uint n = 4;\nn = 1 / (n - 4);", 3),
+])
+def test_integer_division_or_remainder_by_zero_is_error_e20(statements, line):
+    code, got_line, *_ = parts(refusal_of_text("qubit q;\n" + statements + "\n"))
+    assert (code, got_line) == (20, line)
+
+
+def test_float_division_by_zero_keeps_ieee_results():
+    zl.OpenQASM().loads("qubit q;\nfloat f = 1/0;\nfloat g = 0.0/0.0;\nint w = 7 / 2;\n")
+
+
+# ---- Text that is not UTF-8 (Python's own decoder is the reference).
+
+@pytest.mark.parametrize("bad", [
+    b"\x80",              # a continuation byte alone
+    b"\xc3q",             # a sequence cut short
+    b"\xe2\x82",          # a sequence cut short by the line end
+    b"\xc0\xaf",          # an overlong form
+    b"\xed\xa0\x80",      # a surrogate
+    b"\xf4\x90\x80\x80",  # beyond U+10FFFF
+    b"\xfe",
+])
+@pytest.mark.parametrize("where", ["int {} = 1;", "// {}", 'print("{}");', "qubit {};", "{}"])
+def test_bytes_that_are_not_utf8_are_error_e32_where_the_decoder_says(bad, where, tmp_path):
+    before, after = where.split("{}")
+    with pytest.raises(UnicodeDecodeError) as reference:
+        (bad + after.encode() + b"\n").decode("utf-8")
+    program = b"qubit q;\n" + before.encode() + bad + after.encode() + b"\n"
+    for refusal in (refusal_of_text(program), refusal_of_file(program, tmp_path)[0]):
+        code, line, column, _, _ = parts(refusal)
+        assert (code, line, column) == (32, 2, len(before) + 1 + reference.value.start)
+
+
+def test_valid_utf8_still_loads():
+    circuit = zl.OpenQASM().loads('qubit q;\n// caf\u00e9 \u2713 \U0001f600\nx q;\n'.encode())
+    assert circuit.num_qubits == 1
+
+
+def test_a_source_that_is_not_utf8_read_as_openqasm2_is_refused_there_too():
+    with pytest.raises(RuntimeError, match="^Error loading OpenQASM file: Error E32: "):
+        zl.QuantumCircuit.from_qasm_str(b'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q\xe9[1];\n')
+
+
+# ---- Exhausted memory: the reader's E3 with its position, and the process goes on.
+
+# Loads the programs of its arguments in a process of its own (under an address
+# space limit in megabytes when the first argument is not 0) and prints how each
+# ended, then the seconds taken and the peak memory grown.
+_PROBE = textwrap.dedent(
+    """
+    import resource, sys, time
+    import ZentrixLib as zl
+    limit = int(sys.argv[1]) << 20
+    if limit:
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    start = time.monotonic()
+    for program in sys.argv[2:]:
+        try:
+            zl.OpenQASM().loads(program)
+            print("loaded")
+        except RuntimeError as error:
+            print("refused:", str(error).split("\\n")[1])
+    seconds = time.monotonic() - start
+    print(zl.OpenQASM().loads("qubit q;\\nh q;\\n").num_qubits)
+    print(seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
+    """
+)
+
+
+def probe(limit_mb, programs):
+    """The refusals of the programs, the line after them and the seconds and megabytes taken."""
+    run = subprocess.run([sys.executable, "-c", _PROBE, str(limit_mb), *programs], capture_output=True, text=True,
+                         timeout=60)
+    assert run.returncode == 0, run.stderr
+    lines = run.stdout.strip().splitlines()
+    seconds, grown_mb = map(float, lines[-1].split())
+    return [line for line in lines if line.startswith("refused: ")], lines[-2], seconds, grown_mb
+
+
+def test_exhausted_memory_is_error_e3_and_the_reader_goes_on():
+    programs = ["qubit q;\nwhile (true) { h q; }\n",
+                "qubit q;\n" + "".join(f"array[complex[float[64]], 16777216] a{n};" for n in range(3))]
+    reports, after, _, _ = probe(450, programs)
+    assert len(reports) == 2, reports
+    assert all(line.startswith("refused: Error E3: Insufficient memory. Found in line: 2 ") for line in reports), reports
+    assert after == "1"
+
+
+# ---- What a short text may make is bounded in bytes, and refused before it is made.
+
+def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
+    # 16777215 instructions of about 700 bytes each would hold more than the budget allows.
+    programs = ["qubit q;\npow(16777215) @ x q;\n", "qubit[2] q;\npow(4096) @ pow(4096) @ cx q[0], q[1];\n"]
+    reports, _, seconds, grown_mb = probe(0, programs)
+    assert len(reports) == 2 and all("Error E23: " in line for line in reports), reports
+    assert seconds < 1.0 and grown_mb < 50
+
+
+# ---- Ctrl-C stops a single long statement.
+
+def test_an_interrupt_stops_a_deep_gate_expansion_within_half_a_second():
+    chain = "".join(f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 21))
+    program = f"qubit q;\ngate g0 a {{ x a; }}\n{chain}g20 q;\n"
+    script = textwrap.dedent(f"""
+        import _thread, threading, time
+        import ZentrixLib as zl
+        fired = []
+        def interrupt():
+            fired.append(time.monotonic())
+            _thread.interrupt_main()
+        threading.Timer(0.2, interrupt).start()
+        try:
+            zl.OpenQASM().loads({program!r})
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - fired[0] < 0.5)
+    """)
+    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
