@@ -48,7 +48,7 @@ BitArray ReadBits(OpenQASM& reader, const NameOperand& operand) {
 
 // Rotation inside the width by the amount modulo the width; the empty bit
 // string comes back unchanged.
-BitArray Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
+BitArray RotateBits(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters, bool left) {
   auto [bits, amount] = FunctionArgumentPair<BitArray, double>(reader, circuit, parameters,
                                                                EvaluateBitStringExpression,
                                                                EvaluateFloat64Expression);
@@ -64,12 +64,12 @@ BitArray Rotate(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters&
 
 BitArray ParseBitStringRotateLeftCall(OpenQASM& reader, QuantumCircuit* circuit,
                                       const GateParameters& gateParameters) {
-  return Rotate(reader, circuit, gateParameters, true);
+  return RotateBits(reader, circuit, gateParameters, true);
 }
 
 BitArray ParseBitStringRotateRightCall(OpenQASM& reader, QuantumCircuit* circuit,
                                        const GateParameters& gateParameters) {
-  return Rotate(reader, circuit, gateParameters, false);
+  return RotateBits(reader, circuit, gateParameters, false);
 }
 
 BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& gateParameters) {
