@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "qasm/values/conversion_table.hpp"
+#include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
 
 namespace zentrix::qasm {
@@ -66,17 +67,11 @@ Result Mod(Args args) {
   return ApplyBinary(BinaryOperator::Modulo, *a, *b);
 }
 
-// The bits of a value popcount and the rotations read: bit[n], or the n-bit
-// pattern of an int, uint or angle.
+// The bits popcount and the rotations read (numeric_view.hpp).
 Outcome<BitArray> BitsOf(const ClassicalValue& v) {
-  if (v.Type().IsArray()) return Refuse(qasm_code::kInvalidDataType);
-  switch (v.Type().Category()) {
-    case C::BitRegister: return v.Bits();
-    case C::Int:
-    case C::UInt:
-    case C::Angle: return BitArray::FromInteger(v.Pattern(), v.Type().Bits());
-    default: return Refuse(qasm_code::kInvalidDataType);
-  }
+  std::optional<BitArray> bits = BitsOfValue(v);
+  if (!bits) return Refuse(qasm_code::kInvalidDataType);
+  return std::move(*bits);
 }
 
 Result Popcount(Args args) {

@@ -166,9 +166,8 @@ constexpr auto kIndex = BuildIndex();
 
 Converted ConvertArray(const ClassicalValue& value, const ClassicalType& target) {
   const ClassicalType& source = value.Type();
-  if (!source.IsArray() || !target.IsArray() || source.Element() != target.Element())
-    return Refuse(kInvalidDataType);
-  if (source.rank != target.rank || source.dims != target.dims) return Refuse(kDataSizeMismatch);
+  if (source.rank != target.rank || source.dims != target.dims) return Refuse(kDataSizeMismatch);  // shapes differ
+  if (source.Element() != target.Element()) return Refuse(kInvalidDataType);
   return value;
 }
 

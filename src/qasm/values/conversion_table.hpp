@@ -27,8 +27,8 @@ std::span<const ConversionRow> ConversionTable();
 // open to `kind` (kInvalidDataType); bit[n] to or from a sized type of another
 // width (kDataSizeMismatch); an infinite or NaN float to an integer or angle
 // (kNumberOutOfRange); a bit[n] wider than 64 read as a number
-// (kFeatureNotSupported). Arrays convert only to arrays of the same element
-// type (kInvalidDataType) and shape (kDataSizeMismatch).
+// (kFeatureNotSupported). Arrays convert only to arrays of the same shape
+// (kDataSizeMismatch; a scalar has none) and element type (kInvalidDataType).
 Outcome<ClassicalValue> Convert(const ClassicalValue& value, const ClassicalType& target, ConversionKind kind);
 
 // The truth of a scalar (`x != 0` for numbers and bit[n]); complex values and

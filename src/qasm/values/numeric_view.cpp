@@ -38,4 +38,15 @@ Outcome<double> RealNumber(const ClassicalValue& value) {
   return Refuse(qasm_code::kInvalidDataType);
 }
 
+std::optional<BitArray> BitsOfValue(const ClassicalValue& value) {
+  if (value.Type().IsArray()) return std::nullopt;
+  switch (value.Type().Category()) {
+    case TypeCategory::BitRegister: return value.Bits();
+    case TypeCategory::Int:
+    case TypeCategory::UInt:
+    case TypeCategory::Angle: return BitArray::FromInteger(value.Pattern(), value.Type().Bits());
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace zentrix::qasm

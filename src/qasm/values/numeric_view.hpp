@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "qasm/values/classical_value.hpp"
 #include "qasm/values/value_outcome.hpp"
@@ -18,5 +19,9 @@ Outcome<uint64_t> BitRegisterPattern(const ClassicalValue& value);
 // bool, bit, int, uint, bit[n] (unsigned) and float as a double; angles as
 // radians; complex values are refused (kInvalidDataType).
 Outcome<double> RealNumber(const ClassicalValue& value);
+
+// The bits of a bit[n], or the n-bit pattern of an int, uint or angle; none
+// for other types and for arrays.
+std::optional<BitArray> BitsOfValue(const ClassicalValue& value);
 
 }  // namespace zentrix::qasm

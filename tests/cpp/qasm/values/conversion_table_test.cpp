@@ -116,8 +116,8 @@ TEST(ConversionTable, ArraysConvertOnlyToTheirOwnTypeAndShape) {
   EXPECT_EQ(code::kInvalidDataType, Convert(a, T::Array(T::Int(16), {2}), Implicit).code());
   EXPECT_EQ(code::kDataSizeMismatch, Convert(a, T::Array(T::Int(8), {3}), Implicit).code());
   EXPECT_EQ(code::kDataSizeMismatch, Convert(a, T::Array(T::Int(8), {2, 1}), Implicit).code());
-  EXPECT_EQ(code::kInvalidDataType, Convert(a, T::Int(8), Cast).code());
-  EXPECT_EQ(code::kInvalidDataType, Convert(I(1, 8), ints, Implicit).code());
+  EXPECT_EQ(code::kDataSizeMismatch, Convert(a, T::Int(8), Cast).code());
+  EXPECT_EQ(code::kDataSizeMismatch, Convert(I(1, 8), ints, Implicit).code());
 }
 
 // One row per ordered pair, and no row that nothing may use.
