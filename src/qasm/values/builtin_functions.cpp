@@ -175,8 +175,10 @@ Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<con
 }
 
 const ClassicalValue* FindBuiltinConstant(std::string_view name) {
+  // "PI" and "Pi" are spellings the library's reader has always accepted.
   static const std::pair<std::string_view, ClassicalValue> kConstants[] = {
       {"pi", ClassicalValue::Float(std::numbers::pi, 64)},   {"π", ClassicalValue::Float(std::numbers::pi, 64)},
+      {"PI", ClassicalValue::Float(std::numbers::pi, 64)},   {"Pi", ClassicalValue::Float(std::numbers::pi, 64)},
       {"tau", ClassicalValue::Float(2 * std::numbers::pi, 64)}, {"τ", ClassicalValue::Float(2 * std::numbers::pi, 64)},
       {"euler", ClassicalValue::Float(std::numbers::e, 64)}, {"ℇ", ClassicalValue::Float(std::numbers::e, 64)},
   };

@@ -30,8 +30,8 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name);
 // (kInvalidArrayIndex).
 Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments);
 
-// The built-in constants "pi", "tau", "euler" and their one-letter spellings, as
-// float[64] values; none for other names.
+// The built-in constants "pi", "tau", "euler" and their one-letter spellings
+// (and "PI", "Pi"), as float[64] values; none for other names.
 const ClassicalValue* FindBuiltinConstant(std::string_view name);
 
 }  // namespace zentrix::qasm

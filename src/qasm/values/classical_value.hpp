@@ -27,8 +27,9 @@ class ClassicalValue {
   // The angle whose n-bit pattern is `pattern` (modulo 2^n).
   static ClassicalValue AnglePattern(uint64_t pattern, uint32_t width = 0);
   static ClassicalValue Complex(std::complex<double> value, uint32_t width = 0);
-  // A scalar of any type from the payload that type uses (the pattern for
-  // int, uint and angle), normalised to the type.
+  // A scalar of `type` from a 64-bit pattern: the low n bits for int, uint,
+  // angle and bit[n], bit 0 for bool and bit, the unsigned number for float
+  // and complex.
   static ClassicalValue OfPattern(const ClassicalType& type, uint64_t pattern);
   // An array of `type` (rank above 0) from its elements in row-major order;
   // each element is a value of type.Element().

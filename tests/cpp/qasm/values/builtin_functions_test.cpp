@@ -72,7 +72,7 @@ TEST(BuiltinFunctions, ComputeTheLanguagesValues) {
 
 TEST(BuiltinFunctions, ConstantsAreFloat64) {
   const std::pair<const char*, double> constants[] = {
-      {"pi", kPi}, {"π", kPi}, {"tau", 2 * kPi}, {"τ", 2 * kPi}, {"euler", std::numbers::e}, {"ℇ", std::numbers::e}};
+      {"pi", kPi}, {"π", kPi}, {"PI", kPi}, {"tau", 2 * kPi}, {"τ", 2 * kPi}, {"euler", std::numbers::e}, {"ℇ", std::numbers::e}};
   for (const auto& [name, value] : constants) {
     const ClassicalValue* constant = FindBuiltinConstant(name);
     ASSERT_NE(nullptr, constant) << name;

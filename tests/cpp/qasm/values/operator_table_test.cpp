@@ -164,6 +164,8 @@ TEST(OperatorTable, BitRegistersAndTruthValues) {
       {"\"11\" == 3", Bits("11"), Equal, I(3), B(true)},
       {"\"100\" > 3", Bits("100"), Greater, I(3), B(true)},
       {"\"0101\" + 1", Bits("0101"), Add, I(1), I(6)},
+      {"bit[65] + 1: too wide for a number", Bits(std::string(65, '1').c_str()), Add, I(1), code::kFeatureNotSupported},
+      {"bit[65] == bit[65]", Bits(std::string(65, '1').c_str()), Equal, Bits(std::string(65, '1').c_str()), B(true)},
       {"\"01\" ++ \"1\"", Bits("01"), Concatenate, Bits("1"), Bits("101")},
       {"true && false", B(true), LogicalAnd, B(false), B(false)},
       {"2 && 0.5", I(2), LogicalAnd, F(0.5), B(true)},
