@@ -1,0 +1,190 @@
+#include "qasm/values/builtin_functions.hpp"
+
+#include <bit>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/numeric_view.hpp"
+#include "qasm/values/operator_table.hpp"
+
+namespace zentrix::qasm {
+
+namespace {
+
+using Result = Outcome<ClassicalValue>;
+using Args = std::span<const ClassicalValue>;
+using C = TypeCategory;
+
+bool IsInteger(const ClassicalValue& v) {
+  const C c = v.Type().Category();
+  return !v.Type().IsArray() && (c == C::Bool || c == C::BitRegister || c == C::Int || c == C::UInt);
+}
+
+// A float argument keeps its width; other reals (angles as radians) become float.
+Outcome<ClassicalValue> FloatArgument(const ClassicalValue& v) {
+  if (v.Type().kind == ScalarKind::Float && !v.Type().IsArray()) return v;
+  return Convert(v, ClassicalType::Float(), ConversionKind::Implicit);
+}
+
+template <double (*F)(double)>
+Result RealFunction(Args args) {
+  const Outcome<ClassicalValue> x = FloatArgument(args[0]);
+  if (!x) return x.error();
+  return ClassicalValue::Float(F(x->AsFloat()), x->Type().width);
+}
+
+// float -> float, else complex -> complex: the language's order of overloads.
+template <double (*F)(double), std::complex<double> (*G)(const std::complex<double>&)>
+Result RealOrComplexFunction(Args args) {
+  if (args[0].Type().kind != ScalarKind::Complex) return RealFunction<F>(args);
+  if (args[0].Type().IsArray()) return Refuse(qasm_code::kInvalidDataType);
+  return ClassicalValue::Complex(G(args[0].AsComplex()), args[0].Type().width);
+}
+
+double Sin(double x) { return std::sin(x); }
+double Cos(double x) { return std::cos(x); }
+double Tan(double x) { return std::tan(x); }
+double Asin(double x) { return std::asin(x); }
+double Acos(double x) { return std::acos(x); }
+double Atan(double x) { return std::atan(x); }
+double Exp(double x) { return std::exp(x); }
+double Log(double x) { return std::log(x); }
+double Sqrt(double x) { return std::sqrt(x); }
+double Cbrt(double x) { return std::cbrt(x); }
+double Ceil(double x) { return std::ceil(x); }
+double Floor(double x) { return std::floor(x); }
+std::complex<double> ComplexExp(const std::complex<double>& z) { return std::exp(z); }
+std::complex<double> ComplexSqrt(const std::complex<double>& z) { return std::sqrt(z); }
+
+// int, int: C's remainder; float, float: fmod.
+Result Mod(Args args) {
+  if (IsInteger(args[0]) && IsInteger(args[1])) return ApplyBinary(BinaryOperator::Modulo, args[0], args[1]);
+  const Outcome<ClassicalValue> a = FloatArgument(args[0]);
+  const Outcome<ClassicalValue> b = FloatArgument(args[1]);
+  if (!a || !b) return Refuse(qasm_code::kInvalidDataType);
+  return ApplyBinary(BinaryOperator::Modulo, *a, *b);
+}
+
+// The bits popcount and the rotations read (numeric_view.hpp).
+Outcome<BitArray> BitsOf(const ClassicalValue& v) {
+  std::optional<BitArray> bits = BitsOfValue(v);
+  if (!bits) return Refuse(qasm_code::kInvalidDataType);
+  return std::move(*bits);
+}
+
+Result Popcount(Args args) {
+  const Outcome<BitArray> bits = BitsOf(args[0]);
+  if (!bits) return bits.error();
+  uint64_t count = 0;
+  for (const uint8_t b : bits->bits) count += b;
+  return ClassicalValue::UInt(count);
+}
+
+// rotl(a, k) moves bit i to bit (i + k) mod n; rotr(a, k) is rotl(a, -k).
+template <int Direction>
+Result Rotate(Args args) {
+  const C kind = args[0].Type().Category();
+  if (kind != C::BitRegister && kind != C::UInt) return Refuse(qasm_code::kInvalidDataType);
+  if (!IsInteger(args[1])) return Refuse(qasm_code::kInvalidDataType);
+  const Outcome<BitArray> bits = BitsOf(args[0]);
+  if (!bits) return bits.error();
+  const Outcome<ClassicalValue> distance = Convert(args[1], ClassicalType::Int(), ConversionKind::Implicit);
+  if (!distance) return distance.error();
+  const auto n = static_cast<int64_t>(bits->bits.size());
+  BitArray rotated;
+  rotated.bits.assign(bits->bits.size(), 0);
+  if (n > 0) {
+    const int64_t k = ((Direction * (distance->AsInt() % n)) % n + n) % n;
+    for (int64_t i = 0; i < n; ++i) rotated.bits[static_cast<std::size_t>((i + k) % n)] = bits->bits[static_cast<std::size_t>(i)];
+  }
+  if (kind == C::BitRegister) return ClassicalValue::BitRegister(std::move(rotated));
+  return ClassicalValue::UInt(rotated.ToInteger(), args[0].Type().width);
+}
+
+template <bool Imaginary>
+Result ComplexPart(Args args) {
+  const Outcome<ClassicalValue> z = Convert(args[0], ClassicalType::Complex(args[0].Type().kind == ScalarKind::Complex
+                                                                                ? args[0].Type().width
+                                                                                : 0),
+                                            ConversionKind::Implicit);
+  if (!z) return Refuse(qasm_code::kInvalidDataType);
+  return ClassicalValue::Float(Imaginary ? z->AsComplex().imag() : z->AsComplex().real(), z->Type().width);
+}
+
+// sizeof(array) is its first dimension, sizeof(array, d) dimension d.
+Result Sizeof(Args args) {
+  const ClassicalType& type = args[0].Type();
+  if (!type.IsArray()) return Refuse(qasm_code::kArrayExpected);
+  int64_t dimension = 0;
+  if (args.size() > 1) {
+    if (!IsInteger(args[1])) return Refuse(qasm_code::kInvalidDataType);
+    const Outcome<ClassicalValue> d = Convert(args[1], ClassicalType::Int(), ConversionKind::Implicit);
+    if (!d) return d.error();
+    dimension = d->AsInt();
+  }
+  if (dimension < 0 || dimension >= type.rank) return Refuse(qasm_code::kInvalidArrayIndex);
+  return ClassicalValue::UInt(type.dims[static_cast<std::size_t>(dimension)]);
+}
+
+// The language's functions; "asin", "acos", "atan", "ln" and "cbrt" are
+// spellings the library's reader has always accepted.
+constexpr BuiltinFunction kFunctions[] = {
+    {"arccos", 1, 1, RealFunction<Acos>},
+    {"arcsin", 1, 1, RealFunction<Asin>},
+    {"arctan", 1, 1, RealFunction<Atan>},
+    {"ceiling", 1, 1, RealFunction<Ceil>},
+    {"cos", 1, 1, RealFunction<Cos>},
+    {"exp", 1, 1, RealOrComplexFunction<Exp, ComplexExp>},
+    {"floor", 1, 1, RealFunction<Floor>},
+    {"log", 1, 1, RealFunction<Log>},
+    {"mod", 2, 2, Mod},
+    {"popcount", 1, 1, Popcount},
+    {"rotl", 2, 2, Rotate<1>},
+    {"rotr", 2, 2, Rotate<-1>},
+    {"sin", 1, 1, RealFunction<Sin>},
+    {"sqrt", 1, 1, RealOrComplexFunction<Sqrt, ComplexSqrt>},
+    {"tan", 1, 1, RealFunction<Tan>},
+    {"real", 1, 1, ComplexPart<false>},
+    {"imag", 1, 1, ComplexPart<true>},
+    {"sizeof", 1, 2, Sizeof},
+    {"acos", 1, 1, RealFunction<Acos>},
+    {"asin", 1, 1, RealFunction<Asin>},
+    {"atan", 1, 1, RealFunction<Atan>},
+    {"ln", 1, 1, RealFunction<Log>},
+    {"cbrt", 1, 1, RealFunction<Cbrt>},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> BuiltinFunctionTable() { return kFunctions; }
+
+const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
+  for (const BuiltinFunction& f : kFunctions)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments) {
+  const BuiltinFunction* f = FindBuiltinFunction(name);
+  if (f == nullptr) return Refuse(qasm_code::kFunctionNotDefined);
+  if (arguments.size() < f->minArguments || arguments.size() > f->maxArguments)
+    return Refuse(qasm_code::kIncorrectParameterCount);
+  return f->call(arguments);
+}
+
+const ClassicalValue* FindBuiltinConstant(std::string_view name) {
+  // "PI" and "Pi" are spellings the library's reader has always accepted.
+  static const std::pair<std::string_view, ClassicalValue> kConstants[] = {
+      {"pi", ClassicalValue::Float(std::numbers::pi, 64)},   {"π", ClassicalValue::Float(std::numbers::pi, 64)},
+      {"PI", ClassicalValue::Float(std::numbers::pi, 64)},   {"Pi", ClassicalValue::Float(std::numbers::pi, 64)},
+      {"tau", ClassicalValue::Float(2 * std::numbers::pi, 64)}, {"τ", ClassicalValue::Float(2 * std::numbers::pi, 64)},
+      {"euler", ClassicalValue::Float(std::numbers::e, 64)}, {"ℇ", ClassicalValue::Float(std::numbers::e, 64)},
+  };
+  for (const auto& [spelling, value] : kConstants)
+    if (spelling == name) return &value;
+  return nullptr;
+}
+
+}  // namespace zentrix::qasm

@@ -1,0 +1,37 @@
+#pragma once
+#include <span>
+#include <string_view>
+
+#include "qasm/values/classical_value.hpp"
+#include "qasm/values/value_outcome.hpp"
+
+namespace zentrix::qasm {
+
+// One built-in function of the language: its name, how many arguments it
+// takes, and what computes it. Each function picks its overload from its
+// arguments' types, the first that the arguments convert to implicitly, as the
+// language chooses overloads; none fits: kInvalidDataType.
+struct BuiltinFunction {
+  std::string_view name;
+  uint8_t minArguments;
+  uint8_t maxArguments;
+  Outcome<ClassicalValue> (*call)(std::span<const ClassicalValue> arguments);
+};
+
+std::span<const BuiltinFunction> BuiltinFunctionTable();
+
+// The row named `name`, or null.
+const BuiltinFunction* FindBuiltinFunction(std::string_view name);
+
+// `name(arguments...)`. Refused: an unknown name (kFunctionNotDefined), a wrong
+// number of arguments (kIncorrectParameterCount), argument types no overload
+// takes (kInvalidDataType), mod of integers by 0 (kDivideByZero), sizeof of a
+// value that is no array (kArrayExpected) or of a dimension it lacks
+// (kInvalidArrayIndex).
+Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments);
+
+// The built-in constants "pi", "tau", "euler" and their one-letter spellings
+// (and "PI", "Pi"), as float[64] values; none for other names.
+const ClassicalValue* FindBuiltinConstant(std::string_view name);
+
+}  // namespace zentrix::qasm

@@ -1,0 +1,74 @@
+#include "qasm/values/operand_meeting.hpp"
+
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/numeric_view.hpp"
+#include "qasm/values/promotion.hpp"
+
+namespace zentrix::qasm {
+
+namespace {
+
+Outcome<MetOperands> BothAs(const ClassicalValue& a, const ClassicalValue& b, const ClassicalType& common) {
+  Outcome<ClassicalValue> left = Convert(a, common, ConversionKind::Implicit);
+  if (!left) return left.error();
+  Outcome<ClassicalValue> right = Convert(b, common, ConversionKind::Implicit);
+  if (!right) return right.error();
+  return MetOperands{std::move(left).value(), std::move(right).value(), common};
+}
+
+}  // namespace
+
+Outcome<MetOperands> MeetAsIntegers(const ClassicalValue& a, const ClassicalValue& b) {
+  return BothAs(a, b, CommonIntegerType(a.Type(), b.Type()));
+}
+
+Outcome<MetOperands> MeetAsFloats(const ClassicalValue& a, const ClassicalValue& b) {
+  return BothAs(a, b, CommonFloatType(a.Type(), b.Type()));
+}
+
+Outcome<MetOperands> MeetAsComplex(const ClassicalValue& a, const ClassicalValue& b) {
+  return BothAs(a, b, CommonComplexType(a.Type(), b.Type()));
+}
+
+Outcome<MetOperands> MeetAsBooleans(const ClassicalValue& a, const ClassicalValue& b) {
+  const Outcome<bool> left = Truth(a);
+  if (!left) return left.error();
+  const Outcome<bool> right = Truth(b);
+  if (!right) return right.error();
+  return MetOperands{ClassicalValue::Bool(*left), ClassicalValue::Bool(*right), ClassicalType::Bool()};
+}
+
+Outcome<MetOperands> MeetAsAngles(const ClassicalValue& a, const ClassicalValue& b) {
+  return BothAs(a, b, CommonAngleType(a.Type(), b.Type()));
+}
+
+Outcome<MetOperands> MeetSameWidth(const ClassicalValue& a, const ClassicalValue& b) {
+  if (a.Type().Bits() != b.Type().Bits()) return Refuse(qasm_code::kDataSizeMismatch);
+  return MetOperands{a, b, a.Type()};
+}
+
+Outcome<MetOperands> MeetAngleAndScale(const ClassicalValue& a, const ClassicalValue& b) {
+  const bool angleFirst = a.Type().kind == ScalarKind::Angle;
+  const ClassicalValue& angle = angleFirst ? a : b;
+  const ClassicalValue& scale = angleFirst ? b : a;
+  const ClassicalType uintOfAngle = ClassicalType::UInt(angle.Type().Bits());
+  return MetOperands{angle, ClassicalValue::OfPattern(uintOfAngle, IntegerPattern(scale)), angle.Type()};
+}
+
+Outcome<MetOperands> MeetShift(const ClassicalValue& a, const ClassicalValue& b) {
+  const Outcome<ClassicalValue> count = Convert(b, ClassicalType::Int(), ConversionKind::Implicit);
+  if (!count) return count.error();
+  if (b.Type().kind == ScalarKind::Int && count->AsInt() < 0) return Refuse(qasm_code::kNonNegativeIntegerExpected);
+  const TypeCategory category = a.Type().Category();
+  if (category == TypeCategory::BitRegister || category == TypeCategory::Angle) return MetOperands{a, *count, a.Type()};
+  const ClassicalType promoted = PromoteInteger(a.Type());
+  const Outcome<ClassicalValue> left = Convert(a, promoted, ConversionKind::Implicit);
+  if (!left) return left.error();
+  return MetOperands{*left, *count, promoted};
+}
+
+Outcome<MetOperands> MeetUnchanged(const ClassicalValue& a, const ClassicalValue& b) {
+  return MetOperands{a, b, a.Type()};
+}
+
+}  // namespace zentrix::qasm

@@ -1,0 +1,40 @@
+#pragma once
+#include "qasm/values/classical_value.hpp"
+#include "qasm/values/value_outcome.hpp"
+
+namespace zentrix::qasm {
+
+// Two operands brought to the types an operation computes in, and the type of
+// its result where that is the common type (comparisons give bool instead).
+struct MetOperands {
+  ClassicalValue left;
+  ClassicalValue right;
+  ClassicalType common;
+};
+
+// The ways two operands meet; each row of the operator table names one.
+using MeetFunction = Outcome<MetOperands> (*)(const ClassicalValue& a, const ClassicalValue& b);
+
+// Both as the C99 common integer type (CommonIntegerType).
+Outcome<MetOperands> MeetAsIntegers(const ClassicalValue& a, const ClassicalValue& b);
+// Both as the common float; angles give their radians.
+Outcome<MetOperands> MeetAsFloats(const ClassicalValue& a, const ClassicalValue& b);
+// Both as the common complex type.
+Outcome<MetOperands> MeetAsComplex(const ClassicalValue& a, const ClassicalValue& b);
+// Both as bool, by their truth.
+Outcome<MetOperands> MeetAsBooleans(const ClassicalValue& a, const ClassicalValue& b);
+// Two angles as the wider angle.
+Outcome<MetOperands> MeetAsAngles(const ClassicalValue& a, const ClassicalValue& b);
+// Two angles or two bit[n] of the same width, unchanged; other widths are
+// refused (kDataSizeMismatch).
+Outcome<MetOperands> MeetSameWidth(const ClassicalValue& a, const ClassicalValue& b);
+// An angle and an integer, in either order: the angle first, then the integer
+// as a uint of the angle's width (modulo 2^n, as C converts to unsigned).
+Outcome<MetOperands> MeetAngleAndScale(const ClassicalValue& a, const ClassicalValue& b);
+// A shifted value and its count: an integer left operand is promoted, bit[n]
+// and angles stay; the count is read as int (negative: kNonNegativeIntegerExpected).
+Outcome<MetOperands> MeetShift(const ClassicalValue& a, const ClassicalValue& b);
+// Both unchanged.
+Outcome<MetOperands> MeetUnchanged(const ClassicalValue& a, const ClassicalValue& b);
+
+}  // namespace zentrix::qasm

@@ -1,0 +1,156 @@
+#include "qasm/values/operator_table.hpp"
+
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/promotion.hpp"
+
+namespace zentrix::qasm {
+
+namespace {
+
+using B = BinaryOperator;
+using C = TypeCategory;
+
+constexpr CategorySet kBool = Categories(C::Bool);
+constexpr CategorySet kBits = Categories(C::BitRegister);
+constexpr CategorySet kAngle = Categories(C::Angle);
+// bit[n] counts as uint[n] wherever a number is expected.
+constexpr CategorySet kIntegers = kBool | kBits | Categories(C::Int) | Categories(C::UInt);
+constexpr CategorySet kReals = kIntegers | Categories(C::Float);
+constexpr CategorySet kNumbers = kReals | Categories(C::Complex);
+constexpr CategorySet kTruths = kReals | kAngle;  // everything with a truth value
+
+constexpr OperatorSet kAdditive = Operators(B::Add) | Operators(B::Subtract);
+constexpr OperatorSet kArithmetic = kAdditive | Operators(B::Multiply) | Operators(B::Divide) | Operators(B::Power);
+constexpr OperatorSet kBitwise = Operators(B::BitAnd) | Operators(B::BitOr) | Operators(B::BitXor);
+constexpr OperatorSet kShifts = Operators(B::ShiftLeft) | Operators(B::ShiftRight);
+constexpr OperatorSet kEquality = Operators(B::Equal) | Operators(B::NotEqual);
+constexpr OperatorSet kComparison =
+    kEquality | Operators(B::Less) | Operators(B::LessEqual) | Operators(B::Greater) | Operators(B::GreaterEqual);
+constexpr OperatorSet kLogical = Operators(B::LogicalAnd) | Operators(B::LogicalOr);
+
+// Order matters: the special types first, then the standard types from the
+// narrowest domain (integers) to the widest (complex), as C99 promotes.
+constexpr BinaryOperatorRow kBinaryRows[] = {
+    {kLogical, kTruths, kTruths, MeetAsBooleans, BooleanLogic},
+    {kBitwise, kBool, kBool, MeetAsBooleans, BooleanLogic},
+    {kBitwise, kBits, kBits, MeetSameWidth, BitRegisterBitwise},
+    {kBitwise, kAngle, kAngle, MeetSameWidth, AngleBitwise},
+    {kBitwise, kIntegers, kIntegers, MeetAsIntegers, IntegerBitwise},
+    {kShifts, kBits, kIntegers, MeetShift, BitRegisterShift},
+    {kShifts, kAngle, kIntegers, MeetShift, AngleShift},
+    {kShifts, kIntegers, kIntegers, MeetShift, IntegerShift},
+    {kEquality, kBits, kBits, MeetUnchanged, BitRegisterEquality},
+    {kComparison, kAngle, kAngle, MeetAsAngles, AngleComparison},
+    {kComparison, kIntegers, kIntegers, MeetAsIntegers, IntegerComparison},
+    {kComparison, kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatComparison},
+    {kEquality, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexEquality},
+    {kAdditive, kAngle, kAngle, MeetAsAngles, AngleAdditive},
+    {Operators(B::Multiply), kAngle, kIntegers, MeetAngleAndScale, AngleScale},
+    {Operators(B::Multiply), kIntegers, kAngle, MeetAngleAndScale, AngleScale},
+    {Operators(B::Divide), kAngle, kIntegers, MeetAngleAndScale, AngleScale},
+    {Operators(B::Divide), kAngle, kAngle, MeetAsAngles, AngleRatio},
+    {kArithmetic | Operators(B::Modulo), kIntegers, kIntegers, MeetAsIntegers, IntegerArithmetic},
+    // An angle mixed with a float (or a power of angles) computes in radians.
+    {kArithmetic | Operators(B::Modulo), kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatArithmetic},
+    {kArithmetic, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexArithmetic},
+    {Operators(B::Concatenate), kBits, kBits, MeetUnchanged, BitRegisterConcatenation},
+};
+
+bool Accepts(CategorySet set, const ClassicalValue& v) { return (set & Categories(v.Type().Category())) != 0; }
+
+Outcome<ClassicalValue> ConcatenateArrays(const ClassicalValue& a, const ClassicalValue& b) {
+  const ClassicalType& ta = a.Type();
+  const ClassicalType& tb = b.Type();
+  if (ta.rank != 1 || tb.rank != 1 || ta.Element() != tb.Element()) return Refuse(qasm_code::kFeatureNotSupported);
+  std::vector<ClassicalValue> elements = a.Elements();
+  elements.insert(elements.end(), b.Elements().begin(), b.Elements().end());
+  const ClassicalType joined = ClassicalType::Array(ta.Element(), {elements.size()});
+  return ClassicalValue::Array(joined, std::move(elements));
+}
+
+// Unary minus and ~ on integers act on the promoted type, as in C.
+Outcome<ClassicalValue> Promoted(const ClassicalValue& a) {
+  return Convert(a, PromoteInteger(a.Type()), ConversionKind::Implicit);
+}
+
+Outcome<ClassicalValue> NegateInteger(const ClassicalValue& a) {
+  const Outcome<ClassicalValue> p = Promoted(a);
+  if (!p) return p;
+  return ClassicalValue::OfPattern(p->Type(), uint64_t{0} - p->Pattern());
+}
+
+Outcome<ClassicalValue> NegateFloat(const ClassicalValue& a) { return ClassicalValue::Float(-a.AsFloat(), a.Type().width); }
+
+Outcome<ClassicalValue> NegateComplex(const ClassicalValue& a) {
+  return ClassicalValue::Complex(-a.AsComplex(), a.Type().width);
+}
+
+// -a is 2*pi - a: the n-bit pattern 0 - a.
+Outcome<ClassicalValue> NegateAngle(const ClassicalValue& a) {
+  return ClassicalValue::AnglePattern(uint64_t{0} - a.Pattern(), a.Type().width);
+}
+
+Outcome<ClassicalValue> InvertInteger(const ClassicalValue& a) {
+  const Outcome<ClassicalValue> p = Promoted(a);
+  if (!p) return p;
+  return ClassicalValue::OfPattern(p->Type(), ~p->Pattern());
+}
+
+Outcome<ClassicalValue> InvertBits(const ClassicalValue& a) {
+  BitArray bits = a.Bits();
+  for (uint8_t& b : bits.bits) b = b ^ 1;
+  return ClassicalValue::BitRegister(std::move(bits));
+}
+
+Outcome<ClassicalValue> InvertAngle(const ClassicalValue& a) {
+  return ClassicalValue::AnglePattern(~a.Pattern(), a.Type().width);
+}
+
+// ~ of a bool or a scalar bit flips its one bit.
+Outcome<ClassicalValue> InvertTruth(const ClassicalValue& a) { return ClassicalValue::OfPattern(a.Type(), a.AsBool() ? 0 : 1); }
+
+Outcome<ClassicalValue> LogicalNot(const ClassicalValue& a) {
+  const Outcome<bool> truth = Truth(a);
+  if (!truth) return truth.error();
+  return ClassicalValue::Bool(!*truth);
+}
+
+constexpr UnaryOperatorRow kUnaryRows[] = {
+    {UnaryOperator::Negate, kIntegers, NegateInteger},
+    {UnaryOperator::Negate, Categories(C::Float), NegateFloat},
+    {UnaryOperator::Negate, Categories(C::Complex), NegateComplex},
+    {UnaryOperator::Negate, kAngle, NegateAngle},
+    {UnaryOperator::BitNot, kBool, InvertTruth},
+    {UnaryOperator::BitNot, kBits, InvertBits},
+    {UnaryOperator::BitNot, kAngle, InvertAngle},
+    {UnaryOperator::BitNot, kIntegers, InvertInteger},
+    {UnaryOperator::LogicalNot, kTruths, LogicalNot},
+};
+
+}  // namespace
+
+std::span<const BinaryOperatorRow> BinaryOperatorTable() { return kBinaryRows; }
+std::span<const UnaryOperatorRow> UnaryOperatorTable() { return kUnaryRows; }
+
+Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, const ClassicalValue& b) {
+  if (a.Type().IsArray() || b.Type().IsArray()) {
+    if (op != B::Concatenate) return Refuse(qasm_code::kFeatureNotSupported);
+    return ConcatenateArrays(a, b);
+  }
+  for (const BinaryOperatorRow& row : kBinaryRows) {
+    if ((row.operators & Operators(op)) == 0 || !Accepts(row.left, a) || !Accepts(row.right, b)) continue;
+    const Outcome<MetOperands> met = row.meet(a, b);
+    if (!met) return met.error();
+    return row.compute(op, *met);
+  }
+  return Refuse(qasm_code::kFeatureNotSupported);
+}
+
+Outcome<ClassicalValue> ApplyUnary(UnaryOperator op, const ClassicalValue& a) {
+  if (a.Type().IsArray()) return Refuse(qasm_code::kFeatureNotSupported);
+  for (const UnaryOperatorRow& row : kUnaryRows)
+    if (row.op == op && Accepts(row.operand, a)) return row.compute(a);
+  return Refuse(qasm_code::kFeatureNotSupported);
+}
+
+}  // namespace zentrix::qasm
