@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "foundation/math_constants.hpp"
 #include "qasm/values/builtin_functions.hpp"
 #include "value_test_support.hpp"
 
@@ -14,7 +15,6 @@ using namespace value_test;
 using T = ClassicalType;
 namespace code = qasm_code;
 
-constexpr double kPi = std::numbers::pi;
 
 struct CallCase {
   const char* label;

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <set>
 
+#include "foundation/math_constants.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "value_test_support.hpp"
 
@@ -15,9 +16,7 @@ using T = ClassicalType;
 using enum ConversionKind;
 namespace code = qasm_code;
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct ConversionCase {
   const char* label;

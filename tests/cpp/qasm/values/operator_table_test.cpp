@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "foundation/math_constants.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/operator_table.hpp"
 #include "value_test_support.hpp"
@@ -16,8 +17,6 @@ using T = ClassicalType;
 using enum BinaryOperator;
 namespace code = qasm_code;
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct BinaryCase {
   const char* label;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <string>
 #include <variant>
 
@@ -10,6 +11,8 @@
 #include "qasm/values/value_outcome.hpp"
 
 namespace zentrix::qasm::value_test {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Short spellings of values, as a program would write their types.
 inline ClassicalValue B(bool b) { return ClassicalValue::Bool(b); }
