@@ -49,6 +49,11 @@ DeviceStatus FreeHost(void*) { return NoDevice(); }
 DeviceStatus Memset(void*, int, size_t) { return NoDevice(); }
 DeviceStatus Memcpy(void*, const void*, size_t, CopyKind) { return NoDevice(); }
 DeviceStatus MemcpyAsync(void*, const void*, size_t, CopyKind, DeviceStream) { return NoDevice(); }
+DeviceStatus Memcpy2D(void*, size_t, const void*, size_t, size_t, size_t, CopyKind) { return NoDevice(); }
+DeviceStatus Memcpy2DAsync(void*, size_t, const void*, size_t, size_t, size_t, CopyKind, DeviceStream) {
+  return NoDevice();
+}
+DeviceStatus CheckKernelImage() { return NoDevice(); }
 DeviceStatus StreamCreate(DeviceStream* stream) {
   *stream = nullptr;
   return NoDevice();

@@ -34,10 +34,12 @@ def backend():
 @pytest.mark.parametrize("kind, value, program", CASES)
 def test_the_program_gives_what_the_language_says(backend, kind, value, program, capsys):
     if kind == "error":
-        with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}$"):
+        with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as refusal:
             zl.OpenQASM().loads(program)
-        found = re.search(r"Error E(\d+): ", capsys.readouterr().out)
-        assert found and int(found.group(1)) == int(value)
+        # The code is printed and carried by the exception alike.
+        for text in (capsys.readouterr().out, str(refusal.value)):
+            found = re.search(r"Error E(\d+): ", text)
+            assert found and int(found.group(1)) == int(value)
         return
     numbers = np.array([float(x) for x in value.split()])
     expected = numbers[0::2] + 1j * numbers[1::2]

@@ -231,7 +231,7 @@ TEST(OpenQASMEvaluatorsIII, RandomExpressionsNeverCrash) {
 }  // namespace zentrix
 
 namespace zentrix {
-namespace {
+namespace evaluators_iii {
 
 // A two-bit c measured from q (outcomes still pending) and the statement text
 // read by an assignment.
@@ -291,5 +291,5 @@ TEST(OpenQASMAssignments, MeasuredBitsAreFetchedBeforeAReadAndKeptAfterAWrite) {
   }
 }
 
-}  // namespace
+}  // namespace evaluators_iii
 }  // namespace zentrix
