@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 namespace zentrix::host_leaf {
@@ -15,19 +16,20 @@ namespace zentrix::host_leaf {
 namespace {
 
 // LAPACK's gesvd, the routine the library's gesvd follows; jobs 'A' or 'S'.
-lapack_int Gesvd(char job, lapack_int m, lapack_int n, HostMatrix<double>& a, double* s, HostMatrix<double>& u,
-                 HostMatrix<double>& vt, double* superb) {
-  return LAPACKE_zgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<lapack_complex_double*>(a.data()),
-                        std::max<lapack_int>(1, m), s, reinterpret_cast<lapack_complex_double*>(u.data()),
-                        std::max<lapack_int>(1, m), reinterpret_cast<lapack_complex_double*>(vt.data()),
-                        std::max<lapack_int>(1, lapack_int(vt.rows())), superb);
-}
-lapack_int Gesvd(char job, lapack_int m, lapack_int n, HostMatrix<float>& a, float* s, HostMatrix<float>& u,
-                 HostMatrix<float>& vt, float* superb) {
-  return LAPACKE_cgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<lapack_complex_float*>(a.data()),
-                        std::max<lapack_int>(1, m), s, reinterpret_cast<lapack_complex_float*>(u.data()),
-                        std::max<lapack_int>(1, m), reinterpret_cast<lapack_complex_float*>(vt.data()),
-                        std::max<lapack_int>(1, lapack_int(vt.rows())), superb);
+template <class T>
+lapack_int Gesvd(char job, lapack_int m, lapack_int n, HostMatrix<T>& a, T* s, HostMatrix<T>& u, HostMatrix<T>& vt,
+                 T* superb) {
+  const lapack_int ld = std::max<lapack_int>(1, m);
+  const lapack_int ldvt = std::max<lapack_int>(1, lapack_int(vt.rows()));
+  if constexpr (std::is_same_v<T, double>) {
+    using C = lapack_complex_double;
+    return LAPACKE_zgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<C*>(a.data()), ld, s,
+                          reinterpret_cast<C*>(u.data()), ld, reinterpret_cast<C*>(vt.data()), ldvt, superb);
+  } else {
+    using C = lapack_complex_float;
+    return LAPACKE_cgesvd(LAPACK_COL_MAJOR, job, job, m, n, reinterpret_cast<C*>(a.data()), ld, s,
+                          reinterpret_cast<C*>(u.data()), ld, reinterpret_cast<C*>(vt.data()), ldvt, superb);
+  }
 }
 
 }  // namespace

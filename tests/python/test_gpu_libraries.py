@@ -23,6 +23,18 @@ def run_in_fresh_process(body):
                           timeout=300, check=True).stdout
 
 
+# Asks for a GPU backend in a fresh process; prints what it got and the warnings.
+MAPLE_REQUEST = """
+        import warnings
+        import ZentrixLib as zx
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            backend = zx.ZentrixProvider().get_backend("maple_zentrix")
+        print("backend:", backend.name)
+        print("warned:", [str(w.message) for w in caught if w.category is RuntimeWarning])
+"""
+
+
 def test_import_and_cpu_runs_open_no_gpu_library():
     output = run_in_fresh_process("""
         import ZentrixLib as zx
@@ -43,29 +55,14 @@ def test_import_and_cpu_runs_open_no_gpu_library():
 def test_a_cpu_only_build_falls_back_naming_the_missing_toolkit():
     if not built_without_cuda():
         pytest.skip("built with the CUDA toolkit")
-    output = run_in_fresh_process("""
-        import warnings
-        import ZentrixLib as zx
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            backend = zx.ZentrixProvider().get_backend("maple_zentrix")
-        print("backend:", backend.name)
-        print("warned:", [str(w.message) for w in caught if w.category is RuntimeWarning])
-    """)
+    output = run_in_fresh_process(MAPLE_REQUEST)
     assert "Could not find a compatible GPU. Switching to CPU mode\nbackend: cedar_zentrix" in output
     assert "built without the CUDA toolkit" in output.split("warned:")[1]
 
 
 @pytest.mark.skipif(built_without_cuda(), reason="CPU-only build (no CUDA toolkit): there are no GPU libraries to open")
 def test_a_gpu_backend_request_opens_them_only_for_a_usable_device():
-    output = run_in_fresh_process("""
-        import warnings
-        import ZentrixLib as zx
-        with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always")
-            backend = zx.ZentrixProvider().get_backend("maple_zentrix")
-        print("backend:", backend.name)
-        print("warned:", [str(w.message) for w in caught if w.category is RuntimeWarning])
+    output = run_in_fresh_process(MAPLE_REQUEST + """
         maps = open("/proc/self/maps").read()
         print("opened:", [name for name in ("libcublas", "libcusolver") if name in maps])
     """)
