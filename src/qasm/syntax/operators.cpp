@@ -10,7 +10,6 @@ struct BinaryRow {
   BinaryOperator op;
   uint8_t precedence;
   bool rightAssociative;
-  std::string_view text;
   TokenKind assignToken;  // its "op=" form; Unknown when it has none
 };
 
@@ -18,54 +17,39 @@ struct BinaryRow {
 // (kUnaryPrecedence), multiplicative, additive, shifts, comparisons,
 // equality, "&", "^", "|", "&&", "||". "++" joins registers loosest of all.
 constexpr BinaryRow kBinaryRows[] = {
-    {TokenKind::Power, BinaryOperator::Power, 13, true, "**", TokenKind::PowerEquals},
-    {TokenKind::Star, BinaryOperator::Multiply, 11, false, "*", TokenKind::StarEquals},
-    {TokenKind::Slash, BinaryOperator::Divide, 11, false, "/", TokenKind::SlashEquals},
-    {TokenKind::Percent, BinaryOperator::Modulo, 11, false, "%", TokenKind::PercentEquals},
-    {TokenKind::Plus, BinaryOperator::Add, 10, false, "+", TokenKind::PlusEquals},
-    {TokenKind::Minus, BinaryOperator::Subtract, 10, false, "-", TokenKind::MinusEquals},
-    {TokenKind::ShiftLeft, BinaryOperator::ShiftLeft, 9, false, "<<", TokenKind::ShiftLeftEquals},
-    {TokenKind::ShiftRight, BinaryOperator::ShiftRight, 9, false, ">>", TokenKind::ShiftRightEquals},
-    {TokenKind::Less, BinaryOperator::Less, 8, false, "<", TokenKind::Unknown},
-    {TokenKind::LessEqual, BinaryOperator::LessEqual, 8, false, "<=", TokenKind::Unknown},
-    {TokenKind::Greater, BinaryOperator::Greater, 8, false, ">", TokenKind::Unknown},
-    {TokenKind::GreaterEqual, BinaryOperator::GreaterEqual, 8, false, ">=", TokenKind::Unknown},
-    {TokenKind::EqualEqual, BinaryOperator::Equal, 7, false, "==", TokenKind::Unknown},
-    {TokenKind::NotEqual, BinaryOperator::NotEqual, 7, false, "!=", TokenKind::Unknown},
-    {TokenKind::Ampersand, BinaryOperator::BitwiseAnd, 6, false, "&", TokenKind::AmpersandEquals},
-    {TokenKind::Caret, BinaryOperator::BitwiseXor, 5, false, "^", TokenKind::CaretEquals},
-    {TokenKind::Pipe, BinaryOperator::BitwiseOr, 4, false, "|", TokenKind::PipeEquals},
-    {TokenKind::LogicalAnd, BinaryOperator::LogicalAnd, 3, false, "&&", TokenKind::Unknown},
-    {TokenKind::LogicalOr, BinaryOperator::LogicalOr, 2, false, "||", TokenKind::Unknown},
-    {TokenKind::DoublePlus, BinaryOperator::Concatenate, 1, false, "++", TokenKind::Unknown},
+    {TokenKind::Power, BinaryOperator::Power, 13, true, TokenKind::PowerEquals},
+    {TokenKind::Star, BinaryOperator::Multiply, 11, false, TokenKind::StarEquals},
+    {TokenKind::Slash, BinaryOperator::Divide, 11, false, TokenKind::SlashEquals},
+    {TokenKind::Percent, BinaryOperator::Modulo, 11, false, TokenKind::PercentEquals},
+    {TokenKind::Plus, BinaryOperator::Add, 10, false, TokenKind::PlusEquals},
+    {TokenKind::Minus, BinaryOperator::Subtract, 10, false, TokenKind::MinusEquals},
+    {TokenKind::ShiftLeft, BinaryOperator::ShiftLeft, 9, false, TokenKind::ShiftLeftEquals},
+    {TokenKind::ShiftRight, BinaryOperator::ShiftRight, 9, false, TokenKind::ShiftRightEquals},
+    {TokenKind::Less, BinaryOperator::Less, 8, false, TokenKind::Unknown},
+    {TokenKind::LessEqual, BinaryOperator::LessEqual, 8, false, TokenKind::Unknown},
+    {TokenKind::Greater, BinaryOperator::Greater, 8, false, TokenKind::Unknown},
+    {TokenKind::GreaterEqual, BinaryOperator::GreaterEqual, 8, false, TokenKind::Unknown},
+    {TokenKind::EqualEqual, BinaryOperator::Equal, 7, false, TokenKind::Unknown},
+    {TokenKind::NotEqual, BinaryOperator::NotEqual, 7, false, TokenKind::Unknown},
+    {TokenKind::Ampersand, BinaryOperator::BitAnd, 6, false, TokenKind::AmpersandEquals},
+    {TokenKind::Caret, BinaryOperator::BitXor, 5, false, TokenKind::CaretEquals},
+    {TokenKind::Pipe, BinaryOperator::BitOr, 4, false, TokenKind::PipeEquals},
+    {TokenKind::LogicalAnd, BinaryOperator::LogicalAnd, 3, false, TokenKind::Unknown},
+    {TokenKind::LogicalOr, BinaryOperator::LogicalOr, 2, false, TokenKind::Unknown},
+    {TokenKind::DoublePlus, BinaryOperator::Concatenate, 1, false, TokenKind::Unknown},
 };
 
 struct UnaryRow {
   TokenKind token;
   UnaryOperator op;
-  std::string_view text;
 };
 constexpr UnaryRow kUnaryRows[] = {
-    {TokenKind::Minus, UnaryOperator::Negate, "-"},
-    {TokenKind::Exclamation, UnaryOperator::LogicalNot, "!"},
-    {TokenKind::Tilde, UnaryOperator::BitwiseNot, "~"},
+    {TokenKind::Minus, UnaryOperator::Negate},
+    {TokenKind::Exclamation, UnaryOperator::LogicalNot},
+    {TokenKind::Tilde, UnaryOperator::BitNot},
 };
 
 }  // namespace
-
-std::string_view UnaryOperatorText(UnaryOperator op) {
-  for (const UnaryRow& row : kUnaryRows) {
-    if (row.op == op) return row.text;
-  }
-  return "?";
-}
-
-std::string_view BinaryOperatorText(BinaryOperator op) {
-  for (const BinaryRow& row : kBinaryRows) {
-    if (row.op == op) return row.text;
-  }
-  return "?";
-}
 
 std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind) {
   const BinaryRow* row = FindRow(kBinaryRows, kind);

@@ -5,25 +5,18 @@
 #include <string_view>
 
 #include "qasm/syntax/token_kind.hpp"
+#include "qasm/values/operators.hpp"
 
 namespace zentrix::qasm_syntax {
 
-enum class UnaryOperator : uint8_t { Negate, LogicalNot, BitwiseNot };
-
-enum class BinaryOperator : uint8_t {
-  Power, Multiply, Divide, Modulo, Add, Subtract, ShiftLeft, ShiftRight,
-  Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual,
-  BitwiseAnd, BitwiseXor, BitwiseOr, LogicalAnd, LogicalOr,
-  Concatenate,  // "++" of registers and arrays, in aliases
-};
+// The operators the evaluator applies; their spellings are qasm::OperatorText.
+using qasm::BinaryOperator;
+using qasm::UnaryOperator;
 
 // "=" has no operator; "op=" carries the binary operator it applies first.
 struct AssignmentOperator {
   std::optional<BinaryOperator> compound;
 };
-
-std::string_view UnaryOperatorText(UnaryOperator op);
-std::string_view BinaryOperatorText(BinaryOperator op);
 
 // How a token reads where a binary operator may stand, with its precedence
 // (higher binds tighter) and associativity; nothing for other tokens.

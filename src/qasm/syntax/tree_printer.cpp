@@ -58,10 +58,10 @@ struct ExpressionPrinter {
   std::string operator()(const Identifier& n) const { return n.name; }
   std::string operator()(const HardwareQubit& n) const { return "$" + std::to_string(n.index); }
   std::string operator()(const UnaryExpression& n) const {
-    return "(" + std::string(UnaryOperatorText(n.op)) + " " + DumpExpression(*n.operand) + ")";
+    return "(" + std::string(qasm::OperatorText(n.op)) + " " + DumpExpression(*n.operand) + ")";
   }
   std::string operator()(const BinaryExpression& n) const {
-    return "(" + std::string(BinaryOperatorText(n.op)) + " " + DumpExpression(*n.left) + " " +
+    return "(" + std::string(qasm::OperatorText(n.op)) + " " + DumpExpression(*n.left) + " " +
            DumpExpression(*n.right) + ")";
   }
   std::string operator()(const RangeExpression& n) const {
@@ -122,7 +122,7 @@ class StatementPrinter {
   }
   void operator()(const AliasStatement& s) { Line(depth_, "(let " + s.name.text + " " + DumpExpression(*s.value) + ")"); }
   void operator()(const AssignmentStatement& s) {
-    const std::string op = s.op.compound ? std::string(BinaryOperatorText(*s.op.compound)) + "=" : "=";
+    const std::string op = s.op.compound ? std::string(qasm::OperatorText(*s.op.compound)) + "=" : "=";
     Line(depth_, "(" + op + " " + DumpExpression(*s.target) + " " + DumpExpression(*s.value) + ")");
   }
   void operator()(const ExpressionStatement& s) { Line(depth_, "(expression " + DumpExpression(*s.expression) + ")"); }
