@@ -1,9 +1,10 @@
 #include "qasm/values/literal_values.hpp"
 
-#include <cctype>
 #include <charconv>
 #include <optional>
 #include <string>
+
+#include "qasm/openqasm_literals.hpp"
 
 namespace zentrix::qasm {
 
@@ -31,12 +32,9 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 Outcome<ClassicalValue> IntegerLiteralValue(std::string_view text) {
-  int base = 10;
-  if (text.size() > 2 && text[0] == '0') {
-    const char prefix = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
-    base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
-    if (base != 10) text.remove_prefix(2);
-  }
+  const IntegerPrefix prefix = IntegerLiteralPrefix(text);
+  const int base = prefix.base;
+  text.remove_prefix(prefix.digitsStart);
   const auto isDigit = [base](char c) {
     int value = 0;
     return std::from_chars(&c, &c + 1, value, base).ec == std::errc{};
