@@ -14,15 +14,15 @@ class QuantumCircuit;
 // the gate's arguments, with the given parameter values; false when it cannot.
 using ScratchApplication = std::function<bool(QuantumCircuit&, const std::vector<double>&)>;
 
+// The record of one call of a gate on a scratch circuit: qubits 0 .. qubits-1,
+// one per operand, with the given values.
+GateDefinition ScratchCall(int32_t kind, const std::string& name, size_t qubits, const std::vector<double>& values);
+
 // Whether a program's definition of a gate named like a built-in computes the
 // built-in: both are appended to scratch circuits of `qubits` qubits and their
 // unitaries compared up to global phase, at three random parameter values when
 // the gate takes parameters. Anything that cannot be built or compared counts
 // as a different gate. Both QASM readers decide by this one rule.
-// The record of one call of a gate on a scratch circuit: qubits 0 .. qubits-1,
-// one per operand, with the given values.
-GateDefinition ScratchCall(int32_t kind, const std::string& name, size_t qubits, const std::vector<double>& values);
-
 bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchApplication& definition,
                                const ScratchApplication& builtin);
 
