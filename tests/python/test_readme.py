@@ -1,5 +1,6 @@
 """README.md as a reader meets it: every code block is run or checked, and what it prints is
-compared with the output block that follows it. The Python blocks run in order in one fresh
+compared with the output block that follows it; the text blocks of the documents it links
+(docs/) are checked too. The Python blocks run in order in one fresh
 interpreter, in a scratch folder; an output block's `...` stands for any text (a line of its
 own: any lines); trailing blanks are ignored."""
 import json
@@ -19,19 +20,22 @@ BLOCK = re.compile(r"^```(\w*)\n(.*?)^```$", re.S | re.M)
 MARK = "----- end of README block -----"
 
 
-def read_blocks():
+DOCUMENTS = ("README.md", "docs/performance.md")
+
+
+def read_blocks(document="README.md"):
     """(kind, text, line, expected output or None) for every block but the output blocks."""
-    text = (ROOT / "README.md").read_text()
+    text = (ROOT / document).read_text()
     found = [(m.group(1), m.group(2), text.count("\n", 0, m.start()) + 1) for m in BLOCK.finditer(text)]
     blocks = []
     for kind, body, line in found:
         if kind == "output":
             assert blocks and blocks[-1][0] in ("python", "sh") and blocks[-1][3] is None, (
-                f"README line {line}: an output block must follow a python or sh block"
+                f"{document} line {line}: an output block must follow a python or sh block"
             )
             blocks[-1] = blocks[-1][:3] + (body,)
         else:
-            assert kind in ("python", "sh", "text"), f"README line {line}: a block of unknown kind {kind!r}"
+            assert kind in ("python", "sh", "text"), f"{document} line {line}: a block of unknown kind {kind!r}"
             blocks.append((kind, body, line, None))
     return blocks
 
@@ -161,12 +165,12 @@ def benchmark_cases():
     return set(done.stdout.splitlines())
 
 
-TEXT_BLOCKS = [b for b in BLOCKS if b[0] == "text"]
+TEXT_BLOCKS = [(document,) + b for document in DOCUMENTS for b in read_blocks(document) if b[0] == "text"]
 
 
-@pytest.mark.parametrize("index", range(len(TEXT_BLOCKS)), ids=[f"line{b[2]}" for b in TEXT_BLOCKS])
+@pytest.mark.parametrize("index", range(len(TEXT_BLOCKS)), ids=[f"{b[0]}:{b[3]}" for b in TEXT_BLOCKS])
 def test_text_block_names_what_exists(index):
-    _, body, line, _ = TEXT_BLOCKS[index]
+    document, _, body, line, _ = TEXT_BLOCKS[index]
     lines = normalised(body)
     if lines[0].startswith("case "):
         # A table of benchmarks/compare_with_aer_mps.py: its header and its cases.
@@ -174,14 +178,14 @@ def test_text_block_names_what_exists(index):
         cases = benchmark_cases()
         for row in lines[1:]:
             name = re.sub(r"(\s+[\d.]+){5}$", "", row)
-            assert name in cases, f"README line {line}: no benchmark case {name!r}"
+            assert name in cases, f"{document} line {line}: no benchmark case {name!r}"
     else:
         # The layout: every folder named exists (indented rows continue the one above).
         for row in lines:
             if row[:1].isspace():
                 continue
             folder = row.split()[0]
-            assert (ROOT / folder).is_dir(), f"README line {line}: no folder {folder}"
+            assert (ROOT / folder).is_dir(), f"{document} line {line}: no folder {folder}"
 
 
 def test_help_of_run_names_every_option_of_the_readme_table():
