@@ -74,6 +74,14 @@ DeviceStatus CopyDeviceBlocks(const CuComplex<T>* const* sources, const std::uin
 }
 
 template <class T>
+void ScaledCopy(const CuComplex<T>* source, CuComplex<T>* destination, const T* rowValues, const T* colValues,
+                size_t rows, size_t cols) {
+  if (rows == 0 || cols == 0) return;
+  FinishLaunch(leaf::LaunchScaledCopy(TiledGrid(rows, cols), kTileThreads, source, destination, rowValues, colValues,
+                                      rows, cols));
+}
+
+template <class T>
 void BatchCopy(const CuPointerVector& destinations, const CuPointerVector& sources, const CuPointerVector& counts) {
   const size_t n = sources.GetSize();
   if (n == 0) return;
@@ -91,7 +99,8 @@ void BatchCopy(const CuPointerVector& destinations, const CuPointerVector& sourc
                                             const CuComplex<T>*, size_t, size_t, const CuPointerVector&);        \
   template DeviceStatus CopyDeviceBlocks<T>(const CuComplex<T>* const*, const std::uint64_t*,                    \
                                             CuComplex<T>* const*, size_t);                                       \
-  template void BatchCopy<T>(const CuPointerVector&, const CuPointerVector&, const CuPointerVector&);
+  template void BatchCopy<T>(const CuPointerVector&, const CuPointerVector&, const CuPointerVector&);          \
+  template void ScaledCopy<T>(const CuComplex<T>*, CuComplex<T>*, const T*, const T*, size_t, size_t);
 ZENTRIX_BATCHED_OPERATIONS(float)
 ZENTRIX_BATCHED_OPERATIONS(double)
 #undef ZENTRIX_BATCHED_OPERATIONS

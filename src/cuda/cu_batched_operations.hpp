@@ -11,6 +11,9 @@
 
 namespace zentrix {
 
+template <class T>
+class CuContext;
+
 // result (m x n) += sum over the batch of left_b (m x k) x right_b (k x n); the
 // result is not cleared first. rightRows is accepted and not used.
 template <class T>
@@ -36,6 +39,21 @@ void BatchedScaledAddToTarget(CuComplex<T>* target, size_t rows, size_t cols, co
 template <class T>
 DeviceStatus CopyDeviceBlocks(const CuComplex<T>* const* sources, const std::uint64_t* counts,
                               CuComplex<T>* const* destinations, size_t n);
+
+// C_i = A_i (m x k) x B_i (k x n) for i below batch, over device arrays of
+// element pointers with the leading dimensions given, queued on the context's
+// cuBLAS stream without a wait. Throws std::runtime_error "Batched
+// Multiplication failed" when cuBLAS refuses or a size does not fit its int.
+template <class T>
+void QueueBatchedProduct(CuContext<T>& context, size_t m, size_t n, size_t k, const void* a, size_t lda,
+                         const void* b, size_t ldb, void* c, size_t ldc, size_t batch);
+
+// destination (rows x cols) = diag(rowValues) x source x diag(colValues), a null
+// vector standing for ones; destination may be source. One launch, not waited
+// for within QueuedLaunches.
+template <class T>
+void ScaledCopy(const CuComplex<T>* source, CuComplex<T>* destination, const T* rowValues, const T* colValues,
+                size_t rows, size_t cols);
 
 // One launch copying counts[i] elements from sources[i] to destinations[i] for
 // every entry of sources (all three in device memory).

@@ -117,7 +117,8 @@ CuComplexMatrix<T>::CuComplexMatrix(CuComplexMatrix&& source) noexcept
       cols_(source.cols_),
       data_(source.data_),
       poolRows_(source.poolRows_),
-      poolCols_(source.poolCols_) {
+      poolCols_(source.poolCols_),
+      poolBlock_(source.poolBlock_) {
   source.Detach();
 }
 
@@ -125,7 +126,11 @@ template <class T>
 CuComplexMatrix<T>::~CuComplexMatrix() {
   if (IsPoolOwned() || data_ == nullptr) return;
   WaitForProducts();
-  leaf::Free(data_);
+  if (poolBlock_) {
+    context_->Pool().Give(data_);
+  } else {
+    leaf::Free(data_);
+  }
 }
 
 template <class T>
@@ -180,6 +185,7 @@ void CuComplexMatrix<T>::TakeStorage(CuComplexMatrix& source) {
   cols_ = source.cols_;
   poolRows_ = source.poolRows_;
   poolCols_ = source.poolCols_;
+  poolBlock_ = source.poolBlock_;
   source.Detach();
 }
 
@@ -190,6 +196,7 @@ void CuComplexMatrix<T>::Swap(CuComplexMatrix& other) {
   std::swap(rows_, other.rows_);
   std::swap(cols_, other.cols_);
   std::swap(data_, other.data_);
+  std::swap(poolBlock_, other.poolBlock_);
 }
 
 template <class T>
@@ -276,7 +283,11 @@ void CuComplexMatrix<T>::ResizeWithinCapacity(size_t rows, size_t cols, bool zer
   }
   if (data_ != nullptr) {
     WaitForProducts();
-    if (!leaf::Free(data_).Ok()) throw std::runtime_error("Unable to free cuda memory.");
+    if (std::exchange(poolBlock_, false)) {
+      context_->Pool().Give(data_);
+    } else if (!leaf::Free(data_).Ok()) {
+      throw std::runtime_error("Unable to free cuda memory.");
+    }
     data_ = nullptr;
   }
   rows_ = rows;
@@ -301,6 +312,7 @@ void CuComplexMatrix<T>::Release() {
 template <class T>
 void CuComplexMatrix<T>::Detach() {
   data_ = nullptr;
+  poolBlock_ = false;
   rows_ = cols_ = 0;
 }
 
@@ -384,8 +396,34 @@ template <class T>
 void CuComplexMatrix<T>::FreeStorage() {
   if (data_ == nullptr) return;
   WaitForProducts();
+  if (std::exchange(poolBlock_, false)) {
+    context_->Pool().Give(std::exchange(data_, nullptr));
+    return;
+  }
   CheckDevice(leaf::Free(data_));
   data_ = nullptr;
+}
+
+template <class T>
+void CuComplexMatrix<T>::TakePoolBlock(size_t rows, size_t cols) {
+  RefusePoolOwned();
+  const auto bytes = CheckedBytes(rows, cols, kElementSize<complex_type>);
+  if (!bytes) throw std::runtime_error(kInsufficientCudaMemory);
+  void* block = context_->Pool().Take(*bytes);
+  FreeStorage();
+  data_ = static_cast<complex_type*>(block);
+  poolBlock_ = block != nullptr;
+  rows_ = rows;
+  cols_ = cols;
+}
+
+template <class T>
+void CuComplexMatrix<T>::FitShape(size_t rows, size_t cols) {
+  if (IsPoolOwned()) {
+    ResizeWithinCapacity(rows, cols, false);
+  } else {
+    Resize(rows, cols);
+  }
 }
 
 template <class T>

@@ -19,7 +19,8 @@ class CuContext;
 // rows, bound to the context whose handles and streams its operations use.
 // A matrix with a nonzero pool shape is pool-owned: its storage belongs to the
 // context (or to the context's matrix it was described from) and the matrix
-// never frees it. The context must outlive every matrix bound to it.
+// never frees it. Storage taken from the context's block pool goes back to the
+// pool instead of being freed. The context must outlive every matrix bound to it.
 template <class T>
 class CuComplexMatrix {
  public:
@@ -52,6 +53,11 @@ class CuComplexMatrix {
   void Resize(size_t rows, size_t cols);
   void Reallocate(size_t rows, size_t cols, bool zero);
   void ResizeWithinCapacity(size_t rows, size_t cols, bool zero);
+  // rows x cols in a block of the context's pool (not cleared); the old storage goes first.
+  void TakePoolBlock(size_t rows, size_t cols);
+  // rows x cols, the leading columns keeping their elements when the row count
+  // stays: within the capacity of a pool-owned matrix, else Resize.
+  void FitShape(size_t rows, size_t cols);
   void Release();
   void Detach();
   void SetPoolShape(size_t poolRows, size_t poolCols);
@@ -161,6 +167,7 @@ class CuComplexMatrix {
   complex_type* data_ = nullptr;
   size_t poolRows_ = 0;
   size_t poolCols_ = 0;
+  bool poolBlock_ = false;
 };
 
 extern template class CuComplexMatrix<float>;

@@ -43,6 +43,7 @@ CuContext<T>::CuContext() {
       workerStreams.push_back(stream);
     }
     reusableMatrices.resize(kReusableSlots);
+    factorMatrices.resize(kFactorSlots);
   } catch (...) {
     ReleaseAll();
     throw;
@@ -90,6 +91,8 @@ void CuContext<T>::ReleaseAll() noexcept {
   release(scratchMatrix);
   release(matrix4x4);
   for (auto& matrix : reusableMatrices) release(matrix);
+  for (auto& matrix : factorMatrices) release(matrix);
+  pool.ReleaseAll();
 }
 
 template <class T>
@@ -164,13 +167,23 @@ CuComplexMatrix<T>* CuContext<T>::GetMatrix4x4() {
 }
 
 template <class T>
+CuComplexMatrix<T>* CuContext<T>::GetFactorMatrix(size_t index) {
+  if (index >= kFactorSlots) throw std::out_of_range("Invalid index to factor matrix");
+  if (!factorMatrices[index]) factorMatrices[index] = MakePooled(1, 1);
+  return factorMatrices[index].get();
+}
+
+template <class T>
 size_t CuContext<T>::GetReservedBytes() const {
   size_t bytes = scratchCapacity * sizeof(complex_type) + sizeof(int);
   if (scratchMatrix) bytes += scratchMatrix->GetPoolBytes();
   for (const auto& matrix : reusableMatrices) {
     if (matrix) bytes += matrix->GetPoolBytes();
   }
-  return bytes;
+  for (const auto& matrix : factorMatrices) {
+    if (matrix) bytes += matrix->GetPoolBytes();
+  }
+  return bytes + pool.IdleBytes();
 }
 
 template class CuContext<float>;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "cuda/cu_block_pool.hpp"
 #include "cuda/cu_complex.hpp"
 #include "cuda/cu_complex_matrix.hpp"
 #include "cuda/device_leaf.hpp"
@@ -11,14 +12,16 @@ namespace zentrix {
 
 // The device resources of one engine: cuSOLVER and cuBLAS handles with their
 // streams, eight worker streams (all blocking streams), the solver's status
-// word, a growable scratch buffer and a small pool of device matrices that
-// live between operations. Used only by the thread that runs its engine.
+// word, a growable scratch buffer, a small pool of device matrices that live
+// between operations and a pool of device blocks. Used only by the thread that
+// runs its engine.
 template <class T>
 class CuContext {
  public:
   using complex_type = typename CuComplexTraits<T>::complex_type;
   static constexpr size_t kWorkerStreams = 8;
   static constexpr size_t kReusableSlots = 4;
+  static constexpr size_t kFactorSlots = 2;
 
   // Throws std::runtime_error naming the step that failed; nothing of a failed
   // construction stays allocated.
@@ -42,6 +45,10 @@ class CuContext {
   CuComplexMatrix<T>* GetScratchMatrix(size_t rows, size_t cols);                 // not cleared
   CuComplexMatrix<T>* GetReusableMatrix(size_t index, size_t rows, size_t cols);  // zero-filled
   CuComplexMatrix<T>* GetMatrix4x4();
+  // The factors of the two-site update's decomposition (0: U, 1: V), kept with
+  // their capacity; contents as the last decomposition left them.
+  CuComplexMatrix<T>* GetFactorMatrix(size_t index);
+  CuBlockPool& Pool() { return pool; }
   size_t GetReservedBytes() const;
 
   // Products queued on the cuBLAS stream may still read device storage: a
@@ -69,6 +76,8 @@ class CuContext {
   std::unique_ptr<CuComplexMatrix<T>> scratchMatrix;
   std::vector<std::unique_ptr<CuComplexMatrix<T>>> reusableMatrices;
   std::unique_ptr<CuComplexMatrix<T>> matrix4x4;
+  std::vector<std::unique_ptr<CuComplexMatrix<T>>> factorMatrices;
+  CuBlockPool pool;
   bool productPending = false;
 };
 

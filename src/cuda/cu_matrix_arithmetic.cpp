@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cuda/cu_complex_matrix.hpp"
+#include "cuda/cu_context.hpp"
 #include "cuda/device_errors.hpp"
 #include "cuda/kernel_launch.hpp"
 #include "cuda/launch_geometry.hpp"
@@ -158,10 +159,15 @@ void CuComplexMatrix<T>::AdjointInPlace() {
     FinishLaunch(leaf::LaunchAdjoint(TiledGrid(rows_, cols_), kTileThreads, data_, fresh.Get(), rows_, cols_));
   }
   complex_type* old = std::exchange(data_, fresh.Release());
+  const bool oldFromPool = std::exchange(poolBlock_, false);
   std::swap(rows_, cols_);
   if (old != nullptr) {
     WaitForProducts();
-    CheckDevice(leaf::Free(old));
+    if (oldFromPool) {
+      context_->Pool().Give(old);
+    } else {
+      CheckDevice(leaf::Free(old));
+    }
   }
 }
 

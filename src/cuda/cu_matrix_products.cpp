@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_complex_matrix.hpp"
 #include "cuda/cu_context.hpp"
 #include "cuda/device_errors.hpp"
@@ -165,6 +166,22 @@ void CuComplexMatrix<T>::MultiplyBatched(const CuPointerVector& a, size_t m, siz
   CheckDevice(leaf::DeviceSynchronize());
 }
 
+template <class T>
+void QueueBatchedProduct(CuContext<T>& context, size_t m, size_t n, size_t k, const void* a, size_t lda,
+                         const void* b, size_t ldb, void* c, size_t ldc, size_t batch) {
+  if (batch == 0) return;
+  if (!FitInt({m, n, k, lda, ldb, ldc, batch})) FailBlas(__LINE__, kBatchedFailure);
+  if (!leaf::BlasGemmBatched<T>(context.GetBlasHandle(), I(m), I(n), I(k), &context.one, a, I(lda), b, I(ldb),
+                                &context.zero, c, I(ldc), I(batch))
+           .Ok()) {
+    FailBlas(__LINE__, kBatchedFailure);
+  }
+}
+
+template void QueueBatchedProduct<float>(CuContext<float>&, size_t, size_t, size_t, const void*, size_t, const void*,
+                                         size_t, void*, size_t, size_t);
+template void QueueBatchedProduct<double>(CuContext<double>&, size_t, size_t, size_t, const void*, size_t,
+                                          const void*, size_t, void*, size_t, size_t);
 template CuComplexMatrix<float> CuComplexMatrix<float>::operator*(const CuComplexMatrix&) const;
 template CuComplexMatrix<double> CuComplexMatrix<double>::operator*(const CuComplexMatrix&) const;
 template CuComplexMatrix<float>& CuComplexMatrix<float>::operator*=(const CuComplexMatrix&);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,8 @@
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"
+#include "cuda/kernel_launch.hpp"
+#include "cuda/launch_geometry.hpp"
 #include "foundation/instruction_index.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -100,8 +103,8 @@ int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix
   // Economy-size factors: U keeps min(m, n) columns and V is narrowed anyway.
   const size_t k0 = std::min(m, n);
   s->Resize(k0);
-  u->Resize(m, k0);
-  v->Resize(n, k0);
+  u->FitShape(m, k0);
+  v->FitShape(n, k0);
   int* devInfo = context->GetDevInfo();
   if (devInfo == nullptr) return fail(-4, kAllocateText);
   const int econ = 1;
@@ -225,16 +228,24 @@ int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatr
   if (!FitsInt(m) || !FitsInt(n)) return -2;
   SolverHandle handle = context_->GetSolverHandle();
   s->Resize(n);
-  u->Resize(m, m);
-  v->Resize(n, n);
+  u->FitShape(m, m);
+  v->FitShape(n, n);
+  // The solver writes the adjoint of V. A pool-owned V keeps its storage, so
+  // the adjoint goes to a block of the pool and V is formed from it.
+  std::optional<PoolBlock> adjoint;
+  complex_type* vt = v->GetData();
+  if (v->IsPoolOwned()) {
+    adjoint.emplace(context_->Pool(), n * n * sizeof(complex_type));
+    vt = adjoint->As<complex_type>();
+  }
   int lwork = 0;
   if (!leaf::SolverGesvdBufferSize<T>(handle, int(m), int(n), &lwork).Ok() || lwork < 0) return -2;
   auto* work = context_->GetScratchBuffer(size_t(lwork));
   if (work == nullptr) return -3;
   int* devInfo = context_->GetDevInfo();
   if (devInfo == nullptr) return -4;
-  if (!leaf::SolverGesvd<T>(handle, int(m), int(n), data_, int(m), s->GetData(), u->GetData(), int(m), v->GetData(),
-                            int(n), work, lwork, devInfo)
+  if (!leaf::SolverGesvd<T>(handle, int(m), int(n), data_, int(m), s->GetData(), u->GetData(), int(m), vt, int(n),
+                            work, lwork, devInfo)
            .Ok()) {
     return -5;
   }
@@ -247,7 +258,8 @@ int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatr
   size_t found = CountFound(values, 1e-8);
   if (found == 0) found = CountFound(values, 0.0);
   if (found == 0) return -10;
-  if (!TruncateAndStore(values, found, maxKept, truncateU, n, true, *u, *v, *s)) return -11;
+  if (adjoint) FinishLaunch(leaf::LaunchAdjoint(TiledGrid(n, n), kTileThreads, vt, v->GetData(), n, n));
+  if (!TruncateAndStore(values, found, maxKept, truncateU, n, !adjoint, *u, *v, *s)) return -11;
   return 0;
 }
 

@@ -63,8 +63,8 @@ bool TruncateAndStore(std::vector<T>& values, size_t found, size_t maxKept, bool
   const size_t kept = RetainedCount(values, found, maxKept);
   values.resize(kept);
   if (vHoldsAdjoint) v.AdjointInPlace();
-  u.Resize(u.GetRows(), truncateU ? kept : sizeBefore);
-  v.Resize(v.GetRows(), kept);
+  u.FitShape(u.GetRows(), truncateU ? kept : sizeBefore);
+  v.FitShape(v.GetRows(), kept);
   Renormalise(values);
   s.Resize(kept);
   if (kept == 0) return true;

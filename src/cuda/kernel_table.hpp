@@ -69,6 +69,10 @@
     (CuComplex<T>* elements, const T* v, std::uint64_t rows, std::uint64_t cols), (elements, v, rows, cols))      \
   X(LaunchMultiplyColumnsByVector, kernel_multiplyColumnsByVector, 1024,                                          \
     (CuComplex<T>* elements, const T* v, std::uint64_t rows, std::uint64_t cols), (elements, v, rows, cols))      \
+  X(LaunchScaledCopy, kernel_scaledCopy, 1024,                                                                   \
+    (const CuComplex<T>* source, CuComplex<T>* destination, const T* rowValues, const T* colValues,               \
+     std::uint64_t rows, std::uint64_t cols),                                                                     \
+    (source, destination, rowValues, colValues, rows, cols))                                                      \
   X(LaunchDivideRowsByVector, kernel_divideRowsByVector, 1024,                                                    \
     (CuComplex<T>* elements, const T* v, std::uint64_t rows, std::uint64_t cols), (elements, v, rows, cols))      \
   X(LaunchDivideColumnsByVector, kernel_divideColumnsByVector, 1024,                                              \

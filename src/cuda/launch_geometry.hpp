@@ -42,10 +42,25 @@ inline void RefuseBeyondSigned32(std::uint64_t elements) {
   }
 }
 
-// A launch the device refused raises; then the whole device is waited for.
+// Launches made on this thread while a QueuedLaunches lives are only queued.
+inline thread_local unsigned int queuedLaunchScopes = 0;
+
+// Within its scope the default stream's order is trusted: a launch is not
+// waited for, and a failure of its work shows at the owner's next wait, which
+// the owner makes before it reads or keeps any result.
+class QueuedLaunches {
+ public:
+  QueuedLaunches() { ++queuedLaunchScopes; }
+  QueuedLaunches(const QueuedLaunches&) = delete;
+  QueuedLaunches& operator=(const QueuedLaunches&) = delete;
+  ~QueuedLaunches() { --queuedLaunchScopes; }
+};
+
+// A launch the device refused raises; then the whole device is waited for,
+// unless launches are only queued.
 inline void FinishLaunch(DeviceStatus launched) {
   CheckDevice(launched);
-  CheckDevice(leaf::DeviceSynchronize());
+  if (queuedLaunchScopes == 0) CheckDevice(leaf::DeviceSynchronize());
 }
 
 // A device array an operation owns while it runs; 0 elements is no storage.

@@ -56,6 +56,21 @@ ZENTRIX_HOST_DEVICE inline void kernel_multiplyColumnsByVector(const KernelThrea
   if (GridOffset(t, rows, cols, &k)) elements[k] = Scale(elements[k], v[GridCol(t)]);
 }
 
+// destination = source with row r times rowValues[r] and column c times
+// colValues[c]; a null vector scales nothing. The two are one array or do
+// not overlap.
+template <class T>
+ZENTRIX_HOST_DEVICE inline void kernel_scaledCopy(const KernelThread& t, const Element<T>* source,
+                                                  Element<T>* destination, const T* rowValues, const T* colValues,
+                                                  uint64_t rows, uint64_t cols) {
+  uint64_t k = 0;
+  if (!GridOffset(t, rows, cols, &k)) return;
+  Element<T> value = source[k];
+  if (rowValues != nullptr) value = Scale(value, rowValues[GridRow(t)]);
+  if (colValues != nullptr) value = Scale(value, colValues[GridCol(t)]);
+  destination[k] = value;
+}
+
 template <class T>
 ZENTRIX_HOST_DEVICE inline void kernel_divideRowsByVector(const KernelThread& t, Element<T>* elements, const T* v,
                                                           uint64_t rows, uint64_t cols) {

@@ -94,6 +94,7 @@ template <class T>
 void CuCoreEngine<T>::ReleaseAll() noexcept {
   Sites.clear();
   Bonds.clear();
+  spareBond.reset();
   BackupSites.clear();
   BackupBonds.clear();
   Context.reset();

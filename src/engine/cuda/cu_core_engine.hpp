@@ -178,8 +178,9 @@ class CuCoreEngine : public EngineClass {
   // Chain operations (cu_gate_application.cpp); positions, not qubits.
   //
   // The two-site update of a gate whose first qubit is at a and second at b: the
-  // site farther right moves next to the other and stays there.
-  void ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Matrix& gate);
+  // site farther right moves next to the other and stays there. gate (4 x 4,
+  // column-major, host memory) may be null for the kinds that read no matrix.
+  void ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std::complex<T>* gate);
   void AbsorbOuterBonds(size_t left, size_t right);
   void RemoveOuterBonds(size_t left, size_t right);
   // Splits whose first decomposition failed and that another one made; the
@@ -249,6 +250,8 @@ class CuCoreEngine : public EngineClass {
   std::unique_ptr<CuContext<T>> Context;
   std::vector<std::unique_ptr<Site>> Sites;
   std::vector<std::unique_ptr<Bond>> Bonds;
+  // The bond a two-site update replaced, whose storage the next one reuses.
+  std::unique_ptr<Bond> spareBond;
   std::vector<size_t> QubitIndexVector;
   std::vector<size_t> QubitSequenceVector;
   std::vector<std::unique_ptr<Site>> BackupSites;

@@ -9,6 +9,7 @@
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/engine_constants.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/cuda/cu_pair_update.hpp"
 #include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
@@ -44,48 +45,31 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t c
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
     const ScopedCudaDevice current(device);
-    if (readsMatrix) {
-      const Matrix gate(data, 4, 4, Context.get());
-      ApplyTwoSiteGate(position, position2, kind, gate);
-    } else {
-      ApplyTwoSiteGate(position, position2, kind, *Context->GetMatrix4x4());
-    }
+    ApplyTwoSiteGate(position, position2, kind, readsMatrix ? data : nullptr);
     return 0;
   }
 }
 
 template <class T>
-void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const Matrix& gate) {
-  size_t left = a;
-  bool firstQubitLeft = true;
-  if (a < b) {
-    MoveSite(b, a + 1);
-  } else {
-    MoveSite(a, b + 1);
-    left = b;
-    firstQubitLeft = false;
-  }
-  // Nothing of the chain changes until the split has succeeded: the merge
-  // takes a copy of the left site (it absorbs the bond in place), the outer
-  // bonds are taken into the pair, and the new sites and bond are built aside.
+void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std::complex<T>* gate) {
+  const bool firstQubitLeft = a < b;
+  const std::array<std::complex<T>, 16> effect = PairEffect<T>(kind, gate, firstQubitLeft);
+  const size_t left = firstQubitLeft ? a : b;
+  MoveSite(firstQubitLeft ? b : a, left + 1);
+  // Nothing of the chain changes until the update has succeeded: the new
+  // sites and bond are built aside and swapped in at the end.
   const size_t right = left + 1;
-  Site leftCopy(*Sites[left], Context.get());
-  Site pair(Context.get());
-  pair.MaxBondDimension = MaxBondDimension;
-  pair.MergeWith(leftCopy, *Bonds[left], *Sites[right], true);
-  if (left > 0) pair.MultiplyRowsByBond(*Bonds[left - 1]);
-  if (right + 1 != NumQubits) pair.MultiplyColumnsByBond(*Bonds[right]);
-  pair.ApplyTwoQubitGate(kind, gate, firstQubitLeft);
-
+  const CuPairInput<T> pair{*Sites[left], *Bonds[left], *Sites[right], left > 0 ? Bonds[left - 1].get() : nullptr,
+                            right + 1 != NumQubits ? Bonds[right].get() : nullptr};
   Site newLeft(Context.get());
   Site newRight(Context.get());
-  auto newBond = std::make_unique<CuRealVector<T>>();
-  const size_t failedFirst = pair.SplitPair(newLeft, *newBond, newRight);
-  if (left > 0) newLeft.DivideRowsByBond(*Bonds[left - 1]);
-  if (right + 1 != NumQubits) newRight.DivideColumnsByBond(*Bonds[right]);
+  std::unique_ptr<Bond> newBond = spareBond ? std::move(spareBond) : std::make_unique<Bond>();
+  newBond->Resize(0);
+  const size_t failedFirst = UpdatePair(pair, effect, MaxBondDimension, newLeft, *newBond, newRight);
   Sites[left]->Slices.swap(newLeft.Slices);
   Sites[right]->Slices.swap(newRight.Slices);
   Bonds[left].swap(newBond);
+  spareBond = std::move(newBond);
   if (failedFirst != 0) ReportSplitFallback(failedFirst);
 }
 
@@ -113,7 +97,7 @@ void CuCoreEngine<T>::RemoveOuterBonds(size_t left, size_t right) {
 template <class T>
 void CuCoreEngine<T>::ExchangeSites(size_t j) {
   // Kind 40 exchanges the pair's middle slices and never reads the matrix.
-  ApplyTwoSiteGate(j, j + 1, GateSwap, *Context->GetMatrix4x4());
+  ApplyTwoSiteGate(j, j + 1, GateSwap, nullptr);
   std::swap(QubitIndexVector[j], QubitIndexVector[j + 1]);
   RebuildQubitSequence();
 }
@@ -240,7 +224,7 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, s
 }
 
 #define ZENTRIX_INSTANTIATE_CU_GATE_APPLICATION(T)                                                                    \
-  template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const CuComplexMatrix<T>&);                  \
+  template void CuCoreEngine<T>::ApplyTwoSiteGate(size_t, size_t, Gates, const std::complex<T>*);                     \
   template void CuCoreEngine<T>::AbsorbOuterBonds(size_t, size_t);                                                    \
   template void CuCoreEngine<T>::RemoveOuterBonds(size_t, size_t);                                                    \
   template void CuCoreEngine<T>::ReportSplitFallback(size_t);                                                          \

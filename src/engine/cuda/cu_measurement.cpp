@@ -46,12 +46,11 @@ T CuCoreEngine<T>::SiteProbability(size_t position, size_t value) {
 template <class T>
 void CuCoreEngine<T>::CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd) {
   // Kind 4 never reads the matrix. A bond of one value means the state factorises there.
-  const Matrix& identity = *Context->GetMatrix4x4();
   for (size_t j = forwardStart; j < forwardEnd && Bonds[j]->GetSize() > 1; ++j) {
-    ApplyTwoSiteGate(j, j + 1, GateId, identity);
+    ApplyTwoSiteGate(j, j + 1, GateId, nullptr);
   }
   if (SequentialMeasure) return;
-  for (size_t j = backStart; j > 0 && Bonds[j - 1]->GetSize() != 1; --j) ApplyTwoSiteGate(j - 1, j, GateId, identity);
+  for (size_t j = backStart; j > 0 && Bonds[j - 1]->GetSize() != 1; --j) ApplyTwoSiteGate(j - 1, j, GateId, nullptr);
 }
 
 template <class T>

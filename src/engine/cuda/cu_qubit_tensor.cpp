@@ -437,14 +437,47 @@ void DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatrix<T>& u, CuC
   size_t found = CountFound(values, 1e-8);
   if (found == 0) found = CountFound(values, 0.0);
   if (found == 0) throw std::runtime_error("Couldnt reliably find singular values. Try with a higher threshold");
-  u.Resize(m, k0);
-  v.Resize(n, k0);
+  u.FitShape(m, k0);
+  v.FitShape(n, k0);
   CheckDevice(leaf::Memcpy(u.GetData(), svd.u.data(), m * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
   CheckDevice(leaf::Memcpy(v.GetData(), svd.v.data(), n * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
   if (!TruncateAndStore(values, found, maxKept, true, k0, false, u, v, s)) CheckDevice(leaf::GetLastError());
 }
 
 }  // namespace
+
+template <class T>
+size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock, CuComplexMatrix<T>& u,
+                              CuComplexMatrix<T>& v, CuRealVector<T>& bond, size_t maxKept) {
+  size_t attempt = 0;
+  for (;; ++attempt) {
+    CuComplexMatrix<T>* block = formBlock();
+    const size_t m = block->GetRows();
+    const size_t n = block->GetCols();
+    try {
+      if (attempt == 0) {
+        block->SVD(&u, &v, &bond, maxKept, true);
+      } else if (attempt == 1) {
+        // A square block took the QR-based path first; a tall one can take it now.
+        if (m != n && m < n) continue;
+        int64_t code = 0;
+        if (m != n) {
+          code = block->CudaBasedSVDSquare(&u, &v, &bond, maxKept, true);
+        } else if constexpr (std::is_same_v<T, float>) {
+          code = block->CudaBasedSVD2_2_f(&u, &v, &bond, maxKept, true);
+        } else {
+          code = block->CudaBasedSVD2_2_d(&u, &v, &bond, maxKept, true);
+        }
+        if (code != 0) throw std::runtime_error("Error Code: " + std::to_string(code));
+      } else {
+        DecomposeOnHost(*block, u, v, bond, maxKept);
+      }
+      return attempt;
+    } catch (const std::runtime_error&) {
+      if (attempt == 2) throw;
+    }
+  }
+}
 
 template <class T>
 size_t CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const {
@@ -458,39 +491,10 @@ size_t CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTenso
     throw std::runtime_error("The slices of the merged pair do not fit together.");
   }
 
-  // The decomposition overwrites the block, so each attempt gathers it anew
-  // from the pair: the library's choice, the other cuSOLVER path where it
-  // applies, then the CPU's.
   Matrix u(Context);
   Matrix v(Context);
-  size_t attempt = 0;
-  for (;; ++attempt) {
-    Matrix* block = GatherPairBlock(Slices, Context);
-    const size_t m = block->GetRows();
-    const size_t n = block->GetCols();
-    try {
-      if (attempt == 0) {
-        block->SVD(&u, &v, &bond, MaxBondDimension, true);
-      } else if (attempt == 1) {
-        // A square block took the QR-based path first; a tall one can take it now.
-        if (m != n && m < n) continue;
-        int64_t code = 0;
-        if (m != n) {
-          code = block->CudaBasedSVDSquare(&u, &v, &bond, MaxBondDimension, true);
-        } else if constexpr (std::is_same_v<T, float>) {
-          code = block->CudaBasedSVD2_2_f(&u, &v, &bond, MaxBondDimension, true);
-        } else {
-          code = block->CudaBasedSVD2_2_d(&u, &v, &bond, MaxBondDimension, true);
-        }
-        if (code != 0) throw std::runtime_error("Error Code: " + std::to_string(code));
-      } else {
-        DecomposeOnHost(*block, u, v, bond, MaxBondDimension);
-      }
-      break;
-    } catch (const std::runtime_error&) {
-      if (attempt == 2) throw;
-    }
-  }
+  const size_t attempt =
+      DecomposeWithFallbacks<T>([&] { return GatherPairBlock(Slices, Context); }, u, v, bond, MaxBondDimension);
 
   const size_t kept = bond.GetSize();
   const Matrix vAdjoint = v.Adjoint();
@@ -553,6 +557,10 @@ template std::vector<std::unique_ptr<CuQubitTensor<float>>> CopySitesOverStreams
     const std::vector<std::unique_ptr<CuQubitTensor<float>>>&, CuContext<float>*);
 template std::vector<std::unique_ptr<CuQubitTensor<double>>> CopySitesOverStreams(
     const std::vector<std::unique_ptr<CuQubitTensor<double>>>&, CuContext<double>*);
+template size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<float>*()>&, CuComplexMatrix<float>&,
+                                       CuComplexMatrix<float>&, CuRealVector<float>&, size_t);
+template size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<double>*()>&, CuComplexMatrix<double>&,
+                                       CuComplexMatrix<double>&, CuRealVector<double>&, size_t);
 template std::unique_ptr<CuComplexMatrix<float>> CopyMatrixInto(const CuComplexMatrix<float>&, CuContext<float>*);
 template std::unique_ptr<CuComplexMatrix<double>> CopyMatrixInto(const CuComplexMatrix<double>&, CuContext<double>*);
 template class CuQubitTensor<float>;

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,14 @@ class CuQubitTensor {
 // A deep copy of a matrix made in another context.
 template <class T>
 std::unique_ptr<CuComplexMatrix<T>> CopyMatrixInto(const CuComplexMatrix<T>& source, CuContext<T>* context);
+
+// Decomposes the block that formBlock forms, anew for each attempt (a
+// decomposition destroys it): the library's choice, the other cuSOLVER path
+// where it applies, then the CPU's; U keeps the kept columns. Returns how many
+// failed first (0 to 2); the CPU's failure throws.
+template <class T>
+size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock, CuComplexMatrix<T>& u,
+                              CuComplexMatrix<T>& v, CuRealVector<T>& bond, size_t maxKept);
 
 // Deep copies of sites in context. Slices above 2048 elements are copied on the
 // worker streams in turn, smaller ones one at a time; every copy is checked, and

@@ -161,6 +161,71 @@ TYPED_TEST(BatchedKernelsTest, CopiesMoveBlocksExactly) {
   EXPECT_EQ(leaf::GetLastError().code, 0);
 }
 
+TYPED_TEST(BatchedKernelsTest, ScaledCopiesWeighRowsAndColumns) {
+  using T = TypeParam;
+  using H = HostMatrix<T>;
+  using Real = Eigen::Matrix<T, Eigen::Dynamic, 1>;
+  const H source = H::Random(37, 5);  // more rows than one tile
+  const Real rowValues = Real::Random(37);
+  const Real colValues = Real::Random(5);
+  CuRealVector<T> rows, cols;
+  for (T value : rowValues) rows.Append(value);
+  for (T value : colValues) cols.Append(value);
+  auto device = this->Make(source);
+  struct Case {
+    const char* what;
+    const T* rowScale;
+    const T* colScale;
+    H want;
+  };
+  const Case cases[] = {
+      {"both", rows.GetData(), cols.GetData(), rowValues.asDiagonal() * source * colValues.asDiagonal()},
+      {"rows", rows.GetData(), nullptr, rowValues.asDiagonal() * source},
+      {"columns", nullptr, cols.GetData(), source * colValues.asDiagonal()},
+      {"neither", nullptr, nullptr, source},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto target = this->Make(H::Zero(37, 5));
+    ScaledCopy<T>(device.GetData(), target.GetData(), c.rowScale, c.colScale, 37, 5);
+    EXPECT_TRUE(Near<T>(this->ReadAll(target), c.want));
+    EXPECT_EQ(this->ReadAll(device), source);
+  }
+  // In place: destination and source one array.
+  ScaledCopy<T>(device.GetData(), device.GetData(), rows.GetData(), nullptr, 37, 5);
+  EXPECT_TRUE(Near<T>(this->ReadAll(device), rowValues.asDiagonal() * source));
+}
+
+TYPED_TEST(BatchedKernelsTest, QueuedProductsHonourTheLeadingDimensions) {
+  using T = TypeParam;
+  using H = HostMatrix<T>;
+  // Two products read from the top of taller factors and written inside a larger matrix.
+  const H a = H::Random(7, 3), b = H::Random(3, 4);
+  const H a2 = H::Random(7, 3), b2 = H::Random(3, 4);
+  auto da = this->Make(a), db = this->Make(b), da2 = this->Make(a2), db2 = this->Make(b2);
+  const H untouched = H::Random(9, 8);
+  auto out = this->Make(untouched);
+  const CuPointerVector left = this->Addresses({&da, &da2});
+  const CuPointerVector right = this->Addresses({&db, &db2});
+  CuPointerVector products;
+  products.AppendAddress(out.GetData() + 1);          // rows 1 to 5 of columns 0 to 3
+  products.AppendAddress(out.GetData() + 2 + 4 * 9);  // rows 2 to 6 of columns 4 to 7
+  // m = 5 leading rows of the first factors (leading dimension 7), k = 3, n = 4.
+  QueueBatchedProduct<T>(*this->context, 5, 4, 3, left.GetData(), 7, right.GetData(), 3, products.GetData(), 9, 2);
+  ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
+  H want = untouched;
+  want.block(1, 0, 5, 4) = a.topRows(5) * b;
+  want.block(2, 4, 5, 4) = a2.topRows(5) * b2;
+  EXPECT_TRUE(Near<T>(this->ReadAll(out), want));
+  try {
+    QueueBatchedProduct<T>(*this->context, size_t(1) << 31, 4, 3, left.GetData(), 7, right.GetData(), 3,
+                           products.GetData(), 9, 2);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "Batched Multiplication failed");
+  }
+}
+
 // The kernels without an operation, through their host launchers.
 TYPED_TEST(BatchedKernelsTest, SpareProductsAgreeWithThePlainProduct) {
   using T = TypeParam;

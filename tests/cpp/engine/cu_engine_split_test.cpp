@@ -52,9 +52,9 @@ std::vector<std::complex<double>> ChainContents(const CuCoreEngine<T>& engine) {
 }
 
 constexpr Call kFailingCalls[] = {Call::Malloc,         Call::Memcpy,          Call::MemcpyAsync,
-                                  Call::Memset,         Call::Launch,          Call::DeviceSynchronize,
-                                  Call::StreamSynchronize, Call::BlasGemmBatched, Call::SolverGesvdj,
-                                  Call::SolverGesvd,    Call::SolverCreateGesvdjInfo};
+                                  Call::Memcpy2DAsync,  Call::Memset,          Call::Launch,
+                                  Call::DeviceSynchronize, Call::StreamSynchronize, Call::BlasGemmBatched,
+                                  Call::SolverGesvdj,   Call::SolverGesvd,     Call::SolverCreateGesvdjInfo};
 
 TYPED_TEST(CuEngineSplit, AFailureAtAnyStepOfATwoSiteUpdateLeavesTheChainUnchanged) {
   using T = TypeParam;

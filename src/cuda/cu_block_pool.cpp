@@ -1,0 +1,72 @@
+#include "cuda/cu_block_pool.hpp"
+
+#include <stdexcept>
+
+#include "cuda/device_errors.hpp"
+
+namespace zentrix {
+
+namespace {
+
+constexpr size_t kSmallestClass = 256;
+
+// The power of two at or above bytes; 0 when there is none.
+size_t ClassOf(size_t bytes) {
+  size_t size = kSmallestClass;
+  while (size < bytes) {
+    if (size > static_cast<size_t>(-1) / 2) return 0;
+    size *= 2;
+  }
+  return size;
+}
+
+}  // namespace
+
+void* CuBlockPool::Take(size_t bytes) {
+  if (bytes == 0) return nullptr;
+  const size_t size = ClassOf(bytes);
+  if (size == 0) throw std::runtime_error(kInsufficientCudaMemory);
+  auto found = idle.find(size);
+  if (found != idle.end() && !found->second.empty()) {
+    void* block = found->second.back();
+    found->second.pop_back();
+    return block;
+  }
+  void* block = nullptr;
+  if (!TryAllocateDevice(&block, size)) throw std::runtime_error(kInsufficientCudaMemory);
+  try {
+    classOf.emplace(block, size);
+  } catch (...) {
+    leaf::Free(block);
+    throw;
+  }
+  return block;
+}
+
+void CuBlockPool::Give(void* block) noexcept {
+  if (block == nullptr) return;
+  const auto found = classOf.find(block);
+  if (found == classOf.end()) return;
+  auto& list = idle[found->second];
+  try {
+    list.push_back(block);
+  } catch (...) {
+    // No room to keep it: it goes back to the device.
+    classOf.erase(found);
+    leaf::Free(block);
+  }
+}
+
+size_t CuBlockPool::IdleBytes() const {
+  size_t bytes = 0;
+  for (const auto& [size, blocks] : idle) bytes += size * blocks.size();
+  return bytes;
+}
+
+void CuBlockPool::ReleaseAll() noexcept {
+  for (const auto& [block, size] : classOf) leaf::Free(block);
+  classOf.clear();
+  idle.clear();
+}
+
+}  // namespace zentrix
