@@ -10,7 +10,7 @@ namespace zentrix {
 namespace {
 
 
-AngleValue Truth(bool value) { return value ? AngleValue::FromDouble(1.0) : AngleValue{}; }
+AngleValue AngleTruth(bool value) { return value ? AngleValue::FromDouble(1.0) : AngleValue{}; }
 
 bool IsTrue(const AngleValue& angle) { return angle.ToDouble() != 0.0; }
 
@@ -46,7 +46,7 @@ EvaluationResult<AngleValue> EvaluateAngleExpression(OpenQASM& reader, QuantumCi
   const EvaluationResult<AngleValue> result = RunEvaluatorEntry<AngleValue>(reader, token, [&] {
     return LeftAssociative<AngleValue>(reader, circuit, gateParameters, ParseAngleLogicalAnd, {TokenLogicalOr},
                                        [](int32_t, const AngleValue& a, const AngleValue& b) {
-                                         return Truth(IsTrue(a) || IsTrue(b));
+                                         return AngleTruth(IsTrue(a) || IsTrue(b));
                                        });
   });
   return result;
@@ -59,7 +59,7 @@ AngleValue ParseAngleLogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const
     reader.NextToken();
     const AngleValue right = ParseAngleEquality(reader, circuit, parameters);
     RefuseBitwise(reader, circuit, parameters);
-    left = Truth(IsTrue(left) && IsTrue(right));
+    left = AngleTruth(IsTrue(left) && IsTrue(right));
   }
   return left;
 }
@@ -81,7 +81,7 @@ AngleValue ParseAngleEquality(OpenQASM& reader, QuantumCircuit* circuit, const G
   return LeftAssociative<AngleValue>(reader, circuit, parameters, ParseAngleComparison, {TokenEqual, TokenNotEqual},
                                      [](int32_t kind, const AngleValue& a, const AngleValue& b) {
                                        const bool equal = ApproximatelyEqual(a.ToDouble(), b.ToDouble());
-                                       return Truth(kind == TokenEqual ? equal : !equal);
+                                       return AngleTruth(kind == TokenEqual ? equal : !equal);
                                      });
 }
 
@@ -92,10 +92,10 @@ AngleValue ParseAngleComparison(OpenQASM& reader, QuantumCircuit* circuit, const
                                        const double a = left.ToDouble();
                                        const double b = right.ToDouble();
                                        switch (kind) {
-                                         case TokenLess: return Truth(a < b);
-                                         case TokenLessEqual: return Truth(a <= b);
-                                         case TokenGreater: return Truth(a > b);
-                                         default: return Truth(a >= b);
+                                         case TokenLess: return AngleTruth(a < b);
+                                         case TokenLessEqual: return AngleTruth(a <= b);
+                                         case TokenGreater: return AngleTruth(a > b);
+                                         default: return AngleTruth(a >= b);
                                        }
                                      });
 }

@@ -49,7 +49,7 @@ bool IsTrue(const Value& z) {
 }
 
 template <typename Value>
-Value Truth(bool value) {
+Value ComplexTruth(bool value) {
   return value ? Value(1, 0) : Value(0, 0);
 }
 
@@ -80,12 +80,12 @@ struct ComplexLevels {
 
   static Value LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     return LeftAssociative<Value>(reader, circuit, parameters, LogicalOperand, {TokenLogicalAnd},
-                                  [](int32_t, Value a, Value b) { return Truth<Value>(IsTrue(a) && IsTrue(b)); });
+                                  [](int32_t, Value a, Value b) { return ComplexTruth<Value>(IsTrue(a) && IsTrue(b)); });
   }
 
   static Value Entry(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     return LeftAssociative<Value>(reader, circuit, parameters, LogicalAnd, {TokenLogicalOr},
-                                  [](int32_t, Value a, Value b) { return Truth<Value>(IsTrue(a) || IsTrue(b)); });
+                                  [](int32_t, Value a, Value b) { return ComplexTruth<Value>(IsTrue(a) || IsTrue(b)); });
   }
 
   static Value BitXorAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
@@ -111,7 +111,7 @@ struct ComplexLevels {
     return LeftAssociative<Value>(reader, circuit, parameters, P::kComparison, {TokenEqual, TokenNotEqual},
                                   [](int32_t kind, Value a, Value b) {
                                     const bool equal = P::Equal(a.real(), b.real()) && P::Equal(a.imag(), b.imag());
-                                    return Truth<Value>(kind == TokenEqual ? equal : !equal);
+                                    return ComplexTruth<Value>(kind == TokenEqual ? equal : !equal);
                                   });
   }
 
@@ -208,7 +208,7 @@ Complex128 ParseComplex128Unary(OpenQASM& reader, QuantumCircuit* circuit, const
   const Complex128 operand = ParseComplex128Unary(reader, circuit, parameters);
   // "-" negates both parts, so -1 is (-1, -0).
   if (kind == TokenMinus) return {-operand.real(), -operand.imag()};
-  return Truth<Complex128>(operand.real() == 0.0 && operand.imag() == 0.0);
+  return ComplexTruth<Complex128>(operand.real() == 0.0 && operand.imag() == 0.0);
 }
 
 EvaluationResult<Complex64> EvaluateComplex64Expression(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token,
@@ -248,7 +248,7 @@ Complex64 ParseComplex64UnaryPower(OpenQASM& reader, QuantumCircuit* circuit, co
     NestingLevel level(reader);
     const Complex128 operand = ParseComplex128Unary(reader, circuit, parameters);
     base = kind == TokenMinus ? RoundedToComplex64({-operand.real(), -operand.imag()})
-                              : Truth<Complex64>(operand.real() == 0.0 && operand.imag() == 0.0);
+                              : ComplexTruth<Complex64>(operand.real() == 0.0 && operand.imag() == 0.0);
   } else {
     base = ParseComplex64Primary(reader, circuit, parameters);
   }

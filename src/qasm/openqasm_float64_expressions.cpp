@@ -8,7 +8,7 @@ namespace zentrix {
 
 namespace {
 
-double Truth(bool value) { return value ? 1.0 : 0.0; }
+double FloatTruth(bool value) { return value ? 1.0 : 0.0; }
 
 double Pattern(uint64_t bits) { return static_cast<double>(bits); }
 
@@ -18,13 +18,13 @@ EvaluationResult<double> EvaluateFloat64Expression(OpenQASM& reader, QuantumCirc
                                                    const GateParameters& gateParameters) {
   return RunEvaluatorEntry<double>(reader, token, [&] {
     return LeftAssociative<double>(reader, circuit, gateParameters, ParseFloat64LogicalAnd, {TokenLogicalOr},
-                           [](int32_t, double a, double b) { return Truth(a != 0.0 || b != 0.0); });
+                           [](int32_t, double a, double b) { return FloatTruth(a != 0.0 || b != 0.0); });
   });
 }
 
 double ParseFloat64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64BitOr, {TokenLogicalAnd},
-                         [](int32_t, double a, double b) { return Truth(a != 0.0 && b != 0.0); });
+                         [](int32_t, double a, double b) { return FloatTruth(a != 0.0 && b != 0.0); });
 }
 
 double ParseFloat64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
@@ -52,7 +52,7 @@ double ParseFloat64Equality(OpenQASM& reader, QuantumCircuit* circuit, const Gat
   return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Comparison, {TokenEqual, TokenNotEqual},
                          [](int32_t kind, double a, double b) {
                            const bool equal = ApproximatelyEqual(a, b);
-                           return Truth(kind == TokenEqual ? equal : !equal);
+                           return FloatTruth(kind == TokenEqual ? equal : !equal);
                          });
 }
 
@@ -61,10 +61,10 @@ double ParseFloat64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const G
                          {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual},
                          [](int32_t kind, double a, double b) {
                            switch (kind) {
-                             case TokenLess: return Truth(a < b);
-                             case TokenLessEqual: return Truth(a <= b);
-                             case TokenGreater: return Truth(a > b);
-                             default: return Truth(a >= b);
+                             case TokenLess: return FloatTruth(a < b);
+                             case TokenLessEqual: return FloatTruth(a <= b);
+                             case TokenGreater: return FloatTruth(a > b);
+                             default: return FloatTruth(a >= b);
                            }
                          });
 }
@@ -129,7 +129,7 @@ double ParseFloat64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GatePa
     NestingLevel level(reader);
     const double operand = ParseFloat64Unary(reader, circuit, parameters);
     if (kind == TokenMinus) return -operand;
-    return Truth(operand == 0.0);
+    return FloatTruth(operand == 0.0);
   }
 }
 

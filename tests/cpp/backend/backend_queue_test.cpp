@@ -48,8 +48,8 @@ std::unique_ptr<QuantumCircuit> FlippedCircuit() {
   return circuit;
 }
 
-RunOptions Async(uint64_t shots) {
-  RunOptions options;
+RunRequest Async(uint64_t shots) {
+  RunRequest options;
   options.shots = shots;
   options.sync = false;
   return options;
