@@ -242,3 +242,49 @@ def test_discarded_backends_and_jobs_end_cleanly():
     """)
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip().endswith("ok")
+
+
+def test_rounds_of_jobs_on_new_backends_leave_nothing_behind():
+    # Live heap bytes (every malloc arena, as glibc counts them) after each round
+    # of finished and released jobs, each round on a new backend: nothing of a
+    # released job, result, circuit copy, engine or backend may stay. The process
+    # size itself may keep freed memory in the allocator; trimming returns it.
+    out = run_script("""
+        import ctypes, gc
+        import ZentrixLib as zx
+        class MallInfo2(ctypes.Structure):
+            _fields_ = [(name, ctypes.c_size_t) for name in (
+                "arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                "keepcost")]
+        libc = ctypes.CDLL("libc.so.6")
+        libc.mallinfo2.restype = MallInfo2
+        def live():
+            info = libc.mallinfo2()
+            return info.uordblks + info.hblkhd
+        def rss():
+            with open("/proc/self/status") as status:
+                return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmRSS"))
+        qc = zx.QuantumCircuit(4, 4)
+        for q in range(4): qc.h(q)
+        qc.cx(0, 1)
+        qc.measure([0, 1, 2, 3], [0, 1, 2, 3])
+        provider = zx.ZentrixProvider()
+        sizes = []
+        for round in range(4):
+            backend = provider.get_backend()
+            jobs = [backend.run(qc, shots=8) for _ in range(100)]
+            jobs += [backend.run(qc, shots=8, mode="async") for _ in range(1500)]
+            for job in jobs:
+                job.wait_for_final_state(timeout=60, wait=0.001)
+            assert all(sum(job.result().get_counts().values()) == 8 for job in jobs)
+            del jobs, backend
+            gc.collect()
+            sizes.append(live())
+        libc.malloc_trim(0)
+        print(sizes[1], sizes[-1], rss())
+    """)
+    assert out.returncode == 0, out.stderr
+    second, last, trimmed = map(int, out.stdout.split())
+    # A job with its result and engine holds tens of kilobytes: 1,600 kept would be tens of megabytes.
+    assert last - second < 2 << 20
+    assert trimmed < 400 << 20
