@@ -11,7 +11,6 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/performance_mode.hpp"
-#include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 
 namespace zentrix {
