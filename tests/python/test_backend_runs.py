@@ -129,7 +129,8 @@ def test_job_ids_and_result_texts(backend):
     # test_jobs_and_provider): every job, synchronous or queued, takes the next one.
     fresh = zx.ZentrixProvider().get_backend()
     qc = zx.QuantumCircuit(1, 1)
-    ids = [int(fresh.run(qc).job_id), int(backend.run(qc).job_id)]
+    other = zx.ZentrixProvider().get_backend()
+    ids = [int(fresh.run(qc).job_id), int(other.run(qc).job_id)]
     first = fresh.run(qc, mode="async")
     second = fresh.run(qc, mode="async")
     ids += [int(first.job_id), int(second.job_id)]

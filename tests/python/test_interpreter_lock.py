@@ -52,7 +52,11 @@ def mid_circuit_measurements(pairs=100):
     return ours, theirs
 
 
-@pytest.mark.parametrize("entry", ["loads", "load", "from_qasm_str", "run", "run circuit"])
+def queued(circuit):
+    return zl.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=SHOTS, mode="async")
+
+
+@pytest.mark.parametrize("entry", ["loads", "load", "from_qasm_str", "run", "run circuit", "wait", "monitor"])
 def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
     path = tmp_path / "long.qasm"
     path.write_text(LONG_PROGRAM)
@@ -63,6 +67,8 @@ def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
         "from_qasm_str": lambda: zl.QuantumCircuit.from_qasm_str(LONG_PROGRAM),
         "run": lambda: zl.ZentrixProvider().get_backend("cedar_zentrix").run(str(path), shots=1),
         "run circuit": lambda: zl.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=SHOTS),
+        "wait": lambda: queued(circuit).wait_for_final_state(wait=0.01, callback=lambda *status: None),
+        "monitor": lambda: zl.job_monitor(queued(circuit), interval=0, quiet=True),
     }[entry]
     # With the lock let go only at the interrupt checks, the other thread woke
     # less than half as often as when it runs alone.

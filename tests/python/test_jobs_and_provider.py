@@ -189,7 +189,9 @@ def test_job_ids_are_unique_in_the_process_and_restored_backends_continue_their_
         jobs.append(behind.run(qc, mode="async"))       # not 4 again: 5
         ahead = zx.BackendV2.__new__(zx.BackendV2)
         ahead.__setstate__((4, 50, "", False))
-        jobs += [ahead.run(qc, mode="async"), provider.get_backend().run(qc), ahead.run(qc)]
+        jobs.append(ahead.run(qc, mode="async"))
+        jobs[-1].wait_for_final_state(timeout=30, wait=0.01)
+        jobs += [provider.get_backend().run(qc), ahead.run(qc)]
         print(state[1], *[job.job_id for job in jobs], *[job.result().job_id for job in jobs[:2]])
     """)
     assert out.returncode == 0, out.stderr
