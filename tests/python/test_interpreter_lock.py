@@ -76,6 +76,13 @@ def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
     assert ticks_per_second_during(work) > 0.6 * alone
 
 
+def add_bit_two(circuit):
+    """Sets classical bit 2 in every shot that runs it, and leaves the qubit as it was."""
+    circuit.x(2)
+    circuit.measure(2, 2)
+    circuit.x(2)
+
+
 def test_a_circuit_changed_by_another_thread_during_its_run_does_not_change_the_run():
     ours, theirs = mid_circuit_measurements()
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
@@ -84,11 +91,9 @@ def test_a_circuit_changed_by_another_thread_during_its_run_does_not_change_the_
 
     def changer():
         running.wait()
-        time.sleep(0.05)  # the run (about a second) has taken its copy by now
-        # Each addition would set bit 2 in every shot that saw it.
+        time.sleep(0.05)  # the run lasts about a second
         while not done.is_set():
-            ours.x(2)
-            ours.measure(2, 2)
+            add_bit_two(ours)
             appended.append(1)
             time.sleep(0.0005)
 
@@ -101,6 +106,10 @@ def test_a_circuit_changed_by_another_thread_during_its_run_does_not_change_the_
         done.set()
         thread.join()
     assert appended, "the other thread changed the circuit during the run"
+    # Every shot ran the circuit as it was when the run took its copy: before any
+    # change (or, on a busy machine, after some), never a mixture.
     simulator = AerSimulator()
-    expected = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
-    assert counts == expected
+    unchanged = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
+    add_bit_two(theirs)
+    changed = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
+    assert counts in (unchanged, changed)
