@@ -14,6 +14,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
+#include "run_values_unchanged.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace zentrix {
@@ -114,12 +115,7 @@ TEST(BackendQueue, ARunTakesItsValuesFromTheRequestAndWritesNeitherCircuitNorPro
     EXPECT_EQ(circuit->global_phase, 0.0);
     EXPECT_EQ(circuit->shots, 1u);
     EXPECT_EQ(circuit->final_layout, (std::vector<int64_t>{1, 0}));
-    const RunSettings after = ProcessRunSettings().Snapshot();
-    EXPECT_EQ(after.performance, before.performance);
-    EXPECT_EQ(after.threshold, before.threshold);
-    EXPECT_EQ(after.defaults, before.defaults);
-    EXPECT_EQ(after.guide, before.guide);
-    EXPECT_EQ(after.guide_enabled, before.guide_enabled);
+    testing::ExpectProcessRunValuesUnchanged(before);
   }
 }
 

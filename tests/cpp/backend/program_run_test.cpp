@@ -24,6 +24,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "program_run_support.hpp"
+#include "run_values_unchanged.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
 #include "telemetry/telemetry.hpp"
@@ -127,14 +128,7 @@ TEST(ProgramRun, WorksFromItsRequestAndLeavesTheProcessSettings) {
   EXPECT_TRUE(used.guide_enabled);
   EXPECT_EQ(backend->output_file, "");
 
-  const RunSettings after = ProcessRunSettings().Snapshot();
-  EXPECT_EQ(after.quiet, before.quiet);
-  EXPECT_EQ(after.defaults, before.defaults);
-  EXPECT_EQ(after.threshold, before.threshold);
-  EXPECT_EQ(after.performance, before.performance);
-  EXPECT_EQ(after.worker_threads, before.worker_threads);
-  EXPECT_EQ(after.guide, before.guide);
-  EXPECT_EQ(after.guide_enabled, before.guide_enabled);
+  testing::ExpectProcessRunValuesUnchanged(before);
 }
 
 // The text of the RunTimeError that run throws, or "" when it returns.
