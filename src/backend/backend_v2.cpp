@@ -21,7 +21,7 @@
 #include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
-#include "qasm/openqasm.hpp"
+#include "qasm/program_run_outcome.hpp"
 #include "qasm/program_bits.hpp"
 #include "telemetry/telemetry.hpp"
 #include "telemetry/usage_records.hpp"
@@ -43,6 +43,12 @@ std::mutex& RegistryMutex() {
 std::vector<std::weak_ptr<BackendV2>>& Registry() {
   static auto* registry = new std::vector<std::weak_ptr<BackendV2>>();
   return *registry;
+}
+
+// The number the process's next job gets at least, whichever backend runs it.
+std::atomic<int64_t>& NextProcessJobNumber() {
+  static std::atomic<int64_t> next{0};
+  return next;
 }
 
 }  // namespace
@@ -116,23 +122,6 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
 
 }  // namespace
 
-RunThreads RunThreadsFor(int64_t max_threads, int64_t hw) {
-  const int64_t bound = hw - 2;
-  const int64_t n = (max_threads >= 0 && max_threads <= bound) ? max_threads : bound;
-  if (n <= 1) return {1, false};
-  return {static_cast<uint64_t>(std::min<int64_t>(n, 24)), true};
-}
-
-void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t totalQubits) {
-  const auto refuse = [] { throw RunTimeError("Invalid input for \"final_layout\". Try with an integer vector."); };
-  if (static_cast<int64_t>(layout.size()) > totalQubits) refuse();
-  std::vector<bool> seen(layout.size(), false);
-  for (int64_t entry : layout) {
-    if (entry < 0 || entry >= static_cast<int64_t>(layout.size()) || seen[static_cast<size_t>(entry)]) refuse();
-    seen[static_cast<size_t>(entry)] = true;
-  }
-}
-
 BackendV2::BackendV2() { num_qubits = static_cast<int32_t>(ProcessRunSettings().Snapshot().qubit_count); }
 
 std::shared_ptr<BackendV2> BackendV2::Make() {
@@ -155,7 +144,6 @@ std::vector<std::shared_ptr<BackendV2>> BackendV2::LiveBackends() {
 }
 
 void BackendV2::StartWorker() {
-  next_job_number = 0;
   worker_ = std::thread(&BackendV2::QueueWorker, queue_);
   // Best effort: the default policy's highest priority.
   pthread_attr_t attributes;
@@ -228,36 +216,41 @@ void BackendV2::QueueWorker(std::shared_ptr<JobQueue> queue) {
   }
 }
 
-std::shared_ptr<JobV1> BackendV2::MakeJobAndResult(int32_t number, std::shared_ptr<QuantumCircuit> ownedCircuit,
-                                                   QuantumCircuit* circuit) {
+int32_t BackendV2::TakeJobNumber() {
+  std::lock_guard<std::mutex> lock(job_number_mutex_);
+  std::atomic<int64_t>& processNext = NextProcessJobNumber();
+  int64_t current = processNext.load();
+  int64_t number = 0;
+  do {
+    number = std::max<int64_t>(current, next_job_number.load());
+  } while (!processNext.compare_exchange_weak(current, number + 1));
+  next_job_number = static_cast<int32_t>(number + 1);
+  return static_cast<int32_t>(number);
+}
+
+std::shared_ptr<JobV1> BackendV2::MakeJobAndResult(std::shared_ptr<QuantumCircuit> circuit, RunSettings settings,
+                                                   std::string outputFile) {
+  const int32_t number = TakeJobNumber();
   const std::string text = std::to_string(number);
   auto job = std::make_shared<JobV1>(text);
+  job->submission.number = number;
   auto result = std::make_shared<Result>(name, backend_version, text, text, GetTimestampText(), "Functional", "");
-  if (ownedCircuit) {
-    result->KeepCircuit(ownedCircuit);
-  } else {
-    result->SetCircuit(circuit);
-  }
-  job->submission.settings = ProcessRunSettings().Snapshot();
-  job->submission.output_file = output_file;
+  result->KeepCircuit(circuit);
+  job->submission.settings = std::move(settings);
+  job->submission.output_file = std::move(outputFile);
   job->submission.shots = circuit->shots;
-  job->submission.circuit = std::move(ownedCircuit);
-  if (const auto* program = dynamic_cast<const OpenQASM*>(circuit->qasm_program.get())) {
-    job->submission.program_bits = std::make_shared<const ProgramBits>(ProgramBits::From(*program));
+  if (const ProgramRunOutcome* program = circuit->qasm_program ? circuit->qasm_program->RunOutcome() : nullptr) {
+    job->submission.program_bits = std::make_shared<const ProgramBits>(program->BitsForRun());
   }
+  job->submission.circuit = std::move(circuit);
   job->SetStatus(INITIALIZING);
   job->SetBackend(shared_from_this());
   job->SetResult(std::move(result));
   return job;
 }
 
-std::shared_ptr<JobV1> BackendV2::EnqueueJob(const QuantumCircuit& circuit) {
-  const int32_t number = next_job_number;
-  std::shared_ptr<QuantumCircuit> copy = CopyCircuitForRun(circuit);
-  QuantumCircuit* raw = copy.get();
-  std::shared_ptr<JobV1> job = MakeJobAndResult(number, std::move(copy), raw);
-  auto item = std::make_unique<QueueItem>(QueueItem{number, job});
-  next_job_number = number + 1;
+std::shared_ptr<JobV1> BackendV2::EnqueueJob(std::shared_ptr<JobV1> job) {
+  auto item = std::make_unique<QueueItem>(QueueItem{job->submission.number, job});
   {
     std::lock_guard<std::mutex> lock(queue_->mutex);
     job->SetStatus(QUEUED);
@@ -267,8 +260,7 @@ std::shared_ptr<JobV1> BackendV2::EnqueueJob(const QuantumCircuit& circuit) {
   return job;
 }
 
-std::shared_ptr<JobV1> BackendV2::RunSync(QuantumCircuit& circuit) {
-  std::shared_ptr<JobV1> job = MakeJobAndResult(next_job_number, nullptr, &circuit);
+std::shared_ptr<JobV1> BackendV2::RunSync(std::shared_ptr<JobV1> job) {
   {
     std::lock_guard<std::mutex> lock(queue_->mutex);
     if (!queue_->items.empty()) {
@@ -276,38 +268,37 @@ std::shared_ptr<JobV1> BackendV2::RunSync(QuantumCircuit& circuit) {
     }
   }
   job->SetStatus(RUNNING);
-  ExecuteJob(*this, *job, circuit, true);
+  ExecuteJob(*this, *job, *job->submission.circuit, true);
   return job;
 }
 
-std::shared_ptr<JobV1> BackendV2::SubmitRun(QuantumCircuit& circuit, const RunOptions& options) {
+std::shared_ptr<JobV1> BackendV2::PrepareRun(const QuantumCircuit& circuit, const RunRequest& request) {
+  // The run's own copy: Python may change the circuit while the run works.
+  return PrepareOwnedRun(CopyCircuitForRun(circuit), request);
+}
+
+std::shared_ptr<JobV1> BackendV2::PrepareOwnedRun(std::shared_ptr<QuantumCircuit> copy, const RunRequest& request) {
   ArmMemoryReserve();
-  if (!options.final_layout.empty()) CheckFinalLayout(options.final_layout, circuit.total_qubits);
-  circuit.shots = options.shots;
-  circuit.asynchronous_run = !options.sync;
-  output_file = options.file;
-  const int64_t threshold = options.threshold <= 0 ? 64 : options.threshold;
-  const auto mode = static_cast<PerformanceMode>(options.performance);
-  SetPerformanceMode(circuit, mode, static_cast<uint64_t>(threshold));
-  const RunThreads threads = RunThreadsFor(options.max_threads, HardwareThreadCount());
-  ProcessRunSettings().Update([&](RunSettings& settings) {
-    CopyRunSwitches(options, settings);
-    settings.performance_name = std::string(PerformanceModeName(mode));
-    settings.threshold = threshold;
-    settings.worker_threads = threads.worker_threads;
-    settings.parallel_shots = threads.parallel_shots;
-    settings.guide = options.guide;
-    settings.guide_enabled = !options.guide.empty();
-  });
-  DoublePrecisionEnabled = options.double_precision;
-  if (options.global_phase) circuit.global_phase = *options.global_phase;
-  circuit.final_layout = LayoutForRun(circuit, options.final_layout);
-  FindTerminalMeasurements(circuit);
-  RefuseUnassignedParameters(circuit);
-  if (options.program) {
-    circuit.qasm_program = options.program->GetLanguageName() == "OpenQASM 3" ? options.program : nullptr;
+  if (!request.final_layout.empty()) CheckFinalLayout(request.final_layout, copy->total_qubits);
+  output_file = request.file;
+  DoublePrecisionEnabled = request.double_precision;
+  RefuseUnassignedParameters(*copy);
+  copy->shots = request.shots;
+  copy->asynchronous_run = !request.sync;
+  SetPerformanceMode(*copy, request.performance, request.CustomBondCap());
+  if (request.global_phase) copy->global_phase = *request.global_phase;
+  copy->final_layout = LayoutForRun(*copy, request.final_layout);
+  FindTerminalMeasurements(*copy);
+  if (request.program) {
+    copy->qasm_program = request.program->GetLanguageName() == "OpenQASM 3" ? request.program : nullptr;
   }
-  return options.sync ? RunSync(circuit) : EnqueueJob(circuit);
+  RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreadCount());
+  return MakeJobAndResult(std::move(copy), std::move(settings), request.file);
+}
+
+std::shared_ptr<JobV1> BackendV2::SubmitRun(const QuantumCircuit& circuit, const RunRequest& request) {
+  std::shared_ptr<JobV1> job = PrepareRun(circuit, request);
+  return request.sync ? RunSync(std::move(job)) : EnqueueJob(std::move(job));
 }
 
 }  // namespace zentrix

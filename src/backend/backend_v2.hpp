@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backend/engine_factory.hpp"
-#include "backend/run_options.hpp"
+#include "backend/run_request.hpp"
 #include "foundation/run_interruption.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -83,23 +83,31 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   BackendV2(const BackendV2&) = delete;
   BackendV2& operator=(const BackendV2&) = delete;
 
-  // Writes the run options into the circuit, this backend and the process-wide
-  // settings, refuses unassigned parameters, then runs synchronously or queues.
-  std::shared_ptr<JobV1> SubmitRun(QuantumCircuit& circuit, const RunOptions& options);
-  // Queues a copy of the prepared circuit; the job is QUEUED.
-  std::shared_ptr<JobV1> EnqueueJob(const QuantumCircuit& circuit);
-  // Runs the prepared circuit itself on the calling thread; the job is DONE.
-  std::shared_ptr<JobV1> RunSync(QuantumCircuit& circuit);
+  // PrepareRun, then RunSync or EnqueueJob as the request asks.
+  std::shared_ptr<JobV1> SubmitRun(const QuantumCircuit& circuit, const RunRequest& request);
+  // On the thread that owns the circuit: refuses a bad layout or unassigned
+  // parameters, then makes the job (INITIALIZING) with its submission: a copy
+  // of the circuit carrying the run's values, the settings snapshot with the
+  // request's values, the program's bits. Neither the circuit nor the
+  // process-wide settings are written; the backend's output_file is.
+  std::shared_ptr<JobV1> PrepareRun(const QuantumCircuit& circuit, const RunRequest& request);
+  // PrepareRun for a circuit no one else holds: the run takes it as its copy.
+  std::shared_ptr<JobV1> PrepareOwnedRun(std::shared_ptr<QuantumCircuit> circuit, const RunRequest& request);
+  // Queues a prepared job; the job is QUEUED.
+  std::shared_ptr<JobV1> EnqueueJob(std::shared_ptr<JobV1> job);
+  // Runs a prepared job on the calling thread, which needs no interpreter
+  // lock for it; the job is DONE.
+  std::shared_ptr<JobV1> RunSync(std::shared_ptr<JobV1> job);
 
   // The file form of run: an OpenQASM 2.0 file or an OpenQASM 3 file without
   // measurement-dependent classical code becomes a circuit and is submitted;
   // a program that reads measured values runs shot by shot (RunProgram).
-  std::shared_ptr<JobV1> RunFile(const std::string& fileName, const RunOptions& options,
+  std::shared_ptr<JobV1> RunFile(const std::string& fileName, const RunRequest& request,
                                  const FileRunHooks& hooks = {});
   // An OpenQASM program run: every shot a fresh reader executes the file, the
   // first on the calling thread, later ones there or on QASM shot workers.
   // Synchronous; the job is DONE or ERROR.
-  std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunOptions& options,
+  std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunRequest& request,
                                     const FileRunHooks& hooks = {});
   // One QASM shot worker: shots first .. first + count - 1, each by a fresh
   // reader working from settings, until stop is set; the outcomes, or the
@@ -124,7 +132,9 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   std::string description;
   std::string online_date = "9/12/2023";
   std::string backend_version = "0.12.2";
-  int32_t next_job_number = 0;
+  // The number this backend's next job gets at least (a restored backend
+  // continues its own count); job numbers are unique in the process.
+  std::atomic<int32_t> next_job_number{0};
   // The measurement data file of the latest prepared run; empty for none.
   std::string output_file;
   std::vector<std::string> _basis_gates = BackendBasisGates();
@@ -139,11 +149,14 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
  private:
   BackendV2();
   void StartWorker();
-  std::shared_ptr<JobV1> MakeJobAndResult(int32_t number, std::shared_ptr<QuantumCircuit> ownedCircuit,
-                                          QuantumCircuit* circuit);
+  // The next job number: unique in the process, not below next_job_number.
+  int32_t TakeJobNumber();
+  std::shared_ptr<JobV1> MakeJobAndResult(std::shared_ptr<QuantumCircuit> circuit, RunSettings settings,
+                                          std::string outputFile);
   static void QueueWorker(std::shared_ptr<JobQueue> queue);
 
   std::shared_ptr<JobQueue> queue_ = std::make_shared<JobQueue>();
+  std::mutex job_number_mutex_;
   std::thread worker_;
 };
 

@@ -44,19 +44,15 @@ int64_t HardwareThreads(const FileRunHooks& hooks) {
   return hooks.hardware_threads < 0 ? HardwareThreadCount() : hooks.hardware_threads;
 }
 
-// Submits a circuit read from the file; a synchronous run's result keeps it alive.
+// Submits a circuit read from the file: no one else holds it, so the run takes it as its own.
 std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<QuantumCircuit> read,
-                                         RunOptions options, std::shared_ptr<QASMCommon> program,
+                                         RunRequest request, std::shared_ptr<QASMCommon> program,
                                          const FileRunHooks& hooks) {
-  std::shared_ptr<QuantumCircuit> circuit(std::move(read));
-  options.program = std::move(program);
-  std::shared_ptr<JobV1> job;
-  {
-    const RunInterruptionScope interruptible(hooks.interruption);
-    job = backend.SubmitRun(*circuit, options);
-  }
-  if (options.sync) job->ResultRecord()->KeepCircuit(std::move(circuit));
-  return job;
+  request.program = std::move(program);
+  std::shared_ptr<JobV1> job = backend.PrepareOwnedRun(std::move(read), request);
+  if (!request.sync) return backend.EnqueueJob(std::move(job));
+  const RunInterruptionScope interruptible(hooks.interruption);
+  return backend.RunSync(std::move(job));
 }
 
 // One execution of a program file: its outcome and, for the caller that keeps
@@ -114,7 +110,7 @@ struct ProgramShots {
     Execution execution;
     execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
     if (!execution.circuit) throw RunTimeError("Error executing the circuit");
-    execution.outcome = ClassicalRegisterToBitString(reader, execution.circuit.get());
+    execution.outcome = reader.LatestOutcome(execution.circuit.get());
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
       execution.peakMemory = record->peakMemoryBytes;
     }
@@ -201,7 +197,7 @@ bool LooksLikeProgramText(const std::string& argument) {
 
 }  // namespace
 
-std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunOptions& options,
+std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const RunRequest& request,
                                           const FileRunHooks& hooks) {
   if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
   if (LooksLikeProgramText(fileName)) {
@@ -211,12 +207,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
         "that returns.\n");
   }
   ArmMemoryReserve();
-  ProcessRunSettings().Update([&](RunSettings& settings) {
-    CopyRunSwitches(options, settings);
-    settings.guide = options.guide;
-    settings.guide_enabled = !options.guide.empty();
-  });
-  DoublePrecisionEnabled = options.double_precision;
+  DoublePrecisionEnabled = request.double_precision;
 
   {
     qasm2 importer;
@@ -233,12 +224,12 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
     }
     if (importer.error_code != qasm_code::kNotQasm2Compliant) {
       if (!circuit) throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
-      return SubmitFileCircuit(*this, std::move(circuit), options, nullptr, hooks);
+      return SubmitFileCircuit(*this, std::move(circuit), request, nullptr, hooks);
     }
   }
 
-  auto reader = std::make_shared<OpenQASM>();
-  reader->inputs = options.inputs;
+  auto reader = std::make_shared<OpenQASM>(request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks)));
+  reader->inputs = request.inputs;
   reader->quiet = true;
   std::unique_ptr<QuantumCircuit> circuit;
   try {
@@ -254,40 +245,29 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   } catch (const std::exception&) {
     if (reader->errorCode == qasm_code::kNeedsMeasuredValues) {
       reader.reset();
-      return RunProgram(fileName, options, hooks);
+      return RunProgram(fileName, request, hooks);
     }
     PrintToUser(reader->lastErrorText);
     throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
   }
   if (!circuit) throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
-  return SubmitFileCircuit(*this, std::move(circuit), options, reader, hooks);
+  return SubmitFileCircuit(*this, std::move(circuit), request, reader, hooks);
 }
 
-std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const RunOptions& options,
+std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const RunRequest& request,
                                              const FileRunHooks& hooks) {
   const int64_t hw = HardwareThreads(hooks);
-  const int64_t threshold = options.threshold <= 0 ? 64 : options.threshold;
-  const RunThreads threads = RunThreadsFor(options.max_threads, hw);
-  output_file = options.file;
-  ProcessRunSettings().Update([&](RunSettings& settings) {
-    CopyRunSwitches(options, settings);
-    settings.threshold = threshold;
-    settings.performance_name = std::string(PerformanceModeName(static_cast<PerformanceMode>(options.performance)));
-    settings.worker_threads = threads.worker_threads;
-    settings.parallel_shots = threads.parallel_shots;
-    settings.guide = options.guide;
-    settings.guide_enabled = !options.guide.empty();
-  });
-  DoublePrecisionEnabled = options.double_precision;
+  output_file = request.file;
+  DoublePrecisionEnabled = request.double_precision;
   // Every reader of the run works from this one snapshot (or a copy of it).
-  const RunSettings settings = ProcessRunSettings().Snapshot();
-  const std::string dataFile = output_file;
-  const uint64_t shots = options.shots;
+  const RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), hw);
+  const std::string dataFile = request.file;
+  const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  const ProgramShots program{fileName, options.global_phase.value_or(0.0), options.inputs, dataFile, hooks, &stop};
+  const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop};
 
   const std::string start = GetTimestampText();
-  const std::string number = std::to_string(next_job_number);
+  const std::string number = std::to_string(TakeJobNumber());
   auto job = std::make_shared<JobV1>(number);
   auto result = std::make_shared<Result>(name, backend_version, number, number, start, "Functional", "");
   job->submission.settings = settings;
@@ -331,7 +311,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   if (shots == 1) return finish(true);
 
   try {
-    if (const uint64_t workers = QasmShotWorkerCount(shots, options.max_threads, hw); workers > 0) {
+    if (const uint64_t workers = QasmShotWorkerCount(shots, request.max_threads, hw); workers > 0) {
       RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage);
       return finish(true);
     }

@@ -18,7 +18,7 @@ std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubit
 // What the run gave the GPU engine for the present shot (InitializeState's cap
 // and flags, and the sequential-measure flag), passed on at the hand-over.
 struct ShotEngineSettings {
-  size_t maxBondDimension = 64;
+  size_t maxBondDimension = kDefaultBondCap;
   bool runFlag = false;
   bool asyncRunFlag = false;
   bool sequentialMeasure = false;

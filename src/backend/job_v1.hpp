@@ -19,6 +19,7 @@ struct ProgramBits;
 // What a job captured when it was submitted: the run's settings snapshot, its
 // data file and shots and, for a queued job, the circuit copy it runs.
 struct JobSubmission {
+  int32_t number = 0;
   RunSettings settings;
   std::string output_file;
   uint64_t shots = 0;

@@ -11,14 +11,11 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/performance_mode.hpp"
-#include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 
 namespace zentrix {
 
 namespace {
-
-constexpr uint64_t kThresholdForZero = 64;
 
 void ApplyThreadCount(RunSettings& settings, int64_t hw) {
   uint64_t count = settings.worker_threads;
@@ -52,16 +49,16 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
                                                              const std::string& dataFile) {
   ApplyThreadCount(settings, hardwareThreads_ < 0 ? HardwareThreadCount() : hardwareThreads_);
   circuit.shots = 1;
-  const auto mode = PerformanceModeFromName(UpperCase(settings.performance_name));
-  if (!mode) {
+  const PerformanceMode mode = settings.performance;
+  if (static_cast<size_t>(mode) >= PerformanceModeNames.size()) {
     throw RunTimeError(
         "Invalid input for \"performance\". Try one of - \"HighestEfficiency\", \"BalancedAccuracy\", "
         "\"HighestAccuracy\", or , \"Automatic\".");
   }
   settings.guide.clear();
   settings.guide_enabled = false;
-  const uint64_t threshold = settings.threshold == 0 ? kThresholdForZero : static_cast<uint64_t>(settings.threshold);
-  SetPerformanceMode(circuit, *mode, threshold);
+  const uint64_t threshold = settings.threshold <= 0 ? kDefaultBondCap : static_cast<uint64_t>(settings.threshold);
+  SetPerformanceMode(circuit, mode, threshold);
   FindTerminalMeasurements(circuit);
   RefuseUnassignedParameters(circuit);
   settings.sync = true;

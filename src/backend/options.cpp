@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/run_request.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -71,9 +72,16 @@ std::vector<std::pair<std::string, int64_t>> Options::Items() const {
 }
 
 Options Options::DefaultRunOptions() {
+  // The values of a run call without options; "mode" 0 is synchronous.
+  const RunRequest plain;
   Options options;
   for (const auto& [name, value] : std::vector<std::pair<const char*, int64_t>>{
-           {"shots", 1}, {"mode", 0}, {"performance", 3}, {"quiet", 1}, {"defaults", 1}, {"generate_amplitude", 0}}) {
+           {"shots", static_cast<int64_t>(plain.shots)},
+           {"mode", plain.sync ? 0 : 1},
+           {"performance", static_cast<int64_t>(plain.performance)},
+           {"quiet", plain.quiet},
+           {"defaults", plain.defaults},
+           {"generate_amplitude", plain.generate_amplitude}}) {
     options.Add(name, value);
   }
   return options;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "backend/run_options.hpp"
+#include "backend/run_request.hpp"
 #include "cuda/cuda_device.hpp"
 
 namespace zentrix {

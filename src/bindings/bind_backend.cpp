@@ -34,18 +34,23 @@ std::string BackendText(const BackendV2& backend) {
 std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, const py::args& args,
                                   const py::kwargs& kwargs) {
   if (circuit == nullptr) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");
-  const RunOptions options = ParseRunOptions(args, kwargs);
+  const RunRequest request = ParseRunOptions(args, kwargs);
+  // Prepared with the lock: the job's copy of the circuit is taken while no
+  // other Python thread can change it.
+  std::shared_ptr<JobV1> job = backend.PrepareRun(*circuit, request);
+  if (!request.sync) return backend.EnqueueJob(std::move(job));
   const RunInterruptionScope interruptible(&RaisePendingSignal);
-  return backend.SubmitRun(*circuit, options);
+  WorkWithoutLock unlocked;
+  return backend.RunSync(std::move(job));
 }
 
 std::shared_ptr<JobV1> RunFile(BackendV2& backend, const std::string& qasm_file, const py::args& args,
                                const py::kwargs& kwargs) {
-  const RunOptions options = ParseRunOptions(args, kwargs);
+  const RunRequest request = ParseRunOptions(args, kwargs);
   FileRunHooks hooks;
   hooks.interruption = &RaisePendingSignal;
   hooks.reader_interrupt = PythonInterruptPending;
-  return TranslateInterrupt([&] { return backend.RunFile(qasm_file, options, hooks); });
+  return TranslateInterrupt([&] { return backend.RunFile(qasm_file, request, hooks); });
 }
 
 const char* const kRunDoc = R"(Runs a circuit and returns its job.
@@ -132,7 +137,7 @@ void RegisterBackendClasses(py::module_& m) {
       .def("get_coupling_map", [](const BackendV2&, int32_t n) { return AllToAllCouplingMap(n); }, py::arg())
       .def(py::pickle(
           [](const BackendV2& self) {
-            return py::make_tuple(self.num_qubits, self.next_job_number, self.output_file, false);
+            return py::make_tuple(self.num_qubits, self.next_job_number.load(), self.output_file, false);
           },
           [](const py::tuple& state) {
             // Validated before a worker starts; a stop flag of true is ignored.

@@ -21,6 +21,7 @@ void RegisterJobMonitor(py::module_& m) {
       "job_monitor",
       [](const JobV1& job, int32_t interval, bool quiet) {
         const RunInterruptionScope interruptible(&RaisePendingSignal);
+        WorkWithoutLock unlocked;  // the lines are printed with the lock taken back
         MonitorJob(job, interval, quiet);
       },
       "Installs a monitor for the submitted job", py::arg("job"),
@@ -49,9 +50,14 @@ void RegisterJobClass(py::module_& m) {
             py::object job = py::cast(self);
             std::function<void(JobStatus)> call;
             if (callback) {
-              call = [&](JobStatus status) { (*callback)(py::str(self->id), status, job); };
+              call = [&](JobStatus status) {
+                py::gil_scoped_acquire lock;
+                (*callback)(py::str(self->id), status, job);
+              };
             }
             const RunInterruptionScope interruptible(&RaisePendingSignal);
+            // Other Python threads run while this one waits.
+            WorkWithoutLock unlocked;
             WaitForFinalState(*self, timeout, wait, call);
           },
           "Waits for the job's final state", py::arg("timeout") = 0.0, py::arg("wait") = 5.0, py::arg("callback") = py::none())

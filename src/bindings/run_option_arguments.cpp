@@ -76,7 +76,7 @@ std::string MaxThreadsMessage() {
   return "Invalid input for \"max_threads\". Try with an integer 1 or an integer less than " + std::to_string(bound);
 }
 
-void ReadPositional(const py::tuple& args, RunOptions& options) {
+void ReadPositional(const py::tuple& args, RunRequest& options) {
   const size_t n = args.size();
   if (n > 0) options.shots = CheckedShots(Place<int32_t>(args, 0, IsInteger, kShotsMessage));
   if (n > 1) {
@@ -89,7 +89,7 @@ void ReadPositional(const py::tuple& args, RunOptions& options) {
     if (!IsInteger(value)) throw RunTimeError(message);
     const auto mode = value.cast<int64_t>();
     if (mode < 0 || mode > 11) throw RunTimeError(message);
-    options.performance = static_cast<int32_t>(mode);
+    options.performance = static_cast<PerformanceMode>(mode);
   }
   if (n > 3) options.quiet = Place<bool>(args, 3, IsExactBool, "Invalid input for \"quiet\". Try either \"True\" or \"False\".");
   if (n > 4) {
@@ -117,7 +117,7 @@ void ReadPositional(const py::tuple& args, RunOptions& options) {
   }
 }
 
-void ReadKeywords(const py::dict& kwargs, RunOptions& options) {
+void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
   const auto given = [&](const char* key) { return kwargs.contains(key); };
   if (given("shots")) options.shots = CheckedShots(Keyword<int32_t>(kwargs["shots"], kShotsMessage));
   if (given("mode")) {
@@ -134,7 +134,7 @@ void ReadKeywords(const py::dict& kwargs, RunOptions& options) {
     if (!IsText(value) && !py::isinstance<py::bytes>(value)) throw RunTimeError(message);
     const auto mode = PerformanceModeFromName(UpperCase(Keyword<std::string>(value, message)));
     if (!mode) throw RunTimeError(message);
-    options.performance = static_cast<int32_t>(*mode);
+    options.performance = *mode;
   }
   const auto flag = [&](const char* key, bool& target) {
     if (given(key)) {
@@ -181,9 +181,9 @@ void ReadKeywords(const py::dict& kwargs, RunOptions& options) {
 
 }  // namespace
 
-RunOptions ParseRunOptions(const py::tuple& args, const py::dict& kwargs) {
+RunRequest ParseRunOptions(const py::tuple& args, const py::dict& kwargs) {
   WarnOfUnknownKeywords(kwargs);
-  RunOptions options;
+  RunRequest options;
   options.double_precision = DoublePrecisionEnabled;
   ReadPositional(args, options);
   ReadKeywords(kwargs, options);

@@ -422,7 +422,7 @@ class QuantumCircuit {
   std::string prefix = "circuit";
   InstructionList instruction_list;
   std::string name;
-  uint64_t max_bond_dimension = 64;
+  uint64_t max_bond_dimension = kDefaultBondCap;
   uint8_t engine_setting = 0;
   int64_t first_measure_index = -1;
   bool terminal_measurements = false;

@@ -6,6 +6,10 @@
 
 namespace zentrix {
 
+// The maximum bond dimension of a run that names none (and of CUSTOM with a
+// threshold of 0 or less); engines and circuits start from it.
+inline constexpr uint64_t kDefaultBondCap = 64;
+
 // Run modes; each sets a circuit's maximum bond dimension (CUSTOM takes the threshold option).
 enum class PerformanceMode : int32_t {
   HIGHESTEFFICIENCY = 0,

@@ -12,7 +12,6 @@ RunSettings RunSettings::LoadTimeDefaults(int64_t hw) {
   RunSettings settings;
   settings.backend_name = std::string(BackendCatalogue[0].name);
   settings.backend_description = std::string(BackendCatalogue[0].description);
-  settings.performance_name = std::string(PerformanceModeName(PerformanceMode::AUTOMATIC));
   const ThreadCounts counts = LoadTimeThreadCounts(hw);
   settings.omp_threads = counts.omp_threads;
   settings.hardware_threads = counts.hardware_threads;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/performance_mode.hpp"
+
 namespace zentrix {
 
 // Machine description reported in usage records; filled in by provider set-up.
@@ -42,8 +44,9 @@ struct RunSettings {
   uint64_t hardware_threads = 1;
   bool guide_enabled = false;
   std::vector<std::string> guide;
-  std::string performance_name = "AUTOMATIC";
-  int64_t threshold = 64;
+  PerformanceMode performance = PerformanceMode::AUTOMATIC;
+  // The bond cap of performance CUSTOM.
+  int64_t threshold = static_cast<int64_t>(kDefaultBondCap);
   // Width a backend reports (num_qubits, coupling map); circuits are not limited by it.
   int64_t qubit_count = 32;
   MachineDescription machine;

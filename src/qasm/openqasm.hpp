@@ -17,6 +17,7 @@
 #include "qasm/mid_circuit_runner.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_operator_table.hpp"
+#include "qasm/program_run_outcome.hpp"
 #include "qasm/qasm_program_tables.hpp"
 #include "qasm/qasm_scope.hpp"
 #include "qasm/qasm_token.hpp"
@@ -99,7 +100,7 @@ struct SubroutineCall {
 // routines read tokens from this object and act on them at once; every classical
 // value lives in the scope stack. Routines that can fail return false (or a
 // failed record) and leave the reason in errorCode, an index into QASMErrorMessages.
-class OpenQASM : public QASMCommon {
+class OpenQASM : public QASMCommon, public ProgramRunOutcome {
  public:
   // The reader keeps its own copy of the run settings: a reader made on a
   // worker thread never reads the process-wide ones.
@@ -107,6 +108,11 @@ class OpenQASM : public QASMCommon {
   ~OpenQASM() override;
 
   std::string GetLanguageName() const override { return languageName; }
+  const ProgramRunOutcome* RunOutcome() const override { return this; }
+  ProgramBits BitsForRun() const override { return ProgramBits::From(*this); }
+  ProgramOutcome LatestOutcome(const QuantumCircuit* circuit) const override {
+    return ClassicalRegisterToBitString(*this, circuit);
+  }
 
   // ---- Lexer.
   // One raw token: a word, a delimiter or operator (longest spelling of its

@@ -12,7 +12,7 @@ namespace {
 using namespace qasm_code;
 
 
-BitArray BitTruth(bool value) { return BitArray{{static_cast<uint8_t>(value ? 1 : 0)}}; }
+BitArray BitStringTruth(bool value) { return BitArray{{static_cast<uint8_t>(value ? 1 : 0)}}; }
 
 bool IsTrue(const BitArray& value) { return value.ToInteger() != 0; }
 
@@ -59,7 +59,7 @@ EvaluationResult<BitArray> EvaluateBitStringExpression(OpenQASM& reader, Quantum
   return RunEvaluatorEntry<BitArray>(reader, token, [&] {
     return LeftAssociative<BitArray>(reader, circuit, gateParameters, ParseBitStringLogicalAnd, {TokenLogicalOr},
                                      [](int32_t, const BitArray& a, const BitArray& b) {
-                                       return BitTruth(IsTrue(a) || IsTrue(b));
+                                       return BitStringTruth(IsTrue(a) || IsTrue(b));
                                      });
   });
 }
@@ -67,7 +67,7 @@ EvaluationResult<BitArray> EvaluateBitStringExpression(OpenQASM& reader, Quantum
 BitArray ParseBitStringLogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<BitArray>(reader, circuit, parameters, ParseBitStringBitOr, {TokenLogicalAnd},
                                    [](int32_t, const BitArray& a, const BitArray& b) {
-                                     return BitTruth(IsTrue(a) && IsTrue(b));
+                                     return BitStringTruth(IsTrue(a) && IsTrue(b));
                                    });
 }
 
@@ -96,7 +96,7 @@ BitArray ParseBitStringBitAnd(OpenQASM& reader, QuantumCircuit* circuit, const G
 BitArray ParseBitStringEquality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<BitArray>(reader, circuit, parameters, ParseBitStringComparison, {TokenEqual, TokenNotEqual},
                                    [](int32_t kind, const BitArray& a, const BitArray& b) {
-                                     return BitTruth(kind == TokenEqual ? a == b : a != b);
+                                     return BitStringTruth(kind == TokenEqual ? a == b : a != b);
                                    });
 }
 
@@ -171,7 +171,7 @@ BitArray ParseBitStringUnary(OpenQASM& reader, QuantumCircuit* circuit, const Ga
   NestingLevel level(reader);
   BitArray operand = ParseBitStringUnary(reader, circuit, parameters);
   if (kind == TokenExclamation) {
-    return BitTruth(std::all_of(operand.bits.begin(), operand.bits.end(), [](uint8_t b) { return b == 0; }));
+    return BitStringTruth(std::all_of(operand.bits.begin(), operand.bits.end(), [](uint8_t b) { return b == 0; }));
   }
   for (uint8_t& b : operand.bits) {
     if (b <= 1) b ^= 1;

@@ -9,7 +9,7 @@ namespace zentrix {
 
 namespace {
 
-uint64_t Truth(bool value) { return value ? 1 : 0; }
+uint64_t UIntTruth(bool value) { return value ? 1 : 0; }
 
 }  // namespace
 
@@ -17,13 +17,13 @@ EvaluationResult<uint64_t> EvaluateUInt64Expression(OpenQASM& reader, QuantumCir
                                                     const GateParameters& gateParameters) {
   return RunEvaluatorEntry<uint64_t>(reader, token, [&] {
     return LeftAssociative<uint64_t>(reader, circuit, gateParameters, ParseUInt64LogicalAnd, {TokenLogicalOr},
-                           [](int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 || b != 0); });
+                           [](int32_t, uint64_t a, uint64_t b) { return UIntTruth(a != 0 || b != 0); });
   });
 }
 
 uint64_t ParseUInt64LogicalAnd(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64BitOr, {TokenLogicalAnd},
-                         [](int32_t, uint64_t a, uint64_t b) { return Truth(a != 0 && b != 0); });
+                         [](int32_t, uint64_t a, uint64_t b) { return UIntTruth(a != 0 && b != 0); });
 }
 
 uint64_t ParseUInt64BitOr(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
@@ -44,7 +44,7 @@ uint64_t ParseUInt64BitAnd(OpenQASM& reader, QuantumCircuit* circuit, const Gate
 uint64_t ParseUInt64Equality(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
   return LeftAssociative<uint64_t>(reader, circuit, parameters, ParseUInt64Comparison, {TokenEqual, TokenNotEqual},
                          [](int32_t kind, uint64_t a, uint64_t b) {
-                           return Truth(kind == TokenEqual ? a == b : a != b);
+                           return UIntTruth(kind == TokenEqual ? a == b : a != b);
                          });
 }
 
@@ -53,10 +53,10 @@ uint64_t ParseUInt64Comparison(OpenQASM& reader, QuantumCircuit* circuit, const 
                          {TokenLess, TokenLessEqual, TokenGreater, TokenGreaterEqual},
                          [](int32_t kind, uint64_t a, uint64_t b) {
                            switch (kind) {
-                             case TokenLess: return Truth(a < b);
-                             case TokenLessEqual: return Truth(a <= b);
-                             case TokenGreater: return Truth(a > b);
-                             default: return Truth(a >= b);
+                             case TokenLess: return UIntTruth(a < b);
+                             case TokenLessEqual: return UIntTruth(a <= b);
+                             case TokenGreater: return UIntTruth(a > b);
+                             default: return UIntTruth(a >= b);
                            }
                          });
 }
@@ -120,7 +120,7 @@ uint64_t ParseUInt64Unary(OpenQASM& reader, QuantumCircuit* circuit, const GateP
       reader.NextToken();
       NestingLevel level(reader);
       const uint64_t operand = ParseUInt64Unary(reader, circuit, parameters);
-      value = kind == TokenExclamation ? Truth(operand == 0) : ~operand;
+      value = kind == TokenExclamation ? UIntTruth(operand == 0) : ~operand;
     } else {
       value = ParseUInt64Primary(reader, circuit, parameters);
     }

@@ -12,6 +12,8 @@
 
 namespace zentrix {
 
+class ProgramRunOutcome;
+
 // Base of the QASM readers: the character source with its include stack, line
 // bookkeeping, push-back for look-ahead, saved positions and the error report.
 // The object owns every source reader it holds.
@@ -52,6 +54,8 @@ class QASMCommon {
 
   // The reader's dialect name, used in "Error importing <name> source file.".
   virtual std::string GetLanguageName() const = 0;
+  // The outcome interface of a reader whose programs backend runs carry; none for others.
+  virtual const ProgramRunOutcome* RunOutcome() const { return nullptr; }
 
   // Makes reader the current (main) source of a new run with an empty include
   // stack and a fresh line text; the readers of an earlier run are released.

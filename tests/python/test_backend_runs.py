@@ -125,18 +125,23 @@ def test_many_small_async_jobs_complete(backend):
 
 
 def test_job_ids_and_result_texts(backend):
+    # Job numbers belong to the process (the numbering of a fresh process is pinned in
+    # test_jobs_and_provider): every job, synchronous or queued, takes the next one.
     fresh = zx.ZentrixProvider().get_backend()
     qc = zx.QuantumCircuit(1, 1)
-    assert fresh.run(qc).job_id == "0" and fresh.run(qc).job_id == "0"  # synchronous runs take no number
+    other = zx.ZentrixProvider().get_backend()
+    ids = [int(fresh.run(qc).job_id), int(other.run(qc).job_id)]
     first = fresh.run(qc, mode="async")
     second = fresh.run(qc, mode="async")
-    assert (first.job_id, second.job_id) == ("0", "1")
+    ids += [int(first.job_id), int(second.job_id)]
+    assert ids == list(range(ids[0], ids[0] + 4))
     second.wait_for_final_state(wait=0.01)
     result = second.result()
-    assert (result.qobj_id, result.job_id, result.status, result.header) == ("1", "1", "Functional", "")
+    number = second.job_id
+    assert (result.qobj_id, result.job_id, result.status, result.header) == (number, number, "Functional", "")
     assert second.result() is result
     assert second.backend() is fresh
-    assert str(second) == "Job(backend_name = cedar_zentrix,backend_version = 0.12.2,Job ID = 1,Job Status = Done)"
+    assert str(second) == f"Job(backend_name = cedar_zentrix,backend_version = 0.12.2,Job ID = {number},Job Status = Done)"
 
 
 def test_parameterised_circuit_is_refused_after_settings_are_written(backend, tmp_path):

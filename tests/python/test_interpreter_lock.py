@@ -1,9 +1,13 @@
-"""Loads and file runs let go of the interpreter lock for their C++ work: another
-Python thread keeps running meanwhile."""
+"""Loads and runs let go of the interpreter lock for their C++ work: another
+Python thread keeps running meanwhile, and a circuit it changes during a run
+does not change that run."""
 import threading
 import time
 
 import pytest
+from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit import transpile
+from qiskit_aer import AerSimulator
 
 import ZentrixLib as zl
 
@@ -33,17 +37,79 @@ def ticks_per_second_during(work):
     return sum(1 for t in ticks if t <= start + seconds) / seconds
 
 
-@pytest.mark.parametrize("entry", ["loads", "load", "from_qasm_str", "run"])
+SHOTS = 2000
+
+
+def mid_circuit_measurements(pairs=100):
+    """A circuit whose every shot runs all its instructions (it measures mid-way), on ours and on Qiskit."""
+    ours, theirs = zl.QuantumCircuit(3, 3), QiskitCircuit(3, 3)
+    for circuit in (ours, theirs):
+        for _ in range(pairs):
+            circuit.x(0)
+            circuit.cx(0, 1)
+            circuit.measure(1, 1)
+        circuit.measure([0, 1, 2], [0, 1, 2])
+    return ours, theirs
+
+
+def queued(circuit):
+    return zl.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=SHOTS, mode="async")
+
+
+@pytest.mark.parametrize("entry", ["loads", "load", "from_qasm_str", "run", "run circuit", "wait", "monitor"])
 def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
     path = tmp_path / "long.qasm"
     path.write_text(LONG_PROGRAM)
+    circuit, _ = mid_circuit_measurements()
     work = {
         "loads": lambda: zl.OpenQASM().loads(LONG_PROGRAM),
         "load": lambda: zl.OpenQASM().load(str(path)),
         "from_qasm_str": lambda: zl.QuantumCircuit.from_qasm_str(LONG_PROGRAM),
         "run": lambda: zl.ZentrixProvider().get_backend("cedar_zentrix").run(str(path), shots=1),
+        "run circuit": lambda: zl.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=SHOTS),
+        "wait": lambda: queued(circuit).wait_for_final_state(wait=0.01, callback=lambda *status: None),
+        "monitor": lambda: zl.job_monitor(queued(circuit), interval=0, quiet=True),
     }[entry]
     # With the lock let go only at the interrupt checks, the other thread woke
     # less than half as often as when it runs alone.
     alone = ticks_per_second_during(lambda: time.sleep(0.3))
     assert ticks_per_second_during(work) > 0.6 * alone
+
+
+def add_bit_two(circuit):
+    """Sets classical bit 2 in every shot that runs it, and leaves the qubit as it was."""
+    circuit.x(2)
+    circuit.measure(2, 2)
+    circuit.x(2)
+
+
+def test_a_circuit_changed_by_another_thread_during_its_run_does_not_change_the_run():
+    ours, theirs = mid_circuit_measurements()
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    running, done = threading.Event(), threading.Event()
+    appended = []
+
+    def changer():
+        running.wait()
+        time.sleep(0.05)  # the run lasts about a second
+        while not done.is_set():
+            add_bit_two(ours)
+            appended.append(1)
+            time.sleep(0.0005)
+
+    thread = threading.Thread(target=changer)
+    thread.start()
+    try:
+        running.set()
+        counts = backend.run(ours, shots=SHOTS).result().get_counts()
+    finally:
+        done.set()
+        thread.join()
+    assert appended, "the other thread changed the circuit during the run"
+    # Every shot ran the circuit as it was when the run took its copy: before any
+    # change (or, on a busy machine, after some), never a mixture.
+    simulator = AerSimulator()
+    unchanged = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
+    add_bit_two(theirs)
+    changed = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
+    assert counts in (unchanged, changed)

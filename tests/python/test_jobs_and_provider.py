@@ -60,7 +60,7 @@ def test_callback_of_a_finished_job_is_called_once(backend):
     job.wait_for_final_state(callback=lambda *a: calls.append(a))
     assert len(calls) == 1
     identifier, status, same = calls[0]
-    assert identifier == "0" and status == S.DONE and same is job
+    assert identifier == job.job_id and status == S.DONE and same is job
 
 
 def test_callback_exception_reaches_the_caller(backend):
@@ -123,10 +123,13 @@ def test_backend_reports_and_pickles(backend):
     assert (props.t1, props.t2, props.frequency) == (1.0, 1.0, 2.5e9)
     assert pickle.loads(pickle.dumps(zx.QubitProperties(2, 3, 4))).__getstate__() == (2.0, 3.0, 4.0)
 
-    backend.run(zx.QuantumCircuit(1, 1), mode="async").wait_for_final_state(wait=0.01)
+    last = backend.run(zx.QuantumCircuit(1, 1), mode="async")
+    last.wait_for_final_state(wait=0.01)
     restored = pickle.loads(pickle.dumps(backend))
     assert restored.num_qubits == n and restored.name == ""
-    assert restored.run(zx.QuantumCircuit(1, 1), mode="async").job_id == "1"
+    # The count goes on from the pickled one (exact numbers: the fresh-process test below).
+    assert restored.__getstate__()[1] == int(last.job_id) + 1
+    assert int(restored.run(zx.QuantumCircuit(1, 1), mode="async").job_id) == int(last.job_id) + 1
     # A pickled stop flag does not stop the restored backend.
     stopped = zx.BackendV2.__new__(zx.BackendV2)
     stopped.__setstate__((4, 0, "", True))
@@ -167,6 +170,32 @@ def test_provider_selection(capsys):
 def run_script(body, timeout=240):
     return subprocess.run([sys.executable, "-c", textwrap.dedent(body)], capture_output=True, text=True,
                           timeout=timeout)
+
+
+def test_job_ids_are_unique_in_the_process_and_restored_backends_continue_their_count():
+    # A fresh process: the first job is 0 and no two jobs share an id, whichever
+    # backend runs them; a restored backend goes on from its pickled count.
+    out = run_script("""
+        import pickle
+        import ZentrixLib as zx
+        qc = zx.QuantumCircuit(1, 1)
+        provider = zx.ZentrixProvider()
+        a, b = provider.get_backend(), provider.get_backend()
+        jobs = [a.run(qc), a.run(qc), b.run(qc, mode="async"), a.run(qc, mode="async")]
+        for job in jobs: job.wait_for_final_state(timeout=30, wait=0.01)
+        state = a.__getstate__()
+        behind = pickle.loads(pickle.dumps(a))          # pickled count 4, the process is at 4
+        b.run(qc)                                       # 4
+        jobs.append(behind.run(qc, mode="async"))       # not 4 again: 5
+        ahead = zx.BackendV2.__new__(zx.BackendV2)
+        ahead.__setstate__((4, 50, "", False))
+        jobs.append(ahead.run(qc, mode="async"))
+        jobs[-1].wait_for_final_state(timeout=30, wait=0.01)
+        jobs += [provider.get_backend().run(qc), ahead.run(qc)]
+        print(state[1], *[job.job_id for job in jobs], *[job.result().job_id for job in jobs[:2]])
+    """)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split() == ["4", "0", "1", "2", "3", "5", "50", "51", "52", "0", "1"]
 
 
 def test_precision_keyword_of_get_backend_selects_the_engine_precision():
@@ -215,3 +244,49 @@ def test_discarded_backends_and_jobs_end_cleanly():
     """)
     assert out.returncode == 0, out.stderr
     assert out.stdout.strip().endswith("ok")
+
+
+def test_rounds_of_jobs_on_new_backends_leave_nothing_behind():
+    # Live heap bytes (every malloc arena, as glibc counts them) after each round
+    # of finished and released jobs, each round on a new backend: nothing of a
+    # released job, result, circuit copy, engine or backend may stay. The process
+    # size itself may keep freed memory in the allocator; trimming returns it.
+    out = run_script("""
+        import ctypes, gc
+        import ZentrixLib as zx
+        class MallInfo2(ctypes.Structure):
+            _fields_ = [(name, ctypes.c_size_t) for name in (
+                "arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                "keepcost")]
+        libc = ctypes.CDLL("libc.so.6")
+        libc.mallinfo2.restype = MallInfo2
+        def live():
+            info = libc.mallinfo2()
+            return info.uordblks + info.hblkhd
+        def rss():
+            with open("/proc/self/status") as status:
+                return next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmRSS"))
+        qc = zx.QuantumCircuit(4, 4)
+        for q in range(4): qc.h(q)
+        qc.cx(0, 1)
+        qc.measure([0, 1, 2, 3], [0, 1, 2, 3])
+        provider = zx.ZentrixProvider()
+        sizes = []
+        for round in range(4):
+            backend = provider.get_backend()
+            jobs = [backend.run(qc, shots=8) for _ in range(100)]
+            jobs += [backend.run(qc, shots=8, mode="async") for _ in range(1500)]
+            for job in jobs:
+                job.wait_for_final_state(timeout=60, wait=0.001)
+            assert all(sum(job.result().get_counts().values()) == 8 for job in jobs)
+            del jobs, backend
+            gc.collect()
+            sizes.append(live())
+        libc.malloc_trim(0)
+        print(sizes[1], sizes[-1], rss())
+    """)
+    assert out.returncode == 0, out.stderr
+    second, last, trimmed = map(int, out.stdout.split())
+    # A job with its result and engine holds tens of kilobytes: 1,600 kept would be tens of megabytes.
+    assert last - second < 2 << 20
+    assert trimmed < 400 << 20

@@ -207,9 +207,11 @@ def test_run_keeps_the_circuit_phase_unless_given_one(backend, phase, keyword):
     options = {} if keyword is None else {"global_phase": keyword}
     state = np.asarray(backend.run(ours, **options).result().get_statevector())
     used = phase if keyword is None else keyword
-    assert ours.global_phase == used
     theirs.global_phase = used
     np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-6)
-    # A second run without the keyword reads the same state again.
+    # The phase option belongs to its run: the circuit keeps its own, and a second
+    # run without the keyword uses it.
+    assert ours.global_phase == phase
     again = np.asarray(backend.run(ours).result().get_statevector())
-    np.testing.assert_allclose(again, state, atol=1e-6)
+    theirs.global_phase = phase
+    np.testing.assert_allclose(again, Statevector(theirs).data, atol=1e-6)

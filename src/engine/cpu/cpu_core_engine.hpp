@@ -14,6 +14,7 @@
 #include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
 #include "engine/backup_sampler.hpp"
+#include "foundation/performance_mode.hpp"
 #include "engine/engine_class.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -241,7 +242,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   std::mt19937 randomGenerator;
   std::uniform_real_distribution<T> uniformDistribution{T(0), T(1)};
   std::vector<long> classicalBits;
-  size_t maxBondDimension = 64;
+  size_t maxBondDimension = kDefaultBondCap;
   bool statePreloaded = false;
   bool sequentialMeasure = false;
   // Made on the first GPU split; a copy makes its own.

@@ -16,6 +16,7 @@
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
+#include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {
@@ -239,7 +240,7 @@ class CuCoreEngine : public EngineClass {
   int64_t StartTime = 0;
   bool GatesEnabled = true;
   std::vector<long> ClassicalBits;
-  size_t MaxBondDimension = 64;
+  size_t MaxBondDimension = kDefaultBondCap;
   bool RunFlag = false;
   uint64_t ThreadCountA = 1;
   uint64_t ThreadCountB = 1;

@@ -10,6 +10,7 @@
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
 #include "foundation/gates.hpp"
+#include "foundation/performance_mode.hpp"
 
 namespace zentrix {
 
@@ -97,7 +98,7 @@ class CuQubitTensor {
   size_t SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const;
 
   std::vector<std::unique_ptr<Matrix>> Slices;
-  size_t MaxBondDimension = 64;
+  size_t MaxBondDimension = kDefaultBondCap;
   CuContext<T>* Context = nullptr;
 
  private:

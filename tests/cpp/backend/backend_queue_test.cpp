@@ -14,6 +14,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
+#include "run_values_unchanged.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace zentrix {
@@ -48,8 +49,8 @@ std::unique_ptr<QuantumCircuit> FlippedCircuit() {
   return circuit;
 }
 
-RunOptions Async(uint64_t shots) {
-  RunOptions options;
+RunRequest Async(uint64_t shots) {
+  RunRequest options;
   options.shots = shots;
   options.sync = false;
   return options;
@@ -67,6 +68,54 @@ TEST(BackendQueue, WorkerThreadCounts) {
     const RunThreads threads = RunThreadsFor(c.max_threads, c.hw);
     EXPECT_EQ(threads.worker_threads, c.threads);
     EXPECT_EQ(threads.parallel_shots, c.parallel);
+  }
+}
+
+TEST(BackendQueue, ARunTakesItsValuesFromTheRequestAndWritesNeitherCircuitNorProcessSettings) {
+  SettingsGuard guard;
+  struct Case {
+    PerformanceMode mode;
+    int64_t threshold;
+    uint64_t cap;
+  };
+  // Two qubits: the automatic modes give exact caps far below the custom ones used here.
+  for (const Case& c : {Case{PerformanceMode::CUSTOM, 0, kDefaultBondCap}, Case{PerformanceMode::CUSTOM, -5, kDefaultBondCap},
+                        Case{PerformanceMode::CUSTOM, 300, 300}, Case{PerformanceMode::FIXED_256, 7, 256}}) {
+    SCOPED_TRACE(std::string(PerformanceModeName(c.mode)) + " " + std::to_string(c.threshold));
+    auto circuit = FlippedCircuit();
+    // A run uses up the layout of the circuit it works on; this one's stays.
+    circuit->final_layout = {1, 0};
+    const uint64_t capBefore = circuit->max_bond_dimension;
+    const RunSettings before = ProcessRunSettings().Snapshot();
+    RunRequest request;
+    request.shots = 5;
+    request.performance = c.mode;
+    request.threshold = c.threshold;
+    request.quiet = true;
+    request.defaults = false;
+    request.global_phase = 0.5;
+    request.guide = {"01"};
+    auto backend = BackendV2::Make();
+    auto job = backend->SubmitRun(*circuit, request);
+    ASSERT_EQ(job->Status(), DONE);
+
+    const QuantumCircuit& ran = *job->submission.circuit;
+    EXPECT_NE(&ran, circuit.get());
+    EXPECT_EQ(ran.max_bond_dimension, c.cap);
+    EXPECT_EQ(ran.shots, 5u);
+    EXPECT_EQ(ran.global_phase, 0.5);
+    const RunSettings& used = job->submission.settings;
+    EXPECT_EQ(used.performance, c.mode);
+    EXPECT_EQ(used.threshold, static_cast<int64_t>(request.CustomBondCap()));
+    EXPECT_FALSE(used.defaults);
+    EXPECT_EQ(used.guide, request.guide);
+    EXPECT_TRUE(used.guide_enabled);
+
+    EXPECT_EQ(circuit->max_bond_dimension, capBefore);
+    EXPECT_EQ(circuit->global_phase, 0.0);
+    EXPECT_EQ(circuit->shots, 1u);
+    EXPECT_EQ(circuit->final_layout, (std::vector<int64_t>{1, 0}));
+    testing::ExpectProcessRunValuesUnchanged(before);
   }
 }
 

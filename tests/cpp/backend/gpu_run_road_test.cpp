@@ -45,7 +45,7 @@ std::map<std::string, uint64_t> Counts(const std::string& backend, bool transfer
   circuit->cx(0, 1);
   circuit->h(2);
   for (uint64_t q = 0; q < 3; ++q) circuit->measure(q, q);
-  RunOptions options;
+  RunRequest options;
   options.shots = shots;
   options.sync = false;
   auto job = BackendV2::Make()->SubmitRun(*circuit, options);

@@ -45,7 +45,7 @@ struct RecordingMaker {
 
 RunSettings ReaderSettings() {
   RunSettings settings = BackendRunSettings();
-  settings.performance_name = "AUTOMATIC";
+  settings.performance = PerformanceMode::AUTOMATIC;
   settings.threshold = 64;
   return settings;
 }
@@ -78,22 +78,23 @@ TEST(MidCircuitRun, TwoRunsOfOneShotExecuteDisjointSlicesOnOneEngine) {
   EXPECT_FALSE(circuit->restored_state);
 }
 
-TEST(MidCircuitRun, ThePerformanceNameAndThresholdOfTheSnapshotSetTheBondCap) {
+TEST(MidCircuitRun, ThePerformanceModeAndThresholdOfTheSnapshotSetTheBondCap) {
   struct Case {
-    std::string name;
+    PerformanceMode mode;
     int64_t threshold;
     uint64_t cap;
   };
-  for (const Case& c : {Case{"custom", 0, 64}, Case{"Custom", 100, 100}, Case{"fixed_256", 0, 256}}) {
+  for (const Case& c : {Case{PerformanceMode::CUSTOM, 0, 64}, Case{PerformanceMode::CUSTOM, -5, 64},
+                        Case{PerformanceMode::CUSTOM, 100, 100}, Case{PerformanceMode::FIXED_256, 0, 256}}) {
     RecordingMaker maker;
     EngineMidCircuitRunner runner(maker.Maker(), 8);
     auto circuit = MakeTestCircuit(2, 2);
     circuit->measure(0, 0);
     RunSettings settings = ReaderSettings();
-    settings.performance_name = c.name;
+    settings.performance = c.mode;
     settings.threshold = c.threshold;
     runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
-    EXPECT_EQ(circuit->max_bond_dimension, c.cap) << c.name;
+    EXPECT_EQ(circuit->max_bond_dimension, c.cap) << PerformanceModeName(c.mode) << " " << c.threshold;
   }
 
   RecordingMaker maker;
@@ -101,10 +102,10 @@ TEST(MidCircuitRun, ThePerformanceNameAndThresholdOfTheSnapshotSetTheBondCap) {
   auto circuit = MakeTestCircuit(2, 2);
   circuit->measure(0, 0);
   RunSettings settings = ReaderSettings();
-  settings.performance_name = "Fastest";
+  settings.performance = static_cast<PerformanceMode>(PerformanceModeNames.size());
   try {
     runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
-    FAIL() << "an unknown performance name ran";
+    FAIL() << "an unknown performance mode ran";
   } catch (const RunTimeError& error) {
     EXPECT_STREQ(error.what(),
                  "Invalid input for \"performance\". Try one of - \"HighestEfficiency\", \"BalancedAccuracy\", "

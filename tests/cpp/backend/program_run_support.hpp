@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backend/backend_v2.hpp"
-#include "backend/run_options.hpp"
+#include "backend/run_request.hpp"
 
 namespace zentrix::testing {
 
@@ -47,8 +47,8 @@ res[0] = measure q[0];
 res[1] = measure q[1];
 )";
 
-inline RunOptions ProgramRunOptions(uint64_t shots) {
-  RunOptions options;
+inline RunRequest ProgramRunOptions(uint64_t shots) {
+  RunRequest options;
   options.shots = shots;
   options.double_precision = true;
   return options;

@@ -24,6 +24,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "program_run_support.hpp"
+#include "run_values_unchanged.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm_interrupt.hpp"
 #include "telemetry/telemetry.hpp"
@@ -96,35 +97,38 @@ TEST(ProgramRun, SequentialAndWorkerRunsGiveTheOutputRegistersDistribution) {
   }
 }
 
-TEST(ProgramRun, LeavesTheSettingsItsPreparationWrote) {
+TEST(ProgramRun, WorksFromItsRequestAndLeavesTheProcessSettings) {
   ProgramFolder folder("program_run_settings");
   const std::string file = folder.Write("follower.qasm", kFollowerProgram);
   auto backend = BackendV2::Make();
   FileRunHooks hooks;
   hooks.hardware_threads = 8;
-  RunOptions options = ProgramRunOptions(250);
+  RunRequest options = ProgramRunOptions(250);
   options.quiet = false;
   options.defaults = false;
   options.threshold = 0;
-  options.performance = static_cast<int32_t>(PerformanceMode::CUSTOM);
+  options.performance = PerformanceMode::CUSTOM;
   options.max_threads = 3;
   options.guide = {"00", "11"};
+  const RunSettings before = ProcessRunSettings().Snapshot();
   PrintCapture capture;  // the calling thread's executions print their progress lines
   auto job = backend->RunFile(file, options, hooks);
   ASSERT_EQ(job->Status(), DONE);
   EXPECT_EQ(TotalShots(job->ResultRecord()->get_counts()), 250u);
 
-  const RunSettings after = ProcessRunSettings().Snapshot();
-  EXPECT_TRUE(after.sync);
-  EXPECT_FALSE(after.quiet);
-  EXPECT_FALSE(after.defaults);
-  EXPECT_EQ(after.threshold, 64);
-  EXPECT_EQ(after.performance_name, "CUSTOM");
-  EXPECT_EQ(after.worker_threads, 3u);
-  EXPECT_TRUE(after.parallel_shots);
-  EXPECT_EQ(after.guide, options.guide);
-  EXPECT_TRUE(after.guide_enabled);
+  const RunSettings& used = job->submission.settings;
+  EXPECT_TRUE(used.sync);
+  EXPECT_FALSE(used.quiet);
+  EXPECT_FALSE(used.defaults);
+  EXPECT_EQ(used.threshold, 64);
+  EXPECT_EQ(used.performance, PerformanceMode::CUSTOM);
+  EXPECT_EQ(used.worker_threads, 3u);
+  EXPECT_TRUE(used.parallel_shots);
+  EXPECT_EQ(used.guide, options.guide);
+  EXPECT_TRUE(used.guide_enabled);
   EXPECT_EQ(backend->output_file, "");
+
+  testing::ExpectProcessRunValuesUnchanged(before);
 }
 
 // The text of the RunTimeError that run throws, or "" when it returns.
@@ -193,7 +197,7 @@ TEST(ProgramRun, AnInterruptEndsTheCallWithTheDataFileClosed) {
     // Slow shots, so that the calling thread asks the check while shots remain.
     hooks.before_execution = [](uint64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
     hooks.reader_interrupt = [] { return true; };
-    RunOptions options = ProgramRunOptions(workers ? 5000 : 500);
+    RunRequest options = ProgramRunOptions(workers ? 5000 : 500);
     options.max_threads = workers ? 4 : 1;
     options.file = data;
     EXPECT_THROW(backend->RunFile(file, options, hooks), QASMInterrupt) << workers;

@@ -73,7 +73,7 @@ TEST(RunSettings, LoadTimeDefaults) {
   EXPECT_EQ(s.omp_threads, 14u);
   EXPECT_EQ(s.hardware_threads, 16u);
   EXPECT_EQ(s.worker_threads, 16u);
-  EXPECT_EQ(s.performance_name, "AUTOMATIC");
+  EXPECT_EQ(s.performance, PerformanceMode::AUTOMATIC);
   EXPECT_EQ(s.threshold, 64);
   EXPECT_EQ(s.qubit_count, 32);
   EXPECT_EQ(s.machine.toolkit, "none;");

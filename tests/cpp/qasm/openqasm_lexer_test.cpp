@@ -16,7 +16,7 @@ using openqasm_test::Tokens;
 
 TEST(OpenQASMReader, AFreshReaderHasOneGlobalLevelAndNoTokenYet) {
   RunSettings settings;
-  settings.performance_name = "HIGHESTACCURACY";
+  settings.performance = PerformanceMode::HIGHESTACCURACY;
   settings.threshold = 7;
   OpenQASM reader(settings);
   EXPECT_EQ(reader.scopes.size(), 1u);
@@ -27,7 +27,7 @@ TEST(OpenQASMReader, AFreshReaderHasOneGlobalLevelAndNoTokenYet) {
   EXPECT_EQ(reader.runShotIndex, 1u);
   EXPECT_EQ(reader.sliceValueType, QASMDataType::None);
   EXPECT_EQ(reader.GetLanguageName(), "OpenQASM 3");
-  EXPECT_EQ(reader.runSettings.performance_name, "HIGHESTACCURACY");
+  EXPECT_EQ(reader.runSettings.performance, PerformanceMode::HIGHESTACCURACY);
   EXPECT_EQ(reader.runSettings.threshold, 7);
   EXPECT_EQ(reader.expressionStartKinds.size(), 23u);
   EXPECT_EQ(std::string(kQASMDelimiters).size(), 35u);

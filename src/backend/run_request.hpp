@@ -12,17 +12,21 @@
 
 namespace zentrix {
 
-// The options of one run call, as read from its positional and keyword arguments.
-struct RunOptions {
+// One run call, as read once from its positional and keyword arguments and
+// passed down unchanged: every run default is here. A run takes its values
+// from this request and a snapshot of the process-wide settings; it writes
+// neither them nor the caller's circuit.
+struct RunRequest {
   uint64_t shots = 1;
   bool sync = true;
-  int32_t performance = static_cast<int32_t>(PerformanceMode::AUTOMATIC);
+  PerformanceMode performance = PerformanceMode::AUTOMATIC;
   bool quiet = true;
   bool defaults = true;
   bool generate_amplitude = false;
   std::string file;
   bool transfer_to_cpu = true;
-  int64_t threshold = 64;
+  // The bond cap of performance CUSTOM; 0 or less means the default.
+  int64_t threshold = static_cast<int64_t>(kDefaultBondCap);
   int64_t max_threads = 10;
   bool double_precision = false;
   // Given only by the keyword; without it a circuit run keeps the circuit's own phase.
@@ -34,6 +38,12 @@ struct RunOptions {
   std::shared_ptr<QASMCommon> program;
   // The keyword "inputs": the program inputs of OpenQASM 3 file runs.
   std::vector<InputParam> inputs;
+
+  // The bond cap performance CUSTOM gives this run.
+  uint64_t CustomBondCap() const { return threshold <= 0 ? kDefaultBondCap : static_cast<uint64_t>(threshold); }
+  // The settings the run works from: the snapshot with this request's values,
+  // threads for a machine of hw hardware threads.
+  RunSettings SettingsFor(RunSettings snapshot, int64_t hw) const;
 };
 
 // The worker-thread count and parallel-shots flag for max_threads on a
@@ -47,14 +57,5 @@ RunThreads RunThreadsFor(int64_t max_threads, int64_t hw);
 // Refuses a final layout that is not a permutation of 0..k-1 with k at most
 // the circuit's qubit total.
 void CheckFinalLayout(const std::vector<int64_t>& layout, int64_t totalQubits);
-
-// The switches every form of run writes into the process-wide settings as given.
-inline void CopyRunSwitches(const RunOptions& options, RunSettings& settings) {
-  settings.sync = options.sync;
-  settings.quiet = options.quiet;
-  settings.defaults = options.defaults;
-  settings.generate_amplitude = options.generate_amplitude;
-  settings.transfer_to_cpu = options.transfer_to_cpu;
-}
 
 }  // namespace zentrix
