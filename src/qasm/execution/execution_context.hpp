@@ -31,9 +31,27 @@ struct ProgramDefinitions {
 // where a value is read. Bit i of the result belongs to qubit i of the list.
 using MeasureHook = std::function<Checked<qasm::ClassicalValue>(std::span<const int64_t> qubits, SourceSpan span)>;
 
+// One application of a gate that is not the program's own: a built-in word
+// (or gphase, reset, barrier) with its modifiers outermost first, its angles
+// and its operands' qubits (one list per operand, before broadcasting). The
+// program's own gates reach the quantum side already expanded.
+struct GateApplication {
+  struct Modifier {
+    qasm_syntax::ModifierKind kind;
+    int64_t count = 1;  // pow(k): k; ctrl(n), negctrl(n): n
+  };
+  std::string name;
+  std::vector<Modifier> modifiers;
+  std::vector<double> parameters;
+  std::vector<std::vector<int64_t>> operands;
+  SourceSpan span;
+};
+using GateHook = std::function<Checked<bool>(const GateApplication& application)>;
+
 struct ExecutionOptions {
   std::vector<InputParam> inputs;
   MeasureHook measure;                   // empty: a measured value cannot be read (E83)
+  GateHook gate;                         // empty: gates are checked and not applied
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
   std::function<bool()> interruptCheck;  // asked once every kInterruptInterval steps
@@ -56,6 +74,12 @@ struct ExecutionContext {
   std::unordered_set<std::string> definedGates;
   // stdgates.inc was included: its gate names are taken in the global scope.
   bool standardGatesIncluded = false;
+  // Inside the expansion of an inverted program gate: every gate it applies
+  // is inverted, and its body runs backwards.
+  bool invertingGates = false;
+  // Inside the expansion of a controlled program gate: its control qubits,
+  // outermost first, which every gate it applies takes as controls too.
+  std::vector<std::pair<bool, int64_t>> gateControls;  // negated, qubit
   // A measurement waits for a quantum side that would give its bits.
   bool measurementPending = false;
   std::optional<qasm::ClassicalValue> returnValue;

@@ -48,12 +48,12 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::MeasureStatement& s) const { return ExecuteMeasure(context, s, span); }
   Checked<Flow> operator()(const syntax::GateCall& s) const { return ExecuteGateCall(context, s, span); }
   Checked<Flow> operator()(const syntax::ResetStatement& s) const {
-    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *s.operand);
-    if (!qubits) return qubits.failure();
-    return Flow::Next;
+    return ExecuteQubitStatement(context, "reset", {s.operand.get()}, span);
   }
   Checked<Flow> operator()(const syntax::BarrierStatement& s) const {
-    return ExecuteQubitOperands(context, s.operands);
+    std::vector<const syntax::Expression*> operands;
+    for (const syntax::ExpressionPtr& operand : s.operands) operands.push_back(operand.get());
+    return ExecuteQubitStatement(context, "barrier", operands, span);
   }
   Checked<Flow> operator()(const syntax::BlockStatement& s) const { return ExecuteBlock(context, s.block); }
   Checked<Flow> operator()(const syntax::BoxStatement& s) const { return ExecuteBlock(context, s.body); }

@@ -38,7 +38,9 @@ Checked<Flow> ExecutePrint(ExecutionContext& context, const qasm_syntax::PrintSt
 Checked<Flow> ExecuteMeasure(ExecutionContext& context, const qasm_syntax::MeasureStatement& statement,
                              SourceSpan span);
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const qasm_syntax::GateCall& call, SourceSpan span);
-Checked<Flow> ExecuteQubitOperands(ExecutionContext& context, const std::vector<qasm_syntax::ExpressionPtr>& operands);
+// reset and barrier: their operands' qubits, to the quantum side.
+Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
+                                    const std::vector<const qasm_syntax::Expression*>& operands, SourceSpan span);
 
 // A value written where an assignment's target names: a variable, an element
 // or sub-array of an array, bits of an integer or register; converted to the

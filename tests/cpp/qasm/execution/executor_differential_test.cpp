@@ -219,3 +219,30 @@ TEST(ExecutorDifferential, LanguageCorpus) {
 
 }  // namespace
 }  // namespace zentrix::execution_test
+
+namespace zentrix::execution_test {
+namespace {
+
+// Gates of the program expanded by the executor, built-in gates handed on:
+// the same gates, in the same order, as today's reader appends.
+TEST(ExecutorDifferential, GateCalls) {
+  const std::string head = "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[3] q;\n";
+  const char* bodies[] = {
+      "h q[0];\ncx q[0], q[1];\nrz(0.25) q[2];",
+      "h q;\nrx(pi / 2) q[1];",
+      "gate bell a, b { h a; cx a, b; }\nbell q[0], q[1];",
+      "gate rot(t) a { rz(t) a; rx(2 * t) a; }\nrot(0.5) q;",
+      "gate g(t) a, b { cx a, b; rz(t) b; }\ngate outer a, b, c { g(0.3) a, b; g(0.7) b, c; }\nouter q[0], q[1], q[2];",
+      "gate rot(t) a { rz(t) a; rx(2 * t) a; }\npow(2) @ rot(0.5) q[0];",
+      "const float th = 0.125;\ngate p2 a { rz(th) a; }\np2 q[1];",
+      "for int i in [0:2] { rz(i * 0.5) q[i]; }",
+      "int n = 2;\nif (n == 2) { x q[n]; } else { y q[n]; }",
+  };
+  for (const char* body : bodies) {
+    const std::string text = head + body + "\n";
+    EXPECT_EQ(TreeExecutorGates(text), StatementReaderGates(text)) << body;
+  }
+}
+
+}  // namespace
+}  // namespace zentrix::execution_test

@@ -119,3 +119,50 @@ TEST(TreeExecutor, MeasuredValuesComeFromTheQuantumSide) {
 
 }  // namespace
 }  // namespace zentrix::execution_test
+
+namespace zentrix::execution_test {
+namespace {
+
+// The gates handed to the quantum side, modifiers first: "ctrl@inv@rz(0.5) 0 2".
+std::string HandedGates(const std::string& program) {
+  std::string calls;
+  ExecutionOptions options;
+  options.gate = [&](const qasm_execution::GateApplication& gate) -> qasm_execution::Checked<bool> {
+    static constexpr const char* kNames[] = {"inv", "pow", "ctrl", "negctrl"};
+    std::string text;
+    for (const auto& modifier : gate.modifiers) {
+      text += kNames[static_cast<int>(modifier.kind)];
+      if (modifier.count != 1) text += "(" + std::to_string(modifier.count) + ")";
+      text += "@";
+    }
+    std::vector<int64_t> qubits;
+    for (const auto& operand : gate.operands) qubits.insert(qubits.end(), operand.begin(), operand.end());
+    Append(calls, text + GateText(gate.name, gate.parameters, qubits));
+    return true;
+  };
+  const ExecutionResult result = ExecuteProgram(Tree("OPENQASM 3.0;\nqubit[3] q;\n" + program), std::move(options));
+  return (result.diagnostic ? "E" + std::to_string(result.diagnostic->code) + " " : std::string()) + calls;
+}
+
+// A program gate under modifiers is its body with every gate modified: the
+// controls go to each gate, an inverse runs the body backwards with each
+// gate inverted, pow(k) repeats it (the language's gate modifier rules).
+TEST(TreeExecutor, ModifiedProgramGatesModifyTheirBodies) {
+  const std::string g = "gate g(t) a, b { cx a, b; rz(t) b; }\n";
+  const Case cases[] = {
+      {"ctrl @ g(0.5) q[0], q[1], q[2];", "ctrl@cx 0 1 2; ctrl@rz(0.5) 0 2"},
+      {"negctrl @ g(0.5) q[2], q[0], q[1];", "negctrl@cx 2 0 1; negctrl@rz(0.5) 2 1"},
+      {"inv @ g(0.5) q[0], q[1];", "inv@rz(0.5) 1; inv@cx 0 1"},
+      {"pow(2) @ g(0.5) q[1], q[0];", "cx 1 0; rz(0.5) 0; cx 1 0; rz(0.5) 0"},
+      {"ctrl @ inv @ g(0.5) q[0], q[1], q[2];", "ctrl@inv@rz(0.5) 0 2; ctrl@inv@cx 0 1 2"},
+      {"g(0.5) q[0:1], q[2];", "cx 0 2; rz(0.5) 2; cx 1 2; rz(0.5) 2"},
+      {"g(0.5) q[0];", "E73 "},
+      {"g q[0], q[1];", "E25 "},
+      {"g(0.5) q[0:1], q[0:2];", "E75 "},
+      {"inv @ h q[0];\nbarrier q;\nreset q[1];", "inv@h 0; barrier 0 1 2; reset 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HandedGates(g + c.program), c.outcome) << c.program;
+}
+
+}  // namespace
+}  // namespace zentrix::execution_test

@@ -98,3 +98,63 @@ inline Observed RunTreeExecutor(const std::string& text, const std::string& incl
 }
 
 }  // namespace zentrix::execution_test
+
+#include <sstream>
+
+#include "qasm/openqasm_gate_words.hpp"
+
+namespace zentrix::execution_test {
+
+// One gate as "name(values) qubits".
+inline std::string GateText(std::string_view name, std::span<const double> values, std::span<const int64_t> qubits) {
+  std::ostringstream text;
+  text << name;
+  for (size_t k = 0; k < values.size(); ++k) text << (k == 0 ? "(" : ",") << values[k];
+  if (!values.empty()) text << ')';
+  for (const int64_t qubit : qubits) text << ' ' << qubit;
+  return text.str();
+}
+
+inline void Append(std::string& calls, const std::string& call) { calls += (calls.empty() ? "" : "; ") + call; }
+
+// The gates today's reader hands to the circuit, in order, and its code.
+inline std::pair<int32_t, std::string> StatementReaderGates(const std::string& text) {
+  OpenQASM reader(RunSettings{});
+  reader.quiet = true;
+  std::string calls;
+  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+                            std::span<const double> values) {
+    Append(calls, GateText(gate.Name(), values, qubits));
+    return true;
+  };
+  InstallUserWarner([](std::string_view) { return true; });
+  try {
+    reader.RunProgramText(text, "", "", false, {}, 0.0);
+  } catch (const std::exception&) {
+  }
+  InstallUserWarner(nullptr);
+  return {reader.errorCode, calls};
+}
+
+// The built-in gates the executor hands to the quantum side, broadcast
+// position by position as the gate words do, and its code.
+inline std::pair<int32_t, std::string> TreeExecutorGates(const std::string& text) {
+  const qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(text, {});
+  if (parsed.diagnostic) return {parsed.diagnostic->code, ""};
+  std::string calls;
+  qasm_execution::ExecutionOptions options;
+  options.gate = [&](const qasm_execution::GateApplication& gate) -> qasm_execution::Checked<bool> {
+    size_t positions = 1;
+    for (const auto& operand : gate.operands) positions = std::max(positions, operand.size());
+    for (size_t at = 0; at < positions; ++at) {
+      std::vector<int64_t> qubits;
+      for (const auto& operand : gate.operands) qubits.push_back(operand[operand.size() == 1 ? 0 : at]);
+      Append(calls, GateText(gate.name, gate.parameters, qubits));
+    }
+    return true;
+  };
+  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
+  return {result.diagnostic ? result.diagnostic->code : 0, calls};
+}
+
+}  // namespace zentrix::execution_test
