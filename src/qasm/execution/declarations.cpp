@@ -2,6 +2,7 @@
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
+#include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 #include "qasm/values/conversion_table.hpp"
 
@@ -37,6 +38,10 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
     if (!n) return n.failure();
     if (*n < 1 || *n > (int64_t{1} << 24)) return Fail(code::kNumberOutOfRange, declaration.type->designator->span);
     size = *n;
+  }
+  // The circuit's bounds: the report is the caller's range error, not a code's text.
+  if (context.qubitCount + size > QASMCommon::kMaxQubits) {
+    return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
   }
   QubitBinding binding{{}, !declaration.type->designator};
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubitCount + k);
@@ -92,6 +97,13 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (!type) return type.failure();
   const Checked<bool> free = CheckNameFree(context, declaration.name);
   if (!free) return free.failure();
+  // The global bit registers are the circuit's classical bits.
+  if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
+    context.clbitCount += type->IsBitRegister() ? type->width : 1;
+    if (context.clbitCount > QASMCommon::kMaxClbits) {
+      return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
+    }
+  }
   // bit b = measure q; without a quantum side: the bits are awaited.
   if (const auto* measure = declaration.initializer ? declaration.initializer->As<syntax::MeasureExpression>() : nullptr;
       measure != nullptr && !context.options.measure) {

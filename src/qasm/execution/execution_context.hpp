@@ -66,6 +66,7 @@ struct ExecutionContext {
   SymbolTable symbols;
   std::string printed;  // the text of every print statement, in order
   int64_t qubitCount = 0;
+  int64_t clbitCount = 0;  // bits of the global bit registers
   bool physicalQubitsOnly = false;  // no qubit declared: $n makes the qubits
   uint64_t steps = 0;
   uint32_t depth = 0;      // statements, calls and expressions being executed

@@ -51,6 +51,22 @@ TEST(TreeExecutor, ScopesFollowTheLanguage) {
   for (const Case& c : cases) EXPECT_EQ(Executed(c.program), c.outcome) << c.program;
 }
 
+// The circuit's bounds hold for the registers a program declares; the
+// report is the caller's range error, carried as the failure's text.
+TEST(TreeExecutor, RegisterTotalsKeepTheCircuitBounds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"qubit[600] a;\nqubit[401] b;", "Invalid number of qubits passed."},
+      {"bit[1000] c;\nbit d;", "Invalid number of classical bits passed."},
+  };
+  for (const auto& [program, detail] : cases) {
+    const ExecutionResult result = ExecuteProgram(Tree(program), {});
+    ASSERT_TRUE(result.diagnostic) << program;
+    EXPECT_EQ(result.diagnostic->detail, detail);
+    EXPECT_EQ(result.diagnostic->span.line, 2u);
+  }
+  EXPECT_FALSE(ExecuteProgram(Tree("qubit[600] a;\nqubit[400] b;\nbit[1000] c;"), {}).diagnostic);
+}
+
 // A step of 0 names no range: refused in loops and in slices.
 TEST(TreeExecutor, RangesAreTheIntegersTheyName) {
   const Case cases[] = {
