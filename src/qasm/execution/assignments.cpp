@@ -10,8 +10,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
 using qasm::ConversionKind;
 
 // The variable an assignment target names, with its indices outermost last:

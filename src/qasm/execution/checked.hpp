@@ -12,6 +12,9 @@
 
 namespace zentrix::qasm_execution {
 
+namespace syntax = qasm_syntax;
+namespace code = qasm_code;
+
 using Diagnostic = qasm_syntax::SyntaxDiagnostic;
 using qasm_syntax::SourceSpan;
 

@@ -10,9 +10,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
-
 // One pass of a loop body: Next goes on, anything else leaves the loop
 // (Break and Continue are taken here, the others passed on).
 Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,

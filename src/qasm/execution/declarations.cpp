@@ -10,9 +10,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
-
 // A name the innermost scope may take: not a gate or subroutine, not a global
 // qubit register outside definitions, not declared in this scope already.
 Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name) {

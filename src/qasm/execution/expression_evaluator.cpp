@@ -12,8 +12,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
 using qasm::BinaryOperator;
 using qasm::ConversionKind;
 

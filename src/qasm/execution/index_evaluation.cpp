@@ -9,20 +9,34 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
+// A range's step: 1 when it is not written; 0 names no range (zeroCode).
+Checked<int64_t> RangeStep(ExecutionContext& context, const syntax::RangeExpression& range, int32_t zeroCode) {
+  if (!range.step) return int64_t{1};
+  const Checked<int64_t> step = EvaluateInteger(context, *range.step);
+  if (!step) return step;
+  if (*step == 0) return Fail(zeroCode, range.step->span);
+  return step;
+}
+
+// first, first + step, ... up to last inclusive, without overflowing; more
+// than 2^24 values are refused.
+Checked<std::vector<int64_t>> StepThrough(int64_t first, int64_t last, int64_t step, SourceSpan span) {
+  std::vector<int64_t> values;
+  for (int64_t at = first; step > 0 ? at <= last : at >= last; at += step) {
+    values.push_back(at);
+    if (values.size() > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, span);
+    if ((step > 0 && at > INT64_MAX - step) || (step < 0 && at < INT64_MIN - step)) break;
+  }
+  return values;
+}
 
 // A slice start:step:end of n elements as offsets; open bounds run to the
 // ends in the step's direction, given bounds may count from the end.
 Checked<std::vector<int64_t>> SlicePositions(ExecutionContext& context, const syntax::RangeExpression& range,
                                              uint64_t n, SourceSpan span) {
-  int64_t step = 1;
-  if (range.step) {
-    const Checked<int64_t> s = EvaluateInteger(context, *range.step);
-    if (!s) return s.failure();
-    step = *s;
-  }
-  if (step == 0) return Fail(code::kSliceIndexOutOfRange, range.step->span);
+  const Checked<int64_t> stepOrFailure = RangeStep(context, range, code::kSliceIndexOutOfRange);
+  if (!stepOrFailure) return stepOrFailure.failure();
+  const int64_t step = *stepOrFailure;
   const auto bound = [&](const syntax::ExpressionPtr& e, uint64_t open) -> Checked<int64_t> {
     if (!e) return static_cast<int64_t>(open);
     const Checked<int64_t> value = EvaluateInteger(context, *e);
@@ -36,9 +50,7 @@ Checked<std::vector<int64_t>> SlicePositions(ExecutionContext& context, const sy
   if (!first) return first.failure();
   const Checked<int64_t> last = bound(range.end, step > 0 ? n - 1 : 0);
   if (!last) return last.failure();
-  std::vector<int64_t> positions;
-  for (int64_t at = *first; step > 0 ? at <= *last : at >= *last; at += step) positions.push_back(at);
-  return positions;
+  return StepThrough(*first, *last, step, span);
 }
 
 }  // namespace
@@ -72,22 +84,11 @@ Checked<std::vector<int64_t>> RangeValues(ExecutionContext& context, const synta
   if (!range.start || !range.end) return Fail(code::kNumericalValueExpected, span);
   const Checked<int64_t> first = EvaluateInteger(context, *range.start);
   if (!first) return first.failure();
-  int64_t step = 1;
-  if (range.step) {
-    const Checked<int64_t> s = EvaluateInteger(context, *range.step);
-    if (!s) return s.failure();
-    step = *s;
-  }
-  if (step == 0) return Fail(code::kNumberOutOfRange, range.step->span);
+  const Checked<int64_t> step = RangeStep(context, range, code::kNumberOutOfRange);
+  if (!step) return step.failure();
   const Checked<int64_t> last = EvaluateInteger(context, *range.end);
   if (!last) return last.failure();
-  std::vector<int64_t> values;
-  for (int64_t at = *first; step > 0 ? at <= *last : at >= *last; at += step) {
-    values.push_back(at);
-    if (values.size() > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, span);
-    if ((step > 0 && at > INT64_MAX - step) || (step < 0 && at < INT64_MIN - step)) break;
-  }
-  return values;
+  return StepThrough(*first, *last, *step, span);
 }
 
 Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue target,

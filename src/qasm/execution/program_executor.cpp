@@ -6,9 +6,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
-
 // A gate body is unitary: no measure or reset at any depth (E22).
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
   for (const syntax::StatementPtr& statement : statements) {

@@ -10,8 +10,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
 using Modifier = GateApplication::Modifier;
 
 Checked<std::vector<Modifier>> ModifierValues(ExecutionContext& context, const syntax::GateCall& call) {

@@ -7,9 +7,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
-
 struct StatementRunner {
   ExecutionContext& context;
   SourceSpan span;

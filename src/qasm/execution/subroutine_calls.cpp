@@ -13,9 +13,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
-
 bool IsQubitParameter(const syntax::Parameter& parameter) {
   return parameter.type->kind == syntax::TypeKind::Qubit || parameter.type->kind == syntax::TypeKind::Qreg;
 }

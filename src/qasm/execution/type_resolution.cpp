@@ -6,8 +6,6 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-namespace syntax = qasm_syntax;
-namespace code = qasm_code;
 using qasm::ScalarKind;
 
 struct KindRow {
