@@ -70,7 +70,8 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   context.definitions = std::move(definitions).value();
   context.options = std::move(options);
   const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
-  if (!flow) result.diagnostic = flow.failure();
+  // A failure without a code is an `end` inside a subroutine.
+  if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();
   result.printed = std::move(context.printed);
   for (const auto& [name, symbol] : context.symbols.Globals()) {
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);

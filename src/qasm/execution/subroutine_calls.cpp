@@ -111,7 +111,9 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
     context.returnValue = std::get<2>(outer);
   }
   if (!flow) return flow.failure();
-  if (*flow == Flow::End) return Fail(code::kFeatureNotSupported, span);
+  // `end` inside a call ends the program: it travels up like a failure
+  // without a code, past the expression that made the call.
+  if (*flow == Flow::End) return Fail(code::kNoError, span);
   if (definition.signature.returnType && !returned) return Fail(code::kWrongReturnType, span);
   const Checked<bool> written = WriteBack(context, definition.signature, call, finals);
   if (!written) return written.failure();

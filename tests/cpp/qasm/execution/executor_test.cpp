@@ -47,6 +47,7 @@ TEST(TreeExecutor, ScopesFollowTheLanguage) {
        "E0@0 {9 ,2}"},
       {"def f(readonly array[int[8], #dim = 1] v) { v[0] = 9; }\narray[int[8], 2] a = {1, 2};\nf(a);", "E56@1 "},
       {"def f(int n) -> int { return f(n + 1); }\nint x = f(0);", "E48@1 "},
+      {"def f(int n) -> int { if (n > 1) { end; } return n; }\nprint(f(1));\nprint(f(2));\nprint(3);", "E0@0 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Executed(c.program), c.outcome) << c.program;
 }
