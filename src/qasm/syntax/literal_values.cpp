@@ -1,10 +1,9 @@
 #include "qasm/syntax/literal_values.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include "qasm/openqasm_literals.hpp"
+#include "qasm/values/literal_values.hpp"
 
 namespace zentrix::qasm_syntax {
 namespace {
@@ -46,12 +45,10 @@ IntegerLiteral IntegerLiteralOf(const SyntaxToken& token) {
 BitStringLiteral BitStringLiteralOf(const SyntaxToken& token) { return {WithoutSeparators(token.text)}; }
 
 std::optional<double> FloatValueOf(std::string_view spelling) {
-  const std::string text = WithoutSeparators(spelling);
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || errno == ERANGE) return std::nullopt;
-  return value;
+  // The value layer reads the spelling; the tree keeps only the number.
+  const qasm::Outcome<qasm::ClassicalValue> value = qasm::FloatLiteralValue(spelling);
+  if (!value) return std::nullopt;
+  return value->AsFloat();
 }
 
 std::optional<TimingLiteral> TimingLiteralOf(const SyntaxToken& token) {

@@ -9,8 +9,9 @@ namespace zentrix::qasm_syntax {
 
 IntegerLiteral IntegerLiteralOf(const SyntaxToken& token);
 BitStringLiteral BitStringLiteralOf(const SyntaxToken& token);
-// A float literal's value; nothing when it is beyond the range of double
-// (1e400) or rounds to zero from a non-zero text (1e-400).
+// A float literal's value, read by the value layer's FloatLiteralValue;
+// nothing when it is beyond the range of double (1e400) or rounds to zero
+// from a non-zero text (1e-400).
 std::optional<double> FloatValueOf(std::string_view spelling);
 // A timing or imaginary token: its number and unit (the unit is ignored for "im").
 std::optional<TimingLiteral> TimingLiteralOf(const SyntaxToken& token);

@@ -9,6 +9,14 @@ namespace {
 
 double RoundToWidth(double x, uint32_t width) { return width == 32 ? static_cast<double>(static_cast<float>(x)) : x; }
 
+// Both parts under one test of the width. GCC 12's SLP vectoriser drops the
+// float round trip when each part is rounded under a test of its own (at -O2
+// too, once the two are inlined side by side), which lost float[32] rounding.
+std::complex<double> RoundToWidth(std::complex<double> z, uint32_t width) {
+  if (width != 32) return z;
+  return {static_cast<double>(static_cast<float>(z.real())), static_cast<double>(static_cast<float>(z.imag()))};
+}
+
 }  // namespace
 
 ClassicalValue ClassicalValue::BitRegister(BitArray bits) {
@@ -37,8 +45,7 @@ ClassicalValue ClassicalValue::AnglePattern(uint64_t pattern, uint32_t width) {
 }
 
 ClassicalValue ClassicalValue::Complex(std::complex<double> value, uint32_t width) {
-  return {ClassicalType::Complex(width), std::complex<double>(RoundToWidth(value.real(), width),
-                                                              RoundToWidth(value.imag(), width))};
+  return {ClassicalType::Complex(width), RoundToWidth(value, width)};
 }
 
 ClassicalValue ClassicalValue::OfPattern(const ClassicalType& type, uint64_t pattern) {

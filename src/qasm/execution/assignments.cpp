@@ -1,0 +1,138 @@
+// Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
+// assignment's conversion), and writes into elements and bits.
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/operator_table.hpp"
+#include "qasm/values/value_access.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+using qasm::ConversionKind;
+
+// The variable an assignment target names, with its indices outermost last:
+// a[i][j] and a[i, j] both give {i, j}.
+struct TargetPath {
+  const syntax::Identifier* name = nullptr;
+  SourceSpan nameSpan;
+  std::vector<const Expression*> indices;
+};
+
+Checked<TargetPath> PathOf(const Expression& target) {
+  TargetPath path;
+  std::vector<const syntax::IndexExpression*> chain;
+  const Expression* at = &target;
+  while (const auto* index = at->As<syntax::IndexExpression>()) {
+    chain.push_back(index);
+    at = index->target.get();
+  }
+  path.name = at->As<syntax::Identifier>();
+  path.nameSpan = at->span;
+  if (path.name == nullptr) return Fail(code::kIdentifierExpected, at->span);
+  for (auto index = chain.rbegin(); index != chain.rend(); ++index) {
+    for (const syntax::ExpressionPtr& item : (*index)->indices) path.indices.push_back(item.get());
+  }
+  return path;
+}
+
+Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue& current,
+                                std::span<const Expression* const> indices, const ClassicalValue& value);
+
+// An element or sub-array of an array given a new value.
+Checked<ClassicalValue> WriteElements(ExecutionContext& context, const ClassicalValue& current,
+                                      std::span<const Expression* const> indices, const ClassicalValue& value) {
+  const Checked<Selection> selection = SelectPositions(context, *indices[0], current.Type().dims[0]);
+  if (!selection) return selection.failure();
+  ClassicalValue result = current;
+  for (std::size_t k = 0; k < selection->positions.size(); ++k) {
+    const int64_t at[] = {selection->positions[k]};
+    const qasm::Outcome<ClassicalValue> element = qasm::ArrayElement(result, at);
+    if (!element) return Fail(element.code(), indices[0]->span);
+    ClassicalValue part = value;
+    if (!selection->single) {
+      const int64_t source[] = {static_cast<int64_t>(k)};
+      const qasm::Outcome<ClassicalValue> piece = qasm::ArrayElement(value, source);
+      if (!piece) return Fail(code::kDataSizeMismatch, indices[0]->span);
+      part = *piece;
+    }
+    const Checked<ClassicalValue> written = WriteAt(context, *element, indices.subspan(1), part);
+    if (!written) return written;
+    const qasm::Outcome<ClassicalValue> next = qasm::WithArrayElement(result, at, *written);
+    if (!next) return Fail(next.code(), indices[0]->span);
+    result = *next;
+  }
+  return result;
+}
+
+Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue& current,
+                                std::span<const Expression* const> indices, const ClassicalValue& value) {
+  if (indices.empty()) return ConvertForAssignment(value, current.Type(), SourceSpan{});
+  if (current.Type().IsArray()) return WriteElements(context, current, indices, value);
+  // Bits of an integer, angle or register: the last index of a target.
+  if (indices.size() > 1) return Fail(code::kTooManySliceIndices, indices[1]->span);
+  const Checked<Selection> selection = SelectPositions(context, *indices[0], current.Type().Bits());
+  if (!selection) return selection.failure();
+  const ClassicalType bitsType = selection->single ? ClassicalType::Bit()
+                                                   : ClassicalType::BitRegister(
+                                                         static_cast<uint32_t>(selection->positions.size()));
+  const qasm::Outcome<ClassicalValue> bits = qasm::Convert(value, bitsType, ConversionKind::Implicit);
+  if (!bits) return Fail(bits.code(), indices[0]->span);
+  return At(qasm::WithBits(current, selection->positions, *bits), indices[0]->span);
+}
+
+}  // namespace
+
+Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, const ClassicalValue& value) {
+  const Checked<TargetPath> path = PathOf(target);
+  if (!path) return path.failure();
+  Symbol* symbol = context.symbols.Find(path->name->name);
+  if (symbol == nullptr) return Fail(code::kIdentifierExpected, path->nameSpan);
+  Variable* variable = std::get_if<Variable>(symbol);
+  if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->nameSpan);
+  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->nameSpan);
+  if (variable->isInput) return Fail(code::kAssignmentToInput, path->nameSpan);
+  Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);
+  if (!written) {
+    Diagnostic failure = written.failure();
+    if (failure.span.line == 0) failure.span = target.span;
+    return failure;
+  }
+  variable->value = std::move(written).value();
+  return Flow::Next;
+}
+
+Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& target) {
+  const Checked<TargetPath> path = PathOf(target);
+  if (!path) return path.failure();
+  Symbol* symbol = context.symbols.Find(path->name->name);
+  Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->nameSpan);
+  variable->awaitingMeasurement = true;
+  context.measurementPending = true;
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                                SourceSpan span) {
+  // Without a quantum side a measured value is not known: the operands are
+  // checked and the target keeps its value.
+  if (const auto* measure = assignment.value->As<syntax::MeasureExpression>();
+      measure != nullptr && !context.options.measure) {
+    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
+    if (!qubits) return qubits.failure();
+    return AwaitMeasurement(context, *assignment.target);
+  }
+  Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
+  if (!value) return value.failure();
+  if (assignment.op.compound) {
+    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
+    if (!current) return current.failure();
+    value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
+    if (!value) return value.failure();
+  }
+  return StoreValue(context, *assignment.target, *value);
+}
+
+}  // namespace zentrix::qasm_execution

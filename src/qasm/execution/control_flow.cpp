@@ -1,0 +1,167 @@
+// Branches and loops. An untaken branch is not visited; a loop walks its
+// body's nodes again on every pass, each pass in a fresh block scope.
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/operator_table.hpp"
+#include "qasm/values/value_access.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+// One pass of a loop body: Next goes on, anything else leaves the loop
+// (Break and Continue are taken here, the others passed on).
+Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,
+                      const ClassicalValue* value) {
+  const ScopeGuard scope(context.symbols, ScopeKind::Block);
+  if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
+  context.loopDepth += 1;
+  Checked<Flow> flow = ExecuteStatements(context, body.statements);
+  context.loopDepth -= 1;
+  if (flow && *flow == Flow::Continue) return Flow::Next;
+  return flow;
+}
+
+bool LeavesLoop(const Checked<Flow>& flow) { return !flow || *flow != Flow::Next; }
+
+Checked<Flow> AfterLoop(Checked<Flow> flow) {
+  if (flow && *flow == Flow::Break) return Flow::Next;
+  return flow;
+}
+
+// The values a for loop takes: a range's integers, a set's values, an
+// array's elements or a register's bits.
+Checked<std::vector<ClassicalValue>> LoopValues(ExecutionContext& context, const Expression& iterable) {
+  std::vector<ClassicalValue> values;
+  if (const auto* range = iterable.As<syntax::RangeExpression>()) {
+    const Checked<std::vector<int64_t>> integers = RangeValues(context, *range, iterable.span);
+    if (!integers) return integers.failure();
+    for (const int64_t n : *integers) values.push_back(ClassicalValue::Int(n));
+    return values;
+  }
+  if (const auto* set = iterable.As<syntax::BraceList>()) {
+    for (const syntax::ExpressionPtr& element : set->elements) {
+      Checked<ClassicalValue> value = Evaluate(context, *element);
+      if (!value) return value.failure();
+      values.push_back(std::move(value).value());
+    }
+    return values;
+  }
+  const Checked<ClassicalValue> whole = Evaluate(context, iterable);
+  if (!whole) return whole.failure();
+  const ClassicalType& type = whole->Type();
+  const uint64_t n = type.IsArray() ? type.dims[0] : type.Bits();
+  for (uint64_t k = 0; k < n; ++k) {
+    const int64_t at[] = {static_cast<int64_t>(k)};
+    const qasm::Outcome<ClassicalValue> item = type.IsArray() ? qasm::ArrayElement(*whole, at)
+                                                              : qasm::BitAt(*whole, at[0]);
+    if (!item) return Fail(code::kArrayExpected, iterable.span);
+    values.push_back(*item);
+  }
+  return values;
+}
+
+bool IsIntegerValue(const ClassicalValue& value) {
+  const auto category = value.Type().Category();
+  return !value.Type().IsArray() && (category == qasm::TypeCategory::Int || category == qasm::TypeCategory::UInt);
+}
+
+// Literals, constants and what operators and built-in functions make of them.
+bool IsConstantExpression(ExecutionContext& context, const Expression& expression) {
+  if (const auto* name = expression.As<syntax::Identifier>()) {
+    const Symbol* symbol = context.symbols.Find(name->name);
+    if (symbol == nullptr) return true;  // a built-in constant, or the evaluator's refusal
+    const Variable* variable = std::get_if<Variable>(symbol);
+    return variable != nullptr && variable->isConst;
+  }
+  if (const auto* unary = expression.As<syntax::UnaryExpression>()) return IsConstantExpression(context, *unary->operand);
+  if (const auto* binary = expression.As<syntax::BinaryExpression>()) {
+    return IsConstantExpression(context, *binary->left) && IsConstantExpression(context, *binary->right);
+  }
+  if (const auto* cast = expression.As<syntax::CastExpression>()) return IsConstantExpression(context, *cast->operand);
+  if (const auto* call = expression.As<syntax::CallExpression>()) {
+    if (context.definitions.subroutines.contains(call->name)) return false;
+    for (const syntax::ExpressionPtr& argument : call->arguments) {
+      if (!IsConstantExpression(context, *argument)) return false;
+    }
+    return true;
+  }
+  return expression.As<syntax::IndexExpression>() == nullptr && expression.As<syntax::MeasureExpression>() == nullptr;
+}
+
+// At least one case, and the default last.
+Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceSpan span) {
+  bool anyCase = false;
+  bool defaultSeen = false;
+  for (const syntax::SwitchCase& option : statement.cases) {
+    if (defaultSeen) return Fail(code::kRightCurlyBracketExpected, option.span);
+    defaultSeen = option.isDefault;
+    anyCase = anyCase || !option.isDefault;
+  }
+  if (!anyCase) return Fail(code::kEmptyCaseStatement, span);
+  return true;
+}
+
+}  // namespace
+
+Checked<Flow> ExecuteIf(ExecutionContext& context, const syntax::IfStatement& statement, SourceSpan span) {
+  // `if (c);` has no statement to run.
+  if (!statement.thenBody.braced && statement.thenBody.statements.empty()) return Fail(code::kInvalidInstruction, span);
+  const Checked<bool> taken = EvaluateCondition(context, *statement.condition);
+  if (!taken) return taken.failure();
+  if (*taken) return ExecuteBlock(context, statement.thenBody);
+  if (statement.elseBody) return ExecuteBlock(context, *statement.elseBody);
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteWhile(ExecutionContext& context, const syntax::WhileStatement& statement) {
+  for (;;) {
+    const Checked<bool> again = EvaluateCondition(context, *statement.condition);
+    if (!again) return again.failure();
+    if (!*again) return Flow::Next;
+    Checked<Flow> flow = RunPass(context, statement.body, nullptr, nullptr);
+    if (LeavesLoop(flow)) return AfterLoop(std::move(flow));
+  }
+}
+
+Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& statement, SourceSpan) {
+  Checked<ClassicalType> type = ClassicalType::Int();
+  if (statement.variableType) type = ResolveType(context, *statement.variableType);
+  if (!type) return type.failure();
+  const Checked<std::vector<ClassicalValue>> values = LoopValues(context, *statement.iterable);
+  if (!values) return values.failure();
+  for (const ClassicalValue& raw : *values) {
+    const Checked<ClassicalValue> value =
+        At(qasm::Convert(raw, *type, qasm::ConversionKind::Implicit), statement.iterable->span);
+    if (!value) return value.failure();
+    Checked<Flow> flow = RunPass(context, statement.body, &statement.variable.text, &*value);
+    if (LeavesLoop(flow)) return AfterLoop(std::move(flow));
+  }
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteSwitch(ExecutionContext& context, const syntax::SwitchStatement& statement, SourceSpan span) {
+  const Checked<bool> shape = CheckSwitchCases(statement, span);
+  if (!shape) return shape.failure();
+  const Checked<ClassicalValue> subject = Evaluate(context, *statement.subject);
+  if (!subject) return subject.failure();
+  if (!IsIntegerValue(*subject)) return Fail(code::kInvalidDataType, statement.subject->span);
+  const syntax::SwitchCase* chosen = nullptr;
+  for (const syntax::SwitchCase& option : statement.cases) {
+    if (option.isDefault && chosen == nullptr) chosen = &option;
+    for (const syntax::ExpressionPtr& label : option.values) {
+      if (!IsConstantExpression(context, *label)) return Fail(code::kNumericalValueExpected, label->span);
+      const Checked<ClassicalValue> value = Evaluate(context, *label);
+      if (!value) return value.failure();
+      if (!IsIntegerValue(*value)) return Fail(code::kInvalidDataType, label->span);
+      const qasm::Outcome<ClassicalValue> equal = qasm::ApplyBinary(qasm::BinaryOperator::Equal, *subject, *value);
+      if (!equal) return Fail(equal.code(), label->span);
+      if (equal->AsBool() && (chosen == nullptr || chosen->isDefault)) chosen = &option;
+    }
+  }
+  if (chosen == nullptr) return Flow::Next;
+  return ExecuteBlock(context, chosen->body);
+}
+
+}  // namespace zentrix::qasm_execution

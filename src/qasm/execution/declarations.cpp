@@ -1,0 +1,150 @@
+// Declarations of classical variables, qubits and aliases.
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/syntax/parser.hpp"
+#include "qasm/values/conversion_table.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+// A name the innermost scope may take: not a gate or subroutine, not a global
+// qubit register outside definitions, not declared in this scope already.
+Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name) {
+  if (context.definitions.gates.contains(name.text)) return Fail(code::kGateNameRedeclared, name.span);
+  if (context.standardGatesIncluded && context.symbols.InGlobalScope() && IsStdgatesName(name.text)) {
+    return Fail(code::kIdentifierOrLeftSquareBracketExpected, name.span);
+  }
+  if (context.definitions.subroutines.contains(name.text)) return Fail(code::kSubroutineNameRedeclared, name.span);
+  // An inner scope may shadow any name but a gate's or a subroutine's.
+  if (const Symbol* here = context.symbols.FindHere(name.text)) {
+    const bool qubits = std::holds_alternative<QubitBinding>(*here);
+    return Fail(qubits ? code::kQubitRegisterNameRedeclared : code::kDuplicateDefinition, name.span);
+  }
+  return true;
+}
+
+Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration) {
+  const Checked<bool> free = CheckNameFree(context, declaration.name);
+  if (!free) return free.failure();
+  int64_t size = 1;
+  if (declaration.type->designator) {
+    const Checked<int64_t> n = EvaluateInteger(context, *declaration.type->designator);
+    if (!n) return n.failure();
+    if (*n < 1 || *n > (int64_t{1} << 24)) return Fail(code::kNumberOutOfRange, declaration.type->designator->span);
+    size = *n;
+  }
+  // The circuit's bounds: the report is the caller's range error, not a code's text.
+  if (context.qubitCount + size > QASMCommon::kMaxQubits) {
+    return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
+  }
+  QubitBinding binding{{}, !declaration.type->designator};
+  for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubitCount + k);
+  context.qubitCount += size;
+  context.symbols.Declare(declaration.name.text, std::move(binding));
+  return Flow::Next;
+}
+
+// An input's values, each text read as an expression and cast to the element type.
+Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalType& type, const syntax::Name& name) {
+  const InputParam* record = nullptr;
+  for (const InputParam& input : context.options.inputs) {
+    if (input.param == name.text) record = &input;
+  }
+  if (record == nullptr) return Fail(code::kInputNotProvided, name.span);
+  if (record->values.size() != type.ElementCount()) return Fail(code::kInputSizeMismatch, name.span);
+  std::vector<ClassicalValue> elements;
+  for (const std::string& text : record->values) {
+    const syntax::ParsedExpression parsed = syntax::ParseExpressionText(text);
+    if (parsed.diagnostic) return Fail(code::kNumberFormatError, name.span);
+    const Checked<ClassicalValue> value = Evaluate(context, *parsed.expression);
+    if (!value) return Fail(code::kNumberFormatError, name.span);
+    const qasm::Outcome<ClassicalValue> element = qasm::Convert(*value, type.Element(), qasm::ConversionKind::Cast);
+    if (!element) return Fail(code::kNumberFormatError, name.span);
+    elements.push_back(*element);
+  }
+  if (!type.IsArray()) return elements.front();
+  return ClassicalValue::Array(type, std::move(elements));
+}
+
+Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
+                                     const ClassicalType& type) {
+  using syntax::DeclarationModifier;
+  if (declaration.modifier == DeclarationModifier::Input) return InputValue(context, type, declaration.name);
+  if (declaration.initializer) return EvaluateAs(context, *declaration.initializer, type);
+  if (declaration.modifier == DeclarationModifier::Const) {
+    return Fail(code::kAssignmentOperatorExpected, declaration.name.span);
+  }
+  return ZeroValue(type);
+}
+
+}  // namespace
+
+Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
+  const syntax::TypeKind kind = declaration.type->kind;
+  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) return DeclareQubits(context, declaration);
+  if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
+  using syntax::DeclarationModifier;
+  if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {
+    return Fail(code::kOutputOnlyGlobal, span);
+  }
+  const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
+  if (!type) return type.failure();
+  const Checked<bool> free = CheckNameFree(context, declaration.name);
+  if (!free) return free.failure();
+  // The global bit registers are the circuit's classical bits.
+  if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
+    context.clbitCount += type->IsBitRegister() ? type->width : 1;
+    if (context.clbitCount > QASMCommon::kMaxClbits) {
+      return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
+    }
+  }
+  // bit b = measure q; without a quantum side: the bits are awaited.
+  if (const auto* measure = declaration.initializer ? declaration.initializer->As<syntax::MeasureExpression>() : nullptr;
+      measure != nullptr && !context.options.measure) {
+    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
+    if (!qubits) return qubits.failure();
+    Variable awaited{ZeroValue(*type), false, false, true};
+    context.symbols.Declare(declaration.name.text, std::move(awaited));
+    context.measurementPending = true;
+    return Flow::Next;
+  }
+  Checked<ClassicalValue> value = InitialValue(context, declaration, *type);
+  if (!value) return value.failure();
+  Variable variable{std::move(value).value(), declaration.modifier == DeclarationModifier::Const,
+                    declaration.modifier == DeclarationModifier::Input};
+  context.symbols.Declare(declaration.name.text, std::move(variable));
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan span) {
+  const Checked<bool> free = CheckNameFree(context, alias.name);
+  if (!free) return free.failure();
+  // let a = q1 ++ q2[0:1]; joins the qubits of its parts in order.
+  std::vector<const syntax::Expression*> parts;
+  std::vector<const syntax::Expression*> pending{alias.value.get()};
+  while (!pending.empty()) {
+    const syntax::Expression* part = pending.back();
+    pending.pop_back();
+    const auto* join = part->As<syntax::BinaryExpression>();
+    if (join != nullptr && join->op == qasm::BinaryOperator::Concatenate) {
+      pending.push_back(join->right.get());
+      pending.push_back(join->left.get());
+    } else {
+      parts.push_back(part);
+    }
+  }
+  QubitBinding binding;
+  for (const syntax::Expression* part : parts) {
+    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *part);
+    // Aliases of classical values are not executed yet.
+    if (!qubits) return Fail(code::kFeatureNotSupported, span);
+    binding.qubits.insert(binding.qubits.end(), qubits->begin(), qubits->end());
+  }
+  context.symbols.Declare(alias.name.text, std::move(binding));
+  return Flow::Next;
+}
+
+}  // namespace zentrix::qasm_execution

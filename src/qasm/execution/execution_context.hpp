@@ -1,0 +1,105 @@
+// Everything a run of a program changes. The syntax tree is shared and never
+// written, so that several runs (shot workers) can walk one tree at once,
+// each with a context of its own.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "qasm/execution/checked.hpp"
+#include "qasm/execution/symbol_table.hpp"
+#include "qasm/qasm_program_tables.hpp"
+#include "qasm/syntax/statement.hpp"
+
+namespace zentrix::qasm_execution {
+
+// The gates and subroutines a program defines, found by one walk over the
+// tree before it runs. The pointers are into the shared tree.
+struct ProgramDefinitions {
+  std::unordered_map<std::string, const qasm_syntax::GateDefinition*> gates;
+  std::unordered_map<std::string, const qasm_syntax::SubroutineDefinition*> subroutines;
+  std::unordered_map<std::string, const qasm_syntax::ExternDeclaration*> externs;
+};
+
+// The quantum side as the classical executor needs it: measuring qubits
+// where a value is read. Bit i of the result belongs to qubit i of the list.
+using MeasureHook = std::function<Checked<qasm::ClassicalValue>(std::span<const int64_t> qubits, SourceSpan span)>;
+
+// One application of a gate that is not the program's own: a built-in word
+// (or gphase, reset, barrier) with its modifiers outermost first, its angles
+// and its operands' qubits (one list per operand, before broadcasting). The
+// program's own gates reach the quantum side already expanded.
+struct GateApplication {
+  struct Modifier {
+    qasm_syntax::ModifierKind kind;
+    int64_t count = 1;  // pow(k): k; ctrl(n), negctrl(n): n
+  };
+  std::string name;
+  std::vector<Modifier> modifiers;
+  std::vector<double> parameters;
+  std::vector<std::vector<int64_t>> operands;
+  SourceSpan span;
+};
+using GateHook = std::function<Checked<bool>(const GateApplication& application)>;
+
+struct ExecutionOptions {
+  std::vector<InputParam> inputs;
+  MeasureHook measure;                   // empty: a measured value cannot be read (E83)
+  GateHook gate;                         // empty: gates are checked and not applied
+  // Where print statements go; empty: into ExecutionContext::printed.
+  std::function<void(const std::string&)> print;
+  std::function<bool()> interruptCheck;  // asked once every kInterruptInterval steps
+};
+
+inline constexpr uint64_t kInterruptInterval = 1024;
+
+struct ExecutionContext {
+  std::shared_ptr<const qasm_syntax::SyntaxTree> tree;
+  ProgramDefinitions definitions;
+  ExecutionOptions options;
+  SymbolTable symbols;
+  std::string printed;  // the text of every print statement, in order
+  int64_t qubitCount = 0;
+  int64_t clbitCount = 0;  // bits of the global bit registers
+  bool physicalQubitsOnly = false;  // no qubit declared: $n makes the qubits
+  uint64_t steps = 0;
+  uint32_t depth = 0;      // statements, calls and expressions being executed
+  uint32_t loopDepth = 0;  // loops around the statement, inside the current definition
+  // Gates whose definition the run has passed: a gate is used after it is defined.
+  std::unordered_set<std::string> definedGates;
+  // stdgates.inc was included: its gate names are taken in the global scope.
+  bool standardGatesIncluded = false;
+  // Inside the expansion of an inverted program gate: every gate it applies
+  // is inverted, and its body runs backwards.
+  bool invertingGates = false;
+  // Inside the expansion of a controlled program gate: its control qubits,
+  // outermost first, which every gate it applies takes as controls too.
+  std::vector<std::pair<bool, int64_t>> gateControls;  // negated, qubit
+  // A measurement waits for a quantum side that would give its bits.
+  bool measurementPending = false;
+  std::optional<qasm::ClassicalValue> returnValue;
+  const qasm_syntax::SubroutineDefinition* currentSubroutine = nullptr;
+};
+
+// One more level of nesting for as long as it lives; entered false beyond the
+// bound of the syntax (E48), before the native stack is at risk.
+class DepthGuard {
+ public:
+  explicit DepthGuard(ExecutionContext& context);
+  ~DepthGuard() { context_.depth -= 1; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  ExecutionContext& context_;
+  bool entered_;
+};
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,197 @@
+#include "qasm/execution/expression_evaluator.hpp"
+
+#include <string>
+
+#include "qasm/syntax/syntax_limits.hpp"
+#include "qasm/values/builtin_functions.hpp"
+#include "qasm/values/conversion_table.hpp"
+#include "qasm/values/literal_values.hpp"
+#include "qasm/values/operator_table.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+using qasm::BinaryOperator;
+using qasm::ConversionKind;
+
+std::string_view BasePrefix(uint8_t base) {
+  switch (base) {
+    case 2: return "0b";
+    case 8: return "0o";
+    case 16: return "0x";
+    default: return "";
+  }
+}
+
+struct NodeEvaluator {
+  ExecutionContext& context;
+  SourceSpan span;
+
+  Checked<ClassicalValue> operator()(const syntax::IntegerLiteral& n) const {
+    return At(qasm::IntegerLiteralValue(std::string(BasePrefix(n.base)) + n.digits), span);
+  }
+  Checked<ClassicalValue> operator()(const syntax::FloatLiteral& n) const { return ClassicalValue::Float(n.value); }
+  Checked<ClassicalValue> operator()(const syntax::ImaginaryLiteral& n) const {
+    return ClassicalValue::Complex({0.0, n.value});
+  }
+  Checked<ClassicalValue> operator()(const syntax::BoolLiteral& n) const { return ClassicalValue::Bool(n.value); }
+  Checked<ClassicalValue> operator()(const syntax::BitStringLiteral& n) const {
+    return At(qasm::BitStringLiteralValue(n.bits), span);
+  }
+  // Texts stand only in print statements; durations only in timing, passed over.
+  Checked<ClassicalValue> operator()(const syntax::StringLiteral&) const { return Fail(code::kInvalidDataType, span); }
+  Checked<ClassicalValue> operator()(const syntax::TimingLiteral&) const {
+    return Fail(code::kDelayNotSupported, span);
+  }
+  Checked<ClassicalValue> operator()(const syntax::HardwareQubit&) const {
+    return Fail(code::kNumericalValueExpected, span);
+  }
+  Checked<ClassicalValue> operator()(const syntax::RangeExpression&) const {
+    return Fail(code::kNumericalValueExpected, span);
+  }
+  Checked<ClassicalValue> operator()(const syntax::BraceList&) const { return Fail(code::kInvalidDataType, span); }
+
+  Checked<ClassicalValue> operator()(const syntax::Identifier& n) const {
+    if (const Symbol* symbol = context.symbols.Find(n.name)) {
+      if (const Variable* variable = std::get_if<Variable>(symbol)) {
+        if (variable->awaitingMeasurement) return Fail(code::kNeedsMeasuredValues, span);
+        return variable->value;
+      }
+      return Fail(code::kNumericalValueExpected, span);
+    }
+    if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name)) return *constant;
+    return Fail(code::kUndefinedOrInvalidParameter, span);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::UnaryExpression& n) const {
+    Checked<ClassicalValue> operand = Evaluate(context, *n.operand);
+    if (!operand) return operand;
+    return At(qasm::ApplyUnary(n.op, *operand), span);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::BinaryExpression& n) const {
+    Checked<ClassicalValue> left = Evaluate(context, *n.left);
+    if (!left) return left;
+    // && and || do not read their right operand once the left decides, as in C.
+    if (n.op == BinaryOperator::LogicalAnd || n.op == BinaryOperator::LogicalOr) {
+      const Checked<bool> truth = At(qasm::Truth(*left), n.left->span);
+      if (!truth) return truth.failure();
+      if (*truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
+    }
+    Checked<ClassicalValue> right = Evaluate(context, *n.right);
+    if (!right) return right;
+    return At(qasm::ApplyBinary(n.op, *left, *right), span);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::IndexExpression& n) const {
+    Checked<ClassicalValue> target = Evaluate(context, *n.target);
+    if (!target) return target;
+    return IndexValue(context, std::move(target).value(), n);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::CallExpression& n) const {
+    if (context.definitions.subroutines.contains(n.name)) {
+      Checked<std::optional<ClassicalValue>> result = CallSubroutine(context, n, span);
+      if (!result) return result.failure();
+      if (!result->has_value()) return Fail(code::kWrongReturnType, span);
+      return **result;
+    }
+    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.nameSpan);
+    std::vector<ClassicalValue> arguments;
+    for (const syntax::ExpressionPtr& argument : n.arguments) {
+      Checked<ClassicalValue> value = Evaluate(context, *argument);
+      if (!value) return value;
+      arguments.push_back(std::move(value).value());
+    }
+    return At(qasm::CallBuiltinFunction(n.name, arguments), n.nameSpan);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::CastExpression& n) const {
+    const Checked<ClassicalType> type = ResolveType(context, *n.type);
+    if (!type) return type.failure();
+    Checked<ClassicalValue> operand = Evaluate(context, *n.operand);
+    if (!operand) return operand;
+    return At(qasm::Convert(*operand, *type, ConversionKind::Cast), span);
+  }
+
+  Checked<ClassicalValue> operator()(const syntax::MeasureExpression& n) const {
+    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *n.operand);
+    if (!qubits) return qubits.failure();
+    if (!context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
+    return context.options.measure(*qubits, span);
+  }
+};
+
+}  // namespace
+
+DepthGuard::DepthGuard(ExecutionContext& context) : context_(context) {
+  context_.depth += 1;
+  entered_ = context_.depth <= qasm_syntax::kMaxSyntaxNesting;
+}
+
+Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression) {
+  const DepthGuard guard(context);
+  if (!guard.entered()) return Fail(code::kFeatureNotSupported, expression.span);
+  return std::visit(NodeEvaluator{context, expression.span}, expression.node);
+}
+
+Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
+  const ClassicalType& from = value.Type();
+  if (!(type.rank == 1 && from.IsBitRegister() && from.width == type.dims[0])) {
+    return At(qasm::Convert(value, type, ConversionKind::Implicit), span);
+  }
+  const std::vector<uint8_t>& bits = value.Bits().bits;
+  std::vector<ClassicalValue> elements;
+  for (auto bit = bits.rbegin(); bit != bits.rend(); ++bit) {
+    Checked<ClassicalValue> element =
+        At(qasm::Convert(ClassicalValue::Bit(*bit != 0), type.Element(), ConversionKind::Implicit), span);
+    if (!element) return element;
+    elements.push_back(std::move(element).value());
+  }
+  return ClassicalValue::Array(type, std::move(elements));
+}
+
+Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& expression, const ClassicalType& type) {
+  const auto* list = expression.As<syntax::BraceList>();
+  if (list == nullptr) {
+    Checked<ClassicalValue> value = Evaluate(context, expression);
+    if (!value) return value;
+    return ConvertForAssignment(*value, type, expression.span);
+  }
+  // An array literal: one brace level per dimension, the last holding elements.
+  if (!type.IsArray() || list->elements.size() != type.dims[0]) return Fail(code::kInitializerListError, expression.span);
+  ClassicalType inner = type.Element();
+  inner.rank = static_cast<uint8_t>(type.rank - 1);
+  for (std::size_t d = 0; d < inner.rank; ++d) inner.dims[d] = type.dims[d + 1];
+  std::vector<ClassicalValue> elements;
+  for (const syntax::ExpressionPtr& element : list->elements) {
+    Checked<ClassicalValue> value = EvaluateAs(context, *element, inner);
+    if (!value) return value;
+    if (inner.IsArray()) {
+      for (const ClassicalValue& leaf : value->Elements()) elements.push_back(leaf);
+    } else {
+      elements.push_back(std::move(value).value());
+    }
+  }
+  return ClassicalValue::Array(type, std::move(elements));
+}
+
+Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& expression) {
+  const Checked<ClassicalValue> value = Evaluate(context, expression);
+  if (!value) return value.failure();
+  const auto category = value->Type().Category();
+  if (value->Type().IsArray() ||
+      (category != qasm::TypeCategory::Int && category != qasm::TypeCategory::UInt)) {
+    return Fail(code::kNonNegativeIntegerExpected, expression.span);
+  }
+  return value->AsInt();
+}
+
+Checked<bool> EvaluateCondition(ExecutionContext& context, const Expression& expression) {
+  const Checked<ClassicalValue> value = Evaluate(context, expression);
+  if (!value) return value.failure();
+  return At(qasm::Truth(*value), expression.span);
+}
+
+}  // namespace zentrix::qasm_execution

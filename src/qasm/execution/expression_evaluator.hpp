@@ -1,0 +1,68 @@
+// The one evaluator of the front end: every expression node becomes a
+// ClassicalValue through the value layer (operator table, conversion table,
+// built-in functions, value access).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "qasm/execution/checked.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/syntax/statement.hpp"
+#include "qasm/values/classical_value.hpp"
+
+namespace zentrix::qasm_execution {
+
+using qasm::ClassicalType;
+using qasm::ClassicalValue;
+using qasm_syntax::Expression;
+
+Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression);
+
+// The value as one of `type`, converted as an assignment converts; a brace
+// list becomes an array of that type.
+Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& expression, const ClassicalType& type);
+
+// The conversion of an assignment or initialisation to `type`: the value
+// layer's implicit conversion, and a bit[n] into a one-dimensional array of n
+// numbers, its highest stored bit first.
+Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span);
+
+// An integer where the language wants one: designators, indices, sizes.
+Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& expression);
+
+// The truth of a condition.
+Checked<bool> EvaluateCondition(ExecutionContext& context, const Expression& expression);
+
+// The positions one index of a value of n elements selects: an integer (one
+// position), a range (open bounds run to the ends, inclusive end) or a set.
+// Positions are offsets in [0, n). single tells an integer from a selection.
+struct Selection {
+  std::vector<int64_t> positions;
+  bool single = false;
+};
+Checked<Selection> SelectPositions(ExecutionContext& context, const Expression& index, uint64_t n);
+
+// The integers a loop range names, in order. Step 0 is refused.
+Checked<std::vector<int64_t>> RangeValues(ExecutionContext& context, const qasm_syntax::RangeExpression& range,
+                                          SourceSpan span);
+
+// target[...] read from a value.
+Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue target,
+                                   const qasm_syntax::IndexExpression& index);
+
+// The circuit qubits a quantum operand names: a register or qubit name, an
+// alias, an indexed or sliced register.
+Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand);
+
+// A type node with its designators evaluated.
+Checked<ClassicalType> ResolveType(ExecutionContext& context, const qasm_syntax::TypeNode& type);
+// The value a declaration without initialiser holds: zero of every kind.
+ClassicalValue ZeroValue(const ClassicalType& type);
+
+// A call of a subroutine: its value, or none for a subroutine without
+// return type. Defined with the statements, which its body runs.
+Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
+                                                      const qasm_syntax::CallExpression& call, SourceSpan span);
+
+}  // namespace zentrix::qasm_execution

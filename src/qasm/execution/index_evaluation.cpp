@@ -1,0 +1,161 @@
+// Indices, slices and ranges: what an index selects from a value or a
+// register, and the integers a loop range names.
+#include <cstdint>
+
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/values/value_access.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+// A range's step: 1 when it is not written; 0 names no range (zeroCode).
+Checked<int64_t> RangeStep(ExecutionContext& context, const syntax::RangeExpression& range, int32_t zeroCode) {
+  if (!range.step) return int64_t{1};
+  const Checked<int64_t> step = EvaluateInteger(context, *range.step);
+  if (!step) return step;
+  if (*step == 0) return Fail(zeroCode, range.step->span);
+  return step;
+}
+
+// first, first + step, ... up to last inclusive, without overflowing; more
+// than 2^24 values are refused.
+Checked<std::vector<int64_t>> StepThrough(int64_t first, int64_t last, int64_t step, SourceSpan span) {
+  std::vector<int64_t> values;
+  for (int64_t at = first; step > 0 ? at <= last : at >= last; at += step) {
+    values.push_back(at);
+    if (values.size() > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, span);
+    if ((step > 0 && at > INT64_MAX - step) || (step < 0 && at < INT64_MIN - step)) break;
+  }
+  return values;
+}
+
+// A slice start:step:end of n elements as offsets; open bounds run to the
+// ends in the step's direction, given bounds may count from the end.
+Checked<std::vector<int64_t>> SlicePositions(ExecutionContext& context, const syntax::RangeExpression& range,
+                                             uint64_t n, SourceSpan span) {
+  const Checked<int64_t> stepOrFailure = RangeStep(context, range, code::kSliceIndexOutOfRange);
+  if (!stepOrFailure) return stepOrFailure.failure();
+  const int64_t step = *stepOrFailure;
+  const auto bound = [&](const syntax::ExpressionPtr& e, uint64_t open) -> Checked<int64_t> {
+    if (!e) return static_cast<int64_t>(open);
+    const Checked<int64_t> value = EvaluateInteger(context, *e);
+    if (!value) return value;
+    const qasm::Outcome<uint64_t> at = qasm::ResolveIndex(*value, n);
+    if (!at) return Fail(code::kSliceIndexOutOfRange, e->span);
+    return static_cast<int64_t>(*at);
+  };
+  if (n == 0) return Fail(code::kSliceIndexOutOfRange, span);
+  const Checked<int64_t> first = bound(range.start, step > 0 ? 0 : n - 1);
+  if (!first) return first.failure();
+  const Checked<int64_t> last = bound(range.end, step > 0 ? n - 1 : 0);
+  if (!last) return last.failure();
+  return StepThrough(*first, *last, step, span);
+}
+
+}  // namespace
+
+Checked<Selection> SelectPositions(ExecutionContext& context, const Expression& index, uint64_t n) {
+  if (const auto* range = index.As<syntax::RangeExpression>()) {
+    Checked<std::vector<int64_t>> positions = SlicePositions(context, *range, n, index.span);
+    if (!positions) return positions.failure();
+    return Selection{std::move(positions).value(), false};
+  }
+  Selection selection;
+  std::vector<const Expression*> items;
+  if (const auto* set = index.As<syntax::BraceList>()) {
+    for (const syntax::ExpressionPtr& element : set->elements) items.push_back(element.get());
+  } else {
+    items.push_back(&index);
+    selection.single = true;
+  }
+  for (const Expression* item : items) {
+    const Checked<int64_t> value = EvaluateInteger(context, *item);
+    if (!value) return value.failure();
+    const qasm::Outcome<uint64_t> at = qasm::ResolveIndex(*value, n);
+    if (!at) return Fail(code::kInvalidArrayIndex, item->span);
+    selection.positions.push_back(static_cast<int64_t>(*at));
+  }
+  return selection;
+}
+
+Checked<std::vector<int64_t>> RangeValues(ExecutionContext& context, const syntax::RangeExpression& range,
+                                          SourceSpan span) {
+  if (!range.start || !range.end) return Fail(code::kNumericalValueExpected, span);
+  const Checked<int64_t> first = EvaluateInteger(context, *range.start);
+  if (!first) return first.failure();
+  const Checked<int64_t> step = RangeStep(context, range, code::kNumberOutOfRange);
+  if (!step) return step.failure();
+  const Checked<int64_t> last = EvaluateInteger(context, *range.end);
+  if (!last) return last.failure();
+  return StepThrough(*first, *last, *step, span);
+}
+
+Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue target,
+                                   const syntax::IndexExpression& index) {
+  for (const syntax::ExpressionPtr& item : index.indices) {
+    const ClassicalType& type = target.Type();
+    const uint64_t n = type.IsArray() ? type.dims[0] : type.Bits();
+    const Checked<Selection> selection = SelectPositions(context, *item, n);
+    if (!selection) return selection.failure();
+    qasm::Outcome<ClassicalValue> next = qasm::Refuse(code::kNoError);
+    if (type.IsArray() && selection->single) {
+      next = qasm::ArrayElement(target, std::span(selection->positions));
+    } else if (type.IsArray()) {
+      ClassicalType sliced = type;
+      sliced.dims[0] = selection->positions.size();
+      std::vector<ClassicalValue> elements;
+      for (const int64_t at : selection->positions) {
+        const int64_t one[] = {at};
+        qasm::Outcome<ClassicalValue> part = qasm::ArrayElement(target, one);
+        if (!part) return Fail(part.code(), item->span);
+        if (part->Type().IsArray()) {
+          for (const ClassicalValue& leaf : part->Elements()) elements.push_back(leaf);
+        } else {
+          elements.push_back(std::move(part).value());
+        }
+      }
+      next = ClassicalValue::Array(sliced, std::move(elements));
+    } else if (selection->single) {
+      next = qasm::BitAt(target, selection->positions[0]);
+    } else {
+      next = qasm::BitsAt(target, selection->positions);
+    }
+    if (!next) return Fail(next.code(), item->span);
+    target = std::move(next).value();
+  }
+  return target;
+}
+
+Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand) {
+  if (const auto* hardware = operand.As<syntax::HardwareQubit>()) {
+    // $n is the circuit's qubit n; a program that declares no qubits has
+    // as many as the physical qubits it names.
+    if (hardware->index >= static_cast<uint64_t>(context.qubitCount)) {
+      if (context.qubitCount > 0 && !context.physicalQubitsOnly) return Fail(code::kPhysicalQubitError, operand.span);
+      context.physicalQubitsOnly = true;
+      context.qubitCount = static_cast<int64_t>(hardware->index) + 1;
+    }
+    return std::vector<int64_t>{static_cast<int64_t>(hardware->index)};
+  }
+  const Expression* base = &operand;
+  const auto* index = operand.As<syntax::IndexExpression>();
+  if (index != nullptr) base = index->target.get();
+  const auto* name = base->As<syntax::Identifier>();
+  if (name == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
+  const Symbol* symbol = context.symbols.Find(name->name);
+  const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
+  if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
+  if (index == nullptr) return binding->qubits;
+  std::vector<int64_t> qubits = binding->qubits;
+  for (const syntax::ExpressionPtr& item : index->indices) {
+    const Checked<Selection> selection = SelectPositions(context, *item, qubits.size());
+    if (!selection) return selection.failure();
+    std::vector<int64_t> picked;
+    for (const int64_t at : selection->positions) picked.push_back(qubits[static_cast<std::size_t>(at)]);
+    qubits = std::move(picked);
+  }
+  return qubits;
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,113 @@
+// The print statement, with the texts the library has always printed: a
+// variable (or an element of one) by its type, any other expression as a
+// float[64] in the stream's current format, texts with \n, \t and \\ read.
+#include <iomanip>
+#include <sstream>
+
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/values/conversion_table.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+using qasm::ScalarKind;
+
+std::string Unescaped(const std::string& text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\\' && k + 1 < text.size()) {
+      const char next = text[k + 1];
+      if (next == 'n' || next == 't' || next == '\\') {
+        out.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : '\\');
+        ++k;
+        continue;
+      }
+    }
+    out.push_back(text[k]);
+  }
+  return out;
+}
+
+// Bits most significant first.
+void FormatBits(std::ostringstream& out, const BitArray& bits) {
+  for (auto bit = bits.bits.rbegin(); bit != bits.bits.rend(); ++bit) out << (*bit != 0 ? '1' : '0');
+}
+
+void FormatScalar(std::ostringstream& out, const ClassicalValue& value) {
+  switch (value.Type().kind) {
+    case ScalarKind::Int: out << value.AsInt(); break;
+    case ScalarKind::UInt: out << value.Pattern(); break;
+    case ScalarKind::Float: out << std::scientific << std::setprecision(17) << value.AsFloat(); break;
+    case ScalarKind::Complex:
+      out << std::scientific << std::setprecision(17) << "(" << value.AsComplex().real() << ","
+          << value.AsComplex().imag() << ")";
+      break;
+    case ScalarKind::Bool: out << (value.AsBool() ? "True" : "False"); break;
+    case ScalarKind::Angle: out << std::setprecision(17) << value.Radians(); break;
+    case ScalarKind::Bit:
+      if (value.Type().IsBitRegister()) {
+        FormatBits(out, value.Bits());
+      } else {
+        out << (value.AsBool() ? '1' : '0');
+      }
+      break;
+  }
+}
+
+// A variable's value: several elements (of an array or register) in braces.
+void FormatVariable(std::ostringstream& out, const ClassicalValue& value) {
+  const ClassicalType& type = value.Type();
+  const uint64_t count = type.IsArray() ? type.ElementCount() : type.IsBitRegister() ? type.width : 1;
+  if (count > 1) out << "{";
+  if (type.IsArray()) {
+    for (std::size_t k = 0; k < value.Elements().size(); ++k) {
+      if (k > 0) out << " ,";
+      FormatScalar(out, value.Elements()[k]);
+    }
+  } else {
+    FormatScalar(out, value);
+  }
+  if (count > 1) out << "}";
+}
+
+// A variable, or an element of one; a built-in constant is a number.
+bool NamesVariable(ExecutionContext& context, const Expression& expression) {
+  const Expression* at = &expression;
+  while (const auto* index = at->As<syntax::IndexExpression>()) at = index->target.get();
+  const auto* name = at->As<syntax::Identifier>();
+  return name != nullptr && context.symbols.Find(name->name) != nullptr;
+}
+
+}  // namespace
+
+Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStatement& statement, SourceSpan span) {
+  // A print shows the state after the measurements before it.
+  if (context.measurementPending && !context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
+  std::ostringstream out;
+  for (const syntax::ExpressionPtr& argument : statement.arguments) {
+    if (const auto* text = argument->As<syntax::StringLiteral>()) {
+      out << Unescaped(text->text);
+      continue;
+    }
+    const Checked<ClassicalValue> value = Evaluate(context, *argument);
+    if (!value) return value.failure();
+    if (NamesVariable(context, *argument)) {
+      FormatVariable(out, *value);
+      continue;
+    }
+    const Checked<ClassicalValue> number =
+        At(qasm::Convert(*value, ClassicalType::Float(64), qasm::ConversionKind::Cast), argument->span);
+    if (!number) return number.failure();
+    out << number->AsFloat();
+  }
+  if (context.options.print) {
+    context.options.print(out.str());
+  } else {
+    context.printed += out.str();
+  }
+  return Flow::Next;
+}
+
+}  // namespace zentrix::qasm_execution

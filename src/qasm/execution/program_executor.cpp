@@ -1,0 +1,83 @@
+#include "qasm/execution/program_executor.hpp"
+
+#include "qasm/execution/statement_executor.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+// A gate body is unitary: no measure or reset at any depth (E22).
+Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
+  for (const syntax::StatementPtr& statement : statements) {
+    const auto* assignment = statement->As<syntax::AssignmentStatement>();
+    if (statement->As<syntax::MeasureStatement>() != nullptr || statement->As<syntax::ResetStatement>() != nullptr ||
+        (assignment != nullptr && assignment->value->As<syntax::MeasureExpression>() != nullptr)) {
+      return Fail(code::kInvalidInstruction, statement->span);
+    }
+    const syntax::Block* nested = nullptr;
+    if (const auto* block = statement->As<syntax::BlockStatement>()) nested = &block->block;
+    if (const auto* box = statement->As<syntax::BoxStatement>()) nested = &box->body;
+    if (nested != nullptr) {
+      const Checked<bool> inner = CheckGateBody(nested->statements);
+      if (!inner) return inner;
+    }
+  }
+  return true;
+}
+
+template <class Map, class Node>
+Checked<bool> Record(Map& map, const syntax::Name& name, const Node* node, int32_t duplicateCode) {
+  if (!map.try_emplace(name.text, node).second) return Fail(duplicateCode, name.span);
+  return true;
+}
+
+}  // namespace
+
+Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
+  ProgramDefinitions definitions;
+  for (const syntax::StatementPtr& statement : tree.statements) {
+    Checked<bool> recorded = true;
+    if (const auto* gate = statement->As<syntax::GateDefinition>()) {
+      recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
+      if (recorded) recorded = CheckGateBody(gate->body.statements);
+    } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
+      recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine,
+                        code::kSubroutineNameRedeclared);
+    } else if (const auto* external = statement->As<syntax::ExternDeclaration>()) {
+      recorded = Record(definitions.externs, external->signature.name, external, code::kDuplicateDefinition);
+    } else if (const auto* passed = statement->As<syntax::PassedOverStatement>()) {
+      // Calibration grammars are refused before anything runs.
+      using syntax::PassedOverKind;
+      if (passed->kind == PassedOverKind::Cal || passed->kind == PassedOverKind::Defcal ||
+          passed->kind == PassedOverKind::Defcalgrammar) {
+        recorded = Fail(code::kOpenPulseNotSupported, statement->span);
+      }
+    }
+    if (!recorded) return recorded.failure();
+  }
+  return definitions;
+}
+
+ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, ExecutionOptions options) {
+  ExecutionResult result;
+  Checked<ProgramDefinitions> definitions = CollectDefinitions(*tree);
+  if (!definitions) {
+    result.diagnostic = definitions.failure();
+    return result;
+  }
+  ExecutionContext context;
+  context.tree = tree;
+  context.definitions = std::move(definitions).value();
+  context.options = std::move(options);
+  const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
+  // A failure without a code is an `end` inside a subroutine.
+  if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();
+  result.printed = std::move(context.printed);
+  for (const auto& [name, symbol] : context.symbols.Globals()) {
+    if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);
+  }
+  result.qubitCount = context.qubitCount;
+  return result;
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,30 @@
+// Running a parsed program: the entry of the executor.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/syntax/statement.hpp"
+
+namespace zentrix::qasm_execution {
+
+// The gate and subroutine definitions of the program's global statements:
+// one walk over the tree, before anything runs. A name defined twice is E2
+// (a gate) or E108 (a subroutine).
+Checked<ProgramDefinitions> CollectDefinitions(const qasm_syntax::SyntaxTree& tree);
+
+struct ExecutionResult {
+  std::optional<Diagnostic> diagnostic;  // none: the program ran to its end
+  std::string printed;                   // when no print hook was given
+  // The global variables as the program left them.
+  std::unordered_map<std::string, qasm::ClassicalValue> globals;
+  int64_t qubitCount = 0;
+};
+
+// One run of the tree with a context of its own; the tree is only read, so
+// runs on several threads may share it.
+ExecutionResult ExecuteProgram(std::shared_ptr<const qasm_syntax::SyntaxTree> tree, ExecutionOptions options);
+
+}  // namespace zentrix::qasm_execution

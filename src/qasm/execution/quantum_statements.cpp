@@ -1,0 +1,198 @@
+// Quantum statements: values and operands are evaluated here; a built-in
+// gate goes to the quantum side as one application, a gate of the program
+// is expanded by walking its body in a gate scope, once per broadcast
+// position.
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/values/conversion_table.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+using Modifier = GateApplication::Modifier;
+
+Checked<std::vector<Modifier>> ModifierValues(ExecutionContext& context, const syntax::GateCall& call) {
+  std::vector<Modifier> modifiers;
+  for (const syntax::GateModifier& modifier : call.modifiers) {
+    Modifier value{modifier.kind, 1};
+    if (modifier.argument) {
+      const Checked<int64_t> n = EvaluateInteger(context, *modifier.argument);
+      if (!n) return n.failure();
+      value.count = *n;
+    }
+    modifiers.push_back(value);
+  }
+  return modifiers;
+}
+
+Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, const syntax::GateCall& call) {
+  std::vector<ClassicalValue> angles;
+  for (const syntax::ExpressionPtr& parameter : call.parameters) {
+    const Checked<ClassicalValue> value = Evaluate(context, *parameter);
+    if (!value) return value.failure();
+    Checked<ClassicalValue> angle =
+        At(qasm::Convert(*value, ClassicalType::Float(64), qasm::ConversionKind::Cast), parameter->span);
+    if (!angle) return angle.failure();
+    angles.push_back(std::move(angle).value());
+  }
+  return angles;
+}
+
+Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& context,
+                                                         const std::vector<syntax::ExpressionPtr>& operands) {
+  std::vector<std::vector<int64_t>> qubits;
+  for (const syntax::ExpressionPtr& operand : operands) {
+    Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);
+    if (!list) return list.failure();
+    qubits.push_back(std::move(list).value());
+  }
+  return qubits;
+}
+
+// The broadcast of a program gate: every operand of one qubit or of a common size n.
+Checked<uint64_t> BroadcastSize(const std::vector<std::vector<int64_t>>& operands, SourceSpan span) {
+  uint64_t size = 1;
+  for (const std::vector<int64_t>& operand : operands) {
+    if (operand.size() == 1) continue;
+    if (size != 1 && operand.size() != size) return Fail(code::kBroadcastSizeNotUniform, span);
+    size = operand.size();
+  }
+  return size;
+}
+
+// What the modifiers of a call of a program gate ask: controls in order,
+// inversion and the number of repetitions.
+struct ModifierTotals {
+  std::vector<bool> negatedControls;
+  bool inverted = false;
+  int64_t repeats = 1;
+};
+
+Checked<ModifierTotals> TotalModifiers(const std::vector<Modifier>& modifiers, SourceSpan span) {
+  ModifierTotals totals;
+  for (const Modifier& modifier : modifiers) {
+    switch (modifier.kind) {
+      case syntax::ModifierKind::Inv: totals.inverted = !totals.inverted; break;
+      case syntax::ModifierKind::Ctrl:
+      case syntax::ModifierKind::Negctrl:
+        if (modifier.count < 1) return Fail(code::kNonNegativeIntegerExpected, span);
+        totals.negatedControls.insert(totals.negatedControls.end(), static_cast<std::size_t>(modifier.count),
+                                      modifier.kind == syntax::ModifierKind::Negctrl);
+        break;
+      case syntax::ModifierKind::Pow:
+        if (modifier.count < 0) return Fail(code::kNonNegativeIntegerExpected, span);
+        totals.repeats *= modifier.count;
+        if (totals.repeats > (int64_t{1} << 24)) return Fail(code::kNumberOutOfRange, span);
+        break;
+    }
+  }
+  return totals;
+}
+
+// One expansion of a program gate's body for one broadcast position.
+Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition& gate,
+                         const std::vector<ClassicalValue>& angles, const std::vector<int64_t>& qubits,
+                         bool inverted) {
+  const ScopeGuard scope(context.symbols, ScopeKind::Gate);
+  for (std::size_t k = 0; k < angles.size(); ++k) {
+    context.symbols.Declare(gate.parameters[k].text, Variable{angles[k], true, false});
+  }
+  for (std::size_t k = 0; k < qubits.size(); ++k) {
+    if (!context.symbols.Declare(gate.qubits[k].text, QubitBinding{{qubits[k]}, true})) {
+      return Fail(code::kDuplicateDefinition, gate.qubits[k].span);
+    }
+  }
+  const bool outer = context.invertingGates;
+  context.invertingGates = inverted;
+  Checked<Flow> flow = Flow::Next;
+  const auto& body = gate.body.statements;
+  for (std::size_t k = 0; k < body.size() && flow && *flow == Flow::Next; ++k) {
+    flow = ExecuteStatement(context, *body[inverted ? body.size() - 1 - k : k]);
+  }
+  context.invertingGates = outer;
+  return flow;
+}
+
+Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDefinition& gate,
+                                const syntax::GateCall& call, const std::vector<Modifier>& modifiers,
+                                const std::vector<ClassicalValue>& angles,
+                                const std::vector<std::vector<int64_t>>& operands) {
+  const Checked<ModifierTotals> totals = TotalModifiers(modifiers, call.name.span);
+  if (!totals) return totals.failure();
+  const std::size_t controls = totals->negatedControls.size();
+  if (angles.size() != gate.parameters.size()) return Fail(code::kParameterListMismatch, call.name.span);
+  if (operands.size() != gate.qubits.size() + controls) return Fail(code::kInvalidQubitCount, call.name.span);
+  const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
+  if (!positions) return positions.failure();
+  const bool inverted = context.invertingGates != totals->inverted;
+  const std::size_t outerControls = context.gateControls.size();
+  for (uint64_t at = 0; at < *positions; ++at) {
+    std::vector<int64_t> qubits;
+    for (const std::vector<int64_t>& operand : operands) qubits.push_back(operand[operand.size() == 1 ? 0 : at]);
+    for (std::size_t c = 0; c < controls; ++c) context.gateControls.emplace_back(totals->negatedControls[c], qubits[c]);
+    const std::vector<int64_t> targets(qubits.begin() + static_cast<std::ptrdiff_t>(controls), qubits.end());
+    Checked<Flow> flow = Flow::Next;
+    for (int64_t r = 0; r < totals->repeats && flow; ++r) flow = ExpandOnce(context, gate, angles, targets, inverted);
+    context.gateControls.resize(outerControls);
+    if (!flow) return flow;
+  }
+  return Flow::Next;
+}
+
+}  // namespace
+
+Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
+                                    const std::vector<const Expression*>& operands, SourceSpan span) {
+  GateApplication application{name, {}, {}, {}, span};
+  for (const Expression* operand : operands) {
+    Checked<std::vector<int64_t>> qubits = QubitOperand(context, *operand);
+    if (!qubits) return qubits.failure();
+    application.operands.push_back(std::move(qubits).value());
+  }
+  if (!context.options.gate) return Flow::Next;
+  const Checked<bool> applied = context.options.gate(application);
+  if (!applied) return applied.failure();
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement, SourceSpan) {
+  const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *statement.operand);
+  if (!qubits) return qubits.failure();
+  if (!statement.target) return Flow::Next;
+  if (!context.options.measure) return AwaitMeasurement(context, *statement.target);
+  const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
+  if (!bits) return bits.failure();
+  return StoreValue(context, *statement.target, *bits);
+}
+
+Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
+  const auto defined = context.definitions.gates.find(call.name.text);
+  if (defined != context.definitions.gates.end() && !context.definedGates.contains(call.name.text)) {
+    return Fail(code::kUserGateNotFound, call.name.span);
+  }
+  const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
+  if (!modifiers) return modifiers.failure();
+  const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call);
+  if (!angles) return angles.failure();
+  const Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);
+  if (!operands) return operands.failure();
+  if (defined != context.definitions.gates.end()) {
+    return ExpandProgramGate(context, *defined->second, call, *modifiers, *angles, *operands);
+  }
+  if (!context.options.gate) return Flow::Next;
+  GateApplication application{call.name.text, {}, {}, {}, span};
+  for (const auto& [negated, qubit] : context.gateControls) {
+    application.modifiers.push_back({negated ? syntax::ModifierKind::Negctrl : syntax::ModifierKind::Ctrl, 1});
+    application.operands.push_back({qubit});
+  }
+  application.operands.insert(application.operands.end(), operands->begin(), operands->end());
+  if (context.invertingGates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
+  application.modifiers.insert(application.modifiers.end(), modifiers->begin(), modifiers->end());
+  for (const ClassicalValue& angle : *angles) application.parameters.push_back(angle.AsFloat());
+  const Checked<bool> applied = context.options.gate(application);
+  if (!applied) return applied.failure();
+  return Flow::Next;
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,103 @@
+#include "qasm/execution/statement_executor.hpp"
+
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/qasm_interrupt.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+struct StatementRunner {
+  ExecutionContext& context;
+  SourceSpan span;
+
+  // Definitions were collected before the run; version, include and pragma
+  // lines change nothing; timing is passed over, calibration refused.
+  Checked<Flow> operator()(const syntax::VersionStatement&) const { return Flow::Next; }
+  Checked<Flow> operator()(const syntax::IncludeStatement& s) const {
+    if (s.builtIn && s.path == "stdgates.inc") context.standardGatesIncluded = true;
+    return Flow::Next;
+  }
+  Checked<Flow> operator()(const syntax::PragmaStatement&) const { return Flow::Next; }
+  Checked<Flow> operator()(const syntax::PassedOverStatement& s) const {
+    // Calibration at the global level was refused before the run.
+    if (s.kind == syntax::PassedOverKind::Cal || s.kind == syntax::PassedOverKind::Defcal) {
+      return Fail(code::kOpenPulseNotSupported, span);
+    }
+    return Flow::Next;
+  }
+  Checked<Flow> operator()(const syntax::GateDefinition& s) const {
+    context.definedGates.insert(s.name.text);
+    return Flow::Next;
+  }
+  Checked<Flow> operator()(const syntax::SubroutineDefinition&) const { return Flow::Next; }
+  Checked<Flow> operator()(const syntax::ExternDeclaration&) const { return Flow::Next; }
+
+  Checked<Flow> operator()(const syntax::Declaration& s) const { return ExecuteDeclaration(context, s, span); }
+  Checked<Flow> operator()(const syntax::AliasStatement& s) const { return ExecuteAlias(context, s, span); }
+  Checked<Flow> operator()(const syntax::AssignmentStatement& s) const { return ExecuteAssignment(context, s, span); }
+  Checked<Flow> operator()(const syntax::IfStatement& s) const { return ExecuteIf(context, s, span); }
+  Checked<Flow> operator()(const syntax::WhileStatement& s) const { return ExecuteWhile(context, s); }
+  Checked<Flow> operator()(const syntax::ForStatement& s) const { return ExecuteFor(context, s, span); }
+  Checked<Flow> operator()(const syntax::SwitchStatement& s) const { return ExecuteSwitch(context, s, span); }
+  Checked<Flow> operator()(const syntax::ReturnStatement& s) const { return ExecuteReturn(context, s, span); }
+  Checked<Flow> operator()(const syntax::PrintStatement& s) const { return ExecutePrint(context, s, span); }
+  Checked<Flow> operator()(const syntax::MeasureStatement& s) const { return ExecuteMeasure(context, s, span); }
+  Checked<Flow> operator()(const syntax::GateCall& s) const { return ExecuteGateCall(context, s, span); }
+  Checked<Flow> operator()(const syntax::ResetStatement& s) const {
+    return ExecuteQubitStatement(context, "reset", {s.operand.get()}, span);
+  }
+  Checked<Flow> operator()(const syntax::BarrierStatement& s) const {
+    std::vector<const syntax::Expression*> operands;
+    for (const syntax::ExpressionPtr& operand : s.operands) operands.push_back(operand.get());
+    return ExecuteQubitStatement(context, "barrier", operands, span);
+  }
+  Checked<Flow> operator()(const syntax::BlockStatement& s) const { return ExecuteBlock(context, s.block); }
+  Checked<Flow> operator()(const syntax::BoxStatement& s) const { return ExecuteBlock(context, s.body); }
+
+  Checked<Flow> operator()(const syntax::ExpressionStatement& s) const {
+    if (const auto* call = s.expression->As<syntax::CallExpression>();
+        call != nullptr && context.definitions.subroutines.contains(call->name)) {
+      const Checked<std::optional<qasm::ClassicalValue>> result = CallSubroutine(context, *call, s.expression->span);
+      if (!result) return result.failure();
+      return Flow::Next;
+    }
+    const Checked<qasm::ClassicalValue> value = Evaluate(context, *s.expression);
+    if (!value) return value.failure();
+    return Flow::Next;
+  }
+
+  Checked<Flow> operator()(const syntax::JumpStatement& s) const {
+    if (s.kind == syntax::JumpKind::End) return Flow::End;
+    // Outside a loop the statement lacks what it would act on.
+    if (context.loopDepth == 0) return Fail(code::kMissingArguments, span);
+    return s.kind == syntax::JumpKind::Break ? Flow::Break : Flow::Continue;
+  }
+};
+
+}  // namespace
+
+Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statement& statement) {
+  const DepthGuard guard(context);
+  if (!guard.entered()) return Fail(code::kFeatureNotSupported, statement.span);
+  context.steps += 1;
+  if (context.steps % kInterruptInterval == 0 && context.options.interruptCheck && context.options.interruptCheck()) {
+    throw QASMInterrupt();
+  }
+  return std::visit(StatementRunner{context, statement.span}, statement.node);
+}
+
+Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
+  for (const syntax::StatementPtr& statement : statements) {
+    Checked<Flow> flow = ExecuteStatement(context, *statement);
+    if (!flow || *flow != Flow::Next) return flow;
+  }
+  return Flow::Next;
+}
+
+Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
+  const ScopeGuard scope(context.symbols, ScopeKind::Block);
+  return ExecuteStatements(context, block.statements);
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,55 @@
+// Running statements: one execute routine per statement node, each in the
+// file of its concept.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "qasm/execution/checked.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/syntax/statement.hpp"
+#include "qasm/values/classical_value.hpp"
+
+namespace zentrix::qasm_execution {
+
+// How a statement ended: on to the next, or a jump that the enclosing loop,
+// subroutine or program takes.
+enum class Flow : uint8_t { Next, Break, Continue, Return, End };
+
+Checked<Flow> ExecuteStatement(ExecutionContext& context, const qasm_syntax::Statement& statement);
+// Statements in order, in the scope that is current.
+Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<qasm_syntax::StatementPtr>& statements);
+// A block in a block scope of its own.
+Checked<Flow> ExecuteBlock(ExecutionContext& context, const qasm_syntax::Block& block);
+
+Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const qasm_syntax::Declaration& declaration,
+                                 SourceSpan span);
+Checked<Flow> ExecuteAlias(ExecutionContext& context, const qasm_syntax::AliasStatement& alias, SourceSpan span);
+Checked<Flow> ExecuteAssignment(ExecutionContext& context, const qasm_syntax::AssignmentStatement& assignment,
+                                SourceSpan span);
+Checked<Flow> ExecuteIf(ExecutionContext& context, const qasm_syntax::IfStatement& statement, SourceSpan span);
+Checked<Flow> ExecuteWhile(ExecutionContext& context, const qasm_syntax::WhileStatement& statement);
+Checked<Flow> ExecuteFor(ExecutionContext& context, const qasm_syntax::ForStatement& statement, SourceSpan span);
+Checked<Flow> ExecuteSwitch(ExecutionContext& context, const qasm_syntax::SwitchStatement& statement,
+                            SourceSpan span);
+Checked<Flow> ExecuteReturn(ExecutionContext& context, const qasm_syntax::ReturnStatement& statement,
+                            SourceSpan span);
+Checked<Flow> ExecutePrint(ExecutionContext& context, const qasm_syntax::PrintStatement& statement,
+                           SourceSpan span);
+Checked<Flow> ExecuteMeasure(ExecutionContext& context, const qasm_syntax::MeasureStatement& statement,
+                             SourceSpan span);
+Checked<Flow> ExecuteGateCall(ExecutionContext& context, const qasm_syntax::GateCall& call, SourceSpan span);
+// reset and barrier: their operands' qubits, to the quantum side.
+Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
+                                    const std::vector<const qasm_syntax::Expression*>& operands, SourceSpan span);
+
+// A value written where an assignment's target names: a variable, an element
+// or sub-array of an array, bits of an integer or register; converted to the
+// type of what is there.
+Checked<Flow> StoreValue(ExecutionContext& context, const qasm_syntax::Expression& target,
+                         const qasm::ClassicalValue& value);
+
+// Without a quantum side, the target of a measurement waits for bits that
+// never come: reading it is refused (E83), as outside a backend run.
+Checked<Flow> AwaitMeasurement(ExecutionContext& context, const qasm_syntax::Expression& target);
+
+}  // namespace zentrix::qasm_execution

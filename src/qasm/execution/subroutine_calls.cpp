@@ -1,0 +1,140 @@
+// Subroutine calls and return. A call runs the body in a subroutine scope
+// that sees only the global constants; classical arguments are copied into
+// their parameters' types, qubit arguments bound, and a mutable array
+// argument written back to the caller's variable when the call returns.
+#include <algorithm>
+#include <tuple>
+
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/values/conversion_table.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+bool IsQubitParameter(const syntax::Parameter& parameter) {
+  return parameter.type->kind == syntax::TypeKind::Qubit || parameter.type->kind == syntax::TypeKind::Qreg;
+}
+
+// A parameter's type; `array[T, #dim = n]` takes the shape of its argument.
+Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::TypeNode& type,
+                                     const ClassicalValue& argument, SourceSpan span) {
+  if (type.kind != syntax::TypeKind::Array || !type.dimCount || !type.element) return ResolveType(context, type);
+  const Checked<ClassicalType> element = ResolveType(context, *type.element);
+  if (!element) return element;
+  const Checked<int64_t> rank = EvaluateInteger(context, *type.dimCount);
+  if (!rank) return rank.failure();
+  if (!argument.Type().IsArray() || argument.Type().rank != *rank) return Fail(code::kDataSizeMismatch, span);
+  ClassicalType shaped = argument.Type();
+  shaped.kind = element->kind;
+  shaped.width = element->width;
+  return shaped;
+}
+
+// The symbols of the parameters, computed in the caller's scope.
+Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const syntax::Signature& signature,
+                                           const syntax::CallExpression& call, SourceSpan span) {
+  if (call.arguments.size() != signature.parameters.size()) return Fail(code::kIncorrectParameterCount, span);
+  std::vector<Symbol> symbols;
+  std::vector<int64_t> qubitsSeen;
+  for (std::size_t k = 0; k < call.arguments.size(); ++k) {
+    const syntax::Parameter& parameter = signature.parameters[k];
+    const Expression& argument = *call.arguments[k];
+    if (IsQubitParameter(parameter)) {
+      const Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
+      if (!qubits) return qubits.failure();
+      for (const int64_t q : *qubits) {
+        if (std::find(qubitsSeen.begin(), qubitsSeen.end(), q) != qubitsSeen.end()) {
+          return Fail(code::kInstructionGenerationError, argument.span);
+        }
+        qubitsSeen.push_back(q);
+      }
+      symbols.emplace_back(QubitBinding{*qubits, !parameter.type->designator});
+      continue;
+    }
+    const Checked<ClassicalValue> given = Evaluate(context, argument);
+    if (!given) return given.failure();
+    const Checked<ClassicalType> type = ParameterType(context, *parameter.type, *given, argument.span);
+    if (!type) return type.failure();
+    Checked<ClassicalValue> value = ConvertForAssignment(*given, *type, argument.span);
+    if (!value) return value.failure();
+    const bool readonly = parameter.type->access == syntax::ArrayAccess::Readonly;
+    symbols.emplace_back(Variable{std::move(value).value(), readonly, false});
+  }
+  return symbols;
+}
+
+// Mutable array arguments take the parameter's last value.
+Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& signature,
+                        const syntax::CallExpression& call, const std::vector<ClassicalValue>& finals) {
+  for (std::size_t k = 0; k < finals.size(); ++k) {
+    if (signature.parameters[k].type->access != syntax::ArrayAccess::Mutable) continue;
+    const Checked<Flow> stored = StoreValue(context, *call.arguments[k], finals[k]);
+    if (!stored) return stored.failure();
+  }
+  return true;
+}
+
+}  // namespace
+
+Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const syntax::CallExpression& call,
+                                                      SourceSpan span) {
+  const syntax::SubroutineDefinition& definition = *context.definitions.subroutines.at(call.name);
+  Checked<std::vector<Symbol>> symbols = BindArguments(context, definition.signature, call, span);
+  if (!symbols) return symbols.failure();
+  const DepthGuard guard(context);
+  if (!guard.entered()) return Fail(code::kFeatureNotSupported, span);
+  std::vector<ClassicalValue> finals;
+  Checked<Flow> flow = Flow::Next;
+  std::optional<ClassicalValue> returned;
+  {
+    const ScopeGuard scope(context.symbols, ScopeKind::Subroutine);
+    for (std::size_t k = 0; k < symbols->size(); ++k) {
+      if (!context.symbols.Declare(definition.signature.parameters[k].name.text, std::move((*symbols)[k]))) {
+        return Fail(code::kDuplicateDefinition, definition.signature.parameters[k].name.span);
+      }
+    }
+    const auto outer = std::make_tuple(context.loopDepth, context.currentSubroutine, std::move(context.returnValue));
+    context.loopDepth = 0;
+    context.currentSubroutine = &definition;
+    context.returnValue.reset();
+    flow = ExecuteStatements(context, definition.body.statements);
+    returned = std::move(context.returnValue);
+    for (const syntax::Parameter& parameter : definition.signature.parameters) {
+      const Symbol* symbol = context.symbols.Find(parameter.name.text);
+      const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+      finals.push_back(variable ? variable->value : ClassicalValue::Bool(false));
+    }
+    context.loopDepth = std::get<0>(outer);
+    context.currentSubroutine = std::get<1>(outer);
+    context.returnValue = std::get<2>(outer);
+  }
+  if (!flow) return flow.failure();
+  // `end` inside a call ends the program: it travels up like a failure
+  // without a code, past the expression that made the call.
+  if (*flow == Flow::End) return Fail(code::kNoError, span);
+  if (definition.signature.returnType && !returned) return Fail(code::kWrongReturnType, span);
+  const Checked<bool> written = WriteBack(context, definition.signature, call, finals);
+  if (!written) return written.failure();
+  return returned;
+}
+
+Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnStatement& statement, SourceSpan span) {
+  const syntax::SubroutineDefinition* definition = context.currentSubroutine;
+  if (definition == nullptr) return Fail(code::kReturnNotExpected, span);
+  const syntax::TypePtr& returnType = definition->signature.returnType;
+  if (!statement.value) {
+    if (returnType) return Fail(code::kWrongReturnType, span);
+    return Flow::Return;
+  }
+  if (!returnType) return Fail(code::kWrongReturnType, statement.value->span);
+  const Checked<ClassicalType> type = ResolveType(context, *returnType);
+  if (!type) return type.failure();
+  Checked<ClassicalValue> value = EvaluateAs(context, *statement.value, *type);
+  if (!value) return value.failure();
+  context.returnValue = std::move(value).value();
+  return Flow::Return;
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,78 @@
+// The names a running program sees, by the language's scope rules: one
+// global scope, gate and subroutine scopes that see only the global
+// constants (and the gates and subroutines, kept elsewhere), and block scopes
+// that see everything around them. Each scope is a hash map, so a lookup
+// costs the depth of the nesting, not the number of names.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "qasm/syntax/source_span.hpp"
+#include "qasm/values/classical_value.hpp"
+
+namespace zentrix::qasm_execution {
+
+struct Variable {
+  qasm::ClassicalValue value;
+  bool isConst = false;
+  bool isInput = false;
+  // Measured without a quantum side to give the bits: reading it is E83.
+  bool awaitingMeasurement = false;
+};
+
+// Circuit qubits a name stands for: a register, a single qubit, an alias or
+// a gate or subroutine qubit parameter.
+struct QubitBinding {
+  std::vector<int64_t> qubits;
+  bool single = false;  // `qubit q;` and qubit parameters: no index needed
+};
+
+using Symbol = std::variant<Variable, QubitBinding>;
+
+enum class ScopeKind : uint8_t { Global, Gate, Subroutine, Block };
+
+class SymbolTable {
+ public:
+  SymbolTable() { Enter(ScopeKind::Global); }
+
+  void Enter(ScopeKind kind);
+  void Leave();
+  ScopeKind Innermost() const { return frames_.back().kind; }
+  bool InGlobalScope() const { return frames_.size() == 1; }
+  // Inside a gate or subroutine body, however deeply nested in its blocks.
+  bool InDefinition() const;
+
+  // A new name in the innermost scope; null when the scope already has it.
+  Symbol* Declare(const std::string& name, Symbol symbol);
+  // The visible symbol of the name, innermost first; beyond a gate or
+  // subroutine scope only global constants are seen.
+  Symbol* Find(const std::string& name);
+  // The symbol the innermost scope itself declares under the name, or null.
+  const Symbol* FindHere(const std::string& name) const;
+  // The global scope's variables, for the caller after a run.
+  const std::unordered_map<std::string, Symbol>& Globals() const { return frames_.front().names; }
+
+ private:
+  struct Frame {
+    ScopeKind kind;
+    std::unordered_map<std::string, Symbol> names;
+  };
+  std::vector<Frame> frames_;
+};
+
+// The scope of a block for as long as it lives.
+class ScopeGuard {
+ public:
+  ScopeGuard(SymbolTable& table, ScopeKind kind) : table_(table) { table_.Enter(kind); }
+  ~ScopeGuard() { table_.Leave(); }
+  ScopeGuard(const ScopeGuard&) = delete;
+  ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+ private:
+  SymbolTable& table_;
+};
+
+}  // namespace zentrix::qasm_execution

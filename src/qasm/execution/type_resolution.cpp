@@ -1,0 +1,87 @@
+// Type nodes as classical types: designators and array sizes evaluated.
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/syntax/type_node.hpp"
+
+namespace zentrix::qasm_execution {
+
+namespace {
+
+using qasm::ScalarKind;
+
+struct KindRow {
+  syntax::TypeKind syntax;
+  ScalarKind scalar;
+};
+constexpr KindRow kKinds[] = {
+    {syntax::TypeKind::Bit, ScalarKind::Bit},     {syntax::TypeKind::Creg, ScalarKind::Bit},
+    {syntax::TypeKind::Bool, ScalarKind::Bool},   {syntax::TypeKind::Int, ScalarKind::Int},
+    {syntax::TypeKind::Uint, ScalarKind::UInt},   {syntax::TypeKind::Float, ScalarKind::Float},
+    {syntax::TypeKind::Angle, ScalarKind::Angle}, {syntax::TypeKind::Complex, ScalarKind::Complex},
+};
+
+// A designator's width: a positive integer the scalar kind can hold.
+Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& designator, ScalarKind kind,
+                        bool sizeAfterName = false) {
+  if (!designator) return uint32_t{0};
+  const Checked<int64_t> n = EvaluateInteger(context, *designator);
+  if (!n) return n.failure();
+  // A width of no bits names no type: the name that should follow is missing.
+  // The size after a creg's name is a register size, refused as qreg's is.
+  if (*n == 0 && !sizeAfterName) return Fail(code::kIdentifierExpected, designator->span);
+  if (kind == ScalarKind::Bit) {
+    if (*n < 1 || static_cast<uint64_t>(*n) > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, designator->span);
+    return static_cast<uint32_t>(*n);
+  }
+  const int32_t refusal = qasm::CheckDesignator(kind, *n);
+  if (refusal != code::kNoError) return Fail(refusal, designator->span);
+  return static_cast<uint32_t>(*n);
+}
+
+Checked<ClassicalType> ScalarType(ExecutionContext& context, const syntax::TypeNode& type) {
+  for (const KindRow& row : kKinds) {
+    if (row.syntax != type.kind) continue;
+    if (row.scalar == ScalarKind::Complex) {
+      if (!type.element) return ClassicalType::Complex();
+      const Checked<uint32_t> w = Width(context, type.element->designator, ScalarKind::Float);
+      if (!w) return w.failure();
+      return ClassicalType::Complex(*w);
+    }
+    const Checked<uint32_t> width =
+        Width(context, type.designator, row.scalar, type.kind == syntax::TypeKind::Creg);
+    if (!width) return width.failure();
+    return ClassicalType{row.scalar, *width};
+  }
+  return Fail(code::kInvalidDataType, type.span);
+}
+
+}  // namespace
+
+Checked<ClassicalType> ResolveType(ExecutionContext& context, const syntax::TypeNode& type) {
+  if (type.kind != syntax::TypeKind::Array) return ScalarType(context, type);
+  if (!type.element) return Fail(code::kMissingDataType, type.span);
+  Checked<ClassicalType> element = ScalarType(context, *type.element);
+  if (!element) return element;
+  ClassicalType array = *element;
+  if (type.dimensions.size() > qasm::kMaxArrayRank) return Fail(code::kTooManySliceIndices, type.span);
+  uint64_t count = 1;
+  for (const syntax::ExpressionPtr& dimension : type.dimensions) {
+    const Checked<int64_t> n = EvaluateInteger(context, *dimension);
+    if (!n) return n.failure();
+    count *= static_cast<uint64_t>(std::max<int64_t>(*n, 0));
+    if (*n < 1 || count > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, dimension->span);
+    array.dims[array.rank++] = static_cast<uint64_t>(*n);
+  }
+  const int32_t refusal = qasm::CheckDeclaredType(array);
+  if (refusal != code::kNoError) return Fail(refusal, type.span);
+  return array;
+}
+
+ClassicalValue ZeroValue(const ClassicalType& type) {
+  if (type.IsArray()) {
+    return ClassicalValue::Array(type, std::vector<ClassicalValue>(type.ElementCount(), ZeroValue(type.Element())));
+  }
+  if (type.IsBitRegister()) return ClassicalValue::BitRegister(BitArray{std::vector<uint8_t>(type.width, 0)});
+  return ClassicalValue::OfPattern(type, 0);
+}
+
+}  // namespace zentrix::qasm_execution

@@ -1,0 +1,248 @@
+// The tree executor against today's statement reader: the same printed text,
+// the same refusal code and line, for the public example programs, the
+// language corpus and a table of small programs per statement form. Where
+// the two differ and the language sides with the executor, the case is in
+// the table of known differences with the language's result worked out by
+// hand; the corpus's own expected codes are checked as well.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "qasm/execution/executor_test_support.hpp"
+
+namespace zentrix::execution_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  std::ostringstream text;
+  text << stream.rdbuf();
+  return text.str();
+}
+
+struct Program {
+  std::string name;
+  std::string text;
+  int32_t expectedCode = -1;  // the corpus's "expect: error N"; -1: none stated
+};
+
+// Statements one per line after the version line, so that lines are
+// comparable.
+std::string AsLines(const std::string& statements) {
+  std::string text = "OPENQASM 3.0;\n";
+  for (const char c : statements) {
+    text += c;
+    if (c == ';') text += '\n';
+  }
+  return text;
+}
+
+const std::vector<Program>& StatementForms() {
+  static const std::vector<Program> programs = [] {
+    const std::pair<const char*, const char*> rows[] = {
+        {"int arithmetic", "int a = 7; int b = a * 3 - 1; print(b);"},
+        {"uint wraps", "uint[8] k = 255; k += 1; print(k);"},
+        {"int wraps", "int[8] g = 127; g += 1; print(g);"},
+        {"int to uint", "int[8] d = -1; uint[8] w = d; print(w);"},
+        {"uint to int", "uint[8] a = 255; int[8] b = a; print(b);"},
+        {"bit string to int", "int[3] w = \"100\"; print(w);"},
+        {"cast truncates", "float[64] f = int(2.7); print(f);"},
+        {"cast wraps", "uint[8] u = uint[8](300); print(u);"},
+        {"modulo", "int n = 5 % 3; print(n);"},
+        {"bitwise not", "int n = ~5; print(n);"},
+        {"power binds tighter", "int n = -2 ** 2; print(n);"},
+        {"integer division", "float[64] f = 3 / 2; print(f);"},
+        {"float print", "float[64] f = 1.5; print(f);"},
+        {"float32 print", "float[32] f = 0.1; print(f);"},
+        {"complex print", "complex[float[64]] v = 1.0 + 2.0im; print(v);"},
+        {"bool print", "bool b = true; bool c = !b; print(b, c);"},
+        {"bit register print", "bit[4] c = \"0101\"; print(c);"},
+        {"bit print", "bit c = 1; print(c);"},
+        {"array print", "array[int[32], 3] a = {1, 2, 3}; print(a);"},
+        {"array element", "array[int[32], 3] a = {1, 2, 3}; a[1] = 7; print(a[1]);"},
+        {"angle print", "angle[8] th = pi; print(th);"},
+        {"text print", "print(\"hello\\n\");"},
+        {"number print", "print(1.5);"},
+        {"expression print", "print(2 * pi);"},
+        {"if else", "int a = 3; if (a > 2) { a = 1; } else { a = 2; } print(a);"},
+        {"while", "int i = 0; int acc = 0; while (i < 5) { acc += i; i += 1; } print(acc);"},
+        {"for range", "int acc = 0; for int i in [0:4] { acc += i; } print(acc);"},
+        {"for range step", "int acc = 0; for int i in [0:2:8] { acc += i; } print(acc);"},
+        {"for negative range", "int acc = 0; for int i in [-3:3] { acc += i; } print(acc);"},
+        {"for set", "int acc = 0; for int i in {1, 5, 9} { acc += i; } print(acc);"},
+        {"for array", "array[int[32], 3] a = {4, 5, 6}; int acc = 0; for int v in a { acc += v; } print(acc);"},
+        {"break", "int acc = 0; for int i in [0:9] { if (i == 3) break; acc += i; } print(acc);"},
+        {"continue", "int acc = 0; for int i in [0:4] { if (i == 2) continue; acc += i; } print(acc);"},
+        {"end", "int a = 1; print(a); end; print(a);"},
+        {"switch", "int a = 2; int r = 0; switch (a) { case 1 { r = 10; } case 2, 3 { r = 20; } default { r = 30; } } print(r);"},
+        {"switch default", "int a = 9; int r = 0; switch (a) { case 1 { r = 10; } default { r = 30; } } print(r);"},
+        {"subroutine", "def add(int a, int b) -> int { return a + b; } int r = add(2, 3); print(r);"},
+        {"subroutine recursion", "def f(int n) -> int { if (n <= 1) { return 1; } return n * f(n - 1); } int r = f(5); print(r);"},
+        {"subroutine without value", "int g = 0; def f() { return; } f(); print(g);"},
+        {"const", "const int c = 4; int a = c * 2; print(a);"},
+        {"assign to const", "const int c = 4; c = 5;"},
+        {"duplicate", "int a = 1; int a = 2;"},
+        {"shadowing", "int a = 1; { int a = 2; } print(a);"},
+        {"undefined name", "int a = b + 1;"},
+        {"division by zero", "int a = 1 / 0;"},
+        {"builtin function", "float[64] f = sqrt(16.0); print(f);"},
+        {"sizeof", "array[int[8], 4] a; uint n = sizeof(a); print(n);"},
+        {"bit slice", "bit[4] c = \"1010\"; bit[2] d = c[1:2]; print(d);"},
+        {"int bit", "int[8] a = 5; bit b = a[0]; print(b);"},
+        {"shift", "int a = 1 << 4; print(a);"},
+        {"compound power", "int a = 3; a **= 2; print(a);"},
+        {"break outside loop", "break;"},
+        {"return outside subroutine", "return;"},
+        {"qubit and measure", "qubit[2] q; bit[2] c; c = measure q; print(c);"},
+        {"measure arrow", "qubit q; bit c; measure q -> c; if (c == 1) { print(c); }"},
+    };
+    std::vector<Program> list;
+    for (const auto& [name, statements] : rows) list.push_back({name, AsLines(statements)});
+    return list;
+  }();
+  return programs;
+}
+
+std::vector<Program> PublicExamples() {
+  std::vector<Program> list;
+  for (const auto& entry : fs::directory_iterator(fs::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples")) {
+    if (entry.path().extension() == ".qasm") list.push_back({entry.path().filename().string(), ReadText(entry.path())});
+  }
+  std::sort(list.begin(), list.end(), [](const Program& a, const Program& b) { return a.name < b.name; });
+  return list;
+}
+
+// The corpus's blocks: "name:", "expect:", "----", then the program.
+std::vector<Program> LanguageCorpus() {
+  const std::string corpus = ReadText(fs::path(ZENTRIX_TEST_DATA_DIR) / "openqasm3/language_corpus/corpus.txt");
+  std::vector<Program> list;
+  for (size_t at = corpus.find("====\nname: "); at != std::string::npos; at = corpus.find("====\nname: ", at + 1)) {
+    const size_t nameStart = at + 11;
+    const size_t nameEnd = corpus.find('\n', nameStart);
+    const size_t expect = corpus.find("expect: ", nameEnd);
+    const size_t body = corpus.find("----\n", nameEnd) + 5;
+    const size_t next = corpus.find("====\n", body);
+    Program program{corpus.substr(nameStart, nameEnd - nameStart), corpus.substr(body, next - body)};
+    if (corpus.compare(expect + 8, 6, "error ") == 0) program.expectedCode = std::stoi(corpus.substr(expect + 14));
+    list.push_back(std::move(program));
+  }
+  return list;
+}
+
+// Where the executor and today's reader differ, with the language's result
+// as worked out by hand from its chapters (C99 integer and cast rules,
+// inclusive ranges) or, for refusals, the code of the corpus's table.
+struct KnownDifference {
+  Observed language;
+  const char* why;
+};
+
+const std::map<std::string, KnownDifference>& KnownDifferences() {
+  static const std::map<std::string, KnownDifference> table = {
+      {"uint wraps", {{0, 0, "0"}, "uint[8] holds 8 bits: 255 + 1 wraps to 0"}},
+      {"int wraps", {{0, 0, "-128"}, "int[8] holds 8 bits: 127 + 1 wraps to -128"}},
+      {"int to uint", {{0, 0, "255"}, "int[8] -1 to uint[8] keeps the bits 11111111"}},
+      {"uint to int", {{0, 0, "-1"}, "uint[8] 255 to int[8] keeps the bits: -1"}},
+      {"bit string to int", {{0, 0, "-4"}, "bit[3] 100 as int[3] is two's complement -4"}},
+      {"cast truncates", {{0, 0, "2.00000000000000000e+00"}, "int(2.7) truncates to 2"}},
+      {"cast wraps", {{0, 0, "44"}, "uint[8](300) is 300 mod 256"}},
+      {"modulo", {{0, 0, "2"}, "5 % 3 is C's remainder 2"}},
+      {"bitwise not", {{0, 0, "-6"}, "~5 is the bitwise complement -6"}},
+      {"power binds tighter", {{0, 0, "-4"}, "-2 ** 2 is -(2 ** 2)"}},
+      {"integer division", {{0, 0, "1.00000000000000000e+00"}, "3 / 2 of two integers is 1"}},
+      {"for negative range", {{0, 0, "0"}, "[-3:3] names -3 ... 3, whose sum is 0"}},
+      {"for array", {{0, 0, "15"}, "a loop over an array takes its elements: 4 + 5 + 6"}},
+      {"subroutine recursion", {{0, 0, "120"}, "return inside a branch of a subroutine: 5! = 120"}},
+      {"compound power", {{0, 0, "9"}, "a **= 2 is a = a ** 2"}},
+      {"break outside loop", {{76, 2, ""}, "refused at the break statement's own line"}},
+      {"return outside subroutine", {{71, 2, ""}, "return outside a subroutine is E71, at its line"}},
+      // Public examples: valid programs today's reader refuses early.
+      {"gateteleport.qasm",
+       {{86, 12, ""}, "valid up to the extern call vote(c), which the library does not run (E86); "
+                      "today refuses line 18, where the subroutine's local r has leaked into the global scope"}},
+      {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
+                                  "refuses the declaration of line 10"}},
+      {"msd.qasm", {{0, 0, ""}, "valid; today refuses the call of line 156 with its declared arguments"}},
+      {"vqe.qasm", {{45, 86, ""}, "float[16] is not one of the library's float widths (E45); today refuses the "
+                                  "valid parameter bit[2 * n] of line 35"}},
+      {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
+      {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
+  };
+  return table;
+}
+
+// Differences in what gates a call may take, checked by the quantum side of
+// the executor, which these runs do not attach.
+const std::map<std::string, const char*>& GateChecksNotYetCompared() {
+  static const std::map<std::string, const char*> table = {
+      {"dd.qasm", "u $3 without its three angles (E88)"},
+      {"a definition of a built-in name with other counts", "gate rzz a, b with no angle (E1)"},
+      {"a controlled gate with too few qubits", "ctrl @ swap on two qubits (E96)"},
+  };
+  return table;
+}
+
+void Compare(const std::vector<Program>& programs, const std::string& includePath = "") {
+  for (const Program& program : programs) {
+    SCOPED_TRACE(program.name);
+    if (GateChecksNotYetCompared().contains(program.name)) continue;
+    const Observed tree = RunTreeExecutor(program.text, includePath);
+    if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
+    const auto known = KnownDifferences().find(program.name);
+    if (known != KnownDifferences().end()) {
+      EXPECT_EQ(Show(tree), Show(known->second.language)) << known->second.why;
+      continue;
+    }
+    EXPECT_EQ(Show(tree), Show(RunStatementReader(program.text, includePath)));
+  }
+}
+
+TEST(ExecutorDifferential, StatementForms) { Compare(StatementForms()); }
+
+TEST(ExecutorDifferential, PublicExamples) {
+  const std::vector<Program> examples = PublicExamples();
+  ASSERT_EQ(examples.size(), 21u);
+  Compare(examples, (fs::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples").string());
+}
+
+TEST(ExecutorDifferential, LanguageCorpus) {
+  const std::vector<Program> corpus = LanguageCorpus();
+  ASSERT_GT(corpus.size(), 50u);
+  Compare(corpus);
+}
+
+}  // namespace
+}  // namespace zentrix::execution_test
+
+namespace zentrix::execution_test {
+namespace {
+
+// Gates of the program expanded by the executor, built-in gates handed on:
+// the same gates, in the same order, as today's reader appends.
+TEST(ExecutorDifferential, GateCalls) {
+  const std::string head = "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[3] q;\n";
+  const char* bodies[] = {
+      "h q[0];\ncx q[0], q[1];\nrz(0.25) q[2];",
+      "h q;\nrx(pi / 2) q[1];",
+      "gate bell a, b { h a; cx a, b; }\nbell q[0], q[1];",
+      "gate rot(t) a { rz(t) a; rx(2 * t) a; }\nrot(0.5) q;",
+      "gate g(t) a, b { cx a, b; rz(t) b; }\ngate outer a, b, c { g(0.3) a, b; g(0.7) b, c; }\nouter q[0], q[1], q[2];",
+      "gate rot(t) a { rz(t) a; rx(2 * t) a; }\npow(2) @ rot(0.5) q[0];",
+      "const float th = 0.125;\ngate p2 a { rz(th) a; }\np2 q[1];",
+      "for int i in [0:2] { rz(i * 0.5) q[i]; }",
+      "int n = 2;\nif (n == 2) { x q[n]; } else { y q[n]; }",
+  };
+  for (const char* body : bodies) {
+    const std::string text = head + body + "\n";
+    EXPECT_EQ(TreeExecutorGates(text), StatementReaderGates(text)) << body;
+  }
+}
+
+}  // namespace
+}  // namespace zentrix::execution_test
