@@ -45,16 +45,15 @@ TEST(OpenQASMScopes, LookupsRunInnermostFirstUpToTheSubroutineLevel) {
 
 TEST(OpenQASMScopes, QubitEntriesAndSubroutineNames) {
   OpenQASM reader(RunSettings{});
-  reader.scopes[0].qubitRegisters.push_back({"q", 3, nullptr, false, {}});
+  reader.scopes[0].qubitRegisters.Add({"q", 3, nullptr, false, {}});
   reader.scopes.emplace_back();
-  reader.scopes[1].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
+  reader.scopes[1].qubitRegisters.Add({"q", 5, nullptr, false, {}});
   Declare(reader, 1, QASMDataType::Bit, "c");
   EXPECT_TRUE(reader.IsNameDeclared("q"));
   EXPECT_EQ(reader.FindQubitRegisterSize("q"), 5);
   EXPECT_EQ(reader.FindQubitRegisterSize("c"), -1) << "classical names are no qubit entries";
   EXPECT_FALSE(reader.IsNameDeclared("c"));
-  reader.subroutines.push_back({});
-  reader.subroutines.back().name = "f";
+  reader.subroutines.Add(SubroutineDefinition{"f", {}, {}, QASMDataType::None, 64});
   EXPECT_TRUE(reader.IsSubroutineName("f"));
   EXPECT_FALSE(reader.IsSubroutineName("F"));
 
@@ -70,13 +69,12 @@ TEST(OpenQASMScopes, QubitEntriesAndSubroutineNames) {
 
 TEST(OpenQASMScopes, NewIdentifiersClashWithEveryKindOfName) {
   OpenQASM reader(RunSettings{});
-  reader.userGates.push_back({"mygate", {}, {}, {}});
-  reader.subroutines.push_back({});
-  reader.subroutines.back().name = "sub";
-  reader.scopes[0].qubitRegisters.push_back({"q", 2, nullptr, false, {}});
+  reader.userGates.Add({"mygate", {}, {}, {}});
+  reader.subroutines.Add(SubroutineDefinition{"sub", {}, {}, QASMDataType::None, 64});
+  reader.scopes[0].qubitRegisters.Add({"q", 2, nullptr, false, {}});
   Declare(reader, 0, QASMDataType::Bit, "c", {2}, 0);
   Declare(reader, 1, QASMDataType::Int, "inner");
-  reader.scopes[1].qubitRegisters.push_back({"qi", 1, nullptr, false, {}});
+  reader.scopes[1].qubitRegisters.Add({"qi", 1, nullptr, false, {}});
   Declare(reader, 1, QASMDataType::Bit, "bi", {4}, 0);
 
   struct Case {
@@ -108,8 +106,8 @@ TEST(OpenQASMScopes, ReleaseFreesTheVariablesAndKeepsRegistersTheCircuitHolds) {
   {
     OpenQASM reader(RunSettings{});
     reader.scopes.emplace_back();
-    reader.scopes[1].qubitRegisters.push_back({"q", 2, held, false, {}});
-    reader.scopes[1].qubitRegisters.push_back({"r", 3, std::make_shared<QuantumRegister>(3, "r___1"), false, {}});
+    reader.scopes[1].qubitRegisters.Add({"q", 2, held, false, {}});
+    reader.scopes[1].qubitRegisters.Add({"r", 3, std::make_shared<QuantumRegister>(3, "r___1"), false, {}});
     Declare(reader, 1, QASMDataType::Bit, "c", {4}, 0).classicalRegister = heldBits;
     Declare(reader, 1, QASMDataType::Float64, "f");
     EXPECT_EQ(QuantumRegisterTotal.load() - qubitsBefore, 5);
