@@ -105,7 +105,9 @@ TEST(SymbolTable, HashedLookupsAgreeWithALinearScan) {
         const auto found = FindInnermost(
             levels, [](const SymbolTable<NamedEntry>& table) -> const auto& { return table; }, probe, even, outermost);
         ASSERT_EQ(found.has_value(), expectedLevel.has_value()) << "step " << step << " " << probe;
-        if (found) EXPECT_EQ(std::make_pair(found->level, found->slot), std::make_pair(*expectedLevel, *expectedSlot));
+        if (found) {
+          EXPECT_EQ(std::make_pair(found->level, found->slot), std::make_pair(*expectedLevel, *expectedSlot));
+        }
       }
     }
   }
