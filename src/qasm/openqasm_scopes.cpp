@@ -17,7 +17,7 @@ using namespace qasm_code;
 
 bool OpenQASM::IsSubroutineName(const std::string& name) const { return subroutines.Contains(name); }
 
-bool OpenQASM::IsNameDeclared(const std::string& name) const { return LocateQubitEntry(name).has_value(); }
+bool OpenQASM::IsNameDeclared(const std::string& name) const { return FindQubitRegisterSize(name) >= 0; }
 
 std::optional<SymbolRef> OpenQASM::LocateQubitEntry(const std::string& name) const {
   return FindInnermost(

@@ -365,7 +365,7 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
   if (token.kind == TokenMeasure) {
     ReadNext(*this, token);
     const std::string registerName = token.text;
-    const std::optional<SymbolRef> located = LocateQubitEntry(registerName);
+    const std::optional<SymbolRef> located = IsNameDeclared(registerName) ? LocateQubitEntry(registerName) : std::nullopt;
     const QubitRegisterEntry* entry = located ? &scopes[located->level].qubitRegisters[located->slot] : nullptr;
     if (entry == nullptr) return Fail(kQuantumRegisterExpected, token.text.size());
     const int64_t size = entry->size;

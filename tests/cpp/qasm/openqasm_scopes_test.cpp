@@ -174,5 +174,39 @@ TEST(OpenQASMScopes, BitsOfBitVariablesFollowAliases) {
   }
 }
 
+// A const or array declared in a block goes to the global level: the next pass
+// replaces the one it made before; another global of the name is a clash. The
+// clash is reported with the name's length after the new variable is dropped.
+TEST(OpenQASMScopes, GlobalDeclarationsOfBlocksReplaceTheirOwnAndClashWithOthers) {
+  struct Case {
+    const char* body;
+    int32_t code;
+    size_t globalsNamedK;  // when the program loads
+  };
+  const Case cases[] = {
+      {"for int i in [0:2] { const int kk = 3; }\n", 0, 1},
+      {"for int i in [0:2] { array[int[8], 2] kk = {1, 2}; }\n", 0, 1},
+      {"const int kk = 1;\nfor int i in [0:1] { const int kk = 3; }\n", 2, 0},
+      {"int kk = 1;\nwhile (kk < 3) { kk += 1; const int kk = 3; }\n", 2, 0},
+  };
+  for (const Case& c : cases) {
+    OpenQASM reader(RunSettings{});
+    reader.quiet = true;
+    bool loaded = true;
+    try {
+      reader.RunProgramText("OPENQASM 3.0;\nqubit q;\n" + std::string(c.body), "", "", false, {}, 0.0);
+    } catch (const RunTimeError&) {
+      loaded = false;
+    }
+    EXPECT_EQ(loaded, c.code == 0) << c.body;
+    EXPECT_EQ(reader.errorCode, c.code) << c.body;
+    if (c.code != 0) {
+      EXPECT_EQ(reader.errorTokenLength, 2u) << c.body;
+      continue;
+    }
+    EXPECT_EQ(reader.scopes.front().variables.SlotsOf("kk").size(), c.globalsNamedK) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace zentrix
