@@ -22,6 +22,7 @@
 #include "qasm/qasm_scope.hpp"
 #include "qasm/qasm_token.hpp"
 #include "qasm/qasm_variable.hpp"
+#include "qasm/symbol_table.hpp"
 
 namespace zentrix {
 
@@ -169,6 +170,11 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   bool IsNameDeclared(const std::string& name) const;
   // Size of the innermost qubit entry of the name; -1 when there is none.
   int64_t FindQubitRegisterSize(const std::string& name) const;
+  // Level and slot of the innermost qubit entry of the name, every level searched.
+  std::optional<SymbolRef> LocateQubitEntry(const std::string& name) const;
+  // Level and slot of the innermost variable of the name, every level searched;
+  // with bitsOnly, of the innermost Bit variable.
+  std::optional<SymbolRef> LocateVariable(const std::string& name, bool bitsOnly = false) const;
   // The visible variable of the name: innermost level first; inside a
   // subroutine only up to its level, then the global consts.
   QASMVariable* LookupVariable(const std::string& name) const;
@@ -518,11 +524,11 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // ---- State, in declaration order.
   std::string languageName = "OpenQASM 3";
   bool defaultIncludeSeen = false;
-  std::vector<QASMUserGate> userGates;
+  SymbolTable<QASMUserGate> userGates;
   // Names that a local declaration (a gate's parameters while its texts are
   // evaluated) takes from built-in gate words: the token reader reads them as identifiers.
   std::vector<std::string> shadowingNames;
-  std::vector<SubroutineDefinition> subroutines;
+  SymbolTable<SubroutineDefinition> subroutines;
   std::vector<QASMScope> scopes;  // level 0 is the global level
   uint64_t executedInstructionCount = 0;
   std::vector<int64_t> pendingMeasuredClbits;

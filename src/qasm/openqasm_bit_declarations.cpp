@@ -103,7 +103,7 @@ bool OpenQASM::DeclareCreg() {
   if (size > kMaxProgramElements) return Fail(kNumberOutOfRange, name.size());
   std::unique_ptr<QASMVariable> variable = CreateVariable(QASMDataType::Bit, name, false, {static_cast<int64_t>(size)}, 0);
   if (!variable) return false;
-  scopes.front().variables.push_back(std::move(variable));
+  scopes.front().variables.Add(std::move(variable));
   return true;
 }
 
@@ -172,7 +172,7 @@ bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, 
   variable->isOutput = isOutput;
   if (isInput && !BindProgramInput(*variable)) return false;
   if (circuit != nullptr) variable->classicalRegister = circuit->FindClassicalRegister(registerName);
-  scopes.at(scopeLevel).variables.push_back(std::move(variable));
+  scopes.at(scopeLevel).variables.Add(std::move(variable));
   return true;
 }
 

@@ -145,7 +145,7 @@ bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isCons
     variable->isInput = isInput;
     if (isInput && !BindProgramInput(*variable)) return false;
   }
-  scopes.at(scopeLevel).variables.push_back(std::move(variable));
+  scopes.at(scopeLevel).variables.Add(std::move(variable));
   return true;
 }
 

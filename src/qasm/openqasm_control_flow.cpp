@@ -59,7 +59,7 @@ StatementResult OpenQASM::ExecuteCompoundStatement(QuantumCircuit& circuit, QASM
   SavePosition(blockStart);
   if (!preparedLevel) scopes.emplace_back();
   const uint64_t level = scopes.size() - 1;
-  if (initialVariable) scopes.back().variables.push_back(std::move(initialVariable));
+  if (initialVariable) scopes.back().variables.Add(std::move(initialVariable));
   // The block's own level goes on every way out, an exception included (an
   // if condition that fails is evaluated once more).
   ScopeLevels ownLevel(*this, preparedLevel ? scopes.size() : level);

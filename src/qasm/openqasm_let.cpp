@@ -15,26 +15,12 @@ using namespace qasm_code;
 
 // The level and slot of the innermost qubit entry, or Bit variable, of the name.
 bool FindTarget(const OpenQASM& reader, const std::string& name, bool qubits, IndexedName& piece, int64_t& size) {
-  for (size_t level = reader.scopes.size(); level-- > 0;) {
-    const QASMScope& scope = reader.scopes[level];
-    if (qubits) {
-      for (size_t slot = 0; slot < scope.qubitRegisters.size(); ++slot) {
-        if (scope.qubitRegisters[slot].name != name) continue;
-        piece = {name, static_cast<int32_t>(slot), static_cast<int64_t>(level), {}};
-        size = scope.qubitRegisters[slot].size;
-        return true;
-      }
-      continue;
-    }
-    for (size_t slot = 0; slot < scope.variables.size(); ++slot) {
-      const QASMVariable& variable = *scope.variables[slot];
-      if (variable.name != name || variable.dataType != QASMDataType::Bit) continue;
-      piece = {name, static_cast<int32_t>(slot), static_cast<int64_t>(level), {}};
-      size = static_cast<int64_t>(variable.elementCount);
-      return true;
-    }
-  }
-  return false;
+  const std::optional<SymbolRef> at = qubits ? reader.LocateQubitEntry(name) : reader.LocateVariable(name, true);
+  if (!at) return false;
+  const QASMScope& scope = reader.scopes[at->level];
+  piece = {name, static_cast<int32_t>(at->slot), static_cast<int64_t>(at->level), {}};
+  size = qubits ? scope.qubitRegisters[at->slot].size : static_cast<int64_t>(scope.variables[at->slot]->elementCount);
+  return true;
 }
 
 }  // namespace
@@ -93,7 +79,7 @@ bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel)
     entry.size = static_cast<int64_t>(total);
     entry.isAlias = true;
     entry.aliasParts = std::move(pieces);
-    scope.qubitRegisters.push_back(std::move(entry));
+    scope.qubitRegisters.Add(std::move(entry));
     return true;
   }
   auto variable = std::make_unique<QASMVariable>();
@@ -104,7 +90,7 @@ bool OpenQASM::ExecuteLetStatement(QuantumCircuit& circuit, uint64_t scopeLevel)
   }
   variable->isAlias = true;
   variable->aliasParts = std::move(pieces);
-  scope.variables.push_back(std::move(variable));
+  scope.variables.Add(std::move(variable));
   return true;
 }
 

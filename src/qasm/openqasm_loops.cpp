@@ -194,13 +194,8 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
     }
     makeTemplate(items);
   } else if (token.kind == TokenIdentifier) {
-    for (auto level = scopes.rbegin(); level != scopes.rend() && iterable == nullptr; ++level) {
-      for (const auto& variable : level->variables) {
-        if (variable->name == token.text) {
-          iterable = variable.get();
-          break;
-        }
-      }
+    if (const std::optional<SymbolRef> at = LocateVariable(token.text)) {
+      iterable = scopes[at->level].variables[at->slot].get();
     }
     if (iterable == nullptr) return fail(kUndefinedOrInvalidParameter, token.text.size());
     const std::string iterableName = token.text;
@@ -252,7 +247,7 @@ StatementResult OpenQASM::ExecuteFor(QuantumCircuit& circuit, QASMToken& token) 
     }
     ScopeLevels passLevel(*this, scopes.size());
     scopes.emplace_back();
-    scopes.back().variables.push_back(std::move(variable));
+    scopes.back().variables.Add(std::move(variable));
     last = ExecuteBlock(circuit, token, scopes.size() - 1);
     if (last == StatementResult::Error) return last;
     passLevel.Drop();

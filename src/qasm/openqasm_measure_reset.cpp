@@ -27,12 +27,8 @@ std::vector<int64_t> AllPositions(int64_t size) {
 
 // The innermost Bit variable of the name, every level searched.
 const QASMVariable* FindBitVariable(const OpenQASM& reader, const std::string& name) {
-  for (auto level = reader.scopes.rbegin(); level != reader.scopes.rend(); ++level) {
-    for (const auto& variable : level->variables) {
-      if (variable->name == name && variable->dataType == QASMDataType::Bit) return variable.get();
-    }
-  }
-  return nullptr;
+  const std::optional<SymbolRef> at = reader.LocateVariable(name, true);
+  return at ? reader.scopes[at->level].variables[at->slot].get() : nullptr;
 }
 
 }  // namespace

@@ -214,14 +214,14 @@ const QASMVariable& MeasureInExpression(OpenQASM& reader, QuantumCircuit* circui
     if (draw == kMaxNameDraws) RaiseEvaluationError(reader, 34, "Unable to get register slice.");
     name = "meas_" + MakeRandomName();
     bool used = circuit->FindClassicalRegister(name) != nullptr || circuit->GetQuantumRegisterSize(name) >= 0;
-    for (const auto& variable : reader.scopes[0].variables) used = used || variable->name == name;
+    used = used || reader.scopes[0].variables.Contains(name);
     if (!used) break;
   }
   const int64_t count = static_cast<int64_t>(positions.size());
   auto temporary = std::make_unique<QASMVariable>();
   temporary->Initialize(QASMDataType::Bit, name, false, {count}, static_cast<uint64_t>(count));
   circuit->AddClBits(count, name);
-  reader.scopes[0].variables.push_back(std::move(temporary));
+  reader.scopes[0].variables.Add(std::move(temporary));
   const QASMVariable& added = *reader.scopes[0].variables.back();
 
   for (int64_t i = 0; i < count; ++i) {

@@ -57,16 +57,14 @@ OperandIndex OpenQASM::ParseQubitOperand(QuantumCircuit& circuit, const std::str
     errorCode = code;
     return OperandIndex{};
   };
-  for (size_t level = scopes.size(); level-- > 0;) {
-    const std::vector<QubitRegisterEntry>& entries = scopes[level].qubitRegisters;
-    const auto found = std::find_if(entries.begin(), entries.end(),
-                                    [&](const QubitRegisterEntry& entry) { return entry.name == name; });
-    if (found == entries.end()) continue;
+  if (const std::optional<SymbolRef> located = LocateQubitEntry(name)) {
+    const size_t level = located->level;
+    const QubitRegisterEntry* found = &scopes[level].qubitRegisters[located->slot];
     std::string registerName = name;
     uint64_t element = index;
     if (found->isAlias) {
       try {
-        const AliasTarget at = ResolveQubitAlias(static_cast<uint64_t>(found - entries.begin()), index, level);
+        const AliasTarget at = ResolveQubitAlias(located->slot, index, level);
         const QubitRegisterEntry& target = scopes[at.level].qubitRegisters[at.entry];
         if (at.element >= static_cast<uint64_t>(std::max<int64_t>(target.size, 0))) {
           return fail(kInvalidRegisterName);
@@ -92,14 +90,9 @@ OperandIndex OpenQASM::ParseBitOperand(QuantumCircuit& circuit, const std::strin
     errorCode = code;
     return OperandIndex{};
   };
-  for (size_t level = scopes.size(); level-- > 0;) {
-    const auto& variables = scopes[level].variables;
-    const auto found = std::find_if(variables.begin(), variables.end(), [&](const auto& variable) {
-      return variable->name == name && variable->dataType == QASMDataType::Bit;
-    });
-    if (found == variables.end()) continue;
-    AliasTarget at{static_cast<uint64_t>(found - variables.begin()), index, level};
-    if ((*found)->isAlias) {
+  if (const std::optional<SymbolRef> located = LocateVariable(name, true)) {
+    AliasTarget at{located->slot, index, located->level};
+    if (scopes[located->level].variables[located->slot]->isAlias) {
       try {
         at = ResolveBitAlias(at.entry, at.element, at.level);
       } catch (const std::exception&) {

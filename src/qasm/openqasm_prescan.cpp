@@ -83,7 +83,7 @@ bool DeclareQubitRegister(OpenQASM& reader, bool qreg) {
   entry.name = name;
   // Sizes beyond any total are kept as large, never wrapped: the finalisation refuses them.
   entry.size = size > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
-  reader.scopes.front().qubitRegisters.push_back(std::move(entry));
+  reader.scopes.front().qubitRegisters.Add(std::move(entry));
   return true;
 }
 
@@ -158,7 +158,7 @@ bool RecordGateSignature(OpenQASM& reader) {
     }
     gate.builtinKind = nameToken.kind;
   }
-  reader.userGates.push_back(std::move(gate));
+  reader.userGates.Add(std::move(gate));
   return true;
 }
 
@@ -297,7 +297,7 @@ bool OpenQASM::PrescanDeclaration() {
   std::unique_ptr<QASMVariable> variable =
       CreateVariable(QASMDataType::Bit, name, false, {static_cast<int64_t>(size)}, 0);
   if (!variable) return false;
-  scopes.front().variables.push_back(std::move(variable));
+  scopes.front().variables.Add(std::move(variable));
   return true;
 }
 

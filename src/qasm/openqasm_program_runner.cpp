@@ -27,7 +27,7 @@ RunSettings OpenQASM::CurrentRunSettings() const {
 void OpenQASM::ClearScopeVariables() {
   if (scopes.empty()) return;
   for (auto& variable : scopes.front().variables) variable->Reset();
-  scopes.front().variables.clear();
+  scopes.front().variables.Clear();
 }
 
 void OpenQASM::SetInterruptCheck(std::function<bool()> check) { interruptCheck = std::move(check); }
@@ -40,8 +40,8 @@ void OpenQASM::ResetForRun() {
   for (QASMScope& scope : scopes) scope.Release();
   scopes.clear();
   scopes.emplace_back();
-  userGates.clear();
-  subroutines.clear();
+  userGates.Clear();
+  subroutines.Clear();
   blockDeclarations.clear();
   defaultIncludeSeen = false;
   executedInstructionCount = 0;
@@ -168,7 +168,7 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     reserved.name = "$RESERVED";
     reserved.size = settings.qubit_count;
     reserved.quantumRegister = std::make_shared<QuantumRegister>(static_cast<int32_t>(settings.qubit_count), "$RESERVED");
-    global.qubitRegisters.push_back(std::move(reserved));
+    global.qubitRegisters.Add(std::move(reserved));
   }
   std::vector<QuantumRegisterPtr> quantum;
   std::vector<ClassicalRegisterPtr> classical;

@@ -191,7 +191,7 @@ bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bo
     variable->isInput = isInput;
     if (isInput && !reader.BindProgramInput(*variable)) return false;
   }
-  reader.scopes.at(scopeLevel).variables.push_back(std::move(variable));
+  reader.scopes.at(scopeLevel).variables.Add(std::move(variable));
   return true;
 }
 
@@ -284,27 +284,18 @@ bool OpenQASM::BindProgramInput(QASMVariable& variable) {
 
 bool OpenQASM::IsVariableNameFree(const std::string& name) {
   const auto fail = [&](int32_t code) { return Fail(code, name.size()); };
-  for (const QASMUserGate& gate : userGates) {
-    if (gate.name == name) return fail(kGateNameRedeclared);
-  }
+  if (userGates.Contains(name)) return fail(kGateNameRedeclared);
   if (IsSubroutineName(name)) return fail(kSubroutineNameRedeclared);
   bool inSubroutine = false;
   for (const QASMScope& scope : scopes) inSubroutine = inSubroutine || scope.isSubroutineScope;
   if (!inSubroutine) {
-    for (const QubitRegisterEntry& entry : scopes.front().qubitRegisters) {
-      if (entry.name == name) return fail(kQubitRegisterNameRedeclared);
-    }
+    if (scopes.front().qubitRegisters.Contains(name)) return fail(kQubitRegisterNameRedeclared);
   }
   const QASMScope& innermost = scopes.back();
-  for (const auto& variable : innermost.variables) {
-    if (variable->name == name) return fail(kDuplicateDefinition);
-  }
+  if (innermost.variables.Contains(name)) return fail(kDuplicateDefinition);
   const std::string suffix = "___" + std::to_string(scopes.size() - 1);
-  if (name.ends_with(suffix)) {
-    const std::string base = name.substr(0, name.size() - suffix.size());
-    for (const auto& variable : innermost.variables) {
-      if (variable->name == base) return fail(kDuplicateDefinition);
-    }
+  if (name.ends_with(suffix) && innermost.variables.Contains(name.substr(0, name.size() - suffix.size()))) {
+    return fail(kDuplicateDefinition);
   }
   return true;
 }

@@ -1,5 +1,8 @@
 // Name lookups over the scope stack and the element reads of bit variables.
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_error_codes.hpp"
@@ -12,85 +15,94 @@ using namespace qasm_code;
 
 }  // namespace
 
-bool OpenQASM::IsSubroutineName(const std::string& name) const {
-  for (const SubroutineDefinition& subroutine : subroutines) {
-    if (subroutine.name == name) return true;
-  }
-  return false;
-}
+bool OpenQASM::IsSubroutineName(const std::string& name) const { return subroutines.Contains(name); }
 
 bool OpenQASM::IsNameDeclared(const std::string& name) const { return FindQubitRegisterSize(name) >= 0; }
 
-int64_t OpenQASM::FindQubitRegisterSize(const std::string& name) const {
-  for (auto level = scopes.rbegin(); level != scopes.rend(); ++level) {
-    for (const QubitRegisterEntry& entry : level->qubitRegisters) {
-      if (entry.name == name) return entry.size;
-    }
-  }
-  return -1;
+std::optional<SymbolRef> OpenQASM::LocateQubitEntry(const std::string& name) const {
+  return FindInnermost(
+      scopes, [](const QASMScope& level) -> const auto& { return level.qubitRegisters; }, name,
+      [](const QubitRegisterEntry&) { return true; });
 }
+
+std::optional<SymbolRef> OpenQASM::LocateVariable(const std::string& name, bool bitsOnly) const {
+  return FindInnermost(
+      scopes, [](const QASMScope& level) -> const auto& { return level.variables; }, name,
+      [bitsOnly](const std::unique_ptr<QASMVariable>& variable) {
+        return !bitsOnly || variable->dataType == QASMDataType::Bit;
+      });
+}
+
+int64_t OpenQASM::FindQubitRegisterSize(const std::string& name) const {
+  const std::optional<SymbolRef> at = LocateQubitEntry(name);
+  return at ? scopes[at->level].qubitRegisters[at->slot].size : -1;
+}
+
+namespace {
+
+QASMVariable* VariableNamed(const QASMScope& level, const std::string& name) {
+  const auto* found = level.variables.Find(name);
+  return found == nullptr ? nullptr : found->get();
+}
+
+// The level k that a scoped register name (base + "___" + k) names, and its base.
+std::optional<std::pair<size_t, std::string>> SplitScopedName(const std::string& name, size_t levels) {
+  const size_t mark = name.rfind("___");
+  if (mark == std::string::npos || mark + 3 == name.size()) return std::nullopt;
+  size_t level = 0;
+  for (size_t i = mark + 3; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || level > levels) return std::nullopt;
+    level = level * 10 + static_cast<size_t>(name[i] - '0');
+  }
+  // The level's own spelling only: no leading zeros.
+  if (std::to_string(level) != name.substr(mark + 3) || level >= levels) return std::nullopt;
+  return std::make_pair(level, name.substr(0, mark));
+}
+
+}  // namespace
 
 QASMVariable* OpenQASM::LookupVariable(const std::string& name) const {
   if (scopes.empty()) return nullptr;
-  bool boundary = false;
-  for (auto level = scopes.rbegin(); level != scopes.rend(); ++level) {
-    for (const auto& variable : level->variables) {
-      if (variable->name == name) return variable.get();
-    }
-    if (level->isSubroutineScope) {
-      boundary = true;
+  // Inside a subroutine the search stops at its level.
+  size_t boundary = 0;
+  for (size_t level = scopes.size(); level-- > 0;) {
+    if (scopes[level].isSubroutineScope) {
+      boundary = level;
       break;
     }
   }
-  if (!boundary) return nullptr;
-  // Across a subroutine boundary only the global constants are visible.
-  for (const auto& variable : scopes.front().variables) {
-    if (variable->isConst && variable->name == name) return variable.get();
+  const auto variableOf = [](const QASMScope& level) -> const auto& { return level.variables; };
+  const auto any = [](const std::unique_ptr<QASMVariable>&) { return true; };
+  if (const auto at = FindInnermost(scopes, variableOf, name, any, boundary)) {
+    return scopes[at->level].variables[at->slot].get();
   }
-  return nullptr;
+  if (!scopes[boundary].isSubroutineScope) return nullptr;
+  // Across a subroutine boundary only the global constants are visible.
+  const auto* constant = scopes.front().variables.Find(
+      name, [](const std::unique_ptr<QASMVariable>& variable) { return variable->isConst; });
+  return constant == nullptr ? nullptr : constant->get();
 }
 
 QASMVariable* OpenQASM::FindScopedVariable(const std::string& name) const {
-  for (auto level = scopes.rbegin(); level != scopes.rend(); ++level) {
-    for (const auto& variable : level->variables) {
-      if (variable->name == name) return variable.get();
-    }
-  }
-  for (size_t k = scopes.size(); k-- > 0;) {
-    const std::string suffix = "___" + std::to_string(k);
-    if (!name.ends_with(suffix)) continue;
-    const std::string base = name.substr(0, name.size() - suffix.size());
-    for (const auto& variable : scopes[k].variables) {
-      if (variable->name == base) return variable.get();
-    }
-  }
-  return nullptr;
+  if (const auto at = LocateVariable(name)) return scopes[at->level].variables[at->slot].get();
+  const auto scoped = SplitScopedName(name, scopes.size());
+  return scoped ? VariableNamed(scopes[scoped->first], scoped->second) : nullptr;
 }
 
 QASMVariable* OpenQASM::FindRegisterOwner(const std::string& registerName) const {
   if (scopes.empty()) return nullptr;
-  for (const auto& variable : scopes.front().variables) {
-    if (variable->name == registerName) return variable.get();
-  }
-  for (size_t k = 1; k < scopes.size(); ++k) {
-    const std::string suffix = "___" + std::to_string(k);
-    if (!registerName.ends_with(suffix)) continue;
-    const std::string base = registerName.substr(0, registerName.size() - suffix.size());
-    for (const auto& variable : scopes[k].variables) {
-      if (variable->name == base) return variable.get();
-    }
-  }
-  return nullptr;
+  if (QASMVariable* global = VariableNamed(scopes.front(), registerName)) return global;
+  const auto scoped = SplitScopedName(registerName, scopes.size());
+  if (!scoped || scoped->first == 0) return nullptr;
+  return VariableNamed(scopes[scoped->first], scoped->second);
 }
 
 bool OpenQASM::ValidateNewIdentifier(const std::string& name, bool letStatement, bool allLevels) {
   (void)letStatement;  // the let statement's flag changes nothing
-  bool used = false;
-  for (const QASMUserGate& gate : userGates) used = used || gate.name == name;
-  used = used || IsSubroutineName(name) || IsNameDeclared(name);
+  bool used = userGates.Contains(name) || IsSubroutineName(name) || IsNameDeclared(name);
   for (size_t k = scopes.size(); !used && k-- > 0;) {
     if (!allLevels && k != 0) continue;
-    for (const auto& variable : scopes[k].variables) used = used || variable->name == name;
+    used = scopes[k].variables.Contains(name);
   }
   if (used) return Fail(kDuplicateDefinition, name.size());
   return true;

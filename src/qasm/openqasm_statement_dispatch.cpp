@@ -96,19 +96,18 @@ StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
   const size_t before = globals.size();
   if (!declare()) return StatementResult::Error;
   if (globals.size() == before) return StatementResult::Ok;
-  const QASMVariable* made = globals.back().get();
-  const auto earlier = reader.blockDeclarations.find(key);
-  for (size_t i = 0; i < before; ++i) {
-    if (globals[i]->name != made->name) continue;
-    if (earlier != reader.blockDeclarations.end() && earlier->second == globals[i].get()) {
-      globals[i]->Reset();
-      globals.erase(globals.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
+  const std::vector<size_t>& sameName = globals.SlotsOf(globals.back()->name);
+  if (sameName.size() > 1) {
+    // The earliest one decides: the variable this statement made before, or a clash.
+    const size_t first = sameName.front();
+    const auto earlier = reader.blockDeclarations.find(key);
+    if (earlier == reader.blockDeclarations.end() || earlier->second != globals[first].get()) {
+      const uint64_t nameLength = globals.back()->name.size();
+      globals.PopBack()->Reset();
+      reader.Fail(kDuplicateDefinition, nameLength);
+      return StatementResult::Error;
     }
-    globals.back()->Reset();
-    globals.pop_back();
-    reader.Fail(kDuplicateDefinition, made->name.size());
-    return StatementResult::Error;
+    globals.Erase(first)->Reset();
   }
   reader.blockDeclarations[key] = globals.back().get();
   return StatementResult::Ok;

@@ -150,19 +150,18 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
   }
   if (token.kind != TokenLeftBrace) return Fail(kLeftCurlyBracesExpected, 32);
   SavePosition(definition.bodyPosition);
-  subroutines.push_back(std::move(definition));
+  subroutines.Add(std::move(definition));
   return SkipBraceBlock(token);
 }
 
 StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& token,
                                          std::unique_ptr<QASMVariable>& result) {
-  const auto found = std::find_if(subroutines.begin(), subroutines.end(),
-                                  [&](const SubroutineDefinition& entry) { return entry.name == token.text; });
+  const SubroutineDefinition* const found = subroutines.Find(token.text);
   const auto fail = [&](int32_t code, uint64_t length = 0) {
     Fail(code, length);
     return StatementResult::Error;
   };
-  if (found == subroutines.end()) return fail(kFunctionNotDefined, token.text.size());
+  if (found == nullptr) return fail(kFunctionNotDefined, token.text.size());
   NestingGuard nesting(*this);
   if (!nesting.entered) return StatementResult::Error;
   // The table may grow while the body runs; the call works from its own copy.
@@ -182,21 +181,11 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
     }
     if (!parameter.isClassical) {
       const QubitRegisterEntry& formal = *parameter.qubitTarget;
-      const QubitRegisterEntry* entry = nullptr;
-      uint64_t entryLevel = 0;
-      uint64_t entryPosition = 0;
-      for (uint64_t l = scopes.size(); l-- > 0 && entry == nullptr;) {
-        const auto& entries = scopes[l].qubitRegisters;
-        for (uint64_t i = 0; i < entries.size(); ++i) {
-          if (entries[i].name == token.text) {
-            entry = &entries[i];
-            entryLevel = l;
-            entryPosition = i;
-            break;
-          }
-        }
-      }
-      if (entry == nullptr) return fail(kUndefinedOrInvalidParameter, token.text.size());
+      const std::optional<SymbolRef> located = LocateQubitEntry(token.text);
+      if (!located) return fail(kUndefinedOrInvalidParameter, token.text.size());
+      const uint64_t entryLevel = located->level;
+      const uint64_t entryPosition = located->slot;
+      const QubitRegisterEntry* entry = &scopes[entryLevel].qubitRegisters[entryPosition];
       const std::string entryName = entry->name;
       const int64_t entrySize = entry->size;
       ReadNext(*this, token);
@@ -216,7 +205,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
       alias.isAlias = true;
       alias.aliasParts.push_back(
           IndexedName{entryName, static_cast<int32_t>(entryPosition), static_cast<int64_t>(entryLevel), positions});
-      level.qubitRegisters.push_back(std::move(alias));
+      level.qubitRegisters.Add(std::move(alias));
     } else {
       const QASMVariable& formal = *parameter.classicalTarget;
       auto local = std::make_unique<QASMVariable>();
@@ -294,7 +283,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
         }
         if (!formal.isConst) writeBacks.push_back({argument, argumentName, local.get(), indices});
       }
-      level.variables.push_back(std::move(local));
+      level.variables.Add(std::move(local));
     }
     if (token.kind == TokenComma) {
       // More arguments than parameters would be left unread.
@@ -376,17 +365,8 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
   if (token.kind == TokenMeasure) {
     ReadNext(*this, token);
     const std::string registerName = token.text;
-    const QubitRegisterEntry* entry = nullptr;
-    if (IsNameDeclared(registerName)) {
-      for (uint64_t l = scopes.size(); l-- > 0 && entry == nullptr;) {
-        for (const QubitRegisterEntry& candidate : scopes[l].qubitRegisters) {
-          if (candidate.name == registerName) {
-            entry = &candidate;
-            break;
-          }
-        }
-      }
-    }
+    const std::optional<SymbolRef> located = IsNameDeclared(registerName) ? LocateQubitEntry(registerName) : std::nullopt;
+    const QubitRegisterEntry* entry = located ? &scopes[located->level].qubitRegisters[located->slot] : nullptr;
     if (entry == nullptr) return Fail(kQuantumRegisterExpected, token.text.size());
     const int64_t size = entry->size;
     ReadNext(*this, token);
@@ -405,14 +385,14 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
       if (draw == kMaxNameDraws) return Fail(kGateRegistrationError);
       name = definition.name + "___" + MakeRandomName();
       bool used = circuit.FindClassicalRegister(name) != nullptr || circuit.GetQuantumRegisterSize(name) >= 0;
-      for (const auto& variable : scopes[0].variables) used = used || variable->name == name;
+      used = used || scopes[0].variables.Contains(name);
       if (!used) break;
     }
     const auto count = static_cast<int64_t>(positions.size());
     value->Initialize(QASMDataType::Bit, name, false, {count}, 0);
     circuit.AddClBits(count, name);
     QASMVariable* const listed = value.get();
-    scopes[0].variables.push_back(std::move(value));
+    scopes[0].variables.Add(std::move(value));
     for (int64_t k = 0; k < count; ++k) {
       const OperandIndex qubit = ParseQubitOperand(circuit, registerName, static_cast<uint64_t>(positions[k]));
       if (!qubit.ok) return false;
@@ -428,9 +408,10 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
     ExecuteCircuitSoFar(circuit);
     // The caller owns the result: it leaves the global level's list, found by identity.
     auto& globals = scopes[0].variables;
-    const auto at = std::find_if(globals.begin(), globals.end(), [&](const auto& v) { return v.get() == listed; });
-    call.returnValue = std::move(*at);
-    globals.erase(at);
+    const std::optional<size_t> at =
+        globals.FindSlot(name, [&](const std::unique_ptr<QASMVariable>& v) { return v.get() == listed; });
+    if (!at) return Fail(kGateRegistrationError);
+    call.returnValue = globals.Erase(*at);
     call.returned = true;
     return true;
   }

@@ -36,10 +36,7 @@ bool LeadingInteger(const std::string& text, int64_t& value) {
 }  // namespace
 
 QASMUserGate* OpenQASM::FindUserGate(const std::string& name) {
-  for (QASMUserGate& gate : userGates) {
-    if (gate.name == name) return &gate;
-  }
-  return nullptr;
+  return userGates.Find(name);
 }
 
 bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {

@@ -3,11 +3,11 @@
 namespace zentrix {
 
 void QASMScope::Release() {
-  qubitRegisters.clear();
+  qubitRegisters.Clear();
   for (auto& variable : variables) {
     if (variable) variable->Reset();
   }
-  variables.clear();
+  variables.Clear();
 }
 
 }  // namespace zentrix

@@ -7,6 +7,7 @@
 #include "circuit/registers.hpp"
 #include "qasm/indexed_name.hpp"
 #include "qasm/qasm_variable.hpp"
+#include "qasm/symbol_table.hpp"
 
 namespace zentrix {
 
@@ -22,10 +23,11 @@ struct QubitRegisterEntry {
 };
 
 // One level of the scope stack; level 0 is the global level. A level owns its
-// variables, so it is moved, never copied.
+// variables, so it is moved, never copied. Names are found by hash; the
+// shadowing and scope-exit rules are those of symbol_table.hpp.
 struct QASMScope {
-  std::vector<QubitRegisterEntry> qubitRegisters;
-  std::vector<std::unique_ptr<QASMVariable>> variables;
+  SymbolTable<QubitRegisterEntry> qubitRegisters;
+  SymbolTable<std::unique_ptr<QASMVariable>> variables;
   bool isSubroutineScope = false;
 
   QASMScope() = default;

@@ -41,7 +41,7 @@ void DeclareFixture(OpenQASM& reader, const std::string& text) {
   if (text.find("big") != std::string::npos) {
     Declare(reader, 0, QASMDataType::Bit, "big", {int64_t{1} << 24}, uint64_t{1} << 24);
   }
-  reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
+  reader.scopes[0].qubitRegisters.Add({"q", 5, nullptr, false, {}});
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -160,7 +160,7 @@ TEST(OpenQASMEvaluatorsII, MeasurementOperands) {
                                                     std::vector<AncillaRegisterPtr>{},
                                                     std::vector<ClassicalRegisterPtr>{}, "t", 0.0);
     run.reader->scopes.emplace_back();
-    run.reader->scopes[0].qubitRegisters.push_back({"q", 3, q, false, {}});
+    run.reader->scopes[0].qubitRegisters.Add({"q", 3, q, false, {}});
     auto runner = std::make_shared<openqasm_test::RecordingRunner>();
     runner->ones = ones;
     run.reader->runBackend = runner;
@@ -216,7 +216,7 @@ Declared DeclareComplexFrom(const std::string& text, bool isInput, std::vector<I
   Declared out;
   out.reader = ReaderOver(text);
   if (out.reader->scopes.empty()) out.reader->scopes.emplace_back();
-  out.reader->scopes[0].qubitRegisters.push_back({"q", 2, nullptr, false, {}});
+  out.reader->scopes[0].qubitRegisters.Add({"q", 2, nullptr, false, {}});
   out.reader->inputs = std::move(inputs);
   const uint64_t width = isArray ? 8 : 32;
   out.ok = out.reader->DeclareComplex(nullptr, isInput, false, isArray, dimensions, width, 0);

@@ -90,7 +90,7 @@ void DeclareFixture(OpenQASM& reader) {
   QASMVariable& fn = Declare(reader, 0, QASMDataType::Float64, "fn", {2});
   fn.Storage().SetFloat64(0, -3.141592653589793 / 2);
   fn.Storage().SetFloat64(1, 7.0);
-  reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
+  reader.scopes[0].qubitRegisters.Add({"q", 5, nullptr, false, {}});
 }
 
 using Row = openqasm_test::ReferenceRow;
@@ -249,7 +249,7 @@ struct MeasuredBits {
                                                std::vector<ClassicalRegisterPtr>{creg}, "t", 0.0);
     c = &Declare(*reader, 0, QASMDataType::Bit, "c", {2}, 2);
     c->classicalRegister = creg;
-    reader->scopes[0].qubitRegisters.push_back({"q", 2, q, false, {}});
+    reader->scopes[0].qubitRegisters.Add({"q", 2, q, false, {}});
     circuit->measure(0, 0);
     circuit->measure(1, 1);
     reader->pendingMeasuredClbits = {0, 1};

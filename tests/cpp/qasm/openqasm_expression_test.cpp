@@ -118,7 +118,7 @@ class VariableOperands : public ::testing::Test {
     zz.Storage().SetComplex128(0, 3.75, -1.0);
     QASMVariable& b = Declare(reader, 0, QASMDataType::Bool, "b", {1});
     b.Storage().SetBool(0, 1);
-    reader.scopes[0].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
+    reader.scopes[0].qubitRegisters.Add({"q", 5, nullptr, false, {}});
   }
 };
 
@@ -454,7 +454,7 @@ class MeasurementInExpressions : public ::testing::Test {
     c = std::make_shared<ClassicalRegister>(1, "c");
     circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q}, std::vector<AncillaRegisterPtr>{},
                                                std::vector<ClassicalRegisterPtr>{c}, "t", 0.0);
-    run.reader->scopes[0].qubitRegisters.push_back({"q", 3, q, false, {}});
+    run.reader->scopes[0].qubitRegisters.Add({"q", 3, q, false, {}});
     Declare(*run.reader, 0, QASMDataType::Bit, "c", {1}, 1).classicalRegister = c;
     runner = std::make_shared<RecordingRunner>();
   }
@@ -628,7 +628,7 @@ TEST(OpenQASMExpressions, RandomExpressionsNeverCrash) {
     Declare(reader, 0, QASMDataType::Int, "i", {1}, 8).Storage().SetInt64(0, -3);
     Declare(reader, 0, QASMDataType::Float64, "f", {3}).Storage().SetFloat64(2, 0.5);
     Declare(reader, 0, QASMDataType::UInt, "a", {2, 3}, 16).Storage().SetUInt64(5, 9);
-    reader.scopes[0].qubitRegisters.push_back({"q", 2, nullptr, false, {}});
+    reader.scopes[0].qubitRegisters.Add({"q", 2, nullptr, false, {}});
     if (n % 2 == 0) {
       const EvaluationResult<double> result = Float64(run);
       CheckHandOver(run, result, text);

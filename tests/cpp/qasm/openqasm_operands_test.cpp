@@ -25,10 +25,10 @@ class OperandResolvers : public ::testing::Test {
     d = std::make_shared<ClassicalRegister>(1, "d");
     circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q, r}, std::vector<AncillaRegisterPtr>{},
                                                std::vector<ClassicalRegisterPtr>{c, c1, d}, "t", 0.0);
-    reader.scopes[0].qubitRegisters.push_back({"q", 3, q, false, {}});
-    reader.scopes[0].qubitRegisters.push_back({"r", 2, r, false, {}});
+    reader.scopes[0].qubitRegisters.Add({"q", 3, q, false, {}});
+    reader.scopes[0].qubitRegisters.Add({"r", 2, r, false, {}});
     // let s = r[1] ++ q[0:1];
-    reader.scopes[0].qubitRegisters.push_back({"s", 3, nullptr, true, {Piece(1, 0, {1}), Piece(0, 0, {0, 1})}});
+    reader.scopes[0].qubitRegisters.Add({"s", 3, nullptr, true, {Piece(1, 0, {1}), Piece(0, 0, {0, 1})}});
     Declare(reader, 0, QASMDataType::Bit, "c", {2}, 0).classicalRegister = c;
     Declare(reader, 0, QASMDataType::Bit, "d", {1}, 0).classicalRegister = d;
     // let e = c[1] ++ d;
@@ -46,7 +46,7 @@ class OperandResolvers : public ::testing::Test {
 TEST_F(OperandResolvers, QubitsOfRegistersAndNestedAliases) {
   // let t = s[2] ++ s[0]; in a block
   reader.scopes.emplace_back();
-  reader.scopes[1].qubitRegisters.push_back({"t", 2, nullptr, true, {Piece(2, 0, {2, 0})}});
+  reader.scopes[1].qubitRegisters.Add({"t", 2, nullptr, true, {Piece(2, 0, {2, 0})}});
   struct Case {
     std::string name;
     uint64_t index;

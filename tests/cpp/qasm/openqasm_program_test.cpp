@@ -97,9 +97,9 @@ TEST(OpenQASMPrescan, FailuresCarryTheirCodes) {
 
 TEST(OpenQASMDeclarations, NewNamesClashWithGatesSubroutinesAndRegisters) {
   auto reader = ReaderOver("");
-  reader->userGates.push_back(QASMUserGate{"g", {}, {}, {}});
-  reader->subroutines.push_back(SubroutineDefinition{"f", {}, {}, QASMDataType::None, 64});
-  reader->scopes.front().qubitRegisters.push_back(QubitRegisterEntry{"q", 1, nullptr, false, {}});
+  reader->userGates.Add(QASMUserGate{"g", {}, {}, {}});
+  reader->subroutines.Add(SubroutineDefinition{"f", {}, {}, QASMDataType::None, 64});
+  reader->scopes.front().qubitRegisters.Add(QubitRegisterEntry{"q", 1, nullptr, false, {}});
   openqasm_test::Declare(*reader, 0, QASMDataType::Int, "n");
   EXPECT_FALSE(reader->IsVariableNameFree("g"));
   EXPECT_EQ(reader->errorCode, 107);

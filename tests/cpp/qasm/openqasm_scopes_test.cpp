@@ -45,16 +45,15 @@ TEST(OpenQASMScopes, LookupsRunInnermostFirstUpToTheSubroutineLevel) {
 
 TEST(OpenQASMScopes, QubitEntriesAndSubroutineNames) {
   OpenQASM reader(RunSettings{});
-  reader.scopes[0].qubitRegisters.push_back({"q", 3, nullptr, false, {}});
+  reader.scopes[0].qubitRegisters.Add({"q", 3, nullptr, false, {}});
   reader.scopes.emplace_back();
-  reader.scopes[1].qubitRegisters.push_back({"q", 5, nullptr, false, {}});
+  reader.scopes[1].qubitRegisters.Add({"q", 5, nullptr, false, {}});
   Declare(reader, 1, QASMDataType::Bit, "c");
   EXPECT_TRUE(reader.IsNameDeclared("q"));
   EXPECT_EQ(reader.FindQubitRegisterSize("q"), 5);
   EXPECT_EQ(reader.FindQubitRegisterSize("c"), -1) << "classical names are no qubit entries";
   EXPECT_FALSE(reader.IsNameDeclared("c"));
-  reader.subroutines.push_back({});
-  reader.subroutines.back().name = "f";
+  reader.subroutines.Add(SubroutineDefinition{"f", {}, {}, QASMDataType::None, 64});
   EXPECT_TRUE(reader.IsSubroutineName("f"));
   EXPECT_FALSE(reader.IsSubroutineName("F"));
 
@@ -70,13 +69,12 @@ TEST(OpenQASMScopes, QubitEntriesAndSubroutineNames) {
 
 TEST(OpenQASMScopes, NewIdentifiersClashWithEveryKindOfName) {
   OpenQASM reader(RunSettings{});
-  reader.userGates.push_back({"mygate", {}, {}, {}});
-  reader.subroutines.push_back({});
-  reader.subroutines.back().name = "sub";
-  reader.scopes[0].qubitRegisters.push_back({"q", 2, nullptr, false, {}});
+  reader.userGates.Add({"mygate", {}, {}, {}});
+  reader.subroutines.Add(SubroutineDefinition{"sub", {}, {}, QASMDataType::None, 64});
+  reader.scopes[0].qubitRegisters.Add({"q", 2, nullptr, false, {}});
   Declare(reader, 0, QASMDataType::Bit, "c", {2}, 0);
   Declare(reader, 1, QASMDataType::Int, "inner");
-  reader.scopes[1].qubitRegisters.push_back({"qi", 1, nullptr, false, {}});
+  reader.scopes[1].qubitRegisters.Add({"qi", 1, nullptr, false, {}});
   Declare(reader, 1, QASMDataType::Bit, "bi", {4}, 0);
 
   struct Case {
@@ -108,8 +106,8 @@ TEST(OpenQASMScopes, ReleaseFreesTheVariablesAndKeepsRegistersTheCircuitHolds) {
   {
     OpenQASM reader(RunSettings{});
     reader.scopes.emplace_back();
-    reader.scopes[1].qubitRegisters.push_back({"q", 2, held, false, {}});
-    reader.scopes[1].qubitRegisters.push_back({"r", 3, std::make_shared<QuantumRegister>(3, "r___1"), false, {}});
+    reader.scopes[1].qubitRegisters.Add({"q", 2, held, false, {}});
+    reader.scopes[1].qubitRegisters.Add({"r", 3, std::make_shared<QuantumRegister>(3, "r___1"), false, {}});
     Declare(reader, 1, QASMDataType::Bit, "c", {4}, 0).classicalRegister = heldBits;
     Declare(reader, 1, QASMDataType::Float64, "f");
     EXPECT_EQ(QuantumRegisterTotal.load() - qubitsBefore, 5);
@@ -173,6 +171,40 @@ TEST(OpenQASMScopes, BitsOfBitVariablesFollowAliases) {
       EXPECT_STREQ(error.what(), "Error in the parameter name.\n");
     }
     EXPECT_EQ(reader.errorCode, failure.code);
+  }
+}
+
+// A const or array declared in a block goes to the global level: the next pass
+// replaces the one it made before; another global of the name is a clash. The
+// clash is reported with the name's length after the new variable is dropped.
+TEST(OpenQASMScopes, GlobalDeclarationsOfBlocksReplaceTheirOwnAndClashWithOthers) {
+  struct Case {
+    const char* body;
+    int32_t code;
+    size_t globalsNamedK;  // when the program loads
+  };
+  const Case cases[] = {
+      {"for int i in [0:2] { const int kk = 3; }\n", 0, 1},
+      {"for int i in [0:2] { array[int[8], 2] kk = {1, 2}; }\n", 0, 1},
+      {"const int kk = 1;\nfor int i in [0:1] { const int kk = 3; }\n", 2, 0},
+      {"int kk = 1;\nwhile (kk < 3) { kk += 1; const int kk = 3; }\n", 2, 0},
+  };
+  for (const Case& c : cases) {
+    OpenQASM reader(RunSettings{});
+    reader.quiet = true;
+    bool loaded = true;
+    try {
+      reader.RunProgramText("OPENQASM 3.0;\nqubit q;\n" + std::string(c.body), "", "", false, {}, 0.0);
+    } catch (const RunTimeError&) {
+      loaded = false;
+    }
+    EXPECT_EQ(loaded, c.code == 0) << c.body;
+    EXPECT_EQ(reader.errorCode, c.code) << c.body;
+    if (c.code != 0) {
+      EXPECT_EQ(reader.errorTokenLength, 2u) << c.body;
+      continue;
+    }
+    EXPECT_EQ(reader.scopes.front().variables.SlotsOf("kk").size(), c.globalsNamedK) << c.body;
   }
 }
 

@@ -88,7 +88,7 @@ inline QASMVariable& Declare(OpenQASM& reader, size_t level, QASMDataType type, 
   while (reader.scopes.size() <= level) reader.scopes.emplace_back();
   auto variable = std::make_unique<QASMVariable>();
   variable->Initialize(type, name, isConst, dimensions, width);
-  reader.scopes[level].variables.push_back(std::move(variable));
+  reader.scopes[level].variables.Add(std::move(variable));
   return *reader.scopes[level].variables.back();
 }
 

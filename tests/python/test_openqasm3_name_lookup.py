@@ -1,0 +1,99 @@
+"""OpenQASM 3 names: which declaration a name reaches (shadowing in loops,
+subroutines and gates, names gone after their scope), the redeclaration
+refusals, and load times that grow linearly with the number of names."""
+import json
+import math
+import re
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import ZentrixLib as zl
+
+HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n'
+
+
+def rz_angles(program):
+    circuit = zl.OpenQASM().loads(HEADER + program)
+    texts = re.findall(r"^rz\((.*)\) q\[\d\];$", circuit.qasm(), re.MULTILINE)
+    return [eval(text, {"pi": math.pi}) for text in texts]
+
+
+def refusal(program):
+    with pytest.raises(RuntimeError) as error:
+        zl.OpenQASM().loads(HEADER + program)
+    found = re.search(r"Error E(\d+): .* Found in line: (\d+) at", str(error.value))
+    assert found, str(error.value)
+    return tuple(map(int, found.groups()))
+
+
+# Each rz angle is the value of the declaration the name must reach.
+@pytest.mark.parametrize("program, angles", [
+    # A loop variable shadows a global; the global is seen again after the loop.
+    ("float i = 5; for int i in [0:1] { rz(i) q[0]; } rz(i) q[0];", [0, 1, 5]),
+    # Each pass of a loop body is a new level: its declarations are made again.
+    ("for int i in [0:2] { float w = i + 1; rz(w) q[0]; }", [1, 2, 3]),
+    ("for int i in [0:1] { const int k = 3; rz(k) q[0]; }", [3, 3]),
+    # A subroutine sees its own locals and the global constants, nothing else.
+    ("const float c = 3; float g = 4;\n"
+     "def f(float a) -> float { float g = 7; return a + c + g; }\nrz(f(1)) q[0]; rz(g) q[0];", [11, 4]),
+    ("def f(qubit a) { float q = 0.5; rz(q) a; }\nf(q[1]);", [0.5]),
+    # Recursion: every call has its own level of locals.
+    ("def f(int n) -> int { int acc = n; if (n > 0) { acc += f(n - 1); } return acc; }\nrz(f(4)) q[0];", [10]),
+    # A gate's parameter shadows a global of the same name inside the body only.
+    ("const float th = 9;\ngate turn(th) a { rz(th) a; }\nturn(0.25) q[0]; rz(th) q[0];", [0.25, 9]),
+    # A name whose block has ended is free for a new declaration.
+    ("if (true) { float v = 2; }\nfloat v = 3;\nrz(v) q[0];", [3]),
+])
+def test_a_name_reaches_its_innermost_visible_declaration(program, angles):
+    assert rz_angles(program) == pytest.approx(angles)
+
+
+# A name out of reach is refused exactly as one never declared.
+@pytest.mark.parametrize("program, undeclared", [
+    ("for int i in [0:0] { float v = 2; }\nrz(v) q[0];", "\nrz(v) q[0];"),
+    ("for int j in [0:1] { }\nrz(j) q[0];", "\nrz(j) q[0];"),
+    ("def f() { float v = 2; }\nf();\nrz(v) q[0];", "\n\nrz(v) q[0];"),
+    ("float g = 4;\ndef f() -> float { return g; }\nrz(f()) q[0];", "\ndef f() -> float { return g; }\nrz(f()) q[0];"),
+])
+def test_names_out_of_scope_are_refused_like_undeclared_ones(program, undeclared):
+    assert refusal(program) == refusal(undeclared)
+
+
+# The code, and the line of the second declaration.
+@pytest.mark.parametrize("program, expected", [
+    ("gate g a { x a; }\nint g = 1;", (107, 5)),
+    ("def f() { }\nint f = 1;", (108, 5)),
+    ("gate g a { }\ngate g a { }", (2, 5)),
+    ("def f() { }\ndef f() { }", (2, 5)),
+    ("const int k = 1;\nfor int i in [0:1] { const int k = 3; }", (2, 5)),
+])
+def test_redeclarations_are_refused_at_the_name(program, expected):
+    assert refusal(program) == expected
+
+
+def test_many_declarations_and_definitions_load_in_linear_time():
+    # In a child process so that a slow reader ends at the timeout instead of running on.
+    script = textwrap.dedent(f"""
+        import json, time, ZentrixLib as zl
+        header = {HEADER!r}
+        programs = {{
+            "declarations": "".join(f"int v{{i}} = {{i}};\\n" for i in range(100000)),
+            "uses": "int v0 = 0;\\n" + "".join(f"int v{{i}} = v{{i - 1}} + 1;\\n" for i in range(1, 40000)),
+            "subroutines": "".join(f"def f{{i}}(qubit a) {{{{ x a; }}}}\\n" for i in range(50000)),
+            "gates": "".join(f"gate g{{i}} a {{{{ x a; }}}}\\n" for i in range(50000)),
+        }}
+        seconds = {{}}
+        for name, body in programs.items():
+            start = time.perf_counter()
+            zl.OpenQASM().loads(header + body)
+            seconds[name] = time.perf_counter() - start
+        print(json.dumps(seconds))
+        """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=30)
+    assert done.returncode == 0, done.stderr
+    seconds = json.loads(done.stdout.strip().splitlines()[-1])
+    # Linear work takes well under a second each; a scan per name takes minutes.
+    assert all(time < 3.0 for time in seconds.values()), seconds
