@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "circuit/delay_units.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/run_settings.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {

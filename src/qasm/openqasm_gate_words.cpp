@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numbers>
 #include <vector>
 
 #include "circuit/gate.hpp"
@@ -92,18 +91,19 @@ std::unique_ptr<Gate> ControlledPhase(QuantumCircuit& circuit, std::span<const i
   return mcp(circuit, values[0], {qubits[0]}, static_cast<uint64_t>(qubits[1]), "");
 }
 
-constexpr uint8_t A = 0;
-constexpr uint8_t B = 1;
-constexpr CircuitGate H = CircuitGate::Row(GateH);
-constexpr CircuitGate Cx = CircuitGate::Row(GateCx);
-constexpr CircuitGate Sdg = CircuitGate::Row(GateSdg);
-constexpr CircuitGate Mcp{GateUnset, ControlledPhase, "mcp"};
+constexpr CircuitGate kControlledPhase{GateUnset, ControlledPhase, "mcp"};
 
-// csx = (I x H) cs (I x H), so h, the controlled phase -pi/2 (as 3 pi/2), h undo it.
-constexpr InverseStep kCsxInverse[] = {
-    {H, B}, {Mcp, A, B, 3 * std::numbers::pi / 2, true}, {H, B}};
-constexpr InverseStep kDcxInverse[] = {{Cx, B, A}, {Cx, A, B}};
-constexpr InverseStep kIswapInverse[] = {{H, B}, {Cx, B, A}, {Cx, A, B}, {H, A}, {Sdg, B}, {Sdg, A}};
+static_assert(InverseStep::kNoQubit == SequenceStep::kNoQubit);
+
+// The reader's form of the gate table's inverse steps.
+std::vector<InverseStep> ReaderSteps(InverseRule rule) {
+  std::vector<InverseStep> steps;
+  for (const SequenceStep& step : InverseSteps(rule)) {
+    const CircuitGate gate = step.form == StepForm::ControlledPhase ? kControlledPhase : CircuitGate::Row(step.kind);
+    steps.push_back({gate, step.first, step.second, step.value, step.has_value});
+  }
+  return steps;
+}
 
 }  // namespace
 
@@ -153,13 +153,16 @@ CircuitGate WordGate(const OpenQASMGateWord& word) {
 }
 
 std::span<const InverseStep> InverseSequence(InverseRule rule) {
+  static const std::vector<InverseStep> kCsx = ReaderSteps(InverseRule::CsxSequence);
+  static const std::vector<InverseStep> kDcx = ReaderSteps(InverseRule::DcxSequence);
+  static const std::vector<InverseStep> kIswap = ReaderSteps(InverseRule::IswapSequence);
   switch (rule) {
     case InverseRule::CsxSequence:
-      return kCsxInverse;
+      return kCsx;
     case InverseRule::DcxSequence:
-      return kDcxInverse;
+      return kDcx;
     case InverseRule::IswapSequence:
-      return kIswapInverse;
+      return kIswap;
     default:
       return {};
   }

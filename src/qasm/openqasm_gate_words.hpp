@@ -2,13 +2,12 @@
 // The OpenQASM 3 reader's gate words: what DispatchGate does with each token
 // kind. What a gate is (its qubits, its values, its inverse partner or rule)
 // is read from the gate table; this table keeps only what belongs to the
-// reader: which gate a word becomes, the shape its operands must have, and the
-// gate sequences that undo csx, dcx and iswap.
+// reader: which gate a word becomes and the shape its operands must have.
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "qasm/qasm2_gate_words.hpp"
 
 namespace zentrix {
@@ -84,8 +83,8 @@ struct InverseStep {
   bool hasValue = false;
 };
 
-// The gates, in order, that undo one position of a csx, dcx or iswap; empty for
-// any other rule.
+// The gates, in order, that undo one position of a csx, dcx or iswap (the gate
+// table's steps); empty for any other rule.
 std::span<const InverseStep> InverseSequence(InverseRule rule);
 
 }  // namespace zentrix

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/gray_code_walk.hpp"
 #include "circuit/phase_walk_body.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
+#include "gates/two_qubit_gate_matrices.hpp"
 #include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"

@@ -1,4 +1,4 @@
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/qelib1_gates.hpp"
 
 #include <gtest/gtest.h>
