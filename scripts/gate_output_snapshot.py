@@ -67,8 +67,9 @@ def circuit_outputs(out, backend, name, qc):
     attempt(out, f"{name} qasm3 read", lambda: zl.OpenQASM().loads(qc.qasm3()).qasm())
 
 
-def word_statement(word, modifier):
+def word_statement(word, modifier, extra_values=0):
     qubits, values = WORDS[word]
+    values = max(values + extra_values, 0)
     controls = 0
     for part in modifier.split("@"):
         part = part.strip()
@@ -93,6 +94,11 @@ def main(path):
             for modifier in MODIFIERS:
                 text = header + word_statement(word, modifier) + "\n"
                 attempt(out, f"qasm3 {text!r}", lambda: zl.OpenQASM().loads(text).qasm())
+            # One value too many or too few, under the modifiers that change the gate.
+            for modifier in ["ctrl @ ", "negctrl @ ", "inv @ "]:
+                for extra in [-1, 1]:
+                    text = header + word_statement(word, modifier, extra) + "\n"
+                    attempt(out, f"qasm3 {text!r}", lambda: zl.OpenQASM().loads(text).qasm())
             qubits, values = WORDS[word]
             args = f"({', '.join(str(v) for v in VALUES[:values])})" if values else ""
             text = f'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[9];\n{word}{args} ' + \

@@ -383,8 +383,10 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
      .matrix = ZENTRIX_BUILT(Angles, CPGateMatrix, v[0]), .picture = GatePicture::None},
     {.opcode = GateCr1Alt, .qasm_name = "cr1", .display_name = "cr1", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateCr1, .matrix = kNoMatrix, .picture = GatePicture::None},
+    // The readers' u3 appends u, and takes cu3 under a control.
     {.opcode = GateU3, .qasm_name = "u3", .display_name = "u3", .values = 3, .matrix = kNoMatrix,
-     .inverse = InverseIs(GateU, ValueMap::UAdjoint), .picture = GatePicture::None, .qelib1 = true},
+     .inverse = InverseIs(GateU, ValueMap::UAdjoint), .control = ControlledAs(GateCu3), .picture = GatePicture::None,
+     .qelib1 = true},
 }};
 
 #undef ZENTRIX_BUILT
@@ -465,8 +467,12 @@ std::vector<double> MapValues(ValueMap map, const std::vector<double>& v) {
       return {-kPi / 2, -v.at(1), -v.at(0)};
     case ValueMap::MinusQuarterPi:
       return {-kPi / 4};
-    case ValueMap::GammaZero:
-      return {v.at(0), v.at(1), v.at(2), 0.0};
+    case ValueMap::GammaZero: {
+      // The values followed by gamma 0 (a count that is wrong stays wrong).
+      std::vector<double> with_gamma = v;
+      with_gamma.push_back(0.0);
+      return with_gamma;
+    }
     case ValueMap::U2WithGammaZero:
       return {kPi / 2, v.at(0), v.at(1), 0.0};
     default:

@@ -60,7 +60,7 @@ enum class ValueMap : uint8_t {
   UAdjoint,          // (-theta, -lambda, -phi[, -gamma]): u, u3, cu3, cu
   U2Adjoint,         // u(-pi/2, -lambda, -phi) for u2(phi, lambda)
   MinusQuarterPi,    // the single angle -pi/4 (ct as a controlled phase)
-  GammaZero,         // (theta, phi, lambda) followed by gamma 0: u as cu
+  GammaZero,         // the values (theta, phi, lambda) followed by gamma 0: u as cu
   U2WithGammaZero,   // (pi/2, phi, lambda, 0): u2 as cu
 };
 

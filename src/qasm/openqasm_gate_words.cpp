@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "circuit/gate.hpp"
+#include "gates/composite_gates.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/qasm_token.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
@@ -16,16 +17,23 @@ namespace {
 using enum GateRoute;
 using enum WordInverse;
 
-// Token kind, route, gate row (GateUnset: the QASM 2 word's call) and what
-// "inv" does. u3 and U append the row u, as the
+// A word of a composite gate (appended by its QASM 2 word's call), inverted as
+// the composite's row says.
+constexpr OpenQASMGateWord CompositeWord(int32_t kind, std::string_view name) {
+  const bool itself = CompositeGateNamed(name).inverse == CompositeInverse::Itself;
+  return {kind, Operands, GateUnset, itself ? Itself : Refused};
+}
+
+// Token kind, route, gate row (GateUnset: the QASM 2 word's call), what "inv"
+// does and what "ctrl" does. u3 and U append the row u, as the
 // circuit's u3 method does; id appends i.
 constexpr std::array kWords = {
     OpenQASMGateWord{TokenIdentifier, UserGate, GateUnset, Unread},
     OpenQASMGateWord{TokenE, UserGate, GateUnset, Unread},
     OpenQASMGateWord{TokenBarrier, Barrier, GateUnset, Unread},
-    OpenQASMGateWord{TokenC3sqrtx, Operands, GateUnset, Refused},
-    OpenQASMGateWord{TokenC3x, Operands, GateUnset, Itself},
-    OpenQASMGateWord{TokenC4x, Operands, GateUnset, Itself},
+    CompositeWord(TokenC3sqrtx, "c3sqrtx"),
+    CompositeWord(TokenC3x, "c3x"),
+    CompositeWord(TokenC4x, "c4x"),
     OpenQASMGateWord{TokenCcx, Operands, GateUnset, Itself},
     OpenQASMGateWord{TokenCh, Operands, GateCh, GateTable},
     OpenQASMGateWord{TokenCp, Operands, GateCp, GateTable},
@@ -46,37 +54,37 @@ constexpr std::array kWords = {
     OpenQASMGateWord{TokenCz, Operands, GateCz, GateTable},
     OpenQASMGateWord{TokenEcr, Operands, GateEcr, GateTable},
     OpenQASMGateWord{TokenDcx, Operands, GateDcx, GateTable},
-    OpenQASMGateWord{TokenH, OnEachQubit, GateH, GateTable},
+    OpenQASMGateWord{TokenH, OnEachQubit, GateH, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenId, OnEachQubit, GateI, GateTable},
-    OpenQASMGateWord{TokenPhase, Operands, GateP, GateTable},
-    OpenQASMGateWord{TokenRc3x, Operands, GateUnset, Refused},
-    OpenQASMGateWord{TokenRccx, Operands, GateUnset, Itself},
+    OpenQASMGateWord{TokenPhase, Operands, GateP, GateTable, WordControl::GateTable},
+    CompositeWord(TokenRc3x, "rc3x"),
+    CompositeWord(TokenRccx, "rccx"),
     // A reset cannot be undone; the reset statement never sets the flag.
     OpenQASMGateWord{TokenReset, Reset, GateUnset, Refused},
-    OpenQASMGateWord{TokenRx, Operands, GateRx, GateTable},
+    OpenQASMGateWord{TokenRx, Operands, GateRx, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenRxx, Operands, GateRxx, GateTable},
-    OpenQASMGateWord{TokenRy, Operands, GateRy, GateTable},
-    OpenQASMGateWord{TokenRz, Operands, GateRz, GateTable},
+    OpenQASMGateWord{TokenRy, Operands, GateRy, GateTable, WordControl::GateTable},
+    OpenQASMGateWord{TokenRz, Operands, GateRz, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenRv, Operands, GateRv, GateTable},
     OpenQASMGateWord{TokenRyy, Operands, GateRyy, GateTable},
     OpenQASMGateWord{TokenRzx, Operands, GateRzx, GateTable},
     OpenQASMGateWord{TokenRzz, Operands, GateRzz, GateTable},
-    OpenQASMGateWord{TokenS, OnEachQubit, GateS, GateTable},
-    OpenQASMGateWord{TokenSdg, OnEachQubit, GateSdg, GateTable},
+    OpenQASMGateWord{TokenS, OnEachQubit, GateS, GateTable, WordControl::GateTable},
+    OpenQASMGateWord{TokenSdg, OnEachQubit, GateSdg, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenSwap, Operands, GateSwap, GateTable},
-    OpenQASMGateWord{TokenSx, OnEachQubit, GateSx, GateTable},
+    OpenQASMGateWord{TokenSx, OnEachQubit, GateSx, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenSxdg, OnEachQubit, GateSxdg, GateTable},
-    OpenQASMGateWord{TokenT, OnEachQubit, GateT, GateTable},
+    OpenQASMGateWord{TokenT, OnEachQubit, GateT, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenTdg, OnEachQubit, GateTdg, GateTable},
-    OpenQASMGateWord{TokenU, Operands, GateU, GateTable},
+    OpenQASMGateWord{TokenU, Operands, GateU, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenUUpper, Operands, GateU, GateTable},
     OpenQASMGateWord{TokenU0, Operands, GateU0, GateTable},
-    OpenQASMGateWord{TokenU1, Operands, GateU1, GateTable},
+    OpenQASMGateWord{TokenU1, Operands, GateU1, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenU2, Operands, GateU2, GateTable},
-    OpenQASMGateWord{TokenU3, Operands, GateU, GateTable},
-    OpenQASMGateWord{TokenX, OnEachQubit, GateX, GateTable},
-    OpenQASMGateWord{TokenY, OnEachQubit, GateY, GateTable},
-    OpenQASMGateWord{TokenZ, OnEachQubit, GateZ, GateTable},
+    OpenQASMGateWord{TokenU3, Operands, GateU, GateTable, WordControl::GateTable, GateU3},
+    OpenQASMGateWord{TokenX, OnEachQubit, GateX, GateTable, WordControl::GateTable},
+    OpenQASMGateWord{TokenY, OnEachQubit, GateY, GateTable, WordControl::GateTable},
+    OpenQASMGateWord{TokenZ, OnEachQubit, GateZ, GateTable, WordControl::GateTable},
     OpenQASMGateWord{TokenIswap, Operands, GateIswap, GateTable},
     OpenQASMGateWord{TokenDelay, Delay, GateUnset, Unread},
     OpenQASMGateWord{TokenNop, Nop, GateUnset, Unread},
@@ -121,6 +129,30 @@ const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
   const auto* word = std::find_if(kWords.begin(), kWords.end(),
                                   [&](const OpenQASMGateWord& row) { return row.kind == kind; });
   return word == kWords.end() ? nullptr : &*word;
+}
+
+namespace {
+
+// The row whose one-control form a word takes.
+const GateKind& ControlRow(const OpenQASMGateWord& word) {
+  return GateKindOf(word.control_row != GateUnset ? word.control_row : word.gate);
+}
+
+}  // namespace
+
+const OpenQASMGateWord* ControlledGateWord(int32_t kind) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  if (word == nullptr || word->control != WordControl::GateTable) return nullptr;
+  const ControlledOf& control = ControlRow(*word).control;
+  if (control.one != ControlForm::Gate) return nullptr;
+  const auto* controlled = std::find_if(kWords.begin(), kWords.end(),
+                                        [&](const OpenQASMGateWord& row) { return row.gate == control.kind; });
+  return controlled == kWords.end() ? nullptr : &*controlled;
+}
+
+std::vector<double> ControlledGateValues(int32_t kind, std::vector<double> values) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  return word == nullptr ? values : MapValues(ControlRow(*word).control.values, values);
 }
 
 bool IsBuiltinGateSignatureKind(int32_t kind) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "circuit/gate.hpp"
+#include "gates/composite_gates.hpp"
 #include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -52,14 +53,20 @@ constexpr QASM2GateWord Call(int32_t kind, QASM2Application application, Gates g
   return {kind, application, gate, operands, call, method, false};
 }
 
+// A word appended by the call of its circuit method that builds a composite
+// gate; its qubits are the composite's row's.
+constexpr QASM2GateWord Composite(int32_t kind, std::string_view name, QASM2GateCall call) {
+  return Call(kind, Fixed, GateUnset, CompositeGateNamed(name).qubits, name, call);
+}
+
 // The QASM 2 gate vocabulary in token order. "CX" and "U", the primitives of
 // OpenQASM 2.0 itself, are cx and u; u3 appends u as the circuit's u3 method
 // does, and id appends i.
 constexpr std::array kGateWords = {
     Call(TokenBarrier, Barrier, GateUnset, 0, "barrier", BarrierOver),
-    Call(TokenC3sqrtx, Fixed, GateUnset, 4, "c3sqrtx", C3sqrtx),
-    Call(TokenC3x, Fixed, GateUnset, 4, "c3x", C3x),
-    Call(TokenC4x, Fixed, GateUnset, 5, "c4x", C4x),
+    Composite(TokenC3sqrtx, "c3sqrtx", C3sqrtx),
+    Composite(TokenC3x, "c3x", C3x),
+    Composite(TokenC4x, "c4x", C4x),
     Call(TokenCcx, Fixed, GateCcx, 0, "ccx", Ccx),
     Row(TokenCh, Fixed, GateCh),
     Row(TokenCp, Fixed, GateCp),
@@ -84,8 +91,8 @@ constexpr std::array kGateWords = {
     Row(TokenId, Broadcast, GateI),
     Call(TokenMeasure, Measure, GateUnset, 0, "measure", MeasureInto),
     Row(TokenPhase, Fixed, GateP),
-    Call(TokenRc3x, Fixed, GateUnset, 4, "rc3x", Rc3x),
-    Call(TokenRccx, Fixed, GateUnset, 3, "rccx", Rccx),
+    Composite(TokenRc3x, "rc3x", Rc3x),
+    Composite(TokenRccx, "rccx", Rccx),
     Call(TokenReset, Broadcast, GateUnset, 0, "reset", Reset),
     Row(TokenRx, Fixed, GateRx),
     Row(TokenRxx, Fixed, GateRxx),
