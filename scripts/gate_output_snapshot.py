@@ -89,6 +89,15 @@ def main(path):
         for kind in sorted(KINDS):
             ops = [op for seed in range(200) for op in random_ops(seed, 6, 8) if op[0] == kind][:2]
             circuit_outputs(out, backend, f"kind {kind}", build_ours(zl, 6, ops))
+        # Parameterised multi-controlled gates, bound after the synthesis, in both precisions.
+        for method, values in [("mcp", 1), ("mcrx", 1), ("mcry", 1), ("mcrz", 1), ("mcu3", 3)]:
+            names = [zl.Parameter(f"a{k}") for k in range(values)]
+            qc = zl.QuantumCircuit(5, 5)
+            for q in range(5):
+                qc.h(q)
+            getattr(qc, method)(*names, [4, 0, 3], 1)
+            bound = qc.assign_parameters({f"a{k}": 0.3 + 0.4 * k for k in range(values)})
+            circuit_outputs(out, backend, f"bound {method}", bound)
         header = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[9] q;\n'
         for word in WORDS:
             for modifier in MODIFIERS:

@@ -125,9 +125,9 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
       const double gamma = values.at(2);
       // The even-word step is the adjoint, so that its values describe its matrix.
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
-        const double alpha = GrayCodeStepAngle(theta, divisor, odd_word);
-        if (odd_word) return circuit.AppendCU(lead, target_qubit, target, label, alpha, phi, lambda, gamma);
-        return circuit.AppendCU(lead, target_qubit, target, label, alpha, -lambda, -phi, -gamma);
+        const std::vector<double> step = {GrayCodeStepAngle(theta, divisor, true), phi, lambda, gamma};
+        const std::vector<double> v = odd_word ? step : MapValues(ValueMap::UAdjoint, step);
+        return circuit.AppendCU(lead, target_qubit, target, label, v[0], v[1], v[2], v[3]);
       });
     }
     default:
