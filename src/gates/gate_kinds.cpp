@@ -431,6 +431,14 @@ std::span<const SequenceStep> InverseSteps(InverseRule rule) {
   return {};
 }
 
+const GateKind* FindGateKindByName(std::string_view qasm_name) {
+  if (qasm_name.empty()) return nullptr;  // the kinds without a name are no word's
+  for (const GateKind& row : GateKinds) {
+    if (row.qasm_name == qasm_name && row.resolution == Resolution::None) return &row;
+  }
+  return nullptr;
+}
+
 std::string_view GateQasmName(int32_t id) {
   const GateKind* row = FindGateKind(id);
   return row ? row->qasm_name : std::string_view();

@@ -234,6 +234,10 @@ const GateKind& GateKindOf(Gates opcode);
 // is not a sequence.
 std::span<const SequenceStep> InverseSteps(InverseRule rule);
 
+// The first numeric row (no placeholder) of a QASM name, or nullptr (also for
+// the empty name).
+const GateKind* FindGateKindByName(std::string_view qasm_name);
+
 // Names of an id; the empty text when no row has it.
 std::string_view GateQasmName(int32_t id);
 std::string_view GateDisplayName(int32_t id);

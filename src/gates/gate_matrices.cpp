@@ -10,9 +10,7 @@ namespace zentrix {
 
 namespace {
 
-using matrix_entries::Complex;
-using matrix_entries::E;
-using matrix_entries::InverseSquareRootOfTwo;
+using namespace matrix_entries;
 
 // Zeros are +0 in both parts; the caller fills the rest.
 template <class Real>

@@ -12,9 +12,7 @@ namespace zentrix {
 
 namespace {
 
-using matrix_entries::Complex;
-using matrix_entries::E;
-using matrix_entries::InverseSquareRootOfTwo;
+using namespace matrix_entries;
 
 // theta as the precision in use holds it, back in double for the double functions.
 template <class Real>
