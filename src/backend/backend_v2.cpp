@@ -12,7 +12,7 @@
 #include "backend/shot_storage.hpp"
 #include "circuit/circuit_copy.hpp"
 #include "circuit/circuit_statistics.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"

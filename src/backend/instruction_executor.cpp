@@ -14,7 +14,7 @@
 #include "backend/core_engine.hpp"
 #include "backend/diagonal_gate_run.hpp"
 #include "backend/measurement_batch.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/phase_walk_body.hpp"
 #include "circuit/quantum_circuit.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/run_settings.hpp"
 

@@ -1,5 +1,5 @@
 // unitary (a caller-given 2x2 matrix) and pauli (a Pauli string as one composite block).
-#include "circuit/gate_matrices.hpp"
+#include "gates/gate_matrices.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "circuit/instruction.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 
 namespace zentrix {
 

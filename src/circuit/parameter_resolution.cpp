@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "circuit/delay_units.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -43,9 +43,10 @@ std::vector<double> MultiControlledStepValues(Gates opcode, const std::vector<do
   const Real lambda =
       opcode == GateMcRotationRootParam ? static_cast<Real>(p[2]) * (Real(1) / d) : static_cast<Real>(p[2]);
   const Real gamma = static_cast<Real>(p[3]);
-  // The adjoint of cu(theta, phi, lambda, gamma) is cu(-theta, -lambda, -phi, -gamma).
-  if (adjoint) return {theta_scaled, -lambda, -phi, -gamma};
-  return {theta_scaled, phi, lambda, gamma};
+  // The adjoint step is the gate table's adjoint of cu; negation is exact in
+  // either precision, so it may follow the widening.
+  const std::vector<double> step = {theta / d, phi, lambda, gamma};
+  return adjoint ? MapValues(ValueMap::UAdjoint, step) : step;
 }
 
 // The values the numeric kind keeps.

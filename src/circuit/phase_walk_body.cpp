@@ -1,6 +1,6 @@
 #include "circuit/phase_walk_body.hpp"
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gray_code_walk.hpp"
 #include "circuit/instruction.hpp"
 

@@ -1,26 +1,17 @@
 #include "circuit/qelib1_gates.hpp"
 
-#include <algorithm>
-#include <array>
-
-#include "circuit/gate_kinds.hpp"
+#include "gates/composite_gates.hpp"
+#include "gates/gate_kinds.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {
-
-namespace {
-
-// Words qelib1.inc defines for gates this library builds by synthesis rather than
-// as a kind of its own; every other qelib1.inc gate is a row of the gate table.
-constexpr std::array<std::string_view, 5> kQelib1CompositeWords = {"rccx", "rc3x", "c3x", "c3sqrtx", "c4x"};
-
-}  // namespace
 
 bool IsQelib1GateName(std::string_view name) {
   for (const GateKind& row : GateKinds) {
     if (row.qelib1 && row.qasm_name == name) return true;
   }
-  return std::find(kQelib1CompositeWords.begin(), kQelib1CompositeWords.end(), name) != kQelib1CompositeWords.end();
+  // The composite gates are qelib1.inc's gates this library builds by synthesis.
+  return FindCompositeGate(name) != nullptr;
 }
 
 bool IsQasm2FreeGateWord(std::string_view word) {

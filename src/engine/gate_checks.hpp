@@ -2,7 +2,7 @@
 // What both engines check of a gate before they touch their state.
 #include <cstddef>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {

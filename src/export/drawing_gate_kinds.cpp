@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/circuit_drawing.hpp"

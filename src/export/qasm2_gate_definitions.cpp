@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_list.hpp"
 #include "export/custom_gate_registry.hpp"

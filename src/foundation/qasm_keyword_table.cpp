@@ -83,11 +83,6 @@ constinit const std::array<QASMKeyword, 170> QASMKeywordTable = {{
     {"", TokenEmpty, Both},
 }};
 
-constinit const std::array<QASMTokenKind, 15> ControllableGateKinds = {
-    TokenX, TokenY, TokenZ, TokenH, TokenPhase, TokenS, TokenSdg, TokenSx,
-    TokenT, TokenRx, TokenRy, TokenRz, TokenU1, TokenU3, TokenU,
-};
-
 const QASMKeyword* FindQASMKeyword(std::string_view word, uint64_t dialect) {
   auto entry = std::find_if(QASMKeywordTable.begin(), QASMKeywordTable.end(),
                             [&](const QASMKeyword& keyword) {
@@ -102,11 +97,6 @@ std::string_view QASMKeywordText(int32_t kind, uint64_t dialect) {
                               return keyword.kind == kind && (keyword.dialects & dialect) != 0;
                             });
   return entry == QASMKeywordTable.end() ? std::string_view() : entry->text;
-}
-
-bool IsControllableGateKind(int32_t kind) {
-  return std::find(ControllableGateKinds.begin(), ControllableGateKinds.end(), kind) !=
-         ControllableGateKinds.end();
 }
 
 }  // namespace zentrix

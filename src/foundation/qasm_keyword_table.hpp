@@ -68,16 +68,11 @@ struct QASMKeyword {
 // first one stored is the kind's text ("cx" before "cnot", "phase" before "p").
 extern const std::array<QASMKeyword, 170> QASMKeywordTable;
 
-// Gate kinds the OpenQASM 3 reader accepts under "ctrl" and "negctrl", in order.
-extern const std::array<QASMTokenKind, 15> ControllableGateKinds;
-
 // The first keyword with exactly this text that belongs to the dialect, or nullptr
 // when the word is an identifier there.
 const QASMKeyword* FindQASMKeyword(std::string_view word, uint64_t dialect);
 
 // Text of the first keyword of the kind in the dialect; empty when there is none.
 std::string_view QASMKeywordText(int32_t kind, uint64_t dialect = kOpenQASM3Dialect);
-
-bool IsControllableGateKind(int32_t kind);
 
 }  // namespace zentrix

@@ -46,28 +46,8 @@ constexpr GrammarEntry kGateCallGrammar[][4] = {
     /* N10 */ {{kOperand, N6}, {TokenSemicolon, Accept}, {TokenNone, Accept}},
 };
 
-// The controlled form of a gate under one control.
-struct ControlledForm {
-  int32_t gate;
-  int32_t controlled;
-};
-
-constexpr ControlledForm kControlledForms[] = {
-    {TokenH, TokenCh},     {TokenPhase, TokenCp}, {TokenRx, TokenCrx}, {TokenRy, TokenCry},
-    {TokenRz, TokenCrz},   {TokenS, TokenCs},     {TokenSdg, TokenCsdg}, {TokenSx, TokenCsx},
-    {TokenT, TokenCt},     {TokenU, TokenCu},     {TokenU1, TokenCu1}, {TokenU3, TokenCu3},
-    {TokenX, TokenCx},     {TokenY, TokenCy},     {TokenZ, TokenCz},
-};
-
 // x under two, three and four controls.
 constexpr int32_t kMultiControlledX[] = {TokenCcx, TokenC3x, TokenC4x};
-
-int32_t ControlledKind(int32_t kind) {
-  for (const ControlledForm& form : kControlledForms) {
-    if (form.gate == kind) return form.controlled;
-  }
-  return TokenNone;
-}
 
 int32_t ModifierKind(const std::string& word) {
   if (word == "ctrl") return TokenCtrl;
@@ -121,7 +101,7 @@ bool DirectFormsReach(const GateDefinition& call, const ModifierTotals& totals) 
   const size_t kinds = (totals.kinds[0] != 0) + (totals.kinds[1] != 0) + (totals.kinds[2] != 0);
   if (kinds > 1) return false;
   if (totals.controls == 0) return true;
-  if (totals.controls == 1) return IsControllableGateKind(call.kind) && ControlledKind(call.kind) != TokenNone;
+  if (totals.controls == 1) return ControlledGateWord(call.kind) != nullptr;
   return call.kind == TokenX && totals.kinds[0] == written;
 }
 
@@ -401,14 +381,14 @@ bool OpenQASM::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call)
     return DispatchGuarded(circuit, x);
   };
   if (totals.controls == 1) {
-    const int32_t controlled = IsControllableGateKind(call.kind) ? ControlledKind(call.kind) : TokenNone;
-    if (controlled == TokenNone) return Fail(kControlNotSupported);
+    const OpenQASMGateWord* controlledWord = ControlledGateWord(call.kind);
+    if (controlledWord == nullptr) return Fail(kControlNotSupported);
+    const int32_t controlled = controlledWord->kind;
     // Only the first modifier says whether the one control is negated.
     const bool negated = call.modifiers.front().kind == TokenNegctrl;
     const std::vector<int64_t> controls(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
     if (negated && !flip(controls)) return false;
-    // cu takes the global phase of the target as its fourth angle.
-    if (call.kind == TokenU) call.parameters.push_back(0.0);
+    call.parameters = ControlledGateValues(call.kind, std::move(call.parameters));
     call.kind = controlled;
     call.gateName = std::string(QASMKeywordText(controlled));
     if (!DispatchGuarded(circuit, call)) return false;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <numbers>
 #include <vector>
 
 #include "circuit/gate.hpp"
+#include "gates/composite_gates.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/qasm_token.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
@@ -17,72 +17,85 @@ namespace {
 using enum GateRoute;
 using enum WordInverse;
 
-// Token kind, route, gate row (GateUnset: the QASM 2 word's call) and what
-// "inv" does. u3 and U append the row u, as the
-// circuit's u3 method does; id appends i.
-constexpr std::array kWords = {
-    OpenQASMGateWord{TokenIdentifier, UserGate, GateUnset, Unread},
-    OpenQASMGateWord{TokenE, UserGate, GateUnset, Unread},
-    OpenQASMGateWord{TokenBarrier, Barrier, GateUnset, Unread},
-    OpenQASMGateWord{TokenC3sqrtx, Operands, GateUnset, Refused},
-    OpenQASMGateWord{TokenC3x, Operands, GateUnset, Itself},
-    OpenQASMGateWord{TokenC4x, Operands, GateUnset, Itself},
-    OpenQASMGateWord{TokenCcx, Operands, GateUnset, Itself},
-    OpenQASMGateWord{TokenCh, Operands, GateCh, GateTable},
-    OpenQASMGateWord{TokenCp, Operands, GateCp, GateTable},
-    OpenQASMGateWord{TokenCrx, Operands, GateCrx, GateTable},
-    OpenQASMGateWord{TokenCry, Operands, GateCry, GateTable},
-    OpenQASMGateWord{TokenCrz, Operands, GateCrz, GateTable},
-    OpenQASMGateWord{TokenCswap, Operands, GateUnset, Itself},
-    OpenQASMGateWord{TokenCsx, Operands, GateCsx, GateTable},
-    OpenQASMGateWord{TokenCu, Operands, GateCu, GateTable},
-    OpenQASMGateWord{TokenCu1, Operands, GateCu1, GateTable},
-    OpenQASMGateWord{TokenCu3, Operands, GateCu3, GateTable},
-    OpenQASMGateWord{TokenCs, Operands, GateCs, GateTable},
-    OpenQASMGateWord{TokenCsdg, Operands, GateCsdg, GateTable},
-    OpenQASMGateWord{TokenCt, Operands, GateCt, Refused},
-    OpenQASMGateWord{TokenCx, Operands, GateCx, GateTable},
-    OpenQASMGateWord{TokenCxUpper, Operands, GateCx, GateTable},
-    OpenQASMGateWord{TokenCy, Operands, GateCy, GateTable},
-    OpenQASMGateWord{TokenCz, Operands, GateCz, GateTable},
-    OpenQASMGateWord{TokenEcr, Operands, GateEcr, GateTable},
-    OpenQASMGateWord{TokenDcx, Operands, GateDcx, GateTable},
-    OpenQASMGateWord{TokenH, OnEachQubit, GateH, GateTable},
-    OpenQASMGateWord{TokenId, OnEachQubit, GateI, GateTable},
-    OpenQASMGateWord{TokenPhase, Operands, GateP, GateTable},
-    OpenQASMGateWord{TokenRc3x, Operands, GateUnset, Refused},
-    OpenQASMGateWord{TokenRccx, Operands, GateUnset, Itself},
+// A word whose row is filled in from its QASM 2 word.
+constexpr OpenQASMGateWord Word(int32_t kind, GateRoute route, WordInverse inverse,
+                                WordControl control = WordControl::Refused, Gates controlRow = GateUnset) {
+  return {kind, route, GateUnset, inverse, control, controlRow};
+}
+
+// A word of a composite gate (appended by its QASM 2 word's call), inverted as
+// the composite's row says.
+constexpr OpenQASMGateWord CompositeWord(int32_t kind, std::string_view name) {
+  const bool itself = CompositeGateNamed(name).inverse == CompositeInverse::Itself;
+  return Word(kind, Operands, itself ? Itself : Refused);
+}
+
+// Token kind, route, what "inv" does and what "ctrl" does; the gate row is
+// filled in from the word's QASM 2 word (GateUnset where that word appends by a
+// call).
+constexpr std::array kWordForms = {
+    Word(TokenIdentifier, UserGate, Unread),
+    Word(TokenE, UserGate, Unread),
+    Word(TokenBarrier, Barrier, Unread),
+    CompositeWord(TokenC3sqrtx, "c3sqrtx"),
+    CompositeWord(TokenC3x, "c3x"),
+    CompositeWord(TokenC4x, "c4x"),
+    Word(TokenCcx, Operands, Itself),
+    Word(TokenCh, Operands, GateTable),
+    Word(TokenCp, Operands, GateTable),
+    Word(TokenCrx, Operands, GateTable),
+    Word(TokenCry, Operands, GateTable),
+    Word(TokenCrz, Operands, GateTable),
+    Word(TokenCswap, Operands, Itself),
+    Word(TokenCsx, Operands, GateTable),
+    Word(TokenCu, Operands, GateTable),
+    Word(TokenCu1, Operands, GateTable),
+    Word(TokenCu3, Operands, GateTable),
+    Word(TokenCs, Operands, GateTable),
+    Word(TokenCsdg, Operands, GateTable),
+    Word(TokenCt, Operands, Refused),
+    Word(TokenCx, Operands, GateTable),
+    Word(TokenCxUpper, Operands, GateTable),
+    Word(TokenCy, Operands, GateTable),
+    Word(TokenCz, Operands, GateTable),
+    Word(TokenEcr, Operands, GateTable),
+    Word(TokenDcx, Operands, GateTable),
+    Word(TokenH, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenId, OnEachQubit, GateTable),
+    Word(TokenPhase, Operands, GateTable, WordControl::GateTable),
+    CompositeWord(TokenRc3x, "rc3x"),
+    CompositeWord(TokenRccx, "rccx"),
     // A reset cannot be undone; the reset statement never sets the flag.
-    OpenQASMGateWord{TokenReset, Reset, GateUnset, Refused},
-    OpenQASMGateWord{TokenRx, Operands, GateRx, GateTable},
-    OpenQASMGateWord{TokenRxx, Operands, GateRxx, GateTable},
-    OpenQASMGateWord{TokenRy, Operands, GateRy, GateTable},
-    OpenQASMGateWord{TokenRz, Operands, GateRz, GateTable},
-    OpenQASMGateWord{TokenRv, Operands, GateRv, GateTable},
-    OpenQASMGateWord{TokenRyy, Operands, GateRyy, GateTable},
-    OpenQASMGateWord{TokenRzx, Operands, GateRzx, GateTable},
-    OpenQASMGateWord{TokenRzz, Operands, GateRzz, GateTable},
-    OpenQASMGateWord{TokenS, OnEachQubit, GateS, GateTable},
-    OpenQASMGateWord{TokenSdg, OnEachQubit, GateSdg, GateTable},
-    OpenQASMGateWord{TokenSwap, Operands, GateSwap, GateTable},
-    OpenQASMGateWord{TokenSx, OnEachQubit, GateSx, GateTable},
-    OpenQASMGateWord{TokenSxdg, OnEachQubit, GateSxdg, GateTable},
-    OpenQASMGateWord{TokenT, OnEachQubit, GateT, GateTable},
-    OpenQASMGateWord{TokenTdg, OnEachQubit, GateTdg, GateTable},
-    OpenQASMGateWord{TokenU, Operands, GateU, GateTable},
-    OpenQASMGateWord{TokenUUpper, Operands, GateU, GateTable},
-    OpenQASMGateWord{TokenU0, Operands, GateU0, GateTable},
-    OpenQASMGateWord{TokenU1, Operands, GateU1, GateTable},
-    OpenQASMGateWord{TokenU2, Operands, GateU2, GateTable},
-    OpenQASMGateWord{TokenU3, Operands, GateU, GateTable},
-    OpenQASMGateWord{TokenX, OnEachQubit, GateX, GateTable},
-    OpenQASMGateWord{TokenY, OnEachQubit, GateY, GateTable},
-    OpenQASMGateWord{TokenZ, OnEachQubit, GateZ, GateTable},
-    OpenQASMGateWord{TokenIswap, Operands, GateIswap, GateTable},
-    OpenQASMGateWord{TokenDelay, Delay, GateUnset, Unread},
-    OpenQASMGateWord{TokenNop, Nop, GateUnset, Unread},
-    OpenQASMGateWord{TokenGphase, GlobalPhase, GateUnset, Unread},
-    OpenQASMGateWord{TokenR, Operands, GateR, GateTable},
+    Word(TokenReset, Reset, Refused),
+    Word(TokenRx, Operands, GateTable, WordControl::GateTable),
+    Word(TokenRxx, Operands, GateTable),
+    Word(TokenRy, Operands, GateTable, WordControl::GateTable),
+    Word(TokenRz, Operands, GateTable, WordControl::GateTable),
+    Word(TokenRv, Operands, GateTable),
+    Word(TokenRyy, Operands, GateTable),
+    Word(TokenRzx, Operands, GateTable),
+    Word(TokenRzz, Operands, GateTable),
+    Word(TokenS, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenSdg, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenSwap, Operands, GateTable),
+    Word(TokenSx, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenSxdg, OnEachQubit, GateTable),
+    Word(TokenT, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenTdg, OnEachQubit, GateTable),
+    Word(TokenU, Operands, GateTable, WordControl::GateTable),
+    Word(TokenUUpper, Operands, GateTable),
+    Word(TokenU0, Operands, GateTable),
+    Word(TokenU1, Operands, GateTable, WordControl::GateTable),
+    Word(TokenU2, Operands, GateTable),
+    Word(TokenU3, Operands, GateTable, WordControl::GateTable, GateU3),
+    Word(TokenX, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenY, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenZ, OnEachQubit, GateTable, WordControl::GateTable),
+    Word(TokenIswap, Operands, GateTable),
+    Word(TokenDelay, Delay, Unread),
+    Word(TokenNop, Nop, Unread),
+    Word(TokenGphase, GlobalPhase, Unread),
+    Word(TokenR, Operands, GateTable),
 };
 
 // The controlled phase of the csx sequence, through the multi-controlled phase
@@ -92,18 +105,31 @@ std::unique_ptr<Gate> ControlledPhase(QuantumCircuit& circuit, std::span<const i
   return mcp(circuit, values[0], {qubits[0]}, static_cast<uint64_t>(qubits[1]), "");
 }
 
-constexpr uint8_t A = 0;
-constexpr uint8_t B = 1;
-constexpr CircuitGate H = CircuitGate::Row(GateH);
-constexpr CircuitGate Cx = CircuitGate::Row(GateCx);
-constexpr CircuitGate Sdg = CircuitGate::Row(GateSdg);
-constexpr CircuitGate Mcp{GateUnset, ControlledPhase, "mcp"};
+constexpr CircuitGate kControlledPhase{GateUnset, ControlledPhase, "mcp"};
 
-// csx = (I x H) cs (I x H), so h, the controlled phase -pi/2 (as 3 pi/2), h undo it.
-constexpr InverseStep kCsxInverse[] = {
-    {H, B}, {Mcp, A, B, 3 * std::numbers::pi / 2, true}, {H, B}};
-constexpr InverseStep kDcxInverse[] = {{Cx, B, A}, {Cx, A, B}};
-constexpr InverseStep kIswapInverse[] = {{H, B}, {Cx, B, A}, {Cx, A, B}, {H, A}, {Sdg, B}, {Sdg, A}};
+const std::array<OpenQASMGateWord, kWordForms.size()>& Words() {
+  static const auto words = [] {
+    auto filled = kWordForms;
+    for (OpenQASMGateWord& word : filled) {
+      const QASM2GateWord* qasm2Word = FindQASM2GateWord(word.kind);
+      if (qasm2Word != nullptr && qasm2Word->call == nullptr) word.gate = qasm2Word->gate;
+    }
+    return filled;
+  }();
+  return words;
+}
+
+static_assert(InverseStep::kNoQubit == SequenceStep::kNoQubit);
+
+// The reader's form of the gate table's inverse steps.
+std::vector<InverseStep> ReaderSteps(InverseRule rule) {
+  std::vector<InverseStep> steps;
+  for (const SequenceStep& step : InverseSteps(rule)) {
+    const CircuitGate gate = step.form == StepForm::ControlledPhase ? kControlledPhase : CircuitGate::Row(step.kind);
+    steps.push_back({gate, step.first, step.second, step.value, step.has_value});
+  }
+  return steps;
+}
 
 }  // namespace
 
@@ -118,9 +144,35 @@ bool IsStdgatesName(std::string_view name) {
 }
 
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
-  const auto* word = std::find_if(kWords.begin(), kWords.end(),
+  const auto& words = Words();
+  const auto* word = std::find_if(words.begin(), words.end(),
                                   [&](const OpenQASMGateWord& row) { return row.kind == kind; });
-  return word == kWords.end() ? nullptr : &*word;
+  return word == words.end() ? nullptr : &*word;
+}
+
+namespace {
+
+// The row whose one-control form a word takes.
+const GateKind& ControlRow(const OpenQASMGateWord& word) {
+  return GateKindOf(word.control_row != GateUnset ? word.control_row : word.gate);
+}
+
+}  // namespace
+
+const OpenQASMGateWord* ControlledGateWord(int32_t kind) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  if (word == nullptr || word->control != WordControl::GateTable) return nullptr;
+  const ControlledOf& control = ControlRow(*word).control;
+  if (control.one != ControlForm::Gate) return nullptr;
+  const auto& words = Words();
+  const auto* controlled = std::find_if(words.begin(), words.end(),
+                                        [&](const OpenQASMGateWord& row) { return row.gate == control.kind; });
+  return controlled == words.end() ? nullptr : &*controlled;
+}
+
+std::vector<double> ControlledGateValues(int32_t kind, std::vector<double> values) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  return word == nullptr ? values : MapValues(ControlRow(*word).control.values, values);
 }
 
 bool IsBuiltinGateSignatureKind(int32_t kind) {
@@ -153,13 +205,16 @@ CircuitGate WordGate(const OpenQASMGateWord& word) {
 }
 
 std::span<const InverseStep> InverseSequence(InverseRule rule) {
+  static const std::vector<InverseStep> kCsx = ReaderSteps(InverseRule::CsxSequence);
+  static const std::vector<InverseStep> kDcx = ReaderSteps(InverseRule::DcxSequence);
+  static const std::vector<InverseStep> kIswap = ReaderSteps(InverseRule::IswapSequence);
   switch (rule) {
     case InverseRule::CsxSequence:
-      return kCsxInverse;
+      return kCsx;
     case InverseRule::DcxSequence:
-      return kDcxInverse;
+      return kDcx;
     case InverseRule::IswapSequence:
-      return kIswapInverse;
+      return kIswap;
     default:
       return {};
   }

@@ -2,13 +2,13 @@
 // The OpenQASM 3 reader's gate words: what DispatchGate does with each token
 // kind. What a gate is (its qubits, its values, its inverse partner or rule)
 // is read from the gate table; this table keeps only what belongs to the
-// reader: which gate a word becomes, the shape its operands must have, and the
-// gate sequences that undo csx, dcx and iswap.
+// reader: which gate a word becomes and the shape its operands must have.
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "qasm/qasm2_gate_words.hpp"
 
 namespace zentrix {
@@ -46,15 +46,32 @@ struct CircuitGate {
   std::string_view Name() const;
 };
 
+// What "ctrl" (or "negctrl") under one control does to a gate word.
+enum class WordControl : uint8_t {
+  Refused,    // E96
+  GateTable,  // the one-control form of the row (of control_row where set), values mapped as it says
+};
+
 struct OpenQASMGateWord {
   int32_t kind;  // token kind
   GateRoute route;
   Gates gate;          // the row the word becomes; GateUnset when it is appended by its QASM 2 word's call
   WordInverse inverse;
+  WordControl control = WordControl::Refused;
+  // The row whose controlled form the word takes where it is not `gate` (u3
+  // appends u, and takes cu3 under a control).
+  Gates control_row = GateUnset;
 };
 
 // The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
+
+// The word of a gate's form under one control (ch for h), or nullptr when the
+// word takes no control.
+const OpenQASMGateWord* ControlledGateWord(int32_t kind);
+// The values of that form from the gate's (u gains the global phase 0 of cu);
+// a count the gate does not take stays wrong, for the dispatcher to refuse.
+std::vector<double> ControlledGateValues(int32_t kind, std::vector<double> values);
 
 // A gate word that a program may define itself (a gate applier or a direct
 // gate method; not barrier, reset, delay, nop or gphase).
@@ -84,8 +101,8 @@ struct InverseStep {
   bool hasValue = false;
 };
 
-// The gates, in order, that undo one position of a csx, dcx or iswap; empty for
-// any other rule.
+// The gates, in order, that undo one position of a csx, dcx or iswap (the gate
+// table's steps); empty for any other rule.
 std::span<const InverseStep> InverseSequence(InverseRule rule);
 
 }  // namespace zentrix

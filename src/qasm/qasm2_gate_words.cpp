@@ -1,14 +1,17 @@
 #include "qasm/qasm2_gate_words.hpp"
 
 #include <array>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "circuit/gate.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/composite_gates.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/qasm_token.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 
@@ -40,10 +43,10 @@ GatePtr C3x(QuantumCircuit& c, Qubits q, Angles) { return c3x(c, Q(q, 0), Q(q, 1
 GatePtr C3sqrtx(QuantumCircuit& c, Qubits q, Angles) { return c3sqrtx(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
 GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c4x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), Q(q, 4), ""); }
 
-// A word that appends its row of the gate table; `declared` when a source must
-// declare the gate before calling it.
-constexpr QASM2GateWord Row(int32_t kind, QASM2Application application, Gates gate, bool declared = false) {
-  return {kind, application, gate, 0, nullptr, {}, declared};
+// A word that appends the gate table's row its keyword names (GateOfWord);
+// `declared` when a source must declare the gate before calling it.
+constexpr QASM2GateWord Row(int32_t kind, QASM2Application application, bool declared = false) {
+  return {kind, application, GateUnset, 0, nullptr, {}, declared};
 }
 // A word appended by the call of its circuit method; `gate` the row whose
 // counts it takes, or GateUnset and `operands` its qubits.
@@ -52,71 +55,101 @@ constexpr QASM2GateWord Call(int32_t kind, QASM2Application application, Gates g
   return {kind, application, gate, operands, call, method, false};
 }
 
-// The QASM 2 gate vocabulary in token order. "CX" and "U", the primitives of
-// OpenQASM 2.0 itself, are cx and u; u3 appends u as the circuit's u3 method
-// does, and id appends i.
-constexpr std::array kGateWords = {
+// A word appended by the call of its circuit method that builds a composite
+// gate; its qubits are the composite's row's.
+constexpr QASM2GateWord Composite(int32_t kind, std::string_view name, QASM2GateCall call) {
+  return Call(kind, Fixed, GateUnset, CompositeGateNamed(name).qubits, name, call);
+}
+
+// The gate words whose text is not the QASM name of the row they append. "CX"
+// and "U", the primitives of OpenQASM 2.0 itself, are cx and u; u3 appends u as
+// the circuit's u3 method does, and id appends i.
+constexpr std::pair<std::string_view, std::string_view> kWordAliases[] = {
+    {"CX", "cx"}, {"U", "u"}, {"u3", "u"}, {"id", "i"}, {"phase", "p"}};
+
+// The QASM 2 gate vocabulary in token order; a row's gate is filled in from its word.
+constexpr std::array kGateWordForms = {
     Call(TokenBarrier, Barrier, GateUnset, 0, "barrier", BarrierOver),
-    Call(TokenC3sqrtx, Fixed, GateUnset, 4, "c3sqrtx", C3sqrtx),
-    Call(TokenC3x, Fixed, GateUnset, 4, "c3x", C3x),
-    Call(TokenC4x, Fixed, GateUnset, 5, "c4x", C4x),
+    Composite(TokenC3sqrtx, "c3sqrtx", C3sqrtx),
+    Composite(TokenC3x, "c3x", C3x),
+    Composite(TokenC4x, "c4x", C4x),
     Call(TokenCcx, Fixed, GateCcx, 0, "ccx", Ccx),
-    Row(TokenCh, Fixed, GateCh),
-    Row(TokenCp, Fixed, GateCp),
-    Row(TokenCrx, Fixed, GateCrx),
-    Row(TokenCry, Fixed, GateCry),
-    Row(TokenCrz, Fixed, GateCrz),
+    Row(TokenCh, Fixed),
+    Row(TokenCp, Fixed),
+    Row(TokenCrx, Fixed),
+    Row(TokenCry, Fixed),
+    Row(TokenCrz, Fixed),
     Call(TokenCswap, Fixed, GateCswap, 0, "cswap", Cswap),
-    Row(TokenCsx, Fixed, GateCsx),
-    Row(TokenCu, Fixed, GateCu),
-    Row(TokenCu1, Fixed, GateCu1),
-    Row(TokenCu3, Fixed, GateCu3),
-    Row(TokenCs, Fixed, GateCs, true),
-    Row(TokenCsdg, Fixed, GateCsdg, true),
-    Row(TokenCt, Fixed, GateCt, true),
-    Row(TokenCx, Fixed, GateCx),
-    Row(TokenCxUpper, Fixed, GateCx),
-    Row(TokenCy, Fixed, GateCy),
-    Row(TokenCz, Fixed, GateCz),
-    Row(TokenEcr, Fixed, GateEcr),
-    Row(TokenDcx, Fixed, GateDcx, true),
-    Row(TokenH, Broadcast, GateH),
-    Row(TokenId, Broadcast, GateI),
+    Row(TokenCsx, Fixed),
+    Row(TokenCu, Fixed),
+    Row(TokenCu1, Fixed),
+    Row(TokenCu3, Fixed),
+    Row(TokenCs, Fixed, true),
+    Row(TokenCsdg, Fixed, true),
+    Row(TokenCt, Fixed, true),
+    Row(TokenCx, Fixed),
+    Row(TokenCxUpper, Fixed),
+    Row(TokenCy, Fixed),
+    Row(TokenCz, Fixed),
+    Row(TokenEcr, Fixed),
+    Row(TokenDcx, Fixed, true),
+    Row(TokenH, Broadcast),
+    Row(TokenId, Broadcast),
     Call(TokenMeasure, Measure, GateUnset, 0, "measure", MeasureInto),
-    Row(TokenPhase, Fixed, GateP),
-    Call(TokenRc3x, Fixed, GateUnset, 4, "rc3x", Rc3x),
-    Call(TokenRccx, Fixed, GateUnset, 3, "rccx", Rccx),
+    Row(TokenPhase, Fixed),
+    Composite(TokenRc3x, "rc3x", Rc3x),
+    Composite(TokenRccx, "rccx", Rccx),
     Call(TokenReset, Broadcast, GateUnset, 0, "reset", Reset),
-    Row(TokenRx, Fixed, GateRx),
-    Row(TokenRxx, Fixed, GateRxx),
-    Row(TokenRy, Fixed, GateRy),
-    Row(TokenRz, Fixed, GateRz),
-    Row(TokenRv, Fixed, GateRv, true),
-    Row(TokenRyy, Fixed, GateRyy, true),
-    Row(TokenRzx, Fixed, GateRzx, true),
-    Row(TokenRzz, Fixed, GateRzz),
-    Row(TokenS, Broadcast, GateS),
-    Row(TokenSdg, Broadcast, GateSdg),
-    Row(TokenSwap, Fixed, GateSwap),
-    Row(TokenSx, Broadcast, GateSx),
-    Row(TokenSxdg, Broadcast, GateSxdg),
-    Row(TokenT, Broadcast, GateT),
-    Row(TokenTdg, Broadcast, GateTdg),
-    Row(TokenU, Fixed, GateU),
-    Row(TokenUUpper, Fixed, GateU),
-    Row(TokenU0, Fixed, GateU0),
-    Row(TokenU1, Fixed, GateU1),
-    Row(TokenU2, Fixed, GateU2),
-    Row(TokenU3, Fixed, GateU),
-    Row(TokenX, Broadcast, GateX),
-    Row(TokenY, Broadcast, GateY),
-    Row(TokenZ, Broadcast, GateZ),
-    Row(TokenIswap, Fixed, GateIswap),
+    Row(TokenRx, Fixed),
+    Row(TokenRxx, Fixed),
+    Row(TokenRy, Fixed),
+    Row(TokenRz, Fixed),
+    Row(TokenRv, Fixed, true),
+    Row(TokenRyy, Fixed, true),
+    Row(TokenRzx, Fixed, true),
+    Row(TokenRzz, Fixed),
+    Row(TokenS, Broadcast),
+    Row(TokenSdg, Broadcast),
+    Row(TokenSwap, Fixed),
+    Row(TokenSx, Broadcast),
+    Row(TokenSxdg, Broadcast),
+    Row(TokenT, Broadcast),
+    Row(TokenTdg, Broadcast),
+    Row(TokenU, Fixed),
+    Row(TokenUUpper, Fixed),
+    Row(TokenU0, Fixed),
+    Row(TokenU1, Fixed),
+    Row(TokenU2, Fixed),
+    Row(TokenU3, Fixed),
+    Row(TokenX, Broadcast),
+    Row(TokenY, Broadcast),
+    Row(TokenZ, Broadcast),
+    Row(TokenIswap, Fixed),
     Call(TokenDelay, Delay, GateDelay, 0, "delay", DelayNs),
-    Row(TokenR, Fixed, GateR, true),
+    Row(TokenR, Fixed, true),
 };
 
+const std::array<QASM2GateWord, kGateWordForms.size()>& GateWords() {
+  static const auto words = [] {
+    auto filled = kGateWordForms;
+    for (QASM2GateWord& word : filled) {
+      if (word.call == nullptr) word.gate = GateOfWord(word.kind);
+    }
+    return filled;
+  }();
+  return words;
+}
+
 }  // namespace
+
+Gates GateOfWord(int32_t kind) {
+  std::string_view name = QASMKeywordText(kind);
+  for (const auto& [word, alias] : kWordAliases) {
+    if (word == name) name = alias;
+  }
+  const GateKind* row = FindGateKindByName(name);
+  return row != nullptr ? row->opcode : GateUnset;
+}
 
 int32_t QASM2GateWord::qubit_count() const { return gate != GateUnset ? GateKindOf(gate).qubits : operands; }
 
@@ -125,7 +158,7 @@ int32_t QASM2GateWord::param_count() const { return gate != GateUnset ? GateKind
 std::string_view QASM2GateWord::name() const { return call != nullptr ? method : GateQasmName(gate); }
 
 const QASM2GateWord* FindQASM2GateWord(int32_t kind) {
-  for (const QASM2GateWord& word : kGateWords) {
+  for (const QASM2GateWord& word : GateWords()) {
     if (word.kind == kind) return &word;
   }
   return nullptr;

@@ -54,6 +54,10 @@ struct QASM2GateWord {
   std::string_view name() const;
 };
 
+// The gate-table row a gate word names: the row of its keyword's text, or of the
+// name it is an alias of (CX, U, u3, id, phase); GateUnset when none has it.
+Gates GateOfWord(int32_t kind);
+
 // The row of a token kind, or nullptr for a word the importer cannot apply.
 const QASM2GateWord* FindQASM2GateWord(int32_t kind);
 

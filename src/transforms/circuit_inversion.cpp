@@ -1,11 +1,11 @@
-#include "foundation/math_constants.hpp"
 #include "transforms/circuit_inversion.hpp"
 
 #include <algorithm>
-#include <numbers>
+#include <array>
+#include <span>
 
 #include "circuit/circuit_copy.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
@@ -53,31 +53,21 @@ class InverseWriter {
   const Instruction& source_;
 };
 
-// The gates of the three kinds whose inverse is a sequence, as calls of the
-// result's gate methods.
-void AppendInverseSequence(InverseRule rule, const InverseWriter& w) {
-  const uint64_t a = w.qubit(0), b = w.qubit(1);
-  switch (rule) {
-    // csx = (I x H) cs (I x H), so its inverse is h, the controlled phase -pi/2 (as 3 pi/2), h.
-    case InverseRule::CsxSequence:
-      w([&] { w.result().h(b, w.label()); });
-      w([&] { mcp(w.result(), 3 * kPi / 2, {static_cast<int64_t>(a)}, b, w.label()); });
-      w([&] { w.result().h(b, w.label()); });
-      return;
-    case InverseRule::DcxSequence:
-      w([&] { w.result().cx(b, a, w.label()); });
-      w([&] { w.result().cx(a, b, w.label()); });
-      return;
-    case InverseRule::IswapSequence:
-      w([&] { w.result().h(b, w.label()); });
-      w([&] { w.result().cx(b, a, w.label()); });
-      w([&] { w.result().cx(a, b, w.label()); });
-      w([&] { w.result().h(a, w.label()); });
-      w([&] { w.result().sdg(b, w.label()); });
-      w([&] { w.result().sdg(a, w.label()); });
-      return;
-    default:
-      return;
+// The gates of a kind whose inverse is a sequence, in the row's order, each
+// appended as its gate method would.
+void AppendInverseSequence(std::span<const SequenceStep> steps, const InverseWriter& w) {
+  for (const SequenceStep& step : steps) {
+    const std::array<uint64_t, 2> qubits{w.qubit(step.first),
+                                         step.second == SequenceStep::kNoQubit ? 0 : w.qubit(step.second)};
+    w([&] {
+      if (step.form == StepForm::ControlledPhase) {
+        mcp(w.result(), step.value, {static_cast<int64_t>(qubits[0])}, qubits[1], w.label());
+        return;
+      }
+      const size_t count = step.second == SequenceStep::kNoQubit ? 1 : 2;
+      const std::vector<double> values = step.has_value ? std::vector<double>{step.value} : std::vector<double>{};
+      AppendGateKindGate(w.result(), step.kind, std::span(qubits.data(), count), values, w.label());
+    });
   }
 }
 
@@ -107,7 +97,7 @@ void AppendInverse(const InverseWriter& w, const Instruction& operation) {
       return;
     }
     default:
-      AppendInverseSequence(inverse.rule, w);
+      AppendInverseSequence(inverse.steps, w);
       return;
   }
 }

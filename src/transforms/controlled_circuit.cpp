@@ -5,10 +5,10 @@
 #include <stdexcept>
 
 #include "circuit/circuit_constructors.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
+#include "gates/two_qubit_gate_matrices.hpp"
 #include "circuit/instruction_names.hpp"
 #include "circuit/named_blocks.hpp"
 #include "foundation/exceptions.hpp"

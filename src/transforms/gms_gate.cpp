@@ -2,7 +2,7 @@
 #include <set>
 
 #include "circuit/gate_method_frame.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
+#include "gates/two_qubit_gate_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "transforms/multi_qubit_gate_frame.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"

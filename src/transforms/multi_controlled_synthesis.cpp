@@ -5,11 +5,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/gray_code_walk.hpp"
 #include "circuit/phase_walk_body.hpp"
-#include "circuit/two_qubit_gate_matrices.hpp"
+#include "gates/two_qubit_gate_matrices.hpp"
 #include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 
@@ -125,9 +125,9 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
       const double gamma = values.at(2);
       // The even-word step is the adjoint, so that its values describe its matrix.
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
-        const double alpha = GrayCodeStepAngle(theta, divisor, odd_word);
-        if (odd_word) return circuit.AppendCU(lead, target_qubit, target, label, alpha, phi, lambda, gamma);
-        return circuit.AppendCU(lead, target_qubit, target, label, alpha, -lambda, -phi, -gamma);
+        const std::vector<double> step = {GrayCodeStepAngle(theta, divisor, true), phi, lambda, gamma};
+        const std::vector<double> v = odd_word ? step : MapValues(ValueMap::UAdjoint, step);
+        return circuit.AppendCU(lead, target_qubit, target, label, v[0], v[1], v[2], v[3]);
       });
     }
     default:

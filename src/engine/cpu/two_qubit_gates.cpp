@@ -2,7 +2,7 @@
 // a pair, changed, and split again (two_site_update.cpp).
 #include <type_traits>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/engine_constants.hpp"
 #include "engine/gate_checks.hpp"

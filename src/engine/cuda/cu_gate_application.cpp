@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/engine_constants.hpp"
 #include "engine/cuda/cu_core_engine.hpp"

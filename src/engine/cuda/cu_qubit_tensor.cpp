@@ -8,7 +8,7 @@
 #include <vector>
 #include <utility>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"

@@ -17,7 +17,7 @@
 #include "circuit/instruction_names.hpp"
 #include "export/qasm2_gate_definitions.hpp"
 #include "qasm/qasm2.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/qelib1_gates.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"

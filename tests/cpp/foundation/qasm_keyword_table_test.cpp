@@ -118,20 +118,5 @@ TEST(QASMKeywordTable, LookupByKindForOpenQasm3) {
   EXPECT_EQ(QASMKeywordText(73, kQasm2), "opaque");
 }
 
-TEST(QASMKeywordTable, ControllableGateKinds) {
-  const std::array<int32_t, 15> expected = {99, 100, 101, 69, 74, 86, 87, 89,
-                                            91, 78, 80, 81, 96, 98, 93};
-  ASSERT_EQ(ControllableGateKinds.size(), expected.size());
-  for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(ControllableGateKinds[k], expected[k]);
-
-  const std::set<int32_t> controllable(expected.begin(), expected.end());
-  for (int32_t kind = -1; kind <= 210; ++kind)
-    EXPECT_EQ(IsControllableGateKind(kind), controllable.count(kind) == 1) << kind;
-  EXPECT_TRUE(IsControllableGateKind(KindOf("p", kQasm3)));
-  EXPECT_FALSE(IsControllableGateKind(KindOf("swap", kQasm3)));
-  EXPECT_FALSE(IsControllableGateKind(KindOf("cx", kQasm3)));
-  EXPECT_FALSE(IsControllableGateKind(KindOf("id", kQasm3)));
-}
-
 }  // namespace
 }  // namespace zentrix

@@ -5,12 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
@@ -233,6 +234,26 @@ TEST(OpenQASMGateWords, EveryGateKeywordHasAHandler) {
   EXPECT_NE(FindOpenQASMGateWord(35), nullptr);
   EXPECT_NE(FindOpenQASMGateWord(38), nullptr);
   EXPECT_EQ(FindOpenQASMGateWord(107), nullptr);
+}
+
+// The words "ctrl" takes under one control and the word each becomes there, as
+// stdgates.inc pairs them (token kinds are the readers' fixed numbers); every
+// other kind takes none. The values gain cu's global phase for u only.
+TEST(OpenQASMGateWords, ControlledForms) {
+  const std::map<int32_t, int32_t> controlled = {
+      {99, 63},  {100, 65}, {101, 66}, {69, 50}, {74, 51}, {86, 60}, {87, 61}, {89, 56},
+      {91, 62},  {78, 52},  {80, 53},  {81, 54}, {96, 58}, {98, 59}, {93, 57}};
+  for (int32_t kind = -1; kind <= 210; ++kind) {
+    const OpenQASMGateWord* word = ControlledGateWord(kind);
+    const auto expected = controlled.find(kind);
+    ASSERT_EQ(word != nullptr, expected != controlled.end()) << kind;
+    if (word != nullptr) {
+      EXPECT_EQ(word->kind, expected->second) << kind;
+    }
+  }
+  EXPECT_EQ(ControlledGateValues(93, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3, 0.0}));
+  EXPECT_EQ(ControlledGateValues(98, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(ControlledGateValues(78, {0.4}), (std::vector<double>{0.4}));
 }
 
 // A row of the gate table behind a word agrees with the word's keyword.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "circuit/gate.hpp"
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "qasm/openqasm_gate_words.hpp"

@@ -1,10 +1,13 @@
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "circuit/qelib1_gates.hpp"
 
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zentrix {
 namespace {
@@ -160,6 +163,57 @@ TEST(GateKinds, ValueMapsOfInverseAndControl) {
   EXPECT_EQ(MapValues(ValueMap::GammaZero, {1, 2, 3}), (std::vector<double>{1, 2, 3, 0}));
   EXPECT_EQ(MapNames(ValueMap::GammaZero, {"a", "b", "c"}), (std::vector<std::string>{"a", "b", "c", "0"}));
   EXPECT_TRUE(std::signbit(MapValues(ValueMap::Negated, {0.0})[0]));
+}
+
+// A name finds its first numeric row: not the second cx kind, not a placeholder
+// or a synthesis step of the same name.
+TEST(GateKinds, RowByName) {
+  const std::pair<const char*, Gates> cases[] = {{"cx", GateCx}, {"cp", GateCp}, {"cu", GateCu}, {"u", GateU},
+                                                 {"i", GateI},   {"id", GateId}, {"u3", GateU3}};
+  for (const auto& [name, opcode] : cases) {
+    ASSERT_NE(FindGateKindByName(name), nullptr) << name;
+    EXPECT_EQ(FindGateKindByName(name)->opcode, opcode) << name;
+  }
+  for (const char* name : {"", "CX", "cnot", "phase", "rccx"}) EXPECT_EQ(FindGateKindByName(name), nullptr) << name;
+}
+
+// The inverse sequences undo their gate: the product of the steps' matrices and
+// the gate's matrix is the identity up to a global phase (numpy-free: 4x4 here).
+TEST(GateKinds, InverseStepsUndoTheirGate) {
+  for (const GateKind& row : GateKinds) {
+    if (row.inverse.steps.empty()) continue;
+    // Embeds a step's matrix on qubits (first, second) of two, qubit 0 the low bit.
+    const auto embed = [](const SequenceStep& step) {
+      ComplexMatrixDouble m = ComplexMatrixDouble::Zero(4, 4);
+      const Gates kind = step.form == StepForm::ControlledPhase ? GateCp : step.kind;
+      const std::vector<double> values = step.has_value ? std::vector<double>{step.value} : std::vector<double>{};
+      const ComplexMatrixDouble g = BuildGateMatrix<double>(GateKindOf(kind), values);
+      for (int col = 0; col < 4; ++col) {
+        const int a = (col >> step.first) & 1;
+        if (step.second == SequenceStep::kNoQubit) {
+          for (int na = 0; na < 2; ++na) {
+            const int row_index = (col & ~(1 << step.first)) | (na << step.first);
+            m(row_index, col) += g(na, a);
+          }
+        } else {
+          const int b = (col >> step.second) & 1;
+          for (int na = 0; na < 2; ++na) {
+            for (int nb = 0; nb < 2; ++nb) {
+              const int row_index = (col & ~(1 << step.first) & ~(1 << step.second)) | (na << step.first) |
+                                    (nb << step.second);
+              m(row_index, col) += g(na + 2 * nb, a + 2 * b);
+            }
+          }
+        }
+      }
+      return m;
+    };
+    ComplexMatrixDouble product = BuildGateMatrix<double>(row, {});
+    for (const SequenceStep& step : row.inverse.steps) product = embed(step) * product;
+    const std::complex<double> phase = product(0, 0);
+    EXPECT_NEAR(std::abs(phase), 1.0, 1e-12) << row.qasm_name;
+    EXPECT_LT((product - phase * ComplexMatrixDouble::Identity(4, 4)).norm(), 1e-12) << row.qasm_name;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "circuit/two_qubit_gate_matrices.hpp"
+#include "gates/two_qubit_gate_matrices.hpp"
 
 #include <cmath>
 #include <complex>
@@ -6,19 +6,13 @@
 #include <type_traits>
 
 #include "foundation/constant_matrices.hpp"
+#include "gates/matrix_entries.hpp"
 
 namespace zentrix {
 
 namespace {
 
-template <class Real>
-using Complex = std::complex<Real>;
-
-// cos x + i sin x in the precision of x.
-template <class Real>
-Complex<Real> E(Real x) {
-  return std::exp(Complex<Real>(Real(0), x));
-}
+using namespace matrix_entries;
 
 // theta as the precision in use holds it, back in double for the double functions.
 template <class Real>
@@ -38,15 +32,6 @@ struct HalfAngle {
 template <class Real>
 ComplexMatrix<Real> Zero() {
   return ComplexMatrix<Real>::Zero(4, 4);
-}
-
-template <class Real>
-constexpr Real InverseSquareRootOfTwo() {
-  if constexpr (std::is_same_v<Real, double>) {
-    return 0.7071067811865476;
-  } else {
-    return 0.70710677f;
-  }
 }
 
 // The four entries a controlled 2x2 gate writes into its base matrix.

@@ -1,22 +1,16 @@
-#include "circuit/gate_matrices.hpp"
+#include "gates/gate_matrices.hpp"
 
 #include <cmath>
 #include <type_traits>
 
 #include "foundation/constant_matrices.hpp"
+#include "gates/matrix_entries.hpp"
 
 namespace zentrix {
 
 namespace {
 
-template <class Real>
-using Complex = std::complex<Real>;
-
-// cos x + i sin x in the precision of x.
-template <class Real>
-Complex<Real> E(Real x) {
-  return std::exp(Complex<Real>(Real(0), x));
-}
+using namespace matrix_entries;
 
 // Zeros are +0 in both parts; the caller fills the rest.
 template <class Real>
@@ -32,15 +26,6 @@ ComplexMatrix<Real> FromEntries(Complex<Real> m00, Complex<Real> m01, Complex<Re
   m(1, 0) = m10;
   m(1, 1) = m11;
   return m;
-}
-
-template <class Real>
-constexpr Real InverseSquareRootOfTwo() {
-  if constexpr (std::is_same_v<Real, double>) {
-    return 0.7071067811865476;
-  } else {
-    return 0.70710677f;
-  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,10 +28,12 @@ enum class MatrixForm : uint8_t {
 
 // Builds the matrix of a row in each precision from the values an instruction
 // keeps (angles in argument order). Null when the row has no matrix.
+// Every row names its matrix (kNoMatrix where it has none): a row that leaves
+// it out is incomplete.
 struct GateMatrix {
-  MatrixForm form;
-  ComplexMatrixDouble (*in_double)(const double* values);
-  ComplexMatrixFloat (*in_float)(const double* values);
+  MatrixForm form = MatrixForm::Unset;
+  ComplexMatrixDouble (*in_double)(const double* values) = nullptr;
+  ComplexMatrixFloat (*in_float)(const double* values) = nullptr;
 };
 
 // One-qubit kinds the engines apply by a kernel of their own, without a matrix.
@@ -57,7 +60,7 @@ enum class ValueMap : uint8_t {
   UAdjoint,          // (-theta, -lambda, -phi[, -gamma]): u, u3, cu3, cu
   U2Adjoint,         // u(-pi/2, -lambda, -phi) for u2(phi, lambda)
   MinusQuarterPi,    // the single angle -pi/4 (ct as a controlled phase)
-  GammaZero,         // (theta, phi, lambda) followed by gamma 0: u as cu
+  GammaZero,         // the values (theta, phi, lambda) followed by gamma 0: u as cu
   U2WithGammaZero,   // (pi/2, phi, lambda, 0): u2 as cu
 };
 
@@ -68,9 +71,9 @@ enum class InverseRule : uint8_t {
   Copy,           // self-inverse: the instruction itself
   CopyAdjoint,    // the instruction with its matrix replaced by the conjugate transpose
   Gate,           // one gate: inverse_kind with inverse_values
-  CsxSequence,    // h, controlled phase 3 pi/2, h
-  DcxSequence,    // cx reversed, cx
-  IswapSequence,  // h, cx, cx, h, sdg, sdg
+  CsxSequence,    // the row's steps: h, controlled phase 3 pi/2, h
+  DcxSequence,    // the row's steps: cx reversed, cx
+  IswapSequence,  // the row's steps: h, cx, cx, h, sdg, sdg
 };
 
 // What an instruction of the kind becomes under added controls. The qubits of
@@ -147,49 +150,73 @@ enum class BackendBasis : uint8_t { Unset, Excluded, Listed };
 
 constexpr uint8_t kAnyQubitCount = 255;
 
+// How one gate of an inverse sequence is appended.
+enum class StepForm : uint8_t {
+  Row,             // an instruction of its row
+  ControlledPhase, // the multi-controlled phase block (the mcp method), `first` its one control
+};
+
+// One gate of an inverse that is a sequence, on the qubits of the instruction
+// it undoes: positions `first` and `second` (kNoQubit for a one-qubit gate),
+// with one value where `has_value`.
+struct SequenceStep {
+  static constexpr uint8_t kNoQubit = 255;
+  StepForm form = StepForm::Row;
+  Gates kind = GateUnset;  // for StepForm::Row
+  uint8_t first = 0;
+  uint8_t second = kNoQubit;
+  double value = 0.0;
+  bool has_value = false;
+};
+
+// Each member's default is what a plain gate has, so that a row of the table
+// names only what sets its kind apart (C++20 designated initialisers).
 struct InverseOf {
-  InverseRule rule;
-  Gates kind;  // for InverseRule::Gate
-  ValueMap values;
+  InverseRule rule = InverseRule::None;
+  Gates kind = GateUnset;  // for InverseRule::Gate
+  ValueMap values = ValueMap::Unset;
+  std::span<const SequenceStep> steps{};  // for the sequence rules, in order
 };
 
 struct ControlledOf {
-  ControlForm one;   // under one added control
-  ControlForm more;  // under two or more
-  Gates kind;        // for ControlForm::Gate
-  ValueMap values;
+  ControlForm one = ControlForm::Refused;   // under one added control
+  ControlForm more = ControlForm::Refused;  // under two or more
+  Gates kind = GateUnset;                   // for ControlForm::Gate
+  ValueMap values = ValueMap::Unset;
 };
 
 struct MultiControlledPhase {
-  TargetBasis basis;
-  double phase;  // the angle of the multi-controlled phase; 0 for TargetBasis::None
+  TargetBasis basis = TargetBasis::None;
+  double phase = 0.0;  // the angle of the multi-controlled phase; 0 for TargetBasis::None
 };
 
 // Rows sharing a QASM name share one definition.
 struct Qasm2Definition {
-  Qasm2Body form;
-  std::string_view signature;  // "gate ryy(theta) a, b"; empty for Qasm2Body::None
-  std::string_view body;       // the statements for Qasm2Body::Text
+  Qasm2Body form = Qasm2Body::None;
+  std::string_view signature{};  // "gate ryy(theta) a, b"; empty for Qasm2Body::None
+  std::string_view body{};     // the statements for Qasm2Body::Text
 };
 
+// One row: by default a one-qubit gate without values, drawn as a box, with no
+// engine kernel, inverse or controlled form; the matrix has no default.
 struct GateKind {
-  Gates opcode;
-  std::string_view qasm_name;
-  std::string_view display_name;
-  uint8_t qubits;  // qubits of one instruction; kAnyQubitCount for blocks and unitaries
-  uint8_t values;  // values (or parameter names) an instruction keeps
-  Resolution resolution;
-  Gates numeric;  // the kind a parameterised kind becomes once bound; GateUnset otherwise
-  GateMatrix matrix;
-  OneQubitKernel kernel;
-  PairKernel pair;
-  InverseOf inverse;
-  ControlledOf control;
-  GatePicture picture;
-  bool qelib1;  // defined by qelib1.inc under its QASM name
-  MultiControlledPhase mc_phase;
-  Qasm2Definition qasm2_definition;
-  BackendBasis backend_basis;
+  Gates opcode = GateUnset;
+  std::string_view qasm_name{};
+  std::string_view display_name{};
+  uint8_t qubits = 1;  // qubits of one instruction; kAnyQubitCount for blocks and unitaries
+  uint8_t values = 0;  // values (or parameter names) an instruction keeps
+  Resolution resolution = Resolution::None;
+  Gates numeric = GateUnset;  // the kind a parameterised kind becomes once bound; GateUnset otherwise
+  GateMatrix matrix{};
+  OneQubitKernel kernel = OneQubitKernel::None;
+  PairKernel pair = PairKernel::Refused;
+  InverseOf inverse{};
+  ControlledOf control{};
+  GatePicture picture = GatePicture::Box;
+  bool qelib1 = false;  // defined by qelib1.inc under its QASM name
+  MultiControlledPhase mc_phase{};
+  Qasm2Definition qasm2_definition{};
+  BackendBasis backend_basis = BackendBasis::Excluded;
 };
 
 constexpr size_t kGateKindCount = static_cast<size_t>(kLastGateId);
@@ -202,6 +229,14 @@ const GateKind* FindGateKind(int32_t id);
 // The row of a kind; GateUnset and unknown values give the row of no gate
 // (empty names, nothing accepted, nothing drawn).
 const GateKind& GateKindOf(Gates opcode);
+
+// The steps of the first row whose inverse follows `rule`; empty when the rule
+// is not a sequence.
+std::span<const SequenceStep> InverseSteps(InverseRule rule);
+
+// The first numeric row (no placeholder) of a QASM name, or nullptr (also for
+// the empty name).
+const GateKind* FindGateKindByName(std::string_view qasm_name);
 
 // Names of an id; the empty text when no row has it.
 std::string_view GateQasmName(int32_t id);
