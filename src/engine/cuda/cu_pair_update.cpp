@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "circuit/gate_kinds.hpp"
+#include "gates/gate_kinds.hpp"
 #include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_block_pool.hpp"
 #include "cuda/device_errors.hpp"
