@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "circuit/qelib1_gates.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_include_search.hpp"
@@ -98,7 +97,7 @@ std::string qasm2::ReadNumberText(QASMToken t) {
   for (;;) {
     const NumberAlternative* alternative = FindNumberAlternative(state, t.kind);
     if (alternative == nullptr) {
-      UngetString(t.text);
+      cursor_.PushBack();
       return text;
     }
     text += t.text;
@@ -108,7 +107,7 @@ std::string qasm2::ReadNumberText(QASMToken t) {
     }
     t = ReadToken(true);
     if (IsLineBreak(t) || t.kind == TokenEndOfInput) {
-      UngetString(t.text);
+      cursor_.PushBack();
       return text;
     }
     state = alternative->next;
@@ -134,27 +133,26 @@ bool qasm2::Fail(int32_t code) {
   return false;
 }
 
-bool qasm2::FailAt(int32_t code, const QASMToken& offending) {
-  UngetString(offending.text);
+bool qasm2::FailAt(int32_t code, const QASMToken& /*offending*/) {
+  cursor_.PushBack();  // the offending token is always the one read last
   return Fail(code);
 }
 
 bool qasm2::ScanDeclarations() {
-  RewindSource();
+  cursor_.Rewind();
   for (;;) {
     QASMToken t = ReadSignificantToken(false);
     bool ok = true;
     switch (t.kind) {
       case TokenEndOfInput:
+        ThrowIfIncludeFailed();
         MakeDeclaredRegisters();
         return true;
-      case TokenCommentOpen:
-        ok = SkipBlockComment(t);
-        break;
       case TokenOpenQasm: {
         bool end_of_input = false;
         ok = ScanHeader(end_of_input);
         if (ok && end_of_input) {
+          ThrowIfIncludeFailed();
           MakeDeclaredRegisters();
           return true;
         }
@@ -302,36 +300,18 @@ void qasm2::MakeDeclaredRegisters() {
 }
 
 bool qasm2::ProcessInclude() {
+  // The lexer has read the name whole and put the file's tokens after the statement.
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenQuote) {
-    error_code = 13;
-    return false;
-  }
-  // Blanks and line breaks never become tokens, so they vanish from the name.
-  std::string name;
-  for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
-    if (t.kind == TokenEndOfInput) {
-      error_code = 13;
-      return false;
-    }
-    name += t.text;
-  }
+  if (t.kind != TokenQuote || t.aux != 1) return Fail(13);
+  const std::string name = t.text;
   t = ReadSignificantToken(true);
-  if (t.kind != TokenSemicolon) {
-    error_code = 9;
-    return false;
-  }
+  if (t.kind != TokenSemicolon) return Fail(9);
   if (IsBuiltInQasm2Include(name)) {
-    qelib1_included = true;  // its gates are keywords of the token reader
+    qelib1_included = true;  // its gates are the importer's gate words
     return true;
   }
-  if (name == "stdgates.inc" && !header_seen) {
-    error_code = 31;
-    return false;
-  }
-  if (OpenIncludeFile(name, include_path) == IncludeOpening::Opened) return true;
-  CloseIncludeFiles();
-  throw RunTimeError("Can't open the include file: " + name);
+  if (name == "stdgates.inc" && !header_seen) return Fail(31);
+  return true;
 }
 
 }  // namespace zentrix

@@ -30,7 +30,8 @@ class IncludeExpander {
   std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
     std::vector<SyntaxToken> own;
     own.reserve(text.size() / 4 + 16);
-    if (auto failure = LexSource(text, fileIndex, options_.dialect, own)) return failure;
+    auto lexFailure = LexSource(text, fileIndex, options_, own);
+    if (lexFailure && !options_.characterReaderRules) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
     std::vector<size_t> includeEnds;  // the ";" of each include of a file to read
     for (size_t i = 2; i < own.size(); ++i) {
@@ -41,7 +42,7 @@ class IncludeExpander {
     }
     if (out.empty() && includeEnds.empty()) {
       out = std::move(own);  // the common case: one source, nothing to splice
-      return std::nullopt;
+      return lexFailure;
     }
     size_t copied = 0;  // own[0, copied) are in out
     for (const size_t i : includeEnds) {
@@ -53,7 +54,7 @@ class IncludeExpander {
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                std::make_move_iterator(own.end()));
-    return std::nullopt;
+    return lexFailure;
   }
 
  private:
@@ -87,7 +88,9 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
   SourceSpan end{0, 1, 1, 0};
-  if (!tokens.empty()) {
+  if (options.characterReaderRules) {
+    end = EndOfSource(text, 0);  // where the character reader met the end of the main source
+  } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;
     end.length = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qasm/syntax/keyword_table.hpp"
+#include "qasm/syntax/lexer.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/syntax_token.hpp"
@@ -19,11 +20,6 @@ namespace zentrix::qasm_syntax {
 struct TokenStream {
   std::vector<SyntaxToken> tokens;
   SourceFiles files;
-};
-
-struct LexOptions {
-  Dialect dialect = Dialect::OpenQasm3;
-  std::string includePath;  // searched after the name as written
 };
 
 struct LexedProgram {

@@ -4,17 +4,20 @@
 #include <utility>
 #include <vector>
 
+#include "qasm2_test_support.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
 namespace {
 
+// The importer's tokens, as its grammar reads them from the shared lexer's
+// token vector: a delimiter character or a word at a time, line ends that end
+// no comment included.
+
 // An importer reading the given text.
 std::unique_ptr<qasm2> Reading(const std::string& text) {
   auto importer = std::make_unique<qasm2>();
-  auto reader = std::make_unique<QASMSourceReader>();
-  reader->SetText(text);
-  importer->StartSource(std::move(reader));
+  importer->StartText(text);
   return importer;
 }
 
@@ -29,7 +32,7 @@ Tokens ReadAll(const std::string& text, bool split_digit_runs) {
   return tokens;
 }
 
-TEST(QASM2TokenReader, DelimiterStringGivesTheDelimiterKinds) {
+TEST(QASM2Tokens, DelimiterStringGivesTheDelimiterKinds) {
   const qasm2 importer;
   ASSERT_EQ(importer.delimiters.size(), 35u);
   EXPECT_EQ(importer.delimiters.substr(0, 4), "\t\r\n ");
@@ -40,7 +43,7 @@ TEST(QASM2TokenReader, DelimiterStringGivesTheDelimiterKinds) {
   EXPECT_EQ(importer.error_code, 0);
 }
 
-TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
+TEST(QASM2Tokens, SplitsWordsNumbersDelimitersAndKeywords) {
   struct Case {
     std::string text;
     bool split;
@@ -59,7 +62,12 @@ TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
       {"opaque qubit pow PI", false, {{"opaque", 73}, {"qubit", 35}, {"pow", 148}, {"PI", 112}}},
       {"a/b", false, {{"a", 35}, {"/", 18}, {"b", 35}}},
       {"**", false, {{"*", 13}, {"*", 13}}},
-      {"*/ /*", false, {{"*/", 197}, {"/*", 196}}},
+      // Comments never reach the importer: a stray closer is two characters.
+      {"*/ a", false, {{"*", 13}, {"/", 18}, {"a", 35}}},
+      {"a /* b\n */ c", false, {{"a", 35}, {"c", 35}}},
+      {"a->b==c", false, {{"a", 35}, {"-", 16}, {">", 23}, {"b", 35}, {"=", 22}, {"=", 22}, {"c", 35}}},
+      {"1.5e-3", true, {{"1", 36}, {".", 17}, {"5", 36}, {"e", 38}, {"-", 16}, {"3", 36}}},
+      {"1.5e-3", false, {{"1", 36}, {".", 17}, {"5e", 35}, {"-", 16}, {"3", 36}}},
       {"a // c\nb", false, {{"a", 35}, {"b", 35}}},
       {"a // c", false, {{"a", 35}}},
       {"a\r\nb", false, {{"a", 35}, {"\n", 2}, {"b", 35}}},
@@ -73,14 +81,14 @@ TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
   }
 }
 
-TEST(QASM2TokenReader, EndOfInputComesAfterTheLastWordAndRepeats) {
+TEST(QASM2Tokens, EndOfInputComesAfterTheLastWordAndRepeats) {
   auto importer = Reading("word");
   EXPECT_EQ(importer->ReadToken(false).text, "word");
   EXPECT_EQ(importer->ReadToken(false).kind, 37);
   EXPECT_EQ(importer->ReadToken(true).kind, 37);
 }
 
-TEST(QASM2TokenReader, NextTokenNeverStopsOnALineBreak) {
+TEST(QASM2Tokens, NextTokenNeverStopsOnALineBreak) {
   auto importer = Reading("\n\n  x\n");
   importer->NextToken();
   EXPECT_EQ(importer->token.text, "x");
@@ -88,7 +96,7 @@ TEST(QASM2TokenReader, NextTokenNeverStopsOnALineBreak) {
   EXPECT_EQ(importer->token.kind, 37);
 }
 
-TEST(QASM2TokenReader, BlockCommentsNestAndLineCommentsHideTheirCloser) {
+TEST(QASM2Tokens, BlockCommentsNestAndLineCommentsHideTheirCloser) {
   struct Case {
     std::string text;
     std::string next_word;  // empty: the comment is not closed
@@ -101,16 +109,19 @@ TEST(QASM2TokenReader, BlockCommentsNestAndLineCommentsHideTheirCloser) {
       {"/* /* */", ""},
   };
   for (const Case& c : cases) {
-    auto importer = Reading(c.text);
-    QASMToken t = importer->ReadToken(false);
-    const bool closed = importer->SkipBlockComment(t);
-    EXPECT_EQ(closed, !c.next_word.empty()) << c.text;
-    if (closed) {
-      EXPECT_EQ(t.kind, 197);
-      EXPECT_EQ(importer->ReadToken(false).text, c.next_word);
-    } else {
-      EXPECT_EQ(importer->error_code, 6);
+    if (!c.next_word.empty()) {
+      auto importer = Reading(c.text);
+      EXPECT_EQ(importer->ReadToken(false).text, c.next_word) << c.text;
+      continue;
     }
+    // An unclosed comment runs to the end of the source, where it is reported.
+    const std::string source = "qreg q[1];\n" + c.text;
+    const qasm2_test::Refusal refusal = qasm2_test::RefuseText(source);
+    EXPECT_EQ(refusal.code, 6) << c.text;
+    EXPECT_EQ(qasm2_test::FirstLine(refusal.report),
+              "Error E6: Unexpected end of file. Found in line: 2 at character position: " +
+                  std::to_string(c.text.size() + 2))
+        << c.text;
   }
 }
 

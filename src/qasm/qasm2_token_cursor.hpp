@@ -1,0 +1,61 @@
+// The OpenQASM 2 importer's view of the shared token vector: it hands out the
+// tokens as the importer's grammar reads them (a delimiter character or a
+// word at a time, digit runs apart on request) and can step back one token.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "qasm/qasm_token.hpp"
+#include "qasm/syntax/syntax_token.hpp"
+
+namespace zentrix {
+
+class Qasm2TokenCursor {
+ public:
+  Qasm2TokenCursor() = default;
+  // tokens ends with an end-of-input token and outlives the cursor's use.
+  explicit Qasm2TokenCursor(const std::vector<qasm_syntax::SyntaxToken>& tokens) : tokens_(&tokens) {}
+
+  // The next token: a line break, a delimiter character, a quoted name (kind
+  // TokenQuote, aux 1, the name as text), a word of letters and digits, or the
+  // end of input, which repeats. With splitDigitRuns a word also ends where it
+  // changes between digits and other characters.
+  QASMToken Read(bool splitDigitRuns);
+  // The token read last is read again next; its place is where a report points.
+  void PushBack();
+  // Back to the first token.
+  void Rewind();
+  // Whether the end of input has been read.
+  bool ReachedEnd() const { return reachedEnd_; }
+
+  // Where the character reader stood at this point: the file, its line
+  // (0 first) and its column counter (the first line counts its characters
+  // from 0, a line end sets the counter to 1).
+  struct Place {
+    uint32_t file = 0;
+    uint64_t line = 0;
+    uint64_t column = 0;
+  };
+  Place Position() const;
+  // The column counter where a token or place of the vector starts.
+  static Place StartOf(const qasm_syntax::SourceSpan& span);
+  // After reading the end of input whose span is given.
+  static Place AfterEnd(const qasm_syntax::SourceSpan& span);
+
+ private:
+  struct Mark {
+    size_t index = 0;
+    uint32_t offset = 0;  // within the token's text
+  };
+  const qasm_syntax::SyntaxToken& At(size_t index) const { return (*tokens_)[index]; }
+
+  const std::vector<qasm_syntax::SyntaxToken>* tokens_ = nullptr;
+  Mark next_;
+  Mark last_;             // where the token read last starts
+  uint32_t lastLength_ = 0;
+  bool anyRead_ = false;
+  bool pushedBack_ = false;
+  bool reachedEnd_ = false;
+};
+
+}  // namespace zentrix
