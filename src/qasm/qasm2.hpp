@@ -108,6 +108,8 @@ class qasm2 : public QASMCommon {
   void SkipLineBreaks(QASMToken& token);
   // Moves `token` to the next token that is not a line break.
   void NextToken();
+  // Skips a block comment where a statement begins; comments nest.
+  bool SkipBlockComment(QASMToken& token);
 
   // ---- Statement pass.
   bool ExecuteStatements(QuantumCircuit& circuit);

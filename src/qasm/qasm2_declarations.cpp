@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/exceptions.hpp"
@@ -148,6 +149,9 @@ bool qasm2::ScanDeclarations() {
         ThrowIfIncludeFailed();
         MakeDeclaredRegisters();
         return true;
+      case TokenCommentOpen:
+        ok = SkipBlockComment(t);
+        break;
       case TokenOpenQasm: {
         bool end_of_input = false;
         ok = ScanHeader(end_of_input);
@@ -300,18 +304,33 @@ void qasm2::MakeDeclaredRegisters() {
 }
 
 bool qasm2::ProcessInclude() {
-  // The lexer has read the name whole and put the file's tokens after the statement.
+  // The file's tokens follow the statement in the token vector.
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenQuote || t.aux != 1) return Fail(13);
-  const std::string name = t.text;
+  if (t.kind != TokenQuote) return Fail(13);
+  std::optional<std::string> name = cursor_.ReadRestOfQuotedText();
+  const bool on_one_line = name.has_value();
+  const bool whole_statement = on_one_line && cursor_.QuotedTextIsIncludeName();
+  if (on_one_line) {
+    std::erase_if(*name, [](char c) { return c == ' ' || c == '\t'; });  // blanks never belong to the name
+  } else {
+    // A quote not closed on its line: the name runs on to the next quote.
+    name.emplace();
+    for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
+      if (t.kind == TokenEndOfInput) return Fail(13);
+      *name += t.text;
+    }
+  }
   t = ReadSignificantToken(true);
   if (t.kind != TokenSemicolon) return Fail(9);
-  if (IsBuiltInQasm2Include(name)) {
+  if (IsBuiltInQasm2Include(*name)) {
     qelib1_included = true;  // its gates are the importer's gate words
     return true;
   }
-  if (name == "stdgates.inc" && !header_seen) return Fail(31);
-  return true;
+  if (*name == "stdgates.inc" && !header_seen) return Fail(31);
+  if (whole_statement) return true;
+  // The lexer reads the file of a whole include statement only.
+  CloseIncludeFiles();
+  throw RunTimeError("Can't open the include file: " + *name);
 }
 
 }  // namespace zentrix

@@ -45,6 +45,24 @@ void qasm2::NextToken() {
   SkipLineBreaks(token);
 }
 
+bool qasm2::SkipBlockComment(QASMToken& t) {
+  int depth = t.kind == TokenCommentOpen ? 0 : 1;
+  for (;;) {
+    if (t.kind == TokenCommentOpen) {
+      ++depth;
+    } else if (t.kind == TokenCommentClose) {
+      if (depth == 1) return true;
+      --depth;
+    } else if (t.kind == TokenEndOfInput) {
+      break;
+    }
+    t = ReadToken(false);
+    SkipLineBreaks(t);
+  }
+  error_code = 6;
+  return false;
+}
+
 QASMToken qasm2::ReadSignificantToken(bool split_digit_runs) {
   QASMToken t = ReadToken(split_digit_runs);
   SkipLineBreaks(t);
@@ -174,8 +192,8 @@ void qasm2::ReportLexFailure(const std::string& joining_text) {
     sourceLineTooLong = true;  // a line of that length is not shown
   } else if (failure.code == qasm_code::kNotQasm2Compliant) {
     place.column += 1;  // the character reader counted the broken byte's place
-  } else if (failure.code == qasm_code::kUnexpectedEndOfFile || failure.code == qasm_code::kQuotationMarkExpected) {
-    // An unclosed comment or quote runs to the end of the source.
+  } else if (failure.code == qasm_code::kUnexpectedEndOfFile) {
+    // An unclosed comment runs to the end of the source.
     place = Qasm2TokenCursor::AfterEnd(program_.stream.tokens.back().span);
   }
   ReportNumberedError(joining_text, place);

@@ -107,6 +107,9 @@ bool qasm2::ExecuteStatements(QuantumCircuit& circuit) {
       case TokenInclude:
         ok = ProcessInclude();
         break;
+      case TokenCommentOpen:
+        ok = SkipBlockComment(t);
+        break;
       case TokenGate:
         ok = StoreGateBody(circuit);
         break;

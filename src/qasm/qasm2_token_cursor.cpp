@@ -13,13 +13,15 @@ using qasm_syntax::TokenKind;
 bool IsDelimiter(char c) { return c != '\0' && std::strchr(kQASMDelimiters, c) != nullptr; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Tokens whose text is their spelling in the source.
+bool IsComment(const SyntaxToken& token) { return token.kind == TokenKind::Unknown && token.text == "/*"; }
+
+// Tokens read a character at a time.
 bool SpelledAsText(const SyntaxToken& token) {
-  return token.kind != TokenKind::EndOfInput && token.kind != TokenKind::LineBreak &&
-         token.kind != TokenKind::StringLiteral && !token.text.empty();
+  return token.kind != TokenKind::EndOfInput && token.kind != TokenKind::LineBreak && !IsComment(token) &&
+         !token.text.empty();
 }
 
-// The second token continues the first's word: nothing stands between them.
+// The second token continues the first: nothing stands between them.
 bool Adjoins(const SyntaxToken& first, const SyntaxToken& second) {
   return SpelledAsText(second) && second.span.file == first.span.file && second.span.line == first.span.line &&
          second.span.column == first.span.column + first.span.length;
@@ -37,12 +39,51 @@ int32_t WordKind(const std::string& text) {
 
 }  // namespace
 
+std::string Qasm2TokenCursor::Spelling(const SyntaxToken& token) {
+  return token.kind == TokenKind::StringLiteral ? "\"" + token.text + "\"" : token.text;
+}
+
+bool Qasm2TokenCursor::AtLineEnd() const {
+  if (next_.offset != 0 || next_.index == 0) return false;
+  const SyntaxToken& ended = At(next_.index - 1);
+  const SyntaxToken& following = At(next_.index);
+  return following.kind == TokenKind::LineBreak && following.span.file == ended.span.file &&
+         following.span.line == ended.span.line && following.span.column == ended.span.column + ended.span.length;
+}
+
+char Qasm2TokenCursor::CharAt(const Mark& mark) const {
+  const SyntaxToken& token = At(mark.index);
+  if (token.kind == TokenKind::StringLiteral) {
+    if (mark.offset == 0 || mark.offset == token.text.size() + 1) return '"';
+    return mark.offset <= token.text.size() ? token.text[mark.offset - 1] : '\0';
+  }
+  return mark.offset < token.text.size() ? token.text[mark.offset] : '\0';
+}
+
+std::optional<std::string> Qasm2TokenCursor::ReadRestOfQuotedText() {
+  const SyntaxToken& token = At(last_.index);
+  if (token.kind != TokenKind::StringLiteral || last_.offset != 0 || next_.index != last_.index) return std::nullopt;
+  next_ = {last_.index + 1, 0};
+  lastLength_ = token.span.length;
+  return token.text;
+}
+
+bool Qasm2TokenCursor::QuotedTextIsIncludeName() const {
+  if (At(last_.index).kind != TokenKind::StringLiteral) return false;
+  size_t before = last_.index;
+  while (before > 0 && At(before - 1).kind == TokenKind::LineBreak) --before;
+  size_t after = last_.index + 1;
+  while (At(after).kind == TokenKind::LineBreak) ++after;
+  return before > 0 && At(before - 1).kind == TokenKind::Include && At(after).kind == TokenKind::Semicolon;
+}
+
 QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   const SyntaxToken& token = At(next_.index);
   last_ = next_;
   anyRead_ = true;
   pushedBack_ = false;
   lastLength_ = 0;
+  wordAtLineEnd_ = false;
   if (token.kind == TokenKind::EndOfInput) {
     reachedEnd_ = true;
     return QASMToken{"", TokenEndOfInput, 0};
@@ -51,35 +92,44 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
     ++next_.index;
     return QASMToken{"\n", TokenLineFeed, 0};
   }
-  if (token.kind == TokenKind::StringLiteral) {
+  if (IsComment(token)) {
     ++next_.index;
-    lastLength_ = token.span.length;
-    return QASMToken{token.text, TokenQuote, 1};
+    lastLength_ = 2;  // the character reader stood after the opening "/*"
+    return QASMToken{"/*", TokenCommentOpen, 0};
   }
-  const char first = token.text[next_.offset];
+  // Steps over one character, on to the next token at the end of this one's
+  // text; false when no adjoining token continues there.
+  auto step = [this]() {
+    const SyntaxToken& current = At(next_.index);
+    if (++next_.offset < Spelling(current).size()) return true;
+    next_ = {next_.index + 1, 0};
+    return Adjoins(current, At(next_.index));
+  };
+  // Blanks inside a quoted text are no tokens either.
+  while (At(next_.index).kind == TokenKind::StringLiteral && (CharAt(next_) == ' ' || CharAt(next_) == '\t')) {
+    ++next_.offset;
+  }
+  const char first = CharAt(next_);
   if (IsDelimiter(first)) {
     lastLength_ = 1;
-    if (++next_.offset == token.text.size()) next_ = {next_.index + 1, 0};
+    const bool more = step();
+    if (first == '*' && more && CharAt(next_) == '/') {
+      step();
+      lastLength_ = 2;
+      return QASMToken{"*/", TokenCommentClose, 0};
+    }
+    // The character reader looked past "/" and "*" for a comment.
+    wordAtLineEnd_ = (first == '/' || first == '*') && AtLineEnd();
     return QASMToken{std::string(1, first), static_cast<int32_t>(std::strchr(kQASMDelimiters, first) - kQASMDelimiters), 0};
   }
   // A word runs over every character that is no delimiter, across tokens that adjoin.
   std::string text;
-  for (;;) {
-    const std::string& spelling = At(next_.index).text;
-    while (next_.offset < spelling.size() && !IsDelimiter(spelling[next_.offset]) &&
-           (!splitDigitRuns || IsDigit(spelling[next_.offset]) == IsDigit(first))) {
-      text.push_back(spelling[next_.offset++]);
-    }
-    if (next_.offset < spelling.size()) break;
-    const SyntaxToken& ended = At(next_.index);
-    next_ = {next_.index + 1, 0};
-    const SyntaxToken& following = At(next_.index);
-    if (!Adjoins(ended, following) || IsDelimiter(following.text.front()) ||
-        (splitDigitRuns && IsDigit(following.text.front()) != IsDigit(first))) {
-      break;
-    }
+  for (char c = first; !IsDelimiter(c) && (!splitDigitRuns || IsDigit(c) == IsDigit(first)); c = CharAt(next_)) {
+    text.push_back(c);
+    if (!step()) break;
   }
   lastLength_ = static_cast<uint32_t>(text.size());
+  wordAtLineEnd_ = AtLineEnd();
   const int32_t kind = WordKind(text);
   return QASMToken{std::move(text), kind, 0};
 }
@@ -119,6 +169,10 @@ Qasm2TokenCursor::Place Qasm2TokenCursor::Position() const {
     return pushedBack_ ? Place{token.span.file, token.span.line - 1, 0} : Place{token.span.file, token.span.line, 1};
   }
   Place place = StartOf(token.span);
+  if (wordAtLineEnd_) {
+    place.column = pushedBack_ ? 0 : 1;
+    return place;
+  }
   place.column += last_.offset;
   if (!pushedBack_) place.column += lastLength_;
   return place;

@@ -3,6 +3,8 @@
 // word at a time, digit runs apart on request) and can step back one token.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "qasm/qasm_token.hpp"
@@ -16,11 +18,17 @@ class Qasm2TokenCursor {
   // tokens ends with an end-of-input token and outlives the cursor's use.
   explicit Qasm2TokenCursor(const std::vector<qasm_syntax::SyntaxToken>& tokens) : tokens_(&tokens) {}
 
-  // The next token: a line break, a delimiter character, a quoted name (kind
-  // TokenQuote, aux 1, the name as text), a word of letters and digits, or the
-  // end of input, which repeats. With splitDigitRuns a word also ends where it
+  // The next token: a line break, a delimiter character, "/*", "*/", a word
+  // of letters and digits, or the end of input, which repeats. With splitDigitRuns a word also ends where it
   // changes between digits and other characters.
   QASMToken Read(bool splitDigitRuns);
+  // With the opening quote of a quoted text read last: the text up to the
+  // closing quote, which is read too. Nothing after a lone quote.
+  std::optional<std::string> ReadRestOfQuotedText();
+  // Whether the quoted text read last stands as an include statement's name
+  // (between "include" and ";", line breaks aside): the lexer has put the
+  // file's tokens after such a statement.
+  bool QuotedTextIsIncludeName() const;
   // The token read last is read again next; its place is where a report points.
   void PushBack();
   // Back to the first token.
@@ -48,11 +56,21 @@ class Qasm2TokenCursor {
     uint32_t offset = 0;  // within the token's text
   };
   const qasm_syntax::SyntaxToken& At(size_t index) const { return (*tokens_)[index]; }
+  // Whether the token read last ends right before a line end.
+  bool AtLineEnd() const;
+  // The character at mark, or '\0' past the text of its token.
+  char CharAt(const Mark& mark) const;
+  // The token's text as it stands in the source.
+  static std::string Spelling(const qasm_syntax::SyntaxToken& token);
 
   const std::vector<qasm_syntax::SyntaxToken>* tokens_ = nullptr;
   Mark next_;
   Mark last_;             // where the token read last starts
   uint32_t lastLength_ = 0;
+  // The token read last ended where its line ends and the character reader
+  // had looked past it (a word, "/" or "*"): it had read that line end and
+  // stepped back over it, which leaves its column at 1.
+  bool wordAtLineEnd_ = false;
   bool anyRead_ = false;
   bool pushedBack_ = false;
   bool reachedEnd_ = false;

@@ -127,7 +127,7 @@ class Lexer {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
         // The character reader took a line comment's line end as part of it.
         if (readerRules_ && !AtEnd()) Advance();
-      } else if (c == '/' && At(1) == '*') {
+      } else if (c == '/' && At(1) == '*' && !readerRules_) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -149,8 +149,6 @@ class Lexer {
         Advance();
         Advance();
         if (--depth == 0) return std::nullopt;
-      } else if (readerRules_ && At() == '/' && At(1) == '/') {
-        while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
       } else {
         Advance();
       }
@@ -164,6 +162,10 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> ReadToken() {
+    if (readerRules_) {
+      ReadAsCharacterReader();
+      return std::nullopt;
+    }
     const char c = At();
     const bool firstOnLine = !tokenOnLine_;
     if (StartsWord(c)) return ReadWord(firstOnLine);
@@ -182,6 +184,41 @@ class Lexer {
     pos_ += match.length;
     Emit(match.kind, start, std::string(text_.substr(start, match.length)));
     return std::nullopt;
+  }
+
+  // A word of letters, digits and "_" (a number when all digits), a quoted
+  // text closed on its line without a comment in it, "/*" (the importer skips
+  // block comments where its statements begin), "*/", or any other character alone.
+  void ReadAsCharacterReader() {
+    const char c = At();
+    const size_t start = pos_;
+    if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
+      // "*/" is read before a "/" in it could begin a comment.
+      pos_ += 2;
+      Emit(TokenKind::Unknown, start, std::string(text_.substr(start, 2)));
+      return;
+    }
+    if (ContinuesWord(c)) {
+      while (!AtEnd() && ContinuesWord(At())) ++pos_;
+      const std::string_view word = text_.substr(start, pos_ - start);
+      const bool digits = word.find_first_not_of("0123456789") == std::string_view::npos;
+      const TokenKind kind =
+          digits ? TokenKind::IntegerLiteral : FindKeyword(word, dialect_).value_or(TokenKind::Identifier);
+      Emit(kind, start, std::string(word));
+      return;
+    }
+    if (c == '"') {
+      const size_t close = text_.find_first_of("\"\n\r", pos_ + 1);
+      const std::string_view inside = text_.substr(pos_, close == std::string_view::npos ? 0 : close - pos_);
+      if (close != std::string_view::npos && text_[close] == '"' && inside.find("//") == std::string_view::npos &&
+          inside.find("/*") == std::string_view::npos) {
+        ReadString();
+        return;
+      }
+    }
+    ++pos_;
+    const OperatorMatch match = MatchOperator(text_.substr(start, 1));
+    Emit(match.length == 1 ? match.kind : TokenKind::Unknown, start, std::string(1, c));
   }
 
   std::optional<SyntaxDiagnostic> ReadWord(bool firstOnLine) {
@@ -242,7 +279,6 @@ class Lexer {
     }
     ++pos_;
     std::string contents(text_.substr(start + 1, pos_ - start - 2));
-    if (readerRules_) std::erase_if(contents, [](char c) { return c == ' ' || c == '\t'; });
     const bool bits = !contents.empty() && contents.front() != '_' && contents.back() != '_' &&
                       contents.find_first_not_of("01_") == std::string::npos;
     Emit(bits ? TokenKind::BitStringLiteral : TokenKind::StringLiteral, start, std::move(contents));

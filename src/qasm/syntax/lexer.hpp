@@ -17,8 +17,9 @@ struct LexOptions {
   std::string includePath;  // searched after the name as written
   // The OpenQASM 2 importer reads as its character reader did: a line end
   // that ends no comment is a LineBreak token (its statements may not span
-  // one everywhere), a line comment takes its line end along and hides a
-  // block comment's closer, blanks vanish from a quoted name, the end of input
+  // one everywhere), a line comment takes its line end along, a block
+  // comment's "/*" is a token (the importer skips comments where its
+  // statements begin), blanks vanish from an included file's name, the end of input
   // stands just past the main source's last character, a line longer than
   // kMaxSourceLineLength (E3) or a byte that breaks UTF-8 (E31) ends the
   // source there, and after a failure the stream holds, with their includes,

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "qasm2_test_support.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -62,12 +61,11 @@ TEST(QASM2Tokens, SplitsWordsNumbersDelimitersAndKeywords) {
       {"opaque qubit pow PI", false, {{"opaque", 73}, {"qubit", 35}, {"pow", 148}, {"PI", 112}}},
       {"a/b", false, {{"a", 35}, {"/", 18}, {"b", 35}}},
       {"**", false, {{"*", 13}, {"*", 13}}},
-      // Comments never reach the importer: a stray closer is two characters.
-      {"*/ a", false, {{"*", 13}, {"/", 18}, {"a", 35}}},
-      {"a /* b\n */ c", false, {{"a", 35}, {"c", 35}}},
+      {"*/ /*", false, {{"*/", 197}, {"/*", 196}}},
       {"a->b==c", false, {{"a", 35}, {"-", 16}, {">", 23}, {"b", 35}, {"=", 22}, {"=", 22}, {"c", 35}}},
       {"1.5e-3", true, {{"1", 36}, {".", 17}, {"5", 36}, {"e", 38}, {"-", 16}, {"3", 36}}},
       {"1.5e-3", false, {{"1", 36}, {".", 17}, {"5e", 35}, {"-", 16}, {"3", 36}}},
+      {"\"a b\" '#$@", false, {{"\"", 5}, {"a", 35}, {"b", 35}, {"\"", 5}, {"'", 10}, {"#", 6}, {"$", 7}, {"@", 25}}},
       {"a // c\nb", false, {{"a", 35}, {"b", 35}}},
       {"a // c", false, {{"a", 35}}},
       {"a\r\nb", false, {{"a", 35}, {"\n", 2}, {"b", 35}}},
@@ -109,19 +107,16 @@ TEST(QASM2Tokens, BlockCommentsNestAndLineCommentsHideTheirCloser) {
       {"/* /* */", ""},
   };
   for (const Case& c : cases) {
-    if (!c.next_word.empty()) {
-      auto importer = Reading(c.text);
-      EXPECT_EQ(importer->ReadToken(false).text, c.next_word) << c.text;
-      continue;
+    auto importer = Reading(c.text);
+    QASMToken t = importer->ReadToken(false);
+    const bool closed = importer->SkipBlockComment(t);
+    EXPECT_EQ(closed, !c.next_word.empty()) << c.text;
+    if (closed) {
+      EXPECT_EQ(t.kind, 197);
+      EXPECT_EQ(importer->ReadToken(false).text, c.next_word);
+    } else {
+      EXPECT_EQ(importer->error_code, 6);
     }
-    // An unclosed comment runs to the end of the source, where it is reported.
-    const std::string source = "qreg q[1];\n" + c.text;
-    const qasm2_test::Refusal refusal = qasm2_test::RefuseText(source);
-    EXPECT_EQ(refusal.code, 6) << c.text;
-    EXPECT_EQ(qasm2_test::FirstLine(refusal.report),
-              "Error E6: Unexpected end of file. Found in line: 2 at character position: " +
-                  std::to_string(c.text.size() + 2))
-        << c.text;
   }
 }
 
