@@ -1,27 +1,21 @@
-"""Time to load a generated OpenQASM 2 program of 10^5 gate statements on 50
-qubits (a third of them calls of a user-defined gate) with qasm2.loads, best of
-a few runs, and the time qiskit.qasm2.loads takes for the same text. Run by
-hand, pinned to one core: taskset -c 0 python3 benchmarks/qasm2_load_benchmark.py"""
-import random
+"""Time to load the program of openqasm3_load_benchmark.py (10^5 gate
+statements on 50 qubits, a third of them calls of a user-defined gate) written
+as OpenQASM 2 with qasm2.loads, best of a few runs, and the time
+qiskit.qasm2.loads takes for the same text. Run by hand, pinned to one core:
+taskset -c 0 python3 benchmarks/qasm2_load_benchmark.py"""
 import sys
 import time
 
 import ZentrixLib as zl
 
+from openqasm3_load_benchmark import program as openqasm3_program
 
-def program(statements=10 ** 5, width=50, seed=1):
-    rng = random.Random(seed)
-    lines = ['OPENQASM 2.0;\ninclude "qelib1.inc";\n', f"qreg q[{width}];\n",
-             "gate pair(a) x0, x1 { rx(a) x0; cx x0, x1; rz(a / 2) x1; }\n"]
-    for n in range(statements):
-        i, j = rng.sample(range(width), 2)
-        if n % 3 == 0:
-            lines.append(f"pair({rng.uniform(0, 3):.4f}) q[{i}], q[{j}];\n")
-        elif n % 3 == 1:
-            lines.append(f"cx q[{i}], q[{j}];\n")
-        else:
-            lines.append(f"rz({rng.uniform(0, 3):.4f}*pi/2) q[{i}];\n")
-    return "".join(lines)
+
+def program():
+    # The statements are OpenQASM 2 as they stand; only the header and the register differ.
+    text = openqasm3_program()
+    text = text.replace('OPENQASM 3.0;\ninclude "stdgates.inc";\n', 'OPENQASM 2.0;\ninclude "qelib1.inc";\n', 1)
+    return text.replace("qubit[50] q;", "qreg q[50];", 1)
 
 
 def best_of(load, text, runs=5):

@@ -26,6 +26,7 @@ qasm2::qasm2() : delimiters(kQASMDelimiters) {}
 
 void qasm2::StartTokens(qasm_syntax::LexedProgram lexed) {
   program_ = std::move(lexed);
+  if (program_.stream.tokens.empty()) program_.stream.tokens.push_back({});  // an end of input
   cursor_ = Qasm2TokenCursor(program_.stream.tokens);
   parameter_tokens_.clear();
 }
@@ -142,6 +143,11 @@ std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const s
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::string& path, bool strict) {
+  // The tokens are let go when the import ends, however it ends.
+  struct ReleaseTokens {
+    qasm2& importer;
+    ~ReleaseTokens() { importer.StartTokens({}); }
+  } release_tokens{*this};
   const bool declared = ScanDeclarations();
   // A pass that read up to where the lexer failed saw a false end of input,
   // whatever it made of it.
