@@ -177,10 +177,11 @@ class qasm2 : public QASMCommon {
   // The numbered report at place, or where the tokens were read up to.
   [[noreturn]] void ReportNumberedError(const std::string& joining_text);
   [[noreturn]] void ReportNumberedError(const std::string& joining_text, const Qasm2TokenCursor::Place& place);
-  // A lexer failure that a pass has read up to: the include that did not open
-  // is thrown as it is, the others become the numbered report at their place.
+  // A lexer failure that a pass has read up to, as the numbered report at its place.
   [[noreturn]] void ReportLexFailure(const std::string& joining_text);
-  void ThrowIfIncludeFailed();
+  // Throws, as it is, the failure of an include whose name stands at name and
+  // whose file the lexer could not read.
+  void ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name);
   [[noreturn]] void ReportEntryError(int32_t code, const std::string& text);
 
   // A number token that fits a 32-bit int (register indices, condition values).

@@ -146,7 +146,6 @@ bool qasm2::ScanDeclarations() {
     bool ok = true;
     switch (t.kind) {
       case TokenEndOfInput:
-        ThrowIfIncludeFailed();
         MakeDeclaredRegisters();
         return true;
       case TokenCommentOpen:
@@ -156,7 +155,6 @@ bool qasm2::ScanDeclarations() {
         bool end_of_input = false;
         ok = ScanHeader(end_of_input);
         if (ok && end_of_input) {
-          ThrowIfIncludeFailed();
           MakeDeclaredRegisters();
           return true;
         }
@@ -310,6 +308,7 @@ bool qasm2::ProcessInclude() {
   std::optional<std::string> name = cursor_.ReadRestOfQuotedText();
   const bool on_one_line = name.has_value();
   const bool whole_statement = on_one_line && cursor_.QuotedTextIsIncludeName();
+  const qasm_syntax::SourceSpan name_span = cursor_.LastSpan();
   if (on_one_line) {
     std::erase_if(*name, [](char c) { return c == ' ' || c == '\t'; });  // blanks never belong to the name
   } else {
@@ -327,7 +326,10 @@ bool qasm2::ProcessInclude() {
     return true;
   }
   if (*name == "stdgates.inc" && !header_seen) return Fail(31);
-  if (whole_statement) return true;
+  if (whole_statement) {
+    ThrowIfUnreadInclude(name_span);
+    return true;
+  }
   // The lexer reads the file of a whole include statement only.
   CloseIncludeFiles();
   throw RunTimeError("Can't open the include file: " + *name);

@@ -182,15 +182,16 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   return circuit;
 }
 
-void qasm2::ThrowIfIncludeFailed() {
-  const auto& failure = program_.diagnostic;
-  if (!failure || failure->code != qasm_code::kFileCannotBeOpened) return;
-  CloseIncludeFiles();
-  throw RunTimeError(failure->detail);
+void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {
+  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unreadIncludes) {
+    const qasm_syntax::SourceSpan& at = failure.span;
+    if (at.file != name.file || at.line != name.line || at.column != name.column) continue;
+    CloseIncludeFiles();
+    throw RunTimeError(failure.detail);
+  }
 }
 
 void qasm2::ReportLexFailure(const std::string& joining_text) {
-  ThrowIfIncludeFailed();
   const qasm_syntax::SyntaxDiagnostic& failure = *program_.diagnostic;
   error_code = failure.code;
   Qasm2TokenCursor::Place place = Qasm2TokenCursor::StartOf(failure.span);

@@ -4,16 +4,19 @@
 
 namespace zentrix {
 
-namespace {
+// Helpers of this file alone, named so that no other file compiled with it meets them.
+namespace qasm2_pieces {
 
-using qasm_syntax::SourceSpan;
 using qasm_syntax::SyntaxToken;
 using qasm_syntax::TokenKind;
 
 bool IsDelimiter(char c) { return c != '\0' && std::strchr(kQASMDelimiters, c) != nullptr; }
+int32_t DelimiterKind(char c) { return static_cast<int32_t>(std::strchr(kQASMDelimiters, c) - kQASMDelimiters); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsComment(const SyntaxToken& token) { return token.kind == TokenKind::Unknown && token.text == "/*"; }
+bool IsComment(const SyntaxToken& token) {
+  return token.kind == TokenKind::Unknown && token.text == "/*";
+}
 
 // Tokens read a character at a time.
 bool SpelledAsText(const SyntaxToken& token) {
@@ -37,23 +40,23 @@ int32_t WordKind(const std::string& text) {
   return keyword != nullptr ? static_cast<int32_t>(keyword->kind) : TokenIdentifier;
 }
 
-}  // namespace
+}  // namespace qasm2_pieces
 
-std::string Qasm2TokenCursor::Spelling(const SyntaxToken& token) {
-  return token.kind == TokenKind::StringLiteral ? "\"" + token.text + "\"" : token.text;
+std::string Qasm2TokenCursor::Spelling(const Token& token) {
+  return token.kind == Kind::StringLiteral ? "\"" + token.text + "\"" : token.text;
 }
 
 bool Qasm2TokenCursor::AtLineEnd() const {
   if (next_.offset != 0 || next_.index == 0) return false;
-  const SyntaxToken& ended = At(next_.index - 1);
-  const SyntaxToken& following = At(next_.index);
-  return following.kind == TokenKind::LineBreak && following.span.file == ended.span.file &&
+  const Token& ended = At(next_.index - 1);
+  const Token& following = At(next_.index);
+  return following.kind == Kind::LineBreak && following.span.file == ended.span.file &&
          following.span.line == ended.span.line && following.span.column == ended.span.column + ended.span.length;
 }
 
 char Qasm2TokenCursor::CharAt(const Mark& mark) const {
-  const SyntaxToken& token = At(mark.index);
-  if (token.kind == TokenKind::StringLiteral) {
+  const Token& token = At(mark.index);
+  if (token.kind == Kind::StringLiteral) {
     if (mark.offset == 0 || mark.offset == token.text.size() + 1) return '"';
     return mark.offset <= token.text.size() ? token.text[mark.offset - 1] : '\0';
   }
@@ -61,38 +64,40 @@ char Qasm2TokenCursor::CharAt(const Mark& mark) const {
 }
 
 std::optional<std::string> Qasm2TokenCursor::ReadRestOfQuotedText() {
-  const SyntaxToken& token = At(last_.index);
-  if (token.kind != TokenKind::StringLiteral || last_.offset != 0 || next_.index != last_.index) return std::nullopt;
+  const Token& token = At(last_.index);
+  if (token.kind != Kind::StringLiteral || last_.offset != 0 || next_.index != last_.index) {
+    return std::nullopt;
+  }
   next_ = {last_.index + 1, 0};
   lastLength_ = token.span.length;
   return token.text;
 }
 
 bool Qasm2TokenCursor::QuotedTextIsIncludeName() const {
-  if (At(last_.index).kind != TokenKind::StringLiteral) return false;
+  if (At(last_.index).kind != Kind::StringLiteral) return false;
   size_t before = last_.index;
-  while (before > 0 && At(before - 1).kind == TokenKind::LineBreak) --before;
+  while (before > 0 && At(before - 1).kind == Kind::LineBreak) --before;
   size_t after = last_.index + 1;
-  while (At(after).kind == TokenKind::LineBreak) ++after;
-  return before > 0 && At(before - 1).kind == TokenKind::Include && At(after).kind == TokenKind::Semicolon;
+  while (At(after).kind == Kind::LineBreak) ++after;
+  return before > 0 && At(before - 1).kind == Kind::Include && At(after).kind == Kind::Semicolon;
 }
 
 QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
-  const SyntaxToken& token = At(next_.index);
+  const Token& token = At(next_.index);
   last_ = next_;
   anyRead_ = true;
   pushedBack_ = false;
   lastLength_ = 0;
   wordAtLineEnd_ = false;
-  if (token.kind == TokenKind::EndOfInput) {
+  if (token.kind == Kind::EndOfInput) {
     reachedEnd_ = true;
     return QASMToken{"", TokenEndOfInput, 0};
   }
-  if (token.kind == TokenKind::LineBreak) {
+  if (token.kind == Kind::LineBreak) {
     ++next_.index;
     return QASMToken{"\n", TokenLineFeed, 0};
   }
-  if (IsComment(token)) {
+  if (qasm2_pieces::IsComment(token)) {
     ++next_.index;
     lastLength_ = 2;  // the character reader stood after the opening "/*"
     return QASMToken{"/*", TokenCommentOpen, 0};
@@ -100,17 +105,15 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   // Steps over one character, on to the next token at the end of this one's
   // text; false when no adjoining token continues there.
   auto step = [this]() {
-    const SyntaxToken& current = At(next_.index);
+    const Token& current = At(next_.index);
     if (++next_.offset < Spelling(current).size()) return true;
     next_ = {next_.index + 1, 0};
-    return Adjoins(current, At(next_.index));
+    return qasm2_pieces::Adjoins(current, At(next_.index));
   };
   // Blanks inside a quoted text are no tokens either.
-  while (At(next_.index).kind == TokenKind::StringLiteral && (CharAt(next_) == ' ' || CharAt(next_) == '\t')) {
-    ++next_.offset;
-  }
+  while (token.kind == Kind::StringLiteral && (CharAt(next_) == ' ' || CharAt(next_) == '\t')) ++next_.offset;
   const char first = CharAt(next_);
-  if (IsDelimiter(first)) {
+  if (qasm2_pieces::IsDelimiter(first)) {
     lastLength_ = 1;
     const bool more = step();
     if (first == '*' && more && CharAt(next_) == '/') {
@@ -120,17 +123,19 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
     }
     // The character reader looked past "/" and "*" for a comment.
     wordAtLineEnd_ = (first == '/' || first == '*') && AtLineEnd();
-    return QASMToken{std::string(1, first), static_cast<int32_t>(std::strchr(kQASMDelimiters, first) - kQASMDelimiters), 0};
+    return QASMToken{std::string(1, first), qasm2_pieces::DelimiterKind(first), 0};
   }
   // A word runs over every character that is no delimiter, across tokens that adjoin.
   std::string text;
-  for (char c = first; !IsDelimiter(c) && (!splitDigitRuns || IsDigit(c) == IsDigit(first)); c = CharAt(next_)) {
+  const bool digits = qasm2_pieces::IsDigit(first);
+  for (char c = first; !qasm2_pieces::IsDelimiter(c); c = CharAt(next_)) {
+    if (splitDigitRuns && qasm2_pieces::IsDigit(c) != digits) break;
     text.push_back(c);
     if (!step()) break;
   }
   lastLength_ = static_cast<uint32_t>(text.size());
   wordAtLineEnd_ = AtLineEnd();
-  const int32_t kind = WordKind(text);
+  const int32_t kind = qasm2_pieces::WordKind(text);
   return QASMToken{std::move(text), kind, 0};
 }
 
@@ -149,11 +154,11 @@ void Qasm2TokenCursor::Rewind() {
   reachedEnd_ = false;
 }
 
-Qasm2TokenCursor::Place Qasm2TokenCursor::StartOf(const SourceSpan& span) {
-  return {span.file, span.line - 1, span.column - 1 + LineOffset(span.line)};
+Qasm2TokenCursor::Place Qasm2TokenCursor::StartOf(const Span& span) {
+  return {span.file, span.line - 1, span.column - 1 + qasm2_pieces::LineOffset(span.line)};
 }
 
-Qasm2TokenCursor::Place Qasm2TokenCursor::AfterEnd(const SourceSpan& span) {
+Qasm2TokenCursor::Place Qasm2TokenCursor::AfterEnd(const Span& span) {
   Place place = StartOf(span);
   place.column += 1;  // reading the end of input counts one more
   return place;
@@ -161,12 +166,13 @@ Qasm2TokenCursor::Place Qasm2TokenCursor::AfterEnd(const SourceSpan& span) {
 
 Qasm2TokenCursor::Place Qasm2TokenCursor::Position() const {
   if (!anyRead_) return {};
-  const SyntaxToken& token = At(last_.index);
-  if (token.kind == TokenKind::EndOfInput) return AfterEnd(token.span);
-  if (token.kind == TokenKind::LineBreak) {
+  const Token& token = At(last_.index);
+  if (token.kind == Kind::EndOfInput) return AfterEnd(token.span);
+  if (token.kind == Kind::LineBreak) {
     // Pushed back, the line end leaves the reader at column 0 of its own line;
     // read, at the start of the next.
-    return pushedBack_ ? Place{token.span.file, token.span.line - 1, 0} : Place{token.span.file, token.span.line, 1};
+    return pushedBack_ ? Place{token.span.file, token.span.line - 1, 0}
+                       : Place{token.span.file, token.span.line, 1};
   }
   Place place = StartOf(token.span);
   if (wordAtLineEnd_) {

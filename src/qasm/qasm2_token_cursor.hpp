@@ -13,10 +13,14 @@
 namespace zentrix {
 
 class Qasm2TokenCursor {
+  using Token = qasm_syntax::SyntaxToken;
+  using Kind = qasm_syntax::TokenKind;
+  using Span = qasm_syntax::SourceSpan;
+
  public:
   Qasm2TokenCursor() = default;
   // tokens ends with an end-of-input token and outlives the cursor's use.
-  explicit Qasm2TokenCursor(const std::vector<qasm_syntax::SyntaxToken>& tokens) : tokens_(&tokens) {}
+  explicit Qasm2TokenCursor(const std::vector<Token>& tokens) : tokens_(&tokens) {}
 
   // The next token: a line break, a delimiter character, "/*", "*/", a word
   // of letters and digits, or the end of input, which repeats. With splitDigitRuns a word also ends where it
@@ -33,6 +37,8 @@ class Qasm2TokenCursor {
   void PushBack();
   // Back to the first token.
   void Rewind();
+  // Where the token read last stands.
+  const Span& LastSpan() const { return At(last_.index).span; }
   // Whether the end of input has been read.
   bool ReachedEnd() const { return reachedEnd_; }
 
@@ -46,24 +52,24 @@ class Qasm2TokenCursor {
   };
   Place Position() const;
   // The column counter where a token or place of the vector starts.
-  static Place StartOf(const qasm_syntax::SourceSpan& span);
+  static Place StartOf(const Span& span);
   // After reading the end of input whose span is given.
-  static Place AfterEnd(const qasm_syntax::SourceSpan& span);
+  static Place AfterEnd(const Span& span);
 
  private:
   struct Mark {
     size_t index = 0;
     uint32_t offset = 0;  // within the token's text
   };
-  const qasm_syntax::SyntaxToken& At(size_t index) const { return (*tokens_)[index]; }
+  const Token& At(size_t index) const { return (*tokens_)[index]; }
   // Whether the token read last ends right before a line end.
   bool AtLineEnd() const;
   // The character at mark, or '\0' past the text of its token.
   char CharAt(const Mark& mark) const;
   // The token's text as it stands in the source.
-  static std::string Spelling(const qasm_syntax::SyntaxToken& token);
+  static std::string Spelling(const Token& token);
 
-  const std::vector<qasm_syntax::SyntaxToken>* tokens_ = nullptr;
+  const std::vector<Token>* tokens_ = nullptr;
   Mark next_;
   Mark last_;             // where the token read last starts
   uint32_t lastLength_ = 0;

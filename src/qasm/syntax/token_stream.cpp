@@ -59,7 +59,10 @@ class IncludeExpander {
       out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
       copied = i + 1;
-      if (auto failure = ExpandInclude(name, fileIndex, depth)) return failure;
+      if (auto failure = ExpandInclude(name, fileIndex, depth)) {
+        if (!options_.characterReaderRules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
+        program_.unreadIncludes.push_back(std::move(*failure));
+      }
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                std::make_move_iterator(own.end()));

@@ -25,6 +25,10 @@ struct TokenStream {
 struct LexedProgram {
   TokenStream stream;  // complete only without a diagnostic
   std::optional<SyntaxDiagnostic> diagnostic;
+  // Under the character reader's rules an include whose file cannot be read
+  // does not end the stream: its failure, with the span of its name, waits
+  // here for the importer to read the statement (one inside a comment never is).
+  std::vector<SyntaxDiagnostic> unreadIncludes;
 };
 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options);

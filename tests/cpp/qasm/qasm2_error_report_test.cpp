@@ -162,8 +162,10 @@ TEST(QASM2ErrorReports, CommentsQuotesAndLineEndsKeepTheirPlaces) {
           {"gate g a {\nu1 (/*pi) a;\n}\ng q[0];", 18, 5, 8},
       },
       "qreg q[2];\n");
-  // An include name broken over lines is gathered across them; its file is not read.
-  for (const std::string source : {"qreg q[1];\ninclude \"a\n.inc\";\n", "OPENQASM 2.0include \"a.inc\";\nqreg q[1];"}) {
+  // An include name broken over lines is gathered across them, and an include
+  // glued to the word before it is read too; neither file is read.
+  for (const std::string source :
+       {"qreg q[1];\ninclude \"a\n.inc\";\n", "OPENQASM 2.0include \"a.inc\";\nqreg q[1];"}) {
     auto importer = qasm2_test::RecordingImporter();
     EXPECT_THROW(
         {
@@ -178,6 +180,9 @@ TEST(QASM2ErrorReports, CommentsQuotesAndLineEndsKeepTheirPlaces) {
         << source;
   }
   EXPECT_EQ(qasm2_test::Calls(*qasm2_test::Import("qreg q[1];\ninclude \"qe\nlib1.inc\";\nx q[0];")),
+            std::vector<std::string>{"x 0"});
+  // An include inside a comment is never read, so its missing file is no failure.
+  EXPECT_EQ(qasm2_test::Calls(*qasm2_test::Import("qreg q[1];\n/* x q[0];\ninclude \"nofile.inc\";\n*/ x q[0];\n")),
             std::vector<std::string>{"x 0"});
 }
 
