@@ -10,8 +10,10 @@
 #include "circuit/registers.hpp"
 #include "qasm/gate_definition.hpp"
 #include "qasm/qasm2_gate_words.hpp"
+#include "qasm/qasm2_token_cursor.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_token.hpp"
+#include "qasm/syntax/token_stream.hpp"
 
 namespace zentrix {
 
@@ -65,7 +67,7 @@ struct GateCondition {
 };
 
 // Reads OpenQASM 2.0 source into a new QuantumCircuit in two passes over the
-// same token stream: the declaration pass records header, includes, registers
+// one token vector of the shared lexer (includes expanded in it): the declaration pass records header, includes, registers
 // and gate signatures and makes the registers; the statement pass applies every
 // statement to the circuit. Routines that can fail return false and leave the
 // reason in error_code (an index into QASMErrorMessages); only the entry points
@@ -86,7 +88,7 @@ class qasm2 : public QASMCommon {
 
   // ---- Declaration pass and includes.
   bool ScanDeclarations();
-  // Called with the word "include" just read; throws RunTimeError when no file opens.
+  // Called with the word "include" just read; the file's tokens follow the statement.
   bool ProcessInclude();
   // Gathers a number written over several tokens, starting with token; the first
   // token that does not fit is pushed back.
@@ -98,11 +100,15 @@ class qasm2 : public QASMCommon {
   bool Fail(int32_t code);
   bool FailAt(int32_t code, const QASMToken& offending);
 
-  // ---- Token reader.
+  // ---- Tokens, read from the shared token vector.
+  // Lexes text as the whole source (no includes followed beyond the vector's
+  // own) and reads from its start; a lexer failure is kept for the passes.
+  void StartText(const std::string& text);
   QASMToken ReadToken(bool split_digit_runs);
   void SkipLineBreaks(QASMToken& token);
   // Moves `token` to the next token that is not a line break.
   void NextToken();
+  // Skips a block comment where a statement begins; comments nest.
   bool SkipBlockComment(QASMToken& token);
 
   // ---- Statement pass.
@@ -166,11 +172,16 @@ class qasm2 : public QASMCommon {
 
  private:
   void ResetForImport();
+  void StartTokens(qasm_syntax::LexedProgram lexed);
   std::unique_ptr<QuantumCircuit> RunImport(bool from_file, const std::string& path, bool strict);
+  // The numbered report at place, or where the tokens were read up to.
   [[noreturn]] void ReportNumberedError(const std::string& joining_text);
-  // False with error code 3 (a line too long) or 31 (a byte that is not UTF-8)
-  // when reading stopped short of the source's end.
-  bool SourceReadWhole();
+  [[noreturn]] void ReportNumberedError(const std::string& joining_text, const Qasm2TokenCursor::Place& place);
+  // A lexer failure that a pass has read up to, as the numbered report at its place.
+  [[noreturn]] void ReportLexFailure(const std::string& joining_text);
+  // Throws, as it is, the failure of an include whose name stands at name and
+  // whose file the lexer could not read.
+  void ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name);
   [[noreturn]] void ReportEntryError(int32_t code, const std::string& text);
 
   // A number token that fits a 32-bit int (register indices, condition values).
@@ -195,6 +206,9 @@ class qasm2 : public QASMCommon {
   void MakeDeclaredRegisters();
 
   bool SkipHeaderStatement();
+  // The parameter text of a body statement as tokens, each list ended by an
+  // end of input; lexed once per body statement.
+  const std::vector<qasm_syntax::SyntaxToken>& ParameterTokens(const GateDefinition& body_statement);
   bool SkipToSemicolon();
   bool StoreGateBody(QuantumCircuit& circuit);
   bool ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate, QASMToken& t);
@@ -222,6 +236,9 @@ class qasm2 : public QASMCommon {
   // kMaxProgramElements or past what the byte budget holds.
   bool WithinElementBudget(const QuantumCircuit& circuit, uint64_t more);
 
+  qasm_syntax::LexedProgram program_;  // the source's tokens, the lexer's failure if any
+  Qasm2TokenCursor cursor_;
+  std::unordered_map<std::string, std::vector<qasm_syntax::SyntaxToken>> parameter_tokens_;
   int expression_depth_ = 0;
   // Charges of the user gates of this import, dropped whenever a body is stored.
   std::unordered_map<const UserGateDefinition*, ExpansionCharge> expansion_charges_;

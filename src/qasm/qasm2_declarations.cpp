@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/exceptions.hpp"
-#include "foundation/file_system.hpp"
 #include "circuit/qelib1_gates.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_include_search.hpp"
@@ -98,7 +98,7 @@ std::string qasm2::ReadNumberText(QASMToken t) {
   for (;;) {
     const NumberAlternative* alternative = FindNumberAlternative(state, t.kind);
     if (alternative == nullptr) {
-      UngetString(t.text);
+      cursor_.PushBack();
       return text;
     }
     text += t.text;
@@ -108,7 +108,7 @@ std::string qasm2::ReadNumberText(QASMToken t) {
     }
     t = ReadToken(true);
     if (IsLineBreak(t) || t.kind == TokenEndOfInput) {
-      UngetString(t.text);
+      cursor_.PushBack();
       return text;
     }
     state = alternative->next;
@@ -134,13 +134,13 @@ bool qasm2::Fail(int32_t code) {
   return false;
 }
 
-bool qasm2::FailAt(int32_t code, const QASMToken& offending) {
-  UngetString(offending.text);
+bool qasm2::FailAt(int32_t code, const QASMToken& /*offending*/) {
+  cursor_.PushBack();  // the offending token is always the one read last
   return Fail(code);
 }
 
 bool qasm2::ScanDeclarations() {
-  RewindSource();
+  cursor_.Rewind();
   for (;;) {
     QASMToken t = ReadSignificantToken(false);
     bool ok = true;
@@ -302,36 +302,37 @@ void qasm2::MakeDeclaredRegisters() {
 }
 
 bool qasm2::ProcessInclude() {
+  // The file's tokens follow the statement in the token vector.
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenQuote) {
-    error_code = 13;
-    return false;
-  }
-  // Blanks and line breaks never become tokens, so they vanish from the name.
-  std::string name;
-  for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
-    if (t.kind == TokenEndOfInput) {
-      error_code = 13;
-      return false;
+  if (t.kind != TokenQuote) return Fail(13);
+  std::optional<std::string> name = cursor_.ReadRestOfQuotedText();
+  const bool on_one_line = name.has_value();
+  const bool whole_statement = on_one_line && cursor_.QuotedTextIsIncludeName();
+  const qasm_syntax::SourceSpan name_span = cursor_.LastSpan();
+  if (on_one_line) {
+    std::erase_if(*name, [](char c) { return c == ' ' || c == '\t'; });  // blanks never belong to the name
+  } else {
+    // A quote not closed on its line: the name runs on to the next quote.
+    name.emplace();
+    for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
+      if (t.kind == TokenEndOfInput) return Fail(13);
+      *name += t.text;
     }
-    name += t.text;
   }
   t = ReadSignificantToken(true);
-  if (t.kind != TokenSemicolon) {
-    error_code = 9;
-    return false;
-  }
-  if (IsBuiltInQasm2Include(name)) {
-    qelib1_included = true;  // its gates are keywords of the token reader
+  if (t.kind != TokenSemicolon) return Fail(9);
+  if (IsBuiltInQasm2Include(*name)) {
+    qelib1_included = true;  // its gates are the importer's gate words
     return true;
   }
-  if (name == "stdgates.inc" && !header_seen) {
-    error_code = 31;
-    return false;
+  if (*name == "stdgates.inc" && !header_seen) return Fail(31);
+  if (whole_statement) {
+    ThrowIfUnreadInclude(name_span);
+    return true;
   }
-  if (OpenIncludeFile(name, include_path) == IncludeOpening::Opened) return true;
+  // The lexer reads the file of a whole include statement only.
   CloseIncludeFiles();
-  throw RunTimeError("Can't open the include file: " + name);
+  throw RunTimeError("Can't open the include file: " + *name);
 }
 
 }  // namespace zentrix

@@ -65,7 +65,7 @@ ExpressionResult qasm2::EvaluateExpression(QASMToken first, const std::vector<st
       const double term = EvaluateTerm(names, values);
       value = add ? value + term : value - term;
     }
-    UngetString(token.text);
+    cursor_.PushBack();
     return ExpressionResult{value, true};
   } catch (const std::bad_alloc&) {
     error_code = 3;

@@ -3,12 +3,82 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory_reserve.hpp"
+#include "foundation/exceptions.hpp"
 #include "foundation/qasm_messages.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
 
+namespace {
+
+qasm_syntax::LexOptions ImporterLexOptions(const std::string& include_path) {
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  options.includePath = include_path;
+  options.characterReaderRules = true;
+  return options;
+}
+
+}  // namespace
+
 qasm2::qasm2() : delimiters(kQASMDelimiters) {}
+
+void qasm2::StartTokens(qasm_syntax::LexedProgram lexed) {
+  program_ = std::move(lexed);
+  if (program_.stream.tokens.empty()) program_.stream.tokens.push_back({});  // an end of input
+  cursor_ = Qasm2TokenCursor(program_.stream.tokens);
+  parameter_tokens_.clear();
+}
+
+void qasm2::StartText(const std::string& text) {
+  StartTokens(qasm_syntax::LexProgramText(text, ImporterLexOptions("")));
+}
+
+QASMToken qasm2::ReadToken(bool split_digit_runs) { return cursor_.Read(split_digit_runs); }
+
+void qasm2::SkipLineBreaks(QASMToken& t) {
+  while (IsLineBreak(t)) t = ReadToken(false);
+}
+
+void qasm2::NextToken() {
+  token = ReadToken(false);
+  SkipLineBreaks(token);
+}
+
+bool qasm2::SkipBlockComment(QASMToken& t) {
+  int depth = t.kind == TokenCommentOpen ? 0 : 1;
+  for (;;) {
+    if (t.kind == TokenCommentOpen) {
+      ++depth;
+    } else if (t.kind == TokenCommentClose) {
+      if (depth == 1) return true;
+      --depth;
+    } else if (t.kind == TokenEndOfInput) {
+      break;
+    }
+    t = ReadToken(false);
+    SkipLineBreaks(t);
+  }
+  error_code = 6;
+  return false;
+}
+
+QASMToken qasm2::ReadSignificantToken(bool split_digit_runs) {
+  QASMToken t = ReadToken(split_digit_runs);
+  SkipLineBreaks(t);
+  return t;
+}
+
+const std::vector<qasm_syntax::SyntaxToken>& qasm2::ParameterTokens(const GateDefinition& body_statement) {
+  auto [entry, added] = parameter_tokens_.try_emplace(body_statement.parameterText);
+  if (added) {
+    // The text was made of tokens of this lexer, so it lexes again without failure.
+    qasm_syntax::LexSource(body_statement.parameterText, 0, ImporterLexOptions(""), entry->second);
+    entry->second.push_back({qasm_syntax::TokenKind::EndOfInput, {}, {}});
+  }
+  return entry->second;
+}
 
 void qasm2::ResetForImport() {
   header_seen = false;
@@ -27,6 +97,7 @@ void qasm2::ResetForImport() {
   sourceNotUtf8 = false;
   ArmMemoryReserve();
   StartSource(nullptr);
+  StartTokens({});
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const std::string& include_path,
@@ -34,8 +105,9 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
   ResetForImport();
   auto reader = std::make_unique<QASMSourceReader>();
   reader->SetText(text);
-  StartSource(std::move(reader));
+  StartSource(std::move(reader));  // shows the lines of reports
   this->include_path = include_path;
+  StartTokens(qasm_syntax::LexProgramText(text, ImporterLexOptions(include_path)));
   return RunImport(false, std::string(), strict);
 }
 
@@ -56,6 +128,11 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
   reader->fileName = path;
   StartSource(std::move(reader));
   this->include_path = include_path;
+  StartTokens(qasm_syntax::LexProgramFile(path, ImporterLexOptions(include_path)));
+  const auto& failure = program_.diagnostic;
+  if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
+    ReportEntryError(89, "Error: Unable to open the file " + path + "\n");
+  }
   return RunImport(true, path, strict);
 }
 
@@ -66,10 +143,15 @@ std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const s
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::string& path, bool strict) {
+  // The tokens are let go when the import ends, however it ends.
+  struct ReleaseTokens {
+    qasm2& importer;
+    ~ReleaseTokens() { importer.StartTokens({}); }
+  } release_tokens{*this};
   const bool declared = ScanDeclarations();
-  // A pass that met an over-long line or a byte that is not UTF-8 saw a false
-  // end of input, whatever it made of it.
-  if (!SourceReadWhole()) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
+  // A pass that read up to where the lexer failed saw a false end of input,
+  // whatever it made of it.
+  if (program_.diagnostic && cursor_.ReachedEnd()) ReportLexFailure(from_file ? " in line: " : " Found in line: ");
   if (!declared) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
   if (strict) {
     if (!header_seen) ReportEntryError(31, "Error: The given file is not QASM 2.0 standard source file.\n");
@@ -91,10 +173,8 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   if (const size_t slash = path.rfind('/'); from_file && slash != std::string::npos) name = path.substr(slash + 1);
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
                                                   std::move(classical), name, 0.0);
-  RewindSource();
   const bool executed = ExecuteStatements(*circuit);
-  const bool whole = SourceReadWhole();
-  if (!executed || !whole) {
+  if (!executed) {
     circuit.reset();  // no partly built circuit survives
     ReportNumberedError(" Found in line: ");
   }
@@ -102,19 +182,50 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   return circuit;
 }
 
-bool qasm2::SourceReadWhole() {
-  if (!sourceLineTooLong && !sourceNotUtf8) return true;
-  error_code = sourceLineTooLong ? 3 : 31;
-  errorTokenLength = 0;
-  MoveToSourceFault();
-  return false;
+void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {
+  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unreadIncludes) {
+    const qasm_syntax::SourceSpan& at = failure.span;
+    if (at.file != name.file || at.line != name.line || at.column != name.column) continue;
+    CloseIncludeFiles();
+    throw RunTimeError(failure.detail);
+  }
+}
+
+void qasm2::ReportLexFailure(const std::string& joining_text) {
+  const qasm_syntax::SyntaxDiagnostic& failure = *program_.diagnostic;
+  error_code = failure.code;
+  Qasm2TokenCursor::Place place = Qasm2TokenCursor::StartOf(failure.span);
+  if (failure.code == qasm_code::kInsufficientMemory) {
+    sourceLineTooLong = true;  // a line of that length is not shown
+  } else if (failure.code == qasm_code::kNotQasm2Compliant) {
+    place.column += 1;  // the character reader counted the broken byte's place
+  } else if (failure.code == qasm_code::kUnexpectedEndOfFile) {
+    // An unclosed comment runs to the end of the source.
+    place = Qasm2TokenCursor::AfterEnd(program_.stream.tokens.back().span);
+  }
+  ReportNumberedError(joining_text, place);
 }
 
 void qasm2::ReportNumberedError(const std::string& joining_text) {
-  const QASMReadState state = sourceReader ? sourceReader->State() : QASMReadState{};
-  const uint64_t column = state.column;
+  ReportNumberedError(joining_text, cursor_.Position());
+}
+
+void qasm2::ReportNumberedError(const std::string& joining_text, const Qasm2TokenCursor::Place& place) {
+  const auto& names = program_.stream.files.names;
+  if (place.file != 0 && place.file < names.size()) {
+    // The report shows the line of the included file it names.
+    auto reader = std::make_unique<QASMSourceReader>();
+    reader->fileStream.open(names[place.file], std::ios::in | std::ios::binary);
+    reader->fileName = names[place.file];
+    PushIncludeReader(std::move(reader));
+  }
+  if (sourceReader) {
+    sourceReader->State().line = place.line;
+    sourceReader->State().column = place.column;
+  }
+  const uint64_t column = place.column;
   std::string report = "Error E" + std::to_string(error_code) + ": " + std::string(QASMErrorMessage(error_code)) +
-                       joining_text + std::to_string(state.line + 1) + " at character position: " +
+                       joining_text + std::to_string(place.line + 1) + " at character position: " +
                        std::to_string(column);
   if (sourceReader && sourceReader->readsFile) report += " in the file " + sourceReader->fileName;
   report += "\n";

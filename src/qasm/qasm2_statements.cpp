@@ -87,7 +87,7 @@ UserGateDefinition* qasm2::FindGateDefinition(const std::string& name) {
 }
 
 bool qasm2::ExecuteStatements(QuantumCircuit& circuit) {
-  RewindSource();
+  cursor_.Rewind();
   for (;;) {
     QASMToken t = ReadSignificantToken(false);
     bool ok = true;
@@ -107,6 +107,9 @@ bool qasm2::ExecuteStatements(QuantumCircuit& circuit) {
       case TokenInclude:
         ok = ProcessInclude();
         break;
+      case TokenCommentOpen:
+        ok = SkipBlockComment(t);
+        break;
       case TokenGate:
         ok = StoreGateBody(circuit);
         break;
@@ -123,9 +126,6 @@ bool qasm2::ExecuteStatements(QuantumCircuit& circuit) {
         }
         break;
       }
-      case TokenCommentOpen:
-        ok = SkipBlockComment(t);
-        break;
       default:
         ok = ParseGateStatement(circuit, t.kind, t.text, GateCondition{});
         break;
@@ -140,7 +140,7 @@ bool qasm2::SkipHeaderStatement() {
   if (first.kind == TokenEndOfInput) return true;
   ReadNumberText(first);
   const QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenSemicolon) UngetString(t.text);
+  if (t.kind != TokenSemicolon) cursor_.PushBack();
   return true;
 }
 
@@ -358,7 +358,7 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
     }
     if (match == nullptr) {
       error_code = 18;
-      UngetString(t.text);
+      cursor_.PushBack();
       return false;
     }
     if (match->next == CallState::End) break;

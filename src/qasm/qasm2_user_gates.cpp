@@ -7,14 +7,18 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/builtin_definition_check.hpp"
 #include "qasm/qasm2.hpp"
-#include "qasm/qasm_source_set_aside.hpp"
 
 namespace zentrix {
 
 bool qasm2::EvaluateBodyParameters(const GateDefinition& body_statement, const UserGateDefinition& gate,
                                    const GateDefinition& call, GateDefinition& concrete) {
   if (body_statement.parameterText.empty()) return true;
-  SourceSetAside set_aside(*this, body_statement.parameterText);
+  // The call's statement is read on afterwards, however the evaluation ends.
+  struct CursorSetAside {
+    Qasm2TokenCursor& cursor;
+    Qasm2TokenCursor saved;
+    ~CursorSetAside() { cursor = saved; }
+  } set_aside{cursor_, std::exchange(cursor_, Qasm2TokenCursor(ParameterTokens(body_statement)))};
   QASMToken t = ReadSignificantToken(false);
   while (t.kind != TokenEndOfInput) {
     const ExpressionResult result = EvaluateExpression(t, gate.parameter_names, call.parameters);

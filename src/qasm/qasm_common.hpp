@@ -37,7 +37,7 @@ class QASMCommon {
   uint64_t programBytes = 0;
   bool SpendProgramBytes(uint64_t bytes);
   // Longer source lines are refused rather than held.
-  static constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
+  static constexpr size_t kMaxSourceLineLength = qasm_syntax::kMaxSourceLineLength;
   // Include nesting either reader follows before it refuses the source.
   static constexpr size_t kMaxIncludeDepth = qasm_syntax::kMaxIncludeNesting;
   // Register totals one program may declare, whichever reader reads it.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 
 namespace zentrix::qasm_syntax {
 namespace {
@@ -19,15 +20,72 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 // The units a timing literal may carry, longest first where one begins another.
 constexpr std::string_view kTimeUnits[] = {"dt", "ns", "us", "\xC2\xB5s", "ms", "s"};
 
+// Where the text stops being readable, as the character reader finds it: a
+// byte that breaks UTF-8 (E31, at the start of its sequence) or a line grown
+// past kMaxSourceLineLength (E3, at its first byte too many). end is where
+// reading stops.
+struct SourceFault {
+  SyntaxDiagnostic diagnostic;
+  size_t end = 0;
+};
+
+std::optional<SourceFault> FindSourceFault(std::string_view text, uint32_t file) {
+  uint32_t line = 1;
+  size_t lineStart = 0;
+  size_t sequenceStart = 0;
+  int remaining = 0;
+  uint8_t low = 0x80;
+  uint8_t high = 0xBF;
+  auto fault = [&](int32_t code, size_t place, size_t end) {
+    return SourceFault{{code, {file, line, static_cast<uint32_t>(place - lineStart + 1), 0}, {}}, end};
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<uint8_t>(text[i]);
+    if (remaining != 0) {
+      if (byte < low || byte > high) return fault(qasm_code::kNotQasm2Compliant, sequenceStart, i);
+      --remaining;
+      low = 0x80;
+      high = 0xBF;
+    } else if (byte == '\n' || byte == '\r') {
+      const char pair = byte == '\n' ? '\r' : '\n';
+      if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+      ++line;
+      lineStart = i + 1;
+      continue;
+    } else if (byte >= 0x80) {
+      if (byte < 0xC2 || byte > 0xF4) return fault(qasm_code::kNotQasm2Compliant, i, i);
+      sequenceStart = i;
+      remaining = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    }
+    if (i - lineStart >= kMaxSourceLineLength) return fault(qasm_code::kInsufficientMemory, i, i);
+  }
+  if (remaining != 0) return fault(qasm_code::kNotQasm2Compliant, sequenceStart, text.size());
+  return std::nullopt;
+}
+
 class Lexer {
  public:
-  Lexer(std::string_view text, uint32_t file, Dialect dialect, std::vector<SyntaxToken>& tokens)
-      : text_(text.substr(0, text.find('\xFF'))), file_(file), dialect_(dialect), tokens_(tokens) {}
+  Lexer(std::string_view text, uint32_t file, const LexOptions& options, std::vector<SyntaxToken>& tokens)
+      : text_(text.substr(0, text.find('\xFF'))),
+        file_(file),
+        dialect_(options.dialect),
+        readerRules_(options.characterReaderRules),
+        tokens_(tokens) {
+    if (!readerRules_) return;
+    if (auto fault = FindSourceFault(text_, file_)) {
+      text_ = text_.substr(0, fault->end);
+      fault_ = std::move(fault->diagnostic);
+    }
+  }
 
   std::optional<SyntaxDiagnostic> Run() {
     for (;;) {
       if (auto failure = SkipSpaceAndComments()) return failure;
-      if (pos_ >= text_.size()) return std::nullopt;
+      if (pos_ >= text_.size()) return fault_;
       if (auto failure = ReadToken()) return failure;
     }
   }
@@ -60,11 +118,16 @@ class Lexer {
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
     while (!AtEnd()) {
       const char c = At();
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (readerRules_ && (c == '\n' || c == '\r')) {
+        tokens_.push_back({TokenKind::LineBreak, Here(1), "\n"});
+        Advance();
+      } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
         Advance();
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
-      } else if (c == '/' && At(1) == '*') {
+        // The character reader took a line comment's line end as part of it.
+        if (readerRules_ && !AtEnd()) Advance();
+      } else if (c == '/' && At(1) == '*' && !readerRules_) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -99,6 +162,10 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> ReadToken() {
+    if (readerRules_) {
+      ReadAsCharacterReader();
+      return std::nullopt;
+    }
     const char c = At();
     const bool firstOnLine = !tokenOnLine_;
     if (StartsWord(c)) return ReadWord(firstOnLine);
@@ -117,6 +184,41 @@ class Lexer {
     pos_ += match.length;
     Emit(match.kind, start, std::string(text_.substr(start, match.length)));
     return std::nullopt;
+  }
+
+  // A word of letters, digits and "_" (a number when all digits), a quoted
+  // text closed on its line without a comment in it, "/*" (the importer skips
+  // block comments where its statements begin), "*/", or any other character alone.
+  void ReadAsCharacterReader() {
+    const char c = At();
+    const size_t start = pos_;
+    if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
+      // "*/" is read before a "/" in it could begin a comment.
+      pos_ += 2;
+      Emit(TokenKind::Unknown, start, std::string(text_.substr(start, 2)));
+      return;
+    }
+    if (ContinuesWord(c)) {
+      while (!AtEnd() && ContinuesWord(At())) ++pos_;
+      const std::string_view word = text_.substr(start, pos_ - start);
+      const bool digits = word.find_first_not_of("0123456789") == std::string_view::npos;
+      const TokenKind kind =
+          digits ? TokenKind::IntegerLiteral : FindKeyword(word, dialect_).value_or(TokenKind::Identifier);
+      Emit(kind, start, std::string(word));
+      return;
+    }
+    if (c == '"') {
+      const size_t close = text_.find_first_of("\"\n\r", pos_ + 1);
+      const std::string_view inside = text_.substr(pos_, close == std::string_view::npos ? 0 : close - pos_);
+      if (close != std::string_view::npos && text_[close] == '"' && inside.find("//") == std::string_view::npos &&
+          inside.find("/*") == std::string_view::npos) {
+        ReadString();
+        return;
+      }
+    }
+    ++pos_;
+    const OperatorMatch match = MatchOperator(text_.substr(start, 1));
+    Emit(match.length == 1 ? match.kind : TokenKind::Unknown, start, std::string(1, c));
   }
 
   std::optional<SyntaxDiagnostic> ReadWord(bool firstOnLine) {
@@ -249,6 +351,8 @@ class Lexer {
   std::string_view text_;
   uint32_t file_;
   Dialect dialect_;
+  bool readerRules_;
+  std::optional<SyntaxDiagnostic> fault_;  // where the reader's rules stopped the text
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
   uint32_t line_ = 1;
@@ -258,9 +362,23 @@ class Lexer {
 
 }  // namespace
 
-std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, Dialect dialect,
+std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, const LexOptions& options,
                                           std::vector<SyntaxToken>& tokens) {
-  return Lexer(text, fileIndex, dialect, tokens).Run();
+  return Lexer(text, fileIndex, options, tokens).Run();
+}
+
+SourceSpan EndOfSource(std::string_view text, uint32_t fileIndex) {
+  text = text.substr(0, text.find('\xFF'));
+  uint32_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    const char pair = text[i] == '\n' ? '\r' : '\n';
+    if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+    ++line;
+    lineStart = i + 1;
+  }
+  return {fileIndex, line, static_cast<uint32_t>(text.size() - lineStart + 1), 0};
 }
 
 }  // namespace zentrix::qasm_syntax

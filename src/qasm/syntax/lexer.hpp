@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,11 +12,31 @@
 
 namespace zentrix::qasm_syntax {
 
+struct LexOptions {
+  Dialect dialect = Dialect::OpenQasm3;
+  std::string includePath;  // searched after the name as written
+  // The OpenQASM 2 importer reads as its character reader did: a line end
+  // that ends no comment is a LineBreak token (its statements may not span
+  // one everywhere), a line comment takes its line end along, a block
+  // comment's "/*" is a token (the importer skips comments where its
+  // statements begin), blanks vanish from an included file's name, the end of input
+  // stands just past the main source's last character, a line longer than
+  // kMaxSourceLineLength (E3) or a byte that breaks UTF-8 (E31) ends the
+  // source there, and after a failure the stream holds, with their includes,
+  // the tokens before it: the importer reads up to a failure before it
+  // reports it.
+  bool characterReaderRules = false;
+};
+
 // Appends the tokens of text (read as file number fileIndex) to tokens, without
 // an end-of-input token; includes are not followed here. Blanks, line ends and
 // comments separate tokens. A byte 0xFF ends the source, as it does for the
 // character reader. On failure the tokens read so far stay appended.
-std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, Dialect dialect,
+std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, const LexOptions& options,
                                           std::vector<SyntaxToken>& tokens);
+
+// Where the character reader's end of input stands in text: the line of its
+// last character and the column just past it.
+SourceSpan EndOfSource(std::string_view text, uint32_t fileIndex);
 
 }  // namespace zentrix::qasm_syntax

@@ -7,6 +7,8 @@ namespace zentrix::qasm_syntax {
 
 // Includes nest this deep at most; the next one is refused.
 inline constexpr size_t kMaxIncludeNesting = 64;
+// Longer source lines are refused rather than held.
+inline constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
 // Blocks, statements and expressions nest this deep at most; one level more is E48.
 inline constexpr uint32_t kMaxSyntaxNesting = 256;
 

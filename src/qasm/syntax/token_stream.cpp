@@ -30,47 +30,68 @@ class IncludeExpander {
   std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
     std::vector<SyntaxToken> own;
     own.reserve(text.size() / 4 + 16);
-    if (auto failure = LexSource(text, fileIndex, options_.dialect, own)) return failure;
+    auto lexFailure = LexSource(text, fileIndex, options_, own);
+    if (lexFailure && !options_.characterReaderRules) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
-    std::vector<size_t> includeEnds;  // the ";" of each include of a file to read
-    for (size_t i = 2; i < own.size(); ++i) {
-      if (own[i].kind == TokenKind::Semicolon && own[i - 1].kind == TokenKind::StringLiteral &&
-          own[i - 2].kind == TokenKind::Include && !IsBuiltIn(own[i - 1].text)) {
-        includeEnds.push_back(i);
+    // The name and the ";" of each include of a file to read; line breaks
+    // (tokens only under the character reader's rules) may stand between.
+    auto significant = [&own](size_t i) {
+      while (i < own.size() && own[i].kind == TokenKind::LineBreak) ++i;
+      return i;
+    };
+    std::vector<std::pair<size_t, size_t>> includeEnds;
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (own[i].kind != TokenKind::Include) continue;
+      const size_t name = significant(i + 1);
+      const size_t end = name < own.size() ? significant(name + 1) : own.size();
+      if (end < own.size() && own[name].kind == TokenKind::StringLiteral && own[end].kind == TokenKind::Semicolon &&
+          !IsBuiltIn(FileName(own[name]))) {
+        includeEnds.emplace_back(name, end);
       }
     }
     if (out.empty() && includeEnds.empty()) {
       out = std::move(own);  // the common case: one source, nothing to splice
-      return std::nullopt;
+      return lexFailure;
     }
     size_t copied = 0;  // own[0, copied) are in out
-    for (const size_t i : includeEnds) {
-      const SyntaxToken name = own[i - 1];
+    for (const auto& [nameIndex, i] : includeEnds) {
+      const SyntaxToken name = own[nameIndex];
       out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
       copied = i + 1;
-      if (auto failure = ExpandInclude(name, fileIndex, depth)) return failure;
+      if (auto failure = ExpandInclude(name, fileIndex, depth)) {
+        if (!options_.characterReaderRules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
+        program_.unreadIncludes.push_back(std::move(*failure));
+      }
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
                std::make_move_iterator(own.end()));
-    return std::nullopt;
+    return lexFailure;
   }
 
  private:
+  // The name an include statement gives; the character reader dropped blanks from it.
+  std::string FileName(const SyntaxToken& name) const {
+    std::string text = name.text;
+    if (options_.characterReaderRules) std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
+    return text;
+  }
+
   bool IsBuiltIn(const std::string& name) const {
     return options_.dialect == Dialect::OpenQasm2 ? IsBuiltInQasm2Include(name) : IsBuiltInOpenQasm3Include(name);
   }
 
   std::optional<SyntaxDiagnostic> ExpandInclude(const SyntaxToken& name, uint32_t includer, size_t depth) {
+    const std::string fileName = FileName(name);
     if (depth + 1 > kMaxIncludeNesting) {
-      return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span, "Include nesting too deep: " + name.text};
+      return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span, "Include nesting too deep: " + fileName};
     }
     const std::string& includerName = program_.stream.files.names[includer];
-    const auto path = FindIncludeFile(name.text, options_.includePath, includerName);
+    const auto path = FindIncludeFile(fileName, options_.includePath, includerName);
     const auto text = path ? ReadWholeFile(*path) : std::nullopt;
     if (!text) {
       return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span,
-                              "Can't open the include file: " + name.text};
+                              "Can't open the include file: " + fileName};
     }
     auto& names = program_.stream.files.names;
     names.push_back(*path);
@@ -87,7 +108,9 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
   SourceSpan end{0, 1, 1, 0};
-  if (!tokens.empty()) {
+  if (options.characterReaderRules) {
+    end = EndOfSource(text, 0);  // where the character reader met the end of the main source
+  } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;
     end.length = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qasm/syntax/keyword_table.hpp"
+#include "qasm/syntax/lexer.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/syntax_token.hpp"
@@ -21,14 +22,13 @@ struct TokenStream {
   SourceFiles files;
 };
 
-struct LexOptions {
-  Dialect dialect = Dialect::OpenQasm3;
-  std::string includePath;  // searched after the name as written
-};
-
 struct LexedProgram {
   TokenStream stream;  // complete only without a diagnostic
   std::optional<SyntaxDiagnostic> diagnostic;
+  // Under the character reader's rules an include whose file cannot be read
+  // does not end the stream: its failure, with the span of its name, waits
+  // here for the importer to read the statement (one inside a comment never is).
+  std::vector<SyntaxDiagnostic> unreadIncludes;
 };
 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options);

@@ -147,6 +147,45 @@ TEST(QASM2ErrorReports, StatementPass) {
   ExpectReports({{"measure q -> d;", 58, 4, 16}}, prefix + "creg d[1];\n");
 }
 
+// Where a report points follows the reader's own reading, token by token: a
+// block comment is skipped only where a statement begins, "*/" is read before
+// a "/" in it could begin a comment, and a word at the end of its line, pushed
+// back, leaves the position at 0 (the caret at the line's end).
+TEST(QASM2ErrorReports, CommentsQuotesAndLineEndsKeepTheirPlaces) {
+  ExpectReports(
+      {
+          {"h /* c */ q[0];", 18, 2, 3},
+          {"x q[0]4\n", 18, 2, 0},
+          {"rz(pi*//2) q[0];\n", 18, 2, 6},
+          {"rz(pi*/*2) q[0];\n", 18, 2, 6},
+          {"\"a gate-based\" x q[0];\n", 1, 2, 8},
+          {"gate g a {\nu1 (/*pi) a;\n}\ng q[0];", 18, 5, 8},
+      },
+      "qreg q[2];\n");
+  // An include name broken over lines is gathered across them, and an include
+  // glued to the word before it is read too; neither file is read.
+  for (const std::string source :
+       {"qreg q[1];\ninclude \"a\n.inc\";\n", "OPENQASM 2.0include \"a.inc\";\nqreg q[1];"}) {
+    auto importer = qasm2_test::RecordingImporter();
+    EXPECT_THROW(
+        {
+          try {
+            importer->ImportText(source, "", "append", false);
+          } catch (const RunTimeError& error) {
+            EXPECT_STREQ(error.what(), "Can't open the include file: a.inc");
+            throw;
+          }
+        },
+        RunTimeError)
+        << source;
+  }
+  EXPECT_EQ(qasm2_test::Calls(*qasm2_test::Import("qreg q[1];\ninclude \"qe\nlib1.inc\";\nx q[0];")),
+            std::vector<std::string>{"x 0"});
+  // An include inside a comment is never read, so its missing file is no failure.
+  EXPECT_EQ(qasm2_test::Calls(*qasm2_test::Import("qreg q[1];\n/* x q[0];\ninclude \"nofile.inc\";\n*/ x q[0];\n")),
+            std::vector<std::string>{"x 0"});
+}
+
 TEST(QASM2ErrorReports, CarryTheSourceLineAndCaretWhenQuiet) {
   EXPECT_EQ(RefuseText("qreg q[2];\ncreg c[2];\nfoo q[0];\nh q;").report,
             ReportLine(24, 3, 10) + "\nfoo q[0]\n       ^\n");

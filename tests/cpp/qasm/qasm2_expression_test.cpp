@@ -21,9 +21,7 @@ struct Evaluation {
 Evaluation Evaluate(const std::string& text, const std::vector<std::string>& names = {},
                     const std::vector<double>& values = {}) {
   qasm2 importer;
-  auto reader = std::make_unique<QASMSourceReader>();
-  reader->SetText(text);
-  importer.StartSource(std::move(reader));
+  importer.StartText(text);
   importer.NextToken();
   const ExpressionResult result = importer.EvaluateExpression(importer.token, names, values);
   const int32_t code = importer.error_code;

@@ -404,6 +404,28 @@ TEST_F(QASM2FileImport, AFailureInsideAnIncludedFileNamesThatFile) {
   }
 }
 
+// Text that is not UTF-8 ends the source where its broken sequence starts.
+TEST_F(QASM2FileImport, ABrokenUtf8SequenceIsReportedWhereItStarts) {
+  const std::string path = Write("broken.qasm", "qreg q[2];\nh q[0]; \xC3(");
+  const std::string included = Write("broken.inc", "qreg q[1];\n\x80");
+  auto importer = qasm2_test::RecordingImporter();
+  auto first_line = [&importer](auto&& import) {
+    try {
+      import();
+    } catch (const RunTimeError& error) {
+      return FirstLine(error.what());
+    }
+    return std::string("(imported)");
+  };
+  const std::string message = "Error E31: The provided file does not comply with the QASM 2.0 standard.";
+  EXPECT_EQ(first_line([&] { importer->ImportFile(path, "", "append", false); }),
+            message + " in line: 2 at character position: 10 in the file " + path);
+  EXPECT_EQ(first_line([&] { importer->ImportText("qreg q[1];\nx q[0]; \xE2\x82", "", "append", false); }),
+            message + " Found in line: 2 at character position: 10");
+  EXPECT_EQ(first_line([&] { importer->ImportText("include \"" + included + "\";\n", "", "append", false); }),
+            message + " Found in line: 2 at character position: 2 in the file " + included);
+}
+
 TEST_F(QASM2FileImport, FileReportsNameTheFileAndThePass) {
   const std::string declaration = Write("declaration.qasm", "qreg q[2];\nqreg q[1];\n");
   const std::string statement = Write("statement.qasm", "qreg q[2];\nfoo q[0];\n");

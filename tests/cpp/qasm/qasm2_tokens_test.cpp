@@ -9,12 +9,14 @@
 namespace zentrix {
 namespace {
 
+// The importer's tokens, as its grammar reads them from the shared lexer's
+// token vector: a delimiter character or a word at a time, line ends that end
+// no comment included.
+
 // An importer reading the given text.
 std::unique_ptr<qasm2> Reading(const std::string& text) {
   auto importer = std::make_unique<qasm2>();
-  auto reader = std::make_unique<QASMSourceReader>();
-  reader->SetText(text);
-  importer->StartSource(std::move(reader));
+  importer->StartText(text);
   return importer;
 }
 
@@ -29,7 +31,7 @@ Tokens ReadAll(const std::string& text, bool split_digit_runs) {
   return tokens;
 }
 
-TEST(QASM2TokenReader, DelimiterStringGivesTheDelimiterKinds) {
+TEST(QASM2Tokens, DelimiterStringGivesTheDelimiterKinds) {
   const qasm2 importer;
   ASSERT_EQ(importer.delimiters.size(), 35u);
   EXPECT_EQ(importer.delimiters.substr(0, 4), "\t\r\n ");
@@ -40,7 +42,7 @@ TEST(QASM2TokenReader, DelimiterStringGivesTheDelimiterKinds) {
   EXPECT_EQ(importer.error_code, 0);
 }
 
-TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
+TEST(QASM2Tokens, SplitsWordsNumbersDelimitersAndKeywords) {
   struct Case {
     std::string text;
     bool split;
@@ -60,6 +62,10 @@ TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
       {"a/b", false, {{"a", 35}, {"/", 18}, {"b", 35}}},
       {"**", false, {{"*", 13}, {"*", 13}}},
       {"*/ /*", false, {{"*/", 197}, {"/*", 196}}},
+      {"a->b==c", false, {{"a", 35}, {"-", 16}, {">", 23}, {"b", 35}, {"=", 22}, {"=", 22}, {"c", 35}}},
+      {"1.5e-3", true, {{"1", 36}, {".", 17}, {"5", 36}, {"e", 38}, {"-", 16}, {"3", 36}}},
+      {"1.5e-3", false, {{"1", 36}, {".", 17}, {"5e", 35}, {"-", 16}, {"3", 36}}},
+      {"\"a b\" '#$@", false, {{"\"", 5}, {"a", 35}, {"b", 35}, {"\"", 5}, {"'", 10}, {"#", 6}, {"$", 7}, {"@", 25}}},
       {"a // c\nb", false, {{"a", 35}, {"b", 35}}},
       {"a // c", false, {{"a", 35}}},
       {"a\r\nb", false, {{"a", 35}, {"\n", 2}, {"b", 35}}},
@@ -73,14 +79,14 @@ TEST(QASM2TokenReader, SplitsWordsNumbersDelimitersAndKeywords) {
   }
 }
 
-TEST(QASM2TokenReader, EndOfInputComesAfterTheLastWordAndRepeats) {
+TEST(QASM2Tokens, EndOfInputComesAfterTheLastWordAndRepeats) {
   auto importer = Reading("word");
   EXPECT_EQ(importer->ReadToken(false).text, "word");
   EXPECT_EQ(importer->ReadToken(false).kind, 37);
   EXPECT_EQ(importer->ReadToken(true).kind, 37);
 }
 
-TEST(QASM2TokenReader, NextTokenNeverStopsOnALineBreak) {
+TEST(QASM2Tokens, NextTokenNeverStopsOnALineBreak) {
   auto importer = Reading("\n\n  x\n");
   importer->NextToken();
   EXPECT_EQ(importer->token.text, "x");
@@ -88,7 +94,7 @@ TEST(QASM2TokenReader, NextTokenNeverStopsOnALineBreak) {
   EXPECT_EQ(importer->token.kind, 37);
 }
 
-TEST(QASM2TokenReader, BlockCommentsNestAndLineCommentsHideTheirCloser) {
+TEST(QASM2Tokens, BlockCommentsNestAndLineCommentsHideTheirCloser) {
   struct Case {
     std::string text;
     std::string next_word;  // empty: the comment is not closed
