@@ -6,7 +6,7 @@ namespace zentrix {
 
 namespace {
 
-long Distance(size_t a, size_t b) { return a > b ? static_cast<long>(a - b) : static_cast<long>(b - a); }
+long ChainDistance(size_t a, size_t b) { return a > b ? static_cast<long>(a - b) : static_cast<long>(b - a); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ long QubitPartners::DistanceChange(const std::vector<size_t>& index, const std::
       // A pair with both qubits in the span is counted from both ends: halve by counting
       // it only from its lower position.
       if (q >= lo && q <= hi && q < p) continue;
-      change += Distance(moved(p), moved(q)) - Distance(p, q);
+      change += ChainDistance(moved(p), moved(q)) - ChainDistance(p, q);
     }
   }
   return change;

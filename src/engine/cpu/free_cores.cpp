@@ -13,7 +13,7 @@ namespace zentrix {
 
 namespace {
 
-std::string ReadWholeFile(const char* path) {
+std::string ReadProcText(const char* path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -32,8 +32,8 @@ std::vector<size_t> AllowedCores() {
 }
 
 CoreTicks ReadCoreTicks() {
-  CoreTicks ticks = ParseCoreTicks(ReadWholeFile("/proc/stat"), AllowedCores());
-  ticks.own = ParseOwnTicks(ReadWholeFile("/proc/self/stat"));
+  CoreTicks ticks = ParseCoreTicks(ReadProcText("/proc/stat"), AllowedCores());
+  ticks.own = ParseOwnTicks(ReadProcText("/proc/self/stat"));
   return ticks;
 }
 

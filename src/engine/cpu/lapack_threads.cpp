@@ -11,11 +11,22 @@
 // oneMKL's service call (mkl_service.h; the wheel ships no headers): the calling
 // thread's team size, 0 for the library's default; returns the previous setting.
 extern "C" int MKL_Set_Num_Threads_Local(int threads);
+extern "C" void MKL_Set_Num_Threads(int threads);
 #endif
 
 namespace zentrix {
 
 namespace {
+
+#ifdef ZENTRIX_LAPACK_TEAMS
+// oneMKL's own default is every OpenMP thread; a call made outside any team (the
+// process's other users of the library included) stays on its calling thread, as with
+// the sequential layer. Set once, when the library is loaded.
+const bool kOneThreadOutsideTeams = [] {
+  MKL_Set_Num_Threads(1);
+  return true;
+}();
+#endif
 
 std::atomic<size_t>& ExtraThreadsHeld() {
   static std::atomic<size_t> held{0};
@@ -50,7 +61,6 @@ LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t elements) {
     extra_ = ReserveExtraThreads(allowed - 1);
   }
 #ifdef ZENTRIX_LAPACK_TEAMS
-  // Set even for a team of one: oneMKL's own default is every OpenMP thread.
   previous_ = MKL_Set_Num_Threads_Local(static_cast<int>(Size()));
 #endif
 }

@@ -1,7 +1,5 @@
 #include "engine/cpu/svd_split.hpp"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -10,7 +8,6 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/lapack_svd.hpp"
-#include "engine/cpu/lapack_threads.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -32,8 +29,6 @@ Decomposition<T> TakeFactors(ThinSvd<T>&& svd) {
 
 template <class T>
 Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod method) {
-  // The calling thread's OpenMP count: the run's threads, or a shot worker's share of them.
-  const LapackThreadTeam team(static_cast<size_t>(omp_get_max_threads()), static_cast<size_t>(theta.size()));
   if (method == DecompositionMethod::Jacobi) return TakeFactors(JacobiMethodThinSvd<T>(std::move(theta)));
   try {
     ThinSvd<T> svd;
