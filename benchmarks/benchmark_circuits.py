@@ -43,6 +43,30 @@ def graph_state_ops(n, seed):
     return [("h", (q,)) for q in range(n)] + [("cz", pair) for pair in rng.sample(pairs, n)]
 
 
+def random_regular_edges(n, degree, seed):
+    """The edges (a < b, sorted) of a random simple degree-regular graph on n vertices: stubs
+    paired at random, drawn again until no pair is a loop or repeats (seeded, no networkx)."""
+    if n * degree % 2 or degree >= n:
+        raise ValueError(f"no {degree}-regular graph on {n} vertices")
+    rng = random.Random(seed)
+    while True:
+        stubs = [v for v in range(n) for _ in range(degree)]
+        rng.shuffle(stubs)
+        edges = {tuple(sorted(stubs[i:i + 2])) for i in range(0, len(stubs), 2)}
+        if len(edges) == len(stubs) // 2 and all(a != b for a, b in edges):
+            return sorted(edges)
+
+
+def regular_graph_state_qasm(n, seed, degree=3):
+    """OpenQASM 2 text of a benchmark graph state: H on every qubit, CZ on the edges of a random
+    degree-regular graph in sorted order, every qubit measured; both libraries read this text."""
+    lines = ["OPENQASM 2.0;", 'include "qelib1.inc";', f"qreg q[{n}];", f"creg c[{n}];"]
+    lines += [f"h q[{q}];" for q in range(n)]
+    lines += [f"cz q[{a}],q[{b}];" for a, b in random_regular_edges(n, degree, seed)]
+    lines += [f"measure q[{q}] -> c[{q}];" for q in range(n)]
+    return "\n".join(lines) + "\n"
+
+
 def qaoa_ops(n, rounds, seed):
     """QAOA-like: a ZZ term on every pair (all to all), then an X mixer, per round."""
     rng = random.Random(seed)
@@ -86,6 +110,13 @@ def grover_ops(n, iterations=None, marked=None):
         ops += [("mcp", (math.pi, everyone[:-1], n - 1))]
         ops += [("x", (q,)) for q in everyone] + [("h", (q,)) for q in everyone]
     return ops
+
+
+def make_qasm(spec):
+    """The OpenQASM text of a case built from text (None for the others)."""
+    if spec["kind"] == "graph-regular":
+        return regular_graph_state_qasm(spec["n"], spec["seed"])
+    return None
 
 
 def make_ops(spec):

@@ -34,10 +34,19 @@ qubits run ours alone (Aer's circuit building alone takes minutes there). The
 "bare split" case runs benchmarks/two_qubit_gate_benchmark (build/dev) and reports
 a capped gate's time over one bare decomposition of the same pair. Non-neighbour
 cases also print the neighbour exchanges the chain ordering makes (the qubit
-maps replayed in Python: before this release a distant gate always moved the
-higher qubit down and sampling first restored the order; now the move that
-leaves fewer qubits out of order is made, consecutive diagonal gates are applied nearest
-pair first, and sampling takes the chain as it is).
+maps replayed in Python: at first a distant gate always moved the higher qubit
+down and sampling first restored the order; now the move that leaves the qubit
+pairs met so far nearer is made (on a tie, the one that leaves fewer qubits out
+of order), consecutive diagonal gates are applied nearest pair first, and
+sampling takes the chain as it is).
+
+Graph states of random 3-regular graphs ("graph-regular") are read by both
+libraries from the same OpenQASM text; their check adds each qubit's marginal
+against the exact 1/2 (target: ours on average no further from it than Aer's,
+within three standard errors of the shots). The "idle" case compares ours with the
+default thread count against ours with one thread, both unpinned: on an idle
+machine its target is 0.5; on a busy one the engine gives large decompositions
+no more threads than there are free cores.
 Needs qiskit-aer and scipy (requirements-dev.txt).
 """
 import argparse
@@ -51,7 +60,7 @@ import sys
 import time
 from pathlib import Path
 
-from benchmark_circuits import AER_TRUNCATION_THRESHOLD, make_ops
+from benchmark_circuits import AER_TRUNCATION_THRESHOLD, make_ops, make_qasm
 
 
 # ----------------------------------------------------------------------------- circuits
@@ -93,6 +102,10 @@ def case_list(quick):
     for n in (() if quick else (50, 100, 200)):
         add(f"brickwork {n}x{depth} cap 64 defaults=True, 1 thread", "one-thread", kind="brickwork", n=n,
             depth=depth, shots=100, cap=64, threads=1, targets={"max_ratio": 0.7})
+    # Threads on an idle machine: the default thread count against one thread, both unpinned.
+    n, cap = (14, 32) if quick else (40, 256)
+    add(f"brickwork {n}x{depth} cap {cap} idle, threads/1 thread", "idle", kind="brickwork", n=n, depth=depth,
+        shots=100, cap=cap, defaults=False, versus="ours-1-thread", targets={} if quick else {"max_ratio": 0.5})
     n = 14 if quick else 40
     add(f"brickwork {n}x{depth} cap 64 half busy, threads/1 thread", "busy", kind="brickwork", n=n, depth=depth,
         shots=100, cap=64, busy=True, versus="ours-1-thread", targets={"max_ratio": 1.0})
@@ -103,6 +116,13 @@ def case_list(quick):
         for n in sizes:
             add(f"{title} {n} cap 256, 1 thread", "families", kind=kind, n=n, shots=1000, cap=256, threads=1,
                 targets={"max_ratio": 1.0})
+    # Benchmark graph states: random 3-regular graphs, the same QASM text for both libraries;
+    # every qubit's exact marginal is 1/2.
+    for n in ((8, 12) if quick else (16, 24, 32, 48, 64)):
+        for seed in (1, 2, 3):
+            add(f"graph state 3-regular {n} seed {seed} cap 256, 1 thread", "graph-regular", kind="graph-regular",
+                n=n, seed=seed, shots=1000, cap=256, threads=1,
+                targets={"max_ratio": 1.0, "half_marginals": True})
     for n in ((8,) if quick else (16, 24)):
         add(f"QAOA all-to-all {n} x2 cap 256, 1 thread", "families", kind="qaoa", n=n, rounds=2, shots=1000,
             cap=256, threads=1, targets={"max_ratio": 1.0})
@@ -144,20 +164,24 @@ def run_worker(library, spec, repeats, time_budget):
     from qiskit_aer import AerSimulator
     import ZentrixLib as zx
 
-    n, shots, ops = spec["n"], spec["shots"], make_ops(spec)
+    n, shots = spec["n"], spec["shots"]
+    text = make_qasm(spec)
     if library == "ours":
         # Selected first: gates take the precision of their matrices from it.
         backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
-        # The register-list form has no limit on the qubit count.
-        circuit = zx.QuantumCircuit(zx.QuantumRegister(n, "q"), zx.ClassicalRegister(n, "c"))
+    if text is not None:
+        # The program measures every qubit itself.
+        circuit = (zx.QuantumCircuit if library == "ours" else QiskitCircuit).from_qasm_str(text)
     else:
-        circuit = QiskitCircuit(n, n)
-    for name, args in ops:
-        getattr(circuit, name)(*args)
-    if spec["measure"]:
-        circuit.measure(list(range(n)), list(range(n)))
-    elif library == "aer":
-        circuit.save_statevector()
+        # The register-list form has no limit on the qubit count.
+        circuit = (zx.QuantumCircuit(zx.QuantumRegister(n, "q"), zx.ClassicalRegister(n, "c")) if library == "ours"
+                   else QiskitCircuit(n, n))
+        for name, args in make_ops(spec):
+            getattr(circuit, name)(*args)
+        if spec["measure"]:
+            circuit.measure(list(range(n)), list(range(n)))
+        elif library == "aer":
+            circuit.save_statevector()
 
     if library == "ours":
         options = dict(shots=shots, precision="double", performance="CUSTOM", threshold=spec["cap"],
@@ -243,6 +267,14 @@ def counts_check(ours, theirs, n):
     return worst < critical, f"marginals max|z|={worst:.2f} (<{critical:.2f})"
 
 
+def half_marginal_deviation(counts, n):
+    """The mean and the largest |p - 1/2| over the qubits' marginals of a counts table."""
+    shots = sum(counts.values())
+    deviations = [abs(sum(c for k, c in counts.items() if k.replace(" ", "")[n - 1 - q] == "1") / shots - 0.5)
+                  for q in range(n)]
+    return sum(deviations) / n, max(deviations)
+
+
 def statevector_check(ours, theirs):
     a = [complex(*x) for x in ours]
     b = [complex(*x) for x in theirs]
@@ -275,13 +307,27 @@ def neighbour_exchanges(spec, measure_all=True):
         index = list(range(spec["n"]))
         exchanges = 0
 
+        met = set()
+
+        def summed_distance(order):
+            return sum(abs(order.index(p) - order.index(q)) for p, q in met)
+
         def apply(qubits):
             a, b = sorted(index.index(q) for q in qubits)
             between = index[a + 1:b]
             up = sum(-1 if w < index[a] else 1 for w in between)
             down = sum(1 if w < index[b] else -1 for w in between)
-            moved = index.pop(a) if now and up < down else index.pop(b)
-            index.insert(b - 1 if now and up < down else a + 1, moved)
+            moving_up = up < down
+            if now and b > a + 1:
+                # The move that leaves the pairs met so far nearer; the inversions on a tie.
+                up_order = index[:a] + between + [index[a], index[b]] + index[b + 1:]
+                down_order = index[:a] + [index[a], index[b]] + between + index[b + 1:]
+                up_sum, down_sum = summed_distance(up_order), summed_distance(down_order)
+                if up_sum != down_sum:
+                    moving_up = up_sum < down_sum
+            moved = index.pop(a) if now and moving_up else index.pop(b)
+            index.insert(b - 1 if now and moving_up else a + 1, moved)
+            met.add(tuple(sorted(qubits)))
             return len(between)
 
         i = 0
@@ -387,6 +433,8 @@ def main():
 
     rounds = options.rounds or (1 if options.quick else 3)
     pin = options.pin if options.pin is not None else max(os.sched_getaffinity(0))
+    print(f"load average {' '.join(open('/proc/loadavg').read().split()[:3])} on {os.cpu_count()} cores, "
+          f"this run on cores {sorted(os.sched_getaffinity(0))}")
     print(f"{'case':48s} {'ours s':>9s} {'Aer s':>9s} {'ratio':>6s} {'ours MB':>8s} {'Aer MB':>8s}  check")
     missed_any = False
     for case in cases:
@@ -460,6 +508,14 @@ def main():
             missed.append("memory > Aer + 20%")
         if not passed:
             missed.append("counts/statevector differ")
+        if case["targets"].get("half_marginals"):
+            # Exact marginals are 1/2: ours at most Aer's mean deviation plus three standard
+            # errors of a mean over the qubits of the shots' marginals (0.5 / sqrt(shots * n)).
+            (ours_mean, ours_max), (aer_mean, aer_max) = (half_marginal_deviation(r["output"], case["n"])
+                                                          for r in (ours, other))
+            check += f"; |p-1/2| mean/max ours {ours_mean:.3f}/{ours_max:.3f} Aer {aer_mean:.3f}/{aer_max:.3f}"
+            if ours_mean > aer_mean + 1.5 / math.sqrt(case["shots"] * case["n"]):
+                missed.append("marginals further from 1/2 than Aer's")
         missed_any |= bool(missed)
         grew = (f"+{(ours['peak_kib'] - ours['rss_before_kib']) / 1024:.0f}/"
                 f"+{(other['peak_kib'] - other['rss_before_kib']) / 1024:.0f} MB")

@@ -1,6 +1,7 @@
 # Chooses the LAPACK behind the CPU engine's decompositions (see ZENTRIX_LAPACK).
 # Sets <libraries_var> to what zentrix_core links and <install_rpath_var> to the run path
-# an installed module needs to find it ("" when the system's loader finds it anyway).
+# an installed module needs to find it ("" when the system's loader finds it anyway), and
+# ZENTRIX_LAPACK_TEAMS to whether one call can run on a team of threads (oneMKL).
 
 # oneMKL's PyPI wheel puts its libraries, versioned names only, into <prefix>/lib of the
 # Python environment; an installed module sits in <prefix>/lib/python3.X/site-packages.
@@ -30,8 +31,9 @@ print(sysconfig.get_path("data") + "/lib")
     endif()
   endif()
   set(found "")
-  # GNU Fortran interface layer (gcc's conventions), sequential threading layer, core.
-  foreach(name IN ITEMS mkl_gf_lp64 mkl_sequential mkl_core)
+  # GNU Fortran interface layer (gcc's conventions), GNU OpenMP threading layer (the
+  # engine's own OpenMP runtime; every call's team is set by the engine), core.
+  foreach(name IN ITEMS mkl_gf_lp64 mkl_gnu_thread mkl_core)
     unset(zentrix_mkl_part CACHE)
     find_library(zentrix_mkl_part NAMES lib${name}.so.3 ${name} PATHS ${search_dirs} NO_DEFAULT_PATH)
     if(NOT zentrix_mkl_part)
@@ -57,9 +59,10 @@ function(zentrix_find_lapack libraries_var install_rpath_var)
     endif()
   endif()
   if(mkl)
-    message(STATUS "LAPACK: oneMKL, sequential (${mkl})")
+    message(STATUS "LAPACK: oneMKL, OpenMP teams (${mkl})")
     set(${libraries_var} "${mkl}" PARENT_SCOPE)
     set(${install_rpath_var} "$ORIGIN/../.." PARENT_SCOPE)
+    set(ZENTRIX_LAPACK_TEAMS ON PARENT_SCOPE)
     return()
   endif()
   find_library(ZENTRIX_LAPACKE_LIBRARY NAMES lapacke REQUIRED)
@@ -67,4 +70,5 @@ function(zentrix_find_lapack libraries_var install_rpath_var)
   message(STATUS "LAPACK: the system's LAPACKE on BLIS")
   set(${libraries_var} "${ZENTRIX_LAPACKE_LIBRARY};${ZENTRIX_BLIS_LIBRARY}" PARENT_SCOPE)
   set(${install_rpath_var} "" PARENT_SCOPE)
+  set(ZENTRIX_LAPACK_TEAMS OFF PARENT_SCOPE)
 endfunction()

@@ -22,10 +22,11 @@ def mkl_installed():
 
 @pytest.mark.skipif(shutil.which("readelf") is None, reason="needs readelf from binutils")
 @pytest.mark.skipif(not mkl_installed(), reason="oneMKL (the mkl package) is not installed here")
-def test_module_is_linked_against_onemkl_sequential():
+def test_module_is_linked_against_onemkl_on_the_engines_openmp():
     dynamic = subprocess.run(["readelf", "-d", zl.__file__], capture_output=True, text=True, check=True).stdout
     needed = {line.split("[")[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line}
-    assert {"libmkl_core.so.3", "libmkl_sequential.so.3"} <= needed
-    # The threaded layers would start teams of their own beside the engine's OpenMP threads.
-    assert not any(name.startswith(("libmkl_gnu_thread", "libmkl_intel_thread", "libmkl_tbb_thread"))
+    # The GNU OpenMP layer shares the engine's own runtime, which sets every call's team;
+    # the Intel and TBB layers would bring runtimes of their own beside it.
+    assert {"libmkl_core.so.3", "libmkl_gnu_thread.so.3", "libgomp.so.1"} <= needed
+    assert not any(name.startswith(("libmkl_sequential", "libmkl_intel_thread", "libmkl_tbb_thread"))
                    for name in needed)

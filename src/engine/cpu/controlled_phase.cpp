@@ -140,6 +140,12 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   }
   state.AdjustMemoryBytes(removedBytes, addedBytes);
   if (cutByCap) state.canonicalFormLost = true;
+  // Every listed qubit has met every other (for the moves of later distant gates).
+  for (size_t a = 0; a < positions.size(); ++a) {
+    for (size_t b = a + 1; b < positions.size(); ++b) {
+      partners.Record(state.QubitIndexVector[positions[a]], state.QubitIndexVector[positions[b]]);
+    }
+  }
   return true;
 }
 

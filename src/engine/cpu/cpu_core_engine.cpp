@@ -138,6 +138,7 @@ void CpuCoreEngine<T>::SetRunSettings(size_t maxBondDimension, bool, bool) {
 template <class T>
 void CpuCoreEngine<T>::InstallState(MpsState<T> installed) {
   state = std::move(installed);
+  partners.Reset(state.QubitIndexVector.size());
   // Its splits are not known here.
   state.canonicalFormLost = true;
 }
@@ -174,6 +175,7 @@ void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
   std::vector<BondValues<T>> trivialBonds(numQubits, BondValues<T>{T(1)});
   state = std::move(zero);
   auxiliaryBonds = std::move(trivialBonds);
+  partners.Reset(numQubits);
 }
 
 template <class T>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/cpu/engine_settings.hpp"
+#include "engine/qubit_partners.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "engine/cpu/stacked_block.hpp"
@@ -248,6 +249,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Made on the first GPU split; a copy makes its own.
   std::unique_ptr<GpuDecompositionContext<T>> gpuDecomposition = std::make_unique<GpuDecompositionContext<T>>();
   MpsState<T> state;
+  // The pairs of qubits two-qubit gates have joined since the state was reset, which
+  // decide which qubit of a distant gate moves (two_site_update.cpp).
+  QubitPartners partners;
   // One trivial bond per qubit beside the bonds; only the memory text counts it.
   std::vector<BondValues<T>> auxiliaryBonds;
   // Never changed in place, so shot workers' engines share it with the run's.

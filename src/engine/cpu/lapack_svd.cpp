@@ -1,6 +1,7 @@
 #include "engine/cpu/lapack_svd.hpp"
 
 #include <lapacke.h>
+#include <omp.h>
 
 #include <Eigen/SVD>
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "engine/cpu/lapack_threads.hpp"
 #include "engine/probability_weights.hpp"
 
 namespace zentrix {
@@ -70,6 +72,12 @@ lapack_int DivideAndConquerSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
   }
 }
 
+// Every LAPACK call runs in a team chosen for its size: the calling thread's OpenMP count
+// (the run's threads, or a shot worker's share) bounds it, the free cores decide it.
+LapackThreadTeam TeamFor(Eigen::Index elements) {
+  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), static_cast<size_t>(elements));
+}
+
 // LAPACKE reports a failed workspace allocation as its own code.
 void ThrowIfOutOfMemory(lapack_int info) {
   if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR) throw std::bad_alloc();
@@ -113,6 +121,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
     ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
   }
+  const LapackThreadTeam team = TeamFor(matrix.size());
   // Each LAPACK driver overwrites its input; the matrix is kept for the next one.
   for (const auto driver : {DivideAndConquerSvd<T>, QrIterationSvd<T>}) {
     ComplexMatrix<T> work = matrix;
@@ -127,6 +136,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
 template <class T>
 bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
+  const LapackThreadTeam team = TeamFor(matrix.size());
   LapackFactors<T> factors(matrix.rows(), matrix.cols());
   const lapack_int info = DivideAndConquerSvd(matrix, factors);
   ThrowIfOutOfMemory(info);

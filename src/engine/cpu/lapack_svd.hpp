@@ -13,11 +13,12 @@ struct ThinSvd {
   Eigen::Matrix<T, Eigen::Dynamic, 1> values;
 };
 
-// The engine's two decompositions on LAPACK (with BLIS's BLAS kernels), many
+// The engine's two decompositions on LAPACK (oneMKL, or the system's on BLIS), many
 // times faster than Eigen's own at the pair sizes of a capped chain. Both take
-// the matrix by value because LAPACK overwrites it. BLIS's single-threaded build
-// keeps each decomposition on the calling thread: a team inside one gains nothing
-// at these sizes and would compete with the shot workers.
+// the matrix by value because LAPACK overwrites it. Each call runs in the team
+// LapackThreadTeam chooses (lapack_threads.hpp): the calling thread alone below
+// 256 x 256, where a team gains nothing, or with BLIS; above it, no more threads
+// than free cores.
 
 // The Jacobi method's decomposition: Eigen's JacobiSVD for small matrices; larger
 // ones, and small ones whose Eigen factors are not orthonormal, on LAPACK's gesdd,

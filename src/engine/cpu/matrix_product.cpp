@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "engine/cpu/lapack_threads.hpp"
+
 extern "C" {
 // Fortran BLAS, as LAPACK itself calls it (32-bit integers: oneMKL's lp64 layer, BLIS).
 void zgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
@@ -29,6 +31,8 @@ bool FitsBlasIntegers(Eigen::Index m, Eigen::Index n, Eigen::Index k) {
 template <class T>
 void Gemm(const int* m, const int* n, const int* k, const std::complex<T>* alpha, const std::complex<T>* a,
           const std::complex<T>* b, const std::complex<T>* beta, std::complex<T>* c) {
+  // The merges' products stay on the calling thread; only decompositions take teams.
+  const LapackThreadTeam team(1, 0);
   // Column-major, packed: each leading dimension is the row count.
   const int lda = *m;
   const int ldb = *k;

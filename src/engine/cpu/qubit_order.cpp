@@ -14,6 +14,8 @@ namespace zentrix {
 template <class T>
 void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
   RemapQubitMaps(order, state.QubitIndexVector, state.QubitSequenceVector);
+  // The recorded pairs name qubits by their old numbers.
+  if (!order.empty()) partners.Reset(state.QubitIndexVector.size());
 }
 
 template <class T>

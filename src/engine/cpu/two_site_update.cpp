@@ -12,12 +12,21 @@ namespace zentrix {
 
 template <class T>
 typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t position, size_t position2) {
-  // Either qubit can cross the positions between them at the same number of exchanges;
-  // the one whose crossing leaves fewer qubits out of order moves, so that a later
-  // return to the standard order has less to undo. Nothing is moved back afterwards.
+  // Either qubit can cross the positions between them at the same number of exchanges.
+  // The one whose move leaves the qubits that have met closer together moves (qubit_partners.hpp):
+  // on graph states and other circuits of distant gates that keeps the cuts' bonds, and so
+  // the time and the truncation, several times smaller than a fixed direction did. Where
+  // both moves leave the same distances, the one that leaves fewer qubits out of order
+  // moves, so that a later return to the standard order has less to undo. Nothing is
+  // moved back afterwards.
   const size_t lo = std::min(position, position2);
   const size_t hi = std::max(position, position2);
-  if (MovingUpLeavesFewerInversions(state.QubitIndexVector, lo, hi)) {
+  if (hi == lo + 1) return {lo, position < position2};
+  const auto& index = state.QubitIndexVector;
+  const auto& sequence = state.QubitSequenceVector;
+  const long up = partners.DistanceChange(index, sequence, lo, hi - 1);
+  const long down = partners.DistanceChange(index, sequence, hi, lo + 1);
+  if (up != down ? up < down : MovingUpLeavesFewerInversions(index, lo, hi)) {
     for (size_t j = lo; j + 2 <= hi; ++j) SwapNeighbours(j, j + 1);
     return {hi - 1, position < position2};
   }

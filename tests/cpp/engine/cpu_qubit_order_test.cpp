@@ -98,19 +98,20 @@ TYPED_TEST(CpuEngineQubitOrder, StandardOrderMakesNoExchange) {
   EXPECT_EQ(single->GetQubitIndexVector(), Order{0});
 }
 
-TYPED_TEST(CpuEngineQubitOrder, DistantGateMovesTheQubitThatLeavesFewerOutOfOrder) {
+TYPED_TEST(CpuEngineQubitOrder, DistantGateMovesTheQubitThatKeepsMetQubitsTogether) {
   using T = TypeParam;
-  // Qubits of each gate, and the chain after it: the move that leaves fewer inversions,
-  // on a tie the qubit at the higher position down.
+  // Qubits of each gate, and the chain after it: the move that leaves the pairs met so far
+  // nearer (summed distance), on a tie the one that leaves fewer inversions, on a tie of
+  // those the qubit at the higher position down.
   struct Step {
     size_t first;
     size_t second;
     Order index;
   };
-  const Step steps[] = {{0, 4, {0, 4, 1, 2, 3}},   // a tie
-                        {3, 4, {0, 1, 2, 4, 3}},   // up: 4 crosses 1 and 2 back
-                        {4, 1, {0, 1, 4, 2, 3}},   // a tie
-                        {3, 0, {0, 3, 1, 4, 2}}};  // down: 3 crosses 4 once, 0 would cross three
+  const Step steps[] = {{0, 4, {0, 4, 1, 2, 3}},   // nothing met, inversions tie
+                        {3, 4, {0, 4, 3, 1, 2}},   // down: 4 would leave 0 by two
+                        {4, 1, {0, 4, 1, 3, 2}},   // both lengthen one pair by one, inversions tie
+                        {3, 0, {0, 3, 4, 1, 2}}};  // down: 4 leaves 0 by one, 3 nears 4 by one; up adds two
   std::mt19937_64 rng(6);
   auto engine = MakeEngine<T>(5);
   DenseState dense(5);

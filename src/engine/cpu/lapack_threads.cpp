@@ -1,0 +1,77 @@
+#include "engine/cpu/lapack_threads.hpp"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/cpu/free_cores.hpp"
+
+#ifdef ZENTRIX_LAPACK_TEAMS
+// oneMKL's service call (mkl_service.h; the wheel ships no headers): the calling
+// thread's team size, 0 for the library's default; returns the previous setting.
+extern "C" int MKL_Set_Num_Threads_Local(int threads);
+extern "C" void MKL_Set_Num_Threads(int threads);
+#endif
+
+namespace zentrix {
+
+namespace {
+
+#ifdef ZENTRIX_LAPACK_TEAMS
+// oneMKL's own default is every OpenMP thread; a call made outside any team (the
+// process's other users of the library included) stays on its calling thread, as with
+// the sequential layer. Set once, when the library is loaded.
+const bool kOneThreadOutsideTeams = [] {
+  MKL_Set_Num_Threads(1);
+  return true;
+}();
+#endif
+
+std::atomic<size_t>& ExtraThreadsHeld() {
+  static std::atomic<size_t> held{0};
+  return held;
+}
+
+// Takes up to `wanted` extra threads out of what the free cores leave.
+size_t ReserveExtraThreads(size_t wanted) {
+  const size_t free = FreeCoresNow();
+  std::atomic<size_t>& held = ExtraThreadsHeld();
+  size_t now = held.load();
+  size_t take = 0;
+  do {
+    const size_t spare = free > 1 + now ? free - 1 - now : 0;
+    take = std::min(wanted, spare);
+  } while (take > 0 && !held.compare_exchange_weak(now, now + take));
+  return take;
+}
+
+}  // namespace
+
+bool LapackRunsTeams() {
+#ifdef ZENTRIX_LAPACK_TEAMS
+  return true;
+#else
+  return false;
+#endif
+}
+
+LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t elements) {
+  if (LapackRunsTeams() && allowed > 1 && elements >= kTeamDecompositionMinElements && !omp_in_parallel()) {
+    extra_ = ReserveExtraThreads(allowed - 1);
+  }
+#ifdef ZENTRIX_LAPACK_TEAMS
+  previous_ = MKL_Set_Num_Threads_Local(static_cast<int>(Size()));
+#endif
+}
+
+LapackThreadTeam::~LapackThreadTeam() {
+#ifdef ZENTRIX_LAPACK_TEAMS
+  MKL_Set_Num_Threads_Local(previous_);
+#endif
+  if (extra_ > 0) ExtraThreadsHeld().fetch_sub(extra_);
+}
+
+size_t LapackTeamExtraThreads() { return ExtraThreadsHeld().load(); }
+
+}  // namespace zentrix

@@ -1,0 +1,39 @@
+#pragma once
+// Threads inside one LAPACK or BLAS call. oneMKL's OpenMP layer can run one large
+// decomposition on several threads; the system's LAPACK on BLIS runs every call on the
+// calling thread, and there a team is always the calling thread alone.
+#include <cstddef>
+
+namespace zentrix {
+
+// Pair matrices of at least this many elements (256 x 256: a pair whose outer bonds
+// are 128) may be decomposed by a team; below it a team costs more than it saves.
+inline constexpr size_t kTeamDecompositionMinElements = 65536;
+
+// Whether the linked LAPACK can run one call on several threads.
+bool LapackRunsTeams();
+
+// While it lives, the LAPACK and BLAS calls of the constructing thread run on a team of
+// Size() threads. The team is 1 below kTeamDecompositionMinElements, where the LAPACK
+// has no teams, inside an OpenMP parallel region, or when `allowed` (the caller's OpenMP
+// thread count: the run's threads, or a shot worker's share) is 1; otherwise at most
+// `allowed`, and the threads beyond the caller's own are taken from the free cores
+// (FreeCoresNow) less the extra threads other teams of the process hold, so that all
+// teams together never outnumber the free cores.
+class LapackThreadTeam {
+ public:
+  LapackThreadTeam(size_t allowed, size_t elements);
+  ~LapackThreadTeam();
+  LapackThreadTeam(const LapackThreadTeam&) = delete;
+  LapackThreadTeam& operator=(const LapackThreadTeam&) = delete;
+  size_t Size() const { return 1 + extra_; }
+
+ private:
+  size_t extra_ = 0;
+  int previous_ = 0;
+};
+
+// The threads beyond the callers' own that teams hold now, process-wide.
+size_t LapackTeamExtraThreads();
+
+}  // namespace zentrix
