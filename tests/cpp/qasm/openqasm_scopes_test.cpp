@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "foundation/exceptions.hpp"
 #include "openqasm_test_support.hpp"
 
 namespace zentrix {
