@@ -39,10 +39,13 @@ constexpr const CompositeGate* FindCompositeGate(std::string_view qasm_name) {
 
 // The row of a name that must have one (a table binding its word to the row):
 // naming no row fails the build where the caller is constant.
+// (No pointer is compared with null here: GCC's sanitizer builds cannot
+// evaluate that comparison in a constant expression.)
 constexpr const CompositeGate& CompositeGateNamed(std::string_view qasm_name) {
-  const CompositeGate* row = FindCompositeGate(qasm_name);
-  if (row == nullptr) throw "no composite gate of this name";
-  return *row;
+  for (const CompositeGate& row : kCompositeGates) {
+    if (row.qasm_name == qasm_name) return row;
+  }
+  throw "no composite gate of this name";
 }
 
 }  // namespace zentrix
