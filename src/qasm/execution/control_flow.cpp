@@ -125,7 +125,6 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   if (statement.variableType) type = ResolveType(context, *statement.variableType);
   if (!type) return type.failure();
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
-    if (raw.Type() == *type) return RunPass(context, statement.body, &statement.variable.text, &raw);
     const Checked<ClassicalValue> value =
         At(qasm::Convert(raw, *type, qasm::ConversionKind::Implicit), statement.iterable->span);
     if (!value) return value.failure();

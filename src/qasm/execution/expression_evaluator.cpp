@@ -1,5 +1,6 @@
 #include "qasm/execution/expression_evaluator.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "qasm/syntax/syntax_limits.hpp"
@@ -77,6 +78,13 @@ struct NodeEvaluator {
   SourceSpan span;
 
   Checked<ClassicalValue> operator()(const syntax::IntegerLiteral& n) const {
+    // Up to 18 plain decimal digits cannot leave int: read without the text round trip.
+    if (n.base == 10 && !n.digits.empty() && n.digits.size() <= 18 &&
+        std::all_of(n.digits.begin(), n.digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      int64_t value = 0;
+      for (const char c : n.digits) value = value * 10 + (c - '0');
+      return ClassicalValue::Int(value);
+    }
     return At(qasm::IntegerLiteralValue(std::string(BasePrefix(n.base)) + n.digits), span);
   }
   Checked<ClassicalValue> operator()(const syntax::FloatLiteral& n) const { return ClassicalValue::Float(n.value); }
@@ -183,8 +191,6 @@ Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& ex
 
 Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
   const ClassicalType& from = value.Type();
-  // Every value is kept in its type's normal form: of that very type it converts to itself.
-  if (from == type) return value;
   if (!(type.rank == 1 && from.IsBitRegister() && from.width == type.dims[0])) {
     return At(qasm::Convert(value, type, ConversionKind::Implicit), span);
   }
