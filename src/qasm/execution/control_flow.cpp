@@ -1,5 +1,6 @@
 // Branches and loops. An untaken branch is not visited; a loop walks its
-// body's nodes again on every pass, each pass in a fresh block scope.
+// body's nodes again on every pass, each pass in a fresh block scope (the
+// symbol table keeps the emptied scope, so a pass builds no new map).
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -30,16 +31,10 @@ Checked<Flow> AfterLoop(Checked<Flow> flow) {
   return flow;
 }
 
-// The values a for loop takes: a range's integers, a set's values, an
-// array's elements or a register's bits.
+// The values a for loop takes besides a range's: a set's values, an array's
+// elements or a register's bits.
 Checked<std::vector<ClassicalValue>> LoopValues(ExecutionContext& context, const Expression& iterable) {
   std::vector<ClassicalValue> values;
-  if (const auto* range = iterable.As<syntax::RangeExpression>()) {
-    const Checked<std::vector<int64_t>> integers = RangeValues(context, *range, iterable.span);
-    if (!integers) return integers.failure();
-    for (const int64_t n : *integers) values.push_back(ClassicalValue::Int(n));
-    return values;
-  }
   if (const auto* set = iterable.As<syntax::BraceList>()) {
     for (const syntax::ExpressionPtr& element : set->elements) {
       Checked<ClassicalValue> value = Evaluate(context, *element);
@@ -129,13 +124,26 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   Checked<ClassicalType> type = ClassicalType::Int();
   if (statement.variableType) type = ResolveType(context, *statement.variableType);
   if (!type) return type.failure();
-  const Checked<std::vector<ClassicalValue>> values = LoopValues(context, *statement.iterable);
-  if (!values) return values.failure();
-  for (const ClassicalValue& raw : *values) {
+  const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
     const Checked<ClassicalValue> value =
         At(qasm::Convert(raw, *type, qasm::ConversionKind::Implicit), statement.iterable->span);
     if (!value) return value.failure();
-    Checked<Flow> flow = RunPass(context, statement.body, &statement.variable.text, &*value);
+    return RunPass(context, statement.body, &statement.variable.text, &*value);
+  };
+  // A range's integers are made one pass at a time, not all before the first.
+  if (const auto* range = statement.iterable->As<syntax::RangeExpression>()) {
+    const Checked<std::vector<int64_t>> integers = RangeValues(context, *range, statement.iterable->span);
+    if (!integers) return integers.failure();
+    for (const int64_t n : *integers) {
+      Checked<Flow> flow = pass(ClassicalValue::Int(n));
+      if (LeavesLoop(flow)) return AfterLoop(std::move(flow));
+    }
+    return Flow::Next;
+  }
+  const Checked<std::vector<ClassicalValue>> values = LoopValues(context, *statement.iterable);
+  if (!values) return values.failure();
+  for (const ClassicalValue& raw : *values) {
+    Checked<Flow> flow = pass(raw);
     if (LeavesLoop(flow)) return AfterLoop(std::move(flow));
   }
   return Flow::Next;

@@ -1,5 +1,6 @@
 #include "qasm/execution/expression_evaluator.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "qasm/syntax/syntax_limits.hpp"
@@ -24,11 +25,66 @@ std::string_view BasePrefix(uint8_t base) {
   }
 }
 
+// The value a name stands for, read in place in the scope's storage (or the
+// built-in constant's), so that reading a variable does not copy it.
+Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n, SourceSpan span) {
+  if (const Symbol* symbol = context.symbols.Find(n.name)) {
+    if (const Variable* variable = std::get_if<Variable>(symbol)) {
+      if (variable->awaitingMeasurement) return Fail(code::kNeedsMeasuredValues, span);
+      return &variable->value;
+    }
+    return Fail(code::kNumericalValueExpected, span);
+  }
+  if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name)) return constant;
+  return Fail(code::kUndefinedOrInvalidParameter, span);
+}
+
+// An operator's operand: a name's value in place, or a computed value held.
+class Operand {
+ public:
+  explicit Operand(const ClassicalValue* inPlace) : inPlace_(inPlace) {}
+  explicit Operand(ClassicalValue held) : held_(std::move(held)) {}
+  const ClassicalValue& get() const { return inPlace_ != nullptr ? *inPlace_ : *held_; }
+
+ private:
+  const ClassicalValue* inPlace_ = nullptr;
+  std::optional<ClassicalValue> held_;
+};
+
+Checked<Operand> HeldOperand(ExecutionContext& context, const Expression& expression) {
+  Checked<ClassicalValue> value = Evaluate(context, expression);
+  if (!value) return value.failure();
+  return Operand(std::move(value).value());
+}
+
+Checked<Operand> EvaluateOperand(ExecutionContext& context, const Expression& expression) {
+  const auto* name = expression.As<syntax::Identifier>();
+  if (name == nullptr) return HeldOperand(context, expression);
+  // The nesting bound as Evaluate keeps it.
+  if (context.depth + 1 > qasm_syntax::kMaxSyntaxNesting) return Fail(code::kFeatureNotSupported, expression.span);
+  const Checked<const ClassicalValue*> value = ReadName(context, *name, expression.span);
+  if (!value) return value.failure();
+  return Operand(*value);
+}
+
+// A name or a literal: evaluating it runs nothing.
+bool IsLeaf(const Expression& expression) {
+  return expression.As<syntax::Identifier>() != nullptr || expression.As<syntax::IntegerLiteral>() != nullptr ||
+         expression.As<syntax::FloatLiteral>() != nullptr || expression.As<syntax::BoolLiteral>() != nullptr;
+}
+
 struct NodeEvaluator {
   ExecutionContext& context;
   SourceSpan span;
 
   Checked<ClassicalValue> operator()(const syntax::IntegerLiteral& n) const {
+    // Up to 18 plain decimal digits cannot leave int: read without the text round trip.
+    if (n.base == 10 && !n.digits.empty() && n.digits.size() <= 18 &&
+        std::all_of(n.digits.begin(), n.digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      int64_t value = 0;
+      for (const char c : n.digits) value = value * 10 + (c - '0');
+      return ClassicalValue::Int(value);
+    }
     return At(qasm::IntegerLiteralValue(std::string(BasePrefix(n.base)) + n.digits), span);
   }
   Checked<ClassicalValue> operator()(const syntax::FloatLiteral& n) const { return ClassicalValue::Float(n.value); }
@@ -53,35 +109,32 @@ struct NodeEvaluator {
   Checked<ClassicalValue> operator()(const syntax::BraceList&) const { return Fail(code::kInvalidDataType, span); }
 
   Checked<ClassicalValue> operator()(const syntax::Identifier& n) const {
-    if (const Symbol* symbol = context.symbols.Find(n.name)) {
-      if (const Variable* variable = std::get_if<Variable>(symbol)) {
-        if (variable->awaitingMeasurement) return Fail(code::kNeedsMeasuredValues, span);
-        return variable->value;
-      }
-      return Fail(code::kNumericalValueExpected, span);
-    }
-    if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name)) return *constant;
-    return Fail(code::kUndefinedOrInvalidParameter, span);
+    const Checked<const ClassicalValue*> value = ReadName(context, n, span);
+    if (!value) return value.failure();
+    return **value;
   }
 
   Checked<ClassicalValue> operator()(const syntax::UnaryExpression& n) const {
-    Checked<ClassicalValue> operand = Evaluate(context, *n.operand);
-    if (!operand) return operand;
-    return At(qasm::ApplyUnary(n.op, *operand), span);
+    const Checked<Operand> operand = EvaluateOperand(context, *n.operand);
+    if (!operand) return operand.failure();
+    return At(qasm::ApplyUnary(n.op, operand->get()), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::BinaryExpression& n) const {
-    Checked<ClassicalValue> left = Evaluate(context, *n.left);
-    if (!left) return left;
+    // The left operand is read in place only where evaluating the right one
+    // cannot run a subroutine, the one thing that could change it meanwhile.
+    const bool leftInPlace = context.definitions.subroutines.empty() || IsLeaf(*n.right);
+    const Checked<Operand> left = leftInPlace ? EvaluateOperand(context, *n.left) : HeldOperand(context, *n.left);
+    if (!left) return left.failure();
     // && and || do not read their right operand once the left decides, as in C.
     if (n.op == BinaryOperator::LogicalAnd || n.op == BinaryOperator::LogicalOr) {
-      const Checked<bool> truth = At(qasm::Truth(*left), n.left->span);
+      const Checked<bool> truth = At(qasm::Truth(left->get()), n.left->span);
       if (!truth) return truth.failure();
       if (*truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
     }
-    Checked<ClassicalValue> right = Evaluate(context, *n.right);
-    if (!right) return right;
-    return At(qasm::ApplyBinary(n.op, *left, *right), span);
+    const Checked<Operand> right = EvaluateOperand(context, *n.right);
+    if (!right) return right.failure();
+    return At(qasm::ApplyBinary(n.op, left->get(), right->get()), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::IndexExpression& n) const {

@@ -2,35 +2,43 @@
 
 namespace zentrix::qasm_execution {
 
-void SymbolTable::Enter(ScopeKind kind) { frames_.push_back(Frame{kind, {}}); }
+void SymbolTable::Enter(ScopeKind kind) {
+  if (depth_ == frames_.size()) frames_.push_back(Frame{kind, {}});
+  frames_[depth_].kind = kind;
+  depth_ += 1;
+}
 
 void SymbolTable::Leave() {
-  if (frames_.size() > 1) frames_.pop_back();
+  if (depth_ <= 1) return;
+  Top().names.clear();  // keeps its buckets for the next scope at this depth
+  depth_ -= 1;
 }
 
 bool SymbolTable::InDefinition() const {
-  for (const Frame& frame : frames_) {
+  for (std::size_t k = 0; k < depth_; ++k) {
+    const Frame& frame = frames_[k];
     if (frame.kind == ScopeKind::Gate || frame.kind == ScopeKind::Subroutine) return true;
   }
   return false;
 }
 
 Symbol* SymbolTable::Declare(const std::string& name, Symbol symbol) {
-  auto [at, inserted] = frames_.back().names.try_emplace(name, std::move(symbol));
+  auto [at, inserted] = Top().names.try_emplace(name, std::move(symbol));
   return inserted ? &at->second : nullptr;
 }
 
 const Symbol* SymbolTable::FindHere(const std::string& name) const {
-  const auto at = frames_.back().names.find(name);
-  return at == frames_.back().names.end() ? nullptr : &at->second;
+  const auto at = Top().names.find(name);
+  return at == Top().names.end() ? nullptr : &at->second;
 }
 
 Symbol* SymbolTable::Find(const std::string& name) {
   bool crossedDefinition = false;
-  for (auto frame = frames_.rbegin(); frame != frames_.rend(); ++frame) {
+  for (std::size_t k = depth_; k-- > 0;) {
+    Frame* frame = &frames_[k];
     const auto at = frame->names.find(name);
     if (at != frame->names.end()) {
-      const bool isGlobal = frame + 1 == frames_.rend();
+      const bool isGlobal = k == 0;
       if (!crossedDefinition) return &at->second;
       // Gates and subroutines cannot close over what may change at run time.
       const Variable* variable = std::get_if<Variable>(&at->second);

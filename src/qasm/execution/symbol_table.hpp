@@ -2,7 +2,9 @@
 // global scope, gate and subroutine scopes that see only the global
 // constants (and the gates and subroutines, kept elsewhere), and block scopes
 // that see everything around them. Each scope is a hash map, so a lookup
-// costs the depth of the nesting, not the number of names.
+// costs the depth of the nesting, not the number of names. A scope left is
+// emptied and kept for the next one entered at its depth, so that a loop
+// body's scope is not rebuilt on every pass.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -40,8 +42,8 @@ class SymbolTable {
 
   void Enter(ScopeKind kind);
   void Leave();
-  ScopeKind Innermost() const { return frames_.back().kind; }
-  bool InGlobalScope() const { return frames_.size() == 1; }
+  ScopeKind Innermost() const { return Top().kind; }
+  bool InGlobalScope() const { return depth_ == 1; }
   // Inside a gate or subroutine body, however deeply nested in its blocks.
   bool InDefinition() const;
 
@@ -60,7 +62,11 @@ class SymbolTable {
     ScopeKind kind;
     std::unordered_map<std::string, Symbol> names;
   };
-  std::vector<Frame> frames_;
+  Frame& Top() { return frames_[depth_ - 1]; }
+  const Frame& Top() const { return frames_[depth_ - 1]; }
+
+  std::vector<Frame> frames_;  // the first depth_ are live, the rest empty and kept
+  std::size_t depth_ = 0;
 };
 
 // The scope of a block for as long as it lives.

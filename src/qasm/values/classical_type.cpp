@@ -13,24 +13,6 @@ ClassicalType ClassicalType::Array(ClassicalType element, std::initializer_list<
   return type;
 }
 
-TypeCategory ClassicalType::Category() const {
-  switch (kind) {
-    case ScalarKind::Bool: return TypeCategory::Bool;
-    case ScalarKind::Bit: return width == 0 ? TypeCategory::Bool : TypeCategory::BitRegister;
-    case ScalarKind::Int: return TypeCategory::Int;
-    case ScalarKind::UInt: return TypeCategory::UInt;
-    case ScalarKind::Float: return TypeCategory::Float;
-    case ScalarKind::Angle: return TypeCategory::Angle;
-    case ScalarKind::Complex: return TypeCategory::Complex;
-  }
-  return TypeCategory::Bool;
-}
-
-uint32_t ClassicalType::Bits() const {
-  if (kind == ScalarKind::Bool || (kind == ScalarKind::Bit && width == 0)) return 1;
-  return width == 0 ? kMachineWidth : width;
-}
-
 uint64_t ClassicalType::ElementCount() const {
   uint64_t count = 1;
   for (uint8_t d = 0; d < std::min<std::size_t>(rank, kMaxArrayRank); ++d) count *= dims[d];

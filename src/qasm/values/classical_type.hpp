@@ -59,6 +59,25 @@ struct ClassicalType {
   bool operator==(const ClassicalType&) const = default;
 };
 
+// Inline: asked on every operation of the value layer.
+inline TypeCategory ClassicalType::Category() const {
+  switch (kind) {
+    case ScalarKind::Bool: return TypeCategory::Bool;
+    case ScalarKind::Bit: return width == 0 ? TypeCategory::Bool : TypeCategory::BitRegister;
+    case ScalarKind::Int: return TypeCategory::Int;
+    case ScalarKind::UInt: return TypeCategory::UInt;
+    case ScalarKind::Float: return TypeCategory::Float;
+    case ScalarKind::Angle: return TypeCategory::Angle;
+    case ScalarKind::Complex: return TypeCategory::Complex;
+  }
+  return TypeCategory::Bool;
+}
+
+inline uint32_t ClassicalType::Bits() const {
+  if (kind == ScalarKind::Bool || (kind == ScalarKind::Bit && width == 0)) return 1;
+  return width == 0 ? kMachineWidth : width;
+}
+
 // 0 when a written designator `kind[n]` can be held; else its refusal: n below 1,
 // a float width other than 32 or 64, an integer or angle wider than 64 bits.
 int32_t CheckDesignator(ScalarKind kind, int64_t n);

@@ -176,6 +176,8 @@ Converted ConvertArray(const ClassicalValue& value, const ClassicalType& target)
 std::span<const ConversionRow> ConversionTable() { return kRows; }
 
 Converted Convert(const ClassicalValue& value, const ClassicalType& target, ConversionKind kind) {
+  // Every value is kept in its type's normal form: of that very type it converts to itself.
+  if (value.Type() == target) return value;
   if (value.Type().IsArray() || target.IsArray()) return ConvertArray(value, target);
   const int row = kIndex[static_cast<std::size_t>(value.Type().Category())][static_cast<std::size_t>(target.Category())];
   if (row < 0) return Refuse(kInvalidDataType);

@@ -43,6 +43,10 @@ TEST(TreeExecutor, ScopesFollowTheLanguage) {
       {"int a = 1;\ndef f(int a) -> int { return a * 10; }\nprint(f(3));", "E0@0 30"},
       {"int a = 1;\nif (true) { int a = 2; print(a); }\nprint(a);", "E0@0 21"},
       {"int a = 1;\nfor int i in [0:1] { a += i; int t = i; }\nprint(t);", "E18@3 "},
+      // Each pass of a body declares its names afresh.
+      {"int acc = 0;\nfor int i in [0:3] { int t = i * 2; acc += t; }\nprint(acc);", "E0@0 12"},
+      {"int i = 0;\nint acc = 0;\nwhile (i < 3) { int t = i; i += 1; if (t > 0) { int u = t; acc += u; } }\nprint(acc);",
+       "E0@0 3"},
       {"def f(mutable array[int[8], #dim = 1] v) { v[0] = 9; }\narray[int[8], 2] a = {1, 2};\nf(a);\nprint(a);",
        "E0@0 {9 ,2}"},
       {"def f(readonly array[int[8], #dim = 1] v) { v[0] = 9; }\narray[int[8], 2] a = {1, 2};\nf(a);", "E56@1 "},
