@@ -1,4 +1,5 @@
 // Declarations of classical variables, qubits and aliases.
+#include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -119,7 +120,26 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   return Flow::Next;
 }
 
-Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan span) {
+void WarnOfMissingQubits(ExecutionContext& context) {
+  bool declared = false;
+  bool holdsQubits = false;
+  for (const syntax::StatementPtr& statement : context.tree->statements) {
+    const auto* declaration = statement->As<syntax::Declaration>();
+    if (declaration == nullptr) continue;
+    const syntax::TypeKind kind = declaration->type->kind;
+    if (kind != syntax::TypeKind::Qubit && kind != syntax::TypeKind::Qreg) continue;
+    declared = true;
+    // A size the run computes from names counts as qubits here.
+    const syntax::Expression* size = declaration->type->designator.get();
+    const Checked<int64_t> n = size == nullptr ? Checked<int64_t>(1) : EvaluateInteger(context, *size);
+    holdsQubits = holdsQubits || !n || *n != 0;
+  }
+  const SourceSpan start = context.tree->statements.empty() ? SourceSpan{} : context.tree->statements.front()->span;
+  if (!declared) Warn(context, code::kQuantumRegisterExpected, start);
+  if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, start);
+}
+
+Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan) {
   const Checked<bool> free = CheckNameFree(context, alias.name);
   if (!free) return free.failure();
   // let a = q1 ++ q2[0:1]; joins the qubits of its parts in order.
@@ -136,11 +156,15 @@ Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStateme
       parts.push_back(part);
     }
   }
+  // The first part decides: bits of classical variables, or qubits.
+  const auto* first = parts.front()->As<syntax::IndexExpression>();
+  const auto* firstName = (first != nullptr ? *first->target : *parts.front()).As<syntax::Identifier>();
+  const Symbol* named = firstName != nullptr ? context.symbols.Find(firstName->name) : nullptr;
+  if (named != nullptr && std::holds_alternative<Variable>(*named)) return DeclareBitAlias(context, alias.name, parts);
   QubitBinding binding;
   for (const syntax::Expression* part : parts) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *part);
-    // Aliases of classical values are not executed yet.
-    if (!qubits) return Fail(code::kFeatureNotSupported, span);
+    if (!qubits) return qubits.failure();
     binding.qubits.insert(binding.qubits.end(), qubits->begin(), qubits->end());
   }
   context.symbols.Declare(alias.name.text, std::move(binding));

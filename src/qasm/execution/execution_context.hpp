@@ -54,6 +54,9 @@ struct ExecutionOptions {
   GateHook gate;                         // empty: gates are checked and not applied
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
+  // Where warnings go, as their full text; empty: where print statements go,
+  // as the reader has always given them.
+  std::function<void(const std::string&)> warn;
   std::function<bool()> interruptCheck;  // asked once every kInterruptInterval steps
 };
 

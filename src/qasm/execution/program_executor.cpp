@@ -69,6 +69,7 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   context.tree = tree;
   context.definitions = std::move(definitions).value();
   context.options = std::move(options);
+  WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
   if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();

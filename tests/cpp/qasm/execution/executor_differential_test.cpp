@@ -99,6 +99,27 @@ const std::vector<Program>& StatementForms() {
         {"compound power", "int a = 3; a **= 2; print(a);"},
         {"break outside loop", "break;"},
         {"return outside subroutine", "return;"},
+        {"return in a block outside subroutine", "int a = 1; if (a == 1) { return; }"},
+        {"delay warns", "qubit q; delay[100ns] q; print(1);"},
+        {"extern warns", "qubit q; extern f(int) -> int; print(2);"},
+        {"delay warns on every pass", "qubit q; for int i in [0:1] { delay[10ns] q; }"},
+        {"no qubits warn", "int a = 1; print(a);"},
+        {"bit alias", "bit[4] m = \"1010\"; let low = m[0:1]; print(low); print(low[1]);"},
+        {"bit alias writes through", "bit[4] m; let mid = m[1:2]; mid = \"11\"; print(m);"},
+        {"bit alias element write", "bit[4] m; let mid = m[1:2]; mid[1] = 1; print(m);"},
+        {"bit alias follows its bits", "bit[4] m; let mid = m[1:2]; m[2] = 1; print(mid);"},
+        {"bit alias concatenation", "bit[2] a = \"01\"; bit[2] b = \"10\"; let c = a ++ b[1]; print(c);"},
+        {"bit alias of an alias", "bit[4] m = \"0110\"; let a = m[1:3]; let b = a[{2, 0}]; print(b);"},
+        {"bit alias of a bit", "bit b = 1; bit[2] m = \"10\"; let c = b ++ m; print(c);"},
+        {"bit alias with a set", "bit[4] m = \"0011\"; let picked = m[{3, 0}]; picked[0] = 1; print(m);"},
+        {"let of an int", "qubit q; int n = 3; let a = n;"},
+        {"let of qubits and bits", "qubit[2] q; bit[2] m; let d = q ++ m;"},
+        {"let of bits and qubits", "qubit[2] q; bit[2] m; let e = m ++ q;"},
+        {"let of a name taken", "qubit q; bit[2] m; let m = m[0];"},
+        {"subroutine with too few arguments", "def f(int a, int b) -> int { return a + b; } int r = f(1);"},
+        {"subroutine called as a gate", "def f(qubit[2] w, qubit v) { print(1); } qubit[2] q; qubit v; f q, v;"},
+        {"subroutine called as a gate with an argument short",
+         "def f(int n, qubit[2] w) { print(n); } qubit[2] q; f(3, q); f(3) q;"},
         {"qubit and measure", "qubit[2] q; bit[2] c; c = measure q; print(c);"},
         {"measure arrow", "qubit q; bit c; measure q -> c; if (c == 1) { print(c); }"},
     };
@@ -135,15 +156,43 @@ std::vector<Program> LanguageCorpus() {
   return list;
 }
 
+// The warning lines of a printed text, and the rest.
+std::string SplitWarningLines(const std::string& printed, bool warnings) {
+  std::string kept;
+  for (size_t at = 0; at < printed.size();) {
+    const size_t end = std::min(printed.find('\n', at), printed.size() - 1) + 1;
+    if ((printed.compare(at, 9, "Warning W") == 0) == warnings) kept += printed.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+std::string WarningLines(const std::string& printed) { return SplitWarningLines(printed, true); }
+std::string WithoutWarningLines(const std::string& printed) { return SplitWarningLines(printed, false); }
+
 // Where the executor and today's reader differ, with the language's result
 // as worked out by hand from its chapters (C99 integer and cast rules,
 // inclusive ranges) or, for refusals, the code of the corpus's table.
 struct KnownDifference {
   Observed language;
   const char* why;
+  // The warnings of a run that gets further than today's reader; null: the
+  // warnings today's reader gives.
+  const char* warnings = nullptr;
 };
 
+std::string ExternWarnings(int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) {
+    text += "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n";
+  }
+  return text;
+}
+
 const std::map<std::string, KnownDifference>& KnownDifferences() {
+  static const std::string oneExtern = ExternWarnings(1);
+  static const std::string fourExterns = ExternWarnings(4);
+  static const char* const kOneExternWarning = oneExtern.c_str();
+  static const char* const kFourExternWarnings = fourExterns.c_str();
   static const std::map<std::string, KnownDifference> table = {
       {"uint wraps", {{0, 0, "0"}, "uint[8] holds 8 bits: 255 + 1 wraps to 0"}},
       {"int wraps", {{0, 0, "-128"}, "int[8] holds 8 bits: 127 + 1 wraps to -128"}},
@@ -161,16 +210,16 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
       {"subroutine recursion", {{0, 0, "120"}, "return inside a branch of a subroutine: 5! = 120"}},
       {"compound power", {{0, 0, "9"}, "a **= 2 is a = a ** 2"}},
       {"break outside loop", {{76, 2, ""}, "refused at the break statement's own line"}},
-      {"return outside subroutine", {{71, 2, ""}, "return outside a subroutine is E71, at its line"}},
       // Public examples: valid programs today's reader refuses early.
       {"gateteleport.qasm",
        {{86, 12, ""}, "valid up to the extern call vote(c), which the library does not run (E86); "
-                      "today refuses line 18, where the subroutine's local r has leaked into the global scope"}},
+                      "today refuses line 18, where the subroutine's local r has leaked into the global scope",
+        kOneExternWarning}},
       {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
                                   "refuses the declaration of line 10"}},
-      {"msd.qasm", {{0, 0, ""}, "valid; today refuses the call of line 156 with its declared arguments"}},
       {"vqe.qasm", {{45, 86, ""}, "float[16] is not one of the library's float widths (E45); today refuses the "
-                                  "valid parameter bit[2 * n] of line 35"}},
+                                  "valid parameter bit[2 * n] of line 35",
+                kFourExternWarnings}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
   };
@@ -194,12 +243,19 @@ void Compare(const std::vector<Program>& programs, const std::string& includePat
     if (GateChecksNotYetCompared().contains(program.name)) continue;
     const Observed tree = RunTreeExecutor(program.text, includePath);
     if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
+    const Observed reader = RunStatementReader(program.text, includePath);
     const auto known = KnownDifferences().find(program.name);
     if (known != KnownDifferences().end()) {
-      EXPECT_EQ(Show(tree), Show(known->second.language)) << known->second.why;
+      // The language's result, and the warnings today's reader gives on the way.
+      Observed language = known->second.language;
+      const char* warnings = known->second.warnings;
+      language.printed = (warnings != nullptr ? std::string(warnings) : WarningLines(reader.printed)) + language.printed;
+      Observed treeOutcome = tree;
+      treeOutcome.printed = WarningLines(tree.printed) + WithoutWarningLines(tree.printed);
+      EXPECT_EQ(Show(treeOutcome), Show(language)) << known->second.why;
       continue;
     }
-    EXPECT_EQ(Show(tree), Show(RunStatementReader(program.text, includePath)));
+    EXPECT_EQ(Show(tree), Show(reader));
   }
 }
 

@@ -22,7 +22,9 @@ std::shared_ptr<const qasm_syntax::SyntaxTree> Tree(const std::string& text) {
 }
 
 // "E<code>@<line> <printed>" of one run.
+// Warnings are compared with today's reader by the differential test.
 std::string Executed(const std::string& text, ExecutionOptions options = {}) {
+  if (!options.warn) options.warn = [](const std::string&) {};
   const ExecutionResult result = ExecuteProgram(Tree(text), std::move(options));
   const int32_t code = result.diagnostic ? result.diagnostic->code : 0;
   const uint32_t line = result.diagnostic ? result.diagnostic->span.line : 0;
@@ -108,7 +110,11 @@ TEST(TreeExecutor, RunsShareOneTree) {
   std::vector<std::string> printed(4);
   std::vector<std::thread> workers;
   for (size_t k = 0; k < printed.size(); ++k) {
-    workers.emplace_back([&, k] { printed[k] = ExecuteProgram(tree, {}).printed; });
+    workers.emplace_back([&, k] {
+      ExecutionOptions quiet;
+      quiet.warn = [](const std::string&) {};
+      printed[k] = ExecuteProgram(tree, std::move(quiet)).printed;
+    });
   }
   for (std::thread& worker : workers) worker.join();
   int64_t expected = 0;

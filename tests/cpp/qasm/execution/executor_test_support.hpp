@@ -16,8 +16,9 @@
 
 namespace zentrix::execution_test {
 
-// What both readers let a caller see: the printed text, and for a refused
-// program its code and the line the report names (0: the program ran).
+// What both readers let a caller see: the printed text (the warnings among
+// it, where the reader prints them), and for a refused program its code and
+// the line the report names (0: the program ran).
 struct Observed {
   int32_t code = 0;
   uint32_t line = 0;
@@ -50,8 +51,6 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
     CapturedText() += printed;
     return true;
   });
-  // Warnings are not printed text; the executor gives none yet.
-  InstallUserWarner([](std::string_view) { return true; });
   Observed observed;
   try {
     reader.RunProgramText(text, includePath, "", false, {}, 0.0);
@@ -64,16 +63,8 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
     }
   }
   InstallUserPrinter(nullptr);
-  InstallUserWarner(nullptr);
   ProcessRunSettings().Update([&](RunSettings& s) { s = saved; });
-  // Warnings are the user's warnings, not printed text: the executor gives none yet.
-  std::istringstream lines(CapturedText());
-  std::string kept;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Warning W", 0) == 0) continue;
-    kept += line + (lines.eof() ? "" : "\n");
-  }
-  observed.printed = kept;
+  observed.printed = CapturedText();
   return observed;
 }
 
