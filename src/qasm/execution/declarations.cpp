@@ -2,7 +2,6 @@
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
-#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -11,13 +10,12 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-// A name the innermost scope may take: not a gate or subroutine, not a global
-// qubit register outside definitions, not declared in this scope already.
-Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name) {
+// A name the innermost scope may take: not a gate or subroutine, not a gate
+// word in scope, not declared in this scope already.
+Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name, int32_t gateWordRefusal) {
   if (context.definitions.gates.contains(name.text)) return Fail(code::kGateNameRedeclared, name.span);
-  if (context.standardGatesIncluded && context.symbols.InGlobalScope() && IsStdgatesName(name.text)) {
-    return Fail(code::kIdentifierOrLeftSquareBracketExpected, name.span);
-  }
+  const Checked<bool> notGate = CheckGateWordFree(context, name, gateWordRefusal);
+  if (!notGate) return notGate;
   if (context.definitions.subroutines.contains(name.text)) return Fail(code::kSubroutineNameRedeclared, name.span);
   // An inner scope may shadow any name but a gate's or a subroutine's.
   if (const Symbol* here = context.symbols.FindHere(name.text)) {
@@ -28,7 +26,7 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name)
 }
 
 Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration) {
-  const Checked<bool> free = CheckNameFree(context, declaration.name);
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   int64_t size = 1;
   if (declaration.type->designator) {
@@ -93,7 +91,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   }
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
-  const Checked<bool> free = CheckNameFree(context, declaration.name);
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
@@ -140,7 +138,7 @@ void WarnOfMissingQubits(ExecutionContext& context) {
 }
 
 Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan) {
-  const Checked<bool> free = CheckNameFree(context, alias.name);
+  const Checked<bool> free = CheckNameFree(context, alias.name, code::kIdentifierExpected);
   if (!free) return free.failure();
   // let a = q1 ++ q2[0:1]; joins the qubits of its parts in order.
   std::vector<const syntax::Expression*> parts;

@@ -78,6 +78,8 @@ struct ExecutionContext {
   std::unordered_set<std::string> definedGates;
   // stdgates.inc was included: its gate names are taken in the global scope.
   bool standardGatesIncluded = false;
+  // The names the program applies as gates anywhere, found on first need.
+  std::optional<std::unordered_set<std::string>> gateCallNames;
   // Inside the expansion of an inverted program gate: every gate it applies
   // is inverted, and its body runs backwards.
   bool invertingGates = false;

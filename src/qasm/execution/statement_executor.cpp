@@ -32,7 +32,11 @@ struct StatementRunner {
     context.definedGates.insert(s.name.text);
     return Flow::Next;
   }
-  Checked<Flow> operator()(const syntax::SubroutineDefinition&) const { return Flow::Next; }
+  Checked<Flow> operator()(const syntax::SubroutineDefinition& s) const {
+    const Checked<bool> free = CheckGateWordFree(context, s.signature.name, code::kIdentifierExpected);
+    if (!free) return free.failure();
+    return Flow::Next;
+  }
   // An extern is declared for the refusal of its call; the declaration itself only warns.
   Checked<Flow> operator()(const syntax::ExternDeclaration&) const {
     Warn(context, code::kExternNotSupported, span);

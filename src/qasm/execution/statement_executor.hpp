@@ -53,6 +53,12 @@ void Warn(ExecutionContext& context, int32_t code, SourceSpan span);
 // at the program's top level (W29), or none holding a qubit (W30).
 void WarnOfMissingQubits(ExecutionContext& context);
 
+// A new name in the global scope that is a gate word with a gate of that
+// name in scope is refused with `refusal`; inner scopes shadow gates.
+Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Name& name, int32_t refusal);
+// The reader's refusal of a gate word as the name a declaration of this type declares.
+int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
+
 // A value written where an assignment's target names: a variable, an element
 // or sub-array of an array, bits of an integer or register; converted to the
 // type of what is there.
