@@ -132,9 +132,10 @@ void WarnOfMissingQubits(ExecutionContext& context) {
     const Checked<int64_t> n = size == nullptr ? Checked<int64_t>(1) : EvaluateInteger(context, *size);
     holdsQubits = holdsQubits || !n || *n != 0;
   }
-  const SourceSpan start = context.tree->statements.empty() ? SourceSpan{} : context.tree->statements.front()->span;
-  if (!declared) Warn(context, code::kQuantumRegisterExpected, start);
-  if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, start);
+  // Reported once the whole program was read: at the end of the main source.
+  const SourceSpan end = context.tree->mainSourceEnd;
+  if (!declared) Warn(context, code::kQuantumRegisterExpected, end);
+  if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, end);
 }
 
 Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "qasm/execution/executor_test_support.hpp"
 
 namespace zentrix::execution_test {
@@ -247,8 +249,10 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
         kOneExternWarning}},
       {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
                                   "refuses the declaration of line 10"}},
-      {"vqe.qasm", {{45, 86, ""}, "float[16] is not one of the library's float widths (E45); today refuses the "
-                                  "valid parameter bit[2 * n] of line 35",
+      {"vqe.qasm", {{45, 86, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument, which "
+                                  "the gates chapter forbids, but a gate body is checked when the gate is "
+                                  "applied; the run stops first at line 86, where float[16] is not one of the "
+                                  "library's float widths (E45); today refuses line 35",
                 kFourExternWarnings}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
@@ -295,6 +299,23 @@ TEST(ExecutorDifferential, PublicExamples) {
   const std::vector<Program> examples = PublicExamples();
   ASSERT_EQ(examples.size(), 21u);
   Compare(examples, (fs::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples").string());
+}
+
+// A warning names the line of a file the reader had reached: the statement's
+// own, or the end of the main source for what concerns the whole program.
+TEST(ExecutorDifferential, WarningsOfAProgramFile) {
+  const char* programs[] = {
+      "OPENQASM 3.0;\n\n// no qubits\nbit[2] c;\nint a = 1;\n\n",
+      "OPENQASM 3.0;\nqubit q;\n\nbit c;\ndelay[10ns] q;\nextern f(int) -> int;\nprint(1);",
+  };
+  const fs::path path = fs::temp_directory_path() / ("executor_warnings_" + std::to_string(::getpid()) + ".qasm");
+  for (const char* program : programs) {
+    std::ofstream(path, std::ios::binary) << program;
+    const Observed reader = RunStatementReader("", "", path.string());
+    ASSERT_NE(reader.printed.find("Warning W"), std::string::npos) << program;
+    EXPECT_EQ(Show(RunTreeExecutor("", "", path.string())), Show(reader)) << program;
+  }
+  fs::remove(path);
 }
 
 TEST(ExecutorDifferential, LanguageCorpus) {

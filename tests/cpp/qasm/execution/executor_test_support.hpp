@@ -36,8 +36,10 @@ inline std::string& CapturedText() {
   return text;
 }
 
-// Today's reader, with its print statements captured.
-inline Observed RunStatementReader(const std::string& text, const std::string& includePath = "") {
+// Today's reader, with its print statements captured; a program file is
+// read from filePath when one is given, and text is then not used.
+inline Observed RunStatementReader(const std::string& text, const std::string& includePath = "",
+                                   const std::string& filePath = "") {
   // Outside a backend run the reader prints by the process-wide settings:
   // they are changed for the run and given back after it.
   const RunSettings saved = ProcessRunSettings().Snapshot();
@@ -53,7 +55,11 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
   });
   Observed observed;
   try {
-    reader.RunProgramText(text, includePath, "", false, {}, 0.0);
+    if (filePath.empty()) {
+      reader.RunProgramText(text, includePath, "", false, {}, 0.0);
+    } else {
+      reader.RunProgramFile(filePath, includePath, false, 0.0);
+    }
   } catch (const std::exception& error) {
     observed.code = reader.errorCode;
     std::smatch match;
@@ -68,11 +74,13 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
   return observed;
 }
 
-// The tree executor over the parsed text.
-inline Observed RunTreeExecutor(const std::string& text, const std::string& includePath = "") {
+// The tree executor over the parsed text, or the program file of filePath.
+inline Observed RunTreeExecutor(const std::string& text, const std::string& includePath = "",
+                                const std::string& filePath = "") {
   qasm_syntax::LexOptions options;
   options.includePath = includePath;
-  const qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(text, options);
+  const qasm_syntax::ParsedProgram parsed = filePath.empty() ? qasm_syntax::ParseProgramText(text, options)
+                                                             : qasm_syntax::ParseProgramFile(filePath, options);
   Observed observed;
   if (parsed.diagnostic) {
     observed.code = parsed.diagnostic->code;
