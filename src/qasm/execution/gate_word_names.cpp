@@ -4,55 +4,21 @@
 // where the program applies it. The library's other gate words are free
 // names, as they have always been. A name declared in an inner scope shadows
 // any gate, as the language's scope rules allow.
-#include <unordered_set>
-
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/execution/statement_walk.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix::qasm_execution {
-
-namespace {
-
-void CollectGateCallNames(const std::vector<syntax::StatementPtr>& statements, std::unordered_set<std::string>& names);
-
-void CollectFromBlock(const syntax::Block& block, std::unordered_set<std::string>& names) {
-  CollectGateCallNames(block.statements, names);
-}
-
-// Every block a statement holds, with the names of the gates it applies.
-struct GateCallCollector {
-  std::unordered_set<std::string>& names;
-
-  void operator()(const syntax::GateCall& s) const { names.insert(s.name.text); }
-  void operator()(const syntax::GateDefinition& s) const { CollectFromBlock(s.body, names); }
-  void operator()(const syntax::SubroutineDefinition& s) const { CollectFromBlock(s.body, names); }
-  void operator()(const syntax::IfStatement& s) const {
-    CollectFromBlock(s.thenBody, names);
-    if (s.elseBody) CollectFromBlock(*s.elseBody, names);
-  }
-  void operator()(const syntax::ForStatement& s) const { CollectFromBlock(s.body, names); }
-  void operator()(const syntax::WhileStatement& s) const { CollectFromBlock(s.body, names); }
-  void operator()(const syntax::SwitchStatement& s) const {
-    for (const syntax::SwitchCase& c : s.cases) CollectFromBlock(c.body, names);
-  }
-  void operator()(const syntax::BoxStatement& s) const { CollectFromBlock(s.body, names); }
-  void operator()(const syntax::BlockStatement& s) const { CollectFromBlock(s.block, names); }
-  template <class Other>
-  void operator()(const Other&) const {}
-};
-
-void CollectGateCallNames(const std::vector<syntax::StatementPtr>& statements, std::unordered_set<std::string>& names) {
-  for (const syntax::StatementPtr& statement : statements) std::visit(GateCallCollector{names}, statement->node);
-}
-
-}  // namespace
 
 Checked<bool> CheckGateWordFree(ExecutionContext& context, const syntax::Name& name, int32_t refusal) {
   if (!context.symbols.InGlobalScope() || !IsStdgatesName(name.text)) return true;
   if (context.standardGatesIncluded) return Fail(refusal, name.span);
   if (!context.gateCallNames) {
     context.gateCallNames.emplace();
-    CollectGateCallNames(context.tree->statements, *context.gateCallNames);
+    WalkStatements(context.tree->statements, [&](const syntax::Statement& statement) {
+      if (const auto* call = statement.As<syntax::GateCall>()) context.gateCallNames->insert(call->name.text);
+      return true;
+    });
   }
   if (context.gateCallNames->contains(name.text)) return Fail(refusal, name.span);
   return true;

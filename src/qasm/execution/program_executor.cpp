@@ -40,6 +40,7 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
     if (const auto* gate = statement->As<syntax::GateDefinition>()) {
       recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
       if (recorded) recorded = CheckGateBody(gate->body.statements);
+      if (recorded) recorded = CheckGateQubitOperands(*gate);
     } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
       recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine,
                         code::kSubroutineNameRedeclared);

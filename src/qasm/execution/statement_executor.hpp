@@ -56,6 +56,8 @@ void WarnOfMissingQubits(ExecutionContext& context);
 // A new name in the global scope that is a gate word with a gate of that
 // name in scope is refused with `refusal`; inner scopes shadow gates.
 Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Name& name, int32_t refusal);
+// A gate definition whose body indexes one of its qubit arguments: E1 at the operand.
+Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
 // The reader's refusal of a gate word as the name a declaration of this type declares.
 int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
 

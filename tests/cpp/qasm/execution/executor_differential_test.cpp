@@ -132,6 +132,7 @@ const std::vector<Program>& StatementForms() {
          "include \"stdgates.inc\"; qubit q; int acc = 0; for int h in [0:2] { acc += h; } print(acc);"},
         {"measure without target", "qubit[2] q; measure q; measure q[0]; print(1);"},
         {"array of bit registers", "qubit q; array[bit[4], 2] a;"},
+        {"gate indexes its qubit argument", "gate g a { U(0, 0, 0) a; U(0, 0, 0) a[0]; } qubit[2] q;"},
         {"subroutine with too few arguments", "def f(int a, int b) -> int { return a + b; } int r = f(1);"},
         {"subroutine called as a gate", "def f(qubit[2] w, qubit v) { print(1); } qubit[2] q; qubit v; f q, v;"},
         {"subroutine called as a gate with an argument short",
@@ -196,19 +197,10 @@ struct KnownDifference {
   const char* warnings = nullptr;
 };
 
-std::string ExternWarnings(int count) {
-  std::string text;
-  for (int k = 0; k < count; ++k) {
-    text += "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n";
-  }
-  return text;
-}
+constexpr const char* kExternWarning =
+    "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n";
 
 const std::map<std::string, KnownDifference>& KnownDifferences() {
-  static const std::string oneExtern = ExternWarnings(1);
-  static const std::string fourExterns = ExternWarnings(4);
-  static const char* const kOneExternWarning = oneExtern.c_str();
-  static const char* const kFourExternWarnings = fourExterns.c_str();
   static const std::map<std::string, KnownDifference> table = {
       {"uint wraps", {{0, 0, "0"}, "uint[8] holds 8 bits: 255 + 1 wraps to 0"}},
       {"int wraps", {{0, 0, "-128"}, "int[8] holds 8 bits: 127 + 1 wraps to -128"}},
@@ -238,14 +230,12 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
       {"gateteleport.qasm",
        {{86, 12, ""}, "valid up to the extern call vote(c), which the library does not run (E86); "
                       "today refuses line 18, where the subroutine's local r has leaked into the global scope",
-        kOneExternWarning}},
+        kExternWarning}},
       {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
                                   "refuses the declaration of line 10"}},
-      {"vqe.qasm", {{45, 86, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument, which "
-                                  "the gates chapter forbids, but a gate body is checked when the gate is "
-                                  "applied; the run stops first at line 86, where float[16] is not one of the "
-                                  "library's float widths (E45); today refuses line 35",
-                kFourExternWarnings}},
+      {"vqe.qasm", {{1, 25, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument q[i], "
+                                 "which the gates chapter forbids (E1, as the reader refuses an indexed gate "
+                                 "qubit); today refuses line 35"}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
   };
