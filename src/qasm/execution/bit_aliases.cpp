@@ -59,6 +59,11 @@ Checked<bool> AddPart(ExecutionContext& context, const Expression& part, int32_t
   } else {
     if (index->indices.size() != 1) return Fail(code::kTooManySliceIndices, part.span);
     Checked<Selection> selection = SelectPositions(context, *index->indices[0], size);
+    // A set's positions are taken as written: one outside the variable is out of range.
+    if (!selection && selection.failure().code == code::kInvalidArrayIndex &&
+        index->indices[0]->As<syntax::BraceList>() != nullptr) {
+      return Fail(code::kNumberOutOfRange, selection.failure().span);
+    }
     if (!selection) return selection.failure();
     if (selection->positions.empty()) return Fail(code::kNumberOutOfRange, part.span);
     positions = std::move(selection->positions);
