@@ -25,7 +25,10 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name,
   return true;
 }
 
-Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration) {
+Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
+  // Qubits are global: in a block the declaration is no statement the reader
+  // knows (a call lacking its operands).
+  if (!context.symbols.InGlobalScope()) return Fail(code::kMissingArguments, span);
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   int64_t size = 1;
@@ -83,7 +86,7 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
   const syntax::TypeKind kind = declaration.type->kind;
-  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) return DeclareQubits(context, declaration);
+  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) return DeclareQubits(context, declaration, span);
   if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
   using syntax::DeclarationModifier;
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {

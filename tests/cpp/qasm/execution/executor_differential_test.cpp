@@ -140,6 +140,8 @@ const std::vector<Program>& StatementForms() {
          "include \"stdgates.inc\"; qubit q; int acc = 0; for int h in [0:2] { acc += h; } print(acc);"},
         {"measure without target", "qubit[2] q; measure q; measure q[0]; print(1);"},
         {"array of bit registers", "qubit q; array[bit[4], 2] a;"},
+        {"qubit declared in a block", "qubit q; if (true) { qubit[2] r; }"},
+        {"qubit declared in a subroutine", "qubit q; def f() { qubit r; } f();"},
         {"gate indexes its qubit argument", "gate g a { U(0, 0, 0) a; U(0, 0, 0) a[0]; } qubit[2] q;"},
         {"subroutine with too few arguments", "def f(int a, int b) -> int { return a + b; } int r = f(1);"},
         {"subroutine called as a gate", "def f(qubit[2] w, qubit v) { print(1); } qubit[2] q; qubit v; f q, v;"},
