@@ -86,7 +86,9 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
   const syntax::TypeKind kind = declaration.type->kind;
-  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) return DeclareQubits(context, declaration, span);
+  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) {
+    return DeclareQubits(context, declaration, span);
+  }
   if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
   using syntax::DeclarationModifier;
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {

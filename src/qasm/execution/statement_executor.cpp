@@ -54,6 +54,12 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::PrintStatement& s) const { return ExecutePrint(context, s, span); }
   Checked<Flow> operator()(const syntax::MeasureStatement& s) const { return ExecuteMeasure(context, s, span); }
   Checked<Flow> operator()(const syntax::GateCall& s) const {
+    // A classical name in scope hides any gate of that name: `x q;` then
+    // applies no gate.
+    if (const Symbol* named = context.symbols.Find(s.name.text);
+        named != nullptr && std::holds_alternative<Variable>(*named)) {
+      return Fail(code::kInvalidOperator, s.name.span);
+    }
     if (s.modifiers.empty() && context.definitions.subroutines.contains(s.name.text) &&
         !context.definitions.gates.contains(s.name.text)) {
       return CallInGateForm(s);
