@@ -1,5 +1,7 @@
 #include "foundation/qasm_messages.hpp"
 
+#include <cstdio>
+
 namespace zentrix {
 
 // Stored exactly as shown to users, spelling and punctuation included.
@@ -122,6 +124,13 @@ constinit const std::array<std::string_view, 113> QASMErrorMessages = {
 std::string_view QASMErrorMessage(int64_t code) {
   if (code < 0 || code >= static_cast<int64_t>(QASMErrorMessages.size())) return {};
   return QASMErrorMessages[static_cast<std::size_t>(code)];
+}
+
+std::string QASMWarningText(int32_t code, uint64_t line, std::string_view fileName) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%02d", static_cast<int>(code));
+  return "Warning W" + std::string(number) + ": " + std::string(QASMErrorMessage(code)) + " Found in line: " +
+         std::to_string(line) + " in the file: " + std::string(fileName) + ".\n";
 }
 
 }  // namespace zentrix

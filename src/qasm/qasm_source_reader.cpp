@@ -1,7 +1,5 @@
 #include "qasm/qasm_source_reader.hpp"
 
-#include <cstdio>
-
 #include "foundation/output_sink.hpp"
 #include "foundation/qasm_messages.hpp"
 
@@ -83,10 +81,7 @@ std::string QASMSourceReader::LineText(uint64_t lineIndex, size_t maxLength) {
 }
 
 void QASMSourceReader::ReportWarning(int32_t code) const {
-  char number[16];
-  std::snprintf(number, sizeof number, "%02d", static_cast<int>(code));
-  PrintToUser("Warning W" + std::string(number) + ": " + std::string(QASMErrorMessage(code)) +
-              " Found in line: " + std::to_string(fileState.line + 1) + " in the file: " + fileName + ".\n");
+  PrintToUser(QASMWarningText(code, fileState.line + 1, fileName));
 }
 
 }  // namespace zentrix

@@ -1,5 +1,6 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
+#include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -93,6 +94,8 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->nameSpan);
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->nameSpan);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->nameSpan);
+  // Bits written into part of an alias keep the others as they are.
+  if (!variable->aliasOf.empty()) GatherAliasedBits(context, *variable);
   Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);
   if (!written) {
     Diagnostic failure = written.failure();
@@ -100,6 +103,7 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
     return failure;
   }
   variable->value = std::move(written).value();
+  if (!variable->aliasOf.empty()) ScatterAliasedBits(context, *variable);
   return Flow::Next;
 }
 
@@ -110,6 +114,7 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
   Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->nameSpan);
   variable->awaitingMeasurement = true;
+  AwaitAliasedBits(context, *variable);
   context.measurementPending = true;
   return Flow::Next;
 }

@@ -1,7 +1,7 @@
 // Declarations of classical variables, qubits and aliases.
+#include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
-#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -10,13 +10,12 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
-// A name the innermost scope may take: not a gate or subroutine, not a global
-// qubit register outside definitions, not declared in this scope already.
-Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name) {
+// A name the innermost scope may take: not a gate or subroutine, not a gate
+// word in scope, not declared in this scope already.
+Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name, int32_t gateWordRefusal) {
   if (context.definitions.gates.contains(name.text)) return Fail(code::kGateNameRedeclared, name.span);
-  if (context.standardGatesIncluded && context.symbols.InGlobalScope() && IsStdgatesName(name.text)) {
-    return Fail(code::kIdentifierOrLeftSquareBracketExpected, name.span);
-  }
+  const Checked<bool> notGate = CheckGateWordFree(context, name, gateWordRefusal);
+  if (!notGate) return notGate;
   if (context.definitions.subroutines.contains(name.text)) return Fail(code::kSubroutineNameRedeclared, name.span);
   // An inner scope may shadow any name but a gate's or a subroutine's.
   if (const Symbol* here = context.symbols.FindHere(name.text)) {
@@ -26,8 +25,11 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name)
   return true;
 }
 
-Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration) {
-  const Checked<bool> free = CheckNameFree(context, declaration.name);
+Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
+  // Qubits are global: in a block the declaration is no statement the reader
+  // knows (a call lacking its operands).
+  if (!context.symbols.InGlobalScope()) return Fail(code::kMissingArguments, span);
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   int64_t size = 1;
   if (declaration.type->designator) {
@@ -84,7 +86,9 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
   const syntax::TypeKind kind = declaration.type->kind;
-  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) return DeclareQubits(context, declaration);
+  if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) {
+    return DeclareQubits(context, declaration, span);
+  }
   if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
   using syntax::DeclarationModifier;
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {
@@ -92,7 +96,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   }
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
-  const Checked<bool> free = CheckNameFree(context, declaration.name);
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
@@ -119,8 +123,28 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   return Flow::Next;
 }
 
-Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan span) {
-  const Checked<bool> free = CheckNameFree(context, alias.name);
+void WarnOfMissingQubits(ExecutionContext& context) {
+  bool declared = false;
+  bool holdsQubits = false;
+  for (const syntax::StatementPtr& statement : context.tree->statements) {
+    const auto* declaration = statement->As<syntax::Declaration>();
+    if (declaration == nullptr) continue;
+    const syntax::TypeKind kind = declaration->type->kind;
+    if (kind != syntax::TypeKind::Qubit && kind != syntax::TypeKind::Qreg) continue;
+    declared = true;
+    // A size the run computes from names counts as qubits here.
+    const syntax::Expression* size = declaration->type->designator.get();
+    const Checked<int64_t> n = size == nullptr ? Checked<int64_t>(1) : EvaluateInteger(context, *size);
+    holdsQubits = holdsQubits || !n || *n != 0;
+  }
+  // Reported once the whole program was read: at the end of the main source.
+  const SourceSpan end = context.tree->mainSourceEnd;
+  if (!declared) Warn(context, code::kQuantumRegisterExpected, end);
+  if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, end);
+}
+
+Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStatement& alias, SourceSpan) {
+  const Checked<bool> free = CheckNameFree(context, alias.name, code::kIdentifierExpected);
   if (!free) return free.failure();
   // let a = q1 ++ q2[0:1]; joins the qubits of its parts in order.
   std::vector<const syntax::Expression*> parts;
@@ -136,11 +160,15 @@ Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStateme
       parts.push_back(part);
     }
   }
+  // The first part decides: bits of classical variables, or qubits.
+  const auto* first = parts.front()->As<syntax::IndexExpression>();
+  const auto* firstName = (first != nullptr ? *first->target : *parts.front()).As<syntax::Identifier>();
+  const Symbol* named = firstName != nullptr ? context.symbols.Find(firstName->name) : nullptr;
+  if (named != nullptr && std::holds_alternative<Variable>(*named)) return DeclareBitAlias(context, alias.name, parts);
   QubitBinding binding;
   for (const syntax::Expression* part : parts) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *part);
-    // Aliases of classical values are not executed yet.
-    if (!qubits) return Fail(code::kFeatureNotSupported, span);
+    if (!qubits) return qubits.failure();
     binding.qubits.insert(binding.qubits.end(), qubits->begin(), qubits->end());
   }
   context.symbols.Declare(alias.name.text, std::move(binding));

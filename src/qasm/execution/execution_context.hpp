@@ -54,6 +54,9 @@ struct ExecutionOptions {
   GateHook gate;                         // empty: gates are checked and not applied
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
+  // Where warnings go, as their full text; empty: where print statements go,
+  // as the reader has always given them.
+  std::function<void(const std::string&)> warn;
   std::function<bool()> interruptCheck;  // asked once every kInterruptInterval steps
 };
 
@@ -75,6 +78,8 @@ struct ExecutionContext {
   std::unordered_set<std::string> definedGates;
   // stdgates.inc was included: its gate names are taken in the global scope.
   bool standardGatesIncluded = false;
+  // The names the program applies as gates anywhere, found on first need.
+  std::optional<std::unordered_set<std::string>> gateCallNames;
   // Inside the expansion of an inverted program gate: every gate it applies
   // is inverted, and its body runs backwards.
   bool invertingGates = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "qasm/execution/bit_aliases.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/values/builtin_functions.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -28,8 +29,11 @@ std::string_view BasePrefix(uint8_t base) {
 // The value a name stands for, read in place in the scope's storage (or the
 // built-in constant's), so that reading a variable does not copy it.
 Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n, SourceSpan span) {
-  if (const Symbol* symbol = context.symbols.Find(n.name)) {
-    if (const Variable* variable = std::get_if<Variable>(symbol)) {
+  if (Symbol* symbol = context.symbols.Find(n.name)) {
+    if (Variable* variable = std::get_if<Variable>(symbol)) {
+      if (!variable->aliasOf.empty() && !GatherAliasedBits(context, *variable)) {
+        return Fail(code::kNeedsMeasuredValues, span);
+      }
       if (variable->awaitingMeasurement) return Fail(code::kNeedsMeasuredValues, span);
       return &variable->value;
     }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "qasm/execution/checked.hpp"
@@ -64,5 +66,10 @@ ClassicalValue ZeroValue(const ClassicalType& type);
 // return type. Defined with the statements, which its body runs.
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
                                                       const qasm_syntax::CallExpression& call, SourceSpan span);
+// The same call with its arguments as written elsewhere: a subroutine called
+// in the form of a gate call.
+using CallArguments = std::span<const Expression* const>;
+Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const std::string& name,
+                                                      CallArguments arguments, SourceSpan span);
 
 }  // namespace zentrix::qasm_execution

@@ -1,9 +1,11 @@
 // The print statement, with the texts the library has always printed: a
 // variable (or an element of one) by its type, any other expression as a
-// float[64] in the stream's current format, texts with \n, \t and \\ read.
+// float[64] in the stream's current format, texts with \n, \t and \\ read;
+// and the warnings, which reach the user the same way.
 #include <iomanip>
 #include <sstream>
 
+#include "foundation/qasm_messages.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -102,12 +104,28 @@ Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStateme
     if (!number) return number.failure();
     out << number->AsFloat();
   }
-  if (context.options.print) {
-    context.options.print(out.str());
-  } else {
-    context.printed += out.str();
-  }
+  Show(context, out.str());
   return Flow::Next;
+}
+
+void Show(ExecutionContext& context, const std::string& text) {
+  if (context.options.print) {
+    context.options.print(text);
+  } else {
+    context.printed += text;
+  }
+}
+
+void Warn(ExecutionContext& context, int32_t code, SourceSpan span) {
+  const std::vector<std::string>& files = context.tree->files.names;
+  const std::string& file = span.file < files.size() ? files[span.file] : std::string();
+  // The reader counts the lines of files only: a program text's warnings name line 1.
+  const std::string text = QASMWarningText(code, file.empty() ? 1 : span.line, file);
+  if (context.options.warn) {
+    context.options.warn(text);
+  } else {
+    Show(context, text);
+  }
 }
 
 }  // namespace zentrix::qasm_execution

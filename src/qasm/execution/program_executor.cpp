@@ -40,6 +40,7 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
     if (const auto* gate = statement->As<syntax::GateDefinition>()) {
       recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
       if (recorded) recorded = CheckGateBody(gate->body.statements);
+      if (recorded) recorded = CheckGateQubitOperands(*gate);
     } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
       recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine,
                         code::kSubroutineNameRedeclared);
@@ -69,6 +70,7 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   context.tree = tree;
   context.definitions = std::move(definitions).value();
   context.options = std::move(options);
+  WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
   if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();

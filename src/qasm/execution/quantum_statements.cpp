@@ -159,7 +159,13 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
 Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement, SourceSpan) {
   const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *statement.operand);
   if (!qubits) return qubits.failure();
-  if (!statement.target) return Flow::Next;
+  // measure q; measures the qubits and keeps no bits.
+  if (!statement.target) {
+    if (!context.options.measure) return Flow::Next;
+    const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
+    if (!bits) return bits.failure();
+    return Flow::Next;
+  }
   if (!context.options.measure) return AwaitMeasurement(context, *statement.target);
   const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
   if (!bits) return bits.failure();

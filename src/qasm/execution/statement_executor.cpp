@@ -12,7 +12,8 @@ struct StatementRunner {
   SourceSpan span;
 
   // Definitions were collected before the run; version, include and pragma
-  // lines change nothing; timing is passed over, calibration refused.
+  // lines change nothing; timing is passed over (delay with a warning),
+  // calibration refused.
   Checked<Flow> operator()(const syntax::VersionStatement&) const { return Flow::Next; }
   Checked<Flow> operator()(const syntax::IncludeStatement& s) const {
     if (s.builtIn && s.path == "stdgates.inc") context.standardGatesIncluded = true;
@@ -20,6 +21,7 @@ struct StatementRunner {
   }
   Checked<Flow> operator()(const syntax::PragmaStatement&) const { return Flow::Next; }
   Checked<Flow> operator()(const syntax::PassedOverStatement& s) const {
+    if (s.kind == syntax::PassedOverKind::Delay) Warn(context, code::kDelayNotSupported, span);
     // Calibration at the global level was refused before the run.
     if (s.kind == syntax::PassedOverKind::Cal || s.kind == syntax::PassedOverKind::Defcal) {
       return Fail(code::kOpenPulseNotSupported, span);
@@ -30,8 +32,16 @@ struct StatementRunner {
     context.definedGates.insert(s.name.text);
     return Flow::Next;
   }
-  Checked<Flow> operator()(const syntax::SubroutineDefinition&) const { return Flow::Next; }
-  Checked<Flow> operator()(const syntax::ExternDeclaration&) const { return Flow::Next; }
+  Checked<Flow> operator()(const syntax::SubroutineDefinition& s) const {
+    const Checked<bool> free = CheckGateWordFree(context, s.signature.name, code::kIdentifierExpected);
+    if (!free) return free.failure();
+    return Flow::Next;
+  }
+  // An extern is declared for the refusal of its call; the declaration itself only warns.
+  Checked<Flow> operator()(const syntax::ExternDeclaration&) const {
+    Warn(context, code::kExternNotSupported, span);
+    return Flow::Next;
+  }
 
   Checked<Flow> operator()(const syntax::Declaration& s) const { return ExecuteDeclaration(context, s, span); }
   Checked<Flow> operator()(const syntax::AliasStatement& s) const { return ExecuteAlias(context, s, span); }
@@ -43,7 +53,36 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::ReturnStatement& s) const { return ExecuteReturn(context, s, span); }
   Checked<Flow> operator()(const syntax::PrintStatement& s) const { return ExecutePrint(context, s, span); }
   Checked<Flow> operator()(const syntax::MeasureStatement& s) const { return ExecuteMeasure(context, s, span); }
-  Checked<Flow> operator()(const syntax::GateCall& s) const { return ExecuteGateCall(context, s, span); }
+  Checked<Flow> operator()(const syntax::GateCall& s) const {
+    // A classical name in scope hides any gate of that name: `x q;` then
+    // applies no gate.
+    if (const Symbol* named = context.symbols.Find(s.name.text);
+        named != nullptr && std::holds_alternative<Variable>(*named)) {
+      return Fail(code::kInvalidOperator, s.name.span);
+    }
+    if (s.modifiers.empty() && context.definitions.subroutines.contains(s.name.text) &&
+        !context.definitions.gates.contains(s.name.text)) {
+      return CallInGateForm(s);
+    }
+    return ExecuteGateCall(context, s, span);
+  }
+
+  // `f q, r;` calls the subroutine without parentheses: the operands are its
+  // arguments. `f(a) q;` passes what the parentheses hold (too few is E70),
+  // and operands after them are no arguments.
+  Checked<Flow> CallInGateForm(const syntax::GateCall& s) const {
+    std::vector<const syntax::Expression*> arguments;
+    for (const syntax::ExpressionPtr& argument : s.parenthesized ? s.parameters : s.operands) {
+      arguments.push_back(argument.get());
+    }
+    const std::size_t wanted = context.definitions.subroutines.at(s.name.text)->signature.parameters.size();
+    if (s.parenthesized && !s.operands.empty() && arguments.size() >= wanted) {
+      return Fail(code::kIncorrectParameterCount, s.operands.front()->span);
+    }
+    const Checked<std::optional<qasm::ClassicalValue>> result = CallSubroutine(context, s.name.text, arguments, span);
+    if (!result) return result.failure();
+    return Flow::Next;
+  }
   Checked<Flow> operator()(const syntax::ResetStatement& s) const {
     return ExecuteQubitStatement(context, "reset", {s.operand.get()}, span);
   }

@@ -2,6 +2,7 @@
 // file of its concept.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "qasm/execution/checked.hpp"
@@ -41,6 +42,24 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const qasm_syntax::Gate
 // reset and barrier: their operands' qubits, to the quantum side.
 Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
                                     const std::vector<const qasm_syntax::Expression*>& operands, SourceSpan span);
+
+// Text for the user, where print statements go.
+void Show(ExecutionContext& context, const std::string& text);
+// A numbered warning, through the warning hook or else the channel of print
+// statements, as the reader has always given it; the run goes on.
+void Warn(ExecutionContext& context, int32_t code, SourceSpan span);
+
+// Before the run, as the reader has always warned: no qubit register declared
+// at the program's top level (W29), or none holding a qubit (W30).
+void WarnOfMissingQubits(ExecutionContext& context);
+
+// A new name in the global scope that is a gate word with a gate of that
+// name in scope is refused with `refusal`; inner scopes shadow gates.
+Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Name& name, int32_t refusal);
+// A gate definition whose body indexes one of its qubit arguments: E1 at the operand.
+Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
+// The reader's refusal of a gate word as the name a declaration of this type declares.
+int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
 
 // A value written where an assignment's target names: a variable, an element
 // or sub-array of an array, bits of an integer or register; converted to the

@@ -34,13 +34,15 @@ Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::Ty
 
 // The symbols of the parameters, computed in the caller's scope.
 Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const syntax::Signature& signature,
-                                           const syntax::CallExpression& call, SourceSpan span) {
-  if (call.arguments.size() != signature.parameters.size()) return Fail(code::kIncorrectParameterCount, span);
+                                           CallArguments arguments, SourceSpan span) {
+  // Too few: the call meets its ")" where an argument should stand.
+  if (arguments.size() < signature.parameters.size()) return Fail(code::kInsufficientParameters, span);
+  if (arguments.size() > signature.parameters.size()) return Fail(code::kIncorrectParameterCount, span);
   std::vector<Symbol> symbols;
   std::vector<int64_t> qubitsSeen;
-  for (std::size_t k = 0; k < call.arguments.size(); ++k) {
+  for (std::size_t k = 0; k < arguments.size(); ++k) {
     const syntax::Parameter& parameter = signature.parameters[k];
-    const Expression& argument = *call.arguments[k];
+    const Expression& argument = *arguments[k];
     if (IsQubitParameter(parameter)) {
       const Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
       if (!qubits) return qubits.failure();
@@ -66,11 +68,11 @@ Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const synt
 }
 
 // Mutable array arguments take the parameter's last value.
-Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& signature,
-                        const syntax::CallExpression& call, const std::vector<ClassicalValue>& finals) {
+Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& signature, CallArguments arguments,
+                        const std::vector<ClassicalValue>& finals) {
   for (std::size_t k = 0; k < finals.size(); ++k) {
     if (signature.parameters[k].type->access != syntax::ArrayAccess::Mutable) continue;
-    const Checked<Flow> stored = StoreValue(context, *call.arguments[k], finals[k]);
+    const Checked<Flow> stored = StoreValue(context, *arguments[k], finals[k]);
     if (!stored) return stored.failure();
   }
   return true;
@@ -80,8 +82,15 @@ Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& sign
 
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const syntax::CallExpression& call,
                                                       SourceSpan span) {
-  const syntax::SubroutineDefinition& definition = *context.definitions.subroutines.at(call.name);
-  Checked<std::vector<Symbol>> symbols = BindArguments(context, definition.signature, call, span);
+  std::vector<const Expression*> arguments;
+  for (const syntax::ExpressionPtr& argument : call.arguments) arguments.push_back(argument.get());
+  return CallSubroutine(context, call.name, arguments, span);
+}
+
+Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const std::string& name,
+                                                      CallArguments arguments, SourceSpan span) {
+  const syntax::SubroutineDefinition& definition = *context.definitions.subroutines.at(name);
+  Checked<std::vector<Symbol>> symbols = BindArguments(context, definition.signature, arguments, span);
   if (!symbols) return symbols.failure();
   const DepthGuard guard(context);
   if (!guard.entered()) return Fail(code::kFeatureNotSupported, span);
@@ -115,14 +124,18 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
   // without a code, past the expression that made the call.
   if (*flow == Flow::End) return Fail(code::kNoError, span);
   if (definition.signature.returnType && !returned) return Fail(code::kWrongReturnType, span);
-  const Checked<bool> written = WriteBack(context, definition.signature, call, finals);
+  const Checked<bool> written = WriteBack(context, definition.signature, arguments, finals);
   if (!written) return written.failure();
   return returned;
 }
 
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnStatement& statement, SourceSpan span) {
   const syntax::SubroutineDefinition* definition = context.currentSubroutine;
-  if (definition == nullptr) return Fail(code::kReturnNotExpected, span);
+  // Outside a subroutine: at the top level of the program it is no statement
+  // the reader knows (a call lacking its operands), in a block a misplaced return.
+  if (definition == nullptr) {
+    return Fail(context.symbols.InGlobalScope() ? code::kMissingArguments : code::kReturnNotExpected, span);
+  }
   const syntax::TypePtr& returnType = definition->signature.returnType;
   if (!statement.value) {
     if (returnType) return Fail(code::kWrongReturnType, span);

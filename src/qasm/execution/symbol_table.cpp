@@ -33,11 +33,23 @@ const Symbol* SymbolTable::FindHere(const std::string& name) const {
 }
 
 Symbol* SymbolTable::Find(const std::string& name) {
+  std::size_t scope = 0;
+  return Find(name, scope);
+}
+
+Symbol* SymbolTable::FindIn(std::size_t scope, const std::string& name) {
+  if (scope >= depth_) return nullptr;
+  const auto at = frames_[scope].names.find(name);
+  return at == frames_[scope].names.end() ? nullptr : &at->second;
+}
+
+Symbol* SymbolTable::Find(const std::string& name, std::size_t& scope) {
   bool crossedDefinition = false;
   for (std::size_t k = depth_; k-- > 0;) {
     Frame* frame = &frames_[k];
     const auto at = frame->names.find(name);
     if (at != frame->names.end()) {
+      scope = k;
       const bool isGlobal = k == 0;
       if (!crossedDefinition) return &at->second;
       // Gates and subroutines cannot close over what may change at run time.

@@ -17,12 +17,23 @@
 
 namespace zentrix::qasm_execution {
 
+// Bits of a bit variable that an alias stands for: the variable by the index
+// of its scope (which outlives the alias) and its name, and positions in it.
+struct AliasedBits {
+  std::size_t scope = 0;
+  std::string name;
+  std::vector<int64_t> positions;
+};
+
 struct Variable {
   qasm::ClassicalValue value;
   bool isConst = false;
   bool isInput = false;
   // Measured without a quantum side to give the bits: reading it is E83.
   bool awaitingMeasurement = false;
+  // let a = c[0:1] ++ d; holds no bits of its own: value is gathered from
+  // these on every read and written back to them on every write.
+  std::vector<AliasedBits> aliasOf;
 };
 
 // Circuit qubits a name stands for: a register, a single qubit, an alias or
@@ -52,6 +63,10 @@ class SymbolTable {
   // The visible symbol of the name, innermost first; beyond a gate or
   // subroutine scope only global constants are seen.
   Symbol* Find(const std::string& name);
+  // As Find, with the index of the scope that holds the name (0: global).
+  Symbol* Find(const std::string& name, std::size_t& scope);
+  // The name as the scope of that index holds it; null when it holds none.
+  Symbol* FindIn(std::size_t scope, const std::string& name);
   // The symbol the innermost scope itself declares under the name, or null.
   const Symbol* FindHere(const std::string& name) const;
   // The global scope's variables, for the caller after a run.

@@ -71,6 +71,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
     auto tree = std::make_shared<SyntaxTree>();
     tree->statements = Parser(stream.tokens, dialect).ParseProgram();
     tree->files = std::move(stream.files);
+    tree->mainSourceEnd = stream.mainSourceEnd;
     result.tree = std::move(tree);
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;

@@ -203,6 +203,7 @@ struct Statement {
 struct SyntaxTree {
   SourceFiles files;
   std::vector<StatementPtr> statements;
+  SourceSpan mainSourceEnd;  // where the main source ends
 };
 
 }  // namespace zentrix::qasm_syntax

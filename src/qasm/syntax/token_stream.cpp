@@ -107,9 +107,10 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.stream.files.names.push_back(std::move(mainName));
   program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
+  program.stream.mainSourceEnd = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
   if (options.characterReaderRules) {
-    end = EndOfSource(text, 0);  // where the character reader met the end of the main source
+    end = program.stream.mainSourceEnd;  // where the character reader met the end of the main source
   } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;

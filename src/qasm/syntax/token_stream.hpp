@@ -20,6 +20,9 @@ namespace zentrix::qasm_syntax {
 struct TokenStream {
   std::vector<SyntaxToken> tokens;
   SourceFiles files;
+  // Where the main source ends, as a character reader counts its lines:
+  // what a report about the whole program names.
+  SourceSpan mainSourceEnd;
 };
 
 struct LexedProgram {

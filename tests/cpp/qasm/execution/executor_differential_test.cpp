@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "qasm/execution/executor_test_support.hpp"
 
 namespace zentrix::execution_test {
@@ -99,6 +101,55 @@ const std::vector<Program>& StatementForms() {
         {"compound power", "int a = 3; a **= 2; print(a);"},
         {"break outside loop", "break;"},
         {"return outside subroutine", "return;"},
+        {"return in a block outside subroutine", "int a = 1; if (a == 1) { return; }"},
+        {"delay warns", "qubit q; delay[100ns] q; print(1);"},
+        {"extern warns", "qubit q; extern f(int) -> int; print(2);"},
+        {"delay warns on every pass", "qubit q; for int i in [0:1] { delay[10ns] q; }"},
+        {"no qubits warn", "int a = 1; print(a);"},
+        {"bit alias", "bit[4] m = \"1010\"; let low = m[0:1]; print(low); print(low[1]);"},
+        {"bit alias writes through", "bit[4] m; let mid = m[1:2]; mid = \"11\"; print(m);"},
+        {"bit alias element write", "bit[4] m; let mid = m[1:2]; mid[1] = 1; print(m);"},
+        {"bit alias follows its bits", "bit[4] m; let mid = m[1:2]; m[2] = 1; print(mid);"},
+        {"bit alias concatenation", "bit[2] a = \"01\"; bit[2] b = \"10\"; let c = a ++ b[1]; print(c);"},
+        {"bit alias of an alias", "bit[4] m = \"0110\"; let a = m[1:3]; let b = a[{2, 0}]; print(b);"},
+        {"bit alias of a bit", "bit b = 1; bit[2] m = \"10\"; let c = b ++ m; print(c);"},
+        {"bit alias with a set", "bit[4] m = \"0011\"; let picked = m[{3, 0}]; picked[0] = 1; print(m);"},
+        {"let of an int", "qubit q; int n = 3; let a = n;"},
+        {"bit alias of a single bit", "qubit q; bit b = 1; let a = b; print(a); a = 0; print(b);"},
+        {"bit alias compared and indexed",
+         "qubit q; bit[4] m = \"1100\"; let a = m[1:2]; if (a == \"10\") { print(1); } print(a[0], a[-1]);"},
+        {"bit alias measured", "qubit[2] q; bit[4] m; let a = m[1:2]; measure q -> a; print(m);"},
+        {"bit alias index out of range", "qubit q; bit[4] m; let a = m[7];"},
+        {"bit alias set out of range", "qubit q; bit[4] m; let a = m[{7}];"},
+        {"bit alias in a subroutine",
+         "qubit q; def f(bit[3] c) -> int { let lo = c[0:1]; lo = \"11\"; return int(c); } print(f(\"100\"));"},
+        {"let of qubits and bits", "qubit[2] q; bit[2] m; let d = q ++ m;"},
+        {"let of bits and qubits", "qubit[2] q; bit[2] m; let e = m ++ q;"},
+        {"let of a name taken", "qubit q; bit[2] m; let m = m[0];"},
+        {"stdgates name as a register", "include \"stdgates.inc\"; qubit[2] x;"},
+        {"stdgates name as a scalar", "include \"stdgates.inc\"; qubit q; int h = 1;"},
+        {"stdgates name as a subroutine", "include \"stdgates.inc\"; qubit q; def x() { }"},
+        {"gate word declared and applied", "qubit[2] x; x x[0];"},
+        {"library gate word as a scalar", "qubit q; int rzz = 2; print(rzz);"},
+        {"gate word as a register, nothing included", "qubit[2] x; print(1);"},
+        {"gate word as a scalar, nothing included", "qubit q; int h = 3; print(h);"},
+        {"block name shadows a gate", "include \"stdgates.inc\"; qubit q; if (true) { int x = 2; print(x); }"},
+        {"parameter shadows a gate",
+         "include \"stdgates.inc\"; qubit q; def f(int h) -> int { return h + 1; } print(f(2));"},
+        {"loop variable shadows a gate",
+         "include \"stdgates.inc\"; qubit q; int acc = 0; for int h in [0:2] { acc += h; } print(acc);"},
+        {"measure without target", "qubit[2] q; measure q; measure q[0]; print(1);"},
+        {"array of bit registers", "qubit q; array[bit[4], 2] a;"},
+        {"variable applied as a gate", "qubit q; int foo = 1; foo q;"},
+        {"library gate word hidden by a variable", "qubit q; int rzz = 1; rzz(0.1) q, q;"},
+        {"block name hides a gate", "include \"stdgates.inc\"; qubit q; if (true) { int x = 1; x q; }"},
+        {"qubit declared in a block", "qubit q; if (true) { qubit[2] r; }"},
+        {"qubit declared in a subroutine", "qubit q; def f() { qubit r; } f();"},
+        {"gate indexes its qubit argument", "gate g a { U(0, 0, 0) a; U(0, 0, 0) a[0]; } qubit[2] q;"},
+        {"subroutine with too few arguments", "def f(int a, int b) -> int { return a + b; } int r = f(1);"},
+        {"subroutine called as a gate", "def f(qubit[2] w, qubit v) { print(1); } qubit[2] q; qubit v; f q, v;"},
+        {"subroutine called as a gate with an argument short",
+         "def f(int n, qubit[2] w) { print(n); } qubit[2] q; f(3, q); f(3) q;"},
         {"qubit and measure", "qubit[2] q; bit[2] c; c = measure q; print(c);"},
         {"measure arrow", "qubit q; bit c; measure q -> c; if (c == 1) { print(c); }"},
     };
@@ -135,13 +186,32 @@ std::vector<Program> LanguageCorpus() {
   return list;
 }
 
+// The warning lines of a printed text, and the rest.
+std::string SplitWarningLines(const std::string& printed, bool warnings) {
+  std::string kept;
+  for (size_t at = 0; at < printed.size();) {
+    const size_t end = std::min(printed.find('\n', at), printed.size() - 1) + 1;
+    if ((printed.compare(at, 9, "Warning W") == 0) == warnings) kept += printed.substr(at, end - at);
+    at = end;
+  }
+  return kept;
+}
+std::string WarningLines(const std::string& printed) { return SplitWarningLines(printed, true); }
+std::string WithoutWarningLines(const std::string& printed) { return SplitWarningLines(printed, false); }
+
 // Where the executor and today's reader differ, with the language's result
 // as worked out by hand from its chapters (C99 integer and cast rules,
 // inclusive ranges) or, for refusals, the code of the corpus's table.
 struct KnownDifference {
   Observed language;
   const char* why;
+  // The warnings of a run that gets further than today's reader; null: the
+  // warnings today's reader gives.
+  const char* warnings = nullptr;
 };
+
+constexpr const char* kExternWarning =
+    "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n";
 
 const std::map<std::string, KnownDifference>& KnownDifferences() {
   static const std::map<std::string, KnownDifference> table = {
@@ -160,17 +230,30 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
       {"for array", {{0, 0, "15"}, "a loop over an array takes its elements: 4 + 5 + 6"}},
       {"subroutine recursion", {{0, 0, "120"}, "return inside a branch of a subroutine: 5! = 120"}},
       {"compound power", {{0, 0, "9"}, "a **= 2 is a = a ** 2"}},
+      {"gate word as a register, nothing included",
+       {{0, 0, "1"}, "no gate x is in scope, nor applied: the name is free (today: E1, a reserved word)"}},
+      {"gate word as a scalar, nothing included", {{0, 0, "3"}, "no gate h is in scope: the name is free"}},
+      {"block name shadows a gate", {{0, 0, "2"}, "a block's own name shadows the global gate x"}},
+      {"block name hides a gate",
+       {{27, 5, ""}, "in the block x is the int it declares, no gate: x q; applies none "
+                     "(today refuses the declaration)"}},
+      {"parameter shadows a gate", {{0, 0, "3"}, "a subroutine parameter shadows the global gate h: f(2) is 3"}},
+      {"loop variable shadows a gate", {{0, 0, "3"}, "the loop variable shadows the gate h: 0 + 1 + 2"}},
+      {"bit alias in a subroutine",
+       {{0, 0, "7"}, "lo names bits 0 and 1 of c = 100: writing 11 through it makes c 111, 7"}},
+      {"measure without target",
+       {{0, 0, "1"}, "measure q; is a valid statement that keeps no bits (today refuses it when reached, E64)"}},
       {"break outside loop", {{76, 2, ""}, "refused at the break statement's own line"}},
-      {"return outside subroutine", {{71, 2, ""}, "return outside a subroutine is E71, at its line"}},
       // Public examples: valid programs today's reader refuses early.
       {"gateteleport.qasm",
        {{86, 12, ""}, "valid up to the extern call vote(c), which the library does not run (E86); "
-                      "today refuses line 18, where the subroutine's local r has leaked into the global scope"}},
+                      "today refuses line 18, where the subroutine's local r has leaked into the global scope",
+        kExternWarning}},
       {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
                                   "refuses the declaration of line 10"}},
-      {"msd.qasm", {{0, 0, ""}, "valid; today refuses the call of line 156 with its declared arguments"}},
-      {"vqe.qasm", {{45, 86, ""}, "float[16] is not one of the library's float widths (E45); today refuses the "
-                                  "valid parameter bit[2 * n] of line 35"}},
+      {"vqe.qasm", {{1, 25, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument q[i], "
+                                 "which the gates chapter forbids (E1, as the reader refuses an indexed gate "
+                                 "qubit); today refuses line 35"}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
   };
@@ -194,12 +277,19 @@ void Compare(const std::vector<Program>& programs, const std::string& includePat
     if (GateChecksNotYetCompared().contains(program.name)) continue;
     const Observed tree = RunTreeExecutor(program.text, includePath);
     if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
+    const Observed reader = RunStatementReader(program.text, includePath);
     const auto known = KnownDifferences().find(program.name);
     if (known != KnownDifferences().end()) {
-      EXPECT_EQ(Show(tree), Show(known->second.language)) << known->second.why;
+      // The language's result, and the warnings today's reader gives on the way.
+      Observed language = known->second.language;
+      const char* warnings = known->second.warnings;
+      language.printed = (warnings != nullptr ? std::string(warnings) : WarningLines(reader.printed)) + language.printed;
+      Observed treeOutcome = tree;
+      treeOutcome.printed = WarningLines(tree.printed) + WithoutWarningLines(tree.printed);
+      EXPECT_EQ(Show(treeOutcome), Show(language)) << known->second.why;
       continue;
     }
-    EXPECT_EQ(Show(tree), Show(RunStatementReader(program.text, includePath)));
+    EXPECT_EQ(Show(tree), Show(reader));
   }
 }
 
@@ -209,6 +299,23 @@ TEST(ExecutorDifferential, PublicExamples) {
   const std::vector<Program> examples = PublicExamples();
   ASSERT_EQ(examples.size(), 21u);
   Compare(examples, (fs::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples").string());
+}
+
+// A warning names the line of a file the reader had reached: the statement's
+// own, or the end of the main source for what concerns the whole program.
+TEST(ExecutorDifferential, WarningsOfAProgramFile) {
+  const char* programs[] = {
+      "OPENQASM 3.0;\n\n// no qubits\nbit[2] c;\nint a = 1;\n\n",
+      "OPENQASM 3.0;\nqubit q;\n\nbit c;\ndelay[10ns] q;\nextern f(int) -> int;\nprint(1);",
+  };
+  const fs::path path = fs::temp_directory_path() / ("executor_warnings_" + std::to_string(::getpid()) + ".qasm");
+  for (const char* program : programs) {
+    std::ofstream(path, std::ios::binary) << program;
+    const Observed reader = RunStatementReader("", "", path.string());
+    ASSERT_NE(reader.printed.find("Warning W"), std::string::npos) << program;
+    EXPECT_EQ(Show(RunTreeExecutor("", "", path.string())), Show(reader)) << program;
+  }
+  fs::remove(path);
 }
 
 TEST(ExecutorDifferential, LanguageCorpus) {

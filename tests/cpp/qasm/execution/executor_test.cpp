@@ -22,7 +22,9 @@ std::shared_ptr<const qasm_syntax::SyntaxTree> Tree(const std::string& text) {
 }
 
 // "E<code>@<line> <printed>" of one run.
+// Warnings are compared with today's reader by the differential test.
 std::string Executed(const std::string& text, ExecutionOptions options = {}) {
+  if (!options.warn) options.warn = [](const std::string&) {};
   const ExecutionResult result = ExecuteProgram(Tree(text), std::move(options));
   const int32_t code = result.diagnostic ? result.diagnostic->code : 0;
   const uint32_t line = result.diagnostic ? result.diagnostic->span.line : 0;
@@ -108,7 +110,11 @@ TEST(TreeExecutor, RunsShareOneTree) {
   std::vector<std::string> printed(4);
   std::vector<std::thread> workers;
   for (size_t k = 0; k < printed.size(); ++k) {
-    workers.emplace_back([&, k] { printed[k] = ExecuteProgram(tree, {}).printed; });
+    workers.emplace_back([&, k] {
+      ExecutionOptions quiet;
+      quiet.warn = [](const std::string&) {};
+      printed[k] = ExecuteProgram(tree, std::move(quiet)).printed;
+    });
   }
   for (std::thread& worker : workers) worker.join();
   int64_t expected = 0;
@@ -136,6 +142,12 @@ TEST(TreeExecutor, MeasuredValuesComeFromTheQuantumSide) {
   EXPECT_EQ(asked, expected);
   // Without a quantum side the measured value is not known.
   EXPECT_EQ(Executed(program), "E83@5 ");
+  // measure q; measures and keeps no bits, with a quantum side or without.
+  asked.clear();
+  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q[2];\nmeasure q;\nprint(1);", options), "E0@0 1");
+  const std::vector<std::vector<int64_t>> measuredOnly = {{2}, {0, 1, 2}};
+  EXPECT_EQ(asked, measuredOnly);
+  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q;\nprint(1);"), "E0@0 1");
 }
 
 }  // namespace

@@ -16,8 +16,9 @@
 
 namespace zentrix::execution_test {
 
-// What both readers let a caller see: the printed text, and for a refused
-// program its code and the line the report names (0: the program ran).
+// What both readers let a caller see: the printed text (the warnings among
+// it, where the reader prints them), and for a refused program its code and
+// the line the report names (0: the program ran).
 struct Observed {
   int32_t code = 0;
   uint32_t line = 0;
@@ -35,8 +36,10 @@ inline std::string& CapturedText() {
   return text;
 }
 
-// Today's reader, with its print statements captured.
-inline Observed RunStatementReader(const std::string& text, const std::string& includePath = "") {
+// Today's reader, with its print statements captured; a program file is
+// read from filePath when one is given, and text is then not used.
+inline Observed RunStatementReader(const std::string& text, const std::string& includePath = "",
+                                   const std::string& filePath = "") {
   // Outside a backend run the reader prints by the process-wide settings:
   // they are changed for the run and given back after it.
   const RunSettings saved = ProcessRunSettings().Snapshot();
@@ -50,11 +53,13 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
     CapturedText() += printed;
     return true;
   });
-  // Warnings are not printed text; the executor gives none yet.
-  InstallUserWarner([](std::string_view) { return true; });
   Observed observed;
   try {
-    reader.RunProgramText(text, includePath, "", false, {}, 0.0);
+    if (filePath.empty()) {
+      reader.RunProgramText(text, includePath, "", false, {}, 0.0);
+    } else {
+      reader.RunProgramFile(filePath, includePath, false, 0.0);
+    }
   } catch (const std::exception& error) {
     observed.code = reader.errorCode;
     std::smatch match;
@@ -64,24 +69,18 @@ inline Observed RunStatementReader(const std::string& text, const std::string& i
     }
   }
   InstallUserPrinter(nullptr);
-  InstallUserWarner(nullptr);
   ProcessRunSettings().Update([&](RunSettings& s) { s = saved; });
-  // Warnings are the user's warnings, not printed text: the executor gives none yet.
-  std::istringstream lines(CapturedText());
-  std::string kept;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("Warning W", 0) == 0) continue;
-    kept += line + (lines.eof() ? "" : "\n");
-  }
-  observed.printed = kept;
+  observed.printed = CapturedText();
   return observed;
 }
 
-// The tree executor over the parsed text.
-inline Observed RunTreeExecutor(const std::string& text, const std::string& includePath = "") {
+// The tree executor over the parsed text, or the program file of filePath.
+inline Observed RunTreeExecutor(const std::string& text, const std::string& includePath = "",
+                                const std::string& filePath = "") {
   qasm_syntax::LexOptions options;
   options.includePath = includePath;
-  const qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(text, options);
+  const qasm_syntax::ParsedProgram parsed = filePath.empty() ? qasm_syntax::ParseProgramText(text, options)
+                                                             : qasm_syntax::ParseProgramFile(filePath, options);
   Observed observed;
   if (parsed.diagnostic) {
     observed.code = parsed.diagnostic->code;
