@@ -1,6 +1,7 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/operator_table.hpp"
@@ -122,6 +123,8 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
       measure != nullptr && !context.options.measure) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
     if (!qubits) return qubits.failure();
+    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, measure->operand->span);
+    if (!measured) return measured.failure();
     return AwaitMeasurement(context, *assignment.target);
   }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);

@@ -101,6 +101,20 @@ const std::vector<Program>& StatementForms() {
         {"return outside subroutine", "return;"},
         {"qubit and measure", "qubit[2] q; bit[2] c; c = measure q; print(c);"},
         {"measure arrow", "qubit q; bit c; measure q -> c; if (c == 1) { print(c); }"},
+        {"measure into elements", "qubit[3] q; bit[3] c; c[0] = measure q[2]; c[1:2] = measure q[0:1];"},
+        {"measure declaration", "qubit[2] q; bit[2] c = measure q;"},
+        {"measure arrow register", "qubit[2] q; bit[2] c; measure q -> c;"},
+        {"measure size mismatch", "qubit[2] q; bit[3] c; measure q -> c;"},
+        {"bit registers in order", "qubit q; bit a; bit[2] b; int i; bit[3] d; measure q -> d[1];"},
+        {"reset and barrier", "qubit[2] q; qubit anc; reset q; barrier q[0], anc; barrier;"},
+        {"modifiers on built-ins",
+         "include \"stdgates.inc\"; qubit[3] q; inv @ s q[0]; pow(2) @ t q[1]; negctrl @ x q[0], q[1]; "
+         "ctrl(2) @ x q[0], q[1], q[2]; ctrl @ rz(0.5) q[2], q[0]; inv @ ctrl @ sx q[0], q[1]; gphase(0.25);"},
+        {"broadcast", "include \"stdgates.inc\"; qubit[2] a; qubit[2] b; cx a, b; rz(0.1) a; ctrl @ h a, b;"},
+        {"wrong value count", "include \"stdgates.inc\"; qubit q; rz(0.1, 0.2) q;"},
+        {"wrong operand count", "include \"stdgates.inc\"; qubit[2] q; cx q[0];"},
+        {"unequal broadcast", "include \"stdgates.inc\"; qubit[2] a; qubit[3] b; cx a, b;"},
+        {"physical qubits", "include \"stdgates.inc\"; h $0; cx $0, $1; bit c; c = measure $1;"},
     };
     std::vector<Program> list;
     for (const auto& [name, statements] : rows) list.push_back({name, AsLines(statements)});
@@ -168,22 +182,31 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
                       "today refuses line 18, where the subroutine's local r has leaked into the global scope"}},
       {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
                                   "refuses the declaration of line 10"}},
-      {"msd.qasm", {{0, 0, ""}, "valid; today refuses the call of line 156 with its declared arguments"}},
+      {"msd.qasm", {{24, 156, ""}, "distill_and_buffer is a subroutine written as a gate call, which the language "
+                                   "does not have (a subroutine is called as name(arguments)): no such gate"}},
+      {"scqec.qasm", {{24, 53, ""}, "the subroutine hadamard_layer written as a gate call: no such gate"}},
+      {"varteleport.qasm", {{24, 31, ""}, "the subroutine bellprep written as a gate call: no such gate"}},
       {"vqe.qasm", {{45, 86, ""}, "float[16] is not one of the library's float widths (E45); today refuses the "
                                   "valid parameter bit[2 * n] of line 35"}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
+      {"a definition of a built-in name with other counts",
+       {{1, 3, ""}, "refused at the definition's name; today names the line after its body"}},
   };
   return table;
 }
 
-// Differences in what gates a call may take, checked by the quantum side of
-// the executor, which these runs do not attach.
-const std::map<std::string, const char*>& GateChecksNotYetCompared() {
+// Where the circuits differ, with the language's reason; the classical
+// differences above are not compared again.
+const std::map<std::string, const char*>& KnownCircuitDifferences() {
   static const std::map<std::string, const char*> table = {
-      {"dd.qasm", "u $3 without its three angles (E88)"},
-      {"a definition of a built-in name with other counts", "gate rzz a, b with no angle (E1)"},
-      {"a controlled gate with too few qubits", "ctrl @ swap on two qubits (E96)"},
+      {"ctrl and negctrl on a user gate",
+       "ctrl @ g is g's body with every gate under the control: the executor controls each gate (flipping a "
+       "negated control around each); today controls the whole body at once. The same unitary, which the "
+       "corpus's expected state checks"},
+      {"gphase inside a gate body, controlled and inverted",
+       "inv @ g runs the body backwards: the controlled rz before the phase on the control; both are "
+       "diagonal, so the unitary is today's"},
   };
   return table;
 }
@@ -191,7 +214,6 @@ const std::map<std::string, const char*>& GateChecksNotYetCompared() {
 void Compare(const std::vector<Program>& programs, const std::string& includePath = "") {
   for (const Program& program : programs) {
     SCOPED_TRACE(program.name);
-    if (GateChecksNotYetCompared().contains(program.name)) continue;
     const Observed tree = RunTreeExecutor(program.text, includePath);
     if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
     const auto known = KnownDifferences().find(program.name);
@@ -200,6 +222,8 @@ void Compare(const std::vector<Program>& programs, const std::string& includePat
       continue;
     }
     EXPECT_EQ(Show(tree), Show(RunStatementReader(program.text, includePath)));
+    if (KnownCircuitDifferences().contains(program.name)) continue;
+    EXPECT_EQ(TreeExecutorCircuit(program.text, includePath), StatementReaderCircuit(program.text, includePath));
   }
 }
 
