@@ -22,4 +22,11 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           std::vector<InputParam> inputs, double globalPhase,
                                                           RunSettings settings = ProcessRunSettings().Snapshot());
 
+// The same for a program file (OpenQASM::RunProgramFile); the circuit takes
+// the file's name.
+std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
+                                                          bool strict, std::vector<InputParam> inputs,
+                                                          double globalPhase,
+                                                          RunSettings settings = ProcessRunSettings().Snapshot());
+
 }  // namespace zentrix
