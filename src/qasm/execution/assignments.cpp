@@ -123,7 +123,8 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
       measure != nullptr && !context.options.measure) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
     if (!qubits) return qubits.failure();
-    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, measure->operand->span);
+    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
+                                                         measure->operand->span);
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *assignment.target);
   }

@@ -113,7 +113,8 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
     Variable awaited{ZeroValue(*type), false, false, true};
     context.symbols.Declare(declaration.name.text, std::move(awaited));
     context.measurementPending = true;
-    const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text, measure->operand->span);
+    const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
+                                                           MeasureForm::Assignment, measure->operand->span);
     if (!measured) return measured.failure();
     return Flow::Next;
   }

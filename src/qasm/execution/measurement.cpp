@@ -20,8 +20,8 @@ const RegisterRecord* VisibleRegister(ExecutionContext& context, const std::stri
 }
 
 Checked<bool> HandOn(ExecutionContext& context, std::span<const int64_t> qubits, const std::vector<int64_t>& clbits,
-                     SourceSpan span) {
-  if (qubits.size() != clbits.size()) return Fail(code::kRegisterSizeMismatch, span);
+                     int32_t mismatch, SourceSpan span) {
+  if (qubits.size() != clbits.size()) return Fail(mismatch, span);
   return context.options.measureInto(qubits, clbits, span);
 }
 
@@ -31,35 +31,42 @@ std::vector<int64_t> AllBits(const RegisterRecord& record) {
   return bits;
 }
 
+int32_t MismatchCode(MeasureForm form) {
+  return form == MeasureForm::Arrow ? code::kRegisterSizeMismatch : code::kInsufficientData;
+}
+
 }  // namespace
 
 Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int64_t> qubits, const std::string& name,
-                                  SourceSpan span) {
+                                  MeasureForm form, SourceSpan span) {
   if (!context.options.measureInto) return true;
   const RegisterRecord* record = VisibleRegister(context, name);
   if (record == nullptr) return true;
-  return HandOn(context, qubits, AllBits(*record), span);
+  return HandOn(context, qubits, AllBits(*record), MismatchCode(form), span);
 }
 
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
-                                const qasm_syntax::Expression& target, SourceSpan span) {
+                                const qasm_syntax::Expression& target, MeasureForm form, SourceSpan span) {
   if (!context.options.measureInto) return true;
   if (const auto* name = target.As<qasm_syntax::Identifier>()) {
-    return MeasureIntoRegister(context, qubits, name->name, span);
+    return MeasureIntoRegister(context, qubits, name->name, form, span);
   }
   const auto* indexed = target.As<qasm_syntax::IndexExpression>();
   const auto* name = indexed != nullptr ? indexed->target->As<qasm_syntax::Identifier>() : nullptr;
   const RegisterRecord* record = name != nullptr ? VisibleRegister(context, name->name) : nullptr;
   if (record == nullptr) return true;
   std::vector<int64_t> bits = AllBits(*record);
+  bool single = false;
   for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
     const Checked<Selection> selection = SelectPositions(context, *index, bits.size());
     if (!selection) return selection.failure();
+    single = selection->single;
     std::vector<int64_t> picked;
     for (const int64_t at : selection->positions) picked.push_back(bits[static_cast<std::size_t>(at)]);
     bits = std::move(picked);
   }
-  return HandOn(context, qubits, bits, span);
+  const bool oneBit = single && form == MeasureForm::Assignment;
+  return HandOn(context, qubits, bits, oneBit ? code::kUndefinedOrInvalidParameter : MismatchCode(form), span);
 }
 
 }  // namespace zentrix::qasm_execution

@@ -231,7 +231,8 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
   if (!qubits) return qubits.failure();
   if (!statement.target) return Flow::Next;
   if (!context.options.measure) {
-    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *statement.target, statement.operand->span);
+    const Checked<bool> measured =
+        MeasureIntoTarget(context, *qubits, *statement.target, MeasureForm::Arrow, statement.operand->span);
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *statement.target);
   }
