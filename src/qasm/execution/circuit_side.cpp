@@ -158,6 +158,7 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   std::vector<ClassicalRegisterPtr> classical;
   for (const RegisterRecord& record : result.bitRegisters) {
     classical.push_back(std::make_shared<ClassicalRegister>(static_cast<int32_t>(record.size), record.name));
+    classical.back()->is_output = record.output;
   }
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
                                                   std::move(classical), name, globalPhase);

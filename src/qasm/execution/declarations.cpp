@@ -99,7 +99,8 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
     const int64_t width = type->IsBitRegister() ? static_cast<int64_t>(type->width) : 1;
-    context.bitRegisters.push_back({declaration.name.text, context.clbitCount, width});
+    context.bitRegisters.push_back({declaration.name.text, context.clbitCount, width,
+                                    declaration.modifier == syntax::DeclarationModifier::Output});
     context.clbitCount += width;
     if (context.clbitCount > QASMCommon::kMaxClbits) {
       return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};

@@ -58,6 +58,7 @@ struct RegisterRecord {
   std::string name;
   int64_t start = 0;  // the circuit-wide index of its first qubit or bit
   int64_t size = 0;
+  bool output = false;  // an output bit register
 };
 
 struct ExecutionOptions {

@@ -8,6 +8,7 @@
 #include "foundation/qasm_messages.hpp"
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_source_reader.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -44,11 +45,23 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
   throw RunTimeError("Error importing OpenQASM 3 source file.\n" + head + (shown.empty() ? "" : "\n" + shown));
 }
 
+// The reader's warnings for a program that declares no qubit register (W29)
+// or no qubit (W30): its circuit takes the reserved register.
+void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std::string& fileName) {
+  QASMSourceReader source;
+  source.fileName = fileName;
+  if (result.qubitRegisters.empty()) source.ReportWarning(qasm_code::kQuantumRegisterExpected);
+  int64_t declared = 0;
+  for (const qasm_execution::RegisterRecord& record : result.qubitRegisters) declared += record.size;
+  if (declared == 0) source.ReportWarning(qasm_code::kAtLeastOneQubitExpected);
+}
+
 // The parsed program run with the circuit side attached; source is the main
 // text, for the line a report shows.
 std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const std::string& source,
                                              std::vector<InputParam> inputs, double globalPhase,
-                                             const RunSettings& settings, const std::string& name) {
+                                             const RunSettings& settings, const std::string& name,
+                                             const std::string& fileName) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, source, settings);
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
@@ -59,6 +72,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   side.Attach(options);
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, source, settings);
+  WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
   if (!circuit) Report(circuit.failure(), source, settings);
@@ -75,7 +89,7 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           double globalPhase, RunSettings settings) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "");
+  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "", "");
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
@@ -85,7 +99,7 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
   lexing.includePath = includePath;
   const size_t slash = fileName.rfind('/');
   return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
-                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1));
+                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName);
 }
 
 }  // namespace zentrix
