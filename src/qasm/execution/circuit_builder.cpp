@@ -92,16 +92,15 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
   return !steps.empty();
 }
 
-// The qubits a gate record may address, for what its instructions hold.
-uint64_t OperandCount(const GateDefinition& gate) {
+}  // namespace circuit_builder_words
+
+using namespace circuit_builder_words;
+
+uint64_t CircuitBuilder::AddressedQubits(const GateDefinition& gate) {
   uint64_t count = gate.qubits.size();
   for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
   return count;
 }
-
-}  // namespace circuit_builder_words
-
-using namespace circuit_builder_words;
 
 bool CircuitBuilder::Fail(int32_t code) {
   state_.errorCode = HandlingFailedAllocation() ? kInsufficientMemory : code;
@@ -257,7 +256,7 @@ bool CircuitBuilder::CountGateApplication(uint64_t operands) {
 }
 
 bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (!CountGateApplication(OperandCount(gate))) return false;
+  if (!CountGateApplication(AddressedQubits(gate))) return false;
   const size_t before = circuit.instruction_list.size();
   try {
     if (DispatchGate(circuit, gate)) {

@@ -83,6 +83,8 @@ class CircuitBuilder {
   void ClearError() { state_.errorCode = 0; }
   bool SpendBytes(uint64_t bytes) const { return !owner_.spendBytes || owner_.spendBytes(bytes); }
   uint64_t BytesLeft() const;
+  // The qubits a gate record may address, for what its instructions hold.
+  static uint64_t AddressedQubits(const GateDefinition& gate);
 
  private:
   bool ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate);
@@ -99,6 +101,24 @@ class CircuitBuilder {
 
   State state_;
   Owner owner_;
+};
+
+// A builder with state of its own and no owner, for scratch circuits and for
+// making recorded gates again: no hook, no budget beyond the builder's own count.
+class ScratchBuilder {
+ public:
+  ScratchBuilder() : builder_({errorCode_, applications_, hook_, pending_}, {}) {}
+  ScratchBuilder(const ScratchBuilder&) = delete;
+  ScratchBuilder& operator=(const ScratchBuilder&) = delete;
+  CircuitBuilder& operator*() { return builder_; }
+  CircuitBuilder* operator->() { return &builder_; }
+
+ private:
+  int32_t errorCode_ = 0;
+  uint64_t applications_ = 0;
+  GateCallHook hook_;
+  std::vector<int64_t> pending_;
+  CircuitBuilder builder_;
 };
 
 }  // namespace zentrix

@@ -87,13 +87,6 @@ bool NeedsModifiedBody(const GateDefinition& call, const WrittenModifiers& total
   return call.operandSizes.size() == totals.controls + targetQubits;
 }
 
-// The qubits a gate record may address, for what its instructions hold.
-uint64_t AddressedQubits(const GateDefinition& gate) {
-  uint64_t count = gate.qubits.size();
-  for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
-  return count;
-}
-
 // A scratch circuit of `qubits` qubits and one classical bit (so that its
 // controlled form needs no classical-bits notice).
 std::unique_ptr<QuantumCircuit> ScratchCircuit(size_t qubits) {

@@ -90,12 +90,7 @@ Checked<bool> ApplyRecord(QuantumCircuit& circuit, CircuitBuilder& builder, cons
 CircuitSide::CircuitSide()
     : working_(WorkingCircuit()),
       builder_({errorCode_, gateApplications_, hook_, pending_},
-               {[this](uint64_t bytes) {
-                  const uint64_t budget = QASMCommon::ProgramByteBudget();
-                  if (programBytes_ > budget || bytes > budget - programBytes_) return false;
-                  programBytes_ += bytes;
-                  return true;
-                },
+               {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(programBytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(programBytes_, QASMCommon::ProgramByteBudget()); },
                 {},
                 {},
@@ -163,14 +158,10 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
                                                   std::move(classical), name, globalPhase);
   // Made again with counters of its own: the same records pass the same bounds.
-  int32_t errorCode = 0;
-  uint64_t applications = 0;
-  GateCallHook noHook;
-  std::vector<int64_t> pending;
-  CircuitBuilder builder({errorCode, applications, noHook, pending}, {});
+  ScratchBuilder builder;
   for (Operation& operation : made_) {
-    if (!Make(*circuit, builder, operation)) {
-      return Fail(errorCode != 0 ? errorCode : code::kInvalidInstruction, SourceSpan{});
+    if (!Make(*circuit, *builder, operation)) {
+      return Fail(builder->ErrorCode() != 0 ? builder->ErrorCode() : code::kInvalidInstruction, SourceSpan{});
     }
   }
   return circuit;

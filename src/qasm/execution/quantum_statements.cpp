@@ -106,13 +106,9 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
 // outside any modifier of the call being run.
 bool ExpandOnScratch(ExecutionContext& context, const syntax::GateDefinition& gate, QuantumCircuit& scratch,
                      const std::vector<double>& values) {
-  int32_t failure = 0;
-  uint64_t applications = 0;
-  GateCallHook noHook;
-  std::vector<int64_t> pending;
-  CircuitBuilder builder({failure, applications, noHook, pending}, {});
+  ScratchBuilder builder;
   GateHook kept = std::exchange(context.options.gate, [&](const GateApplication& application) {
-    return ApplyRecord(scratch, builder, application);
+    return ApplyRecord(scratch, *builder, application);
   });
   std::vector<std::pair<bool, int64_t>> controls = std::exchange(context.gateControls, {});
   const bool inverting = std::exchange(context.invertingGates, false);
@@ -189,12 +185,8 @@ bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& ga
       MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) {
     const size_t width = gate.qubits.size();
     const auto builtin = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
-      int32_t failure = 0;
-      uint64_t applications = 0;
-      GateCallHook noHook;
-      std::vector<int64_t> pending;
-      CircuitBuilder builder({failure, applications, noHook, pending}, {});
-      return builder.DispatchGate(scratch, ScratchCall(keyword->kind, gate.name.text, width, values));
+      ScratchBuilder builder;
+      return builder->DispatchGate(scratch, ScratchCall(keyword->kind, gate.name.text, width, values));
     };
     const auto definition = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
       return ExpandOnScratch(context, gate, scratch, values);
