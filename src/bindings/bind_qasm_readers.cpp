@@ -46,8 +46,17 @@ void RegisterQasmReaders(py::module_& m) {
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             if (TreeFrontEndRequested()) {
-              ApplyProgramFileOptions(reader, kwargs);
-              return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase);
+              RunSettings settings;
+              return RunInterruptible(
+                  reader,
+                  [&] {
+                    ApplyProgramFileOptions(reader, kwargs);
+                    settings = ProcessRunSettings().Snapshot();
+                  },
+                  [&] {
+                    return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
+                                                     settings, PythonInterruptPending);
+                  });
             }
             return RunInterruptible(
                 reader, [&] { ApplyProgramFileOptions(reader, kwargs); },
@@ -61,8 +70,11 @@ void RegisterQasmReaders(py::module_& m) {
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
             if (TreeFrontEndRequested()) {
-              return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
-                                               std::move(inputs), global_phase);
+              const RunSettings settings = ProcessRunSettings().Snapshot();
+              return RunInterruptible(reader, [] {}, [&] {
+                return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
+                                                 std::move(inputs), global_phase, settings, PythonInterruptPending);
+              });
             }
             return RunInterruptible(reader, [] {}, [&] {
               return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,

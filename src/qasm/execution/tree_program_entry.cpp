@@ -61,11 +61,12 @@ void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std:
 std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const std::string& source,
                                              std::vector<InputParam> inputs, double globalPhase,
                                              const RunSettings& settings, const std::string& name,
-                                             const std::string& fileName) {
+                                             const std::string& fileName, std::function<bool()> interruptCheck) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, source, settings);
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
+  options.interruptCheck = std::move(interruptCheck);
   options.print = [&settings](const std::string& printed) {
     if (!settings.quiet && settings.sync) PrintToUser(printed);
   };
@@ -86,20 +87,24 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
 std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& text, const std::string& includePath,
                                                           const std::string& /*includeInputDirectory*/,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
-                                                          double globalPhase, RunSettings settings) {
+                                                          double globalPhase, RunSettings settings,
+                                                          std::function<bool()> interruptCheck) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "", "");
+  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "",
+                      "", std::move(interruptCheck));
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
-                                                          double globalPhase, RunSettings settings) {
+                                                          double globalPhase, RunSettings settings,
+                                                          std::function<bool()> interruptCheck) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   const size_t slash = fileName.rfind('/');
   return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
-                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName);
+                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName,
+                      std::move(interruptCheck));
 }
 
 }  // namespace zentrix
