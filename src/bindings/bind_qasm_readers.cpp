@@ -1,10 +1,14 @@
 #include <pybind11/pybind11.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "bindings/circuit_methods.hpp"
 #include "bindings/interrupt_check.hpp"
 #include "bindings/program_input_arguments.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_import_entry_points.hpp"
@@ -12,6 +16,19 @@
 namespace py = pybind11;
 
 namespace zentrix::bindings {
+
+namespace {
+
+// Temporary, for developers while the tree front end replaces the reader:
+// ZENTRIX_QASM3_FRONT_END=tree makes OpenQASM.load and loads parse the
+// program into a syntax tree and run it with the executor. Read on the
+// Python thread at each call.
+bool TreeFrontEndRequested() {
+  const char* chosen = std::getenv("ZENTRIX_QASM3_FRONT_END");
+  return chosen != nullptr && std::string_view(chosen) == "tree";
+}
+
+}  // namespace
 
 void RegisterQasmReaders(py::module_& m) {
   py::class_<qasm2>(m, "qasm2")
@@ -28,6 +45,19 @@ void RegisterQasmReaders(py::module_& m) {
           "load",
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
+            if (TreeFrontEndRequested()) {
+              RunSettings settings;
+              return RunInterruptible(
+                  reader,
+                  [&] {
+                    ApplyProgramFileOptions(reader, kwargs);
+                    settings = ProcessRunSettings().Snapshot();
+                  },
+                  [&] {
+                    return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
+                                                     settings, PythonInterruptPending);
+                  });
+            }
             return RunInterruptible(
                 reader, [&] { ApplyProgramFileOptions(reader, kwargs); },
                 [&] { return reader.RunProgramFile(filename, include_path, strict, global_phase); });
@@ -39,6 +69,13 @@ void RegisterQasmReaders(py::module_& m) {
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
+            if (TreeFrontEndRequested()) {
+              const RunSettings settings = ProcessRunSettings().Snapshot();
+              return RunInterruptible(reader, [] {}, [&] {
+                return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
+                                                 std::move(inputs), global_phase, settings, PythonInterruptPending);
+              });
+            }
             return RunInterruptible(reader, [] {}, [&] {
               return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
                                            std::move(inputs), global_phase);

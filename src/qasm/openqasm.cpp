@@ -1,9 +1,8 @@
 #include "qasm/openqasm.hpp"
 
-#include <exception>
-#include <new>
+#include <algorithm>
 
-#include "foundation/memory_reserve.hpp"
+#include "qasm/execution/circuit_builder.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix {
@@ -14,7 +13,18 @@ OpenQASM::OpenQASM(RunSettings settings)
                            TokenAcos, TokenAtan, TokenExp, TokenSqrt, TokenCbrt, TokenCeiling, TokenFloor,
                            TokenReal, TokenImag},
       operatorIndex(BuildOperatorIndex()),
-      runSettings(std::move(settings)) {
+      runSettings(std::move(settings)),
+      circuitBuilder({errorCode, gateApplications, gateCallHook, pendingMeasuredClbits},
+                     {[this](uint64_t bytes) { return SpendProgramBytes(bytes); },
+                      [this] { return ProgramByteBudget() - std::min(programBytes, ProgramByteBudget()); },
+                      [this] { CheckInterrupt(); },
+                      [this](QuantumCircuit& circuit, const GateDefinition& call, uint64_t position) {
+                        return ExpandUserGate(circuit, call, position);
+                      },
+                      [this](const GateDefinition& call) -> size_t {
+                        const QASMUserGate* gate = FindUserGate(call.gateName);
+                        return gate != nullptr && gate->definitionReached ? gate->qubitNames.size() : 0;
+                      }}) {
   reportInException = true;
   scopes.emplace_back();  // the global level lives as long as the reader
 }
@@ -22,23 +32,6 @@ OpenQASM::OpenQASM(RunSettings settings)
 OpenQASM::~OpenQASM() {
   for (QASMScope& scope : scopes) scope.Release();
 }
-
-namespace {
-
-bool HandlingFailedAllocation() {
-  const std::exception_ptr handled = std::current_exception();
-  if (!handled) return false;
-  try {
-    std::rethrow_exception(handled);
-  } catch (const std::bad_alloc&) {
-    ReleaseMemoryReserve();  // room for the report
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-}  // namespace
 
 bool OpenQASM::Fail(int32_t code) {
   errorCode = HandlingFailedAllocation() ? qasm_code::kInsufficientMemory : code;

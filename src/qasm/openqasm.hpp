@@ -14,6 +14,7 @@
 
 #include "foundation/run_settings.hpp"
 #include "qasm/angle_value.hpp"
+#include "qasm/execution/circuit_builder.hpp"
 #include "qasm/mid_circuit_runner.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_operator_table.hpp"
@@ -426,28 +427,16 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
                                                            uint64_t width);
   bool ReadBitStringInitializer(QuantumCircuit* circuit, QASMToken& token, std::vector<uint8_t>& bits);
 
-  // ---- Gate dispatch and application.
-  // One resolved gate application becomes instructions, chosen by its kind.
-  // False with errorCode set, or unchanged for a kind without a handler; the
-  // gate methods' exceptions pass. What is appended before a failure stays.
-  bool DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate);
-  // A reset on every listed qubit; E22 when the circuit refuses one.
-  bool ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate);
-  // One barrier over every listed qubit; E36 when the circuit refuses it.
-  bool ApplyBarrier(QuantumCircuit& circuit, const GateDefinition& gate);
-  // A gate word's gate checked against the operand shape and value count it
-  // needs (E73, E88), broadcast position by position, and with `inverse` set
-  // replaced by what undoes it (E95 when nothing does, before anything is appended).
-  bool ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate);
+  // ---- Gate dispatch and application: the circuit builder's, over this
+  // reader's error code, counters and hook.
+  bool DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
+    return circuitBuilder.DispatchGate(circuit, gate);
+  }
+  bool ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate) {
+    return circuitBuilder.ApplyReset(circuit, gate);
+  }
   // The body of the user gate call.gateName for one broadcast position.
   bool ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position);
-  // The one place a gate of this reader reaches the circuit: its row through
-  // AppendGateKind or its method's call (gateCallHook instead when set). False
-  // when the circuit gave no gate.
-  bool AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate, std::span<const int64_t> qubits,
-                         std::span<const double> values);
-  using GateCallHook =
-      std::function<bool(QuantumCircuit&, const CircuitGate&, std::span<const int64_t>, std::span<const double>)>;
   // Replaces the circuit for every gate this reader appends (tests record with it).
   GateCallHook gateCallHook;
 
@@ -458,16 +447,6 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // Reads the "ctrl", "negctrl", "inv" and "pow" prefix starting at firstWord;
   // after a prefix the gate name is pushed back to be read again.
   bool ParseGateModifiers(const std::string& firstWord, QASMToken& token, std::vector<GateModifier>& modifiers);
-  // A resolved call with its modifiers: controlled forms, repetitions, inverse.
-  bool ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call);
-  // Any modifiers on any gate, through the controlled form of the gate's
-  // instructions: where the direct controlled words do not reach.
-  bool ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call, const ModifiedGate& modified);
-  // The qubits a call's gate takes (a user gate's, a word's); 0 when unknown.
-  size_t TargetQubitCount(const GateDefinition& call);
-  // DispatchGate with the gate methods' exceptions turned into E87 and a
-  // failure without a code of its own into E22.
-  bool DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate);
   // token is the operand's name; the token after the operand is read again next.
   QubitRegisterOperand ParseQubitRegisterOperand(QuantumCircuit& circuit, QASMToken& token);
   // token is "$": reads the physical qubit's number and gives the register and
@@ -512,8 +491,6 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // Gate records dispatched and body statements expanded in this run: pow
   // counts and nested user gates multiply, so the total is bounded (E23).
   uint64_t gateApplications = 0;
-  // Counts one gate record over operands qubits and spends its bytes (E23 past either bound).
-  bool CountGateApplication(uint64_t operands = 0);
 
   // Sets errorCode and returns false. Called while an exception of a failed
   // allocation is handled, it sets E3 instead: the source was not at fault.
@@ -565,6 +542,8 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // exhausting the native stack.
   static constexpr uint32_t kMaxNestingDepth = qasm_syntax::kMaxSyntaxNesting;
   uint32_t nestingDepth = 0;
+  // Turns resolved gate records and measurements into instructions.
+  CircuitBuilder circuitBuilder;
 
  private:
   // Reads the next token into token and skips line ends and block comments.

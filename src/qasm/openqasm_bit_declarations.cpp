@@ -64,17 +64,7 @@ bool MeasureIntoBits(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
     const OperandIndex qubit = reader.ParseQubitOperand(circuit, qubits, static_cast<uint64_t>(positions[i]));
     if (!qubit.ok || !reg || i >= static_cast<uint64_t>(std::max(reg->size, 0))) return fail(kInvalidInstruction);
     const int64_t clbit = circuit.GetClbitIndex(registerName, static_cast<int64_t>(i));
-    if (std::find(reader.pendingMeasuredClbits.begin(), reader.pendingMeasuredClbits.end(), clbit) ==
-        reader.pendingMeasuredClbits.end()) {
-      reader.pendingMeasuredClbits.push_back(clbit);
-    }
-    try {
-      if (!circuit.measure(static_cast<uint64_t>(qubit.index), static_cast<uint64_t>(clbit), "")) {
-        return fail(kInvalidInstruction);
-      }
-    } catch (const std::exception&) {
-      return fail(kInvalidInstruction);
-    }
+    if (!reader.circuitBuilder.Measure(circuit, qubit.index, clbit)) return fail(kInvalidInstruction);
   }
   return true;
 }

@@ -110,17 +110,7 @@ bool OpenQASM::MeasurePairs(QuantumCircuit& circuit, const std::string& register
     if (!qubit.ok) return Fail(kInvalidInstruction, tokenLength);
     const OperandIndex clbit = ParseBitOperand(circuit, bitName, static_cast<uint64_t>(bitPositions[i]));
     if (!clbit.ok) return Fail(kInvalidInstruction, tokenLength);
-    if (std::find(pendingMeasuredClbits.begin(), pendingMeasuredClbits.end(), clbit.index) ==
-        pendingMeasuredClbits.end()) {
-      pendingMeasuredClbits.push_back(clbit.index);
-    }
-    bool measured = false;
-    try {
-      measured = circuit.measure(static_cast<uint64_t>(qubit.index), static_cast<uint64_t>(clbit.index), "") != nullptr;
-    } catch (const std::exception&) {
-      measured = false;
-    }
-    if (!measured) return Fail(kInvalidInstruction, tokenLength);
+    if (!circuitBuilder.Measure(circuit, qubit.index, clbit.index)) return Fail(kInvalidInstruction, tokenLength);
   }
   return true;
 }

@@ -218,7 +218,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
   const size_t width = call.qubits.size() / operands;
   const size_t count = gate.body.size();
   for (size_t n = 0; n < count; ++n) {
-    if (!CountGateApplication()) return false;
+    if (!circuitBuilder.CountGateApplication()) return false;
     const GateDefinition& statement = gate.body[call.inverse ? count - 1 - n : n];
     GateDefinition record;
     record.kind = statement.kind;

@@ -36,10 +36,10 @@ uint64_t QASMCommon::ProgramByteBudget() {
   return budget;
 }
 
-bool QASMCommon::SpendProgramBytes(uint64_t bytes) {
+bool QASMCommon::SpendBudgetBytes(uint64_t& spent, uint64_t bytes) {
   const uint64_t budget = ProgramByteBudget();
-  if (programBytes > budget || bytes > budget - programBytes) return false;
-  programBytes += bytes;
+  if (spent > budget || bytes > budget - spent) return false;
+  spent += bytes;
   return true;
 }
 

@@ -35,7 +35,9 @@ class QASMCommon {
   // Bytes of the budget this run has spent; SpendProgramBytes adds bytes, or
   // leaves the total as it was and gives false when they would pass the budget.
   uint64_t programBytes = 0;
-  bool SpendProgramBytes(uint64_t bytes);
+  bool SpendProgramBytes(uint64_t bytes) { return SpendBudgetBytes(programBytes, bytes); }
+  // The same for any count of spent bytes held elsewhere (the tree front end's).
+  static bool SpendBudgetBytes(uint64_t& spent, uint64_t bytes);
   // Longer source lines are refused rather than held.
   static constexpr size_t kMaxSourceLineLength = qasm_syntax::kMaxSourceLineLength;
   // Include nesting either reader follows before it refuses the source.

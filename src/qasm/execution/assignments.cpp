@@ -2,6 +2,7 @@
 // assignment's conversion), and writes into elements and bits.
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/operator_table.hpp"
@@ -127,6 +128,9 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
       measure != nullptr && !context.options.measure) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
     if (!qubits) return qubits.failure();
+    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
+                                                         measure->operand->span);
+    if (!measured) return measured.failure();
     return AwaitMeasurement(context, *assignment.target);
   }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);

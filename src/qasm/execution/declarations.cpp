@@ -1,6 +1,7 @@
 // Declarations of classical variables, qubits and aliases.
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
@@ -44,6 +45,7 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   }
   QubitBinding binding{{}, !declaration.type->designator};
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubitCount + k);
+  context.qubitRegisters.push_back({declaration.name.text, context.qubitCount, size});
   context.qubitCount += size;
   context.symbols.Declare(declaration.name.text, std::move(binding));
   return Flow::Next;
@@ -100,7 +102,10 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (!free) return free.failure();
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
-    context.clbitCount += type->IsBitRegister() ? type->width : 1;
+    const int64_t width = type->IsBitRegister() ? static_cast<int64_t>(type->width) : 1;
+    context.bitRegisters.push_back({declaration.name.text, context.clbitCount, width,
+                                    declaration.modifier == syntax::DeclarationModifier::Output});
+    context.clbitCount += width;
     if (context.clbitCount > QASMCommon::kMaxClbits) {
       return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
     }
@@ -113,6 +118,9 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
     Variable awaited{ZeroValue(*type), false, false, true};
     context.symbols.Declare(declaration.name.text, std::move(awaited));
     context.measurementPending = true;
+    const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
+                                                           MeasureForm::Assignment, measure->operand->span);
+    if (!measured) return measured.failure();
     return Flow::Next;
   }
   Checked<ClassicalValue> value = InitialValue(context, declaration, *type);

@@ -48,10 +48,24 @@ struct GateApplication {
 };
 using GateHook = std::function<Checked<bool>(const GateApplication& application)>;
 
+// A measurement as the circuit keeps it: qubit i into circuit bit i; the
+// bits' values wait for a run.
+using MeasureIntoHook =
+    std::function<Checked<bool>(std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span)>;
+
+// A register of the program's global scope, as the circuit lays it out.
+struct RegisterRecord {
+  std::string name;
+  int64_t start = 0;  // the circuit-wide index of its first qubit or bit
+  int64_t size = 0;
+  bool output = false;  // an output bit register
+};
+
 struct ExecutionOptions {
   std::vector<InputParam> inputs;
   MeasureHook measure;                   // empty: a measured value cannot be read (E83)
   GateHook gate;                         // empty: gates are checked and not applied
+  MeasureIntoHook measureInto;           // empty: measurements append nothing
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
   // Where warnings go, as their full text; empty: where print statements go,
@@ -70,12 +84,17 @@ struct ExecutionContext {
   std::string printed;  // the text of every print statement, in order
   int64_t qubitCount = 0;
   int64_t clbitCount = 0;  // bits of the global bit registers
+  std::vector<RegisterRecord> qubitRegisters;  // in declaration order
+  std::vector<RegisterRecord> bitRegisters;    // the global bit registers, in declaration order
   bool physicalQubitsOnly = false;  // no qubit declared: $n makes the qubits
   uint64_t steps = 0;
   uint32_t depth = 0;      // statements, calls and expressions being executed
   uint32_t loopDepth = 0;  // loops around the statement, inside the current definition
   // Gates whose definition the run has passed: a gate is used after it is defined.
   std::unordered_set<std::string> definedGates;
+  // Per program gate named like a built-in: whether its body computes the
+  // built-in, whose own word its calls then take (decided at the first call).
+  std::unordered_map<const qasm_syntax::GateDefinition*, bool> builtinDefinitions;
   // stdgates.inc was included: its gate names are taken in the global scope.
   bool standardGatesIncluded = false;
   // The names the program applies as gates anywhere, found on first need.

@@ -1,6 +1,8 @@
 #include "qasm/execution/program_executor.hpp"
 
 #include "qasm/execution/statement_executor.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -25,6 +27,15 @@ Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements)
   return true;
 }
 
+// A definition named like a built-in gate with other counts names another
+// gate under a name already taken (E1).
+Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
+  const QASMKeyword* keyword = FindQASMKeyword(gate.name.text, kOpenQASM3Dialect);
+  if (keyword == nullptr || !IsBuiltinGateSignatureKind(keyword->kind)) return true;
+  if (MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) return true;
+  return Fail(code::kIdentifierExpected, gate.name.span);
+}
+
 template <class Map, class Node>
 Checked<bool> Record(Map& map, const syntax::Name& name, const Node* node, int32_t duplicateCode) {
   if (!map.try_emplace(name.text, node).second) return Fail(duplicateCode, name.span);
@@ -39,6 +50,7 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
     Checked<bool> recorded = true;
     if (const auto* gate = statement->As<syntax::GateDefinition>()) {
       recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
+      if (recorded) recorded = CheckBuiltinSignature(*gate);
       if (recorded) recorded = CheckGateBody(gate->body.statements);
       if (recorded) recorded = CheckGateQubitOperands(*gate);
     } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
@@ -79,6 +91,9 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);
   }
   result.qubitCount = context.qubitCount;
+  result.physicalQubitsOnly = context.physicalQubitsOnly;
+  result.qubitRegisters = std::move(context.qubitRegisters);
+  result.bitRegisters = std::move(context.bitRegisters);
   return result;
 }
 

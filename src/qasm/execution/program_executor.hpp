@@ -21,6 +21,9 @@ struct ExecutionResult {
   // The global variables as the program left them.
   std::unordered_map<std::string, qasm::ClassicalValue> globals;
   int64_t qubitCount = 0;
+  bool physicalQubitsOnly = false;  // no qubit declared: $n made the qubits
+  std::vector<RegisterRecord> qubitRegisters;
+  std::vector<RegisterRecord> bitRegisters;
 };
 
 // One run of the tree with a context of its own; the tree is only read, so

@@ -2,7 +2,15 @@
 // gate goes to the quantum side as one application, a gate of the program
 // is expanded by walking its body in a gate scope, once per broadcast
 // position.
+#include <utility>
+
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/builtin_definition_check.hpp"
+#include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
 
@@ -90,6 +98,31 @@ Checked<ModifierTotals> TotalModifiers(const std::vector<Modifier>& modifiers, S
   return totals;
 }
 
+Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition& gate,
+                         const std::vector<ClassicalValue>& angles, const std::vector<int64_t>& qubits,
+                         bool inverted);
+
+// The body once on a scratch circuit whose qubits 0 .. n-1 are the gate's,
+// outside any modifier of the call being run.
+bool ExpandOnScratch(ExecutionContext& context, const syntax::GateDefinition& gate, QuantumCircuit& scratch,
+                     const std::vector<double>& values) {
+  ScratchBuilder builder;
+  GateHook kept = std::exchange(context.options.gate, [&](const GateApplication& application) {
+    return ApplyRecord(scratch, *builder, application);
+  });
+  std::vector<std::pair<bool, int64_t>> controls = std::exchange(context.gateControls, {});
+  const bool inverting = std::exchange(context.invertingGates, false);
+  std::vector<ClassicalValue> angles;
+  for (const double value : values) angles.push_back(ClassicalValue::Float(value));
+  std::vector<int64_t> qubits;
+  for (size_t k = 0; k < gate.qubits.size(); ++k) qubits.push_back(static_cast<int64_t>(k));
+  const Checked<Flow> flow = ExpandOnce(context, gate, angles, qubits, false);
+  context.options.gate = std::move(kept);
+  context.gateControls = std::move(controls);
+  context.invertingGates = inverting;
+  return flow.ok();
+}
+
 // One expansion of a program gate's body for one broadcast position.
 Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition& gate,
                          const std::vector<ClassicalValue>& angles, const std::vector<int64_t>& qubits,
@@ -140,6 +173,30 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
   return Flow::Next;
 }
 
+// A program gate named like a built-in that computes the built-in is the
+// built-in: its calls take the built-in word, as both QASM readers decide.
+// Decided once per definition, by building both on scratch circuits.
+bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& gate) {
+  const auto decided = context.builtinDefinitions.find(&gate);
+  if (decided != context.builtinDefinitions.end()) return decided->second;
+  const QASMKeyword* keyword = FindQASMKeyword(gate.name.text, kOpenQASM3Dialect);
+  bool same = false;
+  if (keyword != nullptr && IsBuiltinGateSignatureKind(keyword->kind) &&
+      MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) {
+    const size_t width = gate.qubits.size();
+    const auto builtin = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
+      ScratchBuilder builder;
+      return builder->DispatchGate(scratch, ScratchCall(keyword->kind, gate.name.text, width, values));
+    };
+    const auto definition = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
+      return ExpandOnScratch(context, gate, scratch, values);
+    };
+    same = DefinitionComputesBuiltin(width, gate.parameters.size(), definition, builtin);
+  }
+  context.builtinDefinitions.emplace(&gate, same);
+  return same;
+}
+
 }  // namespace
 
 Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
@@ -150,32 +207,42 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
     if (!qubits) return qubits.failure();
     application.operands.push_back(std::move(qubits).value());
   }
+  // A barrier without operands spans every qubit declared.
+  if (operands.empty()) {
+    application.operands.emplace_back();
+    for (int64_t q = 0; q < context.qubitCount; ++q) application.operands.back().push_back(q);
+  }
   if (!context.options.gate) return Flow::Next;
   const Checked<bool> applied = context.options.gate(application);
   if (!applied) return applied.failure();
   return Flow::Next;
 }
 
-Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement, SourceSpan) {
+Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement,
+                             SourceSpan span) {
   const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *statement.operand);
   if (!qubits) return qubits.failure();
-  // measure q; measures the qubits and keeps no bits.
-  if (!statement.target) {
-    if (!context.options.measure) return Flow::Next;
-    const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
-    if (!bits) return bits.failure();
-    return Flow::Next;
+  // A measurement keeps its outcome in a bit: without one its collapse could
+  // not be recorded in the circuit, so it is refused rather than dropped.
+  if (!statement.target) return Fail(code::kArrowExpected, span);
+  if (!context.options.measure) {
+    const Checked<bool> measured =
+        MeasureIntoTarget(context, *qubits, *statement.target, MeasureForm::Arrow, statement.operand->span);
+    if (!measured) return measured.failure();
+    return AwaitMeasurement(context, *statement.target);
   }
-  if (!context.options.measure) return AwaitMeasurement(context, *statement.target);
   const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
   if (!bits) return bits.failure();
   return StoreValue(context, *statement.target, *bits);
 }
 
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
-  const auto defined = context.definitions.gates.find(call.name.text);
+  auto defined = context.definitions.gates.find(call.name.text);
   if (defined != context.definitions.gates.end() && !context.definedGates.contains(call.name.text)) {
     return Fail(code::kUserGateNotFound, call.name.span);
+  }
+  if (defined != context.definitions.gates.end() && ComputesBuiltin(context, *defined->second)) {
+    defined = context.definitions.gates.end();
   }
   const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
   if (!modifiers) return modifiers.failure();

@@ -152,6 +152,23 @@ const std::vector<Program>& StatementForms() {
          "def f(int n, qubit[2] w) { print(n); } qubit[2] q; f(3, q); f(3) q;"},
         {"qubit and measure", "qubit[2] q; bit[2] c; c = measure q; print(c);"},
         {"measure arrow", "qubit q; bit c; measure q -> c; if (c == 1) { print(c); }"},
+        {"measure into elements", "qubit[3] q; bit[3] c; c[0] = measure q[2]; c[1:2] = measure q[0:1];"},
+        {"measure declaration", "qubit[2] q; bit[2] c = measure q;"},
+        {"measure arrow register", "qubit[2] q; bit[2] c; measure q -> c;"},
+        {"measure size mismatch", "qubit[2] q; bit[3] c; measure q -> c;"},
+        {"measure assignment size mismatch", "qubit[3] q; bit[3] c; c[0:1] = measure q;"},
+        {"measure one bit from a register", "qubit[3] q; bit[3] c; c[0] = measure q;"},
+        {"measure declaration size mismatch", "qubit[3] q; bit[2] c = measure q;"},
+        {"bit registers in order", "qubit q; bit a; bit[2] b; int i; bit[3] d; measure q -> d[1];"},
+        {"reset and barrier", "qubit[2] q; qubit anc; reset q; barrier q[0], anc; barrier;"},
+        {"modifiers on built-ins",
+         "include \"stdgates.inc\"; qubit[3] q; inv @ s q[0]; pow(2) @ t q[1]; negctrl @ x q[0], q[1]; "
+         "ctrl(2) @ x q[0], q[1], q[2]; ctrl @ rz(0.5) q[2], q[0]; inv @ ctrl @ sx q[0], q[1]; gphase(0.25);"},
+        {"broadcast", "include \"stdgates.inc\"; qubit[2] a; qubit[2] b; cx a, b; rz(0.1) a; ctrl @ h a, b;"},
+        {"wrong value count", "include \"stdgates.inc\"; qubit q; rz(0.1, 0.2) q;"},
+        {"wrong operand count", "include \"stdgates.inc\"; qubit[2] q; cx q[0];"},
+        {"unequal broadcast", "include \"stdgates.inc\"; qubit[2] a; qubit[3] b; cx a, b;"},
+        {"physical qubits", "include \"stdgates.inc\"; h $0; cx $0, $1; bit c; c = measure $1;"},
     };
     std::vector<Program> list;
     for (const auto& [name, statements] : rows) list.push_back({name, AsLines(statements)});
@@ -241,8 +258,6 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
       {"loop variable shadows a gate", {{0, 0, "3"}, "the loop variable shadows the gate h: 0 + 1 + 2"}},
       {"bit alias in a subroutine",
        {{0, 0, "7"}, "lo names bits 0 and 1 of c = 100: writing 11 through it makes c 111, 7"}},
-      {"measure without target",
-       {{0, 0, "1"}, "measure q; is a valid statement that keeps no bits (today refuses it when reached, E64)"}},
       {"break outside loop", {{76, 2, ""}, "refused at the break statement's own line"}},
       // Public examples: valid programs today's reader refuses early.
       {"gateteleport.qasm",
@@ -256,17 +271,23 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
                                  "qubit); today refuses line 35"}},
       {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
+      {"a definition of a built-in name with other counts",
+       {{1, 3, ""}, "refused at the definition's name; today names the line after its body"}},
   };
   return table;
 }
 
-// Differences in what gates a call may take, checked by the quantum side of
-// the executor, which these runs do not attach.
-const std::map<std::string, const char*>& GateChecksNotYetCompared() {
+// Where the circuits differ, with the language's reason; the classical
+// differences above are not compared again.
+const std::map<std::string, const char*>& KnownCircuitDifferences() {
   static const std::map<std::string, const char*> table = {
-      {"dd.qasm", "u $3 without its three angles (E88)"},
-      {"a definition of a built-in name with other counts", "gate rzz a, b with no angle (E1)"},
-      {"a controlled gate with too few qubits", "ctrl @ swap on two qubits (E96)"},
+      {"ctrl and negctrl on a user gate",
+       "ctrl @ g is g's body with every gate under the control: the executor controls each gate (flipping a "
+       "negated control around each); today controls the whole body at once. The same unitary, which the "
+       "corpus's expected state checks"},
+      {"gphase inside a gate body, controlled and inverted",
+       "inv @ g runs the body backwards: the controlled rz before the phase on the control; both are "
+       "diagonal, so the unitary is today's"},
   };
   return table;
 }
@@ -274,7 +295,6 @@ const std::map<std::string, const char*>& GateChecksNotYetCompared() {
 void Compare(const std::vector<Program>& programs, const std::string& includePath = "") {
   for (const Program& program : programs) {
     SCOPED_TRACE(program.name);
-    if (GateChecksNotYetCompared().contains(program.name)) continue;
     const Observed tree = RunTreeExecutor(program.text, includePath);
     if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
     const Observed reader = RunStatementReader(program.text, includePath);
@@ -290,6 +310,8 @@ void Compare(const std::vector<Program>& programs, const std::string& includePat
       continue;
     }
     EXPECT_EQ(Show(tree), Show(reader));
+    if (KnownCircuitDifferences().contains(program.name)) continue;
+    EXPECT_EQ(TreeExecutorCircuit(program.text, includePath), StatementReaderCircuit(program.text, includePath));
   }
 }
 

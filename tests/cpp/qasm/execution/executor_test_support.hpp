@@ -3,6 +3,8 @@
 // executor, and what each lets a caller observe.
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -10,7 +12,9 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/output_sink.hpp"
+#include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/program_executor.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/syntax/parser.hpp"
 
@@ -87,7 +91,11 @@ inline Observed RunTreeExecutor(const std::string& text, const std::string& incl
     observed.line = parsed.diagnostic->span.line;
     return observed;
   }
-  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, {});
+  // With the circuit side attached, so that the gates' own checks are made.
+  qasm_execution::CircuitSide side;
+  qasm_execution::ExecutionOptions executionOptions;
+  side.Attach(executionOptions);
+  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(executionOptions));
   if (result.diagnostic) {
     observed.code = result.diagnostic->code;
     observed.line = result.diagnostic->span.line;
@@ -154,6 +162,76 @@ inline std::pair<int32_t, std::string> TreeExecutorGates(const std::string& text
   };
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
   return {result.diagnostic ? result.diagnostic->code : 0, calls};
+}
+
+}  // namespace zentrix::execution_test
+
+#include <iomanip>
+
+#include "circuit/instruction.hpp"
+#include "circuit/instruction_names.hpp"
+#include "circuit/registers.hpp"
+
+namespace zentrix::execution_test {
+
+// A circuit as text: its registers, its global phase and every instruction
+// (nested ones inside braces) with its qubits, bits and parameters.
+inline void DescribeInstructions(const InstructionList& list, std::ostringstream& text) {
+  for (const InstructionPtr& instruction : list) {
+    text << "\n" << GetInstructionQasmName(*instruction) << '#' << instruction->opcode;
+    for (const double value : instruction->params) text << ' ' << value;
+    text << " q";
+    for (const int64_t qubit : instruction->qubits) text << ' ' << qubit;
+    text << " c";
+    for (const int64_t clbit : instruction->clbits) text << ' ' << clbit;
+    if (!instruction->nested.empty()) {
+      text << " {";
+      DescribeInstructions(instruction->nested, text);
+      text << " }";
+    }
+  }
+}
+
+inline std::string DescribeCircuit(const QuantumCircuit& circuit) {
+  std::ostringstream text;
+  text << std::setprecision(12) << "qregs";
+  for (const QuantumRegisterPtr& reg : circuit.quantum_registers) text << ' ' << reg->name << '[' << reg->size << ']';
+  text << " cregs";
+  for (const ClassicalRegisterPtr& reg : circuit.classical_registers) text << ' ' << reg->name << '[' << reg->size << ']';
+  text << " phase " << circuit.global_phase;
+  DescribeInstructions(circuit.instruction_list, text);
+  return text.str();
+}
+
+// The circuit a reader builds, or "E<code>" for a refused program.
+inline std::string CircuitText(const std::function<std::unique_ptr<QuantumCircuit>()>& build) {
+  InstallUserWarner([](std::string_view) { return true; });
+  InstallUserPrinter([](std::string_view) { return true; });
+  std::string shown;
+  try {
+    shown = DescribeCircuit(*build());
+  } catch (const std::exception& error) {
+    std::smatch match;
+    const std::string report = error.what();
+    shown = std::regex_search(report, match, std::regex("Error E([0-9]+)")) ? "E" + match[1].str() : report;
+  }
+  InstallUserPrinter(nullptr);
+  InstallUserWarner(nullptr);
+  return shown;
+}
+
+inline std::string StatementReaderCircuit(const std::string& text, const std::string& includePath = "") {
+  RunSettings settings;
+  settings.quiet = true;
+  OpenQASM reader(settings);
+  reader.quiet = true;
+  return CircuitText([&] { return reader.RunProgramText(text, includePath, "", false, {}, 0.0); });
+}
+
+inline std::string TreeExecutorCircuit(const std::string& text, const std::string& includePath = "") {
+  RunSettings settings;
+  settings.quiet = true;
+  return CircuitText([&] { return RunProgramTextThroughTree(text, includePath, "", false, {}, 0.0, settings); });
 }
 
 }  // namespace zentrix::execution_test

@@ -1,0 +1,287 @@
+// The builder's gate words: the dispatcher routes a record by its word
+// (openqasm_gate_words.cpp), the appliers turn it into the circuit's gate
+// calls one broadcast position after another, its inverse when "inv" asks.
+#include "qasm/execution/circuit_builder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "circuit/gate_method_frame.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
+#include "gates/gate_kinds.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/qasm_token.hpp"
+
+namespace zentrix {
+
+bool HandlingFailedAllocation() {
+  const std::exception_ptr handled = std::current_exception();
+  if (!handled) return false;
+  try {
+    std::rethrow_exception(handled);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();  // room for the report
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace circuit_builder_words {
+
+using namespace qasm_code;
+
+// One gate of a broadcast position: which of the position's qubits it takes, in
+// its own order, and its values.
+struct PositionStep {
+  CircuitGate gate;
+  std::vector<uint8_t> picks;
+  std::vector<double> values;
+};
+
+// Exactly `count` operands of one common, non-zero size, covering every listed qubit.
+bool HasOperandShape(const GateDefinition& gate, size_t count) {
+  if (gate.operandSizes.size() != count) return false;
+  const int64_t width = gate.operandSizes.front();
+  if (width <= 0) return false;
+  for (int64_t size : gate.operandSizes) {
+    if (size != width) return false;
+  }
+  return gate.qubits.size() % count == 0 && gate.qubits.size() / count == static_cast<uint64_t>(width);
+}
+
+// The gates of one broadcast position: the word's own gate or, with `inverse`
+// set, what undoes it. False when nothing does.
+bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
+                   std::vector<PositionStep>& steps) {
+  std::vector<uint8_t> picks(operands);
+  for (size_t k = 0; k < operands; ++k) picks[k] = static_cast<uint8_t>(k);
+  const PositionStep forward{WordGate(word), picks, values};
+  if (!inverse || word.inverse == WordInverse::Itself || word.inverse == WordInverse::Unread) {
+    steps = {forward};
+    return true;
+  }
+  if (word.inverse == WordInverse::Refused) return false;
+  const InverseOf& rule = GateKindOf(word.gate).inverse;
+  switch (rule.rule) {
+    case InverseRule::Copy:
+      steps = {forward};
+      return true;
+    case InverseRule::Gate:
+      steps = {{CircuitGate::Row(rule.kind), picks, MapValues(rule.values, values)}};
+      return true;
+    default:
+      break;
+  }
+  steps.clear();
+  for (const InverseStep& step : InverseSequence(rule.rule)) {
+    PositionStep gate{step.gate, {step.first}, {}};
+    if (step.second != InverseStep::kNoQubit) gate.picks.push_back(step.second);
+    if (step.hasValue) gate.values.push_back(step.value);
+    steps.push_back(std::move(gate));
+  }
+  return !steps.empty();
+}
+
+}  // namespace circuit_builder_words
+
+using namespace circuit_builder_words;
+
+uint64_t CircuitBuilder::AddressedQubits(const GateDefinition& gate) {
+  uint64_t count = gate.qubits.size();
+  for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
+  return count;
+}
+
+bool CircuitBuilder::Fail(int32_t code) {
+  state_.errorCode = HandlingFailedAllocation() ? kInsufficientMemory : code;
+  return false;
+}
+
+uint64_t CircuitBuilder::BytesLeft() const {
+  return owner_.bytesLeft ? owner_.bytesLeft() : QASMCommon::ProgramByteBudget();
+}
+
+bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(gate.kind);
+  if (word == nullptr) return false;
+  switch (word->route) {
+    case GateRoute::OnEachQubit:
+    case GateRoute::Operands:
+      return ApplyGateWord(circuit, *word, gate);
+    case GateRoute::Barrier:
+      return ApplyBarrier(circuit, gate);
+    case GateRoute::Reset:
+      if (gate.inverse && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported);
+      return ApplyReset(circuit, gate);
+    case GateRoute::Delay:
+      return ApplyDelay(circuit, *word, gate);
+    case GateRoute::Nop:
+      return true;
+    case GateRoute::GlobalPhase:
+      return ApplyGlobalPhase(circuit, gate);
+    case GateRoute::UserGate:
+      return ApplyUserGate(circuit, gate);
+  }
+  return false;
+}
+
+// One operand, every listed qubit of it, one duration truncated to whole
+// nanoseconds; a duration that is not finite or leaves int32 is E23.
+bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
+  if (gate.operandSizes.size() != 1 || gate.operandSizes[0] <= 0 ||
+      static_cast<uint64_t>(gate.operandSizes[0]) != gate.qubits.size()) {
+    return Fail(kInvalidQubitCount);
+  }
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+  const double duration = std::trunc(gate.parameters[0]);
+  if (!std::isfinite(duration) || duration < std::numeric_limits<int32_t>::min() ||
+      duration > std::numeric_limits<int32_t>::max()) {
+    return Fail(kNumberOutOfRange);
+  }
+  const CircuitGate delay = WordGate(word);
+  for (const int64_t& qubit : gate.qubits) {
+    if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction);
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (gate.operandSizes.size() != 1 || gate.operandSizes[0] != 0 || !gate.qubits.empty()) {
+    return Fail(kInvalidQubitCount);
+  }
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+  circuit.global_phase += gate.inverse ? -gate.parameters[0] : gate.parameters[0];
+  return true;
+}
+
+// Operands of one common, non-zero size; the body once per position.
+bool CircuitBuilder::ApplyUserGate(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (gate.operandSizes.empty()) return Fail(kQubitListError);
+  const int64_t width = gate.operandSizes.front();
+  for (int64_t size : gate.operandSizes) {
+    if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
+  }
+  if (!owner_.expandUserGate) return false;
+  for (int64_t position = 0; position < width; ++position) {
+    if (!owner_.expandUserGate(circuit, gate, static_cast<uint64_t>(position))) return false;
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
+  // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
+  const bool onEachQubit = word.route == GateRoute::OnEachQubit;
+  const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
+  std::vector<double> values;
+  if (!onEachQubit) {
+    if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount);
+    if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount);
+    values = gate.parameters;
+  }
+  std::vector<PositionStep> steps;
+  if (!PositionSteps(word, values, gate.inverse, operands, steps)) return Fail(kInverseNotSupported);
+  const size_t width = gate.qubits.size() / operands;
+  std::vector<int64_t> position(operands);
+  std::vector<int64_t> qubits;
+  for (size_t n = 0; n < width; ++n) {
+    for (size_t k = 0; k < operands; ++k) position[k] = gate.qubits[k * width + n];
+    for (const PositionStep& step : steps) {
+      qubits.clear();
+      for (uint8_t pick : step.picks) qubits.push_back(position[pick]);
+      if (!AppendCircuitGate(circuit, step.gate, qubits, step.values)) return Fail(kInvalidInstruction);
+    }
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (!AppendCircuitGate(circuit, WordGate(*FindOpenQASMGateWord(TokenBarrier)), gate.qubits, {})) {
+    return Fail(kGateCreationError);
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate) {
+  const CircuitGate reset = WordGate(*FindOpenQASMGateWord(TokenReset));
+  for (const int64_t& qubit : gate.qubits) {
+    if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction);
+  }
+  return true;
+}
+
+bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clbit) {
+  std::vector<int64_t>& pending = state_.pendingMeasuredClbits;
+  if (std::find(pending.begin(), pending.end(), clbit) == pending.end()) pending.push_back(clbit);
+  bool measured = false;
+  try {
+    measured = circuit.measure(static_cast<uint64_t>(qubit), static_cast<uint64_t>(clbit), "") != nullptr;
+  } catch (const RunTimeError&) {
+    measured = false;  // a qubit or bit the circuit does not hold
+  }
+  return measured || Fail(kInvalidInstruction);
+}
+
+bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate,
+                                       std::span<const int64_t> qubits, std::span<const double> values) {
+  if (state_.gateCallHook) return state_.gateCallHook(circuit, gate, qubits, values);
+  if (gate.call != nullptr) return gate.call(circuit, qubits, values) != nullptr;
+  if (gate.kind == GateUnset) throw NotImplemented("QuantumCircuit." + std::string(gate.method));
+  const std::vector<double> kept(values.begin(), values.end());
+  const auto qubit = [&](size_t n) { return static_cast<uint64_t>(qubits[n]); };
+  const int32_t status = GateKindOf(gate.kind).qubits == 2
+                             ? AppendGateKind(circuit, gate.kind, {qubit(0), qubit(1)}, kept,
+                                              circuit.instruction_list, "")
+                             : AppendGateKind(circuit, gate.kind, {qubit(0)}, kept, circuit.instruction_list, "");
+  return status == 0;
+}
+
+bool CircuitBuilder::CountGateApplication(uint64_t operands) {
+  if (++state_.gateApplications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+  // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
+  if (state_.gateApplications % qasm_execution::kInterruptInterval == 0 && owner_.checkInterrupt) owner_.checkInterrupt();
+  if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
+    return Fail(kNumberOutOfRange);
+  }
+  return true;
+}
+
+bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
+  if (!CountGateApplication(AddressedQubits(gate))) return false;
+  const size_t before = circuit.instruction_list.size();
+  try {
+    if (DispatchGate(circuit, gate)) {
+      // A record over registers appends an instruction per qubit: the first was paid.
+      const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
+      if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
+        return Fail(kNumberOutOfRange);
+      }
+      return true;
+    }
+  } catch (const RunTimeError&) {
+    return Fail(kInstructionGenerationError);  // the circuit refused the gate
+  }
+  // A kind without a handler leaves no code of its own.
+  if (state_.errorCode == 0) Fail(kInvalidInstruction);
+  return false;
+}
+
+size_t CircuitBuilder::TargetQubitCount(const GateDefinition& call) const {
+  if (call.kind == TokenIdentifier || call.kind == TokenE) {
+    return owner_.userGateQubits ? owner_.userGateQubits(call) : 0;
+  }
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
+  if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;
+  return word->route == GateRoute::OnEachQubit ? 1 : WordQubitCount(*word);
+}
+
+}  // namespace zentrix

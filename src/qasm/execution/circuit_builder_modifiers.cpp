@@ -1,0 +1,347 @@
+// Gate modifiers. The direct forms (ch, cp, ..., ccx, c3x, repetitions, the
+// inverse word) serve where they reach; any other prefix builds the gate (its
+// inverse, its power) on a scratch circuit and moves the controlled form of
+// what it appended onto the call's qubits, one broadcast position at a time.
+#include <cmath>
+#include <complex>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "circuit/instruction.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "circuit/registers.hpp"
+#include "foundation/exceptions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/execution/circuit_builder.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/qasm_common.hpp"
+#include "transforms/controlled_circuit.hpp"
+
+namespace zentrix {
+
+namespace circuit_builder_modifiers {
+
+using namespace qasm_code;
+
+// x under two, three and four controls.
+constexpr int32_t kMultiControlledX[] = {TokenCcx, TokenC3x, TokenC4x};
+
+// The written modifiers summed as the checks read them.
+struct WrittenModifiers {
+  uint64_t controls = 0;
+  uint64_t inv = 0;
+  uint64_t pow = 0;
+  bool powWritten = false;
+  uint64_t powProduct = 1;
+  size_t kinds[3] = {0, 0, 0};  // modifiers written of control, inv, pow kind
+};
+
+WrittenModifiers SumModifiers(const std::vector<GateModifier>& modifiers) {
+  WrittenModifiers totals;
+  for (const GateModifier& modifier : modifiers) {
+    switch (modifier.kind) {
+      case TokenCtrl:
+      case TokenNegctrl:
+        totals.controls += modifier.count;
+        ++totals.kinds[0];
+        break;
+      case TokenInv:
+        totals.inv += modifier.count;
+        ++totals.kinds[1];
+        break;
+      default:
+        totals.pow += modifier.count;
+        totals.powWritten = true;
+        // Saturates: a repetition count that large fails on the circuit's size anyway.
+        totals.powProduct = modifier.count != 0 && totals.powProduct > UINT64_MAX / modifier.count
+                                ? UINT64_MAX
+                                : totals.powProduct * modifier.count;
+        ++totals.kinds[2];
+        break;
+    }
+  }
+  return totals;
+}
+
+// Whether the direct forms apply a prefix: one kind of modifier, and under
+// controls a gate with a controlled word (x under up to four).
+bool DirectFormsReach(const GateDefinition& call, const WrittenModifiers& totals) {
+  const size_t written = call.modifiers.size();
+  const size_t kinds = (totals.kinds[0] != 0) + (totals.kinds[1] != 0) + (totals.kinds[2] != 0);
+  if (kinds > 1) return false;
+  if (totals.controls == 0) return true;
+  if (totals.controls == 1) return ControlledGateWord(call.kind) != nullptr;
+  return call.kind == TokenX && totals.kinds[0] == written;
+}
+
+// The language's reading of a prefix that the direct forms do not reach: the
+// controls take the first operands and the gate the rest. Anything else keeps
+// the direct forms' refusals.
+bool NeedsModifiedBody(const GateDefinition& call, const WrittenModifiers& totals, size_t targetQubits) {
+  if (DirectFormsReach(call, totals)) return false;
+  if (totals.controls > 4 || targetQubits == 0) return false;
+  return call.operandSizes.size() == totals.controls + targetQubits;
+}
+
+// A scratch circuit of `qubits` qubits and one classical bit (so that its
+// controlled form needs no classical-bits notice).
+std::unique_ptr<QuantumCircuit> ScratchCircuit(size_t qubits) {
+  std::vector<QuantumRegisterPtr> quantum{std::make_shared<QuantumRegister>(static_cast<int32_t>(qubits), "q")};
+  std::vector<ClassicalRegisterPtr> classical{std::make_shared<ClassicalRegister>(1, "c")};
+  return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
+                                          "modified_gate", 0.0);
+}
+
+void MarkUsed(QuantumCircuit& circuit, const InstructionList& list) {
+  for (const InstructionPtr& instruction : list) {
+    for (int64_t q : instruction->qubits) circuit.qubit_used[static_cast<size_t>(q)] = 1;
+  }
+}
+
+// m = E(alpha) rz(beta) ry(gamma) rz(delta), appended as the three rotations
+// (rz(delta) first) with alpha added to the circuit's phase.
+void AppendAsRotations(QuantumCircuit& circuit, const ComplexMatrixDouble& m, uint64_t qubit) {
+  const double alpha = std::arg(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) / 2;
+  const std::complex<double> unphased = std::polar(1.0, -alpha);
+  const std::complex<double> v00 = m(0, 0) * unphased;
+  const std::complex<double> v10 = m(1, 0) * unphased;
+  const std::complex<double> v11 = m(1, 1) * unphased;
+  const double gamma = 2 * std::atan2(std::abs(v10), std::abs(v00));
+  constexpr double kSmall = 1e-12;
+  const double sum = std::abs(v00) > kSmall ? 2 * std::arg(v11) : 0.0;           // beta + delta
+  const double difference = std::abs(v10) > kSmall ? 2 * std::arg(v10) : 0.0;   // beta - delta
+  circuit.rz((sum - difference) / 2, qubit);
+  circuit.ry(gamma, qubit);
+  circuit.rz((sum + difference) / 2, qubit);
+  circuit.global_phase += alpha;
+}
+
+// The instructions of `list` with every one-qubit gate as rotations, which take
+// any number of controls; other gates are copied as they are.
+void CopyAsRotations(const InstructionList& list, QuantumCircuit& target) {
+  for (const InstructionPtr& instruction : list) {
+    if (instruction->IsComposite()) {
+      CopyAsRotations(instruction->nested, target);
+    } else if (instruction->qubits.size() == 1 && instruction->matrix.rows() == 2) {
+      AppendAsRotations(target, instruction->matrix, static_cast<uint64_t>(instruction->qubits.front()));
+    } else {
+      InstructionList copy;
+      copy.push_back(std::make_shared<Instruction>(*instruction));
+      MarkUsed(target, copy);
+      target.instruction_list.splice_back(copy);
+    }
+  }
+}
+
+std::unique_ptr<QuantumCircuit> AsRotations(const QuantumCircuit& scratch, size_t width) {
+  std::unique_ptr<QuantumCircuit> rotations = ScratchCircuit(width);
+  rotations->global_phase = scratch.global_phase;
+  CopyAsRotations(scratch.instruction_list, *rotations);
+  return rotations;
+}
+
+// The controlled form of the scratch circuit, controls first. Tried in turn:
+// its gates under all controls; their rotations under all controls; the
+// rotations under one control at a time (controls are alike: negated ones are
+// flipped on the caller's qubits).
+std::unique_ptr<QuantumCircuit> ControlledForm(const QuantumCircuit& scratch, size_t targets, size_t controls) {
+  const auto n = static_cast<int32_t>(controls);
+  try {
+    return ControlCircuit(scratch, n, "modified_gate", "");
+  } catch (const RunTimeError&) {
+  }
+  std::unique_ptr<QuantumCircuit> controlled = AsRotations(scratch, targets);
+  try {
+    return ControlCircuit(*controlled, n, "modified_gate", "");
+  } catch (const RunTimeError&) {
+  }
+  for (size_t added = 0; added < controls; ++added) {
+    controlled = ControlCircuit(*controlled, 1, "modified_gate", "");
+  }
+  return controlled;
+}
+
+}  // namespace circuit_builder_modifiers
+
+using namespace circuit_builder_modifiers;
+
+bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call) {
+  if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
+  const WrittenModifiers totals = SumModifiers(call.modifiers);
+  const size_t written = call.modifiers.size();
+  if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
+    if (totals.powProduct > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+    ModifiedGate modified;
+    for (const GateModifier& modifier : call.modifiers) {
+      if (modifier.kind != TokenCtrl && modifier.kind != TokenNegctrl) continue;
+      modified.negatedControls.insert(modified.negatedControls.end(), modifier.count, modifier.kind == TokenNegctrl);
+    }
+    modified.inverse = totals.inv % 2 == 1;
+    modified.power = totals.powProduct;
+    return ApplyModifiedGate(circuit, call, modified);
+  }
+  if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvModifierNotUnique);
+  if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowModifierNotUnique);
+  if (totals.controls != 0 && totals.kinds[0] != written) return Fail(kInvalidModifierSequence);
+  if (totals.controls > 4) return Fail(kTooManyControlModifiers);
+  if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch);
+  // pow counts multiply; U to the power 0 is the identity.
+  if (totals.powWritten) return ApplyRepeated(circuit, call, totals.powProduct);
+  if (totals.inv > 0) {
+    call.inverse = totals.inv % 2 == 1;
+    return DispatchGuarded(circuit, call);
+  }
+  if (totals.controls == 0) return DispatchGuarded(circuit, call);
+  return ApplyControlled(circuit, call, totals.controls);
+}
+
+// Refused whole, before the first application, when the repeats cannot all be held.
+bool CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const GateDefinition& call, uint64_t times) {
+  const uint64_t each = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * AddressedQubits(call);
+  if (times > QASMCommon::kMaxProgramElements || times > BytesLeft() / each) return Fail(kNumberOutOfRange);
+  return ApplyRepeatedUnchecked(circuit, call, times);
+}
+
+bool CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits) {
+  GateDefinition x;
+  x.kind = TokenX;
+  x.gateName = "x";
+  x.operandSizes = {static_cast<int64_t>(qubits.size())};
+  x.qubits = std::move(qubits);
+  return DispatchGuarded(circuit, x);
+}
+
+// The direct controlled forms. Controls pair with the target position by
+// position: one common size, or the X gates of negated controls would land on
+// the wrong qubits.
+bool CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, GateDefinition& call, uint64_t controls) {
+  const int64_t common = call.operandSizes.front();
+  for (int64_t size : call.operandSizes) {
+    if (size != common) return Fail(kInvalidQubitCount);
+  }
+  const auto width = static_cast<uint64_t>(common);
+  if (controls == 1) {
+    const OpenQASMGateWord* controlledWord = ControlledGateWord(call.kind);
+    if (controlledWord == nullptr) return Fail(kControlNotSupported);
+    const int32_t controlled = controlledWord->kind;
+    // Only the first modifier says whether the one control is negated.
+    const bool negated = call.modifiers.front().kind == TokenNegctrl;
+    const std::vector<int64_t> flipped(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
+    if (negated && !FlipQubits(circuit, flipped)) return false;
+    call.parameters = ControlledGateValues(call.kind, std::move(call.parameters));
+    call.kind = controlled;
+    call.gateName = std::string(QASMKeywordText(controlled));
+    if (!DispatchGuarded(circuit, call)) return false;
+    return !negated || FlipQubits(circuit, flipped);
+  }
+  if (call.kind != TokenX) return Fail(kControlNotSupported);
+  const int32_t controlled = kMultiControlledX[controls - 2];
+  const size_t operands = call.operandSizes.size();
+  for (uint64_t p = 0; p < width; ++p) {
+    std::vector<int64_t> negatedControls;
+    uint64_t j = 0;
+    for (const GateModifier& modifier : call.modifiers) {
+      for (uint64_t c = 0; c < modifier.count; ++c, ++j) {
+        if (modifier.kind == TokenNegctrl) negatedControls.push_back(call.qubits[width * j + p]);
+      }
+    }
+    GateDefinition position;
+    position.kind = controlled;
+    position.gateName = std::string(QASMKeywordText(controlled));
+    position.operandSizes.assign(operands, 1);
+    for (size_t k = 0; k < operands; ++k) position.qubits.push_back(call.qubits[width * k + p]);
+    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
+    if (!DispatchGuarded(circuit, position)) return false;
+    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call,
+                                       const ModifiedGate& modified) {
+  const size_t controls = modified.negatedControls.size();
+  const size_t operands = call.operandSizes.size();
+  const size_t targets = operands - controls;
+  const auto width = static_cast<size_t>(call.operandSizes.front());
+  for (int64_t size : call.operandSizes) {
+    if (size != call.operandSizes.front()) return Fail(kInvalidQubitCount);
+  }
+  GateDefinition target;
+  target.kind = call.kind;
+  target.gateName = call.gateName;
+  target.parameters = call.parameters;
+  target.inverse = modified.inverse;
+  target.operandSizes.assign(targets, 1);
+  for (size_t q = 0; q < targets; ++q) target.qubits.push_back(static_cast<int64_t>(q));
+
+  for (size_t p = 0; p < width; ++p) {
+    const auto qubitOf = [&](size_t operand) { return call.qubits[width * operand + p]; };
+    if (controls == 0) {
+      GateDefinition here = target;
+      here.qubits.clear();
+      for (size_t k = 0; k < targets; ++k) here.qubits.push_back(qubitOf(k));
+      if (!ApplyRepeatedUnchecked(circuit, here, modified.power)) return false;
+      continue;
+    }
+    if (!CountGateApplication()) return false;
+    std::unique_ptr<QuantumCircuit> controlled = ControlledScratch(target, modified, targets);
+    if (!controlled) return false;
+    // The controlled form numbers the controls first, then the target's qubits.
+    std::vector<int64_t> qubitMap;
+    for (size_t k = 0; k < operands; ++k) qubitMap.push_back(qubitOf(k));
+    std::vector<int64_t> negated;
+    for (size_t k = 0; k < controls; ++k) {
+      if (modified.negatedControls[k]) negated.push_back(qubitOf(k));
+    }
+    InstructionList moved;
+    try {
+      CopyInstructionListMapped(controlled->instruction_list, moved, qubitMap, {});
+    } catch (const RunTimeError&) {
+      return Fail(kInstructionGenerationError);
+    }
+    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+    MarkUsed(circuit, moved);
+    circuit.instruction_list.splice_back(moved);
+    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+  }
+  return true;
+}
+
+bool CircuitBuilder::ApplyRepeatedUnchecked(QuantumCircuit& circuit, const GateDefinition& gate, uint64_t times) {
+  for (uint64_t n = 0; n < times; ++n) {
+    if (!DispatchGuarded(circuit, gate)) return false;
+  }
+  return true;
+}
+
+// The gate (its inverse, its power) on a scratch circuit of its own qubits,
+// then under as many controls as the call has; null with the code set when
+// the gate refuses it.
+std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefinition& target,
+                                                                  const ModifiedGate& modified, size_t targets) {
+  // The scratch circuit takes the gates themselves, never a caller's hook.
+  struct HookAside {
+    GateCallHook& hook;
+    GateCallHook kept;
+    ~HookAside() { hook = std::move(kept); }
+  } hookAside{state_.gateCallHook, std::exchange(state_.gateCallHook, GateCallHook{})};
+  try {
+    std::unique_ptr<QuantumCircuit> scratch = ScratchCircuit(targets);
+    for (uint64_t n = 0; n < modified.power; ++n) {
+      if (!DispatchGate(*scratch, target)) {
+        if (state_.errorCode == 0) Fail(kControlNotSupported);
+        return nullptr;
+      }
+    }
+    return ControlledForm(*scratch, targets, modified.negatedControls.size());
+  } catch (const RunTimeError&) {
+    Fail(kControlNotSupported);
+    return nullptr;
+  }
+}
+
+}  // namespace zentrix

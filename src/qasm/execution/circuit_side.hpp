@@ -1,0 +1,73 @@
+// The executor's quantum side over a circuit: the built-in gates the
+// executor hands on (with their modifiers, angles and operands) and its
+// measurements become the circuit's instructions through the circuit
+// builder, with every check and refusal the builder makes. The circuit's
+// registers are the ones the program declares, known only once it has run:
+// the instructions are checked and made on a working circuit while the
+// program runs, and made again on the program's circuit at its end.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qasm/execution/circuit_builder.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/execution/program_executor.hpp"
+
+namespace zentrix {
+class QuantumCircuit;
+}
+
+namespace zentrix::qasm_execution {
+
+// The circuit builder's record of one application: the gate word's kind, its
+// modifiers, values and operands (E24 for a name that is no built-in word).
+Checked<GateDefinition> GateRecordOf(const GateApplication& application);
+
+// Applies one application to circuit through builder; the code of a refusal.
+Checked<bool> ApplyRecord(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application);
+
+class CircuitSide {
+ public:
+  CircuitSide();
+  ~CircuitSide();
+  CircuitSide(const CircuitSide&) = delete;
+  CircuitSide& operator=(const CircuitSide&) = delete;
+
+  // Points the options' gate and measurement hooks at this side, which must
+  // outlive the run.
+  void Attach(ExecutionOptions& options);
+  Checked<bool> ApplyGate(const GateApplication& application);
+  Checked<bool> MeasureInto(std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span);
+
+  // The program's circuit: its qubit registers (or, where it declared none,
+  // reservedQubits qubits named "$RESERVED", which its $n must fit: E78),
+  // its global bit registers, and every instruction made, in order.
+  Checked<std::unique_ptr<QuantumCircuit>> TakeCircuit(const ExecutionResult& result, const std::string& name,
+                                                      double globalPhase, int64_t reservedQubits);
+  // The circuit bits measured whose values wait for a run, each once.
+  const std::vector<int64_t>& PendingClbits() const { return pending_; }
+
+ private:
+  // What was made, to be made again on the program's circuit.
+  struct Operation {
+    GateDefinition call;  // a gate record with its modifiers, or a reset's qubits
+    bool reset = false;
+    bool measure = false;  // call.qubits[0] into the bit measuredBit
+    int64_t measuredBit = 0;
+  };
+  bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
+
+  int32_t errorCode_ = 0;
+  uint64_t gateApplications_ = 0;
+  uint64_t programBytes_ = 0;
+  GateCallHook hook_;
+  std::vector<int64_t> pending_;
+  std::unique_ptr<QuantumCircuit> working_;
+  CircuitBuilder builder_;
+  std::vector<Operation> made_;
+};
+
+}  // namespace zentrix::qasm_execution
