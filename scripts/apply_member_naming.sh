@@ -8,6 +8,9 @@
 # first time, only for its compile_commands.json. ZENTRIX_NAMING_KEEP lists folders whose
 # own members keep their names while uses of others' members in them are renamed.
 # CUDA sources (.cu) are not parsed: the script lists those that see a renamed header.
+# Mark names fixed from outside NOLINT(readability-identifier-naming) before a run. After
+# it, build: clang-tidy 14 also renames a structured binding to the member it binds
+# (`auto [base, start]` over a member `digits_start`), which the compiler then reports.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
