@@ -92,8 +92,8 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
   }
   engine.record->job = job.weak_from_this();
   engine.record->result = result;
-  engine.record->programBits.reset();
-  if (submission.program_bits) engine.record->programBits = *submission.program_bits;
+  engine.record->program_bits.reset();
+  if (submission.program_bits) engine.record->program_bits = *submission.program_bits;
 
   std::ofstream stream;
   const bool fileInUse = OpenMeasurementDataFile(submission.output_file, stream);

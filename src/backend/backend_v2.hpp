@@ -137,7 +137,7 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   std::atomic<int32_t> next_job_number{0};
   // The measurement data file of the latest prepared run; empty for none.
   std::string output_file;
-  std::vector<std::string> _basis_gates = BackendBasisGates();
+  std::vector<std::string> _basis_gates = BackendBasisGates();  // NOLINT(readability-identifier-naming)
   // Where usage records go; none sends none.
   std::shared_ptr<Telemetry> telemetry;
   std::mutex file_mutex;

@@ -60,7 +60,7 @@ std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<Qua
 struct Execution {
   ProgramOutcome outcome;
   std::unique_ptr<QuantumCircuit> circuit;
-  uint64_t peakMemory = 0;
+  uint64_t peak_memory = 0;
 };
 
 // Asks the calling thread's interrupt check at most once an interval.
@@ -83,10 +83,10 @@ class InterruptPoll {
 
 // What every execution of one program run shares.
 struct ProgramShots {
-  const std::string& fileName;
+  const std::string& file_name;
   double phase;
   const std::vector<InputParam>& inputs;
-  const std::string& dataFile;
+  const std::string& data_file;
   const FileRunHooks& hooks;
   // Set by the calling thread to stop the workers after their current shot.
   std::atomic<bool>* stop = nullptr;
@@ -108,11 +108,11 @@ struct ProgramShots {
     }
     auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
     Execution execution;
-    execution.circuit = reader.LoadFileForRun(runner, settings, fileName, "", "", dataFile, phase, shot);
+    execution.circuit = reader.LoadFileForRun(runner, settings, file_name, "", "", data_file, phase, shot);
     if (!execution.circuit) throw RunTimeError("Error executing the circuit");
     execution.outcome = reader.LatestOutcome(execution.circuit.get());
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
-      execution.peakMemory = record->peakMemoryBytes;
+      execution.peak_memory = record->peakMemoryBytes;
     }
     return execution;
   }
@@ -145,8 +145,8 @@ void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
     try {
       threads.back()->Start(kQasmWorkerStackBytes, [&program, &settings, &promise, range, teamSize] {
         omp_set_num_threads(teamSize);
-        BackendV2::QasmWorker(program.fileName, range.count, range.first, program.phase, program.inputs, settings,
-                              program.dataFile, program.hooks, *program.stop, promise);
+        BackendV2::QasmWorker(program.file_name, range.count, range.first, program.phase, program.inputs, settings,
+                              program.data_file, program.hooks, *program.stop, promise);
       });
     } catch (const std::exception&) {
       promise.set_exception(std::current_exception());
@@ -305,7 +305,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
   result->KeepCircuit(kept);
   if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
-  uint64_t peakMemory = first.peakMemory;
+  uint64_t peakMemory = first.peak_memory;
   result->SetPeakMemory(peakMemory);
   if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
@@ -325,7 +325,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
         ThrowShotFailure(error);
       }
       storage.Store(execution.outcome.bits, execution.outcome.amplitude);
-      peakMemory = std::max(peakMemory, execution.peakMemory);
+      peakMemory = std::max(peakMemory, execution.peak_memory);
       result->SetPeakMemory(peakMemory);
     }
   } catch (...) {

@@ -61,7 +61,7 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
   outcome.bits = Engine().GetClbitsText();
   ApplyFinalLayout(circuit, outcome.bits);
   if (generateAmplitude) outcome.amplitude = Engine().GetAmplitude(outcome.bits);
-  if (programBits) ApplyProgramOutcome(circuit, *programBits, outcome);
+  if (program_bits) ApplyProgramOutcome(circuit, *program_bits, outcome);
   return outcome;
 }
 

@@ -16,16 +16,16 @@ void CoreEngine::SetNumClbits(size_t n) {
 }
 
 void CoreEngine::KeepSavedState() {
-  savedState_ = engine_->CreateSnapshot();
-  savedClbits_ = engine_->GetNumClbits();
+  saved_state_ = engine_->CreateSnapshot();
+  saved_clbits_ = engine_->GetNumClbits();
 }
 
 void CoreEngine::ReturnToSavedState() {
-  if (!savedState_) return;
+  if (!saved_state_) return;
   // The snapshot carries the classical-bit count of the file; bits the circuit added since stay.
   const size_t clbits = engine_->GetNumClbits();
-  engine_->SetNumClbits(savedClbits_);
-  engine_->RestoreSnapshot(*savedState_);
+  engine_->SetNumClbits(saved_clbits_);
+  engine_->RestoreSnapshot(*saved_state_);
   engine_->SetNumClbits(clbits);
   // The previous run's boundary backup and completion belong to that run.
   engine_->DiscardBackup();

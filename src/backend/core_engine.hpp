@@ -77,12 +77,12 @@ class CoreEngine : public AttachedEngine {
   std::weak_ptr<JobV1> job;
   std::weak_ptr<Result> result;
   // Largest engine memory use the executor has seen, in bytes.
-  uint64_t peakMemoryBytes = 0;
+  uint64_t peakMemoryBytes = 0;  // NOLINT(readability-identifier-naming)
   // Set once a complete execution of the circuit has finished.
   bool initialized = false;
   // The run's own copy of the program its circuit carries; each shot's bits go
   // there, never into the program Python holds.
-  std::optional<ProgramBits> programBits;
+  std::optional<ProgramBits> program_bits;
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
@@ -113,8 +113,8 @@ class CoreEngine : public AttachedEngine {
   void HandOverToCpu(const QuantumCircuit& circuit);
 
   std::unique_ptr<EngineClass> engine_;
-  EngineSnapshotBlock savedState_;
-  size_t savedClbits_ = 0;
+  EngineSnapshotBlock saved_state_;
+  size_t saved_clbits_ = 0;
   EngineKind kind_;
   RunSettings settings_;
   mutable std::mutex use_mutex_;

@@ -46,7 +46,7 @@ std::unique_ptr<EngineClass> HandOver(CuCoreEngine<T>& gpu, const RunSettings& s
   auto cpu = std::make_unique<CpuCoreEngine<T>>(q, gpu.GetNumClbits(), 0.0, settings);
   cpu->InstallState(std::move(state));
   // The shot goes on with the run's settings; InitializeState would rebuild |0...0>.
-  cpu->SetRunSettings(shot.maxBondDimension, shot.runFlag, shot.asyncRunFlag);
+  cpu->SetRunSettings(shot.maxBondDimension, shot.run_flag, shot.async_run_flag);
   cpu->SetSequentialMeasureFlag(shot.sequentialMeasure);
   cpu->QubitRemapVector = gpu.QubitRemapVector;
   cpu->guideStrings = gpu.guideStrings;

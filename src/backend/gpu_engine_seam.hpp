@@ -18,10 +18,10 @@ std::unique_ptr<EngineClass> MakeGpuEngine(bool doublePrecision, size_t numQubit
 // What the run gave the GPU engine for the present shot (InitializeState's cap
 // and flags, and the sequential-measure flag), passed on at the hand-over.
 struct ShotEngineSettings {
-  size_t maxBondDimension = kDefaultBondCap;
-  bool runFlag = false;
-  bool asyncRunFlag = false;
-  bool sequentialMeasure = false;
+  size_t maxBondDimension = kDefaultBondCap;  // NOLINT(readability-identifier-naming)
+  bool run_flag = false;
+  bool async_run_flag = false;
+  bool sequentialMeasure = false;  // NOLINT(readability-identifier-naming)
 };
 
 // A CPU engine of the precision holding the GPU engine's matrix product state

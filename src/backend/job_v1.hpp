@@ -70,7 +70,7 @@ class JobV1 : public std::enable_shared_from_this<JobV1> {
   std::string job_id;
   std::atomic<bool> waiting{false};
   int32_t version = 1;
-  bool _async = true;
+  bool _async = true;  // NOLINT(readability-identifier-naming)
   // Written before the job is queued; read by the run's thread only.
   JobSubmission submission;
 

@@ -17,8 +17,8 @@ void MeasurementBatch::Mark(std::vector<char>& taken, size_t index) {
 
 bool MeasurementBatch::Accepts(const Instruction& instruction) const {
   return instruction.opcode == GateMeasure && !instruction.condition.is_set && !instruction.qubits.empty() &&
-         !instruction.clbits.empty() && !Taken(qubitTaken_, instruction.qubits[0]) &&
-         !Taken(clbitTaken_, instruction.clbits[0]);
+         !instruction.clbits.empty() && !Taken(qubit_taken_, instruction.qubits[0]) &&
+         !Taken(clbit_taken_, instruction.clbits[0]);
 }
 
 void MeasurementBatch::Add(const Instruction& measure) {
@@ -26,8 +26,8 @@ void MeasurementBatch::Add(const Instruction& measure) {
   const auto clbit = static_cast<size_t>(measure.clbits.at(0));
   qubits_.push_back(qubit);
   clbits_.push_back(clbit);
-  Mark(qubitTaken_, qubit);
-  Mark(clbitTaken_, clbit);
+  Mark(qubit_taken_, qubit);
+  Mark(clbit_taken_, clbit);
 }
 
 std::optional<MeasurementBatch> TerminalMeasurementBatch(const QuantumCircuit& circuit) {

@@ -29,8 +29,8 @@ class MeasurementBatch {
 
   std::vector<size_t> qubits_;
   std::vector<size_t> clbits_;
-  std::vector<char> qubitTaken_;
-  std::vector<char> clbitTaken_;
+  std::vector<char> qubit_taken_;
+  std::vector<char> clbit_taken_;
 };
 
 // The one batch that every shot after the first measures, when the circuit's

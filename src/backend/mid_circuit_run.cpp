@@ -42,12 +42,12 @@ std::shared_ptr<CoreEngine> EngineOf(QuantumCircuit& circuit, const RunSettings&
 }  // namespace
 
 EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads)
-    : makeEngine_(std::move(makeEngine)), hardwareThreads_(hardwareThreads) {}
+    : make_engine_(std::move(makeEngine)), hardware_threads_(hardwareThreads) {}
 
 MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
                                                              uint64_t shotIndex, RunSettings& settings,
                                                              const std::string& dataFile) {
-  ApplyThreadCount(settings, hardwareThreads_ < 0 ? HardwareThreadCount() : hardwareThreads_);
+  ApplyThreadCount(settings, hardware_threads_ < 0 ? HardwareThreadCount() : hardware_threads_);
   circuit.shots = 1;
   const PerformanceMode mode = settings.performance;
   if (static_cast<size_t>(mode) >= PerformanceModeNames.size()) {
@@ -64,7 +64,7 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   settings.sync = true;
   circuit.asynchronous_run = false;
 
-  std::shared_ptr<CoreEngine> record = EngineOf(circuit, settings, makeEngine_);
+  std::shared_ptr<CoreEngine> record = EngineOf(circuit, settings, make_engine_);
   std::unique_lock<std::mutex> hold = record->LockForUse();
   record->UseRunSettings(settings);
   record->Engine().shotNumber = shotIndex;

@@ -21,8 +21,8 @@ class EngineMidCircuitRunner : public MidCircuitRunner {
                                        RunSettings& settings, const std::string& dataFile) override;
 
  private:
-  EngineMaker makeEngine_;
-  int64_t hardwareThreads_;
+  EngineMaker make_engine_;
+  int64_t hardware_threads_;
 };
 
 }  // namespace zentrix

@@ -115,7 +115,7 @@ struct ShotWorker {
   std::unique_ptr<QuantumCircuit> circuit;
   ShotRange range;
   // OpenMP team size of the worker's engine operations.
-  int teamSize = 1;
+  int team_size = 1;
   std::promise<ShotData> promise;
   std::thread thread;
 };
@@ -135,7 +135,7 @@ class WorkerJoiner {
 };
 
 void RunWorkerShots(ShotWorker& worker, bool generateAmplitude, const std::atomic<bool>& stop) {
-  omp_set_num_threads(worker.teamSize);
+  omp_set_num_threads(worker.team_size);
   try {
     ShotData data;
     const uint64_t end = worker.range.first + worker.range.count;
@@ -198,7 +198,7 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
   worker->holder = std::make_shared<CoreEngine>(std::move(engine), holder.Kind(), workerSettings);
   worker->holder->job = holder.job;
   worker->holder->result = holder.result;
-  worker->holder->programBits = holder.programBits;
+  worker->holder->program_bits = holder.program_bits;
   EngineClass& workerEngine = worker->holder->Engine();
   if (holder.Engine().HasBackup()) {
     workerEngine.CopyStateFromEngine(holder.Engine());
@@ -277,7 +277,7 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
       futures.reserve(ranges.size());
       for (const ShotRange& range : ranges) {
         auto worker = PrepareWorker(holder, circuit, range, workerSettings, makeWorkerEngine);
-        worker->teamSize = teamSize;
+        worker->team_size = teamSize;
         auto future = worker->promise.get_future();
         worker->thread = std::thread(RunWorkerShots, std::ref(*worker), generateAmplitude, std::cref(stop));
         workers.push_back(std::move(worker));

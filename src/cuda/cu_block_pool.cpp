@@ -26,8 +26,8 @@ void* CuBlockPool::Take(size_t bytes) {
   if (bytes == 0) return nullptr;
   const size_t size = ClassOf(bytes);
   if (size == 0) throw std::runtime_error(kInsufficientCudaMemory);
-  auto found = idle.find(size);
-  if (found != idle.end() && !found->second.empty()) {
+  auto found = idle_.find(size);
+  if (found != idle_.end() && !found->second.empty()) {
     void* block = found->second.back();
     found->second.pop_back();
     return block;
@@ -35,7 +35,7 @@ void* CuBlockPool::Take(size_t bytes) {
   void* block = nullptr;
   if (!TryAllocateDevice(&block, size)) throw std::runtime_error(kInsufficientCudaMemory);
   try {
-    classOf.emplace(block, size);
+    class_of_.emplace(block, size);
   } catch (...) {
     leaf::Free(block);
     throw;
@@ -45,28 +45,28 @@ void* CuBlockPool::Take(size_t bytes) {
 
 void CuBlockPool::Give(void* block) noexcept {
   if (block == nullptr) return;
-  const auto found = classOf.find(block);
-  if (found == classOf.end()) return;
-  auto& list = idle[found->second];
+  const auto found = class_of_.find(block);
+  if (found == class_of_.end()) return;
+  auto& list = idle_[found->second];
   try {
     list.push_back(block);
   } catch (...) {
     // No room to keep it: it goes back to the device.
-    classOf.erase(found);
+    class_of_.erase(found);
     leaf::Free(block);
   }
 }
 
 size_t CuBlockPool::IdleBytes() const {
   size_t bytes = 0;
-  for (const auto& [size, blocks] : idle) bytes += size * blocks.size();
+  for (const auto& [size, blocks] : idle_) bytes += size * blocks.size();
   return bytes;
 }
 
 void CuBlockPool::ReleaseAll() noexcept {
-  for (const auto& [block, size] : classOf) leaf::Free(block);
-  classOf.clear();
-  idle.clear();
+  for (const auto& [block, size] : class_of_) leaf::Free(block);
+  class_of_.clear();
+  idle_.clear();
 }
 
 }  // namespace zentrix

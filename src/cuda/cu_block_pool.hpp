@@ -29,25 +29,25 @@ class CuBlockPool {
   void ReleaseAll() noexcept;
 
  private:
-  std::map<size_t, std::vector<void*>> idle;    // by class size
-  std::unordered_map<void*, size_t> classOf;    // every block made
+  std::map<size_t, std::vector<void*>> idle_;     // by class size
+  std::unordered_map<void*, size_t> class_of_;    // every block made
 };
 
 // A pool block held for one operation and given back on every way out.
 class PoolBlock {
  public:
-  PoolBlock(CuBlockPool& pool, size_t bytes) : pool(pool), block(pool.Take(bytes)) {}
+  PoolBlock(CuBlockPool& pool, size_t bytes) : pool_(pool), block_(pool.Take(bytes)) {}
   PoolBlock(const PoolBlock&) = delete;
   PoolBlock& operator=(const PoolBlock&) = delete;
-  ~PoolBlock() { pool.Give(block); }
+  ~PoolBlock() { pool_.Give(block_); }
   template <class E>
   E* As() const {
-    return static_cast<E*>(block);
+    return static_cast<E*>(block_);
   }
 
  private:
-  CuBlockPool& pool;
-  void* block;
+  CuBlockPool& pool_;
+  void* block_;
 };
 
 }  // namespace zentrix

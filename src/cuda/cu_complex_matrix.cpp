@@ -116,9 +116,9 @@ CuComplexMatrix<T>::CuComplexMatrix(CuComplexMatrix&& source) noexcept
       rows_(source.rows_),
       cols_(source.cols_),
       data_(source.data_),
-      poolRows_(source.poolRows_),
-      poolCols_(source.poolCols_),
-      poolBlock_(source.poolBlock_) {
+      pool_rows_(source.pool_rows_),
+      pool_cols_(source.pool_cols_),
+      pool_block_(source.pool_block_) {
   source.Detach();
 }
 
@@ -126,7 +126,7 @@ template <class T>
 CuComplexMatrix<T>::~CuComplexMatrix() {
   if (IsPoolOwned() || data_ == nullptr) return;
   WaitForProducts();
-  if (poolBlock_) {
+  if (pool_block_) {
     context_->Pool().Give(data_);
   } else {
     leaf::Free(data_);
@@ -172,8 +172,8 @@ void CuComplexMatrix<T>::CopyDescriptor(const CuComplexMatrix& source) {
   rows_ = source.rows_;
   cols_ = source.cols_;
   data_ = source.data_;
-  poolRows_ = source.poolRows_;
-  poolCols_ = source.poolCols_;
+  pool_rows_ = source.pool_rows_;
+  pool_cols_ = source.pool_cols_;
 }
 
 template <class T>
@@ -183,9 +183,9 @@ void CuComplexMatrix<T>::TakeStorage(CuComplexMatrix& source) {
   data_ = source.data_;
   rows_ = source.rows_;
   cols_ = source.cols_;
-  poolRows_ = source.poolRows_;
-  poolCols_ = source.poolCols_;
-  poolBlock_ = source.poolBlock_;
+  pool_rows_ = source.pool_rows_;
+  pool_cols_ = source.pool_cols_;
+  pool_block_ = source.pool_block_;
   source.Detach();
 }
 
@@ -196,7 +196,7 @@ void CuComplexMatrix<T>::Swap(CuComplexMatrix& other) {
   std::swap(rows_, other.rows_);
   std::swap(cols_, other.cols_);
   std::swap(data_, other.data_);
-  std::swap(poolBlock_, other.poolBlock_);
+  std::swap(pool_block_, other.pool_block_);
 }
 
 template <class T>
@@ -273,7 +273,7 @@ void CuComplexMatrix<T>::ResizeWithinCapacity(size_t rows, size_t cols, bool zer
     if (zero) SetZero();
     return;
   }
-  const auto capacity = CheckedBytes(poolRows_, poolCols_, kElementSize<complex_type>);
+  const auto capacity = CheckedBytes(pool_rows_, pool_cols_, kElementSize<complex_type>);
   const auto needed = CheckedBytes(rows, cols, kElementSize<complex_type>);
   if (capacity && needed && *capacity >= *needed) {
     rows_ = rows;
@@ -283,7 +283,7 @@ void CuComplexMatrix<T>::ResizeWithinCapacity(size_t rows, size_t cols, bool zer
   }
   if (data_ != nullptr) {
     WaitForProducts();
-    if (std::exchange(poolBlock_, false)) {
+    if (std::exchange(pool_block_, false)) {
       context_->Pool().Give(data_);
     } else if (!leaf::Free(data_).Ok()) {
       throw std::runtime_error("Unable to free cuda memory.");
@@ -292,11 +292,11 @@ void CuComplexMatrix<T>::ResizeWithinCapacity(size_t rows, size_t cols, bool zer
   }
   rows_ = rows;
   cols_ = cols;
-  poolRows_ = rows;
-  poolCols_ = cols;
+  pool_rows_ = rows;
+  pool_cols_ = cols;
   void* storage = nullptr;
   if (!TryAllocateDevice(&storage, needed)) {
-    rows_ = cols_ = poolRows_ = poolCols_ = 0;
+    rows_ = cols_ = pool_rows_ = pool_cols_ = 0;
     throw std::runtime_error(kInsufficientCudaMemory);
   }
   data_ = static_cast<complex_type*>(storage);
@@ -312,19 +312,19 @@ void CuComplexMatrix<T>::Release() {
 template <class T>
 void CuComplexMatrix<T>::Detach() {
   data_ = nullptr;
-  poolBlock_ = false;
+  pool_block_ = false;
   rows_ = cols_ = 0;
 }
 
 template <class T>
 void CuComplexMatrix<T>::SetPoolShape(size_t poolRows, size_t poolCols) {
-  poolRows_ = poolRows;
-  poolCols_ = poolCols;
+  pool_rows_ = poolRows;
+  pool_cols_ = poolCols;
 }
 
 template <class T>
 size_t CuComplexMatrix<T>::GetPoolBytes() const {
-  return poolRows_ * poolCols_ * kElementSize<complex_type>;
+  return pool_rows_ * pool_cols_ * kElementSize<complex_type>;
 }
 
 template <class T>
@@ -396,7 +396,7 @@ template <class T>
 void CuComplexMatrix<T>::FreeStorage() {
   if (data_ == nullptr) return;
   WaitForProducts();
-  if (std::exchange(poolBlock_, false)) {
+  if (std::exchange(pool_block_, false)) {
     context_->Pool().Give(std::exchange(data_, nullptr));
     return;
   }
@@ -412,7 +412,7 @@ void CuComplexMatrix<T>::TakePoolBlock(size_t rows, size_t cols) {
   void* block = context_->Pool().Take(*bytes);
   FreeStorage();
   data_ = static_cast<complex_type*>(block);
-  poolBlock_ = block != nullptr;
+  pool_block_ = block != nullptr;
   rows_ = rows;
   cols_ = cols;
 }

@@ -62,9 +62,9 @@ class CuComplexMatrix {
   void Detach();
   void SetPoolShape(size_t poolRows, size_t poolCols);
   size_t GetPoolBytes() const;
-  size_t GetPoolRows() const { return poolRows_; }
-  size_t GetPoolCols() const { return poolCols_; }
-  bool IsPoolOwned() const { return poolRows_ != 0 || poolCols_ != 0; }
+  size_t GetPoolRows() const { return pool_rows_; }
+  size_t GetPoolCols() const { return pool_cols_; }
+  bool IsPoolOwned() const { return pool_rows_ != 0 || pool_cols_ != 0; }
   void SetZero();
   void SetIdentity(size_t n);
   complex_type* GetData() const { return data_; }
@@ -165,9 +165,9 @@ class CuComplexMatrix {
   size_t rows_ = 0;
   size_t cols_ = 0;
   complex_type* data_ = nullptr;
-  size_t poolRows_ = 0;
-  size_t poolCols_ = 0;
-  bool poolBlock_ = false;
+  size_t pool_rows_ = 0;
+  size_t pool_cols_ = 0;
+  bool pool_block_ = false;
 };
 
 extern template class CuComplexMatrix<float>;

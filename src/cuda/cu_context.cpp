@@ -13,37 +13,37 @@ CuContext<T>::CuContext() {
     if (!leaf::Malloc(&info, sizeof(int)).Ok()) {
       throw std::runtime_error("Could not allocate memory for device information.");
     }
-    devInfo = static_cast<int*>(info);
-    if (!leaf::SolverCreate(&solverHandle).Ok()) {
-      solverHandle = nullptr;
+    dev_info_ = static_cast<int*>(info);
+    if (!leaf::SolverCreate(&solver_handle_).Ok()) {
+      solver_handle_ = nullptr;
       throw std::runtime_error("cuSolver initialization failed");
     }
-    if (!leaf::StreamCreate(&solverStream).Ok()) {
-      solverStream = nullptr;
+    if (!leaf::StreamCreate(&solver_stream_).Ok()) {
+      solver_stream_ = nullptr;
       throw std::runtime_error("Unable to create cuda Stream");
     }
-    if (!leaf::SolverSetStream(solverHandle, solverStream).Ok()) {
+    if (!leaf::SolverSetStream(solver_handle_, solver_stream_).Ok()) {
       throw std::runtime_error("Unable to bind stream to cusolver");
     }
-    if (!leaf::BlasCreate(&blasHandle).Ok()) {
-      blasHandle = nullptr;
+    if (!leaf::BlasCreate(&blas_handle_).Ok()) {
+      blas_handle_ = nullptr;
       throw std::runtime_error("cuBLAS initialization failed");
     }
-    if (!leaf::StreamCreate(&blasStream).Ok()) {
-      blasStream = nullptr;
+    if (!leaf::StreamCreate(&blas_stream_).Ok()) {
+      blas_stream_ = nullptr;
       throw std::runtime_error("Unable to create cublas Stream");
     }
-    if (!leaf::BlasSetStream(blasHandle, blasStream).Ok()) {
+    if (!leaf::BlasSetStream(blas_handle_, blas_stream_).Ok()) {
       throw std::runtime_error("Unable to bind stream to cublas");
     }
-    workerStreams.reserve(kWorkerStreams);
+    worker_streams_.reserve(kWorkerStreams);
     for (size_t i = 0; i < kWorkerStreams; ++i) {
       DeviceStream stream = nullptr;
       if (!leaf::StreamCreate(&stream).Ok()) throw std::runtime_error("CUDA stream creation failed");
-      workerStreams.push_back(stream);
+      worker_streams_.push_back(stream);
     }
-    reusableMatrices.resize(kReusableSlots);
-    factorMatrices.resize(kFactorSlots);
+    reusable_matrices_.resize(kReusableSlots);
+    factor_matrices_.resize(kFactorSlots);
   } catch (...) {
     ReleaseAll();
     throw;
@@ -52,10 +52,10 @@ CuContext<T>::CuContext() {
 
 template <class T>
 void CuContext<T>::WaitForProducts() noexcept {
-  if (!productPending) return;
-  productPending = false;
+  if (!product_pending_) return;
+  product_pending_ = false;
   // A failed product shows at the next check of the device; the storage must go either way.
-  if (blasStream != nullptr) leaf::StreamSynchronize(blasStream);
+  if (blas_stream_ != nullptr) leaf::StreamSynchronize(blas_stream_);
 }
 
 template <class T>
@@ -67,68 +67,68 @@ CuContext<T>::~CuContext() {
 template <class T>
 void CuContext<T>::ReleaseAll() noexcept {
   WaitForProducts();
-  if (devInfo != nullptr) leaf::Free(devInfo);
-  if (scratchBuffer != nullptr) leaf::Free(scratchBuffer);
-  devInfo = nullptr;
-  scratchBuffer = nullptr;
-  scratchCapacity = 0;
-  for (DeviceStream stream : workerStreams) leaf::StreamDestroy(stream);
-  workerStreams.clear();
-  if (blasHandle != nullptr) leaf::BlasDestroy(blasHandle);
-  if (solverHandle != nullptr) leaf::SolverDestroy(solverHandle);
-  if (solverStream != nullptr) leaf::StreamDestroy(solverStream);
-  if (blasStream != nullptr) leaf::StreamDestroy(blasStream);
-  blasHandle = nullptr;
-  solverHandle = nullptr;
-  solverStream = nullptr;
-  blasStream = nullptr;
+  if (dev_info_ != nullptr) leaf::Free(dev_info_);
+  if (scratch_buffer_ != nullptr) leaf::Free(scratch_buffer_);
+  dev_info_ = nullptr;
+  scratch_buffer_ = nullptr;
+  scratch_capacity_ = 0;
+  for (DeviceStream stream : worker_streams_) leaf::StreamDestroy(stream);
+  worker_streams_.clear();
+  if (blas_handle_ != nullptr) leaf::BlasDestroy(blas_handle_);
+  if (solver_handle_ != nullptr) leaf::SolverDestroy(solver_handle_);
+  if (solver_stream_ != nullptr) leaf::StreamDestroy(solver_stream_);
+  if (blas_stream_ != nullptr) leaf::StreamDestroy(blas_stream_);
+  blas_handle_ = nullptr;
+  solver_handle_ = nullptr;
+  solver_stream_ = nullptr;
+  blas_stream_ = nullptr;
   auto release = [](std::unique_ptr<CuComplexMatrix<T>>& matrix) {
     if (!matrix) return;
     if (matrix->GetData() != nullptr) leaf::Free(matrix->GetData());
     matrix->Detach();
     matrix.reset();
   };
-  release(scratchMatrix);
-  release(matrix4x4);
-  for (auto& matrix : reusableMatrices) release(matrix);
-  for (auto& matrix : factorMatrices) release(matrix);
-  pool.ReleaseAll();
+  release(scratch_matrix_);
+  release(matrix4x4_);
+  for (auto& matrix : reusable_matrices_) release(matrix);
+  for (auto& matrix : factor_matrices_) release(matrix);
+  pool_.ReleaseAll();
 }
 
 template <class T>
 DeviceStream& CuContext<T>::GetStream(size_t i) {
   if (i >= kWorkerStreams) throw std::out_of_range("Stream index out of range");
-  return workerStreams[i];
+  return worker_streams_[i];
 }
 
 template <class T>
 void CuContext<T>::SynchronizeStreams(size_t n) {
   if (n > kWorkerStreams) throw std::out_of_range("Stream index out of range");
-  for (size_t i = 0; i < n; ++i) CheckDevice(leaf::StreamSynchronize(workerStreams[i]));
+  for (size_t i = 0; i < n; ++i) CheckDevice(leaf::StreamSynchronize(worker_streams_[i]));
 }
 
 template <class T>
 typename CuContext<T>::complex_type* CuContext<T>::GetScratchBuffer(size_t n) {
   // A buffer of the same size is reused too: splits of one shape come again and again.
-  if (n <= scratchCapacity && scratchBuffer != nullptr) {
-    CheckDevice(leaf::Memset(scratchBuffer, 0, n * sizeof(complex_type)));
-    return scratchBuffer;
+  if (n <= scratch_capacity_ && scratch_buffer_ != nullptr) {
+    CheckDevice(leaf::Memset(scratch_buffer_, 0, n * sizeof(complex_type)));
+    return scratch_buffer_;
   }
-  if (scratchCapacity != 0 && scratchBuffer != nullptr) {
-    const DeviceStatus freed = leaf::Free(scratchBuffer);
-    scratchBuffer = nullptr;
-    scratchCapacity = 0;
+  if (scratch_capacity_ != 0 && scratch_buffer_ != nullptr) {
+    const DeviceStatus freed = leaf::Free(scratch_buffer_);
+    scratch_buffer_ = nullptr;
+    scratch_capacity_ = 0;
     CheckDevice(freed);
   }
   void* storage = nullptr;
   if (!TryAllocateDevice(&storage, CheckedBytes(n, sizeof(complex_type)))) {
-    scratchBuffer = nullptr;
-    scratchCapacity = 0;
+    scratch_buffer_ = nullptr;
+    scratch_capacity_ = 0;
     return nullptr;
   }
-  scratchBuffer = static_cast<complex_type*>(storage);
-  scratchCapacity = n;
-  return scratchBuffer;
+  scratch_buffer_ = static_cast<complex_type*>(storage);
+  scratch_capacity_ = n;
+  return scratch_buffer_;
 }
 
 template <class T>
@@ -140,18 +140,18 @@ std::unique_ptr<CuComplexMatrix<T>> CuContext<T>::MakePooled(size_t rows, size_t
 
 template <class T>
 CuComplexMatrix<T>* CuContext<T>::GetScratchMatrix(size_t rows, size_t cols) {
-  if (scratchMatrix) {
-    scratchMatrix->ResizeWithinCapacity(rows, cols, false);
+  if (scratch_matrix_) {
+    scratch_matrix_->ResizeWithinCapacity(rows, cols, false);
   } else {
-    scratchMatrix = MakePooled(rows, cols);
+    scratch_matrix_ = MakePooled(rows, cols);
   }
-  return scratchMatrix.get();
+  return scratch_matrix_.get();
 }
 
 template <class T>
 CuComplexMatrix<T>* CuContext<T>::GetReusableMatrix(size_t index, size_t rows, size_t cols) {
   if (index >= kReusableSlots) throw std::runtime_error("Invalid index to reusable matrix");
-  auto& slot = reusableMatrices[index];
+  auto& slot = reusable_matrices_[index];
   if (slot) {
     slot->ResizeWithinCapacity(rows, cols, true);
   } else {
@@ -162,28 +162,28 @@ CuComplexMatrix<T>* CuContext<T>::GetReusableMatrix(size_t index, size_t rows, s
 
 template <class T>
 CuComplexMatrix<T>* CuContext<T>::GetMatrix4x4() {
-  if (!matrix4x4) matrix4x4 = MakePooled(4, 4);
-  return matrix4x4.get();
+  if (!matrix4x4_) matrix4x4_ = MakePooled(4, 4);
+  return matrix4x4_.get();
 }
 
 template <class T>
 CuComplexMatrix<T>* CuContext<T>::GetFactorMatrix(size_t index) {
   if (index >= kFactorSlots) throw std::out_of_range("Invalid index to factor matrix");
-  if (!factorMatrices[index]) factorMatrices[index] = MakePooled(1, 1);
-  return factorMatrices[index].get();
+  if (!factor_matrices_[index]) factor_matrices_[index] = MakePooled(1, 1);
+  return factor_matrices_[index].get();
 }
 
 template <class T>
 size_t CuContext<T>::GetReservedBytes() const {
-  size_t bytes = scratchCapacity * sizeof(complex_type) + sizeof(int);
-  if (scratchMatrix) bytes += scratchMatrix->GetPoolBytes();
-  for (const auto& matrix : reusableMatrices) {
+  size_t bytes = scratch_capacity_ * sizeof(complex_type) + sizeof(int);
+  if (scratch_matrix_) bytes += scratch_matrix_->GetPoolBytes();
+  for (const auto& matrix : reusable_matrices_) {
     if (matrix) bytes += matrix->GetPoolBytes();
   }
-  for (const auto& matrix : factorMatrices) {
+  for (const auto& matrix : factor_matrices_) {
     if (matrix) bytes += matrix->GetPoolBytes();
   }
-  return bytes + pool.IdleBytes();
+  return bytes + pool_.IdleBytes();
 }
 
 template class CuContext<float>;

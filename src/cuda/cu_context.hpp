@@ -30,13 +30,13 @@ class CuContext {
   CuContext(const CuContext&) = delete;
   CuContext& operator=(const CuContext&) = delete;
 
-  SolverHandle& GetSolverHandle() { return solverHandle; }
-  BlasHandle& GetBlasHandle() { return blasHandle; }
+  SolverHandle& GetSolverHandle() { return solver_handle_; }
+  BlasHandle& GetBlasHandle() { return blas_handle_; }
   DeviceStream& GetStream(size_t i);
   size_t GetStreamCount() const { return kWorkerStreams; }
   // Waits for worker streams 0 .. n-1 in order.
   void SynchronizeStreams(size_t n);
-  int* GetDevInfo() const { return devInfo; }
+  int* GetDevInfo() const { return dev_info_; }
   // At least n elements: a request below the capacity reuses the buffer and
   // zero-fills its first n elements; any other reallocates to exactly n (not
   // cleared). A failed allocation returns null and forgets the old buffer.
@@ -48,13 +48,13 @@ class CuContext {
   // The factors of the two-site update's decomposition (0: U, 1: V), kept with
   // their capacity; contents as the last decomposition left them.
   CuComplexMatrix<T>* GetFactorMatrix(size_t index);
-  CuBlockPool& Pool() { return pool; }
+  CuBlockPool& Pool() { return pool_; }
   size_t GetReservedBytes() const;
 
   // Products queued on the cuBLAS stream may still read device storage: a
   // matrix waits for them before it releases any. The wait is skipped when
   // nothing was queued since the last one.
-  void MarkProductQueued() { productPending = true; }
+  void MarkProductQueued() { product_pending_ = true; }
   void WaitForProducts() noexcept;
 
   // The alpha and beta of the products, passed to cuBLAS as host scalars.
@@ -65,20 +65,20 @@ class CuContext {
   void ReleaseAll() noexcept;
   std::unique_ptr<CuComplexMatrix<T>> MakePooled(size_t rows, size_t cols);
 
-  SolverHandle solverHandle = nullptr;
-  DeviceStream solverStream = nullptr;
-  BlasHandle blasHandle = nullptr;
-  DeviceStream blasStream = nullptr;
-  std::vector<DeviceStream> workerStreams;
-  int* devInfo = nullptr;
-  complex_type* scratchBuffer = nullptr;
-  size_t scratchCapacity = 0;
-  std::unique_ptr<CuComplexMatrix<T>> scratchMatrix;
-  std::vector<std::unique_ptr<CuComplexMatrix<T>>> reusableMatrices;
-  std::unique_ptr<CuComplexMatrix<T>> matrix4x4;
-  std::vector<std::unique_ptr<CuComplexMatrix<T>>> factorMatrices;
-  CuBlockPool pool;
-  bool productPending = false;
+  SolverHandle solver_handle_ = nullptr;
+  DeviceStream solver_stream_ = nullptr;
+  BlasHandle blas_handle_ = nullptr;
+  DeviceStream blas_stream_ = nullptr;
+  std::vector<DeviceStream> worker_streams_;
+  int* dev_info_ = nullptr;
+  complex_type* scratch_buffer_ = nullptr;
+  size_t scratch_capacity_ = 0;
+  std::unique_ptr<CuComplexMatrix<T>> scratch_matrix_;
+  std::vector<std::unique_ptr<CuComplexMatrix<T>>> reusable_matrices_;
+  std::unique_ptr<CuComplexMatrix<T>> matrix4x4_;
+  std::vector<std::unique_ptr<CuComplexMatrix<T>>> factor_matrices_;
+  CuBlockPool pool_;
+  bool product_pending_ = false;
 };
 
 extern template class CuContext<float>;

@@ -22,92 +22,92 @@ E* AllocateOrThrow(size_t count) {
 
 template <class E>
 CuDeviceVector<E>::CuDeviceVector(const CuDeviceVector& source) {
-  if (source.size == 0 || source.data == nullptr) return;
-  E* fresh = AllocateOrThrow<E>(source.size);
-  const DeviceStatus copied = leaf::Memcpy(fresh, source.data, source.size * sizeof(E), CopyKind::DeviceToDevice);
+  if (source.size_ == 0 || source.data_ == nullptr) return;
+  E* fresh = AllocateOrThrow<E>(source.size_);
+  const DeviceStatus copied = leaf::Memcpy(fresh, source.data_, source.size_ * sizeof(E), CopyKind::DeviceToDevice);
   if (!copied.Ok()) {
     leaf::Free(fresh);
     CheckDevice(copied);
   }
-  data = fresh;
-  size = capacity = source.size;
+  data_ = fresh;
+  size_ = capacity_ = source.size_;
 }
 
 template <class E>
 CuDeviceVector<E>::CuDeviceVector(CuDeviceVector&& source) noexcept
-    : data(source.data), size(source.size), capacity(source.capacity) {
-  source.data = nullptr;
-  source.size = source.capacity = 0;
+    : data_(source.data_), size_(source.size_), capacity_(source.capacity_) {
+  source.data_ = nullptr;
+  source.size_ = source.capacity_ = 0;
 }
 
 template <class E>
 CuDeviceVector<E>::~CuDeviceVector() {
-  if (data != nullptr) leaf::Free(data);
+  if (data_ != nullptr) leaf::Free(data_);
 }
 
 template <class E>
 void CuDeviceVector<E>::Grow(size_t newCapacity) {
   E* fresh = AllocateOrThrow<E>(newCapacity);
   try {
-    if (size != 0) CheckDevice(leaf::Memcpy(fresh, data, size * sizeof(E), CopyKind::DeviceToDevice));
-    if (data != nullptr) CheckDevice(leaf::Free(data));
+    if (size_ != 0) CheckDevice(leaf::Memcpy(fresh, data_, size_ * sizeof(E), CopyKind::DeviceToDevice));
+    if (data_ != nullptr) CheckDevice(leaf::Free(data_));
   } catch (...) {
     leaf::Free(fresh);
     throw;
   }
-  data = fresh;
-  capacity = newCapacity;
+  data_ = fresh;
+  capacity_ = newCapacity;
 }
 
 template <class E>
 void CuDeviceVector<E>::Resize(size_t n) {
-  if (n > capacity) Grow(std::max(capacity > static_cast<size_t>(-1) / 2 ? n : 2 * capacity, n));
-  if (n > size) CheckDevice(leaf::Memset(data + size, 0, (n - size) * sizeof(E)));
-  size = n;
+  if (n > capacity_) Grow(std::max(capacity_ > static_cast<size_t>(-1) / 2 ? n : 2 * capacity_, n));
+  if (n > size_) CheckDevice(leaf::Memset(data_ + size_, 0, (n - size_) * sizeof(E)));
+  size_ = n;
 }
 
 template <class E>
 void CuDeviceVector<E>::Append(E value) {
-  if (size == capacity) Grow(capacity == 0 ? 1 : std::max(capacity * 2, capacity + 1));
-  CheckDevice(leaf::Memcpy(data + size, &value, sizeof(E), CopyKind::HostToDevice));
-  ++size;
+  if (size_ == capacity_) Grow(capacity_ == 0 ? 1 : std::max(capacity_ * 2, capacity_ + 1));
+  CheckDevice(leaf::Memcpy(data_ + size_, &value, sizeof(E), CopyKind::HostToDevice));
+  ++size_;
 }
 
 template <class E>
 void CuDeviceVector<E>::Assign(const std::vector<E>& values) {
   const size_t n = values.size();
   if (n == 0) {
-    size = 0;
+    size_ = 0;
     return;
   }
-  E* target = data;
-  if (n > capacity) target = AllocateOrThrow<E>(n);
+  E* target = data_;
+  if (n > capacity_) target = AllocateOrThrow<E>(n);
   const DeviceStatus copied = leaf::Memcpy(target, values.data(), n * sizeof(E), CopyKind::HostToDevice);
   if (!copied.Ok()) {
-    if (target != data) leaf::Free(target);
+    if (target != data_) leaf::Free(target);
     CheckDevice(copied);
   }
-  if (target != data) {
-    if (data != nullptr) leaf::Free(data);
-    data = target;
-    capacity = n;
+  if (target != data_) {
+    if (data_ != nullptr) leaf::Free(data_);
+    data_ = target;
+    capacity_ = n;
   }
-  size = n;
+  size_ = n;
 }
 
 template <class E>
 E CuDeviceVector<E>::GetValue(size_t index) const {
-  if (index >= size) throw std::out_of_range("Vector index out of range");
+  if (index >= size_) throw std::out_of_range("Vector index out of range");
   E value{};
-  CheckDevice(leaf::Memcpy(&value, data + index, sizeof(E), CopyKind::DeviceToHost));
+  CheckDevice(leaf::Memcpy(&value, data_ + index, sizeof(E), CopyKind::DeviceToHost));
   return value;
 }
 
 template <class E>
 void CuDeviceVector<E>::Release() {
-  if (data != nullptr) CheckDevice(leaf::Free(data));
-  data = nullptr;
-  size = capacity = 0;
+  if (data_ != nullptr) CheckDevice(leaf::Free(data_));
+  data_ = nullptr;
+  size_ = capacity_ = 0;
 }
 
 template class CuDeviceVector<float>;

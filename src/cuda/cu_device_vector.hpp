@@ -44,18 +44,18 @@ class CuDeviceVector {
   E GetValue(size_t index) const;
   void Release();
 
-  E* GetData() const { return data; }
+  E* GetData() const { return data_; }
   size_t GetElementSize() const { return elementSize; }
-  size_t GetSize() const { return size; }
-  size_t GetCapacity() const { return capacity; }
+  size_t GetSize() const { return size_; }
+  size_t GetCapacity() const { return capacity_; }
 
  private:
   void Grow(size_t newCapacity);
 
-  E* data = nullptr;  // device memory, null while empty
-  size_t elementSize = sizeof(E);
-  size_t size = 0;
-  size_t capacity = 0;
+  E* data_ = nullptr;  // device memory, null while empty
+  size_t elementSize = sizeof(E);  // NOLINT(readability-identifier-naming)
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 template <class T>

@@ -159,7 +159,7 @@ void CuComplexMatrix<T>::AdjointInPlace() {
     FinishLaunch(leaf::LaunchAdjoint(TiledGrid(rows_, cols_), kTileThreads, data_, fresh.Get(), rows_, cols_));
   }
   complex_type* old = std::exchange(data_, fresh.Release());
-  const bool oldFromPool = std::exchange(poolBlock_, false);
+  const bool oldFromPool = std::exchange(pool_block_, false);
   std::swap(rows_, cols_);
   if (old != nullptr) {
     WaitForProducts();

@@ -44,18 +44,18 @@ class FreshStorage {
     if (!TryAllocateDevice(&storage, CheckedBytes(rows, cols, sizeof(C)))) {
       throw std::runtime_error(kInsufficientCudaMemory);
     }
-    data = static_cast<C*>(storage);
+    data_ = static_cast<C*>(storage);
   }
   FreshStorage(const FreshStorage&) = delete;
   FreshStorage& operator=(const FreshStorage&) = delete;
   ~FreshStorage() {
-    if (data != nullptr) leaf::Free(data);
+    if (data_ != nullptr) leaf::Free(data_);
   }
-  C* Get() const { return data; }
-  C* Release() { return std::exchange(data, nullptr); }
+  C* Get() const { return data_; }
+  C* Release() { return std::exchange(data_, nullptr); }
 
  private:
-  C* data = nullptr;
+  C* data_ = nullptr;
 };
 
 // A cuBLAS handle made for one call; destroyed on every way out.
@@ -65,23 +65,23 @@ class CallHandle {
   CallHandle(const CallHandle&) = delete;
   CallHandle& operator=(const CallHandle&) = delete;
   ~CallHandle() {
-    if (handle != nullptr) leaf::BlasDestroy(handle);
+    if (handle_ != nullptr) leaf::BlasDestroy(handle_);
   }
   bool Create() {
-    if (leaf::BlasCreate(&handle).Ok()) return true;
-    handle = nullptr;
+    if (leaf::BlasCreate(&handle_).Ok()) return true;
+    handle_ = nullptr;
     return false;
   }
   // A handle whose destruction failed is tried once more on the way out.
   bool Destroy() {
-    if (!leaf::BlasDestroy(handle).Ok()) return false;
-    handle = nullptr;
+    if (!leaf::BlasDestroy(handle_).Ok()) return false;
+    handle_ = nullptr;
     return true;
   }
-  BlasHandle Get() const { return handle; }
+  BlasHandle Get() const { return handle_; }
 
  private:
-  BlasHandle handle = nullptr;
+  BlasHandle handle_ = nullptr;
 };
 
 }  // namespace

@@ -36,10 +36,10 @@ constexpr const char* kCopyText = "Unable to copy from CUDA";
 // once when it fails; the double variant writes each at once.
 class JacobiReport {
  public:
-  explicit JacobiReport(bool single) : single(single) {}
+  explicit JacobiReport(bool single) : single_(single) {}
 
   void Error(int64_t code, const std::string& message) {
-    if (single) {
+    if (single_) {
       text += "CudaBasedSVD2_2_f: Error " + std::to_string(code) + ": " + message;
     } else {
       std::cout << "CudaBasedSVD2_2_d: Error: " << code << ": " << message << std::endl;
@@ -48,13 +48,13 @@ class JacobiReport {
   // The float variant's continuation line of an earlier report.
   void Append(const std::string& more) { text += more; }
   void Flush() {
-    if (single && !text.empty()) PrintToUser(text);
+    if (single_ && !text.empty()) PrintToUser(text);
   }
-  bool Single() const { return single; }
+  bool Single() const { return single_; }
   std::string text;
 
  private:
-  bool single;
+  bool single_;
 };
 
 // Releases the parameter object on every way out.
@@ -64,17 +64,17 @@ class GesvdjParameters {
   GesvdjParameters(const GesvdjParameters&) = delete;
   GesvdjParameters& operator=(const GesvdjParameters&) = delete;
   ~GesvdjParameters() {
-    if (info != nullptr) leaf::SolverDestroyGesvdjInfo(info);
+    if (info_ != nullptr) leaf::SolverDestroyGesvdjInfo(info_);
   }
   LibraryStatus Create() {
-    const LibraryStatus status = leaf::SolverCreateGesvdjInfo(&info);
-    if (!status.Ok()) info = nullptr;
+    const LibraryStatus status = leaf::SolverCreateGesvdjInfo(&info_);
+    if (!status.Ok()) info_ = nullptr;
     return status;
   }
-  GesvdjInfo Get() const { return info; }
+  GesvdjInfo Get() const { return info_; }
 
  private:
-  GesvdjInfo info = nullptr;
+  GesvdjInfo info_ = nullptr;
 };
 
 bool FitsInt(size_t value) { return value <= static_cast<size_t>(INT_MAX); }

@@ -19,33 +19,33 @@ void CopyMatrixToHost(const CuComplexMatrix<T>& matrix, std::complex<T>* destina
 template <class T>
 CuSvdResult<T>::CuSvdResult(const std::complex<T>* hostData, size_t rows, size_t cols, size_t maxKept,
                             CuContext<T>* context)
-    : A(std::make_unique<CuComplexMatrix<T>>(hostData, rows, cols, context)),
-      U(std::make_unique<CuComplexMatrix<T>>(context)),
-      V(std::make_unique<CuComplexMatrix<T>>(context)) {
-  A->SVD(U.get(), V.get(), &S, maxKept, false);
+    : a_(std::make_unique<CuComplexMatrix<T>>(hostData, rows, cols, context)),
+      u_(std::make_unique<CuComplexMatrix<T>>(context)),
+      v_(std::make_unique<CuComplexMatrix<T>>(context)) {
+  a_->SVD(u_.get(), v_.get(), &s_, maxKept, false);
   CheckDevice(leaf::DeviceSynchronize());
 }
 
 template <class T>
 void CuSvdResult<T>::CopyUToHost(std::complex<T>* destination) const {
-  CopyMatrixToHost(*U, destination);
+  CopyMatrixToHost(*u_, destination);
 }
 
 template <class T>
 void CuSvdResult<T>::CopyVToHost(std::complex<T>* destination) const {
-  CopyMatrixToHost(*V, destination);
+  CopyMatrixToHost(*v_, destination);
 }
 
 template <class T>
 void CuSvdResult<T>::CopySingularValuesToHost(std::vector<T>& values) const {
-  values.resize(S.GetSize());
+  values.resize(s_.GetSize());
   CopySingularValuesToHost(values.data());
 }
 
 template <class T>
 void CuSvdResult<T>::CopySingularValuesToHost(T* destination) const {
-  if (S.GetSize() != 0) {
-    CheckDevice(leaf::Memcpy(destination, S.GetData(), S.GetSize() * sizeof(T), CopyKind::DeviceToHost));
+  if (s_.GetSize() != 0) {
+    CheckDevice(leaf::Memcpy(destination, s_.GetData(), s_.GetSize() * sizeof(T), CopyKind::DeviceToHost));
   }
   CheckDevice(leaf::DeviceSynchronize());
 }

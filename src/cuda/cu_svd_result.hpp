@@ -25,10 +25,10 @@ class CuSvdResult {
   CuSvdResult(const CuSvdResult&) = delete;
   CuSvdResult& operator=(const CuSvdResult&) = delete;
 
-  size_t GetSingularValueCount() const { return S.GetSize(); }
+  size_t GetSingularValueCount() const { return s_.GetSize(); }
   // (columns, rows)
-  std::pair<size_t, size_t> GetUShape() const { return {U->GetCols(), U->GetRows()}; }
-  std::pair<size_t, size_t> GetVShape() const { return {V->GetCols(), V->GetRows()}; }
+  std::pair<size_t, size_t> GetUShape() const { return {u_->GetCols(), u_->GetRows()}; }
+  std::pair<size_t, size_t> GetVShape() const { return {v_->GetCols(), v_->GetRows()}; }
   // Blocking copies; a failed copy throws std::runtime_error.
   void CopyUToHost(std::complex<T>* destination) const;
   void CopyVToHost(std::complex<T>* destination) const;
@@ -37,10 +37,10 @@ class CuSvdResult {
   void Print(const std::string& label) const;
 
  private:
-  std::unique_ptr<CuComplexMatrix<T>> A;
-  std::unique_ptr<CuComplexMatrix<T>> U;
-  std::unique_ptr<CuComplexMatrix<T>> V;
-  CuRealVector<T> S;
+  std::unique_ptr<CuComplexMatrix<T>> a_;
+  std::unique_ptr<CuComplexMatrix<T>> u_;
+  std::unique_ptr<CuComplexMatrix<T>> v_;
+  CuRealVector<T> s_;
 };
 
 extern template class CuSvdResult<float>;

@@ -91,7 +91,7 @@ std::string GetCudaComputeCapability(int device) {
 
 size_t GetCudaDeviceMemoryMB(int device) {
   const auto properties = ReadDeviceProperties(device);
-  return properties ? properties->totalGlobalMem >> 20 : 0;
+  return properties ? properties->total_global_mem >> 20 : 0;
 }
 
 int InitializeCuda() {
@@ -112,11 +112,11 @@ ScopedCudaDevice::ScopedCudaDevice(int device) {
   if (!set.Ok()) {
     throw std::runtime_error("Unable to select CUDA device " + std::to_string(device) + " : " + leaf::ErrorText(set));
   }
-  if (got.Ok()) previous = current;
+  if (got.Ok()) previous_ = current;
 }
 
 ScopedCudaDevice::~ScopedCudaDevice() {
-  if (previous >= 0) leaf::SetDevice(previous);
+  if (previous_ >= 0) leaf::SetDevice(previous_);
 }
 
 }  // namespace zentrix

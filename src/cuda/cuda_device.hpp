@@ -37,7 +37,7 @@ class ScopedCudaDevice {
   ScopedCudaDevice& operator=(const ScopedCudaDevice&) = delete;
 
  private:
-  int previous = -1;
+  int previous_ = -1;
 };
 
 // The number of CUDA devices, or -1 when the count cannot be read.

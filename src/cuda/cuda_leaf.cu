@@ -77,7 +77,7 @@ DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device) {
     properties->name = read.name;
     properties->major = read.major;
     properties->minor = read.minor;
-    properties->totalGlobalMem = read.totalGlobalMem;
+    properties->total_global_mem = read.totalGlobalMem;
   }
   return Status(error);
 }

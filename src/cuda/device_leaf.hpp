@@ -39,7 +39,7 @@ struct DeviceProperties {
   std::string name;
   int major = 0;
   int minor = 0;
-  size_t totalGlobalMem = 0;
+  size_t total_global_mem = 0;
 };
 
 // The runtime's error numbers that code above the seam names.

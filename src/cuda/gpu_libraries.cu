@@ -133,7 +133,7 @@ void* OpenLibrary(const GpuLibrarySearch& search, const std::string& file) {
     if (folder.empty()) continue;
     if (void* handle = dlopen((folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
   }
-  return search.loaderPath ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  return search.loader_path ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
 }
 
 // Opens every library not yet open; "" on success, else what is missing.

@@ -9,7 +9,7 @@ namespace zentrix {
 
 struct GpuLibrarySearch {
   std::vector<std::string> folders;  // tried first, in order
-  bool loaderPath = true;            // then the dynamic loader's own search by name
+  bool loader_path = true;           // then the dynamic loader's own search by name
 };
 
 // The folders where pip's CUDA wheels (nvidia-cublas, nvidia-cusolver, ...)

@@ -19,10 +19,10 @@ struct KernelDim {
 };
 
 struct KernelThread {
-  KernelDim blockIndex;
-  KernelDim blockSize;
-  KernelDim threadIndex;
-  KernelDim gridSize;
+  KernelDim block_index;
+  KernelDim block_size;
+  KernelDim thread_index;
+  KernelDim grid_size;
 };
 
 namespace per_thread {
@@ -38,30 +38,30 @@ ZENTRIX_HOST_DEVICE inline std::uint64_t Wide(unsigned int block, unsigned int s
 }
 
 ZENTRIX_HOST_DEVICE inline std::uint64_t GlobalIndex(const KernelThread& t) {
-  return Wide(t.blockIndex.x, t.blockSize.x, t.threadIndex.x);
+  return Wide(t.block_index.x, t.block_size.x, t.thread_index.x);
 }
 
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridStride(const KernelThread& t) {
-  return static_cast<std::uint64_t>(t.blockSize.x) * t.gridSize.x;
+  return static_cast<std::uint64_t>(t.block_size.x) * t.grid_size.x;
 }
 
 // Element grid: y over rows, x over columns.
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridRow(const KernelThread& t) {
-  return Wide(t.blockIndex.y, t.blockSize.y, t.threadIndex.y);
+  return Wide(t.block_index.y, t.block_size.y, t.thread_index.y);
 }
 
 ZENTRIX_HOST_DEVICE inline std::uint64_t GridCol(const KernelThread& t) {
-  return Wide(t.blockIndex.x, t.blockSize.x, t.threadIndex.x);
+  return Wide(t.block_index.x, t.block_size.x, t.thread_index.x);
 }
 
 // The signed counter of the signed grid-stride loop: stepped in 32 bits (a
 // counter that passes 2^31 - 1 turns negative) and sign-extended to compare.
 ZENTRIX_HOST_DEVICE inline std::int32_t SignedStart(const KernelThread& t) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(t.blockIndex.x * t.blockSize.x + t.threadIndex.x));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(t.block_index.x * t.block_size.x + t.thread_index.x));
 }
 
 ZENTRIX_HOST_DEVICE inline std::int32_t SignedStep(std::int32_t k, const KernelThread& t) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + t.blockSize.x * t.gridSize.x);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(k) + t.block_size.x * t.grid_size.x);
 }
 
 ZENTRIX_HOST_DEVICE inline bool SignedBelow(std::int32_t k, std::uint64_t count) {

@@ -95,20 +95,20 @@ ZENTRIX_HOST_DEVICE inline void sumMatrixLoad(const KernelThread& t, const Eleme
   Element<T> sum{T(0), T(0)};
   const uint64_t count = rows * cols;
   for (uint64_t k = GlobalIndex(t); k < count; k += GridStride(t)) sum = Add<T>(sum, elements[k]);
-  partialSum[t.threadIndex.x] = sum;
+  partialSum[t.thread_index.x] = sum;
 }
 
 // One step of the halving tree.
 template <class T>
 ZENTRIX_HOST_DEVICE inline void sumMatrixHalve(const KernelThread& t, Element<T>* partialSum, unsigned int s) {
-  const unsigned int i = t.threadIndex.x;
+  const unsigned int i = t.thread_index.x;
   if (i < s) partialSum[i] = Add<T>(partialSum[i], partialSum[i + s]);
 }
 
 template <class T>
 ZENTRIX_HOST_DEVICE inline void sumMatrixFinish(const KernelThread& t, const Element<T>* partialSum,
                                                 Element<T>* result) {
-  if (t.threadIndex.x == 0) AtomicAddElement<T>(result, partialSum[0]);
+  if (t.thread_index.x == 0) AtomicAddElement<T>(result, partialSum[0]);
 }
 
 template <class T>
@@ -136,7 +136,7 @@ ZENTRIX_HOST_DEVICE inline void kernel_batched_DotProduct_Accumulate_Sum(const K
                                                                          const Element<T>* const* b, Element<T>* c,
                                                                          uint64_t m, uint64_t n, uint64_t k,
                                                                          uint64_t /*batch*/) {
-  const uint64_t batch = t.blockIndex.z;
+  const uint64_t batch = t.block_index.z;
   const uint64_t i = GridRow(t);
   const uint64_t j = GridCol(t);
   if (i >= m || j >= n) return;
@@ -154,7 +154,7 @@ ZENTRIX_HOST_DEVICE inline void kernel_scale_fixed_matrix_by_batch_scalars(
     const KernelThread& t, const Element<T>* fixed, const Element<T>* scalars, Element<T>* const* outputs,
     const uint64_t* rowIndices, const uint64_t* colIndices, uint64_t rows, uint64_t cols, uint64_t ld,
     uint64_t /*unused*/) {
-  const uint64_t batch = t.blockIndex.z;
+  const uint64_t batch = t.block_index.z;
   uint64_t k = 0;
   if (!GridOffset(t, rows, cols, &k)) return;
   const Element<T> s = scalars[colIndices[batch] * ld + rowIndices[batch]];

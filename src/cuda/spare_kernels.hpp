@@ -17,8 +17,8 @@ ZENTRIX_HOST_DEVICE inline std::int32_t Signed32(std::uint32_t value) { return s
 template <class T>
 ZENTRIX_HOST_DEVICE inline void matrix_multiply_kernel(const KernelThread& t, const Element<T>* a,
                                                        const Element<T>* b, Element<T>* c, int m, int k, int n) {
-  const std::int32_t row = Signed32(t.blockIndex.y * t.blockSize.y + t.threadIndex.y);
-  const std::int32_t col = Signed32(t.blockIndex.x * t.blockSize.x + t.threadIndex.x);
+  const std::int32_t row = Signed32(t.block_index.y * t.block_size.y + t.thread_index.y);
+  const std::int32_t col = Signed32(t.block_index.x * t.block_size.x + t.thread_index.x);
   if (row >= m || col >= n) return;
   Element<T> sum{T(0), T(0)};
   for (std::int32_t p = 0; p < k; ++p) {
@@ -49,10 +49,10 @@ template <class T>
 ZENTRIX_HOST_DEVICE inline void SharedMemoryLoadTile(const KernelThread& t, int tile, const Element<T>* a, int aRows,
                                                      int aCols, const Element<T>* b, int bRows, int bCols,
                                                      Element<T>* sA, Element<T>* sB) {
-  const int tx = static_cast<int>(t.threadIndex.x);
-  const int ty = static_cast<int>(t.threadIndex.y);
-  const int row = static_cast<int>(t.blockIndex.y) * kWideTile + ty;
-  const int col = static_cast<int>(t.blockIndex.x) * kWideTile + tx;
+  const int tx = static_cast<int>(t.thread_index.x);
+  const int ty = static_cast<int>(t.thread_index.y);
+  const int row = static_cast<int>(t.block_index.y) * kWideTile + ty;
+  const int col = static_cast<int>(t.block_index.x) * kWideTile + tx;
   const int aCol = tile * kWideTile + tx;
   const int bRow = tile * kWideTile + ty;
   const Element<T> zero{T(0), T(0)};
@@ -63,8 +63,8 @@ ZENTRIX_HOST_DEVICE inline void SharedMemoryLoadTile(const KernelThread& t, int 
 template <class T>
 ZENTRIX_HOST_DEVICE inline void SharedMemoryMultiplyTile(const KernelThread& t, const Element<T>* sA,
                                                          const Element<T>* sB, Element<T>* accumulator) {
-  const int tx = static_cast<int>(t.threadIndex.x);
-  const int ty = static_cast<int>(t.threadIndex.y);
+  const int tx = static_cast<int>(t.thread_index.x);
+  const int ty = static_cast<int>(t.thread_index.y);
   for (int p = 0; p < kWideTile; ++p) {
     *accumulator = Add<T>(*accumulator, Multiply<T>(sA[p * kWideTile + ty], sB[tx * kWideTile + p]));
   }
@@ -73,8 +73,8 @@ ZENTRIX_HOST_DEVICE inline void SharedMemoryMultiplyTile(const KernelThread& t, 
 template <class T>
 ZENTRIX_HOST_DEVICE inline void SharedMemoryStore(const KernelThread& t, Element<T> accumulator, Element<T>* c,
                                                   int cRows, int cCols) {
-  const int row = static_cast<int>(t.blockIndex.y) * kWideTile + static_cast<int>(t.threadIndex.y);
-  const int col = static_cast<int>(t.blockIndex.x) * kWideTile + static_cast<int>(t.threadIndex.x);
+  const int row = static_cast<int>(t.block_index.y) * kWideTile + static_cast<int>(t.thread_index.y);
+  const int col = static_cast<int>(t.block_index.x) * kWideTile + static_cast<int>(t.thread_index.x);
   if (row < cRows && col < cCols) c[col * cRows + row] = accumulator;
 }
 
@@ -87,10 +87,10 @@ template <class T>
 ZENTRIX_HOST_DEVICE inline void ColumnMajorLoadTile(const KernelThread& t, uint64_t tile, const Element<T>* a,
                                                     const Element<T>* b, uint64_t m, uint64_t k, uint64_t n,
                                                     Element<T>* aSub, Element<T>* bSub) {
-  const uint64_t tx = t.threadIndex.x;
-  const uint64_t ty = t.threadIndex.y;
-  const uint64_t row = t.blockIndex.y * kNarrowTile + ty;
-  const uint64_t col = t.blockIndex.x * kNarrowTile + tx;
+  const uint64_t tx = t.thread_index.x;
+  const uint64_t ty = t.thread_index.y;
+  const uint64_t row = t.block_index.y * kNarrowTile + ty;
+  const uint64_t col = t.block_index.x * kNarrowTile + tx;
   const uint64_t aCol = tile * kNarrowTile + tx;
   const uint64_t bRow = tile * kNarrowTile + ty;
   const Element<T> zero{T(0), T(0)};
@@ -101,8 +101,8 @@ ZENTRIX_HOST_DEVICE inline void ColumnMajorLoadTile(const KernelThread& t, uint6
 template <class T>
 ZENTRIX_HOST_DEVICE inline void ColumnMajorMultiplyTile(const KernelThread& t, const Element<T>* aSub,
                                                         const Element<T>* bSub, Element<T>* accumulator) {
-  const uint64_t tx = t.threadIndex.x;
-  const uint64_t ty = t.threadIndex.y;
+  const uint64_t tx = t.thread_index.x;
+  const uint64_t ty = t.thread_index.y;
   for (uint64_t p = 0; p < kNarrowTile; ++p) {
     *accumulator = Add<T>(*accumulator, Multiply<T>(aSub[ty * kNarrowTile + p], bSub[p * kNarrowTile + tx]));
   }
@@ -111,8 +111,8 @@ ZENTRIX_HOST_DEVICE inline void ColumnMajorMultiplyTile(const KernelThread& t, c
 template <class T>
 ZENTRIX_HOST_DEVICE inline void ColumnMajorStore(const KernelThread& t, Element<T> accumulator, Element<T>* c,
                                                  uint64_t m, uint64_t n) {
-  const uint64_t row = t.blockIndex.y * kNarrowTile + t.threadIndex.y;
-  const uint64_t col = t.blockIndex.x * kNarrowTile + t.threadIndex.x;
+  const uint64_t row = t.block_index.y * kNarrowTile + t.thread_index.y;
+  const uint64_t col = t.block_index.x * kNarrowTile + t.thread_index.x;
   if (row < m && col < n) c[col * m + row] = accumulator;
 }
 
@@ -122,7 +122,7 @@ ZENTRIX_HOST_DEVICE inline void kernel_batchedComplexMatrixMultiply(const Kernel
                                                                     uint64_t aCols, const Element<T>* const* b,
                                                                     uint64_t bRows, uint64_t bCols,
                                                                     Element<T>* const* c, uint64_t batch) {
-  const uint64_t member = t.blockIndex.z;
+  const uint64_t member = t.block_index.z;
   if (member >= batch) return;
   const uint64_t row = GridRow(t);
   const uint64_t col = GridCol(t);
@@ -221,9 +221,9 @@ ZENTRIX_HOST_DEVICE inline void dagger_kernel(const KernelThread& t, const Eleme
 template <class T>
 ZENTRIX_HOST_DEVICE inline void copyMemoryBlocks(const KernelThread& t, Element<T>* const* first,
                                                  const uint64_t* counts, Element<T>** third, uint64_t n) {
-  const uint64_t entry = t.blockIndex.x;
+  const uint64_t entry = t.block_index.x;
   if (entry >= n) return;
-  const uint64_t g = entry * t.blockSize.x + t.threadIndex.x;
+  const uint64_t g = entry * t.block_size.x + t.thread_index.x;
   if (g < counts[entry]) third[g] = first[g];
 }
 

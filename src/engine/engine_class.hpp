@@ -108,12 +108,14 @@ class EngineClass {
 
   // Pending layout: entry k names the qubit that is to become qubit k; applied
   // once by RestoreQubitOrder.
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   std::vector<size_t> QubitRemapVector;
   uint64_t shotNumber = 0;
   // Shot number of guideStrings[0].
   uint64_t shotBase = 0;
   // One outcome per shot, read by measurement when the run is guided.
   std::vector<std::string> guideStrings;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 }  // namespace zentrix

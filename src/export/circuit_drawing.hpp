@@ -110,6 +110,7 @@ class CircuitDrawing {
 
   // Members, in their traditional order.
   std::vector<CellText> grid;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   uint64_t rowCount = 0;
   uint64_t gridWidth = 0;
   uint64_t wireCount = 0;
@@ -124,6 +125,7 @@ class CircuitDrawing {
   std::vector<uint64_t> openBarrierWires;
   std::vector<uint64_t> foldColumns;
   double globalPhase = 0.0;
+  // NOLINTEND(readability-identifier-naming)
   const QuantumCircuit* circuit = nullptr;
 
  private:
@@ -173,8 +175,8 @@ class CircuitDrawing {
   bool Folds() const { return fold > 10; }
 
   // The sizing pass records every instruction's width; the drawing pass must agree.
-  std::vector<uint64_t> sizedWidths_;
-  size_t drawnCount_ = 0;
+  std::vector<uint64_t> sized_widths_;
+  size_t drawn_count_ = 0;
 };
 
 // One-wire instructions without a condition, other than measurements, share

@@ -92,8 +92,8 @@ uint64_t CircuitDrawing::PlaceGates(const QuantumCircuit& drawn, uint64_t start)
   openColumnWires.clear();
   openBarrierWires.clear();
   foldColumns.clear();
-  if (measuring) sizedWidths_.clear();
-  drawnCount_ = 0;
+  if (measuring) sized_widths_.clear();
+  drawn_count_ = 0;
 
   uint64_t a = start;     // first column of the open column
   uint64_t c = 0;         // its width
@@ -103,8 +103,8 @@ uint64_t CircuitDrawing::PlaceGates(const QuantumCircuit& drawn, uint64_t start)
   auto draw = [&](const Instruction& instruction, uint64_t column) {
     const uint64_t width = DrawGate(instruction, column);
     if (measuring) {
-      sizedWidths_.push_back(width);
-    } else if (drawnCount_ >= sizedWidths_.size() || sizedWidths_[drawnCount_++] != width) {
+      sized_widths_.push_back(width);
+    } else if (drawn_count_ >= sized_widths_.size() || sized_widths_[drawn_count_++] != width) {
       throw RunTimeError("Circuit drawing widths of the two passes disagree.");
     }
     return width;

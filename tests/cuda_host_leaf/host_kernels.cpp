@@ -43,12 +43,12 @@ void Collect(std::vector<const void*>& pointers, E* pointer) {
 template <class F>
 void ForEachBlock(KernelDim grid, KernelDim block, F&& perBlock) {
   KernelThread t;
-  t.gridSize = grid;
-  t.blockSize = block;
+  t.grid_size = grid;
+  t.block_size = block;
   for (unsigned int z = 0; z < grid.z; ++z) {
     for (unsigned int y = 0; y < grid.y; ++y) {
       for (unsigned int x = 0; x < grid.x; ++x) {
-        t.blockIndex = KernelDim{x, y, z};
+        t.block_index = KernelDim{x, y, z};
         perBlock(t);
       }
     }
@@ -59,10 +59,10 @@ void ForEachBlock(KernelDim grid, KernelDim block, F&& perBlock) {
 // device gives no order between the threads of a block.
 template <class F>
 void ForEachThreadOfBlock(KernelThread t, F&& perThread) {
-  const size_t x = t.blockSize.x;
-  const size_t y = t.blockSize.y;
-  for (const size_t slot : NextThreadOrder(t.blockSize)) {
-    t.threadIndex = KernelDim{unsigned(slot % x), unsigned(slot / x % y), unsigned(slot / (x * y))};
+  const size_t x = t.block_size.x;
+  const size_t y = t.block_size.y;
+  for (const size_t slot : NextThreadOrder(t.block_size)) {
+    t.thread_index = KernelDim{unsigned(slot % x), unsigned(slot / x % y), unsigned(slot / (x * y))};
     perThread(t);
   }
 }
@@ -103,7 +103,7 @@ DeviceStatus RunSumMatrix(KernelDim grid, KernelDim block, const CuComplex<T>* e
 
 // A block's threads keep their accumulators between phases, indexed like the threads.
 size_t ThreadSlot(const KernelThread& t) {
-  return (size_t(t.threadIndex.z) * t.blockSize.y + t.threadIndex.y) * t.blockSize.x + t.threadIndex.x;
+  return (size_t(t.thread_index.z) * t.block_size.y + t.thread_index.y) * t.block_size.x + t.thread_index.x;
 }
 
 size_t ThreadsPerBlock(KernelDim block) { return size_t(block.x) * block.y * block.z; }

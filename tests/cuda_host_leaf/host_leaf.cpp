@@ -67,28 +67,28 @@ struct Injection {
 struct Registry {
   std::recursive_mutex mutex;
   std::vector<HostDevice> devices = DefaultDevices();
-  std::map<std::uintptr_t, Block> blocks;           // by start address
-  std::map<std::uintptr_t, size_t> freedDevice;     // start -> bytes, for reports
-  std::set<std::uintptr_t> freedPinned;
-  std::uintptr_t nextDevice = kDeviceTag | 0x100000;
+  std::map<std::uintptr_t, Block> blocks;            // by start address
+  std::map<std::uintptr_t, size_t> freed_device;     // start -> bytes, for reports
+  std::set<std::uintptr_t> freed_pinned;
+  std::uintptr_t next_device = kDeviceTag | 0x100000;
   std::map<Stream*, std::unique_ptr<Stream>> streams;
-  std::map<BlasHandleRecord*, Handle> blasHandles;
-  std::map<SolverHandleRecord*, Handle> solverHandles;
-  std::map<GesvdjInfoRecord*, GesvdjRecord> gesvdjInfos;
-  int solverStatusWord = 0;
-  GesvdjRecord lastGesvdj;
-  int lastGesvdDevice = -1;
-  std::uintptr_t nextHandle = 0x1000;
-  std::uint64_t nextOrder = 0;
-  std::map<int, int> pendingError;  // device -> error of work already run, reported at the next wait
-  std::set<int> faulted;            // devices whose work hit a memory fault: sticky
-  std::mt19937 threadOrder{5489u};
+  std::map<BlasHandleRecord*, Handle> blas_handles;
+  std::map<SolverHandleRecord*, Handle> solver_handles;
+  std::map<GesvdjInfoRecord*, GesvdjRecord> gesvdj_infos;
+  int solver_status_word = 0;
+  GesvdjRecord last_gesvdj;
+  int last_gesvd_device = -1;
+  std::uintptr_t next_handle = 0x1000;
+  std::uint64_t next_order = 0;
+  std::map<int, int> pending_error;  // device -> error of work already run, reported at the next wait
+  std::set<int> faulted;             // devices whose work hit a memory fault: sticky
+  std::mt19937 thread_order{5489u};
   std::array<size_t, static_cast<size_t>(Call::kCount)> counts{};
   std::array<std::vector<Injection>, static_cast<size_t>(Call::kCount)> injections;
   std::map<int, std::string> texts;
-  std::string libraryProblem;
-  std::vector<int> builtMachineCode = {75, 80, 90};
-  int builtPtx = 90;
+  std::string library_problem;
+  std::vector<int> built_machine_code = {75, 80, 90};
+  int built_ptx = 90;
   std::vector<std::string> faults;
 };
 
@@ -159,8 +159,8 @@ Block* Find(const void* address, size_t bytes, Kind kind, std::uintptr_t* start 
 bool InFreedDeviceBlock(const void* address) {
   Registry& r = R();
   const auto at = reinterpret_cast<std::uintptr_t>(address);
-  auto it = r.freedDevice.upper_bound(at);
-  if (it == r.freedDevice.begin()) return false;
+  auto it = r.freed_device.upper_bound(at);
+  if (it == r.freed_device.begin()) return false;
   --it;
   return at - it->first < it->second;
 }
@@ -218,7 +218,7 @@ int DoCopy(void* target, const void* source, size_t bytes, CopyKind kind, bool a
 
 int RunWork(QueuedWork& work, int device) {
   const DeviceStatus status = work.run();
-  if (!status.Ok()) R().pendingError[device] = status.code;
+  if (!status.Ok()) R().pending_error[device] = status.code;
   if (status.code == kErrorIllegalAddress) R().faulted.insert(device);
   return status.code;
 }
@@ -249,10 +249,10 @@ void FlushDevice(int device) {
 int TakePendingError(int device) {
   Registry& r = R();
   if (r.faulted.count(device) != 0) return kErrorIllegalAddress;
-  auto it = r.pendingError.find(device);
-  if (it == r.pendingError.end()) return 0;
+  auto it = r.pending_error.find(device);
+  if (it == r.pending_error.end()) return 0;
   const int code = it->second;
-  r.pendingError.erase(it);
+  r.pending_error.erase(it);
   return code;
 }
 
@@ -270,13 +270,13 @@ int Submit(DeviceStream handle, std::function<DeviceStatus()> run) {
   if (handle == nullptr) {
     FlushDevice(currentDevice);
     // Its failure, like any failure of work already run, shows at the next wait.
-    QueuedWork work{r.nextOrder++, std::move(run)};
+    QueuedWork work{r.next_order++, std::move(run)};
     RunWork(work, currentDevice);
     return 0;
   }
   Stream* stream = LiveStream(handle);
   if (stream == nullptr) return kErrorInvalidResourceHandle;
-  stream->queue.push_back({r.nextOrder++, std::move(run)});
+  stream->queue.push_back({r.next_order++, std::move(run)});
   return 0;
 }
 
@@ -307,8 +307,8 @@ size_t DeviceBytesInUse(int device) {
 template <class Record, class Map>
 Record* NewHandle(Map& handles) {
   Registry& r = R();
-  auto* handle = reinterpret_cast<Record*>(r.nextHandle);
-  r.nextHandle += 16;
+  auto* handle = reinterpret_cast<Record*>(r.next_handle);
+  r.next_handle += 16;
   handles[handle] = Handle{currentDevice, nullptr};
   return handle;
 }
@@ -325,8 +325,8 @@ void ConfigureDevices(std::vector<HostDevice> devices) {
 
 void SetBuiltArchitectures(std::vector<int> machineCode, int ptx) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  R().builtMachineCode = std::move(machineCode);
-  R().builtPtx = ptx;
+  R().built_machine_code = std::move(machineCode);
+  R().built_ptx = ptx;
 }
 
 void FailCall(Call kind, size_t nth, int code, const std::string& text) {
@@ -337,32 +337,32 @@ void FailCall(Call kind, size_t nth, int code, const std::string& text) {
 
 void SetGpuLibraryProblem(const std::string& problem) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  R().libraryProblem = problem;
+  R().library_problem = problem;
 }
 
 void ClearInjections() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   for (auto& list : R().injections) list.clear();
   R().texts.clear();
-  R().libraryProblem.clear();
-  R().solverStatusWord = 0;
-  R().builtMachineCode = {75, 80, 90};
-  R().builtPtx = 90;
+  R().library_problem.clear();
+  R().solver_status_word = 0;
+  R().built_machine_code = {75, 80, 90};
+  R().built_ptx = 90;
 }
 
 void SetSolverStatusWord(int value) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  R().solverStatusWord = value;
+  R().solver_status_word = value;
 }
 
 GesvdjRecord LastGesvdj() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  return R().lastGesvdj;
+  return R().last_gesvdj;
 }
 
 int LastGesvdDevice() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  return R().lastGesvdDevice;
+  return R().last_gesvd_device;
 }
 
 size_t CallCount(Call kind) {
@@ -376,28 +376,28 @@ Live LiveNow() {
   Live live;
   for (const auto& [start, block] : r.blocks) {
     if (block.kind == Kind::Device) {
-      ++live.deviceBlocks;
-      live.deviceBytes += block.bytes;
+      ++live.device_blocks;
+      live.device_bytes += block.bytes;
     } else {
-      ++live.pinnedBlocks;
+      ++live.pinned_blocks;
     }
   }
   for (const auto& [key, stream] : r.streams) {
     ++live.streams;
-    live.queuedWork += stream->queue.size();
+    live.queued_work += stream->queue.size();
   }
-  live.blasHandles = r.blasHandles.size();
-  live.solverHandles = r.solverHandles.size();
-  live.gesvdjInfos = r.gesvdjInfos.size();
+  live.blas_handles = r.blas_handles.size();
+  live.solver_handles = r.solver_handles.size();
+  live.gesvdj_infos = r.gesvdj_infos.size();
   return live;
 }
 
 std::string Describe(const Live& live) {
   std::ostringstream text;
-  text << live.deviceBlocks << " device blocks (" << live.deviceBytes << " bytes), " << live.pinnedBlocks
-       << " pinned blocks, " << live.streams << " streams, " << live.queuedWork << " queued works, "
-       << live.blasHandles << " cuBLAS handles, " << live.solverHandles << " cuSOLVER handles, "
-       << live.gesvdjInfos << " gesvdj parameter objects";
+  text << live.device_blocks << " device blocks (" << live.device_bytes << " bytes), " << live.pinned_blocks
+       << " pinned blocks, " << live.streams << " streams, " << live.queued_work << " queued works, "
+       << live.blas_handles << " cuBLAS handles, " << live.solver_handles << " cuSOLVER handles, "
+       << live.gesvdj_infos << " gesvdj parameter objects";
   return text.str();
 }
 
@@ -410,13 +410,13 @@ void ResetRegistry() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   Registry& r = R();
   r.blocks.clear();
-  r.freedDevice.clear();
-  r.freedPinned.clear();
+  r.freed_device.clear();
+  r.freed_pinned.clear();
   r.streams.clear();
-  r.blasHandles.clear();
-  r.solverHandles.clear();
-  r.gesvdjInfos.clear();
-  r.pendingError.clear();
+  r.blas_handles.clear();
+  r.solver_handles.clear();
+  r.gesvdj_infos.clear();
+  r.pending_error.clear();
   r.faulted.clear();
   r.faults.clear();
 }
@@ -424,19 +424,19 @@ void ResetRegistry() {
 void ClearStickyError() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   R().faulted.erase(currentDevice);
-  R().pendingError.erase(currentDevice);
+  R().pending_error.erase(currentDevice);
 }
 
 void SetThreadOrderSeed(unsigned int seed) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
-  R().threadOrder.seed(seed);
+  R().thread_order.seed(seed);
 }
 
 std::vector<size_t> NextThreadOrder(KernelDim block) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   std::vector<size_t> order(size_t(block.x) * block.y * block.z);
   std::iota(order.begin(), order.end(), size_t(0));
-  std::shuffle(order.begin(), order.end(), R().threadOrder);
+  std::shuffle(order.begin(), order.end(), R().thread_order);
   return order;
 }
 
@@ -538,14 +538,14 @@ DeviceStatus Malloc(void** pointer, size_t bytes) {
   const int device = currentDevice;
   if (device >= static_cast<int>(r.devices.size())) return Result(kErrorInvalidDevice);
   const size_t used = DeviceBytesInUse(device);
-  if (bytes > r.devices[device].memoryBytes - std::min(used, r.devices[device].memoryBytes)) {
+  if (bytes > r.devices[device].memory_bytes - std::min(used, r.devices[device].memory_bytes)) {
     return Result(kErrorMemoryAllocation);
   }
   Block block{bytes, Kind::Device, device, std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes])};
   if (!block.storage) return Result(kErrorMemoryAllocation);
   std::memset(block.storage.get(), kFreshByte, bytes);  // the device does not clear new memory
-  const std::uintptr_t start = r.nextDevice;
-  r.nextDevice += (bytes + 255) / 256 * 256 + kGap;
+  const std::uintptr_t start = r.next_device;
+  r.next_device += (bytes + 255) / 256 * 256 + kGap;
   r.blocks.emplace(start, std::move(block));
   *pointer = reinterpret_cast<void*>(start);
   return Result(0);
@@ -559,14 +559,14 @@ DeviceStatus Free(void* pointer) {
   const auto start = reinterpret_cast<std::uintptr_t>(pointer);
   auto it = r.blocks.find(start);
   if (it == r.blocks.end() || it->second.kind != Kind::Device) {
-    if (r.freedDevice.count(start) != 0) {
+    if (r.freed_device.count(start) != 0) {
       AddFault("double free of device block " + Hex(pointer));
     } else {
       AddFault("free of " + Hex(pointer) + ", which is not the start of a live device block");
     }
     return Result(kErrorInvalidValue);
   }
-  r.freedDevice[start] = it->second.bytes;
+  r.freed_device[start] = it->second.bytes;
   r.blocks.erase(it);
   return Result(0);
 }
@@ -581,7 +581,7 @@ DeviceStatus MallocHost(void** pointer, size_t bytes) {
   if (!block.storage) return Result(kErrorMemoryAllocation);
   std::memset(block.storage.get(), kFreshByte, bytes);
   const auto start = reinterpret_cast<std::uintptr_t>(block.storage.get());
-  r.freedPinned.erase(start);
+  r.freed_pinned.erase(start);
   *pointer = block.storage.get();
   r.blocks.emplace(start, std::move(block));
   return Result(0);
@@ -595,11 +595,11 @@ DeviceStatus FreeHost(void* pointer) {
   const auto start = reinterpret_cast<std::uintptr_t>(pointer);
   auto it = r.blocks.find(start);
   if (it == r.blocks.end() || it->second.kind != Kind::Pinned) {
-    AddFault((r.freedPinned.count(start) != 0 ? "double free of pinned block " : "free of unknown pinned block ") +
+    AddFault((r.freed_pinned.count(start) != 0 ? "double free of pinned block " : "free of unknown pinned block ") +
              Hex(pointer));
     return Result(kErrorInvalidValue);
   }
-  r.freedPinned.insert(start);
+  r.freed_pinned.insert(start);
   r.blocks.erase(it);
   return Result(0);
 }
@@ -783,7 +783,7 @@ DeviceStatus GetDeviceProperties(DeviceProperties* properties, int device) {
   properties->name = d.name;
   properties->major = d.major;
   properties->minor = d.minor;
-  properties->totalGlobalMem = d.memoryBytes;
+  properties->total_global_mem = d.memory_bytes;
   return Result(0);
 }
 
@@ -792,15 +792,15 @@ DeviceStatus CheckKernelImage() {
   if (const int code = Injected(Call::CheckKernelImage)) return Result(code);
   const HostDevice& d = R().devices.at(static_cast<size_t>(currentDevice));
   const int capability = 10 * d.major + d.minor;
-  bool runs = R().builtPtx != 0 && R().builtPtx <= capability;
-  for (const int arch : R().builtMachineCode) runs = runs || (arch / 10 == d.major && arch % 10 <= d.minor);
+  bool runs = R().built_ptx != 0 && R().built_ptx <= capability;
+  for (const int arch : R().built_machine_code) runs = runs || (arch / 10 == d.major && arch % 10 <= d.minor);
   return Result(runs ? 0 : kErrorNoKernelImage);
 }
 
 std::string GpuLibraryProblem() {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   Injected(Call::GpuLibraryProblem);
-  return R().libraryProblem;
+  return R().library_problem;
 }
 
 namespace {
@@ -813,7 +813,7 @@ LibraryStatus CreateHandle(Call kind, Map& handles, Record** handle) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   *handle = nullptr;
   if (const int code = Injected(kind)) return LibraryStatus{code};
-  if (!R().libraryProblem.empty()) return LibraryStatus{kLibraryNotInitialized};
+  if (!R().library_problem.empty()) return LibraryStatus{kLibraryNotInitialized};
   *handle = NewHandle<Record>(handles);
   return LibraryStatus{};
 }
@@ -842,24 +842,24 @@ LibraryStatus BindStream(Call kind, Map& handles, Record* handle, DeviceStream s
 
 }  // namespace
 
-LibraryStatus BlasCreate(BlasHandle* handle) { return CreateHandle(Call::BlasCreate, R().blasHandles, handle); }
+LibraryStatus BlasCreate(BlasHandle* handle) { return CreateHandle(Call::BlasCreate, R().blas_handles, handle); }
 // Like cublasDestroy, waits for the device first.
 LibraryStatus BlasDestroy(BlasHandle handle) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   FlushDevice(currentDevice);
-  return DestroyHandle(Call::BlasDestroy, R().blasHandles, handle, "cuBLAS");
+  return DestroyHandle(Call::BlasDestroy, R().blas_handles, handle, "cuBLAS");
 }
 LibraryStatus BlasSetStream(BlasHandle handle, DeviceStream stream) {
-  return BindStream(Call::BlasSetStream, R().blasHandles, handle, stream);
+  return BindStream(Call::BlasSetStream, R().blas_handles, handle, stream);
 }
 LibraryStatus SolverCreate(SolverHandle* handle) {
-  return CreateHandle(Call::SolverCreate, R().solverHandles, handle);
+  return CreateHandle(Call::SolverCreate, R().solver_handles, handle);
 }
 LibraryStatus SolverDestroy(SolverHandle handle) {
-  return DestroyHandle(Call::SolverDestroy, R().solverHandles, handle, "cuSOLVER");
+  return DestroyHandle(Call::SolverDestroy, R().solver_handles, handle, "cuSOLVER");
 }
 LibraryStatus SolverSetStream(SolverHandle handle, DeviceStream stream) {
-  return BindStream(Call::SolverSetStream, R().solverHandles, handle, stream);
+  return BindStream(Call::SolverSetStream, R().solver_handles, handle, stream);
 }
 
 // cuBLAS and cuSOLVER on Eigen. Arguments are checked when the call is made,
@@ -967,8 +967,8 @@ void WriteStatusWord(int* devInfo, int value) {
 }
 
 Handle* LiveSolver(SolverHandle handle) {
-  auto it = R().solverHandles.find(handle);
-  return it == R().solverHandles.end() ? nullptr : &it->second;
+  auto it = R().solver_handles.find(handle);
+  return it == R().solver_handles.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -978,8 +978,8 @@ LibraryStatus BlasGemm3m(BlasHandle handle, int m, int n, int k, const CuComplex
                          int lda, const CuComplex<T>* b, int ldb, const CuComplex<T>* beta, CuComplex<T>* c, int ldc) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::BlasGemm3m)) return LibraryStatus{code};
-  auto it = R().blasHandles.find(handle);
-  if (it == R().blasHandles.end()) return LibraryStatus{kLibraryNotInitialized};
+  auto it = R().blas_handles.find(handle);
+  if (it == R().blas_handles.end()) return LibraryStatus{kLibraryNotInitialized};
   std::complex<T> al, be;
   if (!BlasSizesAccepted(m, n, k, lda, ldb, ldc) || !ReadHostScalar(alpha, &al) || !ReadHostScalar(beta, &be)) {
     return LibraryStatus{kBlasInvalidValue};
@@ -997,8 +997,8 @@ LibraryStatus BlasGemmBatched(BlasHandle handle, int m, int n, int k, const CuCo
                               void* cArray, int ldc, int batchCount) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::BlasGemmBatched)) return LibraryStatus{code};
-  auto it = R().blasHandles.find(handle);
-  if (it == R().blasHandles.end()) return LibraryStatus{kLibraryNotInitialized};
+  auto it = R().blas_handles.find(handle);
+  if (it == R().blas_handles.end()) return LibraryStatus{kLibraryNotInitialized};
   std::complex<T> al, be;
   if (!BlasSizesAccepted(m, n, k, lda, ldb, ldc) || batchCount < 0 || !ReadHostScalar(alpha, &al) ||
       !ReadHostScalar(beta, &be)) {
@@ -1020,9 +1020,9 @@ LibraryStatus SolverCreateGesvdjInfo(GesvdjInfo* info) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   *info = nullptr;
   if (const int code = Injected(Call::SolverCreateGesvdjInfo)) return LibraryStatus{code};
-  auto* created = reinterpret_cast<GesvdjInfoRecord*>(R().nextHandle);
-  R().nextHandle += 16;
-  R().gesvdjInfos[created] = GesvdjRecord{};
+  auto* created = reinterpret_cast<GesvdjInfoRecord*>(R().next_handle);
+  R().next_handle += 16;
+  R().gesvdj_infos[created] = GesvdjRecord{};
   *info = created;
   return LibraryStatus{};
 }
@@ -1030,7 +1030,7 @@ LibraryStatus SolverCreateGesvdjInfo(GesvdjInfo* info) {
 LibraryStatus SolverDestroyGesvdjInfo(GesvdjInfo info) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::SolverDestroyGesvdjInfo)) return LibraryStatus{code};
-  if (R().gesvdjInfos.erase(info) == 0) {
+  if (R().gesvdj_infos.erase(info) == 0) {
     AddFault("destroy of " + Hex(info) + ", which is not a live gesvdj parameter object");
     return LibraryStatus{kSolverInvalidValue};
   }
@@ -1040,8 +1040,8 @@ LibraryStatus SolverDestroyGesvdjInfo(GesvdjInfo info) {
 LibraryStatus SolverSetGesvdjTolerance(GesvdjInfo info, double tolerance) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::SolverSetGesvdjTolerance)) return LibraryStatus{code};
-  auto it = R().gesvdjInfos.find(info);
-  if (it == R().gesvdjInfos.end()) return LibraryStatus{kSolverInvalidValue};
+  auto it = R().gesvdj_infos.find(info);
+  if (it == R().gesvdj_infos.end()) return LibraryStatus{kSolverInvalidValue};
   it->second.tolerance = tolerance;
   return LibraryStatus{};
 }
@@ -1049,9 +1049,9 @@ LibraryStatus SolverSetGesvdjTolerance(GesvdjInfo info, double tolerance) {
 LibraryStatus SolverSetGesvdjMaxSweeps(GesvdjInfo info, int sweeps) {
   std::lock_guard<std::recursive_mutex> lock(R().mutex);
   if (const int code = Injected(Call::SolverSetGesvdjMaxSweeps)) return LibraryStatus{code};
-  auto it = R().gesvdjInfos.find(info);
-  if (it == R().gesvdjInfos.end()) return LibraryStatus{kSolverInvalidValue};
-  it->second.maxSweeps = sweeps;
+  auto it = R().gesvdj_infos.find(info);
+  if (it == R().gesvdj_infos.end()) return LibraryStatus{kSolverInvalidValue};
+  it->second.max_sweeps = sweeps;
   return LibraryStatus{};
 }
 
@@ -1059,7 +1059,7 @@ namespace {
 
 bool GesvdjArgumentsAccepted(int econ, int m, int n, int lda, int ldu, int ldv, GesvdjInfo info) {
   return (econ == 0 || econ == 1) && m >= 0 && n >= 0 && lda >= std::max(1, m) && ldu >= std::max(1, m) &&
-         ldv >= std::max(1, n) && R().gesvdjInfos.count(info) != 0;
+         ldv >= std::max(1, n) && R().gesvdj_infos.count(info) != 0;
 }
 
 }  // namespace
@@ -1088,11 +1088,11 @@ LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComple
       lwork < GesvdjWorkSize(m, n)) {
     return LibraryStatus{kSolverInvalidValue};
   }
-  GesvdjRecord record = R().gesvdjInfos[info];
+  GesvdjRecord record = R().gesvdj_infos[info];
   record.econ = econ;
   record.device = currentDevice;
-  R().lastGesvdj = record;
-  const int statusWord = R().solverStatusWord;
+  R().last_gesvdj = record;
+  const int statusWord = R().solver_status_word;
   const int code = Submit(solver->stream, [=]() {
     return RunGuarded([&]() {
       const HostMatrix<T> matrix = Read<T>(a, m, n, lda);
@@ -1100,7 +1100,7 @@ LibraryStatus SolverGesvdj(SolverHandle handle, int econ, int m, int n, CuComple
       FillNaN<T>(a, m == 0 || n == 0 ? 0 : size_t(lda) * (n - 1) + m);  // the input is destroyed
       // Unset parameters are the library's defaults: machine precision, 100 sweeps.
       const double tolerance = record.tolerance > 0 ? record.tolerance : double(std::numeric_limits<T>::epsilon());
-      const int sweeps = record.maxSweeps > 0 ? record.maxSweeps : 100;
+      const int sweeps = record.max_sweeps > 0 ? record.max_sweeps : 100;
       bool converged = true;
       const auto svd = host_leaf::JacobiDecompose<T>(matrix, econ == 0, tolerance, sweeps, &converged);
       WriteValues<T>(s, svd.values);
@@ -1135,8 +1135,8 @@ LibraryStatus SolverGesvd(SolverHandle handle, int m, int n, CuComplex<T>* a, in
       lwork < GesvdWorkSize(m, n)) {
     return LibraryStatus{kSolverInvalidValue};
   }
-  R().lastGesvdDevice = currentDevice;
-  const int statusWord = R().solverStatusWord;
+  R().last_gesvd_device = currentDevice;
+  const int statusWord = R().solver_status_word;
   const int code = Submit(solver->stream, [=]() {
     return RunGuarded([&]() {
       const HostMatrix<T> matrix = Read<T>(a, m, n, lda);

@@ -70,7 +70,7 @@ struct HostDevice {
   std::string name;
   int major = 7;
   int minor = 5;
-  size_t memoryBytes = size_t(1) << 30;
+  size_t memory_bytes = size_t(1) << 30;
 };
 
 // One device of 1 GiB, compute capability 7.5.
@@ -98,7 +98,7 @@ void SetSolverStatusWord(int value);
 // What the last Jacobi decomposition was given, and on which device it ran.
 struct GesvdjRecord {
   double tolerance = 0;  // 0 and 0: the library's defaults, never set
-  int maxSweeps = 0;
+  int max_sweeps = 0;
   int econ = 0;
   int device = -1;
 };
@@ -110,14 +110,14 @@ int LastGesvdDevice();
 size_t CallCount(Call kind);
 
 struct Live {
-  size_t deviceBlocks = 0;
-  size_t pinnedBlocks = 0;
-  size_t deviceBytes = 0;
+  size_t device_blocks = 0;
+  size_t pinned_blocks = 0;
+  size_t device_bytes = 0;
   size_t streams = 0;  // live streams, and destroyed ones whose work is still queued
-  size_t queuedWork = 0;
-  size_t blasHandles = 0;
-  size_t solverHandles = 0;
-  size_t gesvdjInfos = 0;
+  size_t queued_work = 0;
+  size_t blas_handles = 0;
+  size_t solver_handles = 0;
+  size_t gesvdj_infos = 0;
   bool operator==(const Live&) const = default;
 };
 Live LiveNow();

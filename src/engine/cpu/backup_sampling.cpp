@@ -108,10 +108,10 @@ bool EndsInOneColumn(const MpsState<T>& chain) {
 template <class T>
 bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
   // Guided shots follow their own guide strings, one shot at a time.
-  if (!backupAvailable || !backup || settings.guideEnabled) return false;
+  if (!backupAvailable || !backup_ || settings_.guide_enabled) return false;
   const size_t k = qubits.size();
-  if (k == 0 || k != clbits.size() || k > numQubits || backup->tensors.size() != numQubits ||
-      backup->QubitSequenceVector.size() != numQubits || backup->bonds.size() + 1 < numQubits) {
+  if (k == 0 || k != clbits.size() || k > numQubits || backup_->tensors.size() != numQubits ||
+      backup_->QubitSequenceVector.size() != numQubits || backup_->bonds.size() + 1 < numQubits) {
     return false;
   }
   for (size_t i = 0; i < k; ++i) {
@@ -127,15 +127,15 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
     }
     return true;
   };
-  if (!measuredLead(*backup)) {
+  if (!measuredLead(*backup_)) {
     // The backup keeps the chain order the gates left; drawing some of the qubits needs
     // them first, which the standard order may give.
-    const auto& index = backup->QubitIndexVector;
-    if (std::is_sorted(index.begin(), index.end()) || !PutBackupInStandardOrder() || !measuredLead(*backup)) {
+    const auto& index = backup_->QubitIndexVector;
+    if (std::is_sorted(index.begin(), index.end()) || !PutBackupInStandardOrder() || !measuredLead(*backup_)) {
       return false;
     }
   }
-  return CanWalk(*backup, k);
+  return CanWalk(*backup_, k);
 }
 
 template <class T>
@@ -154,10 +154,10 @@ bool CpuCoreEngine<T>::CanWalk(const MpsState<T>& chain, size_t k) const {
   if (chain.tensors[0].components[0].rows() != 1) return false;
   // Each re-split after a collapse must be one the CPU would make: a GPU
   // decomposition keeps and scales its values by rules of its own.
-  const bool gpuAllowed = settings.GpuDecompositionAllowed();
+  const bool gpuAllowed = settings_.GpuDecompositionAllowed();
   for (size_t p = 0; gpuAllowed && p + 1 < k; ++p) {
     const auto cols = static_cast<size_t>(chain.tensors[p + 1].components[0].cols());
-    if (ChooseDecompositionMethod(2, 2 * cols, gpuAllowed, settings.jacobiAlways) == DecompositionMethod::Gpu) {
+    if (ChooseDecompositionMethod(2, 2 * cols, gpuAllowed, settings_.jacobi_always) == DecompositionMethod::Gpu) {
       return false;
     }
   }
@@ -166,25 +166,25 @@ bool CpuCoreEngine<T>::CanWalk(const MpsState<T>& chain, size_t k) const {
 
 template <class T>
 bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>& chain) const {
-  return !settings.guideEnabled && CanWalk(chain, numQubits) && EndsInOneColumn(chain);
+  return !settings_.guide_enabled && CanWalk(chain, numQubits) && EndsInOneColumn(chain);
 }
 
 template <class T>
 bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
-  MpsState<T> current = std::move(state);
+  MpsState<T> current = std::move(state_);
   try {
-    state = *backup;
-    SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
+    state_ = *backup_;
+    SortByNeighbourExchanges(state_.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
     RestoreCanonicalForm();
-    auto ordered = std::make_shared<MpsState<T>>(std::move(state));
+    auto ordered = std::make_shared<MpsState<T>>(std::move(state_));
     ordered->MemoryBytes();
-    backup = std::move(ordered);
+    backup_ = std::move(ordered);
   } catch (const std::exception&) {
     // The backup stays as it was; shots then run one by one.
-    state = std::move(current);
+    state_ = std::move(current);
     return false;
   }
-  state = std::move(current);
+  state_ = std::move(current);
   return true;
 }
 
@@ -192,7 +192,7 @@ template <class T>
 void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits,
                                         uint64_t shots, const std::function<void(const std::string&)>& take) {
   if (!CanSampleFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
-  const MpsState<T>& source = *backup;
+  const MpsState<T>& source = *backup_;
   const size_t k = qubits.size();
   // The classical bit of each measured position; outcomes are written in position order.
   std::vector<size_t> clbitAt(k);
@@ -224,7 +224,7 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
       RequireUsableWeightTotal(weights[0] + weights[1]);
       const T p0 = weights[0] / (weights[0] + weights[1]);
       for (size_t i = walk.first; i < walk.last; ++i) {
-        outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+        outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(random_generator_) ? 0 : 1;
       }
       const auto middle = static_cast<size_t>(
           std::partition(order.begin() + static_cast<ptrdiff_t>(walk.first),
@@ -268,7 +268,7 @@ typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(cons
     const T weights[2] = {site.component[0].squaredNorm(), site.component[1].squaredNorm()};
     RequireUsableWeightTotal(weights[0] + weights[1]);
     const T p0 = weights[0] / (weights[0] + weights[1]);
-    const int outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+    const int outcome = p0 > uniformDistribution(random_generator_) ? 0 : 1;
     drawn.outcomes[l] = outcome;
     if (l + 1 == n) {
       takePhase(site.component[outcome](0));
@@ -283,23 +283,23 @@ typename CpuCoreEngine<T>::DrawnBasisState CpuCoreEngine<T>::DrawBasisState(cons
 template <class T>
 void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBasisState& drawn) {
   const size_t n = numQubits;
-  if (state.tensors.size() != n || state.QubitIndexVector.size() != n || state.QubitSequenceVector.size() != n) {
+  if (state_.tensors.size() != n || state_.QubitIndexVector.size() != n || state_.QubitSequenceVector.size() != n) {
     // No chain of this length to reuse: one of one-value sites, built aside.
     MpsState<T> shaped;
     shaped.tensors.reserve(n);
     for (size_t p = 0; p < n; ++p) shaped.tensors.push_back(chain.tensors[p].EmptyLike());
     shaped.QubitIndexVector = chain.QubitIndexVector;
     shaped.QubitSequenceVector = chain.QubitSequenceVector;
-    state = std::move(shaped);
-  } else if (&chain != &state) {
-    std::copy(chain.QubitIndexVector.begin(), chain.QubitIndexVector.end(), state.QubitIndexVector.begin());
-    std::copy(chain.QubitSequenceVector.begin(), chain.QubitSequenceVector.end(), state.QubitSequenceVector.begin());
+    state_ = std::move(shaped);
+  } else if (&chain != &state_) {
+    std::copy(chain.QubitIndexVector.begin(), chain.QubitIndexVector.end(), state_.QubitIndexVector.begin());
+    std::copy(chain.QubitSequenceVector.begin(), chain.QubitSequenceVector.end(), state_.QubitSequenceVector.begin());
   }
   // Site by site in the state's own storage, so that no second chain is ever held beside
   // it: a site already of one value (an earlier shot's measured state) allocates nothing;
   // a larger one shrinks, which may fail part way as measuring one position at a time may.
   for (size_t p = 0; p < n; ++p) {
-    QubitTensor<T>& site = state.tensors[p];
+    QubitTensor<T>& site = state_.tensors[p];
     const QubitTensor<T>& like = chain.tensors[p];
     site.maxBondDimension = like.maxBondDimension;
     site.threadCountA = like.threadCountA;
@@ -312,22 +312,22 @@ void CpuCoreEngine<T>::InstallBasisState(const MpsState<T>& chain, const DrawnBa
     site.components[outcome](0, 0) = p == 0 ? drawn.phase : std::complex<T>(1);
     site.components[1 - outcome](0, 0) = std::complex<T>(0);
   }
-  state.bonds.resize(chain.bonds.size());
-  for (BondValues<T>& bond : state.bonds) bond.assign(1, T(1));
-  state.ForgetMemoryBytes();
-  state.MemoryBytes();
+  state_.bonds.resize(chain.bonds.size());
+  for (BondValues<T>& bond : state_.bonds) bond.assign(1, T(1));
+  state_.ForgetMemoryBytes();
+  state_.MemoryBytes();
 }
 
 template <class T>
 bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
   // The sampler's checks cover the walk's own (and guided runs).
-  return qubits.size() == numQubits && CanSampleFromBackup(qubits, clbits) && EndsInOneColumn(*backup);
+  return qubits.size() == numQubits && CanSampleFromBackup(qubits, clbits) && EndsInOneColumn(*backup_);
 }
 
 template <class T>
 std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits) {
   if (!CanMeasureFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
-  const MpsState<T>& source = *backup;
+  const MpsState<T>& source = *backup_;
   const DrawnBasisState drawn = DrawBasisState(source);
   std::vector<long> bits(classicalBits.size(), 0);
   for (size_t i = 0; i < qubits.size(); ++i) bits[clbits[i]] = drawn.outcomes[source.QubitSequenceVector[qubits[i]]];

@@ -20,30 +20,30 @@ void CpuCoreEngine<T>::CreateBackup() {
   try {
     // Shots draw from the backup by walks that need canonical bonds.
     RestoreCanonicalForm();
-    auto copy = std::make_shared<MpsState<T>>(state);
+    auto copy = std::make_shared<MpsState<T>>(state_);
     // Counted before it is shared: shot workers then only read the count.
     copy->MemoryBytes();
-    backup = std::move(copy);
+    backup_ = std::move(copy);
     backupAvailable = true;
   } catch (const std::bad_alloc&) {
     // Without memory for a copy the run goes on without a backup: HasBackup
     // answers false and later shots recompute the prefix.
-    backup.reset();
+    backup_.reset();
   }
 }
 
 template <class T>
 void CpuCoreEngine<T>::RestoreBackup() {
-  if (!backupAvailable || !backup) throw RunTimeError("No backup of the state to restore.");
+  if (!backupAvailable || !backup_) throw RunTimeError("No backup of the state to restore.");
   // Assigned in place: matrices of the same shape keep their storage, so a
   // shot costs no allocations beyond those of shapes that changed.
-  state = *backup;
+  state_ = *backup_;
 }
 
 template <class T>
 void CpuCoreEngine<T>::DiscardBackup() {
   backupAvailable = false;
-  backup.reset();
+  backup_.reset();
 }
 
 #define ZENTRIX_INSTANTIATE_BACKUPS(T)                 \

@@ -83,9 +83,9 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   sites.reserve(width);
   for (size_t j = 0; j < width; ++j) {
     const size_t p = lo + j;
-    QubitTensor<T> site = state.tensors[p];
-    if (j == 0 && p > 0) site.MultiplyRowsByBond(state.bonds[p - 1]);
-    if (p < hi || p + 1 < numQubits) site.MultiplyColumnsByBond(state.bonds[p]);
+    QubitTensor<T> site = state_.tensors[p];
+    if (j == 0 && p > 0) site.MultiplyRowsByBond(state_.bonds[p - 1]);
+    if (p < hi || p + 1 < numQubits) site.MultiplyColumnsByBond(state_.bonds[p]);
     for (size_t bit = 0; bit < 2; ++bit) {
       const bool keepsFlag = !listed[j] || bit == 1;
       site.components[bit] = WithFlag(site.components[bit], j == 0, j + 1 == width, keepsFlag, gamma);
@@ -104,11 +104,11 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   bool cutByCap = false;
   QubitTensor<T> carried = std::move(sites[width - 1]);
   for (size_t j = width - 1; j-- > 0;) {
-    QubitTensor<T> pair(maxBondDimension, settings.threadCountA, settings.threadCountB);
+    QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
     QubitTensor<T>::MergePair(std::move(sites[j]), kNoWeight, carried, pair);
-    QubitTensor<T> left = state.tensors[lo + j].EmptyLike();
-    QubitTensor<T> right = state.tensors[lo + j + 1].EmptyLike();
-    if (pair.SplitPairBySvd(left, newBonds[j], right, Routing()).cutByCap) cutByCap = true;
+    QubitTensor<T> left = state_.tensors[lo + j].EmptyLike();
+    QubitTensor<T> right = state_.tensors[lo + j + 1].EmptyLike();
+    if (pair.SplitPairBySvd(left, newBonds[j], right, Routing()).cut_by_cap) cutByCap = true;
     sites[j + 1] = std::move(right);
     if (j > 0) left.MultiplyColumnsByBond(newBonds[j]);
     carried = std::move(left);
@@ -116,34 +116,34 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   sites[0] = std::move(carried);
 
   // Back to the engine's form: the bond values divided out of the sites again.
-  if (lo > 0) sites[0].DivideRowsByBond(state.bonds[lo - 1]);
+  if (lo > 0) sites[0].DivideRowsByBond(state_.bonds[lo - 1]);
   for (size_t j = 1; j < width; ++j) {
     const size_t p = lo + j;
     if (p < hi) {
       sites[j].DivideColumnsByBond(newBonds[j]);
     } else if (p + 1 < numQubits) {
-      sites[j].DivideColumnsByBond(state.bonds[p]);
+      sites[j].DivideColumnsByBond(state_.bonds[p]);
     }
   }
 
   size_t removedBytes = 0;
   size_t addedBytes = 0;
   for (size_t j = 0; j < width; ++j) {
-    removedBytes += state.tensors[lo + j].ElementBytes();
+    removedBytes += state_.tensors[lo + j].ElementBytes();
     addedBytes += sites[j].ElementBytes();
-    std::swap(state.tensors[lo + j], sites[j]);
+    std::swap(state_.tensors[lo + j], sites[j]);
   }
   for (size_t j = 0; j + 1 < width; ++j) {
-    removedBytes += MpsState<T>::BondBytes(state.bonds[lo + j]);
+    removedBytes += MpsState<T>::BondBytes(state_.bonds[lo + j]);
     addedBytes += MpsState<T>::BondBytes(newBonds[j]);
-    state.bonds[lo + j].swap(newBonds[j]);
+    state_.bonds[lo + j].swap(newBonds[j]);
   }
-  state.AdjustMemoryBytes(removedBytes, addedBytes);
-  if (cutByCap) state.canonicalFormLost = true;
+  state_.AdjustMemoryBytes(removedBytes, addedBytes);
+  if (cutByCap) state_.canonical_form_lost = true;
   // Every listed qubit has met every other (for the moves of later distant gates).
   for (size_t a = 0; a < positions.size(); ++a) {
     for (size_t b = a + 1; b < positions.size(); ++b) {
-      partners.Record(state.QubitIndexVector[positions[a]], state.QubitIndexVector[positions[b]]);
+      partners_.Record(state_.QubitIndexVector[positions[a]], state_.QubitIndexVector[positions[b]]);
     }
   }
   return true;

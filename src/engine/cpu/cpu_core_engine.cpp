@@ -26,25 +26,25 @@ std::mt19937 SeededGenerator(std::random_device& device) {
 
 template <class T>
 CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings)
-    : settings(EngineSettings::FromRunSettings(settings)),
+    : settings_(EngineSettings::FromRunSettings(settings)),
       numQubits(numQubits),
       numClbits(numClbits),
       globalPhase(static_cast<T>(globalPhase)),
-      randomGenerator(SeededGenerator(randomDevice)),
+      random_generator_(SeededGenerator(randomDevice)),
       classicalBits(numClbits, 0) {}
 
 template <class T>
 CpuCoreEngine<T>::CpuCoreEngine(const CpuCoreEngine& source)
     : EngineClass(),
-      settings(source.settings),
+      settings_(source.settings_),
       numQubits(source.numQubits),
       // Left open for copies; the source's count keeps the copy consistent with its bits.
       numClbits(source.numClbits),
       globalPhase(source.globalPhase),
-      randomGenerator(SeededGenerator(randomDevice)),
+      random_generator_(SeededGenerator(randomDevice)),
       uniformDistribution(source.uniformDistribution),
       classicalBits(source.classicalBits),
-      state(source.state),
+      state_(source.state_),
       auxiliaryBonds(source.auxiliaryBonds) {
   guideStrings = source.guideStrings;
 }
@@ -81,23 +81,23 @@ void CpuCoreEngine<T>::PrintQubitMaps(const std::string& prefix) {
     }
     text += "]";
   };
-  appendList("Qubit Index:", state.QubitIndexVector, ",  ", false);
-  appendList("Qubit Sequence:", state.QubitSequenceVector, ",   ", false);
+  appendList("Qubit Index:", state_.QubitIndexVector, ",  ", false);
+  appendList("Qubit Sequence:", state_.QubitSequenceVector, ",   ", false);
   appendList("Qubit Remap Vector:", QubitRemapVector, ",   ", true);
-  if (!settings.quiet && settings.synchronous) PrintToUser(text);
+  if (!settings_.quiet && settings_.synchronous) PrintToUser(text);
 }
 
 template <class T>
 size_t CpuCoreEngine<T>::GetMemoryUsage() {
-  return state.MemoryBytes();
+  return state_.MemoryBytes();
 }
 
 template <class T>
 std::string CpuCoreEngine<T>::GetMemoryUsageText() {
-  size_t core = state.MemoryBytes();
+  size_t core = state_.MemoryBytes();
   for (const auto& bond : auxiliaryBonds) core += bond.size() * sizeof(T);
-  const size_t backupBytes = backup ? backup->MemoryBytes() : 0;
-  const size_t gpu = gpuDecomposition->ReservedBytes();
+  const size_t backupBytes = backup_ ? backup_->MemoryBytes() : 0;
+  const size_t gpu = gpu_decomposition_->ReservedBytes();
   constexpr size_t kMegabyte = 1048576;
   const size_t total = (core + backupBytes) / kMegabyte + gpu / kMegabyte;
   return "Core:" + std::to_string(core) + " Backup:" + std::to_string(backupBytes) + " GPU:" + std::to_string(gpu) +
@@ -126,7 +126,7 @@ void CpuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool, bool, doub
     Matrix phase = Matrix::Zero(2, 2);
     phase(0, 0) = factor;
     phase(1, 1) = factor;
-    state.tensors[0].ApplyDiagonal(phase);
+    state_.tensors[0].ApplyDiagonal(phase);
   }
 }
 
@@ -137,10 +137,10 @@ void CpuCoreEngine<T>::SetRunSettings(size_t maxBondDimension, bool, bool) {
 
 template <class T>
 void CpuCoreEngine<T>::InstallState(MpsState<T> installed) {
-  state = std::move(installed);
-  partners.Reset(state.QubitIndexVector.size());
+  state_ = std::move(installed);
+  partners_.Reset(state_.QubitIndexVector.size());
   // Its splits are not known here.
-  state.canonicalFormLost = true;
+  state_.canonical_form_lost = true;
 }
 
 template <class T>
@@ -166,27 +166,27 @@ void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
   zero.tensors.reserve(numQubits);
   zero.bonds.reserve(numQubits);
   for (size_t q = 0; q < numQubits; ++q) {
-    zero.tensors.push_back(QubitTensor<T>::ZeroState(maxBondDimension, settings.threadCountA, settings.threadCountB));
+    zero.tensors.push_back(QubitTensor<T>::ZeroState(maxBondDimension, settings_.threadCountA, settings_.threadCountB));
     zero.bonds.push_back(BondValues<T>{T(1)});
   }
   zero.QubitIndexVector.resize(numQubits);
   std::iota(zero.QubitIndexVector.begin(), zero.QubitIndexVector.end(), size_t{0});
   zero.QubitSequenceVector = zero.QubitIndexVector;
   std::vector<BondValues<T>> trivialBonds(numQubits, BondValues<T>{T(1)});
-  state = std::move(zero);
+  state_ = std::move(zero);
   auxiliaryBonds = std::move(trivialBonds);
-  partners.Reset(numQubits);
+  partners_.Reset(numQubits);
 }
 
 template <class T>
 void CpuCoreEngine<T>::ReleaseTensors() {
-  state.tensors.clear();
-  state.bonds.clear();
-  state.ForgetMemoryBytes();
+  state_.tensors.clear();
+  state_.bonds.clear();
+  state_.ForgetMemoryBytes();
   auxiliaryBonds.clear();
-  state.QubitIndexVector.resize(numQubits);
-  std::iota(state.QubitIndexVector.begin(), state.QubitIndexVector.end(), size_t{0});
-  state.QubitSequenceVector = state.QubitIndexVector;
+  state_.QubitIndexVector.resize(numQubits);
+  std::iota(state_.QubitIndexVector.begin(), state_.QubitIndexVector.end(), size_t{0});
+  state_.QubitSequenceVector = state_.QubitIndexVector;
 }
 
 template <class T>
@@ -196,18 +196,18 @@ void CpuCoreEngine<T>::SetSequentialMeasureFlag(bool sequential) {
 
 template <class T>
 SplitRouting<T> CpuCoreEngine<T>::Routing() {
-  return SplitRouting<T>{settings.GpuDecompositionAllowed(), settings.jacobiAlways, gpuDecomposition.get(),
-                         settings.gpuDevice};
+  return SplitRouting<T>{settings_.GpuDecompositionAllowed(), settings_.jacobi_always, gpu_decomposition_.get(),
+                         settings_.gpu_device};
 }
 
 template <class T>
 void CpuCoreEngine<T>::RequirePosition(size_t position) const {
-  if (position >= state.tensors.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
+  if (position >= state_.tensors.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
 }
 
 template <class T>
 void CpuCoreEngine<T>::RebuildQubitSequence() {
-  RebuildSequenceFromIndex(state.QubitIndexVector, state.QubitSequenceVector);
+  RebuildSequenceFromIndex(state_.QubitIndexVector, state_.QubitSequenceVector);
 }
 
 template class CpuCoreEngine<float>;

@@ -170,13 +170,13 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   T GetSiteProbabilityWeight(size_t position, size_t component = 0) const;
 
   // Read access for the state-file section, the queries and tests.
-  const MpsState<T>& State() const { return state; }
+  const MpsState<T>& State() const { return state_; }
   const MpsState<T>& BackupState() const {
     static const MpsState<T> kNoBackup;
-    return backup ? *backup : kNoBackup;
+    return backup_ ? *backup_ : kNoBackup;
   }
   size_t MaxBondDimension() const { return maxBondDimension; }
-  const EngineSettings& Settings() const { return settings; }
+  const EngineSettings& Settings() const { return settings_; }
 
  private:
   template <class Data>
@@ -189,7 +189,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // first argument's qubit ended there.
   struct AdjacentPair {
     size_t left;
-    bool firstOnLeft;
+    bool first_on_left;
   };
   AdjacentPair BringTogether(size_t position, size_t position2);
   // Merges left and left + 1 with their outer bonds, lets change (if any) act on the pair,
@@ -233,31 +233,35 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Peak bytes of TracedMarginal; std::bad_alloc when the count overflows (marginals.cpp).
   size_t TracedMarginalBytes(const std::vector<size_t>& positions, bool diagonalOnly) const;
 
-  EngineSettings settings;
+  EngineSettings settings_;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   bool backupAvailable = false;
   size_t numQubits;
   size_t numClbits;
   T globalPhase;
   std::random_device randomDevice{"default"};
+  // NOLINTEND(readability-identifier-naming)
   // Seeded from randomDevice when the engine is made; each engine (each shot worker) has its own.
-  std::mt19937 randomGenerator;
+  std::mt19937 random_generator_;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   std::uniform_real_distribution<T> uniformDistribution{T(0), T(1)};
   std::vector<long> classicalBits;
   size_t maxBondDimension = kDefaultBondCap;
   bool statePreloaded = false;
   bool sequentialMeasure = false;
+  // NOLINTEND(readability-identifier-naming)
   // Made on the first GPU split; a copy makes its own.
-  std::unique_ptr<GpuDecompositionContext<T>> gpuDecomposition = std::make_unique<GpuDecompositionContext<T>>();
-  MpsState<T> state;
+  std::unique_ptr<GpuDecompositionContext<T>> gpu_decomposition_ = std::make_unique<GpuDecompositionContext<T>>();
+  MpsState<T> state_;
   // The pairs of qubits two-qubit gates have joined since the state was reset, which
   // decide which qubit of a distant gate moves (two_site_update.cpp).
-  QubitPartners partners;
+  QubitPartners partners_;
   // One trivial bond per qubit beside the bonds; only the memory text counts it.
-  std::vector<BondValues<T>> auxiliaryBonds;
+  std::vector<BondValues<T>> auxiliaryBonds;  // NOLINT(readability-identifier-naming)
   // Never changed in place, so shot workers' engines share it with the run's.
-  std::shared_ptr<const MpsState<T>> backup;
+  std::shared_ptr<const MpsState<T>> backup_;
   // The backup whose squared norm was last worked out, and that norm.
-  mutable std::pair<std::shared_ptr<const MpsState<T>>, double> backupNorm;
+  mutable std::pair<std::shared_ptr<const MpsState<T>>, double> backup_norm_;
 };
 
 extern template class CpuCoreEngine<float>;

@@ -6,18 +6,18 @@ namespace zentrix {
 
 EngineSettings EngineSettings::FromRunSettings(const RunSettings& settings) {
   EngineSettings engine;
-  engine.backendName = settings.backend_name;
-  engine.jacobiAlways = settings.defaults;
-  engine.guideEnabled = settings.guide_enabled;
+  engine.backend_name = settings.backend_name;
+  engine.jacobi_always = settings.defaults;
+  engine.guide_enabled = settings.guide_enabled;
   engine.quiet = settings.quiet;
   engine.synchronous = settings.sync;
   engine.threadCountA = settings.omp_threads;
   engine.threadCountB = settings.hardware_threads;
-  engine.gpuDevice = settings.gpu_device;
+  engine.gpu_device = settings.gpu_device;
   return engine;
 }
 
 // The catalogue's first row is cedar_zentrix, the backend that runs wholly on the CPU.
-bool EngineSettings::GpuDecompositionAllowed() const { return backendName != BackendCatalogue[0].name; }
+bool EngineSettings::GpuDecompositionAllowed() const { return backend_name != BackendCatalogue[0].name; }
 
 }  // namespace zentrix

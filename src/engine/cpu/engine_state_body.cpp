@@ -203,7 +203,7 @@ MpsState<T> ReadEngineStateBody(ByteSource& source, const EngineStateCounts& eng
   // Finite entries can still make a state no run could leave: one tensor scaled, a value damaged.
   if (!(std::abs(StateNorm(loaded) - 1.0) <= kLoadedNormTolerance<T>)) FailInconsistent();
   // The body does not say whether its chain was cut at the cap.
-  loaded.canonicalFormLost = true;
+  loaded.canonical_form_lost = true;
   return loaded;
 }
 

@@ -30,13 +30,13 @@ lapack_int Dimension(Eigen::Index n) {
 template <class T>
 struct LapackFactors {
   LapackFactors(Eigen::Index rows, Eigen::Index cols)
-      : diagonal(std::min(rows, cols)), u(rows, diagonal), vAdjoint(diagonal, cols), values(diagonal) {}
+      : diagonal(std::min(rows, cols)), u(rows, diagonal), v_adjoint(diagonal, cols), values(diagonal) {}
   Eigen::Index diagonal;
   ComplexMatrix<T> u;
-  ComplexMatrix<T> vAdjoint;
+  ComplexMatrix<T> v_adjoint;
   Eigen::Matrix<T, Eigen::Dynamic, 1> values;
 
-  ThinSvd<T> Take() { return {std::move(u), vAdjoint.adjoint(), std::move(values)}; }
+  ThinSvd<T> Take() { return {std::move(u), v_adjoint.adjoint(), std::move(values)}; }
 };
 
 template <class T>
@@ -48,11 +48,11 @@ lapack_int QrIterationSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
   if constexpr (std::is_same_v<T, double>) {
     return LAPACKE_zgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, reinterpret_cast<lapack_complex_double*>(a.data()), m,
                           f.values.data(), reinterpret_cast<lapack_complex_double*>(f.u.data()), m,
-                          reinterpret_cast<lapack_complex_double*>(f.vAdjoint.data()), k, superdiagonal.data());
+                          reinterpret_cast<lapack_complex_double*>(f.v_adjoint.data()), k, superdiagonal.data());
   } else {
     return LAPACKE_cgesvd(LAPACK_COL_MAJOR, 'S', 'S', m, n, reinterpret_cast<lapack_complex_float*>(a.data()), m,
                           f.values.data(), reinterpret_cast<lapack_complex_float*>(f.u.data()), m,
-                          reinterpret_cast<lapack_complex_float*>(f.vAdjoint.data()), k, superdiagonal.data());
+                          reinterpret_cast<lapack_complex_float*>(f.v_adjoint.data()), k, superdiagonal.data());
   }
 }
 
@@ -64,11 +64,11 @@ lapack_int DivideAndConquerSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
   if constexpr (std::is_same_v<T, double>) {
     return LAPACKE_zgesdd(LAPACK_COL_MAJOR, 'S', m, n, reinterpret_cast<lapack_complex_double*>(a.data()), m,
                           f.values.data(), reinterpret_cast<lapack_complex_double*>(f.u.data()), m,
-                          reinterpret_cast<lapack_complex_double*>(f.vAdjoint.data()), k);
+                          reinterpret_cast<lapack_complex_double*>(f.v_adjoint.data()), k);
   } else {
     return LAPACKE_cgesdd(LAPACK_COL_MAJOR, 'S', m, n, reinterpret_cast<lapack_complex_float*>(a.data()), m,
                           f.values.data(), reinterpret_cast<lapack_complex_float*>(f.u.data()), m,
-                          reinterpret_cast<lapack_complex_float*>(f.vAdjoint.data()), k);
+                          reinterpret_cast<lapack_complex_float*>(f.v_adjoint.data()), k);
   }
 }
 

@@ -67,7 +67,7 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
     outcomes = CheckedPowerOfTwo(listed.ListedCount());
     rests = CheckedPowerOfTwo(listed.RestCount());
     const size_t rows = CheckedProduct(CheckedPowerOfTwo(listed.Width()),
-                                       static_cast<size_t>(state.tensors[listed.First()].components[0].rows()));
+                                       static_cast<size_t>(state_.tensors[listed.First()].components[0].rows()));
     const size_t tableBytes = CheckedProduct(CheckedSum(outcomes, rests), sizeof(size_t));
     const size_t outputBytes = CheckedSum(CheckedProduct(outcomes, sizeof(double)), CheckedProduct(rows, sizeof(T)));
     return CheckedSum(ContractionBytes(listed.First(), listed.Last()), CheckedSum(tableBytes, outputBytes));
@@ -83,8 +83,8 @@ void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::
   ParallelFor(outcomes, static_cast<size_t>(rowWeights.size()), [&](size_t x) {
     double sum = 0;
     for (size_t r = 0; r < rests; ++r) {
-      const auto row = static_cast<Eigen::Index>(outcomeBits[x] | restBits[r]) * block.leftRows;
-      sum += rowWeights.segment(row, block.leftRows).sum();
+      const auto row = static_cast<Eigen::Index>(outcomeBits[x] | restBits[r]) * block.left_rows;
+      sum += rowWeights.segment(row, block.left_rows).sum();
     }
     probabilities[x] = sum;
   });
@@ -128,9 +128,9 @@ void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
   const auto count = static_cast<Eigen::Index>(m);
   Matrix gram = Matrix::Zero(count, count);
   using StridedRows = Eigen::Map<const Matrix, 0, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
-  for (Eigen::Index a = 0; a < block.leftRows; ++a) {
+  for (Eigen::Index a = 0; a < block.left_rows; ++a) {
     const StridedRows slice(block.matrix.data() + a, count, block.matrix.cols(),
-                            Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(block.matrix.rows(), block.leftRows));
+                            Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(block.matrix.rows(), block.left_rows));
     gram.template selfadjointView<Eigen::Lower>().rankUpdate(slice);
   }
 
@@ -154,13 +154,13 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::TracedMarginal(const std::ve
   RequireMemory(TracedMarginalBytes(positions, diagonalOnly));
   const size_t first = QubitBlock(positions).First();
   auto siteAt = [&](size_t p, size_t last) {
-    QubitTensor<T> site = state.tensors[p];
-    if (p > 0) site.MultiplyRowsByBond(state.bonds[p - 1]);
-    if (p == last && p + 1 < numQubits) site.MultiplyColumnsByBond(state.bonds[p]);
+    QubitTensor<T> site = state_.tensors[p];
+    if (p > 0) site.MultiplyRowsByBond(state_.bonds[p - 1]);
+    if (p == last && p + 1 < numQubits) site.MultiplyColumnsByBond(state_.bonds[p]);
     return std::array<Matrix, 2>{std::move(site.components[0]), std::move(site.components[1])};
   };
   auto forEach = [](size_t n, size_t work, auto&& body) { ParallelFor(n, work, body); };
-  return TracedMarginalOfRun<T>(positions, diagonalOnly, state.tensors[first].components[0].rows(), siteAt, forEach);
+  return TracedMarginalOfRun<T>(positions, diagonalOnly, state_.tensors[first].components[0].rows(), siteAt, forEach);
 }
 
 template <class T>
@@ -169,9 +169,9 @@ size_t CpuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>& position
   const QubitBlock block(positions);
   const size_t outcomes = CheckedPowerOfTwo(positions.size());
   const size_t entries = diagonalOnly ? outcomes : CheckedProduct(outcomes, outcomes);
-  size_t widest = static_cast<size_t>(state.tensors[block.First()].components[0].rows());
+  size_t widest = static_cast<size_t>(state_.tensors[block.First()].components[0].rows());
   for (size_t p = block.First(); p <= block.Last(); ++p) {
-    widest = std::max(widest, static_cast<size_t>(state.tensors[p].components[0].cols()));
+    widest = std::max(widest, static_cast<size_t>(state_.tensors[p].components[0].cols()));
   }
   const size_t matrixBytes =
       CheckedSum(CheckedProduct(CheckedProduct(widest, widest), sizeof(std::complex<T>)), sizeof(Matrix) + 64);

@@ -21,7 +21,7 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   int outcome = 0;
   T scale = T(1);
   const uint64_t shotOffset = shotNumber - shotBase;
-  const bool guided = settings.guideEnabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
+  const bool guided = settings_.guide_enabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
   if (guided && position < guideStrings[shotOffset].size()) {
     // The guide's last character belongs to position 0. The chosen outcome is
     // projected as it is, without rescaling.
@@ -36,14 +36,14 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
       // No guide character for this position: the more probable outcome, 1 on a tie.
       outcome = p0 > T(1) - p0 ? 0 : 1;
     } else {
-      outcome = p0 > uniformDistribution(randomGenerator) ? 0 : 1;
+      outcome = p0 > uniformDistribution(random_generator_) ? 0 : 1;
     }
     scale = T(1) / std::sqrt(weights[outcome]);
   }
 
   Matrix projector = Matrix::Zero(2, 2);
   projector(outcome, outcome) = scale;
-  state.tensors[position].ApplyDiagonal(projector);
+  state_.tensors[position].ApplyDiagonal(projector);
   if (numQubits > 1) CanonicalizeRange(position, std::min(endPosition, numQubits - 1));
   return outcome;
 }
@@ -51,13 +51,13 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
   const std::vector<MeasurementStep> steps =
-      PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state.QubitIndexVector);
+      PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state_.QubitIndexVector);
   RestoreCanonicalForm();
-  if (steps.size() == numQubits && CanDrawBasisState(state)) {
+  if (steps.size() == numQubits && CanDrawBasisState(state_)) {
     // Every qubit: the measured state is a basis state, and one walk along the chain draws
     // it as the measurements one by one would, without re-splitting every pair.
-    const DrawnBasisState drawn = DrawBasisState(state);
-    InstallBasisState(state, drawn);
+    const DrawnBasisState drawn = DrawBasisState(state_);
+    InstallBasisState(state_, drawn);
     for (const MeasurementStep& step : steps) classicalBits[step.clbit] = drawn.outcomes[step.position];
     return;
   }

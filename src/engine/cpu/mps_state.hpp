@@ -18,23 +18,23 @@ struct MpsState {
   // the last position too, the trivial [1] that no gate changes.
   std::vector<BondValues<T>> bonds;
   // Entry p: the qubit at position p.
-  std::vector<size_t> QubitIndexVector;
+  std::vector<size_t> QubitIndexVector;  // NOLINT(readability-identifier-naming)
   // Entry q: the position of qubit q.
-  std::vector<size_t> QubitSequenceVector;
+  std::vector<size_t> QubitSequenceVector;  // NOLINT(readability-identifier-naming)
   // Set when a split cut values at the bond cap (or the state came from elsewhere): the
   // bonds are then no longer the state's Schmidt values, and a readout of some qubits
   // needs the chain made canonical first (CpuCoreEngine::RestoreCanonicalForm).
-  bool canonicalFormLost = false;
+  bool canonical_form_lost = false;
 
   // Bytes of component elements, bond values and both index vectors. Counted once, then
   // kept current by the two-site update through AdjustMemoryBytes (the only change of
   // shape made in place), so asking after every instruction costs nothing per qubit.
   size_t MemoryBytes() const {
-    if (!memoryBytesKnown) {
-      memoryBytes = CountMemoryBytes();
-      memoryBytesKnown = true;
+    if (!memory_bytes_known_) {
+      memory_bytes_ = CountMemoryBytes();
+      memory_bytes_known_ = true;
     }
-    return memoryBytes;
+    return memory_bytes_;
   }
   // The same count, walking the whole state.
   size_t CountMemoryBytes() const {
@@ -47,14 +47,14 @@ struct MpsState {
   static size_t BondBytes(const BondValues<T>& bond) { return bond.size() * sizeof(T); }
   // Records that parts of removedBytes were replaced by parts of addedBytes.
   void AdjustMemoryBytes(size_t removedBytes, size_t addedBytes) {
-    if (memoryBytesKnown) memoryBytes = memoryBytes - removedBytes + addedBytes;
+    if (memory_bytes_known_) memory_bytes_ = memory_bytes_ - removedBytes + addedBytes;
   }
   // After a change of shape not reported to AdjustMemoryBytes.
-  void ForgetMemoryBytes() { memoryBytesKnown = false; }
+  void ForgetMemoryBytes() { memory_bytes_known_ = false; }
 
  private:
-  mutable size_t memoryBytes = 0;
-  mutable bool memoryBytesKnown = false;
+  mutable size_t memory_bytes_ = 0;
+  mutable bool memory_bytes_known_ = false;
 };
 
 }  // namespace zentrix

@@ -32,7 +32,7 @@ int CpuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t 
     RequireOneQubitGate(data, rows, cols);
     RequirePosition(position);
     const Matrix gate = Eigen::Map<const Matrix>(data, 2, 2);
-    return state.tensors[position].ApplyGateMatrix(gate, {0, 1});
+    return state_.tensors[position].ApplyGateMatrix(gate, {0, 1});
   }
 }
 
@@ -42,31 +42,31 @@ void CpuCoreEngine<T>::ApplyIdentity(size_t) {}
 template <class T>
 void CpuCoreEngine<T>::ApplyX(size_t position) {
   RequirePosition(position);
-  state.tensors[position].ApplyPauli('X');
+  state_.tensors[position].ApplyPauli('X');
 }
 
 template <class T>
 void CpuCoreEngine<T>::ApplyT(size_t position) {
   RequirePosition(position);
-  PhaseComponentOne(state.tensors[position], std::complex<T>(kInverseSqrt2<T>, kInverseSqrt2<T>));
+  PhaseComponentOne(state_.tensors[position], std::complex<T>(kInverseSqrt2<T>, kInverseSqrt2<T>));
 }
 
 template <class T>
 void CpuCoreEngine<T>::ApplyS(size_t position) {
   RequirePosition(position);
-  PhaseComponentOne(state.tensors[position], std::complex<T>(0, 1));
+  PhaseComponentOne(state_.tensors[position], std::complex<T>(0, 1));
 }
 
 template <class T>
 void CpuCoreEngine<T>::ApplyTdg(size_t position) {
   RequirePosition(position);
-  PhaseComponentOne(state.tensors[position], std::complex<T>(kInverseSqrt2<T>, -kInverseSqrt2<T>));
+  PhaseComponentOne(state_.tensors[position], std::complex<T>(kInverseSqrt2<T>, -kInverseSqrt2<T>));
 }
 
 template <class T>
 void CpuCoreEngine<T>::ApplySdg(size_t position) {
   RequirePosition(position);
-  PhaseComponentOne(state.tensors[position], std::complex<T>(0, -1));
+  PhaseComponentOne(state_.tensors[position], std::complex<T>(0, -1));
 }
 
 template <class T>

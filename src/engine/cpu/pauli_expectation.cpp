@@ -31,11 +31,11 @@ std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vecto
   Matrix normEnvironment;
   for (size_t p = lo; p <= hi; ++p) {
     // The site with the bond on its left, and at the block's end the one on its right.
-    QubitTensor<T> ket = state.tensors[p];
-    if (p > 0) ket.MultiplyRowsByBond(state.bonds[p - 1]);
-    if (p == hi && p + 1 < numQubits) ket.MultiplyColumnsByBond(state.bonds[p]);
+    QubitTensor<T> ket = state_.tensors[p];
+    if (p > 0) ket.MultiplyRowsByBond(state_.bonds[p - 1]);
+    if (p == hi && p + 1 < numQubits) ket.MultiplyColumnsByBond(state_.bonds[p]);
     const QubitTensor<T> braAdjoint(ket.components[0].adjoint(), ket.components[1].adjoint(), maxBondDimension,
-                                    settings.threadCountA, settings.threadCountB);
+                                    settings_.threadCountA, settings_.threadCountB);
     QubitTensor<T> plain = ket;
     ket.ApplyPauli(letters[p - lo]);
     if (p > lo) {

@@ -12,11 +12,11 @@ QubitBlock::QubitBlock(const std::vector<size_t>& positions) {
   width_ = *highest - *lowest + 1;
   std::vector<bool> listed(width_, false);
   for (size_t p : positions) {
-    listedBits_.push_back(p - first_);
+    listed_bits_.push_back(p - first_);
     listed[p - first_] = true;
   }
   for (size_t u = 0; u < width_; ++u) {
-    if (!listed[u]) restBits_.push_back(u);
+    if (!listed[u]) rest_bits_.push_back(u);
   }
 }
 

@@ -13,9 +13,9 @@ namespace zentrix {
 
 template <class T>
 void CpuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
-  RemapQubitMaps(order, state.QubitIndexVector, state.QubitSequenceVector);
+  RemapQubitMaps(order, state_.QubitIndexVector, state_.QubitSequenceVector);
   // The recorded pairs name qubits by their old numbers.
-  if (!order.empty()) partners.Reset(state.QubitIndexVector.size());
+  if (!order.empty()) partners_.Reset(state_.QubitIndexVector.size());
 }
 
 template <class T>
@@ -30,25 +30,25 @@ template <class T>
 void CpuCoreEngine<T>::RestoreQubitOrder() {
   SettleQubitOrder();
   // As many two-site updates as the index vector has inversions.
-  SortByNeighbourExchanges(state.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
+  SortByNeighbourExchanges(state_.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
   RebuildQubitSequence();
 }
 
 template <class T>
 size_t CpuCoreEngine<T>::GetQubitPosition(size_t qubit) {
-  if (qubit >= state.QubitSequenceVector.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
-  return state.QubitSequenceVector[qubit];
+  if (qubit >= state_.QubitSequenceVector.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
+  return state_.QubitSequenceVector[qubit];
 }
 
 template <class T>
 void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>& order) {
-  const size_t n = state.QubitIndexVector.size();
+  const size_t n = state_.QubitIndexVector.size();
   const bool valid = order.size() <= n && std::all_of(order.begin(), order.end(), [n](size_t q) { return q < n; });
   if (!valid) throw RunTimeError("Invalid qubit layout.");
   // Each exchange is recorded in both maps at once, so a failure part way
   // leaves them describing the tensors.
   for (size_t k = 0; k < order.size(); ++k) {
-    const auto& index = state.QubitIndexVector;
+    const auto& index = state_.QubitIndexVector;
     if (index[k] == order[k]) continue;
     const size_t u = static_cast<size_t>(std::find(index.begin(), index.end(), order[k]) - index.begin());
     if (u > k) {
@@ -63,7 +63,7 @@ void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>& order) {
 
 template <class T>
 std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector() {
-  return state.QubitIndexVector;
+  return state_.QubitIndexVector;
 }
 
 #define ZENTRIX_INSTANTIATE_QUBIT_ORDER(T)                                       \

@@ -66,10 +66,12 @@ class QubitTensor {
   size_t ElementBytes() const;
 
   std::vector<Matrix> components;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   uint64_t threadCountA;
   uint64_t threadCountB;
   // The most singular values a split of this tensor keeps.
   size_t maxBondDimension;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 extern template class QubitTensor<float>;

@@ -15,13 +15,13 @@ namespace zentrix {
 
 template <class T>
 EngineSnapshotBlock CpuCoreEngine<T>::CreateSnapshot() {
-  const uint64_t total = EngineStateTotal(state);
+  const uint64_t total = EngineStateTotal(state_);
   // malloc'd, as the block's owner releases it with free.
   void* memory = std::malloc(total);
   if (memory == nullptr) throw RunTimeError("Unable to allocate memory.");
   EngineSnapshotBlock block(static_cast<EngineSnapshot*>(memory));
   BlockByteSink sink(block.get(), total);
-  WriteEngineStateBody(sink, numQubits, numClbits, state);
+  WriteEngineStateBody(sink, numQubits, numClbits, state_);
   // The padding is defined too, so equal states give equal blocks.
   std::memset(reinterpret_cast<unsigned char*>(block.get()) + sink.BytesWritten(), 0, total - sink.BytesWritten());
   return block;
@@ -32,8 +32,8 @@ void CpuCoreEngine<T>::RestoreSnapshot(const EngineSnapshot& snapshot) {
   statePreloaded = false;
   BlockByteSource source(&snapshot);
   // Read aside: the engine keeps its state until every check has passed.
-  MpsState<T> loaded = ReadEngineStateBody<T>(source, {numQubits, numClbits, state.tensors.size()});
-  state = std::move(loaded);
+  MpsState<T> loaded = ReadEngineStateBody<T>(source, {numQubits, numClbits, state_.tensors.size()});
+  state_ = std::move(loaded);
   statePreloaded = true;
 }
 
@@ -41,7 +41,7 @@ template <class T>
 void CpuCoreEngine<T>::SaveSystemState(std::ofstream& out) {
   WriteBinaryString(out, kEngineStateTag);
   StreamByteSink sink(out);
-  WriteEngineStateBody(sink, numQubits, numClbits, state);
+  WriteEngineStateBody(sink, numQubits, numClbits, state_);
 }
 
 template <class T>
@@ -49,8 +49,8 @@ void CpuCoreEngine<T>::LoadSystemState(std::ifstream& in) {
   statePreloaded = false;
   if (ReadBinaryString(in) != kEngineStateTag) throw RunTimeError(kEngineStateTagMismatch);
   StreamByteSource source(in);
-  MpsState<T> loaded = ReadEngineStateBody<T>(source, {numQubits, numClbits, state.tensors.size()});
-  state = std::move(loaded);
+  MpsState<T> loaded = ReadEngineStateBody<T>(source, {numQubits, numClbits, state_.tensors.size()});
+  state_ = std::move(loaded);
   statePreloaded = true;
 }
 

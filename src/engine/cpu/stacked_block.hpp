@@ -15,7 +15,7 @@ namespace zentrix {
 template <class T>
 struct StackedBlock {
   ComplexMatrix<T> matrix;
-  Eigen::Index leftRows = 1;
+  Eigen::Index left_rows = 1;
   size_t width = 0;
 };
 

@@ -121,7 +121,7 @@ MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std:
       split.resize(0, 0);
       bool cutByCap = false;
       const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension, cutByCap));
-      if (cutByCap) imported.canonicalFormLost = true;
+      if (cutByCap) imported.canonical_form_lost = true;
       BondValues<T> bond(factors.values.data(), factors.values.data() + k);
       RenormaliseBond(bond);
 
@@ -151,8 +151,8 @@ MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std:
 
 template <class T>
 void CpuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
-  state = ImportStatevector<T>(n, numQubits, amplitudes, maxBondDimension, settings.jacobiAlways,
-                               settings.threadCountA, settings.threadCountB);
+  state_ = ImportStatevector<T>(n, numQubits, amplitudes, maxBondDimension, settings_.jacobi_always,
+                               settings_.threadCountA, settings_.threadCountB);
   auxiliaryBonds.clear();
   statePreloaded = true;
 }
@@ -170,8 +170,8 @@ void CpuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
     return;
   }
   // Backups are never changed in place, so the engines share one.
-  backup = cpuSource->backup;
-  backupAvailable = backup != nullptr;
+  backup_ = cpuSource->backup_;
+  backupAvailable = backup_ != nullptr;
 }
 
 #define ZENTRIX_INSTANTIATE_STATE_IMPORT(T)                                                              \

@@ -35,16 +35,16 @@ template <class T>
 StackedBlock<T> CpuCoreEngine<T>::ContractBlock(size_t first, size_t last) const {
   RequireMemory(ContractionBytes(first, last));
   StackedBlock<T> block;
-  const QubitTensor<T>& head = state.tensors[first];
-  block.leftRows = head.components[0].rows();
+  const QubitTensor<T>& head = state_.tensors[first];
+  block.left_rows = head.components[0].rows();
   block.width = last - first + 1;
   Matrix& stacked = block.matrix;
-  stacked.resize(2 * block.leftRows, head.components[0].cols());
-  stacked.topRows(block.leftRows) = head.components[0];
-  stacked.bottomRows(block.leftRows) = head.components[1];
-  if (first > 0 && !IsTrivialBond(state.bonds[first - 1])) {
-    const BondValues<T>& bond = state.bonds[first - 1];
-    for (Eigen::Index r = 0; r < stacked.rows(); ++r) stacked.row(r) *= bond[static_cast<size_t>(r % block.leftRows)];
+  stacked.resize(2 * block.left_rows, head.components[0].cols());
+  stacked.topRows(block.left_rows) = head.components[0];
+  stacked.bottomRows(block.left_rows) = head.components[1];
+  if (first > 0 && !IsTrivialBond(state_.bonds[first - 1])) {
+    const BondValues<T>& bond = state_.bonds[first - 1];
+    for (Eigen::Index r = 0; r < stacked.rows(); ++r) stacked.row(r) *= bond[static_cast<size_t>(r % block.left_rows)];
   }
   auto scaleColumns = [](Matrix& m, const BondValues<T>& bond) {
     if (IsTrivialBond(bond)) return;
@@ -52,14 +52,14 @@ StackedBlock<T> CpuCoreEngine<T>::ContractBlock(size_t first, size_t last) const
   };
   for (size_t e = first + 1; e <= last; ++e) {
     // The value at e becomes the new highest bit of the component index.
-    scaleColumns(stacked, state.bonds[e - 1]);
-    const QubitTensor<T>& site = state.tensors[e];
+    scaleColumns(stacked, state_.bonds[e - 1]);
+    const QubitTensor<T>& site = state_.tensors[e];
     Matrix grown(2 * stacked.rows(), site.components[0].cols());
     grown.topRows(stacked.rows()).noalias() = stacked * site.components[0];
     grown.bottomRows(stacked.rows()).noalias() = stacked * site.components[1];
     stacked.swap(grown);
   }
-  if (last + 1 < numQubits) scaleColumns(stacked, state.bonds[last]);
+  if (last + 1 < numQubits) scaleColumns(stacked, state_.bonds[last]);
   return block;
 }
 
@@ -71,13 +71,13 @@ QubitTensor<T> CpuCoreEngine<T>::ContractRange(const std::vector<size_t>& positi
   const auto [first, last] = std::minmax_element(positions.begin(), positions.end());
   RequirePosition(*last);
   const StackedBlock<T> block = ContractBlock(*first, *last);
-  QubitTensor<T> result = state.tensors[*first].EmptyLike();
+  QubitTensor<T> result = state_.tensors[*first].EmptyLike();
   const size_t count = size_t{1} << block.width;
   result.components.resize(count);
   // Component j of the tensor carries the block's first position in its most significant bit.
   ParallelFor(count, static_cast<size_t>(block.matrix.size()), [&](size_t j) {
-    const auto row = static_cast<Eigen::Index>(ReverseBits(j, block.width)) * block.leftRows;
-    result.components[j] = block.matrix.middleRows(row, block.leftRows);
+    const auto row = static_cast<Eigen::Index>(ReverseBits(j, block.width)) * block.left_rows;
+    result.components[j] = block.matrix.middleRows(row, block.left_rows);
   });
   return result;
 }
@@ -88,7 +88,7 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
     throw RunTimeError("State Vector is supported only for " + std::to_string(kStatevectorQubitLimit) +
                        " qubits or less.");
   }
-  if (state.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
+  if (state_.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
   RestoreQubitOrder();
   if (numQubits == 0) return {std::complex<double>(1.0, 0.0)};
   RequireReadoutMemory("statevector", [&] {
@@ -138,7 +138,7 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const s
   const double squaredNorm = SquaredNormInDouble(block.matrix);
   // Bit t of an index is the t-th listed qubit; with outer bonds, the slice at bond index 0.
   ParallelFor(count, count, [&](size_t i) {
-    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.leftRows, 0),
+    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(componentOf[i]) * block.left_rows, 0),
                                squaredNorm);
   });
   return amplitudes;
@@ -156,7 +156,7 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
     return 0.0;
   }
   // With a backup (a run with measurements), the state before the first measurement.
-  const MpsState<T>& source = backupAvailable && backup ? *backup : state;
+  const MpsState<T>& source = backupAvailable && backup_ ? *backup_ : state_;
   const size_t n = numQubits;
   auto cannotCalculate = []() {
     std::cerr << "Can't calculate amplitude." << std::endl;
@@ -190,19 +190,19 @@ std::complex<double> CpuCoreEngine<T>::GetAmplitude(const std::string& bits) {
   const BondValues<T>& last = source.bonds.size() >= n ? source.bonds[n - 1] : trivial;
   if (last.size() != static_cast<size_t>(running.size())) return cannotCalculate();
   for (Eigen::Index c = 0; c < running.size(); ++c) running(c) *= last[static_cast<size_t>(c)];
-  return Normalised(running(0), &source == backup.get() ? BackupSquaredNorm() : StateSquaredNorm(source));
+  return Normalised(running(0), &source == backup_.get() ? BackupSquaredNorm() : StateSquaredNorm(source));
 }
 
 template <class T>
 double CpuCoreEngine<T>::BackupSquaredNorm() const {
   // The backup never changes once made: its norm is worked out once per backup.
-  if (backupNorm.first != backup) backupNorm = {backup, StateSquaredNorm(*backup)};
-  return backupNorm.second;
+  if (backup_norm_.first != backup_) backup_norm_ = {backup_, StateSquaredNorm(*backup_)};
+  return backup_norm_.second;
 }
 
 template <class T>
 std::vector<size_t> CpuCoreEngine<T>::ListedPositions(const std::vector<size_t>& qubits) const {
-  const std::vector<size_t> positions = zentrix::ListedPositions(qubits, numQubits, state.QubitSequenceVector);
+  const std::vector<size_t> positions = zentrix::ListedPositions(qubits, numQubits, state_.QubitSequenceVector);
   RequirePosition(*std::max_element(positions.begin(), positions.end()));
   return positions;
 }
@@ -211,13 +211,13 @@ template <class T>
 size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
   RequirePosition(last);
   if (last - first + 1 >= 63) throw std::bad_alloc();
-  const size_t leftRows = static_cast<size_t>(state.tensors[first].components[0].rows());
+  const size_t leftRows = static_cast<size_t>(state_.tensors[first].components[0].rows());
   size_t previous = 0;
   size_t peak = 0;
   for (size_t e = first; e <= last; ++e) {
     // After position e: 2^(e-first+1) * leftRows rows, one column per value of the bond right of e.
     const size_t rows = CheckedProduct(CheckedPowerOfTwo(e - first + 1), leftRows);
-    const size_t columns = static_cast<size_t>(state.tensors[e].components[0].cols());
+    const size_t columns = static_cast<size_t>(state_.tensors[e].components[0].cols());
     const size_t bytes = CheckedProduct(CheckedProduct(rows, columns), sizeof(std::complex<T>));
     // Each step holds the block so far and the one it makes.
     peak = std::max(peak, CheckedSum(previous, bytes));
@@ -229,7 +229,7 @@ size_t CpuCoreEngine<T>::ContractionBytes(size_t first, size_t last) const {
 template <class T>
 T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) const {
   RequirePosition(position);
-  const Matrix& weighed = state.tensors[position].components.at(component);
+  const Matrix& weighed = state_.tensors[position].components.at(component);
   const bool hasLeft = position > 0;
   const bool hasRight = position + 1 < numQubits;
   // Squared norm of L(p-1) A[component] L(p), element by element without a copy.
@@ -237,8 +237,8 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) 
   for (Eigen::Index c = 0; c < weighed.cols(); ++c) {
     for (Eigen::Index r = 0; r < weighed.rows(); ++r) {
       std::complex<T> value = weighed(r, c);
-      if (hasLeft) value *= state.bonds[position - 1][static_cast<size_t>(r)];
-      if (hasRight) value *= state.bonds[position][static_cast<size_t>(c)];
+      if (hasLeft) value *= state_.bonds[position - 1][static_cast<size_t>(r)];
+      if (hasRight) value *= state_.bonds[position][static_cast<size_t>(c)];
       weight += value.real() * value.real() + value.imag() * value.imag();
     }
   }

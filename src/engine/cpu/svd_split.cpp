@@ -134,12 +134,12 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
 
   const size_t cap = std::max<size_t>(maxBondDimension, 1);
   const DecompositionMethod method = ChooseDecompositionMethod(
-      static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpuAllowed, routing.jacobiAlways);
+      static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpu_allowed, routing.jacobi_always);
   Decomposition<T> factors;
   bool cutByCap = false;
   if (method == DecompositionMethod::Gpu) {
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
-    factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpuDevice);
+    factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
     // The device keeps at most the cap and reports nothing of what it dropped.
     cutByCap = factors.values.size() == cap;
   } else {

@@ -12,10 +12,10 @@ enum class DecompositionMethod { Gpu, Jacobi, DivideAndConquer };
 // How a split chooses and reaches its decomposition.
 template <class T>
 struct SplitRouting {
-  bool gpuAllowed = false;    // the backend may hand large pairs to the GPU
-  bool jacobiAlways = false;  // run option "defaults"
+  bool gpu_allowed = false;    // the backend may hand large pairs to the GPU
+  bool jacobi_always = false;  // run option "defaults"
   GpuDecompositionContext<T>* gpu = nullptr;
-  int64_t gpuDevice = -1;  // the run's gpu_device
+  int64_t gpu_device = -1;  // the run's gpu_device
 };
 
 // Pair matrices of this many elements or more go to the GPU where the backend allows it.
@@ -48,7 +48,7 @@ bool CapCutValues(const BondValues<T>& values, size_t kept);
 // Where a split's decomposition ran, and whether the cap cut its bond.
 struct SplitOutcome {
   DecompositionMethod method;
-  bool cutByCap;
+  bool cut_by_cap;
 };
 
 // Divides the values by the root of the sum of their squares when that sum

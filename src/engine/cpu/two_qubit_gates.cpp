@@ -60,10 +60,10 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
     const Matrix gate = readsMatrix ? Matrix(Eigen::Map<const Matrix>(data, 4, 4)) : Matrix();
     const AdjacentPair pair = BringTogether(position, position2);
-    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.firstOnLeft); });
+    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.first_on_left); });
     // An exchange or nothing at all joins no pair.
     if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
-      partners.Record(state.QubitIndexVector[pair.left], state.QubitIndexVector[pair.left + 1]);
+      partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
     }
     return 0;
   }

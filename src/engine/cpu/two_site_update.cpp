@@ -22,10 +22,10 @@ typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t p
   const size_t lo = std::min(position, position2);
   const size_t hi = std::max(position, position2);
   if (hi == lo + 1) return {lo, position < position2};
-  const auto& index = state.QubitIndexVector;
-  const auto& sequence = state.QubitSequenceVector;
-  const long up = partners.DistanceChange(index, sequence, lo, hi - 1);
-  const long down = partners.DistanceChange(index, sequence, hi, lo + 1);
+  const auto& index = state_.QubitIndexVector;
+  const auto& sequence = state_.QubitSequenceVector;
+  const long up = partners_.DistanceChange(index, sequence, lo, hi - 1);
+  const long down = partners_.DistanceChange(index, sequence, hi, lo + 1);
   if (up != down ? up < down : MovingUpLeavesFewerInversions(index, lo, hi)) {
     for (size_t j = lo; j + 2 <= hi; ++j) SwapNeighbours(j, j + 1);
     return {hi - 1, position < position2};
@@ -41,32 +41,32 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   const bool hasOuterRight = right + 1 < numQubits;
 
   // The engine's sites are only read until the split has succeeded.
-  QubitTensor<T> leftSite = state.tensors[left];
-  if (left > 0) leftSite.MultiplyRowsByBond(state.bonds[left - 1]);
-  QubitTensor<T> pair(maxBondDimension, settings.threadCountA, settings.threadCountB);
-  QubitTensor<T>::MergePair(std::move(leftSite), state.bonds[left], state.tensors[right], pair);
-  if (hasOuterRight) pair.MultiplyColumnsByBond(state.bonds[right]);
+  QubitTensor<T> leftSite = state_.tensors[left];
+  if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
+  QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
+  QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[right], pair);
+  if (hasOuterRight) pair.MultiplyColumnsByBond(state_.bonds[right]);
   if (change) change(pair);
 
-  QubitTensor<T> newLeft = state.tensors[left].EmptyLike();
-  QubitTensor<T> newRight = state.tensors[right].EmptyLike();
+  QubitTensor<T> newLeft = state_.tensors[left].EmptyLike();
+  QubitTensor<T> newRight = state_.tensors[right].EmptyLike();
   BondValues<T> newBond;
-  const bool cutByCap = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing()).cutByCap;
+  const bool cutByCap = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing()).cut_by_cap;
 
   const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
-  std::swap(state.tensors[left], newLeft);
-  std::swap(state.tensors[right], newRight);
-  state.bonds[left].swap(newBond);
-  state.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
+  std::swap(state_.tensors[left], newLeft);
+  std::swap(state_.tensors[right], newRight);
+  state_.bonds[left].swap(newBond);
+  state_.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
                           addedBytes);
   DetachOuterBonds(left, right);
-  if (cutByCap) state.canonicalFormLost = true;
+  if (cutByCap) state_.canonical_form_lost = true;
 }
 
 template <class T>
 void CpuCoreEngine<T>::DetachOuterBonds(size_t left, size_t right) {
-  if (left > 0) state.tensors[left].DivideRowsByBond(state.bonds[left - 1]);
-  if (right + 1 < numQubits) state.tensors[right].DivideColumnsByBond(state.bonds[right]);
+  if (left > 0) state_.tensors[left].DivideRowsByBond(state_.bonds[left - 1]);
+  if (right + 1 < numQubits) state_.tensors[right].DivideColumnsByBond(state_.bonds[right]);
 }
 
 template <class T>
@@ -75,7 +75,7 @@ void CpuCoreEngine<T>::SwapNeighbours(size_t a, size_t b) {
   const size_t lo = std::min(a, b);
   if (std::max(a, b) != lo + 1) throw std::logic_error("SwapNeighbours needs neighbouring positions");
   BringTogetherAndSwap(lo, lo + 1);
-  std::swap(state.QubitIndexVector[lo], state.QubitIndexVector[lo + 1]);
+  std::swap(state_.QubitIndexVector[lo], state_.QubitIndexVector[lo + 1]);
   RebuildQubitSequence();
 }
 
@@ -95,20 +95,20 @@ void CpuCoreEngine<T>::RecanonicalizePair(size_t a, size_t b) {
 template <class T>
 void CpuCoreEngine<T>::CanonicalizeRange(size_t start, size_t last) {
   // A bond of one value means the state factorises there: the sweep stops.
-  for (size_t i = start; i < last && state.bonds[i].size() != 1; ++i) RecanonicalizePair(i, i + 1);
+  for (size_t i = start; i < last && state_.bonds[i].size() != 1; ++i) RecanonicalizePair(i, i + 1);
   if (sequentialMeasure) return;
-  for (size_t k = start; k > 0 && state.bonds[k - 1].size() != 1; --k) RecanonicalizePair(k - 1, k);
+  for (size_t k = start; k > 0 && state_.bonds[k - 1].size() != 1; --k) RecanonicalizePair(k - 1, k);
 }
 
 template <class T>
 void CpuCoreEngine<T>::RestoreCanonicalForm() {
-  if (!state.canonicalFormLost) return;
+  if (!state_.canonical_form_lost) return;
   // Re-splitting every pair left to right makes each left block orthonormal; the sweep
   // back then finds every bond in orthonormal surroundings, so its values are the
   // Schmidt values again. No split can reach the cap: a pair's rank is at most its bond.
   for (size_t p = 0; p + 1 < numQubits; ++p) UpdatePair(p, nullptr);
   for (size_t p = numQubits; p-- > 1;) UpdatePair(p - 1, nullptr);
-  state.canonicalFormLost = false;
+  state_.canonical_form_lost = false;
 }
 
 #define ZENTRIX_INSTANTIATE_TWO_SITE_UPDATE(T)                                                              \

@@ -16,7 +16,7 @@ template <class T>
 void CuCoreEngine<T>::CreateBackup() {
   BackupFlag = false;
   DiscardBackup();
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   try {
     std::vector<std::unique_ptr<Site>> sites;
     std::vector<std::unique_ptr<Bond>> bonds;
@@ -37,7 +37,7 @@ void CuCoreEngine<T>::CreateBackup() {
 template <class T>
 void CuCoreEngine<T>::RestoreBackup() {
   if (!BackupFlag) return;
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   // The new state is built aside and installed only once every copy has
   // succeeded, so a failed restore leaves the live state as it was.
   std::vector<std::unique_ptr<Site>> sites = CopySitesOverStreams(BackupSites, Context.get());
@@ -52,7 +52,7 @@ void CuCoreEngine<T>::RestoreBackup() {
 template <class T>
 void CuCoreEngine<T>::DiscardBackup() {
   BackupFlag = false;
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   BackupSites.clear();
   BackupBonds.clear();
   BackupQubitIndexVector.clear();

@@ -16,7 +16,7 @@ namespace zentrix {
 namespace {
 
 int RunDevice(const EngineSettings& settings) {
-  return settings.gpuDevice < 0 ? 0 : static_cast<int>(settings.gpuDevice);
+  return settings.gpu_device < 0 ? 0 : static_cast<int>(settings.gpu_device);
 }
 
 template <class T>
@@ -36,15 +36,15 @@ std::unique_ptr<CuRealVector<T>> TrivialBond() {
 
 template <class T>
 CuCoreEngine<T>::CuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& runSettings)
-    : settings(EngineSettings::FromRunSettings(runSettings)),
-      device(RunDevice(settings)),
+    : settings_(EngineSettings::FromRunSettings(runSettings)),
+      device_(RunDevice(settings_)),
       NumQubits(numQubits),
       NumClbits(numClbits),
       GlobalPhase(globalPhase),
       ClassicalBits(numClbits, 0),
-      ThreadCountA(settings.threadCountA),
-      ThreadCountB(settings.threadCountB),
-      Context(ContextOn<T>(device)) {
+      ThreadCountA(settings_.threadCountA),
+      ThreadCountB(settings_.threadCountB),
+      Context(ContextOn<T>(device_)) {
   Site::ThreadCountA.store(ThreadCountA);
   Site::ThreadCountB.store(ThreadCountB);
 }
@@ -52,8 +52,8 @@ CuCoreEngine<T>::CuCoreEngine(size_t numQubits, size_t numClbits, double globalP
 template <class T>
 CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
     : EngineClass(),
-      settings(source.settings),
-      device(source.device),
+      settings_(source.settings_),
+      device_(source.device_),
       NumQubits(source.NumQubits),
       NumClbits(source.NumClbits),
       GlobalPhase(source.GlobalPhase),
@@ -65,11 +65,11 @@ CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
       MaxBondDimension(source.MaxBondDimension),
       ThreadCountA(source.ThreadCountA),
       ThreadCountB(source.ThreadCountB),
-      Context(ContextOn<T>(device)),
+      Context(ContextOn<T>(device_)),
       QubitIndexVector(source.QubitIndexVector),
       QubitSequenceVector(source.QubitSequenceVector) {
   guideStrings = source.guideStrings;
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   try {
     for (const auto& site : source.Sites) Sites.push_back(std::make_unique<Site>(*site, Context.get()));
     for (const auto& bond : source.Bonds) Bonds.push_back(std::make_unique<Bond>(*bond));
@@ -82,7 +82,7 @@ CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
 template <class T>
 CuCoreEngine<T>::~CuCoreEngine() {
   try {
-    const ScopedCudaDevice current(device);
+    const ScopedCudaDevice current(device_);
     ReleaseAll();
   } catch (...) {
     // The device could not be selected: release on the current one rather than leak.
@@ -94,7 +94,7 @@ template <class T>
 void CuCoreEngine<T>::ReleaseAll() noexcept {
   Sites.clear();
   Bonds.clear();
-  spareBond.reset();
+  spare_bond_.reset();
   BackupSites.clear();
   BackupBonds.clear();
   Context.reset();
@@ -116,7 +116,7 @@ void CuCoreEngine<T>::ReservedHookC() {}
 
 template <class T>
 void CuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool runFlag, bool asyncRunFlag, double globalPhase) {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   AsyncRunFlag = asyncRunFlag;
   std::fill(ClassicalBits.begin(), ClassicalBits.end(), 0);
   StartTime =
@@ -179,13 +179,13 @@ void CuCoreEngine<T>::SetNumClbits(size_t n) {
 
 template <class T>
 void CuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   BuildZeroState(maxBondDimension);
 }
 
 template <class T>
 void CuCoreEngine<T>::ReleaseTensors() {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Sites.clear();
   Bonds.clear();
   QubitIndexVector.resize(NumQubits);

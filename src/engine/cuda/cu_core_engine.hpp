@@ -186,7 +186,7 @@ class CuCoreEngine : public EngineClass {
   void RemoveOuterBonds(size_t left, size_t right);
   // Splits whose first decomposition failed and that another one made; the
   // first is printed (not in quiet or asynchronous runs).
-  size_t GetSplitFallbacks() const { return splitFallbacks; }
+  size_t GetSplitFallbacks() const { return split_fallbacks_; }
   // Exchanges the sites at j and j + 1 (a full two-site update) and records it in both maps.
   void ExchangeSites(size_t j);
   void MoveSite(size_t from, size_t to);
@@ -210,9 +210,9 @@ class CuCoreEngine : public EngineClass {
   const std::vector<std::unique_ptr<Bond>>& GetBackupBonds() const { return BackupBonds; }
   const std::vector<size_t>& GetQubitSequenceVector() const { return QubitSequenceVector; }
   size_t GetMaxBondDimension() const { return MaxBondDimension; }
-  int GetDevice() const { return device; }
+  int GetDevice() const { return device_; }
   CuContext<T>& GetContext() const { return *Context; }
-  const EngineSettings& Settings() const { return settings; }
+  const EngineSettings& Settings() const { return settings_; }
 
  private:
   template <class Data>
@@ -228,9 +228,10 @@ class CuCoreEngine : public EngineClass {
   // A checked, loaded state put in place, StateLoaded set.
   void InstallLoaded(MpsState<T>&& loaded);
 
-  EngineSettings settings;
-  size_t splitFallbacks = 0;
-  int device = 0;
+  EngineSettings settings_;
+  size_t split_fallbacks_ = 0;
+  int device_ = 0;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   bool BackupFlag = false;
   size_t NumQubits = 0;
   size_t NumClbits = 0;
@@ -251,14 +252,17 @@ class CuCoreEngine : public EngineClass {
   std::unique_ptr<CuContext<T>> Context;
   std::vector<std::unique_ptr<Site>> Sites;
   std::vector<std::unique_ptr<Bond>> Bonds;
+  // NOLINTEND(readability-identifier-naming)
   // The bond a two-site update replaced, whose storage the next one reuses.
-  std::unique_ptr<Bond> spareBond;
+  std::unique_ptr<Bond> spare_bond_;
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   std::vector<size_t> QubitIndexVector;
   std::vector<size_t> QubitSequenceVector;
   std::vector<std::unique_ptr<Site>> BackupSites;
   std::vector<std::unique_ptr<Bond>> BackupBonds;
   std::vector<size_t> BackupQubitIndexVector;
   std::vector<size_t> BackupQubitSequenceVector;
+  // NOLINTEND(readability-identifier-naming)
 };
 
 // The GPU engine's memory text: "Core:<core> Backup:<backup> Reusable:<reusable>

@@ -72,7 +72,7 @@ std::string CuCoreEngine<T>::QubitMapsText(const std::string& title) const {
 template <class T>
 void CuCoreEngine<T>::PrintQubitMaps(const std::string& title) {
   const std::string text = QubitMapsText(title);
-  if (!settings.quiet && settings.synchronous) PrintToUser(text);
+  if (!settings_.quiet && settings_.synchronous) PrintToUser(text);
 }
 
 #define ZENTRIX_INSTANTIATE_CU_ENGINE_REPORTS(T)                              \

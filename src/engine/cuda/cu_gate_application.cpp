@@ -27,7 +27,7 @@ int CuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t c
     if (!GatesEnabled) return 0;
     RequireOneQubitGate(data, rows, cols);
     RequirePosition(position);
-    const ScopedCudaDevice current(device);
+    const ScopedCudaDevice current(device_);
     const Matrix gate(data, 2, 2, Context.get());
     return Sites[position]->ApplyGateMatrix(gate);
   }
@@ -44,7 +44,7 @@ int CuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t c
     RequirePosition(position);
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
-    const ScopedCudaDevice current(device);
+    const ScopedCudaDevice current(device_);
     ApplyTwoSiteGate(position, position2, kind, readsMatrix ? data : nullptr);
     return 0;
   }
@@ -63,20 +63,20 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std
                             right + 1 != NumQubits ? Bonds[right].get() : nullptr};
   Site newLeft(Context.get());
   Site newRight(Context.get());
-  std::unique_ptr<Bond> newBond = spareBond ? std::move(spareBond) : std::make_unique<Bond>();
+  std::unique_ptr<Bond> newBond = spare_bond_ ? std::move(spare_bond_) : std::make_unique<Bond>();
   newBond->Resize(0);
   const size_t failedFirst = UpdatePair(pair, effect, MaxBondDimension, newLeft, *newBond, newRight);
   Sites[left]->Slices.swap(newLeft.Slices);
   Sites[right]->Slices.swap(newRight.Slices);
   Bonds[left].swap(newBond);
-  spareBond = std::move(newBond);
+  spare_bond_ = std::move(newBond);
   if (failedFirst != 0) ReportSplitFallback(failedFirst);
 }
 
 template <class T>
 void CuCoreEngine<T>::ReportSplitFallback(size_t failedFirst) {
-  ++splitFallbacks;
-  if (splitFallbacks != 1 || settings.quiet || !settings.synchronous) return;
+  ++split_fallbacks_;
+  if (split_fallbacks_ != 1 || settings_.quiet || !settings_.synchronous) return;
   PrintToUser(std::string("A GPU decomposition failed; the split was made by ") +
               (failedFirst == 1 ? "the other cuSOLVER method" : "the CPU") +
               ". Later fall-backs of this run are counted, not printed.\n");
@@ -125,7 +125,7 @@ template <class T>
 void CuCoreEngine<T>::RestoreQubitOrder() {
   RemapQubits(QubitRemapVector);
   QubitRemapVector.clear();
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   SortByNeighbourExchanges(QubitIndexVector, [this](size_t j) { ExchangeSites(j); });
   // Also when nothing was exchanged: a remap renumbers both maps independently.
   RebuildQubitSequence();
@@ -149,28 +149,28 @@ void CuCoreEngine<T>::ApplyX(size_t position) {
 template <class T>
 void CuCoreEngine<T>::ApplyT(size_t position) {
   RequirePosition(position);
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Sites[position]->ApplyT();
 }
 
 template <class T>
 void CuCoreEngine<T>::ApplyS(size_t position) {
   RequirePosition(position);
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Sites[position]->ApplyS();
 }
 
 template <class T>
 void CuCoreEngine<T>::ApplyTdg(size_t position) {
   RequirePosition(position);
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Sites[position]->ApplyTdg();
 }
 
 template <class T>
 void CuCoreEngine<T>::ApplySdg(size_t position) {
   RequirePosition(position);
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Sites[position]->ApplySdg();
 }
 

@@ -56,11 +56,11 @@ void CuCoreEngine<T>::CanonicalizeRange(size_t backStart, size_t forwardStart, s
 template <class T>
 int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   int outcome = 0;
   T scale = T(1);
   const uint64_t shotOffset = shotNumber - shotBase;
-  const bool guided = settings.guideEnabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
+  const bool guided = settings_.guide_enabled && shotNumber >= shotBase && shotOffset < guideStrings.size();
   if (guided && position < guideStrings[shotOffset].size()) {
     // The guide's last character belongs to position 0; the outcome is kept unscaled.
     const std::string& guide = guideStrings[shotOffset];
@@ -101,7 +101,7 @@ template <class T>
 void CuCoreEngine<T>::ResetQubit(size_t position) {
   RequirePosition(position);
   if (MeasureQubit(position, NumQubits - 1) == 1) {
-    const ScopedCudaDevice current(device);
+    const ScopedCudaDevice current(device_);
     Sites[position]->ApplyX();
   }
 }

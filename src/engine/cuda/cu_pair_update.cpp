@@ -36,15 +36,15 @@ std::uint64_t Address(const void* pointer) { return static_cast<std::uint64_t>(r
 // writes go back to the pool only when it has finished.
 class WaitOnFailure {
  public:
-  WaitOnFailure() : exceptions(std::uncaught_exceptions()) {}
+  WaitOnFailure() : exceptions_(std::uncaught_exceptions()) {}
   WaitOnFailure(const WaitOnFailure&) = delete;
   WaitOnFailure& operator=(const WaitOnFailure&) = delete;
   ~WaitOnFailure() {
-    if (std::uncaught_exceptions() > exceptions) leaf::DeviceSynchronize();
+    if (std::uncaught_exceptions() > exceptions_) leaf::DeviceSynchronize();
   }
 
  private:
-  int exceptions;
+  int exceptions_;
 };
 
 }  // namespace pair_update
@@ -108,8 +108,8 @@ size_t UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 
   }
   if (b[0]->GetRows() != m) throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
   const T* middle = ScalingValues(&pair.middle, m);
-  const T* outerLeft = ScalingValues(pair.outerLeft, r);
-  const T* outerRight = ScalingValues(pair.outerRight, c);
+  const T* outerLeft = ScalingValues(pair.outer_left, r);
+  const T* outerRight = ScalingValues(pair.outer_right, c);
 
   CuContext<T>* context = pair.left.Context;
   CuBlockPool& pool = context->Pool();

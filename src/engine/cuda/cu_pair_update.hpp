@@ -28,8 +28,8 @@ struct CuPairInput {
   const CuQubitTensor<T>& left;
   const CuRealVector<T>& middle;
   const CuQubitTensor<T>& right;
-  const CuRealVector<T>* outerLeft;
-  const CuRealVector<T>* outerRight;
+  const CuRealVector<T>* outer_left;
+  const CuRealVector<T>* outer_right;
 };
 
 // theta = outerLeft x left x middle x right x outerRight, changed by effect and

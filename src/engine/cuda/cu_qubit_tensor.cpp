@@ -33,29 +33,29 @@ typename CuComplexTraits<T>::complex_type Complex(T re, T im) {
 template <class T>
 class StreamWait {
  public:
-  StreamWait(CuContext<T>* context, size_t n) : context(context), n(n) {}
+  StreamWait(CuContext<T>* context, size_t n) : context_(context), n_(n) {}
   StreamWait(const StreamWait&) = delete;
   StreamWait& operator=(const StreamWait&) = delete;
   ~StreamWait() {
-    if (n == 0) return;
-    for (size_t i = 0; i < n; ++i) leaf::StreamSynchronize(context->GetStream(i));
+    if (n_ == 0) return;
+    for (size_t i = 0; i < n_; ++i) leaf::StreamSynchronize(context_->GetStream(i));
   }
   // The waits whose failure is reported: the first count streams (those that received work).
   void Finish(size_t count) {
-    const size_t all = n;
-    n = 0;
+    const size_t all = n_;
+    n_ = 0;
     try {
-      context->SynchronizeStreams(count);
+      context_->SynchronizeStreams(count);
     } catch (...) {
-      for (size_t i = 0; i < all; ++i) leaf::StreamSynchronize(context->GetStream(i));
+      for (size_t i = 0; i < all; ++i) leaf::StreamSynchronize(context_->GetStream(i));
       throw;
     }
   }
-  void Finish() { Finish(n); }
+  void Finish() { Finish(n_); }
 
  private:
-  CuContext<T>* context;
-  size_t n;
+  CuContext<T>* context_;
+  size_t n_;
 };
 
 template <class T>
@@ -124,8 +124,8 @@ void CuQubitTensor<T>::TakeSlicesFrom(CuQubitTensor& other) {
 template <class T>
 typename CuQubitTensor<T>::Matrix* CuQubitTensor<T>::GetSlice(size_t i) {
   if (i < Slices.size()) return Slices[i].get();
-  if (!emptySlice) emptySlice = std::make_unique<Matrix>(Context);
-  return emptySlice.get();
+  if (!empty_slice_) empty_slice_ = std::make_unique<Matrix>(Context);
+  return empty_slice_.get();
 }
 
 template <class T>

@@ -97,14 +97,16 @@ class CuQubitTensor {
   // to 2). Inconsistent slice shapes, or the CPU's failure, throw.
   size_t SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const;
 
+  // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   std::vector<std::unique_ptr<Matrix>> Slices;
   size_t MaxBondDimension = kDefaultBondCap;
   CuContext<T>* Context = nullptr;
+  // NOLINTEND(readability-identifier-naming)
 
  private:
   template <class Scale>
   void ScaleByBond(const Bond& bond, Scale scale);
-  std::unique_ptr<Matrix> emptySlice;
+  std::unique_ptr<Matrix> empty_slice_;
 };
 
 // A deep copy of a matrix made in another context.

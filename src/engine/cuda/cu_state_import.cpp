@@ -13,7 +13,7 @@ namespace zentrix {
 
 template <class T>
 void CuCoreEngine<T>::SetStatevector(size_t n, const std::vector<std::complex<double>>& amplitudes) {
-  MpsState<T> imported = ImportStatevector<T>(n, NumQubits, amplitudes, MaxBondDimension, settings.jacobiAlways,
+  MpsState<T> imported = ImportStatevector<T>(n, NumQubits, amplitudes, MaxBondDimension, settings_.jacobi_always,
                                               ThreadCountA, ThreadCountB);
   InstallHostState(std::move(imported));
   StateLoaded = true;
@@ -44,7 +44,7 @@ MpsState<T> CuCoreEngine<T>::StageToHost() const {
 
 template <class T>
 void CuCoreEngine<T>::InstallHostState(MpsState<T>&& host) {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   // Uploaded aside, so that a failed allocation leaves the present state in place.
   std::vector<std::unique_ptr<Site>> sites;
   std::vector<std::unique_ptr<Bond>> bonds;
@@ -82,7 +82,7 @@ void CuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
     return;
   }
   DiscardBackup();
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   try {
     // Copied aside: a failure leaves no backup and no partial copies, and the
     // caller (a shot worker's preparation) sees an engine without a backup.

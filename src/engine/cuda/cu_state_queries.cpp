@@ -69,7 +69,7 @@ size_t CuCoreEngine<T>::RunBytes(size_t first, size_t last) const {
 template <class T>
 std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> CuCoreEngine<T>::HostRun(size_t first,
                                                                                                       size_t last) {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Site run = ContractSiteRange(first, last);
   const size_t width = last - first + 1;
   // Component c has position first + u in bit u; the run's slice has it in bit width - 1 - u.
@@ -81,7 +81,7 @@ std::vector<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>> CuCo
 template <class T>
 std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> CuCoreEngine<T>::HostSite(size_t p,
                                                                                                        size_t last) {
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   auto bondValues = [](const Bond& bond) {
     std::vector<T> values(bond.GetSize());
     if (!values.empty()) {
@@ -272,7 +272,7 @@ std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
     if (sequence[q] >= n) return cannotCalculate();
     valueAt[sequence[q]] = bits[n - 1 - q] == '1' ? 1 : 0;
   }
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   auto bondValues = [](const Bond& bond) {
     std::vector<T> values(bond.GetSize());
     if (!values.empty()) {

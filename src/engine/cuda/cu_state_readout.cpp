@@ -19,7 +19,7 @@ namespace zentrix {
 template <class T>
 typename CuCoreEngine<T>::Site CuCoreEngine<T>::ContractSiteRange(size_t first, size_t last) {
   if (first > last || last >= Sites.size()) throw RunTimeError("Invalid qubit list.");
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   Site result(*Sites[first], Context.get());
   result.MaxBondDimension = MaxBondDimension;
   if (first > 0) result.MultiplyRowsByBond(*Bonds[first - 1]);
@@ -41,7 +41,7 @@ typename CuCoreEngine<T>::Site CuCoreEngine<T>::ContractListedSites(const std::v
     seen[p] = true;
   }
   if (positions.empty()) throw RunTimeError("Invalid qubit list.");
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   const std::vector<size_t> sorted = OrderListedSites(positions);
   return ContractSiteRange(sorted.front(), sorted.back());
 }
@@ -55,7 +55,7 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   if (Sites.size() != NumQubits) throw RunTimeError("The engine holds no state.");
   RestoreQubitOrder();
   if (NumQubits == 0) return {std::complex<double>(1.0, 0.0)};
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   std::vector<size_t> positions(NumQubits);
   for (size_t q = 0; q < NumQubits; ++q) positions[q] = QubitSequenceVector[q];
   OrderListedSites(positions);

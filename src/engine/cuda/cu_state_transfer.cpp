@@ -34,7 +34,7 @@ void CuCoreEngine<T>::CopyDeviceToHost(const void* source, void* destination, si
     staging.data = nullptr;
     throw RunTimeError("Unable to allocate host memory");
   }
-  const ScopedCudaDevice current(device);
+  const ScopedCudaDevice current(device_);
   for (size_t offset = 0; offset < bytes;) {
     const size_t chunk = std::min(bytes - offset, kStagingBytes);
     if (!leaf::Memcpy(staging.data, static_cast<const unsigned char*>(source) + offset, chunk, CopyKind::DeviceToHost)

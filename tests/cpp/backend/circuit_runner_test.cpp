@@ -62,7 +62,7 @@ TEST(CircuitRunner, MeasurementFreeCircuitExecutesOnce) {
 
 TEST(CircuitRunner, BitsHaveClbitZeroLastAndAmplitudeOnlyOnRequest) {
   auto [holder, engine] = MakeRecordingHolder();
-  engine->measureRule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
+  engine->measure_rule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
   auto circuit = MakeTestCircuit(3, 3);
   circuit->measure(0, 0);
   circuit->measure(1, 1);
@@ -80,7 +80,7 @@ TEST(CircuitRunner, BitsHaveClbitZeroLastAndAmplitudeOnlyOnRequest) {
 
 TEST(CircuitRunner, IncrementalRunsContinueTheStateAndPermuteTheBits) {
   auto [holder, engine] = MakeRecordingHolder(2, 2);
-  engine->measureRule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
+  engine->measure_rule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
   auto circuit = MakeTestCircuit(2, 2);
   for (int k = 0; k < 4; ++k) circuit->x(0);
   PrepareForRun(*circuit, 1);

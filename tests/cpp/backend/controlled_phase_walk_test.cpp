@@ -103,7 +103,7 @@ TEST(ControlledPhaseWalk, ExecutorHandsTheWalkToAnEngineThatTakesIt) {
   for (const bool takes : {false, true}) {
     SCOPED_TRACE(takes);
     auto [holder, engine] = MakeRecordingHolder(7, 0);
-    engine->takesControlledPhase = takes;
+    engine->takes_controlled_phase = takes;
     auto circuit = MakeTestCircuit(7, 0);
     mcx(*circuit, {0, 1, 2, 3, 4}, 6);
     PrepareForRun(*circuit, 1);
@@ -129,7 +129,7 @@ TEST(ControlledPhaseWalk, ConditionOnTheBlockStillDecides) {
   for (const long bit : {0L, 1L}) {
     SCOPED_TRACE(bit);
     auto [holder, engine] = MakeRecordingHolder(4, 1);
-    engine->takesControlledPhase = true;
+    engine->takes_controlled_phase = true;
     engine->clbits[0] = bit;
     auto circuit = MakeTestCircuit(4, 1);
     mcp(*circuit, 0.5, {0, 1, 2}, 3);

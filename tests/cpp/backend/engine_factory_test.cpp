@@ -15,9 +15,9 @@ namespace {
 TEST(EngineFactory, ChoosesTheEngineClassFromBackendAndCircuit) {
   struct Case {
     const char* backend;
-    bool transferToCpu;
-    int64_t firstMeasurement;
-    bool allTerminal;
+    bool transfer_to_cpu;
+    int64_t first_measurement;
+    bool all_terminal;
     EngineFamily family;
   };
   const Case cases[] = {
@@ -36,8 +36,8 @@ TEST(EngineFactory, ChoosesTheEngineClassFromBackendAndCircuit) {
       SCOPED_TRACE(std::string(c.backend) + (doublePrecision ? " double" : " float"));
       RunSettings settings = testing::BackendRunSettings(doublePrecision);
       settings.backend_name = c.backend;
-      settings.transfer_to_cpu = c.transferToCpu;
-      EXPECT_EQ(detail::ChooseEngineKind(settings, c.firstMeasurement, c.allTerminal),
+      settings.transfer_to_cpu = c.transfer_to_cpu;
+      EXPECT_EQ(detail::ChooseEngineKind(settings, c.first_measurement, c.all_terminal),
                 (EngineKind{c.family, doublePrecision}));
     }
   }

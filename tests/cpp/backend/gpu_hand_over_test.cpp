@@ -198,7 +198,7 @@ TYPED_TEST(GpuHandOver, TheBoundaryInstallsTheCpuEngineOrLeavesTheGpuOneOnFailur
   host_leaf::ClearInjections();
   EXPECT_EQ(holder.Kind().family, EngineFamily::Gpu);
   EXPECT_EQ(&holder.Engine(), original);
-  EXPECT_EQ(host_leaf::LiveNow().pinnedBlocks, before.pinnedBlocks);
+  EXPECT_EQ(host_leaf::LiveNow().pinned_blocks, before.pinned_blocks);
 }
 
 }  // namespace

@@ -43,14 +43,14 @@ void AppendRaw(QuantumCircuit& circuit, Gates opcode, std::vector<int64_t> qubit
 
 TEST(InstructionExecutor, EachOpcodeReachesItsEngineOperationInTheHoldersPrecision) {
   struct Case {
-    bool doublePrecision;
+    bool double_precision;
     std::string one;
     std::string two;
   };
   const Case cases[] = {{true, "OneQubitDouble", "TwoQubitDouble"}, {false, "OneQubitFloat", "TwoQubitFloat"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.one);
-    auto [holder, engine] = MakeRecordingHolder(3, 3, c.doublePrecision);
+    auto [holder, engine] = MakeRecordingHolder(3, 3, c.double_precision);
     auto circuit = MakeTestCircuit(3, 3);
     circuit->x(0);
     circuit->id(1);
@@ -73,9 +73,9 @@ TEST(InstructionExecutor, EachOpcodeReachesItsEngineOperationInTheHoldersPrecisi
                             "RestoreQubitOrder()"};
     EXPECT_EQ(engine->calls, expected);
     const Instruction& swap = InstructionAt(*circuit, circuit->instruction_list.size() - 1);
-    const void* swapMatrix = c.doublePrecision ? static_cast<const void*>(swap.matrix.data())
+    const void* swapMatrix = c.double_precision ? static_cast<const void*>(swap.matrix.data())
                                                : static_cast<const void*>(swap.matrix_float.data());
-    EXPECT_EQ(engine->lastMatrix, swapMatrix);
+    EXPECT_EQ(engine->last_matrix, swapMatrix);
     for (const auto& instruction : circuit->instruction_list) {
       EXPECT_GT(instruction->start_time, 0);
       EXPECT_GE(instruction->end_time, instruction->start_time);
@@ -180,7 +180,7 @@ TEST(InstructionExecutor, MeasurementBatches) {
   struct Case {
     const char* name;
     std::vector<std::pair<int64_t, int64_t>> measures;  // qubit, clbit
-    int64_t endInstruction;
+    int64_t end_instruction;
     Calls expected;
   };
   const Case cases[] = {
@@ -210,7 +210,7 @@ TEST(InstructionExecutor, MeasurementBatches) {
     std::string printed;
     {
       testing::PrintCapture capture;
-      Execute(*holder, *circuit, 0, c.endInstruction == 0 ? 0 : c.endInstruction + 1);
+      Execute(*holder, *circuit, 0, c.end_instruction == 0 ? 0 : c.end_instruction + 1);
       printed = capture.Text();
     }
     EXPECT_EQ(engine->CallsStartingWith("Measurequbits"), c.expected);
@@ -231,7 +231,7 @@ TEST(InstructionExecutor, ConditionedMeasurementGetsItsOwnTest) {
   for (long first : {0L, 1L}) {
     SCOPED_TRACE(first);
     auto [holder, engine] = MakeRecordingHolder();
-    engine->measureRule = [first](size_t, uint64_t) { return first; };
+    engine->measure_rule = [first](size_t, uint64_t) { return first; };
     auto circuit = MakeTestCircuit(3, 3);
     circuit->measure(0, 0);
     circuit->measure(1, 1)->c_if(int64_t{0}, 1);
@@ -250,7 +250,7 @@ TEST(InstructionExecutor, BoundaryBacksUpTheStateBeforeTheFirstMeasurement) {
     uint64_t shots;
     bool initialized;
     bool restored;
-    bool measureFirst;
+    bool measure_first;
     Calls expected;
   };
   const Case cases[] = {
@@ -269,7 +269,7 @@ TEST(InstructionExecutor, BoundaryBacksUpTheStateBeforeTheFirstMeasurement) {
     auto [holder, engine] = MakeRecordingHolder();
     holder->initialized = c.initialized;
     auto circuit = MakeTestCircuit(3, 3);
-    if (!c.measureFirst) circuit->h(0);
+    if (!c.measure_first) circuit->h(0);
     circuit->measure(0, 0);
     circuit->measure(1, 1);
     PrepareForRun(*circuit, c.shots);
@@ -288,9 +288,9 @@ TEST(InstructionExecutor, BoundaryBacksUpTheStateBeforeTheFirstMeasurement) {
 TEST(InstructionExecutor, BoundaryHandsAGpuStateToTheCpuOnlyWhenAsked) {
   struct Case {
     const char* backend;
-    bool transferToCpu;
+    bool transfer_to_cpu;
     EngineFamily family;
-    bool handsOver;
+    bool hands_over;
   };
   const Case cases[] = {
       {"birch_zentrix", true, EngineFamily::Gpu, true},
@@ -299,15 +299,15 @@ TEST(InstructionExecutor, BoundaryHandsAGpuStateToTheCpuOnlyWhenAsked) {
       {"maple_zentrix", true, EngineFamily::Gpu, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.backend) + (c.transferToCpu ? " transfer" : ""));
+    SCOPED_TRACE(std::string(c.backend) + (c.transfer_to_cpu ? " transfer" : ""));
     RunSettings settings = testing::BackendRunSettings();
     settings.backend_name = c.backend;
-    settings.transfer_to_cpu = c.transferToCpu;
+    settings.transfer_to_cpu = c.transfer_to_cpu;
     auto circuit = MakeTestCircuit(3, 3);
     circuit->h(0);
     circuit->measure(0, 0);
     PrepareForRun(*circuit, 2);
-    if (c.handsOver) {
+    if (c.hands_over) {
       // A real GPU engine on the host stand-in: the holder ends with a backed-up CPU engine.
       settings.gpu_device = -1;
       auto gpu = std::make_unique<CuCoreEngine<double>>(3, 3, 0.0, settings);
@@ -353,15 +353,15 @@ TEST(InstructionExecutor, ResetAppliesTheLayoutAndMeasurementFailuresBecomeRunTi
   EXPECT_TRUE(engine->QubitRemapVector.empty());
 
   struct Case {
-    bool failMeasure;
+    bool fail_measure;
     const char* text;
   };
   for (const Case& c : {Case{true, "Exception in Measurequbits\n"}, Case{false, "Exception in ResetQubit\n"}}) {
     auto [failing, failingEngine] = MakeRecordingHolder();
-    failingEngine->failMeasure = c.failMeasure;
-    failingEngine->failReset = !c.failMeasure;
+    failingEngine->fail_measure = c.fail_measure;
+    failingEngine->fail_reset = !c.fail_measure;
     auto failingCircuit = MakeTestCircuit(3, 3);
-    if (c.failMeasure) {
+    if (c.fail_measure) {
       failingCircuit->measure(0, 0);
     } else {
       failingCircuit->reset(0);
@@ -383,7 +383,7 @@ TEST(InstructionExecutor, ResetAppliesTheLayoutAndMeasurementFailuresBecomeRunTi
 TEST(InstructionExecutor, DelayPausesWholeNanoseconds) {
   struct Case {
     double nanoseconds;
-    int64_t atLeast;
+    int64_t at_least;
     int64_t below;
   };
   for (const Case& c : {Case{0.7, 0, 5'000'000}, Case{2.5e7, 25'000'000, 1'000'000'000}}) {
@@ -394,7 +394,7 @@ TEST(InstructionExecutor, DelayPausesWholeNanoseconds) {
     PrepareForRun(*circuit, 1);
     Execute(*holder, *circuit);
     const Instruction& delay = InstructionAt(*circuit, 0);
-    EXPECT_GE(delay.end_time - delay.start_time, c.atLeast);
+    EXPECT_GE(delay.end_time - delay.start_time, c.at_least);
     EXPECT_LT(delay.end_time - delay.start_time, c.below);
   }
   auto [holder, engine] = MakeRecordingHolder();
@@ -406,7 +406,7 @@ TEST(InstructionExecutor, DelayPausesWholeNanoseconds) {
 
 TEST(InstructionExecutor, PeakMemoryIsTheLargestReading) {
   auto [holder, engine] = MakeRecordingHolder();
-  engine->memorySequence = {5, 9, 3};
+  engine->memory_sequence = {5, 9, 3};
   auto circuit = MakeTestCircuit(3, 3);
   circuit->x(0);
   circuit->x(1);

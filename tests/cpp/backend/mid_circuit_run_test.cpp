@@ -31,12 +31,12 @@ using Calls = std::vector<std::string>;
 // Engines made through the seam, kept visible to the test.
 struct RecordingMaker {
   std::shared_ptr<std::vector<RecordingEngine*>> made = std::make_shared<std::vector<RecordingEngine*>>();
-  std::function<long(size_t, uint64_t)> measureRule;
+  std::function<long(size_t, uint64_t)> measure_rule;
 
   EngineMaker Maker() const {
-    return [made = made, rule = measureRule](EngineKind, size_t qubits, size_t clbits, double, const RunSettings&) {
+    return [made = made, rule = measure_rule](EngineKind, size_t qubits, size_t clbits, double, const RunSettings&) {
       auto engine = std::make_unique<RecordingEngine>(qubits, clbits);
-      engine->measureRule = rule;
+      engine->measure_rule = rule;
       made->push_back(engine.get());
       return std::unique_ptr<EngineClass>(std::move(engine));
     };
@@ -52,7 +52,7 @@ RunSettings ReaderSettings() {
 
 TEST(MidCircuitRun, TwoRunsOfOneShotExecuteDisjointSlicesOnOneEngine) {
   RecordingMaker maker;
-  maker.measureRule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
+  maker.measure_rule = [](size_t qubit, uint64_t) { return qubit == 0 ? 1L : 0L; };
   EngineMidCircuitRunner runner(maker.Maker(), 8);
   auto circuit = MakeTestCircuit(2, 2);
   RunSettings settings = ReaderSettings();
@@ -119,7 +119,7 @@ TEST(MidCircuitRun, AdjustsOnlyTheReadersSnapshot) {
   struct Case {
     uint64_t workers;
     int64_t hw;
-    uint64_t expectedWorkers;
+    uint64_t expected_workers;
     bool parallel;
   };
   for (const Case& c : {Case{10, 8, 6, true}, Case{10, 3, 1, false}, Case{4, 1, 4, true}, Case{0, 8, 1, false}}) {
@@ -133,7 +133,7 @@ TEST(MidCircuitRun, AdjustsOnlyTheReadersSnapshot) {
     settings.guide = {"01"};
     settings.guide_enabled = true;
     runner.RunInstructions(*circuit, 0, 1, 1, settings, "");
-    EXPECT_EQ(settings.worker_threads, c.expectedWorkers) << c.workers << " on " << c.hw;
+    EXPECT_EQ(settings.worker_threads, c.expected_workers) << c.workers << " on " << c.hw;
     EXPECT_EQ(settings.parallel_shots, c.parallel) << c.workers << " on " << c.hw;
     EXPECT_TRUE(settings.sync);
     EXPECT_TRUE(settings.guide.empty());

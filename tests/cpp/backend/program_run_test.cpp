@@ -46,7 +46,7 @@ uint64_t TotalShots(const std::map<std::string, uint64_t>& counts) {
 TEST(QasmShotWorkerCount, OnePerStartedHundredWithinTheThreadBounds) {
   struct Case {
     uint64_t shots;
-    int64_t maxThreads;
+    int64_t max_threads;
     int64_t hw;
     uint64_t workers;
     std::vector<uint64_t> counts;  // shots per worker
@@ -62,8 +62,8 @@ TEST(QasmShotWorkerCount, OnePerStartedHundredWithinTheThreadBounds) {
       {5000, 40, 64, 24, {}},
   };
   for (const Case& c : cases) {
-    const uint64_t workers = QasmShotWorkerCount(c.shots, c.maxThreads, c.hw);
-    EXPECT_EQ(workers, c.workers) << c.shots << " shots, max " << c.maxThreads << ", hw " << c.hw;
+    const uint64_t workers = QasmShotWorkerCount(c.shots, c.max_threads, c.hw);
+    EXPECT_EQ(workers, c.workers) << c.shots << " shots, max " << c.max_threads << ", hw " << c.hw;
     if (c.counts.empty()) continue;
     std::vector<uint64_t> counts;
     uint64_t next = 1;

@@ -21,20 +21,20 @@ class RecordingEngine : public EngineClass {
   // Classical bits as GetClbit reports them.
   std::vector<long> clbits;
   // Outcome of measuring a qubit in a shot (default 0).
-  std::function<long(size_t qubit, uint64_t shot)> measureRule;
+  std::function<long(size_t qubit, uint64_t shot)> measure_rule;
   // Outcomes taken from the guide string of the current shot, as guided engines measure.
-  bool followGuide = false;
+  bool follow_guide = false;
   // Values GetMemoryUsage returns in turn; the last one repeats.
-  std::vector<size_t> memorySequence{0};
+  std::vector<size_t> memory_sequence{0};
   bool backup = false;
-  bool failMeasure = false;
-  bool failReset = false;
+  bool fail_measure = false;
+  bool fail_reset = false;
   // CopyStateFromEngine leaves no backup (as the engines do for a bad source).
-  bool refuseCopy = false;
+  bool refuse_copy = false;
   // Data pointers the matrix operations received.
-  const void* lastMatrix = nullptr;
+  const void* last_matrix = nullptr;
   // Whether ApplyControlledPhase takes the phase (recorded) or declines (not recorded).
-  bool takesControlledPhase = false;
+  bool takes_controlled_phase = false;
 
   // The calls whose text starts with prefix.
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
@@ -51,8 +51,8 @@ class RecordingEngine : public EngineClass {
   void PrintQubitMaps(const std::string&) override {}
   std::string GetMemoryUsageText() override { return " Total: 1 MB"; }
   size_t GetMemoryUsage() override {
-    const size_t value = memorySequence[std::min(memoryReads_, memorySequence.size() - 1)];
-    ++memoryReads_;
+    const size_t value = memory_sequence[std::min(memory_reads_, memory_sequence.size() - 1)];
+    ++memory_reads_;
     return value;
   }
   void InitializeState(size_t maxBondDimension, bool, bool, double) override {
@@ -68,7 +68,7 @@ class RecordingEngine : public EngineClass {
     calls.push_back(std::string("SetSequentialMeasureFlag(") + (sequential ? "1" : "0") + ")");
   }
   void ResetQubit(size_t position) override {
-    if (failReset) throw std::runtime_error("engine reset failure");
+    if (fail_reset) throw std::runtime_error("engine reset failure");
     calls.push_back("ResetQubit(" + std::to_string(position) + ")");
   }
   void ApplyIdentity(size_t p) override { Record("ApplyIdentity", p); }
@@ -80,7 +80,7 @@ class RecordingEngine : public EngineClass {
   void ApplyH(size_t p) override { Record("ApplyH", p); }
   void ApplySwap(size_t p, size_t q) override { Record("ApplySwap", p, q); }
   bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override {
-    if (!takesControlledPhase) return false;
+    if (!takes_controlled_phase) return false;
     std::string text = "ControlledPhase(";
     for (size_t p : positions) text += std::to_string(p) + ",";
     calls.push_back(text + std::to_string(angle) + ")");
@@ -93,31 +93,31 @@ class RecordingEngine : public EngineClass {
     return 0;
   }
   int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t p) override {
-    lastMatrix = data;
+    last_matrix = data;
     calls.push_back("OneQubitDouble(" + Shape(rows, cols) + std::to_string(p) + ")");
     return 0;
   }
   int ApplyOneQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, size_t p) override {
-    lastMatrix = data;
+    last_matrix = data;
     calls.push_back("OneQubitFloat(" + Shape(rows, cols) + std::to_string(p) + ")");
     return 0;
   }
   int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind, size_t p,
                                 size_t q) override {
-    lastMatrix = data;
+    last_matrix = data;
     calls.push_back("TwoQubitDouble(" + Shape(rows, cols) + std::to_string(kind) + "," + std::to_string(p) + "," +
                     std::to_string(q) + ")");
     return 0;
   }
   int ApplyTwoQubitMatrixFloat(const std::complex<float>* data, size_t rows, size_t cols, Gates kind, size_t p,
                                size_t q) override {
-    lastMatrix = data;
+    last_matrix = data;
     calls.push_back("TwoQubitFloat(" + Shape(rows, cols) + std::to_string(kind) + "," + std::to_string(p) + "," +
                     std::to_string(q) + ")");
     return 0;
   }
   void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> bits) override {
-    if (failMeasure) throw std::runtime_error("engine measurement failure");
+    if (fail_measure) throw std::runtime_error("engine measurement failure");
     calls.push_back("Measurequbits(" + List(qubits) + "," + List(bits) + ")");
     for (size_t i = 0; i < qubits.size(); ++i) clbits.at(bits[i]) = Outcome(qubits[i]);
   }
@@ -161,18 +161,18 @@ class RecordingEngine : public EngineClass {
   void SetStatevector(size_t, const std::vector<std::complex<double>>&) override {}
   void CopyStateFromEngine(EngineClass& source) override {
     calls.push_back("CopyStateFromEngine()");
-    if (!refuseCopy && source.HasBackup()) backup = true;
+    if (!refuse_copy && source.HasBackup()) backup = true;
   }
   void SaveSystemState(std::ofstream&) override {}
   void LoadSystemState(std::ifstream&) override {}
 
  private:
   long Outcome(size_t qubit) {
-    if (followGuide) {
+    if (follow_guide) {
       const std::string& guide = guideStrings.at(shotNumber - shotBase);
       return guide.at(guide.size() - 1 - qubit) == '1' ? 1 : 0;
     }
-    return measureRule ? measureRule(qubit, shotNumber) : 0;
+    return measure_rule ? measure_rule(qubit, shotNumber) : 0;
   }
   void Record(const char* name, size_t p) { calls.push_back(std::string(name) + "(" + std::to_string(p) + ")"); }
   void Record(const char* name, size_t p, size_t q) {
@@ -189,7 +189,7 @@ class RecordingEngine : public EngineClass {
   }
 
   size_t qubits_;
-  size_t memoryReads_ = 0;
+  size_t memory_reads_ = 0;
 };
 
 }  // namespace zentrix::testing

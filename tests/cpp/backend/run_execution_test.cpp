@@ -42,8 +42,8 @@ TEST(RunExecution, ResultFinishesOnlyWhenTheShotsSucceed) {
     circuit->measure(0, 0);
     PrepareForRun(*circuit, 4);
     auto [holder, engine] = MakeRecordingHolder(2, 2);
-    engine->failMeasure = fail;
-    engine->memorySequence = {0, 11};
+    engine->fail_measure = fail;
+    engine->memory_sequence = {0, 11};
     Result result;
     result.SetCircuit(circuit.get());
     RunEngine run{holder, holder->LockForUse()};

@@ -31,20 +31,20 @@ constexpr uint64_t kShots = 250;
 struct WorkerEngines {
   std::mutex mutex;
   std::vector<EngineKind> kinds;
-  int failMaking = -1;     // throw when asked for this engine (0 = the first)
-  int failMeasuring = -1;  // this engine's measurements fail
-  bool refuseCopy = false;
+  int fail_making = -1;     // throw when asked for this engine (0 = the first)
+  int fail_measuring = -1;  // this engine's measurements fail
+  bool refuse_copy = false;
 
   EngineMaker Maker() {
     return [this](EngineKind kind, size_t qubits, size_t clbits, double, const RunSettings&) {
       std::lock_guard<std::mutex> lock(mutex);
       const int index = static_cast<int>(kinds.size());
       kinds.push_back(kind);
-      if (index == failMaking) throw RunTimeError("engine refused");
+      if (index == fail_making) throw RunTimeError("engine refused");
       auto engine = std::make_unique<RecordingEngine>(qubits, clbits);
-      engine->followGuide = true;
-      engine->failMeasure = index == failMeasuring;
-      engine->refuseCopy = refuseCopy;
+      engine->follow_guide = true;
+      engine->fail_measure = index == fail_measuring;
+      engine->refuse_copy = refuse_copy;
       return std::unique_ptr<EngineClass>(std::move(engine));
     };
   }
@@ -86,8 +86,8 @@ TEST(ShotRunner, BothPathsStoreEveryShotInShotOrder) {
   for (bool parallel : {false, true}) {
     SCOPED_TRACE(parallel ? "parallel" : "sequential");
     auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(parallel, guide));
-    engine->followGuide = true;
-    engine->memorySequence = {0, 7, 4};
+    engine->follow_guide = true;
+    engine->memory_sequence = {0, 7, 4};
     auto circuit = TerminalCircuit(kShots);
     Result result;
     ShotStorage storage(result, nullptr);
@@ -108,22 +108,22 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
   const auto guide = RandomGuide(kShots);
   struct Case {
     const char* name;
-    uint64_t plannedShots;  // one planned shot makes no backup
-    bool withPrefix;
-    bool workersUsed;
+    uint64_t planned_shots;  // one planned shot makes no backup
+    bool with_prefix;
+    bool workers_used;
   };
   for (const Case& c : {Case{"prefix without backup stays sequential", 1, true, false},
                         Case{"measurements only need no backup", 1, false, true}}) {
     SCOPED_TRACE(c.name);
     auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(true, guide));
-    engine->followGuide = true;
-    auto circuit = TerminalCircuit(c.plannedShots, c.withPrefix);
+    engine->follow_guide = true;
+    auto circuit = TerminalCircuit(c.planned_shots, c.with_prefix);
     Result result;
     ShotStorage storage(result, nullptr);
     WorkerEngines workers;
     RunShots(*holder, *circuit, kShots, storage, workers.Maker());
     EXPECT_EQ(result.get_memory(), guide);
-    EXPECT_EQ(!workers.kinds.empty(), c.workersUsed);
+    EXPECT_EQ(!workers.kinds.empty(), c.workers_used);
     EXPECT_TRUE(engine->CallsStartingWith("CreateBackup").empty());
   }
 }
@@ -132,9 +132,9 @@ TEST(ShotRunner, FailuresFailTheRunWithEveryWorkerJoined) {
   const auto guide = RandomGuide(kShots);
   struct Case {
     const char* name;
-    int failMaking;
-    int failMeasuring;
-    bool refuseCopy;
+    int fail_making;
+    int fail_measuring;
+    bool refuse_copy;
     const char* text;
   };
   const Case cases[] = {
@@ -146,15 +146,15 @@ TEST(ShotRunner, FailuresFailTheRunWithEveryWorkerJoined) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(true, guide));
-    engine->followGuide = true;
+    engine->follow_guide = true;
     auto circuit = TerminalCircuit(kShots);
     Result result;
     ShotStorage storage(result, nullptr);
     WorkerEngines workers;
-    workers.failMaking = c.failMaking;
-    workers.failMeasuring = c.failMeasuring;
-    workers.refuseCopy = c.refuseCopy;
-    if (c.failMaking >= 0 || c.failMeasuring >= 1) {
+    workers.fail_making = c.fail_making;
+    workers.fail_measuring = c.fail_measuring;
+    workers.refuse_copy = c.refuse_copy;
+    if (c.fail_making >= 0 || c.fail_measuring >= 1) {
       // Needs a second worker: the worker count follows the machine's cores.
       if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core";
     }

@@ -248,7 +248,7 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
   testing::ScratchFolder folder;
   struct Seed {
     std::vector<char> bytes;
-    bool doublePrecision;
+    bool double_precision;
   };
   // Files of writers before the checksum: the engine's checks are the last word.
   const std::vector<Seed> seeds = {{RandomOldStateFile(folder, 6, true, 7), true},
@@ -263,7 +263,7 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
     std::vector<char> bytes = seed.bytes;
     const int edits = std::uniform_int_distribution<int>(1, 3)(random);
     for (int edit = 0; edit < edits; ++edit) bytes = Mutate(std::move(bytes), other.bytes, random);
-    TryRestore(path, bytes, "edit run " + std::to_string(run), outcome, seed.doublePrecision);
+    TryRestore(path, bytes, "edit run " + std::to_string(run), outcome, seed.double_precision);
   }
   EXPECT_GT(outcome.refused, 0u);
   EXPECT_GT(outcome.restored, 0u);

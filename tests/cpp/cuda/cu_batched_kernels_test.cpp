@@ -96,7 +96,7 @@ TYPED_TEST(BatchedKernelsTest, GathersScaleAndAddSlices) {
   auto dfixed = this->Make(fixed);
   auto dscalars = this->Make(scalars);
   std::vector<typename TestFixture::Matrix> outputs;
-  for (int b = 0; b < 3; ++b) outputs.emplace_back(rows, cols, this->context.get());
+  for (int b = 0; b < 3; ++b) outputs.emplace_back(rows, cols, this->context_.get());
   const CuPointerVector op = this->Addresses({&outputs[0], &outputs[1], &outputs[2]});
   const std::vector<std::uint64_t> rowIndex = {0, 5, 32}, colIndex = {3, 0, 1};
   const CuPointerVector ri = this->Values(rowIndex), ci = this->Values(colIndex);
@@ -174,8 +174,8 @@ TYPED_TEST(BatchedKernelsTest, ScaledCopiesWeighRowsAndColumns) {
   auto device = this->Make(source);
   struct Case {
     const char* what;
-    const T* rowScale;
-    const T* colScale;
+    const T* row_scale;
+    const T* col_scale;
     H want;
   };
   const Case cases[] = {
@@ -187,7 +187,7 @@ TYPED_TEST(BatchedKernelsTest, ScaledCopiesWeighRowsAndColumns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto target = this->Make(H::Zero(37, 5));
-    ScaledCopy<T>(device.GetData(), target.GetData(), c.rowScale, c.colScale, 37, 5);
+    ScaledCopy<T>(device.GetData(), target.GetData(), c.row_scale, c.col_scale, 37, 5);
     EXPECT_TRUE(Near<T>(this->ReadAll(target), c.want));
     EXPECT_EQ(this->ReadAll(device), source);
   }
@@ -211,14 +211,14 @@ TYPED_TEST(BatchedKernelsTest, QueuedProductsHonourTheLeadingDimensions) {
   products.AppendAddress(out.GetData() + 1);          // rows 1 to 5 of columns 0 to 3
   products.AppendAddress(out.GetData() + 2 + 4 * 9);  // rows 2 to 6 of columns 4 to 7
   // m = 5 leading rows of the first factors (leading dimension 7), k = 3, n = 4.
-  QueueBatchedProduct<T>(*this->context, 5, 4, 3, left.GetData(), 7, right.GetData(), 3, products.GetData(), 9, 2);
+  QueueBatchedProduct<T>(*this->context_, 5, 4, 3, left.GetData(), 7, right.GetData(), 3, products.GetData(), 9, 2);
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
   H want = untouched;
   want.block(1, 0, 5, 4) = a.topRows(5) * b;
   want.block(2, 4, 5, 4) = a2.topRows(5) * b2;
   EXPECT_TRUE(Near<T>(this->ReadAll(out), want));
   try {
-    QueueBatchedProduct<T>(*this->context, size_t(1) << 31, 4, 3, left.GetData(), 7, right.GetData(), 3,
+    QueueBatchedProduct<T>(*this->context_, size_t(1) << 31, 4, 3, left.GetData(), 7, right.GetData(), 3,
                            products.GetData(), 9, 2);
     ADD_FAILURE() << "nothing thrown";
   } catch (const std::runtime_error& error) {
@@ -234,8 +234,8 @@ TYPED_TEST(BatchedKernelsTest, SpareProductsAgreeWithThePlainProduct) {
   const H a = H::Random(m, k), b = H::Random(k, n);
   auto da = this->Make(a);
   auto db = this->Make(b);
-  typename TestFixture::Matrix plain(m, n, this->context.get()), plainInt(m, n, this->context.get()),
-      wide(m, n, this->context.get()), narrow(m, n, this->context.get());
+  typename TestFixture::Matrix plain(m, n, this->context_.get()), plainInt(m, n, this->context_.get()),
+      wide(m, n, this->context_.get()), narrow(m, n, this->context_.get());
   ASSERT_TRUE(host_leaf::LaunchMatrixMultiply(KernelDim{1, 2}, KernelDim{32, 32}, da.GetData(), db.GetData(),
                                               plain.GetData(), m, k, n).Ok());
   ASSERT_TRUE(host_leaf::LaunchMatrixMultiplyInt(KernelDim{1, 2}, KernelDim{32, 32}, da.GetData(), db.GetData(),
@@ -290,7 +290,7 @@ TYPED_TEST(BatchedKernelsTest, SpareElementKernelsDaggerAndPointerCopies) {
   H square(2, 2);
   square << std::complex<T>(1, 2), std::complex<T>(3, 4), std::complex<T>(5, 6), std::complex<T>(7, 8);
   auto source = this->Make(square);
-  typename TestFixture::Matrix dagger(2, 2, this->context.get());
+  typename TestFixture::Matrix dagger(2, 2, this->context_.get());
   ASSERT_TRUE(host_leaf::LaunchDagger(KernelDim{1, 1}, KernelDim{32, 32}, source.GetData(), dagger.GetData(), 2, 2)
                   .Ok());
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
@@ -300,7 +300,7 @@ TYPED_TEST(BatchedKernelsTest, SpareElementKernelsDaggerAndPointerCopies) {
   auto m = this->Make(a);
   const CuComplex<T> s{T(0.5), T(-2)};
   const std::complex<T> z(s.x, s.y);
-  typename TestFixture::Matrix out(33, 17, this->context.get());
+  typename TestFixture::Matrix out(33, 17, this->context_.get());
   const KernelDim grid{1, 2}, block{32, 32};
   ASSERT_TRUE(host_leaf::LaunchMatrixMultiplyComplex(grid, block, m.GetData(), out.GetData(), 33, 17, s).Ok());
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());

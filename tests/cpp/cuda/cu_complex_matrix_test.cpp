@@ -17,7 +17,7 @@ TYPED_TEST_SUITE(CuComplexMatrixTest, Precisions);
 TYPED_TEST(CuComplexMatrixTest, ConstructorsKeepOrDropEmptyShapes) {
   using T = TypeParam;
   using M = CuComplexMatrix<T>;
-  auto* context = this->context.get();
+  auto* context = this->context_.get();
   const std::complex<T> host[1] = {{1, 2}};
   struct Case {
     const char* name;
@@ -43,13 +43,13 @@ TYPED_TEST(CuComplexMatrixTest, ConstructorsKeepOrDropEmptyShapes) {
 
 TYPED_TEST(CuComplexMatrixTest, NewStorageReadsZeroAndHostDataLandsColumnMajor) {
   using T = TypeParam;
-  CuComplexMatrix<T> fresh(3, 4, this->context.get());
+  CuComplexMatrix<T> fresh(3, 4, this->context_.get());
   EXPECT_EQ(this->Read(fresh), HostMatrix<T>::Zero(3, 4));
 
   const HostMatrix<T> host = this->Pattern(3, 2);
   EXPECT_EQ(this->Read(this->Upload(host)), host);
 
-  CuComplexMatrix<T> listed({{{1, 1}, {2, 0}, {3, 0}}, {{4, 0}, {5, -1}, {6, 0}}}, this->context.get());
+  CuComplexMatrix<T> listed({{{1, 1}, {2, 0}, {3, 0}}, {{4, 0}, {5, -1}, {6, 0}}}, this->context_.get());
   HostMatrix<T> expected(2, 3);
   expected << std::complex<T>(1, 1), std::complex<T>(2, 0), std::complex<T>(3, 0), std::complex<T>(4, 0),
       std::complex<T>(5, -1), std::complex<T>(6, 0);
@@ -59,16 +59,16 @@ TYPED_TEST(CuComplexMatrixTest, NewStorageReadsZeroAndHostDataLandsColumnMajor) 
 TYPED_TEST(CuComplexMatrixTest, ResizeKeepsTheOverlappingTopLeftBlock) {
   using T = TypeParam;
   struct Case {
-    size_t rows, cols, newRows, newCols;
+    size_t rows, cols, new_rows, new_cols;
   };
   for (const Case& c : {Case{2, 2, 3, 3}, Case{2, 2, 1, 1}, Case{3, 2, 2, 4}, Case{2, 3, 4, 1}}) {
     const HostMatrix<T> host = this->Pattern(c.rows, c.cols);
     auto matrix = this->Upload(host);
-    matrix.Resize(c.newRows, c.newCols);
-    HostMatrix<T> expected = HostMatrix<T>::Zero(c.newRows, c.newCols);
-    const auto keptRows = std::min(c.rows, c.newRows), keptCols = std::min(c.cols, c.newCols);
+    matrix.Resize(c.new_rows, c.new_cols);
+    HostMatrix<T> expected = HostMatrix<T>::Zero(c.new_rows, c.new_cols);
+    const auto keptRows = std::min(c.rows, c.new_rows), keptCols = std::min(c.cols, c.new_cols);
     expected.topLeftCorner(keptRows, keptCols) = host.topLeftCorner(keptRows, keptCols);
-    EXPECT_EQ(this->Read(matrix), expected) << c.rows << "x" << c.cols << " to " << c.newRows << "x" << c.newCols;
+    EXPECT_EQ(this->Read(matrix), expected) << c.rows << "x" << c.cols << " to " << c.new_rows << "x" << c.new_cols;
   }
 
   auto same = this->Upload(this->Pattern(2, 3));
@@ -77,7 +77,7 @@ TYPED_TEST(CuComplexMatrixTest, ResizeKeepsTheOverlappingTopLeftBlock) {
   EXPECT_EQ(same.GetData(), storage);
   EXPECT_EQ(this->Read(same), this->Pattern(2, 3));
 
-  CuComplexMatrix<T> empty(this->context.get());
+  CuComplexMatrix<T> empty(this->context_.get());
   empty.Resize(2, 2);
   EXPECT_EQ(this->Read(empty), HostMatrix<T>::Zero(2, 2));
 }
@@ -92,7 +92,7 @@ TYPED_TEST(CuComplexMatrixTest, ReallocateAndSetIdentity) {
   matrix.Reallocate(3, 1, true);
   EXPECT_EQ(this->Read(matrix), HostMatrix<T>::Zero(3, 1));
 
-  CuComplexMatrix<T> wide(2, 5, this->context.get());
+  CuComplexMatrix<T> wide(2, 5, this->context_.get());
   wide.SetIdentity(3);
   EXPECT_EQ(this->Read(wide), HostMatrix<T>::Identity(3, 3));
   wide.SetZero();
@@ -101,7 +101,7 @@ TYPED_TEST(CuComplexMatrixTest, ReallocateAndSetIdentity) {
 
 TYPED_TEST(CuComplexMatrixTest, PoolOwnedMatrixResizesWithinItsCapacity) {
   using T = TypeParam;
-  auto* pooled = this->context->GetReusableMatrix(0, 4, 4);
+  auto* pooled = this->context_->GetReusableMatrix(0, 4, 4);
   const auto* storage = pooled->GetData();
   pooled->SetElement(0, 0, this->Make(7, 0));
   pooled->ResizeWithinCapacity(2, 8, false);
@@ -156,7 +156,7 @@ TYPED_TEST(CuComplexMatrixTest, CopyBlockCopiesOnlyBlocksThatFit) {
   using T = TypeParam;
   const HostMatrix<T> source = this->Pattern(3, 3);
   struct Case {
-    size_t row, col, srcRow, srcCol, nRows, nCols;
+    size_t row, col, src_row, src_col, n_rows, n_cols;
     bool copies;
   };
   const Case cases[] = {
@@ -168,18 +168,20 @@ TYPED_TEST(CuComplexMatrixTest, CopyBlockCopiesOnlyBlocksThatFit) {
   };
   auto from = this->Upload(source);
   for (const Case& c : cases) {
-    CuComplexMatrix<T> target(4, 5, this->context.get());
-    target.CopyBlock(c.row, c.col, from, c.srcRow, c.srcCol, c.nRows, c.nCols);
+    CuComplexMatrix<T> target(4, 5, this->context_.get());
+    target.CopyBlock(c.row, c.col, from, c.src_row, c.src_col, c.n_rows, c.n_cols);
     HostMatrix<T> expected = HostMatrix<T>::Zero(4, 5);
-    if (c.copies) expected.block(c.row, c.col, c.nRows, c.nCols) = source.block(c.srcRow, c.srcCol, c.nRows, c.nCols);
+    if (c.copies) {
+      expected.block(c.row, c.col, c.n_rows, c.n_cols) = source.block(c.src_row, c.src_col, c.n_rows, c.n_cols);
+    }
     EXPECT_EQ(this->Read(target), expected) << c.row << "," << c.col;
   }
 
-  CuComplexMatrix<T> target(4, 5, this->context.get());
+  CuComplexMatrix<T> target(4, 5, this->context_.get());
   for (size_t q = 0; q < 4; ++q) {
-    target.CopyBlockAsync(q % 2 * 2, q / 2 * 2, from, q % 2, q / 2, 2, 2, this->context->GetStream(q));
+    target.CopyBlockAsync(q % 2 * 2, q / 2 * 2, from, q % 2, q / 2, 2, 2, this->context_->GetStream(q));
   }
-  this->context->SynchronizeStreams(4);
+  this->context_->SynchronizeStreams(4);
   HostMatrix<T> expected = HostMatrix<T>::Zero(4, 5);
   for (size_t q = 0; q < 4; ++q) expected.block(q % 2 * 2, q / 2 * 2, 2, 2) = source.block(q % 2, q / 2, 2, 2);
   EXPECT_EQ(this->Read(target), expected);
@@ -195,7 +197,7 @@ TYPED_TEST(CuComplexMatrixTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
   CuContext<T> other;
   CuComplexMatrix<T> assigned(5, 5, &other);
   assigned = source;
-  EXPECT_EQ(assigned.GetContext(), this->context.get());
+  EXPECT_EQ(assigned.GetContext(), this->context_.get());
   EXPECT_EQ(this->Read(assigned), this->Pattern(2, 3));
   source.SetZero();
   EXPECT_EQ(this->Read(assigned), this->Pattern(2, 3));
@@ -206,9 +208,9 @@ TYPED_TEST(CuComplexMatrixTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
   EXPECT_EQ(assigned.GetData(), storage);
   EXPECT_EQ(this->Read(assigned), this->Pattern(2, 3));
 
-  CuComplexMatrix<T> queued(this->context.get());
-  queued.CopyFromAsync(assigned, this->context->GetStream(0));
-  this->context->SynchronizeStreams(1);
+  CuComplexMatrix<T> queued(this->context_.get());
+  queued.CopyFromAsync(assigned, this->context_->GetStream(0));
+  this->context_->SynchronizeStreams(1);
   EXPECT_EQ(this->Read(queued), this->Pattern(2, 3));
 
   CuComplexMatrix<T> moved(std::move(queued));
@@ -224,10 +226,10 @@ TYPED_TEST(CuComplexMatrixTest, CopiesAreDeepAndSelfAssignmentChangesNothing) {
 
 TYPED_TEST(CuComplexMatrixTest, DescriptorCopiesShareTheContextsStorage) {
   using T = TypeParam;
-  auto* pooled = this->context->GetReusableMatrix(1, 2, 2);
+  auto* pooled = this->context_->GetReusableMatrix(1, 2, 2);
   pooled->SetElement(1, 1, this->Make(3, 4));
   {
-    CuComplexMatrix<T> view(this->context.get());
+    CuComplexMatrix<T> view(this->context_.get());
     view.CopyDescriptor(*pooled);
     EXPECT_EQ(view.GetData(), pooled->GetData());
     EXPECT_TRUE(view.IsPoolOwned());
@@ -238,14 +240,14 @@ TYPED_TEST(CuComplexMatrixTest, DescriptorCopiesShareTheContextsStorage) {
   EXPECT_EQ(this->Value(pooled->GetElement(1, 1)), std::complex<T>(3, 4));
   {
     // A matrix that owned storage before it became a view frees that storage first.
-    CuComplexMatrix<T> owner(3, 3, this->context.get());
+    CuComplexMatrix<T> owner(3, 3, this->context_.get());
     owner.CopyDescriptor(*pooled);
     EXPECT_EQ(owner.GetData(), pooled->GetData());
     EXPECT_EQ(owner.GetRows(), 2u);
   }
 
   auto owning = this->Upload(this->Pattern(2, 2));
-  CuComplexMatrix<T> target(1, 1, this->context.get());
+  CuComplexMatrix<T> target(1, 1, this->context_.get());
   const auto* kept = target.GetData();
   try {
     target.CopyDescriptor(owning);
@@ -259,10 +261,10 @@ TYPED_TEST(CuComplexMatrixTest, DescriptorCopiesShareTheContextsStorage) {
 
 TYPED_TEST(CuComplexMatrixTest, TakenStorageBringsItsOwnership) {
   using T = TypeParam;
-  auto* pooled = this->context->GetReusableMatrix(2, 2, 2);
+  auto* pooled = this->context_->GetReusableMatrix(2, 2, 2);
   {
     // A view of a reusable matrix that takes owned storage owns it from then on.
-    CuComplexMatrix<T> view(this->context.get());
+    CuComplexMatrix<T> view(this->context_.get());
     view.CopyDescriptor(*pooled);
     auto owned = this->Upload(this->Pattern(3, 1));
     view.TakeStorage(owned);
@@ -272,9 +274,9 @@ TYPED_TEST(CuComplexMatrixTest, TakenStorageBringsItsOwnership) {
   }
   {
     // Storage taken from a view stays the context's.
-    CuComplexMatrix<T> view(this->context.get());
+    CuComplexMatrix<T> view(this->context_.get());
     view.CopyDescriptor(*pooled);
-    CuComplexMatrix<T> taker(this->context.get());
+    CuComplexMatrix<T> taker(this->context_.get());
     taker.TakeStorage(view);
     EXPECT_TRUE(taker.IsPoolOwned());
     EXPECT_EQ(taker.GetData(), pooled->GetData());
@@ -284,7 +286,7 @@ TYPED_TEST(CuComplexMatrixTest, TakenStorageBringsItsOwnership) {
 
 TYPED_TEST(CuComplexMatrixTest, PoolOwnedMatricesRefuseStorageReplacement) {
   using T = TypeParam;
-  auto* pooled = this->context->GetReusableMatrix(3, 2, 2);
+  auto* pooled = this->context_->GetReusableMatrix(3, 2, 2);
   pooled->SetElement(0, 1, this->Make(5, 0));
   auto other = this->Upload(this->Pattern(2, 2));
   struct Case {
@@ -296,7 +298,7 @@ TYPED_TEST(CuComplexMatrixTest, PoolOwnedMatricesRefuseStorageReplacement) {
       {"Reallocate", [&] { pooled->Reallocate(3, 3, true); }},
       {"operator=", [&] { *pooled = other; }},
       {"CopyFrom", [&] { pooled->CopyFrom(other); }},
-      {"CopyFromAsync", [&] { pooled->CopyFromAsync(other, this->context->GetStream(0)); }},
+      {"CopyFromAsync", [&] { pooled->CopyFromAsync(other, this->context_->GetStream(0)); }},
       {"Swap", [&] { pooled->Swap(other); }},
       {"Swap from the other side", [&] { other.Swap(*pooled); }},
       {"SetIdentity", [&] { pooled->SetIdentity(2); }},
@@ -317,7 +319,7 @@ TYPED_TEST(CuComplexMatrixTest, PoolOwnedMatricesRefuseStorageReplacement) {
 
 TYPED_TEST(CuComplexMatrixTest, AssignFromHostRowsAndUnevenRows) {
   using T = TypeParam;
-  CuComplexMatrix<T> matrix(1, 1, this->context.get());
+  CuComplexMatrix<T> matrix(1, 1, this->context_.get());
   const std::vector<std::vector<std::complex<double>>> rows = {{{1, 2}, {3, 4}, {5, 6}}, {{7, 8}, {9, 10}, {11, 12}}};
   matrix.AssignFromHostRows(rows);
   HostMatrix<T> expected(2, 3);
@@ -333,7 +335,7 @@ TYPED_TEST(CuComplexMatrixTest, AssignFromHostRowsAndUnevenRows) {
   EXPECT_EQ(ThrownText([&] { matrix.AssignFromHostRows({{1.0, 2.0}, {3.0}}); }), "Matrix rows differ in length.");
   EXPECT_EQ(matrix.GetRows(), 2u);
   EXPECT_EQ(this->Value(matrix.GetElement(0, 0)), std::complex<T>(0, 1));
-  EXPECT_EQ(ThrownText([&] { CuComplexMatrix<T>({{1, 2}, {3}}, this->context.get()); }),
+  EXPECT_EQ(ThrownText([&] { CuComplexMatrix<T>({{1, 2}, {3}}, this->context_.get()); }),
             "Matrix rows differ in length.");
 
   matrix.AssignFromHostRows({});
@@ -347,8 +349,8 @@ TYPED_TEST(CuComplexMatrixTest, ReleaseAndDetach) {
   matrix.Release();
   EXPECT_EQ(matrix.GetData(), nullptr);
   EXPECT_EQ(matrix.GetRows(), 0u);
-  auto* pooled = this->context->GetScratchMatrix(2, 2);
-  CuComplexMatrix<T> view(this->context.get());
+  auto* pooled = this->context_->GetScratchMatrix(2, 2);
+  CuComplexMatrix<T> view(this->context_.get());
   view.CopyDescriptor(*pooled);
   view.Detach();
   EXPECT_EQ(view.GetData(), nullptr);

@@ -13,7 +13,7 @@ class CuContextTest : public DeviceTest<T> {};
 TYPED_TEST_SUITE(CuContextTest, Precisions);
 
 TYPED_TEST(CuContextTest, StreamsAndSlotsHaveTheirBounds) {
-  auto& context = *this->context;
+  auto& context = *this->context_;
   EXPECT_EQ(context.GetStreamCount(), 8u);
   EXPECT_NE(context.GetStream(7), nullptr);
   EXPECT_NE(context.GetStream(0), context.GetStream(7));
@@ -43,7 +43,7 @@ TYPED_TEST(CuContextTest, StreamsAndSlotsHaveTheirBounds) {
 
 TYPED_TEST(CuContextTest, ReservedBytesCountScratchAndPools) {
   using Element = typename CuComplexTraits<TypeParam>::complex_type;
-  auto& context = *this->context;
+  auto& context = *this->context_;
   EXPECT_EQ(context.GetReservedBytes(), 4u);
   ASSERT_NE(context.GetScratchBuffer(10), nullptr);
   EXPECT_EQ(context.GetReservedBytes(), 4u + 10 * sizeof(Element));  // 84 for float
@@ -57,7 +57,7 @@ TYPED_TEST(CuContextTest, ReservedBytesCountScratchAndPools) {
 
 TYPED_TEST(CuContextTest, ScratchBufferIsClearedOnlyWhenReused) {
   using Element = typename CuComplexTraits<TypeParam>::complex_type;
-  auto& context = *this->context;
+  auto& context = *this->context_;
   Element* buffer = context.GetScratchBuffer(100);
   ASSERT_NE(buffer, nullptr);
   const std::vector<Element> ones(100, Element{1, 1});
@@ -75,7 +75,7 @@ TYPED_TEST(CuContextTest, ScratchBufferIsClearedOnlyWhenReused) {
 
 TYPED_TEST(CuContextTest, PooledMatricesAreMadeOnceAndGrowOnDemand) {
   using T = TypeParam;
-  auto& context = *this->context;
+  auto& context = *this->context_;
   auto* scratch = context.GetScratchMatrix(4, 4);
   EXPECT_EQ(this->Read(*scratch), HostMatrix<T>::Zero(4, 4));
   scratch->SetElement(1, 0, this->Make(2, 0));

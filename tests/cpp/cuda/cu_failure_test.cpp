@@ -32,7 +32,7 @@ TYPED_TEST_SUITE(CuFailureTest, Precisions);
 TYPED_TEST(CuFailureTest, FailedAllocationsThrowAndLeaveTheSpecifiedState) {
   using T = TypeParam;
   using M = CuComplexMatrix<T>;
-  auto* context = this->context.get();
+  auto* context = this->context_.get();
   const HostMatrix<T> host = this->Pattern(2, 2);
   auto source = this->Upload(this->Pattern(3, 1));
   enum class After { Unchanged, Empty };
@@ -95,7 +95,7 @@ TYPED_TEST(CuFailureTest, FailedAllocationsThrowAndLeaveTheSpecifiedState) {
 
 TYPED_TEST(CuFailureTest, PooledMatricesStayEmptyOrShrinkToNothingOnFailure) {
   using T = TypeParam;
-  auto& context = *this->context;
+  auto& context = *this->context_;
   FailNextAllocation();
   CaptureStderr();
   EXPECT_EQ(ThrownText([&] { context.GetReusableMatrix(0, 2, 2); }), "Insufficient cuda memory.");
@@ -127,7 +127,7 @@ TYPED_TEST(CuFailureTest, PooledMatricesStayEmptyOrShrinkToNothingOnFailure) {
 
 TYPED_TEST(CuFailureTest, ScratchBufferFailureReturnsNullSilently) {
   using Element = typename CuComplexTraits<TypeParam>::complex_type;
-  auto& context = *this->context;
+  auto& context = *this->context_;
   ASSERT_NE(context.GetScratchBuffer(10), nullptr);
   FailNextAllocation();
   CaptureStderr();
@@ -154,12 +154,12 @@ TYPED_TEST(CuFailureTest, FailedCopiesAndWaitsThrowTheRuntimeText) {
       {"CopyElement", Call::Memcpy, [&] { matrix.CopyElement(0, 0, other, 1, 1); }},
       {"CopyBlock", Call::Memcpy, [&] { matrix.CopyBlock(0, 0, other, 0, 0, 2, 2); }},
       {"CopyBlockAsync", Call::MemcpyAsync,
-       [&] { matrix.CopyBlockAsync(0, 0, other, 0, 0, 2, 2, this->context->GetStream(0)); }},
+       [&] { matrix.CopyBlockAsync(0, 0, other, 0, 0, 2, 2, this->context_->GetStream(0)); }},
       {"SetZero", Call::Memset, [&] { matrix.SetZero(); }},
-      {"allocating constructor", Call::Memset, [&] { CuComplexMatrix<T>(2, 2, this->context.get()); }},
-      {"host data constructor", Call::DeviceSynchronize, [&] { CuComplexMatrix<T>(one, 1, 1, this->context.get()); }},
+      {"allocating constructor", Call::Memset, [&] { CuComplexMatrix<T>(2, 2, this->context_.get()); }},
+      {"host data constructor", Call::DeviceSynchronize, [&] { CuComplexMatrix<T>(one, 1, 1, this->context_.get()); }},
       {"Resize", Call::DeviceSynchronize, [&] { matrix.Resize(3, 3); }},
-      {"SynchronizeStreams", Call::StreamSynchronize, [&] { this->context->SynchronizeStreams(2); }},
+      {"SynchronizeStreams", Call::StreamSynchronize, [&] { this->context_->SynchronizeStreams(2); }},
       {"MultiplySync", Call::DeviceSynchronize, [&] { matrix.MultiplySync(other, other); }},
       {"MultiplyBatched", Call::DeviceSynchronize,
        [&] {

@@ -29,7 +29,7 @@ class MatrixOperationsTest : public DeviceTest<T> {
   using Element = typename CuComplexTraits<T>::complex_type;
 
   Matrix Make(const Host& host) {
-    if (host.size() == 0) return Matrix(host.rows(), host.cols(), this->context.get());
+    if (host.size() == 0) return Matrix(host.rows(), host.cols(), this->context_.get());
     return this->Upload(host);
   }
 
@@ -88,8 +88,8 @@ TYPED_TEST(MatrixOperationsTest, EveryOperationMatchesEigen) {
     const char* name;
     std::function<H(M&, M&, M&, const H&)> device;  // a, b, the other matrix; v
     std::function<H(const H&, const H&, const H&)> reference;
-    bool needsRow = false;
-    bool needsCol = false;
+    bool needs_row = false;
+    bool needs_col = false;
   };
   auto read = [this](const M& m) { return this->ReadAll(m); };
   std::vector<Operation> operations = {
@@ -141,7 +141,7 @@ TYPED_TEST(MatrixOperationsTest, EveryOperationMatchesEigen) {
   const Shape shapes[] = {{1, 1}, {1, 40}, {33, 17}, {257, 3}, {0, 5}, {4, 0}};
   for (const Shape& shape : shapes) {
     for (const Operation& op : operations) {
-      if ((op.needsRow && shape.rows == 0) || (op.needsCol && shape.cols == 0)) continue;
+      if ((op.needs_row && shape.rows == 0) || (op.needs_col && shape.cols == 0)) continue;
       const H a = this->Random(shape.rows, shape.cols);
       const H b = this->Random(shape.rows, shape.cols);
       M da = this->Make(a);
@@ -258,7 +258,7 @@ TYPED_TEST(MatrixOperationsTest, ErrorsCarryTheirTextsAndChangeNothing) {
   using T = TypeParam;
   using M = CuComplexMatrix<T>;
   using H = HostMatrix<T>;
-  auto* context = this->context.get();
+  auto* context = this->context_.get();
   const H a = this->Random(2, 3);
   const H b = this->Random(3, 2);
   M da = this->Make(a);
@@ -328,7 +328,7 @@ TYPED_TEST(MatrixOperationsTest, FailedAllocationsRaiseAndLeaveOperandsAlone) {
 
 TYPED_TEST(MatrixOperationsTest, PoolOwnedTargetsRefuseNewStorage) {
   using T = TypeParam;
-  auto* pooled = this->context->GetReusableMatrix(0, 3, 3);
+  auto* pooled = this->context_->GetReusableMatrix(0, 3, 3);
   auto source = this->Make(this->Random(2, 3));
   EXPECT_THROW(pooled->AdjointInPlace(), std::logic_error);
   EXPECT_THROW(pooled->AssignScaledByElement(source, source, 0, 0), std::logic_error);
@@ -343,8 +343,8 @@ TYPED_TEST(MatrixOperationsTest, SignedCountingKernelsRefuseTwoToTheThirtyOneEle
   using T = TypeParam;
   using M = CuComplexMatrix<T>;
   // A view of 2^31 x 1 over one element of storage: nothing may be launched.
-  M big(1, 1, this->context.get());
-  M factor(1, 1, this->context.get());
+  M big(1, 1, this->context_.get());
+  M factor(1, 1, this->context_.get());
   big.SetPoolShape(size_t(1) << 31, 1);
   big.ResizeWithinCapacity(size_t(1) << 31, 1, false);
   const size_t launches = CallCount(Call::Launch);
@@ -359,7 +359,7 @@ TYPED_TEST(MatrixOperationsTest, RefusedLaunchesRaise) {
   using T = TypeParam;
   using M = CuComplexMatrix<T>;
   // 2,097,121 rows need 65,536 blocks along y, one more than the device allows.
-  M tall(2097121, 1, this->context.get());
+  M tall(2097121, 1, this->context_.get());
   EXPECT_EQ(ThrownText([&] { (void)tall.Conjugate(); }), "CUDA error: invalid configuration argument");
   EXPECT_EQ(ThrownText([&] { tall += tall; }), "CUDA error: invalid configuration argument");
   // A host address as a kernel argument is refused.
@@ -374,7 +374,7 @@ TYPED_TEST(MatrixOperationsTest, StreamFormsRunOnAWorkerStream) {
   using H = HostMatrix<T>;
   const H a = this->Random(40, 33);
   auto m = this->Make(a);
-  DeviceStream stream = this->context->GetStream(3);
+  DeviceStream stream = this->context_->GetStream(3);
   m.MultiplyRow(39, T(3), stream);
   m.DivideRow(0, T(4), stream);
   m.MultiplyColumn(32, T(-2), stream);
@@ -385,7 +385,7 @@ TYPED_TEST(MatrixOperationsTest, StreamFormsRunOnAWorkerStream) {
   want.col(32) *= T(-2);
   want.col(1) /= std::complex<T>(8);
   EXPECT_TRUE(Close<T>(this->ReadAll(m), want, 4));
-  EXPECT_EQ(host_leaf::LiveNow().queuedWork, 0u);
+  EXPECT_EQ(host_leaf::LiveNow().queued_work, 0u);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TYPED_TEST(MatrixProductsTest, ProductsMatchEigen) {
   this->ExpectNear(this->ReadAll(target), a * b);
   auto synced = this->Upload(Host::Random(1, 7));
   synced.MultiplySync(ma, mb);
-  EXPECT_EQ(host_leaf::LiveNow().queuedWork, 0u);
+  EXPECT_EQ(host_leaf::LiveNow().queued_work, 0u);
   this->ExpectNear(this->ReadAll(synced), a * b);
 
   // operator*= with a square right operand keeps the shape; with k x n the columns become n.
@@ -115,7 +115,7 @@ TYPED_TEST(MatrixProductsTest, BatchedProductsOverSeveralEntries) {
     bs.push_back(Host::Random(2, 5));
     da.push_back(this->Upload(as.back()));
     db.push_back(this->Upload(bs.back()));
-    dc.emplace_back(4, 5, this->context.get());
+    dc.emplace_back(4, 5, this->context_.get());
   }
   for (size_t i = 0; i < kBatch; ++i) {
     pa.AppendAddress(da[i].GetData());
@@ -123,7 +123,7 @@ TYPED_TEST(MatrixProductsTest, BatchedProductsOverSeveralEntries) {
     pc.AppendAddress(dc[i].GetData());
   }
   da[0].MultiplyBatched(pa, 4, 2, pb, 2, 5, pc);
-  EXPECT_EQ(host_leaf::LiveNow().queuedWork, 0u);
+  EXPECT_EQ(host_leaf::LiveNow().queued_work, 0u);
   for (size_t i = 0; i < kBatch; ++i) this->ExpectNear(this->ReadAll(dc[i]), as[i] * bs[i]);
 }
 
@@ -141,7 +141,7 @@ TYPED_TEST(MatrixProductsTest, ErrorTableLeavesOperandsAndTargetUnchanged) {
 
   auto target = this->Upload(Host::Random(1, 1));
   const auto* targetData = target.GetData();
-  Matrix empty(0, 3, this->context.get());
+  Matrix empty(0, 3, this->context_.get());
   auto c = this->Upload(Host::Random(3, 2));
   struct Row {
     const Matrix* left;
@@ -204,8 +204,8 @@ TYPED_TEST(MatrixProductsTest, CublasFailuresWriteTheirLineAndLeaveNothingBehind
     EXPECT_TRUE(std::regex_match(written, line)) << written;
     EXPECT_EQ(a.GetData(), aData);
     EXPECT_EQ(a.GetCols(), 2u);
-    EXPECT_EQ(host_leaf::LiveNow().deviceBlocks, live.deviceBlocks);
-    EXPECT_EQ(host_leaf::LiveNow().blasHandles, live.blasHandles);
+    EXPECT_EQ(host_leaf::LiveNow().device_blocks, live.device_blocks);
+    EXPECT_EQ(host_leaf::LiveNow().blas_handles, live.blas_handles);
   }
 }
 

@@ -36,7 +36,7 @@ TEST(SvdTruncation, RetainedCountTable) {
   struct Row {
     std::vector<double> values;
     size_t found;
-    size_t maxKept;
+    size_t max_kept;
     size_t expected;
   };
   const std::vector<Row> rows = {
@@ -48,7 +48,7 @@ TEST(SvdTruncation, RetainedCountTable) {
       {{0.9, 0.4, 1e-8, 1e-9}, 4, 10, 3},      // 1e-16 + 1e-18 is not below 1e-16
       {{0.9, 0.4, 0.3}, 3, 2, 2},
   };
-  for (const Row& row : rows) EXPECT_EQ(RetainedCount(row.values, row.found, row.maxKept), row.expected);
+  for (const Row& row : rows) EXPECT_EQ(RetainedCount(row.values, row.found, row.max_kept), row.expected);
 }
 
 TEST(SvdTruncation, RenormalisationAndNearEquality) {
@@ -120,9 +120,9 @@ class MatrixSvdTest : public DeviceTest<T> {
 
   static double Tolerance() { return std::is_same_v<T, float> ? 2e-4 : 1e-10; }
 
-  Matrix u{nullptr};
-  Matrix v{nullptr};
-  CuRealVector<T> s;
+  Matrix u_{nullptr};
+  Matrix v_{nullptr};
+  CuRealVector<T> s_;
 };
 
 TYPED_TEST_SUITE(MatrixSvdTest, Precisions);
@@ -139,23 +139,23 @@ TYPED_TEST(MatrixSvdTest, ChosenSingularValuesComeBackRenormalisedWithVItself) {
                             Shape{4, 7, Call::SolverGesvdj}}) {
     SCOPED_TRACE(std::to_string(shape.rows) + "x" + std::to_string(shape.cols));
     for (bool truncateU : {false, true}) {
-      this->u = CuComplexMatrix<TypeParam>(this->context.get());
-      this->v = CuComplexMatrix<TypeParam>(this->context.get());
+      this->u_ = CuComplexMatrix<TypeParam>(this->context_.get());
+      this->v_ = CuComplexMatrix<TypeParam>(this->context_.get());
       const Host a = this->Chosen(shape.rows, shape.cols, chosen);
       const size_t calls = host_leaf::CallCount(shape.path);
       auto device = this->Upload(a);
-      device.SVD(&this->u, &this->v, &this->s, 16, truncateU);
+      device.SVD(&this->u_, &this->v_, &this->s_, 16, truncateU);
       EXPECT_EQ(host_leaf::CallCount(shape.path), calls + 1);
-      const auto values = this->ReadValues(this->s);
+      const auto values = this->ReadValues(this->s_);
       ASSERT_EQ(values.size(), 3u);
       for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(values[i], chosen[i] / keptNorm, this->Tolerance());
       const size_t k0 = std::min(shape.rows, shape.cols);
-      EXPECT_EQ(this->u.GetRows(), shape.rows);
-      EXPECT_EQ(this->u.GetCols(), truncateU ? 3u : k0);
-      EXPECT_EQ(this->v.GetRows(), shape.cols);
-      EXPECT_EQ(this->v.GetCols(), 3u);
-      const Host u = this->ReadAll(this->u).leftCols(3);
-      const Host v = this->ReadAll(this->v);
+      EXPECT_EQ(this->u_.GetRows(), shape.rows);
+      EXPECT_EQ(this->u_.GetCols(), truncateU ? 3u : k0);
+      EXPECT_EQ(this->v_.GetRows(), shape.cols);
+      EXPECT_EQ(this->v_.GetCols(), 3u);
+      const Host u = this->ReadAll(this->u_).leftCols(3);
+      const Host v = this->ReadAll(this->v_);
       Host sigma = Host::Zero(3, 3);
       for (size_t i = 0; i < 3; ++i) sigma(i, i) = values[i];
       const Host rebuilt = u * sigma * v.adjoint();
@@ -168,30 +168,30 @@ TYPED_TEST(MatrixSvdTest, CapsAndTinyShapes) {
   using Host = HostMatrix<TypeParam>;
   // maxKept 1: one value, renormalised to 1.
   auto a = this->Upload(this->Chosen(5, 3, {0.6, 0.5, 0.2}));
-  a.SVD(&this->u, &this->v, &this->s, 1, false);
-  EXPECT_EQ(this->ReadValues(this->s), std::vector<TypeParam>{1});
-  EXPECT_EQ(this->u.GetCols(), 3u);
-  EXPECT_EQ(this->v.GetCols(), 1u);
+  a.SVD(&this->u_, &this->v_, &this->s_, 1, false);
+  EXPECT_EQ(this->ReadValues(this->s_), std::vector<TypeParam>{1});
+  EXPECT_EQ(this->u_.GetCols(), 3u);
+  EXPECT_EQ(this->v_.GetCols(), 1u);
   // A row and a column give one value at most.
   for (auto shape : {std::pair<size_t, size_t>{1, 6}, {6, 1}}) {
     auto line = this->Upload(Host::Random(shape.first, shape.second));
-    line.SVD(&this->u, &this->v, &this->s, 8, true);
-    EXPECT_EQ(this->s.GetSize(), 1u);
-    EXPECT_NEAR(this->ReadValues(this->s)[0], 1, 1e-6);
+    line.SVD(&this->u_, &this->v_, &this->s_, 8, true);
+    EXPECT_EQ(this->s_.GetSize(), 1u);
+    EXPECT_NEAR(this->ReadValues(this->s_)[0], 1, 1e-6);
   }
-  CuComplexMatrix<TypeParam> empty(0, 4, this->context.get());
-  EXPECT_EQ(ThrownText([&] { empty.SVD(&this->u, &this->v, &this->s, 4, false); }),
+  CuComplexMatrix<TypeParam> empty(0, 4, this->context_.get());
+  EXPECT_EQ(ThrownText([&] { empty.SVD(&this->u_, &this->v_, &this->s_, 4, false); }),
             "Cannot decompose an empty matrix.");
 }
 
 TYPED_TEST(MatrixSvdTest, SolverGetsToleranceAndSweeps) {
   auto a = this->Upload(this->Chosen(6, 3, {0.9, 0.3, 0.1}));
-  a.SVD(&this->u, &this->v, &this->s, 4, false);
+  a.SVD(&this->u_, &this->v_, &this->s_, 4, false);
   const auto record = host_leaf::LastGesvdj();
   const double expected = std::is_same_v<TypeParam, float> ? 9.999999974752427e-07 : 2.220446049250313e-16;
   EXPECT_EQ(record.tolerance, expected);
-  EXPECT_EQ(record.maxSweeps, 100);
-  EXPECT_EQ(host_leaf::LiveNow().gesvdjInfos, 0u);
+  EXPECT_EQ(record.max_sweeps, 100);
+  EXPECT_EQ(host_leaf::LiveNow().gesvdj_infos, 0u);
 }
 
 TEST(MatrixSvdDouble, NonSquareSplitsAreAccurateToDoublePrecision) {
@@ -228,11 +228,11 @@ TYPED_TEST(MatrixSvdTest, ZeroMatricesOnEachPath) {
   using Host = HostMatrix<TypeParam>;
   CurrentInstructionIndex.store(41);
   auto square = this->Upload(Host::Zero(4, 4));
-  EXPECT_EQ(ThrownText([&] { square.SVD(&this->u, &this->v, &this->s, 4, false); }),
+  EXPECT_EQ(ThrownText([&] { square.SVD(&this->u_, &this->v_, &this->s_, 4, false); }),
             "_1: Error Code: -10 Error working with matrices: 4X4");
   auto tall = this->Upload(Host::Zero(8, 4));
   ::testing::internal::CaptureStdout();
-  const std::string thrown = ThrownText([&] { tall.SVD(&this->u, &this->v, &this->s, 4, false); });
+  const std::string thrown = ThrownText([&] { tall.SVD(&this->u_, &this->v_, &this->s_, 4, false); });
   const std::string written = ::testing::internal::GetCapturedStdout();
   if constexpr (std::is_same_v<TypeParam, float>) {
     EXPECT_EQ(thrown, "_2: Error Code: -12 Error working with matrices: 8X4");
@@ -297,7 +297,7 @@ TYPED_TEST(MatrixSvdTest, JacobiCodesAndReports) {
     EXPECT_EQ(written, single ? "CudaBasedSVD2_2_f: Error " + std::to_string(row.code) + ": " + row.message
                               : "CudaBasedSVD2_2_d: Error: " + std::to_string(row.code) + ": " + row.message + "\n");
     host_leaf::ClearInjections();
-    EXPECT_EQ(host_leaf::LiveNow().gesvdjInfos, 0u);
+    EXPECT_EQ(host_leaf::LiveNow().gesvdj_infos, 0u);
   }
 
   // The decomposition's own failure, with the status word read back (-6) or not (-7).
@@ -339,7 +339,7 @@ TYPED_TEST(MatrixSvdTest, JacobiCodesAndReports) {
                  : (single ? "CudaBasedSVD2_2_f: Error -10: -10 : cusolverDnZgesvdj did not converge. devInfo: 2"
                            : "CudaBasedSVD2_2_d: Error-10: cusolverDnZgesvdj did not converge. devInfo: 2");
     EXPECT_EQ(thrown, expected);
-    EXPECT_EQ(host_leaf::LiveNow().gesvdjInfos, 0u);
+    EXPECT_EQ(host_leaf::LiveNow().gesvdj_infos, 0u);
   }
 }
 
@@ -389,13 +389,13 @@ TYPED_TEST_SUITE(SvdResultTest, Precisions);
 TYPED_TEST(SvdResultTest, ShapesCountsAndCopies) {
   using Host = HostMatrix<TypeParam>;
   const Host square = Host::Random(64, 64);
-  CuSvdResult<TypeParam> capped(square.data(), 64, 64, 16, this->context.get());
+  CuSvdResult<TypeParam> capped(square.data(), 64, 64, 16, this->context_.get());
   EXPECT_EQ(capped.GetSingularValueCount(), 16u);
   EXPECT_EQ(capped.GetVShape(), (std::pair<size_t, size_t>{16, 64}));
   EXPECT_EQ(capped.GetUShape(), (std::pair<size_t, size_t>{64, 64}));
 
   const Host tall = this->Chosen(128, 32, {0.8, 0.6});
-  CuSvdResult<TypeParam> result(tall.data(), 128, 32, 64, this->context.get());
+  CuSvdResult<TypeParam> result(tall.data(), 128, 32, 64, this->context_.get());
   EXPECT_EQ(result.GetUShape(), (std::pair<size_t, size_t>{32, 128}));
   EXPECT_EQ(result.GetVShape(), (std::pair<size_t, size_t>{2, 32}));
   Host u(128, 32), v(32, 2);
@@ -417,19 +417,19 @@ TYPED_TEST(SvdResultTest, FailedConstructionLeavesNothing) {
   using Host = HostMatrix<TypeParam>;
   const auto live = host_leaf::LiveNow();
   const Host zero = Host::Zero(6, 6);
-  EXPECT_EQ(ThrownText([&] { CuSvdResult<TypeParam>(zero.data(), 6, 6, 4, this->context.get()); }),
+  EXPECT_EQ(ThrownText([&] { CuSvdResult<TypeParam>(zero.data(), 6, 6, 4, this->context_.get()); }),
             "_1: Error Code: -10 Error working with matrices: 6X6");
   const Host a = Host::Random(6, 6);
   host_leaf::FailCall(Call::Malloc, 1, kDeviceErrorMemoryAllocation);
-  EXPECT_EQ(ThrownText([&] { CuSvdResult<TypeParam>(a.data(), 6, 6, 4, this->context.get()); }),
+  EXPECT_EQ(ThrownText([&] { CuSvdResult<TypeParam>(a.data(), 6, 6, 4, this->context_.get()); }),
             "Insufficient cuda memory.");
   host_leaf::FailCall(Call::Memcpy, 3, 1);  // the copy back of the kept values
-  EXPECT_NE(ThrownText([&] { CuSvdResult<TypeParam>(a.data(), 6, 6, 4, this->context.get()); }), "nothing thrown");
+  EXPECT_NE(ThrownText([&] { CuSvdResult<TypeParam>(a.data(), 6, 6, 4, this->context_.get()); }), "nothing thrown");
   host_leaf::ClearInjections();
   const auto after = host_leaf::LiveNow();
   // The context's scratch buffer may have grown; nothing else stays.
-  EXPECT_LE(after.deviceBlocks, live.deviceBlocks + 1);
-  EXPECT_EQ(after.gesvdjInfos, live.gesvdjInfos);
+  EXPECT_LE(after.device_blocks, live.device_blocks + 1);
+  EXPECT_EQ(after.gesvdj_infos, live.gesvdj_infos);
 }
 
 }  // namespace

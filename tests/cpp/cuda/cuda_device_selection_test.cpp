@@ -118,7 +118,7 @@ TEST(CudaDeviceSelection, GpuBackendsTakeOnlyADeviceTheBuildCanRunAndOpenTheLibr
   struct Case {
     const char* name;
     std::vector<HostDevice> devices;
-    std::vector<int> machineCode;
+    std::vector<int> machine_code;
     int ptx;
     bool usable;
     const char* reason;  // part of the warning when the backend falls back
@@ -133,7 +133,7 @@ TEST(CudaDeviceSelection, GpuBackendsTakeOnlyADeviceTheBuildCanRunAndOpenTheLibr
   };
   for (const Case& c : cases) {
     ConfigureDevices(c.devices);
-    host_leaf::SetBuiltArchitectures(c.machineCode, c.ptx);
+    host_leaf::SetBuiltArchitectures(c.machine_code, c.ptx);
     const size_t opened = host_leaf::CallCount(Call::GpuLibraryProblem);
     CaptureStdout();
     CaptureStderr();

@@ -43,7 +43,7 @@ class DeviceTest : public ::testing::Test {
 
   void SetUp() override {
     if (!DeviceAvailable()) GTEST_SKIP() << "no CUDA device";
-    context = std::make_unique<CuContext<T>>();
+    context_ = std::make_unique<CuContext<T>>();
   }
 
   static std::complex<T> Value(Element element) { return {element.x, element.y}; }
@@ -69,9 +69,9 @@ class DeviceTest : public ::testing::Test {
     return host;
   }
 
-  Matrix Upload(const HostMatrix<T>& host) { return Matrix(host.data(), host.rows(), host.cols(), context.get()); }
+  Matrix Upload(const HostMatrix<T>& host) { return Matrix(host.data(), host.rows(), host.cols(), context_.get()); }
 
-  std::unique_ptr<CuContext<T>> context;
+  std::unique_ptr<CuContext<T>> context_;
 };
 
 using Precisions = ::testing::Types<float, double>;

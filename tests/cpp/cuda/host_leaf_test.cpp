@@ -57,8 +57,8 @@ TEST(HostLeaf, LeaksShowInTheRegistry) {
   DeviceStream stream = nullptr;
   ASSERT_TRUE(leaf::StreamCreate(&stream).Ok());
   const Live after = LiveNow();
-  EXPECT_EQ(after.deviceBlocks, before.deviceBlocks + 1);
-  EXPECT_EQ(after.deviceBytes, before.deviceBytes + 16);
+  EXPECT_EQ(after.device_blocks, before.device_blocks + 1);
+  EXPECT_EQ(after.device_bytes, before.device_bytes + 16);
   EXPECT_EQ(after.streams, before.streams + 1);
   EXPECT_FALSE(after == before);
   ResetRegistry();  // the leak was on purpose
@@ -135,9 +135,9 @@ TEST(HostLeaf, QueuedWorkWaitsForItsSynchronisationPoint) {
   EXPECT_TRUE(HasFault(TakeFaults(), "pinned host"));
   ASSERT_TRUE(leaf::MemcpyAsync(pinned, device, sizeof(int64_t), CopyKind::DeviceToHost, s0).Ok());
   ASSERT_TRUE(leaf::StreamDestroy(s0).Ok());
-  EXPECT_EQ(LiveNow().queuedWork, 1u);
+  EXPECT_EQ(LiveNow().queued_work, 1u);
   ASSERT_TRUE(leaf::DeviceSynchronize().Ok());
-  EXPECT_EQ(LiveNow().queuedWork, 0u);
+  EXPECT_EQ(LiveNow().queued_work, 0u);
 
   ASSERT_TRUE(leaf::StreamDestroy(s1).Ok());
   ASSERT_TRUE(leaf::FreeHost(pinned).Ok());
@@ -235,7 +235,7 @@ TEST(HostLeaf, TheJacobiDecompositionKeepsItsToleranceAndSweepLimit) {
   SolverHandle solver = nullptr;
   ASSERT_TRUE(leaf::SolverCreate(&solver).Ok());
   struct Outcome {
-    int statusWord;
+    int status_word;
     double orthogonality;  // of U's columns
   };
   auto decompose = [&](double tolerance, int sweeps) {
@@ -257,7 +257,7 @@ TEST(HostLeaf, TheJacobiDecompositionKeepsItsToleranceAndSweepLimit) {
     EXPECT_TRUE(leaf::DeviceSynchronize().Ok());
     Outcome outcome{};
     Matrix u(m, n);
-    EXPECT_TRUE(leaf::Memcpy(&outcome.statusWord, word, sizeof(int), CopyKind::DeviceToHost).Ok());
+    EXPECT_TRUE(leaf::Memcpy(&outcome.status_word, word, sizeof(int), CopyKind::DeviceToHost).Ok());
     EXPECT_TRUE(leaf::Memcpy(u.data(), du, size_t(m) * n * element, CopyKind::DeviceToHost).Ok());
     outcome.orthogonality = (u.adjoint() * u - Matrix::Identity(n, n)).norm();
     for (void* block : {static_cast<void*>(da), static_cast<void*>(du), static_cast<void*>(dv),
@@ -268,13 +268,13 @@ TEST(HostLeaf, TheJacobiDecompositionKeepsItsToleranceAndSweepLimit) {
     return outcome;
   };
   const Outcome exact = decompose(2.220446049250313e-16, 100);
-  EXPECT_EQ(exact.statusWord, 0);
+  EXPECT_EQ(exact.status_word, 0);
   EXPECT_LT(exact.orthogonality, 1e-13);
   const Outcome loose = decompose(1e-2, 100);
-  EXPECT_EQ(loose.statusWord, 0);
+  EXPECT_EQ(loose.status_word, 0);
   EXPECT_GT(loose.orthogonality, 1e-9);  // stopped at its tolerance
   // One sweep cannot orthogonalise a random 12 x 7 matrix: min(m, n) + 1, as the library says.
-  EXPECT_EQ(decompose(2.220446049250313e-16, 1).statusWord, n + 1);
+  EXPECT_EQ(decompose(2.220446049250313e-16, 1).status_word, n + 1);
   EXPECT_TRUE(leaf::SolverDestroy(solver).Ok());
 }
 
@@ -315,7 +315,7 @@ TEST(HostLeaf, WorkersOnSeveralThreadsShareTheRegistry) {
     });
   }
   for (auto& worker : workers) worker.join();
-  EXPECT_EQ(LiveNow().deviceBlocks, 0u);
+  EXPECT_EQ(LiveNow().device_blocks, 0u);
 }
 
 }  // namespace

@@ -14,17 +14,17 @@ namespace {
 
 KernelThread Thread(unsigned int block, unsigned int blockSize, unsigned int thread, unsigned int gridSize) {
   KernelThread t;
-  t.blockIndex = {block, 0, 0};
-  t.blockSize = {blockSize, 1, 1};
-  t.threadIndex = {thread, 0, 0};
-  t.gridSize = {gridSize, 1, 1};
+  t.block_index = {block, 0, 0};
+  t.block_size = {blockSize, 1, 1};
+  t.thread_index = {thread, 0, 0};
+  t.grid_size = {gridSize, 1, 1};
   return t;
 }
 
 TEST(KernelThread, IndicesAreFormedIn64Bits) {
   // Past 2^32 threads a 32-bit index would wrap and give one element to many threads.
   struct Case {
-    unsigned int block, blockSize, thread, gridSize;
+    unsigned int block, block_size, thread, grid_size;
     std::uint64_t index, stride;
   };
   const Case cases[] = {
@@ -35,14 +35,14 @@ TEST(KernelThread, IndicesAreFormedIn64Bits) {
       {3, 32, 7, 4, 103, 128},
   };
   for (const Case& c : cases) {
-    const KernelThread t = Thread(c.block, c.blockSize, c.thread, c.gridSize);
+    const KernelThread t = Thread(c.block, c.block_size, c.thread, c.grid_size);
     EXPECT_EQ(GlobalIndex(t), c.index) << c.block;
     EXPECT_EQ(GridCol(t), c.index) << c.block;
     EXPECT_EQ(GridStride(t), c.stride) << c.block;
     KernelThread rows;
-    rows.blockIndex = {0, c.block, 0};
-    rows.blockSize = {1, c.blockSize, 1};
-    rows.threadIndex = {0, c.thread, 0};
+    rows.block_index = {0, c.block, 0};
+    rows.block_size = {1, c.block_size, 1};
+    rows.thread_index = {0, c.thread, 0};
     EXPECT_EQ(GridRow(rows), c.index) << c.block;
   }
 }

@@ -25,7 +25,7 @@ TYPED_TEST(CpuCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
   using T = TypeParam;
   for (unsigned seed : {3u, 8u}) {
     auto [engine, dense] = ScrambledState<T>(8, seed, 40, 2);
-    ASSERT_TRUE(engine->State().canonicalFormLost) << "a cap of 2 cuts these states";
+    ASSERT_TRUE(engine->State().canonical_form_lost) << "a cap of 2 cuts these states";
     const Amplitudes held = engine->GetStatevector();  // the normalised state the chain holds
     for (const Qubits& listed : {Qubits{0}, Qubits{3, 4}, Qubits{6, 1, 4}, Qubits{7}}) {
       std::vector<double> probabilities;
@@ -41,7 +41,7 @@ TYPED_TEST(CpuCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
       const std::string label(listed.size(), 'Z');
       EXPECT_NEAR(engine->GetPauliExpectationValue(listed, label).real(), parity, 10 * kMarginalTolerance<T>);
     }
-    EXPECT_FALSE(engine->State().canonicalFormLost);
+    EXPECT_FALSE(engine->State().canonical_form_lost);
     // Making the chain canonical rewrote it, not the state it holds.
     EXPECT_LT(MaxDistance(engine->GetStatevector(), held), 10 * kMarginalTolerance<T>);
   }
@@ -51,7 +51,7 @@ TYPED_TEST(CpuCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
   using T = TypeParam;
   constexpr size_t n = 7;
   auto [engine, dense] = ScrambledState<T>(n, 5, 36, 2);
-  ASSERT_TRUE(engine->State().canonicalFormLost);
+  ASSERT_TRUE(engine->State().canonical_form_lost);
   engine->RestoreQubitOrder();
   const Amplitudes held = engine->GetStatevector();
   const MpsState<T> cut = engine->State();
@@ -86,7 +86,7 @@ TYPED_TEST(CpuCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
 TYPED_TEST(CpuCanonicalForm, AChainNeverCutIsNotResplit) {
   using T = TypeParam;
   auto [engine, dense] = ScrambledState<T>(6, 2, 30, 64);
-  ASSERT_FALSE(engine->State().canonicalFormLost);
+  ASSERT_FALSE(engine->State().canonical_form_lost);
   engine->SettleQubitOrder();
   const auto before = engine->State().tensors;
   std::vector<double> probabilities;

@@ -84,22 +84,22 @@ TYPED_TEST(CpuMeasurement, ShortGuideTakesTheMoreProbableOutcome) {
 TYPED_TEST(CpuMeasurement, GuideAppliesOnlyToGuidedShotsOfAGuidedRun) {
   using T = TypeParam;
   struct Case {
-    bool guideEnabled;
-    uint64_t shotNumber;
-    uint64_t shotBase;
+    bool guide_enabled;
+    uint64_t shot_number;
+    uint64_t shot_base;
     const char* expected;  // the state is |1>, the guide says 0
   };
   const Case cases[] = {{true, 7, 5, "0"}, {false, 5, 5, "1"}, {true, 8, 5, "1"}, {true, 4, 5, "1"}};
   for (const Case& c : cases) {
     auto engine = MakeEngine<T>(1, 64, GuidedSettings({}));
-    if (!c.guideEnabled) engine = MakeEngine<T>(1);
+    if (!c.guide_enabled) engine = MakeEngine<T>(1);
     engine->guideStrings = {"1", "1", "0"};
-    engine->shotNumber = c.shotNumber;
-    engine->shotBase = c.shotBase;
+    engine->shotNumber = c.shot_number;
+    engine->shotBase = c.shot_base;
     engine->SetNumClbits(1);
     engine->ApplyX(0);
     engine->Measurequbits({0}, {0});
-    EXPECT_EQ(engine->GetClbitsText(), c.expected) << c.shotNumber << " " << c.guideEnabled;
+    EXPECT_EQ(engine->GetClbitsText(), c.expected) << c.shot_number << " " << c.guide_enabled;
   }
 }
 

@@ -150,7 +150,7 @@ TYPED_TEST(CpuEngineQubitOrder, ReorderArrangesTheListedPositions) {
   using T = TypeParam;
   struct Case {
     Order order;
-    Order expectedIndex;
+    Order expected_index;
   };
   const Case cases[] = {
       {{3, 1, 4, 0, 2}, {3, 1, 4, 0, 2}},
@@ -160,8 +160,8 @@ TYPED_TEST(CpuEngineQubitOrder, ReorderArrangesTheListedPositions) {
   for (const Case& c : cases) {
     auto [engine, dense] = Entangled<T>(5, 5);
     engine->ReorderQubits(c.order);
-    EXPECT_EQ(engine->GetQubitIndexVector(), c.expectedIndex);
-    for (size_t p = 0; p < 5; ++p) EXPECT_EQ(engine->GetQubitPosition(c.expectedIndex[p]), p);
+    EXPECT_EQ(engine->GetQubitIndexVector(), c.expected_index);
+    for (size_t p = 0; p < 5; ++p) EXPECT_EQ(engine->GetQubitPosition(c.expected_index[p]), p);
     EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
   }
 }

@@ -231,8 +231,8 @@ TYPED_TEST(CpuSnapshot, ZeroStatesAreLaidOutFieldByField) {
   constexpr bool kDouble = std::is_same_v<T, double>;
   struct Case {
     uint64_t qubits;
-    uint64_t bodyBytes;  // exact size of the body
-    uint64_t total;      // rounded to 16 (double) or 8 (single)
+    uint64_t body_bytes;  // exact size of the body
+    uint64_t total;       // rounded to 16 (double) or 8 (single)
   };
   const Case cases[] = {kDouble ? Case{2, 312, 320} : Case{2, 272, 272},
                         kDouble ? Case{1, 184, 192} : Case{1, 164, 168}};
@@ -240,7 +240,7 @@ TYPED_TEST(CpuSnapshot, ZeroStatesAreLaidOutFieldByField) {
     SCOPED_TRACE(c.qubits);
     auto engine = ZeroEngine<T>(c.qubits, 3, 48);
     const Bytes body = ExpectedZeroBody<T>(c.qubits, 3, 48, c.total);
-    ASSERT_EQ(body.size(), c.bodyBytes);
+    ASSERT_EQ(body.size(), c.body_bytes);
 
     FieldWriter section;
     section.Text(kTag);
@@ -365,13 +365,13 @@ TYPED_TEST(CpuSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
   const uint64_t total = std::is_same_v<T, double> ? 320 : 272;  // two qubits in the zero state
   struct Case {
     const char* what;
-    size_t sourceQubits;
-    size_t sourceClbits;
-    size_t targetQubits;
-    size_t targetClbits;
-    bool releaseTarget;
-    int alterTag;     // character of the tag changed, or -1
-    uint64_t newTotal;  // 0: as written
+    size_t source_qubits;
+    size_t source_clbits;
+    size_t target_qubits;
+    size_t target_clbits;
+    bool release_target;
+    int alter_tag;     // character of the tag changed, or -1
+    uint64_t new_total;  // 0: as written
     std::string message;
   };
   const Case cases[] = {
@@ -385,28 +385,28 @@ TYPED_TEST(CpuSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
   };
   for (Channel channel : {Channel::Stream, Channel::Block}) {
     for (const Case& c : cases) {
-      if (c.alterTag >= 0 && channel == Channel::Block) continue;  // a block has no tag
+      if (c.alter_tag >= 0 && channel == Channel::Block) continue;  // a block has no tag
       SCOPED_TRACE(std::string(ChannelName(channel)) + ": " + c.what);
-      auto source = ZeroEngine<T>(c.sourceQubits, c.sourceClbits);
+      auto source = ZeroEngine<T>(c.source_qubits, c.source_clbits);
       Bytes bytes = Save(*source, channel);
-      if (c.alterTag >= 0) bytes[8 + c.alterTag] ^= 0x20;
-      if (c.newTotal != 0) {
-        PutU64(bytes, BodyOffset(channel), c.newTotal);
-        if (channel == Channel::Block) bytes.resize(c.newTotal, 0);  // a block is as long as it says
+      if (c.alter_tag >= 0) bytes[8 + c.alter_tag] ^= 0x20;
+      if (c.new_total != 0) {
+        PutU64(bytes, BodyOffset(channel), c.new_total);
+        if (channel == Channel::Block) bytes.resize(c.new_total, 0);  // a block is as long as it says
       }
 
       // A target holding a loaded state of its own, so that the mark is set before the failure.
-      auto [donor, dense] = ScrambledState<T>(c.targetQubits, 4, 6);
-      auto target = ZeroEngine<T>(c.targetQubits, c.targetClbits);
-      CpuCoreEngine<T> carrier(c.targetQubits, c.targetClbits, 0.0, EngineRunSettings());
-      carrier.SetStatevector(c.targetQubits, donor->GetStatevector());
+      auto [donor, dense] = ScrambledState<T>(c.target_qubits, 4, 6);
+      auto target = ZeroEngine<T>(c.target_qubits, c.target_clbits);
+      CpuCoreEngine<T> carrier(c.target_qubits, c.target_clbits, 0.0, EngineRunSettings());
+      carrier.SetStatevector(c.target_qubits, donor->GetStatevector());
       ASSERT_EQ(LoadError(*target, channel, Save(carrier, channel)), "");
-      if (c.releaseTarget) target->ReleaseTensors();
+      if (c.release_target) target->ReleaseTensors();
       const MpsState<T> before = target->State();
 
       EXPECT_EQ(LoadError(*target, channel, bytes), c.message);
       ExpectSameState(target->State(), before);
-      if (!c.releaseTarget) {
+      if (!c.release_target) {
         target->InitializeState(64, false, false, 0.0);
         EXPECT_EQ(target->GetStatevector()[0], std::complex<double>(1.0)) << "loaded-state mark still set";
       }
@@ -421,7 +421,7 @@ TEST(CpuSnapshotConsistency, InconsistentContentIsRefused) {
     size_t offset;
     uint64_t value;  // written as a u64, unless real is set
     bool real;
-    double realValue;
+    double real_value;
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -454,7 +454,7 @@ TEST(CpuSnapshotConsistency, InconsistentContentIsRefused) {
       Bytes bytes = sound;
       const size_t at = BodyOffset(channel) + patch.offset;
       if (patch.real) {
-        PutReal<double>(bytes, at, patch.realValue);
+        PutReal<double>(bytes, at, patch.real_value);
       } else {
         PutU64(bytes, at, patch.value);
       }

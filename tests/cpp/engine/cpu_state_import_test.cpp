@@ -281,7 +281,7 @@ TYPED_TEST(CuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
   worker->CopyStateFromEngine(*source);
   host_leaf::ClearInjections();
   EXPECT_FALSE(worker->HasBackup());
-  EXPECT_EQ(host_leaf::LiveNow().deviceBlocks, before.deviceBlocks);
+  EXPECT_EQ(host_leaf::LiveNow().device_blocks, before.device_blocks);
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TYPED_TEST(StateQueries, BadQubitListsAreRefusedWithoutOutput) {
   auto [engine, dense] = ScrambledOn<TypeParam>(5, 7, 10);
   struct Case {
     Qubits qubits;
-    bool statevectorOnly;  // refused only by the statevector of a list
+    bool statevector_only;  // refused only by the statevector of a list
   };
   const Case cases[] = {{{}, false}, {{5}, false}, {{0, 7}, false}, {{1, 2, 1}, false}, {{0, 2}, true}, {{4, 1, 2}, true}};
   for (const Case& c : cases) {
@@ -317,7 +317,7 @@ TYPED_TEST(StateQueries, BadQubitListsAreRefusedWithoutOutput) {
       }
     };
     expectRefused([&] { engine->GetQubitsStatevector(c.qubits); }, "statevector");
-    if (c.statevectorOnly) continue;
+    if (c.statevector_only) continue;
     std::vector<double> probabilities = {0.5};
     expectRefused([&] { engine->GetProbabilities(c.qubits, probabilities); }, "probabilities");
     EXPECT_EQ(probabilities, std::vector<double>{0.5});
@@ -479,7 +479,7 @@ TYPED_TEST(CpuStateQueries, OneAndEightThreadsAgree) {
   const Qubits gapped = {8, 3, 5};
   struct Results {
     std::vector<double> probabilities;
-    std::vector<double> gappedProbabilities;
+    std::vector<double> gapped_probabilities;
     DensityRows rho;
     Amplitudes slice;
     std::complex<double> pauli;
@@ -489,7 +489,7 @@ TYPED_TEST(CpuStateQueries, OneAndEightThreadsAgree) {
     omp_set_num_threads(threads);
     Results r;
     engine->GetProbabilities(middle, r.probabilities);
-    engine->GetProbabilities(gapped, r.gappedProbabilities);
+    engine->GetProbabilities(gapped, r.gapped_probabilities);
     engine->GetDensityMatrix(middle, r.rho);
     r.slice = engine->GetQubitsStatevector(middle);
     r.pauli = engine->GetPauliExpectationValue({1, 10, 6}, "XYZ");
@@ -499,14 +499,14 @@ TYPED_TEST(CpuStateQueries, OneAndEightThreadsAgree) {
   const Results one = run(1);
   const Results eight = run(8);
   EXPECT_LT(RelativeDistance(one.probabilities, eight.probabilities), tolerance);
-  EXPECT_LT(RelativeDistance(one.gappedProbabilities, eight.gappedProbabilities), tolerance);
+  EXPECT_LT(RelativeDistance(one.gapped_probabilities, eight.gapped_probabilities), tolerance);
   EXPECT_LT(RelativeDistance(one.slice, eight.slice), tolerance);
   for (size_t i = 0; i < one.rho.size(); ++i) EXPECT_LT(RelativeDistance(one.rho[i], eight.rho[i]), tolerance);
   EXPECT_LE(std::abs(one.pauli - eight.pauli), tolerance * std::abs(one.pauli));
   // Deep enough to truncate: close to the exact marginal, not equal to it.
   EXPECT_LT(MaxDistance(one.probabilities, MarginalProbabilities(dense.amplitudes(), middle)), 1e-4);
   // Wide bonds across the gaps: these come from transfer matrices.
-  EXPECT_LT(MaxDistance(one.gappedProbabilities, MarginalProbabilities(dense.amplitudes(), gapped)), 1e-4);
+  EXPECT_LT(MaxDistance(one.gapped_probabilities, MarginalProbabilities(dense.amplitudes(), gapped)), 1e-4);
 }
 
 }  // namespace

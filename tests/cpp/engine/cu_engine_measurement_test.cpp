@@ -78,15 +78,15 @@ TYPED_TEST(CuMeasurement, GuideStringsDecideOutcomes) {
   // The string "01" read from its end: position 0 gets 1, position 1 gets 0 (both
   // against the state), position 2 the more probable outcome.
   struct Case {
-    double p0AtPosition2;
+    double p0_at_position2;
     const char* expected;
   };
   for (const Case& c : {Case{0.8, "001"}, Case{0.2, "101"}}) {
     auto engine = MakeWithClbits<T>(3, 3, GuidedSettings());
     engine->guideStrings = {"01"};
-    ApplyOneQubit(*engine, Ry(2 * std::acos(std::sqrt(c.p0AtPosition2))), 2);
+    ApplyOneQubit(*engine, Ry(2 * std::acos(std::sqrt(c.p0_at_position2))), 2);
     engine->Measurequbits({0, 1, 2}, {0, 1, 2});
-    EXPECT_EQ(engine->GetClbitsText(), c.expected) << c.p0AtPosition2;
+    EXPECT_EQ(engine->GetClbitsText(), c.expected) << c.p0_at_position2;
   }
   // A tie gives 1: sqrt(X) makes p0 exactly 0.5 in both precisions.
   Eigen::Matrix2cd sx;

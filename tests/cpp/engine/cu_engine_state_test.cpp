@@ -234,7 +234,7 @@ TYPED_TEST(CuSiteCopies, LargeSlicesGoOverTheStreamsInTurn) {
   for (size_t s = 0; s < 11; ++s) {
     const size_t rows = s == 0 ? 32 : 2049;
     const size_t cols = s == 0 ? 64 : 1;
-    auto site = std::make_unique<CuQubitTensor<T>>(this->context.get());
+    auto site = std::make_unique<CuQubitTensor<T>>(this->context_.get());
     site->MaxBondDimension = 10 + s;
     hosts.emplace_back();
     for (int k = 0; k < 2; ++k) {
@@ -245,7 +245,7 @@ TYPED_TEST(CuSiteCopies, LargeSlicesGoOverTheStreamsInTurn) {
     sites.push_back(std::move(site));
   }
   const size_t asyncBefore = host_leaf::CallCount(Call::MemcpyAsync);
-  const auto copies = CopySitesOverStreams(sites, this->context.get());
+  const auto copies = CopySitesOverStreams(sites, this->context_.get());
   EXPECT_EQ(host_leaf::CallCount(Call::MemcpyAsync) - asyncBefore, 20u);
   ASSERT_EQ(copies.size(), 11u);
   for (size_t s = 0; s < 11; ++s) {

@@ -145,7 +145,7 @@ TYPED_TEST(CuEngineTraffic, ABlockOfColumnsMovesInOneCopy) {
   const Host target = Host::Random(6, 5);
   CuComplexMatrix<T> deviceSource(source.data(), 9, 7, &context);
   struct Case {
-    size_t row, col, srcRow, srcCol, rows, cols;
+    size_t row, col, src_row, src_col, rows, cols;
     Call expected;  // the one copy it makes
   };
   const Case cases[] = {
@@ -156,7 +156,7 @@ TYPED_TEST(CuEngineTraffic, ABlockOfColumnsMovesInOneCopy) {
     CuComplexMatrix<T> deviceTarget(target.data(), 6, 5, &context);
     const size_t copies = CopiesSoFar();
     const size_t expected = host_leaf::CallCount(c.expected);
-    deviceTarget.CopyBlockAsync(c.row, c.col, deviceSource, c.srcRow, c.srcCol, c.rows, c.cols,
+    deviceTarget.CopyBlockAsync(c.row, c.col, deviceSource, c.src_row, c.src_col, c.rows, c.cols,
                                 context.GetStream(0));
     context.SynchronizeStreams(1);
     EXPECT_EQ(CopiesSoFar() - copies, 1u);
@@ -166,7 +166,7 @@ TYPED_TEST(CuEngineTraffic, ABlockOfColumnsMovesInOneCopy) {
                              CopyKind::DeviceToHost)
                     .Ok());
     Host reference = target;
-    reference.block(c.row, c.col, c.rows, c.cols) = source.block(c.srcRow, c.srcCol, c.rows, c.cols);
+    reference.block(c.row, c.col, c.rows, c.cols) = source.block(c.src_row, c.src_col, c.rows, c.cols);
     EXPECT_EQ(read, reference);
   }
   // Whole columns of equal height are one contiguous copy.

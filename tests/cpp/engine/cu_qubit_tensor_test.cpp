@@ -27,10 +27,10 @@ class CuQubitTensorTest : public cuda_test::DeviceTest<T> {
 
   // A site whose slices are uploaded from the host matrices.
   Tensor Site(const std::vector<Host>& slices) {
-    Tensor site(this->context.get());
+    Tensor site(this->context_.get());
     for (const Host& slice : slices) {
       site.Slices.push_back(
-          std::make_unique<CuComplexMatrix<T>>(slice.data(), slice.rows(), slice.cols(), this->context.get()));
+          std::make_unique<CuComplexMatrix<T>>(slice.data(), slice.rows(), slice.cols(), this->context_.get()));
     }
     return site;
   }
@@ -45,7 +45,7 @@ class CuQubitTensorTest : public cuda_test::DeviceTest<T> {
     Host host(rows, cols);
     std::normal_distribution<double> normal;
     for (size_t c = 0; c < cols; ++c)
-      for (size_t r = 0; r < rows; ++r) host(r, c) = {static_cast<T>(normal(rng)), static_cast<T>(normal(rng))};
+      for (size_t r = 0; r < rows; ++r) host(r, c) = {static_cast<T>(normal(rng_)), static_cast<T>(normal(rng_))};
     return host;
   }
 
@@ -60,7 +60,7 @@ class CuQubitTensorTest : public cuda_test::DeviceTest<T> {
     return (a - b).cwiseAbs().maxCoeff();
   }
 
-  std::mt19937_64 rng{42};
+  std::mt19937_64 rng_{42};
 };
 
 TYPED_TEST_SUITE(CuQubitTensorTest, cuda_test::Precisions);
@@ -144,10 +144,10 @@ TYPED_TEST(CuQubitTensorTest, TrivialBondsLeaveSlicesAndOthersScaleThem) {
 
 TYPED_TEST(CuQubitTensorTest, MergingTwoZeroSitesAndSplittingThemAgain) {
   using T = TypeParam;
-  CuQubitTensor<T> left(64, this->context.get());
-  CuQubitTensor<T> right(64, this->context.get());
+  CuQubitTensor<T> left(64, this->context_.get());
+  CuQubitTensor<T> right(64, this->context_.get());
   auto bond = this->Bond({T(1)});
-  CuQubitTensor<T> pair(this->context.get());
+  CuQubitTensor<T> pair(this->context_.get());
   EXPECT_EQ(pair.MergeWith(left, bond, right, true), 0);
   ASSERT_EQ(pair.SliceCount(), 4u);
   const std::complex<T> expected[] = {1, 0, 0, 0};
@@ -167,13 +167,13 @@ TYPED_TEST(CuQubitTensorTest, MergingTwoZeroSitesAndSplittingThemAgain) {
 
 TYPED_TEST(CuQubitTensorTest, CxExchangesTheSlicesOfTheControlsOneValue) {
   using T = TypeParam;
-  const CuComplexMatrix<T> unread(this->context.get());
+  const CuComplexMatrix<T> unread(this->context_.get());
   for (const bool firstQubitLeft : {true, false}) {
-    CuQubitTensor<T> left(64, this->context.get());
-    CuQubitTensor<T> right(64, this->context.get());
+    CuQubitTensor<T> left(64, this->context_.get());
+    CuQubitTensor<T> right(64, this->context_.get());
     left.ApplyX();  // |10>: the left site holds 1
     auto bond = this->Bond({T(1)});
-    CuQubitTensor<T> pair(this->context.get());
+    CuQubitTensor<T> pair(this->context_.get());
     pair.MergeWith(left, bond, right, true);
     pair.ApplyTwoQubitGate(GateCx, unread, firstQubitLeft);
     std::vector<std::complex<T>> values;
@@ -191,7 +191,7 @@ TYPED_TEST(CuQubitTensorTest, KindsOfTheGateTablePairColumn) {
   // cu1 carries its angle in the real part of entry (3, 3).
   HostMatrix<T> cu1 = HostMatrix<T>::Identity(4, 4);
   cu1(3, 3) = static_cast<T>(std::numbers::pi);
-  const CuComplexMatrix<T> angle(cu1.data(), 4, 4, this->context.get());
+  const CuComplexMatrix<T> angle(cu1.data(), 4, 4, this->context_.get());
   auto pair = this->Site(slices);
   pair.ApplyTwoQubitGate(GateCu1, angle, true);
   EXPECT_LT(this->Distance(this->Slices(pair)[3], (-slices[3]).eval()), this->kTolerance);
@@ -217,7 +217,7 @@ TYPED_TEST(CuQubitTensorTest, GeneralTwoQubitPathInBothOrientations) {
   std::mt19937_64 rng(5);
   const Eigen::Matrix4cd gate = RandomUnitary<4>(rng);
   HostMatrix<T> gateT = gate.cast<std::complex<T>>();
-  const CuComplexMatrix<T> device(gateT.data(), 4, 4, this->context.get());
+  const CuComplexMatrix<T> device(gateT.data(), 4, 4, this->context_.get());
   const std::vector<HostMatrix<T>> leftSlices = {this->Random(2, 3), this->Random(2, 3)};
   const std::vector<HostMatrix<T>> rightSlices = {this->Random(3, 2), this->Random(3, 2)};
   const std::vector<T> weights = {T(0.8), T(0.5), T(0.3)};
@@ -227,7 +227,7 @@ TYPED_TEST(CuQubitTensorTest, GeneralTwoQubitPathInBothOrientations) {
     auto left = this->Site(leftSlices);
     auto right = this->Site(rightSlices);
     const auto bond = this->Bond(weights);
-    CuQubitTensor<T> pair(this->context.get());
+    CuQubitTensor<T> pair(this->context_.get());
     pair.MergeWith(left, bond, right, true);
     pair.ApplyTwoQubitGate(GateCu, device, firstQubitLeft);
     const auto result = this->Slices(pair);
@@ -252,12 +252,12 @@ TYPED_TEST(CuQubitTensorTest, MergeThenSplitReproducesThePair) {
   auto left = this->Site({this->Random(2, 3), this->Random(2, 3)});
   auto right = this->Site({this->Random(3, 2), this->Random(3, 2)});
   auto bond = this->Bond({T(0.9), T(0.4), T(0.1)});
-  CuQubitTensor<T> pair(this->context.get());
+  CuQubitTensor<T> pair(this->context_.get());
   EXPECT_EQ(pair.MergeWith(left, bond, right, false), 1);
   const auto merged = this->Slices(pair);
   pair.SplitPair(left, bond, right);
   EXPECT_LE(bond.GetSize(), 3u);
-  CuQubitTensor<T> again(this->context.get());
+  CuQubitTensor<T> again(this->context_.get());
   again.MergeWith(left, bond, right, false);
   const auto remerged = this->Slices(again);
   // The kept singular values are renormalised: the pair comes back with norm 1.
@@ -275,16 +275,16 @@ TYPED_TEST(CuQubitTensorTest, ReusedProductsTakeNoNewDeviceMemory) {
   auto right = this->Site({this->Random(2, 2), this->Random(2, 2)});
   const auto bond = this->Bond({T(1), T(0.5)});
   {
-    CuQubitTensor<T> first(this->context.get());
+    CuQubitTensor<T> first(this->context_.get());
     first.MergeWith(left, bond, right, true);
   }
   const auto before = host_leaf::LiveNow();
-  CuQubitTensor<T> second(this->context.get());
+  CuQubitTensor<T> second(this->context_.get());
   second.MergeWith(left, bond, right, true);
   EXPECT_EQ(host_leaf::LiveNow(), before);
   for (size_t k = 0; k < 4; ++k) {
     EXPECT_TRUE(second.Slices[k]->IsPoolOwned());
-    EXPECT_EQ(second.Slices[k]->GetData(), this->context->GetReusableMatrix(k, 2, 2)->GetData());
+    EXPECT_EQ(second.Slices[k]->GetData(), this->context_->GetReusableMatrix(k, 2, 2)->GetData());
   }
 }
 
@@ -294,7 +294,7 @@ TYPED_TEST(CuQubitTensorTest, ContractSlicesAndItsRefusals) {
   const std::vector<HostMatrix<T>> b = {this->Random(3, 1), this->Random(3, 1)};
   auto left = this->Site(a);
   auto right = this->Site(b);
-  CuComplexMatrix<T> out(this->context.get());
+  CuComplexMatrix<T> out(this->context_.get());
   left.ContractSlices(right, out);
   EXPECT_LT(this->Distance(this->Read(out), (a[0] * b[0] + a[1] * b[1]).eval()), this->kTolerance);
 
@@ -308,16 +308,16 @@ TYPED_TEST(CuQubitTensorTest, ContractSlicesAndItsRefusals) {
 
 TYPED_TEST(CuQubitTensorTest, SlicesBeyondTheCountAreEmpty) {
   using T = TypeParam;
-  CuQubitTensor<T> site(64, this->context.get());
+  CuQubitTensor<T> site(64, this->context_.get());
   EXPECT_EQ(site.GetSlice(0), site.Slices[0].get());
   const auto* beyond = site.GetSlice(2);
   EXPECT_EQ(beyond->GetRows(), 0u);
   EXPECT_EQ(beyond->GetCols(), 0u);
   // The merge refuses factors of zero dimension.
-  CuQubitTensor<T> empty(this->context.get());
-  empty.Slices.push_back(std::make_unique<CuComplexMatrix<T>>(0, 1, this->context.get()));
-  empty.Slices.push_back(std::make_unique<CuComplexMatrix<T>>(0, 1, this->context.get()));
-  CuQubitTensor<T> pair(this->context.get());
+  CuQubitTensor<T> empty(this->context_.get());
+  empty.Slices.push_back(std::make_unique<CuComplexMatrix<T>>(0, 1, this->context_.get()));
+  empty.Slices.push_back(std::make_unique<CuComplexMatrix<T>>(0, 1, this->context_.get()));
+  CuQubitTensor<T> pair(this->context_.get());
   CuRealVector<T> bond;
   bond.Append(T(1));
   EXPECT_EQ(ThrownText([&] { pair.MergeWith(empty, bond, site, false); }),

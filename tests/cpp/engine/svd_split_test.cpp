@@ -194,7 +194,7 @@ TYPED_TEST(SvdSplitTest, MismatchedPairShapesAreRefused) {
 TEST(SvdSplit, DecompositionMethodBySizeBackendAndDefaults) {
   struct Case {
     size_t rows, cols;
-    bool gpuAllowed, jacobiAlways;
+    bool gpu_allowed, jacobi_always;
     DecompositionMethod expected;
   };
   using M = DecompositionMethod;
@@ -205,7 +205,7 @@ TEST(SvdSplit, DecompositionMethodBySizeBackendAndDefaults) {
       {2, 2, true, false, M::Jacobi},       {4096, 1, true, false, M::Gpu},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChooseDecompositionMethod(c.rows, c.cols, c.gpuAllowed, c.jacobiAlways), c.expected)
+    EXPECT_EQ(ChooseDecompositionMethod(c.rows, c.cols, c.gpu_allowed, c.jacobi_always), c.expected)
         << c.rows << "x" << c.cols;
 }
 
@@ -220,7 +220,7 @@ TYPED_TEST(SvdSplitTest, RealPairsReachTheirDecomposition) {
   GpuDecompositionContext<T> gpu;
   struct Case {
     Eigen::Index rows, cols;
-    bool gpuAllowed, jacobiAlways;
+    bool gpu_allowed, jacobi_always;
     M expected;
   };
   const Case cases[] = {
@@ -235,7 +235,7 @@ TYPED_TEST(SvdSplitTest, RealPairsReachTheirDecomposition) {
     for (size_t i = 0; i < values.size(); ++i) values[i] = 1.0 / (1.0 + static_cast<double>(i));
     const Matrix<double> theta = ThetaWithSingularValues(values, c.rows, c.cols, rng);
     const size_t callsBefore = solverCalls();
-    const auto split = Split(PairOf<T>(theta, 64), SplitRouting<T>{c.gpuAllowed, c.jacobiAlways, &gpu});
+    const auto split = Split(PairOf<T>(theta, 64), SplitRouting<T>{c.gpu_allowed, c.jacobi_always, &gpu});
     EXPECT_EQ(split.method, c.expected) << c.rows << "x" << c.cols;
     EXPECT_EQ(solverCalls() - callsBefore, c.expected == M::Gpu ? 1u : 0u);
     EXPECT_EQ(split.bond.size(), 20u);

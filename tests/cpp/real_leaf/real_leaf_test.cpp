@@ -93,7 +93,7 @@ TEST(RealLeaf, PipInstalledGpuLibrariesAreFound) {
                                       "/env/site-packages/nvidia/cusolver/lib"}));
   const GpuLibrarySearch saved = GetGpuLibrarySearch();
   ASSERT_GE(saved.folders.size(), 4u);
-  EXPECT_TRUE(saved.loaderPath);
+  EXPECT_TRUE(saved.loader_path);
   const std::filesystem::path own = std::filesystem::canonical("/proc/self/exe").parent_path();
   const std::vector<std::string> pip = PipLibraryFolders(own.string());
   EXPECT_EQ(std::vector<std::string>(saved.folders.begin() + 1, saved.folders.end()), pip);

@@ -72,7 +72,7 @@ TEST_F(ProgramRunsUnderThreadSanitizer, ShotWorkersOfACircuitWhoseReaderLoadsAno
   testing::PrepareForRun(*circuit, 400);
   std::shared_ptr<CoreEngine> holder = MakeCoreEngine(EngineRequest::For(*circuit), settings);
   // Taken before the run starts, as run preparation takes it.
-  holder->programBits = ProgramBits::From(*reader);
+  holder->program_bits = ProgramBits::From(*reader);
 
   Result result;
   ShotStorage storage(result, nullptr);
