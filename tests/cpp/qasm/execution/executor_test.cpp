@@ -142,12 +142,12 @@ TEST(TreeExecutor, MeasuredValuesComeFromTheQuantumSide) {
   EXPECT_EQ(asked, expected);
   // Without a quantum side the measured value is not known.
   EXPECT_EQ(Executed(program), "E83@5 ");
-  // measure q; measures and keeps no bits, with a quantum side or without.
+  // measure q; without a bit is refused where it is reached, with a quantum
+  // side or without: the circuit could not record its collapse.
   asked.clear();
-  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q[2];\nmeasure q;\nprint(1);", options), "E0@0 1");
-  const std::vector<std::vector<int64_t>> measuredOnly = {{2}, {0, 1, 2}};
-  EXPECT_EQ(asked, measuredOnly);
-  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q;\nprint(1);"), "E0@0 1");
+  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q[2];\nmeasure q;\nprint(1);", options), "E64@2 ");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(Executed("qubit[3] q;\nmeasure q;\nprint(1);"), "E64@2 ");
 }
 
 }  // namespace
