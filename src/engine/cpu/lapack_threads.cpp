@@ -56,8 +56,8 @@ bool LapackRunsTeams() {
 #endif
 }
 
-LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t elements) {
-  if (LapackRunsTeams() && allowed > 1 && elements >= kTeamDecompositionMinElements && !omp_in_parallel()) {
+LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t work, size_t minWork) {
+  if (LapackRunsTeams() && allowed > 1 && work >= minWork && !omp_in_parallel()) {
     extra_ = ReserveExtraThreads(allowed - 1);
   }
 #ifdef ZENTRIX_LAPACK_TEAMS
@@ -70,6 +70,14 @@ LapackThreadTeam::~LapackThreadTeam() {
   MKL_Set_Num_Threads_Local(previous_);
 #endif
   if (extra_ > 0) ExtraThreadsHeld().fetch_sub(extra_);
+}
+
+LapackThreadTeam DecompositionTeam(size_t elements) {
+  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), elements, kTeamDecompositionMinElements);
+}
+
+LapackThreadTeam ProductTeam(size_t multiplyAdds) {
+  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), multiplyAdds, kTeamProductMinMultiplyAdds);
 }
 
 size_t LapackTeamExtraThreads() { return ExtraThreadsHeld().load(); }
