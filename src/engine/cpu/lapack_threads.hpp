@@ -4,6 +4,8 @@
 // calling thread, and there a team is always the calling thread alone.
 #include <cstddef>
 
+#include "engine/cpu/free_cores.hpp"
+
 namespace zentrix {
 
 // Pair matrices of at least this many elements (256 x 256: a pair whose outer bonds
@@ -23,19 +25,17 @@ bool LapackRunsTeams();
 // multiply-adds), where the LAPACK
 // has no teams, inside an OpenMP parallel region, or when `allowed` (the caller's OpenMP
 // thread count: the run's threads, or a shot worker's share) is 1; otherwise at most
-// `allowed`, and the threads beyond the caller's own are taken from the free cores
-// (FreeCoresNow) less the extra threads other teams of the process hold, so that all
-// teams together never outnumber the free cores.
+// `allowed`, and the threads beyond the caller's own are SpareThreads.
 class LapackThreadTeam {
  public:
   LapackThreadTeam(size_t allowed, size_t work, size_t minWork = kTeamDecompositionMinElements);
   ~LapackThreadTeam();
   LapackThreadTeam(const LapackThreadTeam&) = delete;
   LapackThreadTeam& operator=(const LapackThreadTeam&) = delete;
-  size_t Size() const { return 1 + extra_; }
+  size_t Size() const { return 1 + extra_.Count(); }
 
  private:
-  size_t extra_ = 0;
+  SpareThreads extra_;
   int previous_ = 0;
 };
 

@@ -1,4 +1,4 @@
-// Teams of threads for large decompositions: never more threads than free cores.
+// Teams of threads for large decompositions, products and loops: never more threads than free cores.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -76,7 +76,8 @@ TEST(LapackThreadTeam, TeamsTogetherNeverOutnumberTheFreeCores) {
     EXPECT_EQ(smallProduct.Size(), 1u);
     const LapackThreadTeam first(64, kTeamDecompositionMinElements);
     const LapackThreadTeam second(64, kTeamDecompositionMinElements);
-    const size_t extra = (first.Size() - 1) + (second.Size() - 1);
+    const SpareThreads loop(64);
+    const size_t extra = (first.Size() - 1) + (second.Size() - 1) + loop.Count();
     // FreeCoresNow answers from its last reading for 0.2 s; the teams may only shrink it.
     EXPECT_LE(extra, std::max<size_t>(FreeCoresNow(), 1) - 1);
     if (!LapackRunsTeams()) EXPECT_EQ(extra, 0u);
