@@ -1,7 +1,7 @@
 #pragma once
 // Threads inside one LAPACK or BLAS call. oneMKL's OpenMP layer can run one large
-// decomposition or product on several threads; the system's LAPACK on BLIS runs every call on the
-// calling thread, and there a team is always the calling thread alone.
+// decomposition or product on several threads; the system's LAPACK on BLIS runs every
+// call on the calling thread, and there a team is always the calling thread alone.
 #include <cstddef>
 
 #include "engine/cpu/free_cores.hpp"
@@ -21,11 +21,11 @@ inline constexpr size_t kTeamProductMinMultiplyAdds = size_t{1} << 21;
 bool LapackRunsTeams();
 
 // While it lives, the LAPACK and BLAS calls of the constructing thread run on a team of
-// Size() threads. The team is 1 below `minWork` (`work` counts the call's elements or
-// multiply-adds), where the LAPACK
-// has no teams, inside an OpenMP parallel region, or when `allowed` (the caller's OpenMP
-// thread count: the run's threads, or a shot worker's share) is 1; otherwise at most
-// `allowed`, and the threads beyond the caller's own are SpareThreads.
+// Size() threads. The team is 1 when `work` (the call's elements or multiply-adds) is
+// below `minWork`, where the LAPACK has no teams, inside an OpenMP parallel region, or
+// when `allowed` (the caller's OpenMP thread count: the run's threads, or a shot worker's
+// share) is 1; otherwise at most `allowed`, the threads beyond the caller's own being
+// SpareThreads.
 class LapackThreadTeam {
  public:
   LapackThreadTeam(size_t allowed, size_t work, size_t minWork = kTeamDecompositionMinElements);

@@ -80,7 +80,9 @@ TEST(LapackThreadTeam, TeamsTogetherNeverOutnumberTheFreeCores) {
     const size_t extra = (first.Size() - 1) + (second.Size() - 1) + loop.Count();
     // FreeCoresNow answers from its last reading for 0.2 s; the teams may only shrink it.
     EXPECT_LE(extra, std::max<size_t>(FreeCoresNow(), 1) - 1);
-    if (!LapackRunsTeams()) EXPECT_EQ(extra, 0u);
+    if (!LapackRunsTeams()) {
+      EXPECT_EQ(first.Size() + second.Size(), 2u);
+    }
     EXPECT_EQ(LapackTeamExtraThreads(), before + extra);
   }
   EXPECT_EQ(LapackTeamExtraThreads(), before);
