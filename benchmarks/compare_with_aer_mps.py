@@ -45,8 +45,8 @@ libraries from the same OpenQASM text; their check adds each qubit's marginal
 against the exact 1/2 (target: ours on average no further from it than Aer's,
 within three standard errors of the shots). The "idle" case compares ours with the
 default thread count against ours with one thread, both unpinned: on an idle
-machine its target is 0.5; on a busy one the engine gives large decompositions
-no more threads than there are free cores.
+machine its target is 0.5; on a busy one the engine gives large decompositions,
+products and loops no more threads than there are free cores.
 Needs qiskit-aer and scipy (requirements-dev.txt).
 """
 import argparse

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -35,6 +36,11 @@ CoreTicks ReadCoreTicks() {
   CoreTicks ticks = ParseCoreTicks(ReadProcText("/proc/stat"), AllowedCores());
   ticks.own = ParseOwnTicks(ReadProcText("/proc/self/stat"));
   return ticks;
+}
+
+std::atomic<size_t>& SpareThreadsHeld() {
+  static std::atomic<size_t> held{0};
+  return held;
 }
 
 }  // namespace
@@ -114,5 +120,24 @@ size_t FreeCoresNow() {
   read = true;
   return answer;
 }
+
+SpareThreads::SpareThreads(size_t wanted) {
+  if (wanted == 0) return;
+  const size_t free = FreeCoresNow();
+  std::atomic<size_t>& held = SpareThreadsHeld();
+  size_t now = held.load();
+  size_t take = 0;
+  do {
+    const size_t spare = free > 1 + now ? free - 1 - now : 0;
+    take = std::min(wanted, spare);
+  } while (take > 0 && !held.compare_exchange_weak(now, now + take));
+  count_ = take;
+}
+
+SpareThreads::~SpareThreads() {
+  if (count_ > 0) SpareThreadsHeld().fetch_sub(count_);
+}
+
+size_t SpareThreads::Held() { return SpareThreadsHeld().load(); }
 
 }  // namespace zentrix

@@ -1,6 +1,6 @@
 #pragma once
-// How many of the cores this process may run on are free: a large decomposition
-// runs on at most that many threads, so that a thread only ever adds a core that
+// How many of the cores this process may run on are free: a large decomposition,
+// product or loop runs on at most that many threads, so that a thread only ever adds a core that
 // would otherwise idle instead of competing for one that is busy.
 #include <cstddef>
 #include <cstdint>
@@ -36,5 +36,23 @@ size_t FreeCoresBetween(const CoreTicks& earlier, const CoreTicks& later);
 // was 0.2 to 2 s ago, else over a fresh window of 50 ms; a reading less than 0.2 s old
 // answers again. 1 where /proc cannot be read. Safe from any thread.
 size_t FreeCoresNow();
+
+// Threads a team may add to its calling thread, held while this lives: up to `wanted`,
+// out of the free cores (FreeCoresNow) less the threads other holders of the process
+// hold, so that all teams together never outnumber the free cores. Wanting none reads
+// nothing.
+class SpareThreads {
+ public:
+  explicit SpareThreads(size_t wanted);
+  ~SpareThreads();
+  SpareThreads(const SpareThreads&) = delete;
+  SpareThreads& operator=(const SpareThreads&) = delete;
+  size_t Count() const { return count_; }
+  // Held now, process-wide.
+  static size_t Held();
+
+ private:
+  size_t count_ = 0;
+};
 
 }  // namespace zentrix

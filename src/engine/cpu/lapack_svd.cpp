@@ -1,7 +1,6 @@
 #include "engine/cpu/lapack_svd.hpp"
 
 #include <lapacke.h>
-#include <omp.h>
 
 #include <Eigen/SVD>
 #include <algorithm>
@@ -72,12 +71,6 @@ lapack_int DivideAndConquerSvd(ComplexMatrix<T>& a, LapackFactors<T>& f) {
   }
 }
 
-// Every LAPACK call runs in a team chosen for its size: the calling thread's OpenMP count
-// (the run's threads, or a shot worker's share) bounds it, the free cores decide it.
-LapackThreadTeam TeamFor(Eigen::Index elements) {
-  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), static_cast<size_t>(elements));
-}
-
 // LAPACKE reports a failed workspace allocation as its own code.
 void ThrowIfOutOfMemory(lapack_int info) {
   if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR) throw std::bad_alloc();
@@ -121,7 +114,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
     ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
   }
-  const LapackThreadTeam team = TeamFor(matrix.size());
+  const LapackThreadTeam team = DecompositionTeam(static_cast<size_t>(matrix.size()));
   // Each LAPACK driver overwrites its input; the matrix is kept for the next one.
   for (const auto driver : {DivideAndConquerSvd<T>, QrIterationSvd<T>}) {
     ComplexMatrix<T> work = matrix;
@@ -136,7 +129,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
 template <class T>
 bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
-  const LapackThreadTeam team = TeamFor(matrix.size());
+  const LapackThreadTeam team = DecompositionTeam(static_cast<size_t>(matrix.size()));
   LapackFactors<T> factors(matrix.rows(), matrix.cols());
   const lapack_int info = DivideAndConquerSvd(matrix, factors);
   ThrowIfOutOfMemory(info);

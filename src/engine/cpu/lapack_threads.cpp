@@ -2,11 +2,6 @@
 
 #include <omp.h>
 
-#include <algorithm>
-#include <atomic>
-
-#include "engine/cpu/free_cores.hpp"
-
 #ifdef ZENTRIX_LAPACK_TEAMS
 // oneMKL's service call (mkl_service.h; the wheel ships no headers): the calling
 // thread's team size, 0 for the library's default; returns the previous setting.
@@ -28,24 +23,6 @@ const bool kOneThreadOutsideTeams = [] {
 }();
 #endif
 
-std::atomic<size_t>& ExtraThreadsHeld() {
-  static std::atomic<size_t> held{0};
-  return held;
-}
-
-// Takes up to `wanted` extra threads out of what the free cores leave.
-size_t ReserveExtraThreads(size_t wanted) {
-  const size_t free = FreeCoresNow();
-  std::atomic<size_t>& held = ExtraThreadsHeld();
-  size_t now = held.load();
-  size_t take = 0;
-  do {
-    const size_t spare = free > 1 + now ? free - 1 - now : 0;
-    take = std::min(wanted, spare);
-  } while (take > 0 && !held.compare_exchange_weak(now, now + take));
-  return take;
-}
-
 }  // namespace
 
 bool LapackRunsTeams() {
@@ -56,10 +33,8 @@ bool LapackRunsTeams() {
 #endif
 }
 
-LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t elements) {
-  if (LapackRunsTeams() && allowed > 1 && elements >= kTeamDecompositionMinElements && !omp_in_parallel()) {
-    extra_ = ReserveExtraThreads(allowed - 1);
-  }
+LapackThreadTeam::LapackThreadTeam(size_t allowed, size_t work, size_t minWork)
+    : extra_(LapackRunsTeams() && allowed > 1 && work >= minWork && !omp_in_parallel() ? allowed - 1 : 0) {
 #ifdef ZENTRIX_LAPACK_TEAMS
   previous_ = MKL_Set_Num_Threads_Local(static_cast<int>(Size()));
 #endif
@@ -69,9 +44,16 @@ LapackThreadTeam::~LapackThreadTeam() {
 #ifdef ZENTRIX_LAPACK_TEAMS
   MKL_Set_Num_Threads_Local(previous_);
 #endif
-  if (extra_ > 0) ExtraThreadsHeld().fetch_sub(extra_);
 }
 
-size_t LapackTeamExtraThreads() { return ExtraThreadsHeld().load(); }
+LapackThreadTeam DecompositionTeam(size_t elements) {
+  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), elements, kTeamDecompositionMinElements);
+}
+
+LapackThreadTeam ProductTeam(size_t multiplyAdds) {
+  return LapackThreadTeam(static_cast<size_t>(omp_get_max_threads()), multiplyAdds, kTeamProductMinMultiplyAdds);
+}
+
+size_t LapackTeamExtraThreads() { return SpareThreads::Held(); }
 
 }  // namespace zentrix

@@ -31,8 +31,8 @@ bool FitsBlasIntegers(Eigen::Index m, Eigen::Index n, Eigen::Index k) {
 template <class T>
 void Gemm(const int* m, const int* n, const int* k, const std::complex<T>* alpha, const std::complex<T>* a,
           const std::complex<T>* b, const std::complex<T>* beta, std::complex<T>* c) {
-  // The merges' products stay on the calling thread; only decompositions take teams.
-  const LapackThreadTeam team(1, 0);
+  // A large product (a merge at bond 256 and up) takes a team where cores are free.
+  const LapackThreadTeam team = ProductTeam(static_cast<size_t>(*m) * static_cast<size_t>(*n) * static_cast<size_t>(*k));
   // Column-major, packed: each leading dimension is the row count.
   const int lda = *m;
   const int ldb = *k;

@@ -8,6 +8,7 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/lapack_svd.hpp"
+#include "engine/cpu/parallel_loop.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -126,10 +127,13 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
   const Eigen::Index half_rows = p0.rows();
   const Eigen::Index half_cols = p0.cols();
   Matrix theta(2 * half_rows, 2 * half_cols);
-  theta.topLeftCorner(half_rows, half_cols) = p0;
-  theta.topRightCorner(half_rows, half_cols) = p1;
-  theta.bottomLeftCorner(half_rows, half_cols) = p2;
-  theta.bottomRightCorner(half_rows, half_cols) = p3;
+  // Block b of the pair goes to block row b / 2, block column b % 2; the blocks, and the
+  // factors' halves below, are copied side by side where threads are free.
+  ParallelFor(4, static_cast<size_t>(theta.size()), [&](size_t b) {
+    const auto row = static_cast<Eigen::Index>(b / 2) * half_rows;
+    const auto col = static_cast<Eigen::Index>(b % 2) * half_cols;
+    theta.block(row, col, half_rows, half_cols) = components[b];
+  });
   if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
 
   const size_t cap = std::max<size_t>(maxBondDimension, 1);
@@ -153,16 +157,23 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
   // U's first k columns give the left site (rows split by sL), the first k rows
   // of V^H the right site (columns split by sR). Built aside, then swapped in.
   const auto k = static_cast<Eigen::Index>(factors.values.size());
-  Matrix left0 = factors.u.block(0, 0, half_rows, k);
-  Matrix left1 = factors.u.block(half_rows, 0, half_rows, k);
-  Matrix right0 = factors.v.block(0, 0, half_cols, k).adjoint();
-  Matrix right1 = factors.v.block(half_cols, 0, half_cols, k).adjoint();
+  const Matrix& u = factors.u;
+  const Matrix& v = factors.v;
+  Matrix halves[4];
+  ParallelFor(4, static_cast<size_t>(2 * k * (half_rows + half_cols)), [&](size_t h) {
+    const auto half = static_cast<Eigen::Index>(h % 2);
+    if (h < 2) {
+      halves[h] = u.block(half * half_rows, 0, half_rows, k);
+    } else {
+      halves[h] = v.block(half * half_cols, 0, half_cols, k).adjoint();
+    }
+  });
   left.components.resize(2);
   right.components.resize(2);
-  left.components[0].swap(left0);
-  left.components[1].swap(left1);
-  right.components[0].swap(right0);
-  right.components[1].swap(right1);
+  left.components[0].swap(halves[0]);
+  left.components[1].swap(halves[1]);
+  right.components[0].swap(halves[2]);
+  right.components[1].swap(halves[3]);
   bond.swap(factors.values);
   return {method, cutByCap};
 }

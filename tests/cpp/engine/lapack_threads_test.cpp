@@ -1,4 +1,4 @@
-// Teams of threads for large decompositions: never more threads than free cores.
+// Teams of threads for large decompositions, products and loops: never more threads than free cores.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -8,6 +8,7 @@
 #include "engine/cpu/free_cores.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/lapack_threads.hpp"
+#include "engine/cpu/matrix_product.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -71,12 +72,17 @@ TEST(LapackThreadTeam, TeamsTogetherNeverOutnumberTheFreeCores) {
     const LapackThreadTeam single(1, kTeamDecompositionMinElements);
     EXPECT_EQ(small.Size(), 1u);
     EXPECT_EQ(single.Size(), 1u);
+    const LapackThreadTeam smallProduct = ProductTeam(kTeamProductMinMultiplyAdds - 1);
+    EXPECT_EQ(smallProduct.Size(), 1u);
     const LapackThreadTeam first(64, kTeamDecompositionMinElements);
     const LapackThreadTeam second(64, kTeamDecompositionMinElements);
-    const size_t extra = (first.Size() - 1) + (second.Size() - 1);
+    const SpareThreads loop(64);
+    const size_t extra = (first.Size() - 1) + (second.Size() - 1) + loop.Count();
     // FreeCoresNow answers from its last reading for 0.2 s; the teams may only shrink it.
     EXPECT_LE(extra, std::max<size_t>(FreeCoresNow(), 1) - 1);
-    if (!LapackRunsTeams()) EXPECT_EQ(extra, 0u);
+    if (!LapackRunsTeams()) {
+      EXPECT_EQ(first.Size() + second.Size(), 2u);
+    }
     EXPECT_EQ(LapackTeamExtraThreads(), before + extra);
   }
   EXPECT_EQ(LapackTeamExtraThreads(), before);
@@ -94,6 +100,23 @@ TEST(LapackThreadTeam, DecompositionInATeamMatchesEigen) {
   EXPECT_LT((svd.values - reference.singularValues()).cwiseAbs().maxCoeff(), 1e-10);
   const ComplexMatrix<double> back = svd.u * svd.values.asDiagonal() * svd.v.adjoint();
   EXPECT_LT((back - a).cwiseAbs().maxCoeff(), 1e-10);
+}
+
+TEST(LapackThreadTeam, ProductOnATeamMatchesEigen) {
+  // 160 x 144 by 144 x 176: past the team's threshold, and no multiple of a kernel's block.
+  std::mt19937_64 rng(5);
+  std::normal_distribution<double> normal;
+  ComplexMatrix<double> a(160, 144);
+  ComplexMatrix<double> b(144, 176);
+  for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = {normal(rng), normal(rng)};
+  for (Eigen::Index i = 0; i < b.size(); ++i) b.data()[i] = {normal(rng), normal(rng)};
+  ASSERT_GE(size_t{160} * 144 * 176, kTeamProductMinMultiplyAdds);
+  const ComplexMatrix<double> reference = a.lazyProduct(b);
+  ComplexMatrix<double> product;
+  MultiplyInto(a, b, product);
+  EXPECT_LT((product - reference).cwiseAbs().maxCoeff(), 1e-11);
+  MultiplyInto(a, b, product, true);
+  EXPECT_LT((product - 2.0 * reference).cwiseAbs().maxCoeff(), 1e-11);
 }
 
 }  // namespace
