@@ -52,9 +52,12 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
       if (start == 0 && !circuit.restored_state) {
         // Qubits of the zero state move along the chain for free.
         const bool inDouble = kind_.double_precision;
-        const std::vector<size_t> order = StartingChainOrder(
+        const StartingChain chain = StartingChainFor(
             circuit, [inDouble](const Instruction& gate) { return IsDiagonalTwoQubitGate(gate, inDouble); });
-        if (!order.empty()) Engine().ReorderQubits(order);
+        if (!chain.order.empty()) {
+          Engine().ReorderQubits(chain.order);
+          Engine().ExpectMeetings(chain.pairs);
+        }
       }
     }
     ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);

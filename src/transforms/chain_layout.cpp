@@ -69,8 +69,8 @@ std::vector<size_t> NearerChainOrder(int32_t numQubits, const std::vector<std::p
   return {best.begin(), best.end()};
 }
 
-std::vector<size_t> StartingChainOrder(const QuantumCircuit& circuit,
-                                       const std::function<bool(const Instruction&)>& commutingPair) {
+StartingChain StartingChainFor(const QuantumCircuit& circuit,
+                               const std::function<bool(const Instruction&)>& commutingPair) {
   const int64_t numQubits = circuit.total_qubits;
   if (numQubits < 3 || numQubits > kMaxChainLayoutQubits) return {};
   std::vector<std::pair<int32_t, int32_t>> pairs;
@@ -84,7 +84,11 @@ std::vector<size_t> StartingChainOrder(const QuantumCircuit& circuit,
     if (a < 0 || b < 0 || a >= numQubits || b >= numQubits) return {};
     pairs.emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(b));
   }
-  return NearerChainOrder(static_cast<int32_t>(numQubits), pairs);
+  StartingChain start;
+  start.order = NearerChainOrder(static_cast<int32_t>(numQubits), pairs);
+  if (start.order.empty()) return start;
+  for (const auto& [a, b] : pairs) start.pairs.emplace_back(static_cast<size_t>(a), static_cast<size_t>(b));
+  return start;
 }
 
 }  // namespace zentrix

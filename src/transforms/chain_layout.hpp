@@ -24,12 +24,19 @@ constexpr int32_t kMaxChainLayoutQubits = 256;
 // than 0, 1, ..., n-1, which is then kept.
 std::vector<size_t> NearerChainOrder(int32_t numQubits, const std::vector<std::pair<int32_t, int32_t>>& pairs);
 
-// The order for a run of `circuit` from the zero state, from the pairs of its gates before
-// the first measurement or reset; empty (the written order) unless every gate there on two
-// or more qubits is one that `commutingPair` accepts. Gates that all commute may meet in
-// any order, so only where they sit counts; for other gates the engine's moves follow the
-// circuit's time order, which one summed distance does not see.
-std::vector<size_t> StartingChainOrder(const QuantumCircuit& circuit,
-                                       const std::function<bool(const Instruction&)>& commutingPair);
+// Where a run of a circuit starts its qubits, and the pairs its first gates will join.
+struct StartingChain {
+  std::vector<size_t> order;  // position -> qubit; empty: the written order
+  std::vector<std::pair<size_t, size_t>> pairs;
+};
+
+// The start for a run of `circuit` from the zero state, from the pairs of its gates before
+// the first measurement or reset; nothing (the written order) unless every gate there on
+// two or more qubits is one that `commutingPair` accepts and a nearer order is found.
+// Gates that all commute may meet in any order, so only where they sit counts; for other
+// gates the engine's moves follow the circuit's time order, which one summed distance
+// does not see.
+StartingChain StartingChainFor(const QuantumCircuit& circuit,
+                               const std::function<bool(const Instruction&)>& commutingPair);
 
 }  // namespace zentrix
