@@ -41,7 +41,8 @@ of order), consecutive diagonal gates are applied nearest pair first, and
 sampling takes the chain as it is). A circuit whose entangling gates before the first
 measurement are all diagonal (they commute: graph states, QAOA) starts from a chain order
 in which the qubits that meet sit close (graph_state_cut_ranks.starting_order; kept as
-written when no order is nearer).
+written when no order is nearer), and every pair those gates join counts as met from the
+start.
 
 Graph states of random 3-regular graphs ("graph-regular") are read by both
 libraries from the same OpenQASM text; their check adds each qubit's marginal
@@ -312,11 +313,12 @@ def neighbour_exchanges(spec, measure_all=True):
 
     def run(now):
         index = list(range(spec["n"]))
+        exchanges = 0
+        met = set()
         if now and commuting and entangling:
             index = starting_order(spec["n"], [tuple(p) for _, p in entangling])
-        exchanges = 0
-
-        met = set()
+            if index != list(range(spec["n"])):
+                met = {tuple(sorted(p)) for _, p in entangling}
 
         def summed_distance(order):
             return sum(abs(order.index(p) - order.index(q)) for p, q in met)

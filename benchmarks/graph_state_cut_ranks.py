@@ -19,6 +19,8 @@ Rules (a distant gate moves one of its qubits next to the other, SWAP by SWAP):
   layout/met       the starting order the engine now takes (reverse Cuthill-McKee from the
                    best start, then single-qubit moves while the summed distance falls), met rule
   layout/back      the starting order, the lower qubit moves up and returns after the gate
+  layout/all       the starting order, met rule with every edge counted as met from the start
+                   (what the engine now does)
 """
 import argparse
 import math
@@ -93,6 +95,9 @@ def starting_order(n, edges):
 def replay(n, edges, order, rule, log_cap, per_gate):
     neighbours = {q: set() for q in range(n)}
     met, order = [], list(order)
+    expected = rule == "all"
+    if expected:
+        met, rule = list(edges), "met"
     worst_rank, first_discard, swaps, over_cap = 0, None, 0, 0
     for gate, (a, b) in enumerate(edges):
         i, j = sorted((order.index(a), order.index(b)))
@@ -111,7 +116,8 @@ def replay(n, edges, order, rule, log_cap, per_gate):
             swaps += j - i - 1
         neighbours[a].add(b)
         neighbours[b].add(a)
-        met.append((a, b))
+        if not expected:
+            met.append((a, b))
         ranks = cut_ranks(order, neighbours)
         if rule == "back" and j > i + 1:
             order = before
@@ -143,7 +149,8 @@ def main():
         edges = random_regular_edges(n, 3, seed)
         layout = starting_order(n, edges)
         for name, order, rule in (("written/met", range(n), "met"), ("written/left", range(n), "left"),
-                                  ("layout/met", layout, "met"), ("layout/back", layout, "back")):
+                                  ("layout/met", layout, "met"), ("layout/back", layout, "back"),
+                                  ("layout/all", layout, "all")):
             if options.per_gate:
                 print(f"{n} seed {seed}, {name}:")
             rank, over, swaps, first = replay(n, edges, order, rule, log_cap, options.per_gate)
