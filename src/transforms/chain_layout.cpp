@@ -1,7 +1,6 @@
 #include "transforms/chain_layout.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 #include "circuit/instruction.hpp"
 #include "circuit/run_preparation.hpp"
@@ -78,7 +77,7 @@ StartingChain StartingChainFor(const QuantumCircuit& circuit,
     if (IsMeasuringInstruction(*instruction)) break;
     if (instruction->opcode == GateBarrier || instruction->opcode == GateBarrierAlt) continue;
     if (instruction->qubits.size() < 2 && !instruction->IsComposite()) continue;
-    if (!commutingPair(*instruction)) return {};
+    if (!commutingPair(*instruction) || instruction->qubits.size() != 2) return {};
     const int64_t a = instruction->qubits[0];
     const int64_t b = instruction->qubits[1];
     if (a < 0 || b < 0 || a >= numQubits || b >= numQubits) return {};
