@@ -33,9 +33,9 @@ struct StartingChain {
 // The start for a run of `circuit` from the zero state, from the pairs of its gates before
 // the first measurement or reset; nothing (the written order) unless every gate there on
 // two or more qubits is one that `commutingPair` accepts and a nearer order is found.
-// Gates that all commute may meet in any order, so only where they sit counts; for other
-// gates the engine's moves follow the circuit's time order, which one summed distance
-// does not see.
+// Such gates commute with each other, so which pairs meet matters more than when (one-qubit
+// gates between them, as QAOA's mixers, leave the pairs as they are); for other gates the
+// engine's moves follow the circuit's time order, which one summed distance does not see.
 StartingChain StartingChainFor(const QuantumCircuit& circuit,
                                const std::function<bool(const Instruction&)>& commutingPair);
 
