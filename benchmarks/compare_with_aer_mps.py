@@ -38,7 +38,11 @@ maps replayed in Python: at first a distant gate always moved the higher qubit
 down and sampling first restored the order; now the move that leaves the qubit
 pairs met so far nearer is made (on a tie, the one that leaves fewer qubits out
 of order), consecutive diagonal gates are applied nearest pair first, and
-sampling takes the chain as it is).
+sampling takes the chain as it is). A circuit whose entangling gates before the first
+measurement are all diagonal (they commute: graph states, QAOA) starts from a chain order
+in which the qubits that meet sit close (graph_state_cut_ranks.starting_order; kept as
+written when no order is nearer), and every pair those gates join counts as met from the
+start.
 
 Graph states of random 3-regular graphs ("graph-regular") are read by both
 libraries from the same OpenQASM text; their check adds each qubit's marginal
@@ -61,6 +65,7 @@ import time
 from pathlib import Path
 
 from benchmark_circuits import AER_TRUNCATION_THRESHOLD, make_ops, make_qasm
+from graph_state_cut_ranks import starting_order
 
 
 # ----------------------------------------------------------------------------- circuits
@@ -119,7 +124,7 @@ def case_list(quick):
     # Benchmark graph states: random 3-regular graphs, the same QASM text for both libraries;
     # every qubit's exact marginal is 1/2.
     for n in ((8, 12) if quick else (16, 24, 32, 48, 64)):
-        for seed in (1, 2, 3):
+        for seed in ((1, 2) if quick else (1, 2, 3, 4, 5) if n <= 32 else (1, 2, 3)):
             add(f"graph state 3-regular {n} seed {seed} cap 256, 1 thread", "graph-regular", kind="graph-regular",
                 n=n, seed=seed, shots=1000, cap=256, threads=1,
                 targets={"max_ratio": 1.0, "half_marginals": True})
@@ -303,11 +308,17 @@ def neighbour_exchanges(spec, measure_all=True):
     def pair(args):
         return [a for a in args if isinstance(a, int)][-2:] if len(args) >= 2 else []
 
+    entangling = [(name, pair(args)) for name, args in ops if len(pair(args)) == 2]
+    commuting = all(name in DIAGONAL_GATES for name, _ in entangling)
+
     def run(now):
         index = list(range(spec["n"]))
         exchanges = 0
-
         met = set()
+        if now and commuting and entangling:
+            index = starting_order(spec["n"], [tuple(p) for _, p in entangling])
+            if index != list(range(spec["n"])):
+                met = {tuple(sorted(p)) for _, p in entangling}
 
         def summed_distance(order):
             return sum(abs(order.index(p) - order.index(q)) for p, q in met)

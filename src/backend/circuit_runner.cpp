@@ -2,9 +2,11 @@
 #include <vector>
 
 #include "backend/core_engine.hpp"
+#include "backend/diagonal_gate_run.hpp"
 #include "backend/program_outcome.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
+#include "transforms/chain_layout.hpp"
 
 namespace zentrix {
 
@@ -47,6 +49,16 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
       Engine().InitializeState(circuit.max_bond_dimension, circuit.engine_setting != 0, circuit.asynchronous_run,
                                circuit.global_phase);
       Engine().SetSequentialMeasureFlag(circuit.sequential_measurements);
+      if (start == 0 && !circuit.restored_state) {
+        // Qubits of the zero state move along the chain for free.
+        const bool inDouble = kind_.double_precision;
+        const StartingChain chain = StartingChainFor(
+            circuit, [inDouble](const Instruction& gate) { return IsDiagonalTwoQubitGate(gate, inDouble); });
+        if (!chain.order.empty()) {
+          Engine().ReorderQubits(chain.order);
+          Engine().ExpectMeetings(chain.pairs);
+        }
+      }
     }
     ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);
     if (endInstruction == 0) {

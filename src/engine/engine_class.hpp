@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/gates.hpp"
@@ -46,6 +47,10 @@ class EngineClass {
   virtual void SettleQubitOrder() { RestoreQubitOrder(); }
   virtual size_t GetQubitPosition(size_t qubit) = 0;
   virtual void ReorderQubits(const std::vector<size_t>& order) = 0;
+  // Pairs of qubits that the coming gates join, in whatever order they come (commuting
+  // gates): an engine that chooses which qubit of a distant gate moves may count them as
+  // met already. By default nothing is kept.
+  virtual void ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) { (void)pairs; }
   virtual std::vector<size_t> GetQubitIndexVector() = 0;
   virtual void SetSequentialMeasureFlag(bool sequential) = 0;
   virtual void ResetQubit(size_t position) = 0;

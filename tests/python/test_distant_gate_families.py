@@ -157,3 +157,56 @@ def test_progress_lines_keep_the_circuit_order_in_a_run_of_diagonal_gates(backen
     backend.run(ours, shots=1, quiet=False, **OPTIONS).result()
     numbers = [int(line.split(" of ")[0]) for line in capfd.readouterr().out.split("\rExec: ")[1:]]
     assert numbers == list(range(1, 3 * (7 + 10 + 1) + 1))  # three layers of rotations, gates and a cx
+
+
+# A run lays the qubits of a circuit whose entangling gates all commute (a graph state's
+# CZ edges) along the chain so that those which meet sit close; the results must stay those
+# of the circuit as written, bits on their own clbits.
+@pytest.mark.parametrize("seed", [1, 2])
+def test_regular_graph_states_match_qiskit(backend, seed):
+    from benchmark_circuits import regular_graph_state_qasm
+
+    n = 10
+    text = regular_graph_state_qasm(n, seed).replace(f"measure q[", "// measure q[")
+    rotations = "".join(f"ry({0.2 + 0.25 * q}) q[{q}];\n" for q in range(n))
+    ours = zx.QuantumCircuit.from_qasm_str(text + rotations)
+    reference = Statevector(QiskitCircuit.from_qasm_str(text + rotations))
+    state = np.array(backend.run(ours, shots=1, **OPTIONS).result().get_statevector())
+    np.testing.assert_allclose(np.abs(np.vdot(reference.data, state)), 1.0, atol=1e-9)
+
+    # Measured into shuffled clbits: each clbit's marginal is its qubit's.
+    clbits = [int(c) for c in np.random.default_rng(seed).permutation(n)]
+    measures = "".join(f"measure q[{q}] -> c[{clbits[q]}];\n" for q in range(n))
+    shots = 4000
+    counts = backend.run(zx.QuantumCircuit.from_qasm_str(text + rotations + measures), shots=shots,
+                         **OPTIONS).result().get_counts()
+    for q in range(n):
+        p = reference.probabilities([q])[1]
+        ones = sum(c for bits, c in counts.items() if bits.replace(" ", "")[n - 1 - clbits[q]] == "1")
+        assert abs(ones - p * shots) <= 5 * math.sqrt(shots * p * (1 - p) + 1), (q, p, ones)
+
+
+def test_graph_state_undone_leaves_each_bit_on_its_clbit(backend):
+    # CZ edges applied twice (the second time in reverse) cancel: with X on some qubits the
+    # outcome is one known string, whatever order the chain took.
+    n = 12
+    rng = np.random.default_rng(7)
+    edges = [tuple(int(q) for q in rng.choice(n, 2, replace=False)) for _ in range(18)]
+    flipped = [q for q in range(n) if rng.integers(2)]
+    clbits = [int(c) for c in rng.permutation(n)]
+    circuit = zx.QuantumCircuit(n, n)
+    for q in range(n):
+        circuit.h(q)
+    for a, b in edges + edges[::-1]:
+        circuit.cz(a, b)
+    for q in range(n):
+        circuit.h(q)
+    for q in flipped:
+        circuit.x(q)
+    for q in range(n):
+        circuit.measure(q, clbits[q])
+    counts = backend.run(circuit, shots=20, **OPTIONS).result().get_counts()
+    expected = ["0"] * n
+    for q in flipped:
+        expected[n - 1 - clbits[q]] = "1"
+    assert {bits.replace(" ", ""): c for bits, c in counts.items()} == {"".join(expected): 20}

@@ -96,6 +96,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void SettleQubitOrder() override;
   size_t GetQubitPosition(size_t qubit) override;
   void ReorderQubits(const std::vector<size_t>& order) override;
+  void ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) override;
   std::vector<size_t> GetQubitIndexVector() override;
   void RemapQubits(const std::vector<size_t>& order) override;
 

@@ -62,6 +62,13 @@ void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>& order) {
 }
 
 template <class T>
+void CpuCoreEngine<T>::ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) {
+  // Counted from the start, the pairs still to meet hold the chain near the order laid for
+  // them: a move that keeps the met pairs near while it scatters the others no longer wins.
+  for (const auto& [a, b] : pairs) partners.Record(a, b);
+}
+
+template <class T>
 std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector() {
   return state_.QubitIndexVector;
 }
@@ -72,6 +79,7 @@ std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector() {
   template void CpuCoreEngine<T>::SettleQubitOrder();                            \
   template size_t CpuCoreEngine<T>::GetQubitPosition(size_t);                    \
   template void CpuCoreEngine<T>::ReorderQubits(const std::vector<size_t>&);     \
+  template void CpuCoreEngine<T>::ExpectMeetings(const std::vector<std::pair<size_t, size_t>>&); \
   template std::vector<size_t> CpuCoreEngine<T>::GetQubitIndexVector();
 
 ZENTRIX_INSTANTIATE_QUBIT_ORDER(float)

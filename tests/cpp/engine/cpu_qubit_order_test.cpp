@@ -124,6 +124,23 @@ TYPED_TEST(CpuEngineQubitOrder, DistantGateMovesTheQubitThatKeepsMetQubitsTogeth
   EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
 }
 
+TYPED_TEST(CpuEngineQubitOrder, ExpectedMeetingsCountAsMetFromTheStart) {
+  using T = TypeParam;
+  // Gate (0, 4) on the standard chain: with nothing met, 4 moves down (inversions); with
+  // the pair (3, 4) still to meet, moving 0 up leaves it one nearer.
+  for (const bool expect : {false, true}) {
+    std::mt19937_64 rng(8);
+    auto engine = MakeEngine<T>(5);
+    DenseState dense(5);
+    if (expect) engine->ExpectMeetings({{3, 4}});
+    const auto gate = RandomUnitary<4>(rng);
+    ApplyTwoQubit(*engine, gate, GateCu, 0, 4);
+    dense.Apply(gate, 0, 4);
+    EXPECT_EQ(engine->GetQubitIndexVector(), expect ? Order({1, 2, 3, 0, 4}) : Order({0, 4, 1, 2, 3}));
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+  }
+}
+
 TYPED_TEST(CpuEngineQubitOrder, SettlingAppliesTheLayoutWithoutMovingASite) {
   using T = TypeParam;
   auto [engine, dense] = ScrambledState<T>(6, 8, 10);
