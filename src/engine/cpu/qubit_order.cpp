@@ -65,7 +65,7 @@ template <class T>
 void CpuCoreEngine<T>::ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) {
   // Counted from the start, the pairs still to meet hold the chain near the order laid for
   // them: a move that keeps the met pairs near while it scatters the others no longer wins.
-  for (const auto& [a, b] : pairs) partners.Record(a, b);
+  for (const auto& [a, b] : pairs) partners_.Record(a, b);
 }
 
 template <class T>

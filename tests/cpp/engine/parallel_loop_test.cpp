@@ -28,7 +28,9 @@ TEST(ParallelFor, FailureInsideTheTeamReachesTheCaller) {
                                ++finished;
                              }),
                  std::bad_alloc);
-    EXPECT_EQ(finished.load(), 15);
+    // A team runs every other item; on the calling thread alone (a busy machine
+    // leaves no spare threads, or one OpenMP thread) the loop stops at the failure.
+    EXPECT_TRUE(finished.load() == 15 || finished.load() == 5) << finished.load();
   }
 }
 
