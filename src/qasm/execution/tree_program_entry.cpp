@@ -28,8 +28,8 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
 }
 
 // The reader's report of a refused program, at the node's line and column:
-// printed for the user unless quiet, and the exception's text.
-[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, const RunSettings& settings) {
+// printed for the user unless the reader is quiet, and the exception's text.
+[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, bool quiet) {
   // A bound of the circuit's registers is the caller's range error, not a code's text.
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
   const std::string head = "Error E" + std::to_string(failure.code) + ": " +
@@ -41,7 +41,7 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
     const std::string line = SourceLine(text, failure.span.line);
     if (!line.empty()) shown = line + "\n" + std::string(failure.span.column - 1, ' ') + "^";
   }
-  if (!settings.quiet) PrintToUser(head + "\n" + (shown.empty() ? "" : shown + "\n"));
+  if (!quiet) PrintToUser(head + "\n" + (shown.empty() ? "" : shown + "\n"));
   throw RunTimeError("Error importing OpenQASM 3 source file.\n" + head + (shown.empty() ? "" : "\n" + shown));
 }
 
@@ -61,8 +61,9 @@ void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std:
 std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const std::string& source,
                                              std::vector<InputParam> inputs, double globalPhase,
                                              const RunSettings& settings, const std::string& name,
-                                             const std::string& fileName, std::function<bool()> interruptCheck) {
-  if (parsed.diagnostic) Report(*parsed.diagnostic, source, settings);
+                                             const std::string& fileName, std::function<bool()> interruptCheck,
+                                             bool quietReport) {
+  if (parsed.diagnostic) Report(*parsed.diagnostic, source, quietReport);
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
@@ -72,11 +73,11 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   };
   side.Attach(options);
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
-  if (result.diagnostic) Report(*result.diagnostic, source, settings);
+  if (result.diagnostic) Report(*result.diagnostic, source, quietReport);
   WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
-  if (!circuit) Report(circuit.failure(), source, settings);
+  if (!circuit) Report(circuit.failure(), source, quietReport);
   std::unique_ptr<QuantumCircuit> built = std::move(circuit).value();
   built->asynchronous_run = !settings.sync;
   return built;
@@ -88,23 +89,23 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           const std::string& /*includeInputDirectory*/,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck) {
+                                                          std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "",
-                      "", std::move(interruptCheck));
+                      "", std::move(interruptCheck), quietReport);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck) {
+                                                          std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   const size_t slash = fileName.rfind('/');
   return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
                       settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName,
-                      std::move(interruptCheck));
+                      std::move(interruptCheck), quietReport);
 }
 
 }  // namespace zentrix
