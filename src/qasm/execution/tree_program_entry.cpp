@@ -29,7 +29,9 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
 
 // The reader's report of a refused program, at the node's line and column:
 // printed for the user unless the reader is quiet, and the exception's text.
-[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, bool quiet) {
+// printedHead, when given, is what the user is shown in place of the numbered head.
+[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, bool quiet,
+                         const std::string& printedHead = {}) {
   // A bound of the circuit's registers is the caller's range error, not a code's text.
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
   const std::string head = "Error E" + std::to_string(failure.code) + ": " +
@@ -41,8 +43,16 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
     const std::string line = SourceLine(text, failure.span.line);
     if (!line.empty()) shown = line + "\n" + std::string(failure.span.column - 1, ' ') + "^";
   }
-  if (!quiet) PrintToUser(head + "\n" + (shown.empty() ? "" : shown + "\n"));
+  const std::string printed = printedHead.empty() ? head : printedHead;
+  if (!quiet) PrintToUser(printed + "\n" + (shown.empty() ? "" : shown + "\n"));
   throw RunTimeError("Error importing OpenQASM 3 source file.\n" + head + (shown.empty() ? "" : "\n" + shown));
+}
+
+// The user's report of a file refused before it runs.
+std::string BeforeRunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
+  return "Error: " + std::string(QASMErrorMessage(failure.code)) + " Found in line " +
+         std::to_string(failure.span.line) + " at character position " + std::to_string(failure.span.column) +
+         " in the file " + fileName;
 }
 
 // The reader's warnings for a program that declares no qubit register (W29)
@@ -64,6 +74,12 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
                                              const std::string& fileName, std::function<bool()> interruptCheck,
                                              bool quietReport) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, source, quietReport);
+  // A file whose declarations are refused before anything runs is reported
+  // as the reader has always reported its first pass over a file: no code.
+  if (!fileName.empty()) {
+    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
+    if (!declared) Report(declared.failure(), source, quietReport, BeforeRunHead(declared.failure(), fileName));
+  }
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
