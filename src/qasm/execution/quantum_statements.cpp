@@ -48,6 +48,15 @@ Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, cons
   return angles;
 }
 
+// A gate operand naming nothing declared: the reader takes the gate's
+// arguments as missing (E76) rather than as a register of the wrong kind.
+bool IsUndeclaredName(ExecutionContext& context, const syntax::Expression& operand) {
+  const auto* index = operand.As<syntax::IndexExpression>();
+  const syntax::Expression& base = index != nullptr ? *index->target : operand;
+  const auto* name = base.As<syntax::Identifier>();
+  return name != nullptr && context.symbols.Find(name->name) == nullptr;
+}
+
 bool HasIndexSet(const syntax::Expression& operand) {
   const auto* index = operand.As<syntax::IndexExpression>();
   if (index == nullptr) return false;
@@ -61,6 +70,7 @@ Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& conte
                                                          const std::vector<syntax::ExpressionPtr>& operands) {
   std::vector<std::vector<int64_t>> qubits;
   for (const syntax::ExpressionPtr& operand : operands) {
+    if (IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);
     // A gate's index set naming no qubit of its register is refused as a bad register, as the reader has always done.
     if (!list && list.failure().code == code::kInvalidArrayIndex && HasIndexSet(*operand)) {
@@ -235,6 +245,7 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
                                     const std::vector<const Expression*>& operands, SourceSpan span) {
   GateApplication application{name, {}, {}, {}, span};
   for (const Expression* operand : operands) {
+    if (name == "barrier" && IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> qubits = QubitOperand(context, *operand);
     if (!qubits) return qubits.failure();
     application.operands.push_back(std::move(qubits).value());

@@ -55,6 +55,13 @@ std::string BeforeRunHead(const SyntaxDiagnostic& failure, const std::string& fi
          " in the file " + fileName;
 }
 
+// The user's report of a file refused while it runs.
+std::string RunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
+  return "Error E" + std::to_string(failure.code) + ": " + std::string(QASMErrorMessage(failure.code)) +
+         " in line: " + std::to_string(failure.span.line) + " at character position: " +
+         std::to_string(failure.span.column) + " in the file " + fileName;
+}
+
 // The reader's warnings for a program that declares no qubit register (W29)
 // or no qubit (W30): its circuit takes the reserved register.
 void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std::string& fileName) {
@@ -89,7 +96,9 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   };
   side.Attach(options);
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
-  if (result.diagnostic) Report(*result.diagnostic, source, quietReport);
+  if (result.diagnostic) {
+    Report(*result.diagnostic, source, quietReport, fileName.empty() ? "" : RunHead(*result.diagnostic, fileName));
+  }
   WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
