@@ -55,7 +55,7 @@ void RegisterQasmReaders(py::module_& m) {
                   },
                   [&] {
                     return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
-                                                     settings, PythonInterruptPending);
+                                                     settings, PythonInterruptPending, reader.quiet);
                   });
             }
             return RunInterruptible(
@@ -73,7 +73,8 @@ void RegisterQasmReaders(py::module_& m) {
               const RunSettings settings = ProcessRunSettings().Snapshot();
               return RunInterruptible(reader, [] {}, [&] {
                 return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
-                                                 std::move(inputs), global_phase, settings, PythonInterruptPending);
+                                                 std::move(inputs), global_phase, settings, PythonInterruptPending,
+                                                 reader.quiet);
               });
             }
             return RunInterruptible(reader, [] {}, [&] {

@@ -114,6 +114,7 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
   Symbol* symbol = context.symbols.Find(path->name->name);
   Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->nameSpan);
+  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->nameSpan);
   variable->awaitingMeasurement = true;
   AwaitAliasedBits(context, *variable);
   context.measurementPending = true;

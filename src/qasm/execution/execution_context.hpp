@@ -105,6 +105,9 @@ struct ExecutionContext {
   // Inside the expansion of a controlled program gate: its control qubits,
   // outermost first, which every gate it applies takes as controls too.
   std::vector<std::pair<bool, int64_t>> gateControls;  // negated, qubit
+  // The program gates being expanded, outermost first: a gate met again among
+  // them calls itself (E35).
+  std::vector<const qasm_syntax::GateDefinition*> expandingGates;
   // A measurement waits for a quantum side that would give its bits.
   bool measurementPending = false;
   std::optional<qasm::ClassicalValue> returnValue;

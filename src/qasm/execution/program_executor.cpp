@@ -68,6 +68,8 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
     }
     if (!recorded) return recorded.failure();
   }
+  const Checked<bool> known = CheckGateBodyNames(tree, definitions);
+  if (!known) return known.failure();
   return definitions;
 }
 

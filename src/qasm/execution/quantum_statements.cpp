@@ -2,6 +2,7 @@
 // gate goes to the quantum side as one application, a gate of the program
 // is expanded by walking its body in a gate scope, once per broadcast
 // position.
+#include <algorithm>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
@@ -47,11 +48,34 @@ Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, cons
   return angles;
 }
 
+// A gate operand naming nothing declared: the reader takes the gate's
+// arguments as missing (E76) rather than as a register of the wrong kind.
+bool IsUndeclaredName(ExecutionContext& context, const syntax::Expression& operand) {
+  const auto* index = operand.As<syntax::IndexExpression>();
+  const syntax::Expression& base = index != nullptr ? *index->target : operand;
+  const auto* name = base.As<syntax::Identifier>();
+  return name != nullptr && context.symbols.Find(name->name) == nullptr;
+}
+
+bool HasIndexSet(const syntax::Expression& operand) {
+  const auto* index = operand.As<syntax::IndexExpression>();
+  if (index == nullptr) return false;
+  for (const syntax::ExpressionPtr& item : index->indices) {
+    if (item->As<syntax::BraceList>() != nullptr) return true;
+  }
+  return false;
+}
+
 Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& context,
                                                          const std::vector<syntax::ExpressionPtr>& operands) {
   std::vector<std::vector<int64_t>> qubits;
   for (const syntax::ExpressionPtr& operand : operands) {
+    if (IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);
+    // A gate's index set naming no qubit of its register is refused as a bad register, as the reader has always done.
+    if (!list && list.failure().code == code::kInvalidArrayIndex && HasIndexSet(*operand)) {
+      return Fail(code::kInvalidRegisterName, list.failure().span);
+    }
     if (!list) return list.failure();
     qubits.push_back(std::move(list).value());
   }
@@ -147,6 +171,10 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
   return flow;
 }
 
+Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
+                              const ModifierTotals& totals, const std::vector<ClassicalValue>& angles,
+                              const std::vector<std::vector<int64_t>>& operands, uint64_t positions);
+
 Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDefinition& gate,
                                 const syntax::GateCall& call, const std::vector<Modifier>& modifiers,
                                 const std::vector<ClassicalValue>& angles,
@@ -155,18 +183,32 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
   if (!totals) return totals.failure();
   const std::size_t controls = totals->negatedControls.size();
   if (angles.size() != gate.parameters.size()) return Fail(code::kParameterListMismatch, call.name.span);
-  if (operands.size() != gate.qubits.size() + controls) return Fail(code::kInvalidQubitCount, call.name.span);
   const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
   if (!positions) return positions.failure();
-  const bool inverted = context.invertingGates != totals->inverted;
+  // The reader has always refused a call with another number of qubits than the gate's as out of range.
+  if (operands.size() != gate.qubits.size() + controls) return Fail(code::kNumberOutOfRange, call.name.span);
+  if (std::find(context.expandingGates.begin(), context.expandingGates.end(), &gate) != context.expandingGates.end()) {
+    return Fail(code::kRecursiveGateNotSupported, call.name.span);
+  }
+  context.expandingGates.push_back(&gate);
+  const Checked<Flow> expanded = ExpandPositions(context, gate, *totals, angles, operands, *positions);
+  context.expandingGates.pop_back();
+  return expanded;
+}
+
+Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
+                              const ModifierTotals& totals, const std::vector<ClassicalValue>& angles,
+                              const std::vector<std::vector<int64_t>>& operands, uint64_t positions) {
+  const std::size_t controls = totals.negatedControls.size();
+  const bool inverted = context.invertingGates != totals.inverted;
   const std::size_t outerControls = context.gateControls.size();
-  for (uint64_t at = 0; at < *positions; ++at) {
+  for (uint64_t at = 0; at < positions; ++at) {
     std::vector<int64_t> qubits;
     for (const std::vector<int64_t>& operand : operands) qubits.push_back(operand[operand.size() == 1 ? 0 : at]);
-    for (std::size_t c = 0; c < controls; ++c) context.gateControls.emplace_back(totals->negatedControls[c], qubits[c]);
+    for (std::size_t c = 0; c < controls; ++c) context.gateControls.emplace_back(totals.negatedControls[c], qubits[c]);
     const std::vector<int64_t> targets(qubits.begin() + static_cast<std::ptrdiff_t>(controls), qubits.end());
     Checked<Flow> flow = Flow::Next;
-    for (int64_t r = 0; r < totals->repeats && flow; ++r) flow = ExpandOnce(context, gate, angles, targets, inverted);
+    for (int64_t r = 0; r < totals.repeats && flow; ++r) flow = ExpandOnce(context, gate, angles, targets, inverted);
     context.gateControls.resize(outerControls);
     if (!flow) return flow;
   }
@@ -203,6 +245,7 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
                                     const std::vector<const Expression*>& operands, SourceSpan span) {
   GateApplication application{name, {}, {}, {}, span};
   for (const Expression* operand : operands) {
+    if (name == "barrier" && IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> qubits = QubitOperand(context, *operand);
     if (!qubits) return qubits.failure();
     application.operands.push_back(std::move(qubits).value());

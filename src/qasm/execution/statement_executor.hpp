@@ -58,6 +58,8 @@ void WarnOfMissingQubits(ExecutionContext& context);
 Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Name& name, int32_t refusal);
 // A gate definition whose body indexes one of its qubit arguments: E1 at the operand.
 Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
+// A gate body applying a name that is neither a gate word nor a gate of the program: E22.
+Checked<bool> CheckGateBodyNames(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);
 // The reader's refusal of a gate word as the name a declaration of this type declares.
 int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
 

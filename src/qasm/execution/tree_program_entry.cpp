@@ -28,8 +28,10 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
 }
 
 // The reader's report of a refused program, at the node's line and column:
-// printed for the user unless quiet, and the exception's text.
-[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, const RunSettings& settings) {
+// printed for the user unless the reader is quiet, and the exception's text.
+// printedHead, when given, is what the user is shown in place of the numbered head.
+[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, bool quiet,
+                         const std::string& printedHead = {}) {
   // A bound of the circuit's registers is the caller's range error, not a code's text.
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
   const std::string head = "Error E" + std::to_string(failure.code) + ": " +
@@ -41,8 +43,23 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
     const std::string line = SourceLine(text, failure.span.line);
     if (!line.empty()) shown = line + "\n" + std::string(failure.span.column - 1, ' ') + "^";
   }
-  if (!settings.quiet) PrintToUser(head + "\n" + (shown.empty() ? "" : shown + "\n"));
+  const std::string printed = printedHead.empty() ? head : printedHead;
+  if (!quiet) PrintToUser(printed + "\n" + (shown.empty() ? "" : shown + "\n"));
   throw RunTimeError("Error importing OpenQASM 3 source file.\n" + head + (shown.empty() ? "" : "\n" + shown));
+}
+
+// The user's report of a file refused before it runs.
+std::string BeforeRunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
+  return "Error: " + std::string(QASMErrorMessage(failure.code)) + " Found in line " +
+         std::to_string(failure.span.line) + " at character position " + std::to_string(failure.span.column) +
+         " in the file " + fileName;
+}
+
+// The user's report of a file refused while it runs.
+std::string RunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
+  return "Error E" + std::to_string(failure.code) + ": " + std::string(QASMErrorMessage(failure.code)) +
+         " in line: " + std::to_string(failure.span.line) + " at character position: " +
+         std::to_string(failure.span.column) + " in the file " + fileName;
 }
 
 // The reader's warnings for a program that declares no qubit register (W29)
@@ -61,8 +78,15 @@ void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std:
 std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const std::string& source,
                                              std::vector<InputParam> inputs, double globalPhase,
                                              const RunSettings& settings, const std::string& name,
-                                             const std::string& fileName, std::function<bool()> interruptCheck) {
-  if (parsed.diagnostic) Report(*parsed.diagnostic, source, settings);
+                                             const std::string& fileName, std::function<bool()> interruptCheck,
+                                             bool quietReport) {
+  if (parsed.diagnostic) Report(*parsed.diagnostic, source, quietReport);
+  // A file whose declarations are refused before anything runs is reported
+  // as the reader has always reported its first pass over a file: no code.
+  if (!fileName.empty()) {
+    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
+    if (!declared) Report(declared.failure(), source, quietReport, BeforeRunHead(declared.failure(), fileName));
+  }
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
@@ -72,11 +96,13 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   };
   side.Attach(options);
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
-  if (result.diagnostic) Report(*result.diagnostic, source, settings);
+  if (result.diagnostic) {
+    Report(*result.diagnostic, source, quietReport, fileName.empty() ? "" : RunHead(*result.diagnostic, fileName));
+  }
   WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
-  if (!circuit) Report(circuit.failure(), source, settings);
+  if (!circuit) Report(circuit.failure(), source, quietReport);
   std::unique_ptr<QuantumCircuit> built = std::move(circuit).value();
   built->asynchronous_run = !settings.sync;
   return built;
@@ -88,23 +114,23 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           const std::string& /*includeInputDirectory*/,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck) {
+                                                          std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "",
-                      "", std::move(interruptCheck));
+                      "", std::move(interruptCheck), quietReport);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
                                                           bool /*strict*/, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck) {
+                                                          std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   const size_t slash = fileName.rfind('/');
   return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
                       settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName,
-                      std::move(interruptCheck));
+                      std::move(interruptCheck), quietReport);
 }
 
 }  // namespace zentrix

@@ -18,12 +18,15 @@ class QuantumCircuit;
 // file." and "Error E<n>: <text> Found in line: <l> ..."), register totals
 // past their bounds std::range_error. Print statements go to the user's
 // printer unless the settings are quiet. interruptCheck, when given, is asked
-// now and then and stops the run (QASMInterrupt) when it says so.
+// now and then and stops the run (QASMInterrupt) when it says so. The report
+// of a refusal is printed for the user too, unless quietReport (the reader's
+// own quiet setting).
 std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& text, const std::string& includePath,
                                                           const std::string& includeInputDirectory, bool strict,
                                                           std::vector<InputParam> inputs, double globalPhase,
                                                           RunSettings settings = ProcessRunSettings().Snapshot(),
-                                                          std::function<bool()> interruptCheck = {});
+                                                          std::function<bool()> interruptCheck = {},
+                                                          bool quietReport = false);
 
 // The same for a program file (OpenQASM::RunProgramFile); the circuit takes
 // the file's name.
@@ -31,6 +34,7 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase,
                                                           RunSettings settings = ProcessRunSettings().Snapshot(),
-                                                          std::function<bool()> interruptCheck = {});
+                                                          std::function<bool()> interruptCheck = {},
+                                                          bool quietReport = false);
 
 }  // namespace zentrix

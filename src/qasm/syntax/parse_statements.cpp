@@ -181,7 +181,8 @@ BuiltStatement Parser::ParseAlias(const SourceSpan& start) {
   Expect(TokenKind::Equals, kAssignmentOperatorExpected);
   if (!At(TokenKind::Identifier)) Fail(kQuantumRegisterExpected);
   ExpressionPtr value = ParseExpression();
-  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  // An alias is registers joined by ++: anything else after one is refused as such.
+  Expect(TokenKind::Semicolon, kConcatenationOrSemicolonExpected);
   return MakeStatement(start, AliasStatement{std::move(name), std::move(value)});
 }
 

@@ -269,7 +269,8 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
       {"vqe.qasm", {{1, 25, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument q[i], "
                                  "which the gates chapter forbids (E1, as the reader refuses an indexed gate "
                                  "qubit); today refuses line 35"}},
-      {"cphase.qasm", {{29, 9, ""}, "q is never declared: a quantum register is expected"}},
+      {"cphase.qasm", {{76, 9, ""}, "q is never declared: the gate call lacks its arguments (E76, as for any "
+                                   "undeclared gate operand)"}},
       {"the same qubit twice in a subroutine call", {{87, 5, ""}, "the report names the call, not the definition"}},
       {"a definition of a built-in name with other counts",
        {{1, 3, ""}, "refused at the definition's name; today names the line after its body"}},

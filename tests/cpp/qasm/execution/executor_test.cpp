@@ -189,7 +189,7 @@ TEST(TreeExecutor, ModifiedProgramGatesModifyTheirBodies) {
       {"pow(2) @ g(0.5) q[1], q[0];", "cx 1 0; rz(0.5) 0; cx 1 0; rz(0.5) 0"},
       {"ctrl @ inv @ g(0.5) q[0], q[1], q[2];", "ctrl@inv@rz(0.5) 0 2; ctrl@inv@cx 0 1 2"},
       {"g(0.5) q[0:1], q[2];", "cx 0 2; rz(0.5) 2; cx 1 2; rz(0.5) 2"},
-      {"g(0.5) q[0];", "E73 "},
+      {"g(0.5) q[0];", "E23 "},  // the reader's code for another number of qubits than the gate's
       {"g q[0], q[1];", "E25 "},
       {"g(0.5) q[0:1], q[0:2];", "E75 "},
       {"inv @ h q[0];\nbarrier q;\nreset q[1];", "inv@h 0; barrier 0 1 2; reset 1"},
