@@ -32,6 +32,8 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const qasm_syntax::WhileSt
 Checked<Flow> ExecuteFor(ExecutionContext& context, const qasm_syntax::ForStatement& statement, SourceSpan span);
 Checked<Flow> ExecuteSwitch(ExecutionContext& context, const qasm_syntax::SwitchStatement& statement,
                             SourceSpan span);
+// `continue` may not leave a switch or a box for the loop around it.
+Checked<Flow> RefuseContinue(Checked<Flow> flow, SourceSpan span);
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const qasm_syntax::ReturnStatement& statement,
                             SourceSpan span);
 Checked<Flow> ExecutePrint(ExecutionContext& context, const qasm_syntax::PrintStatement& statement,
@@ -58,6 +60,7 @@ void WarnOfMissingQubits(ExecutionContext& context);
 Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Name& name, int32_t refusal);
 // A gate definition whose body indexes one of its qubit arguments: E1 at the operand.
 Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
+Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const qasm_syntax::Signature& signature);
 // The reader's refusal of a gate word as the name a declaration of this type declares.
 int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
 
