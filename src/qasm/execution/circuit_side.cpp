@@ -143,10 +143,13 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
                                                                  const std::string& name, double globalPhase,
                                                                  int64_t reservedQubits) {
   std::vector<QuantumRegisterPtr> quantum;
+  int64_t declared = 0;
   for (const RegisterRecord& record : result.qubitRegisters) {
     quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(record.size), record.name));
+    declared += record.size;
   }
-  if (quantum.empty()) {
+  // Without a declared qubit (no register, or only empty ones) the circuit takes the reserved register.
+  if (declared == 0) {
     if (result.qubitCount > reservedQubits) return Fail(code::kPhysicalQubitError, SourceSpan{});
     quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), "$RESERVED"));
   }

@@ -1,6 +1,8 @@
 // Branches and loops. An untaken branch is not visited; a loop walks its
 // body's nodes again on every pass, each pass in a fresh block scope (the
 // symbol table keeps the emptied scope, so a pass builds no new map).
+#include <algorithm>
+
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -85,11 +87,12 @@ bool IsConstantExpression(ExecutionContext& context, const Expression& expressio
   return expression.As<syntax::IndexExpression>() == nullptr && expression.As<syntax::MeasureExpression>() == nullptr;
 }
 
-// At least one case, and the default last.
+// At least one case, and one default, last.
 Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceSpan span) {
   bool anyCase = false;
   bool defaultSeen = false;
   for (const syntax::SwitchCase& option : statement.cases) {
+    if (defaultSeen && option.isDefault) return Fail(code::kMoreThanOneDefault, option.span);
     if (defaultSeen) return Fail(code::kRightCurlyBracketExpected, option.span);
     defaultSeen = option.isDefault;
     anyCase = anyCase || !option.isDefault;
@@ -100,14 +103,26 @@ Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceS
 
 }  // namespace
 
+// An else-if chain is walked in a loop, as it was parsed: the else body of one
+// arm that holds only the next if declares nothing, so it needs no scope.
 Checked<Flow> ExecuteIf(ExecutionContext& context, const syntax::IfStatement& statement, SourceSpan span) {
-  // `if (c);` has no statement to run.
-  if (!statement.thenBody.braced && statement.thenBody.statements.empty()) return Fail(code::kInvalidInstruction, span);
-  const Checked<bool> taken = EvaluateCondition(context, *statement.condition);
-  if (!taken) return taken.failure();
-  if (*taken) return ExecuteBlock(context, statement.thenBody);
-  if (statement.elseBody) return ExecuteBlock(context, *statement.elseBody);
-  return Flow::Next;
+  const syntax::IfStatement* arm = &statement;
+  for (;;) {
+    // `if (c);` has no statement to run.
+    if (!arm->thenBody.braced && arm->thenBody.statements.empty()) return Fail(code::kInvalidInstruction, span);
+    const Checked<bool> taken = EvaluateCondition(context, *arm->condition);
+    if (!taken) return taken.failure();
+    if (*taken) return ExecuteBlock(context, arm->thenBody);
+    if (!arm->elseBody) return Flow::Next;
+    const syntax::Block& otherwise = *arm->elseBody;
+    const syntax::IfStatement* next = nullptr;
+    if (!otherwise.braced && otherwise.statements.size() == 1 && otherwise.statements[0]->annotations.empty()) {
+      next = otherwise.statements[0]->As<syntax::IfStatement>();
+    }
+    if (next == nullptr) return ExecuteBlock(context, otherwise);
+    span = otherwise.statements[0]->span;
+    arm = next;
+  }
 }
 
 Checked<Flow> ExecuteWhile(ExecutionContext& context, const syntax::WhileStatement& statement) {
@@ -121,6 +136,11 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const syntax::WhileStateme
 }
 
 Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& statement, SourceSpan) {
+  // A loop variable's width is a literal.
+  if (const syntax::TypePtr& declared = statement.variableType;
+      declared && declared->designator && declared->designator->As<syntax::IntegerLiteral>() == nullptr) {
+    return Fail(code::kInvalidDataType, declared->designator->span);
+  }
   Checked<ClassicalType> type = ClassicalType::Int();
   if (statement.variableType) type = ResolveType(context, *statement.variableType);
   if (!type) return type.failure();
@@ -132,6 +152,10 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   };
   // A range's integers are made one pass at a time, not all before the first.
   if (const auto* range = statement.iterable->As<syntax::RangeExpression>()) {
+    const auto category = type->Category();
+    if (category == qasm::TypeCategory::Bool || category == qasm::TypeCategory::BitRegister) {
+      return Fail(code::kInvalidDataType, statement.iterable->span);
+    }
     const Checked<std::vector<int64_t>> integers = RangeValues(context, *range, statement.iterable->span);
     if (!integers) return integers.failure();
     for (const int64_t n : *integers) {
@@ -156,6 +180,7 @@ Checked<Flow> ExecuteSwitch(ExecutionContext& context, const syntax::SwitchState
   if (!subject) return subject.failure();
   if (!IsIntegerValue(*subject)) return Fail(code::kInvalidDataType, statement.subject->span);
   const syntax::SwitchCase* chosen = nullptr;
+  std::vector<int64_t> labelsSeen;
   for (const syntax::SwitchCase& option : statement.cases) {
     if (option.isDefault && chosen == nullptr) chosen = &option;
     for (const syntax::ExpressionPtr& label : option.values) {
@@ -163,13 +188,22 @@ Checked<Flow> ExecuteSwitch(ExecutionContext& context, const syntax::SwitchState
       const Checked<ClassicalValue> value = Evaluate(context, *label);
       if (!value) return value.failure();
       if (!IsIntegerValue(*value)) return Fail(code::kInvalidDataType, label->span);
+      if (std::find(labelsSeen.begin(), labelsSeen.end(), value->AsInt()) != labelsSeen.end()) {
+        return Fail(code::kCaseMembersNotUnique, label->span);
+      }
+      labelsSeen.push_back(value->AsInt());
       const qasm::Outcome<ClassicalValue> equal = qasm::ApplyBinary(qasm::BinaryOperator::Equal, *subject, *value);
       if (!equal) return Fail(equal.code(), label->span);
       if (equal->AsBool() && (chosen == nullptr || chosen->isDefault)) chosen = &option;
     }
   }
   if (chosen == nullptr) return Flow::Next;
-  return ExecuteBlock(context, chosen->body);
+  return RefuseContinue(ExecuteBlock(context, chosen->body), span);
+}
+
+Checked<Flow> RefuseContinue(Checked<Flow> flow, SourceSpan span) {
+  if (flow && *flow == Flow::Continue) return Fail(code::kContinueNotSupported, span);
+  return flow;
 }
 
 }  // namespace zentrix::qasm_execution

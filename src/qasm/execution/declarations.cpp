@@ -1,4 +1,9 @@
 // Declarations of classical variables, qubits and aliases.
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
@@ -36,7 +41,12 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   if (declaration.type->designator) {
     const Checked<int64_t> n = EvaluateInteger(context, *declaration.type->designator);
     if (!n) return n.failure();
-    if (*n < 1 || *n > (int64_t{1} << 24)) return Fail(code::kNumberOutOfRange, declaration.type->designator->span);
+    // qubit[0] is an empty register; a qreg has at least one qubit.
+    const bool qreg = declaration.type->kind == syntax::TypeKind::Qreg;
+    if (*n < 0 && !qreg) return Fail(code::kNonNegativeIntegerExpected, declaration.type->designator->span);
+    if (*n < (qreg ? 1 : 0) || *n > (int64_t{1} << 24)) {
+      return Fail(code::kNumberOutOfRange, declaration.type->designator->span);
+    }
     size = *n;
   }
   // The circuit's bounds: the report is the caller's range error, not a code's text.
@@ -51,16 +61,48 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   return Flow::Next;
 }
 
+// A bool input is true only for the text "true", in any case.
+bool IsTrueText(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text == "true";
+}
+
+// A bit register input gives one value per bit, lowest first; a bit is set
+// only by the value 1.
+Checked<ClassicalValue> InputBits(const ClassicalType& type, const InputParam& record, SourceSpan span) {
+  const uint64_t width = type.width;
+  if (record.values.size() != width) return Fail(code::kInputSizeMismatch, span);
+  BitArray bits;
+  bits.bits.assign(width, 0);
+  for (uint64_t k = 0; k < width; ++k) {
+    const std::string& text = record.values[k];
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+      return Fail(code::kNumberFormatError, span);
+    }
+    bits.bits[k] = value == 1 ? 1 : 0;
+  }
+  return ClassicalValue::BitRegister(std::move(bits));
+}
+
 // An input's values, each text read as an expression and cast to the element type.
 Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalType& type, const syntax::Name& name) {
+  // The first record of the name holds its values.
   const InputParam* record = nullptr;
   for (const InputParam& input : context.options.inputs) {
-    if (input.param == name.text) record = &input;
+    if (record == nullptr && input.param == name.text) record = &input;
   }
-  if (record == nullptr) return Fail(code::kInputNotProvided, name.span);
+  if (record == nullptr) return Diagnostic{code::kInputNotProvided, name.span, name.text};
+  if (type.IsBitRegister()) return InputBits(type, *record, name.span);
   if (record->values.size() != type.ElementCount()) return Fail(code::kInputSizeMismatch, name.span);
   std::vector<ClassicalValue> elements;
   for (const std::string& text : record->values) {
+    if (type.Element().Category() == qasm::TypeCategory::Bool) {
+      elements.push_back(ClassicalValue::Bool(IsTrueText(text)));
+      continue;
+    }
     const syntax::ParsedExpression parsed = syntax::ParseExpressionText(text);
     if (parsed.diagnostic) return Fail(code::kNumberFormatError, name.span);
     const Checked<ClassicalValue> value = Evaluate(context, *parsed.expression);
@@ -76,7 +118,11 @@ Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalTyp
 Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
                                      const ClassicalType& type) {
   using syntax::DeclarationModifier;
-  if (declaration.modifier == DeclarationModifier::Input) return InputValue(context, type, declaration.name);
+  if (declaration.modifier == DeclarationModifier::Input) {
+    // An input takes its value from the caller only.
+    if (declaration.initializer) return Fail(code::kAssignmentToInput, declaration.initializer->span);
+    return InputValue(context, type, declaration.name);
+  }
   if (declaration.initializer) return EvaluateAs(context, *declaration.initializer, type);
   if (declaration.modifier == DeclarationModifier::Const) {
     return Fail(code::kAssignmentOperatorExpected, declaration.name.span);
@@ -89,17 +135,27 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
   const syntax::TypeKind kind = declaration.type->kind;
   if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) {
+    if (declaration.modifier == syntax::DeclarationModifier::Input) {
+      return Fail(code::kInputNotSupported, declaration.type->span);
+    }
     return DeclareQubits(context, declaration, span);
   }
   if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
   using syntax::DeclarationModifier;
+  // Inside a block `output` is no statement the reader knows (a call lacking its operands).
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {
-    return Fail(code::kOutputOnlyGlobal, span);
+    return Fail(code::kMissingArguments, span);
   }
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
+  // A constant does not shadow another constant.
+  if (declaration.modifier == DeclarationModifier::Const) {
+    const Symbol* outer = context.symbols.Find(declaration.name.text);
+    const Variable* variable = outer ? std::get_if<Variable>(outer) : nullptr;
+    if (variable != nullptr && variable->isConst) return Fail(code::kDuplicateDefinition, declaration.name.span);
+  }
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
     const int64_t width = type->IsBitRegister() ? static_cast<int64_t>(type->width) : 1;

@@ -54,8 +54,7 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
       if (recorded) recorded = CheckGateBody(gate->body.statements);
       if (recorded) recorded = CheckGateQubitOperands(*gate);
     } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
-      recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine,
-                        code::kSubroutineNameRedeclared);
+      recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine, code::kDuplicateDefinition);
     } else if (const auto* external = statement->As<syntax::ExternDeclaration>()) {
       recorded = Record(definitions.externs, external->signature.name, external, code::kDuplicateDefinition);
     } else if (const auto* passed = statement->As<syntax::PassedOverStatement>()) {

@@ -35,13 +35,27 @@ Checked<std::vector<Modifier>> ModifierValues(ExecutionContext& context, const s
   return modifiers;
 }
 
+// A gate reads a complex argument's real part and a bit register's unsigned value.
+Checked<ClassicalValue> AngleOf(const ClassicalValue& value, SourceSpan span) {
+  const qasm::TypeCategory category = value.Type().Category();
+  if (!value.Type().IsArray() && category == qasm::TypeCategory::Complex) {
+    return ClassicalValue::Float(value.AsComplex().real());
+  }
+  if (!value.Type().IsArray() && category == qasm::TypeCategory::BitRegister) {
+    const Checked<ClassicalValue> number =
+        At(qasm::Convert(value, ClassicalType::UInt(), qasm::ConversionKind::Cast), span);
+    if (!number) return number;
+    return AngleOf(*number, span);
+  }
+  return At(qasm::Convert(value, ClassicalType::Float(64), qasm::ConversionKind::Cast), span);
+}
+
 Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, const syntax::GateCall& call) {
   std::vector<ClassicalValue> angles;
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     const Checked<ClassicalValue> value = Evaluate(context, *parameter);
     if (!value) return value.failure();
-    Checked<ClassicalValue> angle =
-        At(qasm::Convert(*value, ClassicalType::Float(64), qasm::ConversionKind::Cast), parameter->span);
+    Checked<ClassicalValue> angle = AngleOf(*value, parameter->span);
     if (!angle) return angle.failure();
     angles.push_back(std::move(angle).value());
   }

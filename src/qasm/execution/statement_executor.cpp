@@ -35,6 +35,8 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::SubroutineDefinition& s) const {
     const Checked<bool> free = CheckGateWordFree(context, s.signature.name, code::kIdentifierExpected);
     if (!free) return free.failure();
+    const Checked<bool> parameters = CheckSubroutineParameters(context, s.signature);
+    if (!parameters) return parameters.failure();
     return Flow::Next;
   }
   // An extern is declared for the refusal of its call; the declaration itself only warns.
@@ -92,7 +94,9 @@ struct StatementRunner {
     return ExecuteQubitStatement(context, "barrier", operands, span);
   }
   Checked<Flow> operator()(const syntax::BlockStatement& s) const { return ExecuteBlock(context, s.block); }
-  Checked<Flow> operator()(const syntax::BoxStatement& s) const { return ExecuteBlock(context, s.body); }
+  Checked<Flow> operator()(const syntax::BoxStatement& s) const {
+    return RefuseContinue(ExecuteBlock(context, s.body), span);
+  }
 
   Checked<Flow> operator()(const syntax::ExpressionStatement& s) const {
     if (const auto* call = s.expression->As<syntax::CallExpression>();
@@ -108,8 +112,9 @@ struct StatementRunner {
 
   Checked<Flow> operator()(const syntax::JumpStatement& s) const {
     if (s.kind == syntax::JumpKind::End) return Flow::End;
-    // Outside a loop the statement lacks what it would act on.
-    if (context.loopDepth == 0) return Fail(code::kMissingArguments, span);
+    // Outside a loop the statement lacks what it would act on; in a
+    // subroutine body the call refuses it.
+    if (context.loopDepth == 0 && context.currentSubroutine == nullptr) return Fail(code::kMissingArguments, span);
     return s.kind == syntax::JumpKind::Break ? Flow::Break : Flow::Continue;
   }
 };

@@ -32,6 +32,8 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const qasm_syntax::WhileSt
 Checked<Flow> ExecuteFor(ExecutionContext& context, const qasm_syntax::ForStatement& statement, SourceSpan span);
 Checked<Flow> ExecuteSwitch(ExecutionContext& context, const qasm_syntax::SwitchStatement& statement,
                             SourceSpan span);
+// `continue` may not leave a switch or a box for the loop around it.
+Checked<Flow> RefuseContinue(Checked<Flow> flow, SourceSpan span);
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const qasm_syntax::ReturnStatement& statement,
                             SourceSpan span);
 Checked<Flow> ExecutePrint(ExecutionContext& context, const qasm_syntax::PrintStatement& statement,
@@ -60,6 +62,7 @@ Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Na
 Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
 // A gate body applying a name that is neither a gate word nor a gate of the program: E22.
 Checked<bool> CheckGateBodyNames(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);
+Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const qasm_syntax::Signature& signature);
 // The reader's refusal of a gate word as the name a declaration of this type declares.
 int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
 

@@ -32,19 +32,33 @@ Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::Ty
   return shaped;
 }
 
+// The qubits a qubit parameter binds: a declared name, as many as it declares.
+Checked<std::vector<int64_t>> QubitArgument(ExecutionContext& context, const syntax::TypeNode& type,
+                                            const Expression& argument) {
+  if (const auto* name = argument.As<syntax::Identifier>(); name != nullptr && !context.symbols.Find(name->name)) {
+    return Fail(code::kUndefinedOrInvalidParameter, argument.span);
+  }
+  Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
+  if (!qubits || !type.designator) return qubits;
+  const Checked<int64_t> size = EvaluateInteger(context, *type.designator);
+  if (!size) return size.failure();
+  if (static_cast<int64_t>(qubits->size()) != *size) return Fail(code::kDataSizeMismatch, argument.span);
+  return qubits;
+}
+
 // The symbols of the parameters, computed in the caller's scope.
 Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const syntax::Signature& signature,
                                            CallArguments arguments, SourceSpan span) {
   // Too few: the call meets its ")" where an argument should stand.
   if (arguments.size() < signature.parameters.size()) return Fail(code::kInsufficientParameters, span);
-  if (arguments.size() > signature.parameters.size()) return Fail(code::kIncorrectParameterCount, span);
+  if (arguments.size() > signature.parameters.size()) return Fail(code::kParameterListMismatch, span);
   std::vector<Symbol> symbols;
   std::vector<int64_t> qubitsSeen;
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const syntax::Parameter& parameter = signature.parameters[k];
     const Expression& argument = *arguments[k];
     if (IsQubitParameter(parameter)) {
-      const Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
+      const Checked<std::vector<int64_t>> qubits = QubitArgument(context, *parameter.type, argument);
       if (!qubits) return qubits.failure();
       for (const int64_t q : *qubits) {
         if (std::find(qubitsSeen.begin(), qubitsSeen.end(), q) != qubitsSeen.end()) {
@@ -61,7 +75,9 @@ Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const synt
     if (!type) return type.failure();
     Checked<ClassicalValue> value = ConvertForAssignment(*given, *type, argument.span);
     if (!value) return value.failure();
-    const bool readonly = parameter.type->access == syntax::ArrayAccess::Readonly;
+    // A scalar parameter other than bits, or a readonly array, is not assigned in the body.
+    const bool bits = parameter.type->kind == syntax::TypeKind::Bit || parameter.type->kind == syntax::TypeKind::Creg;
+    const bool readonly = parameter.type->access != syntax::ArrayAccess::Mutable && !bits;
     symbols.emplace_back(Variable{std::move(value).value(), readonly, false});
   }
   return symbols;
@@ -78,7 +94,40 @@ Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& sign
   return true;
 }
 
+// The most dimensions an array parameter may declare with `#dim`.
+constexpr int64_t kMaxParameterDimensions = 64;
+
+Checked<bool> CheckParameterType(ExecutionContext& context, const syntax::TypeNode& type) {
+  if (type.dimCount) {
+    const Checked<int64_t> rank = EvaluateInteger(context, *type.dimCount);
+    if (!rank) return rank.failure();
+    if (*rank == 0) return Fail(code::kArrayWithoutDimension, type.dimCount->span);
+    if (*rank < 0 || *rank > kMaxParameterDimensions) {
+      return Fail(code::kNonNegativeIntegerExpected, type.dimCount->span);
+    }
+  }
+  const bool isQubit = type.kind == syntax::TypeKind::Qubit || type.kind == syntax::TypeKind::Qreg;
+  if (isQubit && type.designator) {
+    const Checked<int64_t> size = EvaluateInteger(context, *type.designator);
+    if (!size) return size.failure();
+    if (*size < 0) return Fail(code::kNonNegativeIntegerExpected, type.designator->span);
+  }
+  return true;
+}
+
 }  // namespace
+
+// The parameter list is checked where the definition stands, before any call.
+Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const syntax::Signature& signature) {
+  const std::vector<syntax::Parameter>& parameters = signature.parameters;
+  for (auto at = parameters.begin(); at != parameters.end(); ++at) {
+    const auto sameName = [&](const syntax::Parameter& other) { return other.name.text == at->name.text; };
+    if (std::any_of(parameters.begin(), at, sameName)) return Fail(code::kDuplicateDefinition, at->name.span);
+    const Checked<bool> type = CheckParameterType(context, *at->type);
+    if (!type) return type;
+  }
+  return true;
+}
 
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const syntax::CallExpression& call,
                                                       SourceSpan span) {
@@ -120,6 +169,8 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
     context.returnValue = std::get<2>(outer);
   }
   if (!flow) return flow.failure();
+  if (*flow == Flow::Break) return Fail(code::kBreakNotSupported, span);
+  if (*flow == Flow::Continue) return Fail(code::kContinueNotSupported, span);
   // `end` inside a call ends the program: it travels up like a failure
   // without a code, past the expression that made the call.
   if (*flow == Flow::End) return Fail(code::kNoError, span);
@@ -136,12 +187,17 @@ Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnState
   if (definition == nullptr) {
     return Fail(context.symbols.InGlobalScope() ? code::kMissingArguments : code::kReturnNotExpected, span);
   }
+  // A return without a value stands at the top level of the body, not in a block within it.
+  if (!statement.value && context.symbols.Innermost() != ScopeKind::Subroutine) {
+    return Fail(code::kReturnNotExpected, span);
+  }
   const syntax::TypePtr& returnType = definition->signature.returnType;
   if (!statement.value) {
     if (returnType) return Fail(code::kWrongReturnType, span);
     return Flow::Return;
   }
-  if (!returnType) return Fail(code::kWrongReturnType, statement.value->span);
+  // A subroutine without a return type ends its return at the `;`.
+  if (!returnType) return Fail(code::kSemicolonExpected, statement.value->span);
   const Checked<ClassicalType> type = ResolveType(context, *returnType);
   if (!type) return type.failure();
   Checked<ClassicalValue> value = EvaluateAs(context, *statement.value, *type);

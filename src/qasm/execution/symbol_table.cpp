@@ -45,6 +45,7 @@ Symbol* SymbolTable::FindIn(std::size_t scope, const std::string& name) {
 
 Symbol* SymbolTable::Find(const std::string& name, std::size_t& scope) {
   bool crossedDefinition = false;
+  bool crossedGate = false;
   for (std::size_t k = depth_; k-- > 0;) {
     Frame* frame = &frames_[k];
     const auto at = frame->names.find(name);
@@ -52,12 +53,15 @@ Symbol* SymbolTable::Find(const std::string& name, std::size_t& scope) {
       scope = k;
       const bool isGlobal = k == 0;
       if (!crossedDefinition) return &at->second;
-      // Gates and subroutines cannot close over what may change at run time.
+      // Gates and subroutines cannot close over what may change at run time;
+      // a subroutine body still reaches the program's qubits.
       const Variable* variable = std::get_if<Variable>(&at->second);
       if (isGlobal && variable != nullptr && variable->isConst) return &at->second;
+      if (isGlobal && !crossedGate && std::holds_alternative<QubitBinding>(at->second)) return &at->second;
       return nullptr;
     }
     if (frame->kind == ScopeKind::Gate || frame->kind == ScopeKind::Subroutine) crossedDefinition = true;
+    if (frame->kind == ScopeKind::Gate) crossedGate = true;
   }
   return nullptr;
 }

@@ -34,8 +34,9 @@ std::string SourceLine(const std::string& text, uint32_t wanted) {
                          const std::string& printedHead = {}) {
   // A bound of the circuit's registers is the caller's range error, not a code's text.
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
-  const std::string head = "Error E" + std::to_string(failure.code) + ": " +
-                           std::string(QASMErrorMessage(failure.code)) + " Found in line: " +
+  std::string message(QASMErrorMessage(failure.code));
+  if (failure.code == qasm_code::kInputNotProvided) message += " Missing input: \"" + failure.detail + "\".";
+  const std::string head = "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " +
                            std::to_string(failure.span.line) + " at character position " +
                            std::to_string(failure.span.column) + " in the code.";
   std::string shown;

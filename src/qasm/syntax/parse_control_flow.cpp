@@ -1,4 +1,7 @@
 // Branches, loops, switch and box.
+#include <limits>
+#include <string>
+
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
 
@@ -13,11 +16,31 @@ ExpressionPtr Parser::ParseCondition() {
   return condition;
 }
 
+// An else-if chain is read in a loop, each `else if` becoming an else body
+// holding one if statement: a long chain nests no deeper than one if.
 BuiltStatement Parser::ParseIf(const SourceSpan& start) {
+  BuiltStatement head = ParseIfArm(start);
+  IfStatement* last = &std::get<IfStatement>(head->node);
+  while (Accept(TokenKind::Else)) {
+    if (!At(TokenKind::If)) {
+      last->elseBody = ParseBody();
+      break;
+    }
+    Block arm;
+    arm.span = Advance().span;
+    BuiltStatement inner = ParseIfArm(arm.span);
+    IfStatement* next = &std::get<IfStatement>(inner->node);
+    arm.statements.push_back(std::move(inner));
+    last->elseBody = std::move(arm);
+    last = next;
+  }
+  return head;
+}
+
+BuiltStatement Parser::ParseIfArm(const SourceSpan& start) {
   IfStatement statement;
   statement.condition = ParseCondition();
   statement.thenBody = ParseBody();
-  if (Accept(TokenKind::Else)) statement.elseBody = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
 
@@ -25,6 +48,7 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
 BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   ForStatement statement;
   if (!AtScalarType()) Fail(kUndefinedOrInvalidParameter);
+  CheckLoopDesignator();
   statement.variableType = ParseType();
   statement.variable = ExpectName(kInvalidInstruction);
   Expect(TokenKind::In, kInKeywordExpected);
@@ -33,9 +57,21 @@ BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   return MakeStatement(start, std::move(statement));
 }
 
+// A loop variable's width is a literal integer of 32 bits; a complex one
+// names its float type in brackets.
+void Parser::CheckLoopDesignator() const {
+  if (At(TokenKind::Complex) && !At(TokenKind::LeftBracket, 1)) FailAt(kLeftSquareBracketExpected, Peek(1).span);
+  if (At(TokenKind::Complex) || !At(TokenKind::LeftBracket, 1)) return;
+  const SyntaxToken& width = Peek(2);
+  if (width.kind != TokenKind::IntegerLiteral) return;  // refused where the loop runs
+  if (width.text.size() > 10 || std::stoll(width.text) > std::numeric_limits<int32_t>::max()) {
+    FailAt(kUndefinedOrInvalidParameter, width.span);
+  }
+}
+
 // [range], {set}, or an expression naming an array or register.
 ExpressionPtr Parser::ParseLoopIterable() {
-  if (At(TokenKind::LeftBrace)) return ParseBraceList();
+  if (At(TokenKind::LeftBrace)) return ParseLoopSet();
   if (!Accept(TokenKind::LeftBracket)) {
     if (!At(TokenKind::Identifier)) Fail(kInvalidInstruction);
     return ParsePostfix();
@@ -45,9 +81,24 @@ ExpressionPtr Parser::ParseLoopIterable() {
   return range;
 }
 
+// {a, b, ...}: the values of a loop, parted by commas only.
+ExpressionPtr Parser::ParseLoopSet() {
+  const SourceSpan span = Expect(TokenKind::LeftBrace, kLeftCurlyBracesExpected).span;
+  BraceList set;
+  while (!Accept(TokenKind::RightBrace)) {
+    set.elements.push_back(ParseExpression());
+    if (At(TokenKind::RightBrace)) continue;
+    if (At(TokenKind::EndOfInput)) Fail(kUnexpectedEndOfFile);
+    if (!Accept(TokenKind::Comma)) Fail(kUndefinedOrInvalidParameter);
+  }
+  return MakeExpression(span, std::move(set));
+}
+
 BuiltStatement Parser::ParseWhile(const SourceSpan& start) {
   WhileStatement statement;
   statement.condition = ParseCondition();
+  // A while loop's body is always a braced block.
+  if (!At(TokenKind::LeftBrace)) Fail(kLeftCurlyBracesExpected);
   statement.body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }

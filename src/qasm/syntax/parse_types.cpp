@@ -82,6 +82,8 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
       break;
     }
     type->dimensions.push_back(ParseExpression());
+    // Dimensions are parted by commas.
+    if (!At(TokenKind::Comma) && !At(TokenKind::RightBracket)) Fail(kCommaExpected);
   }
   Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
   return type;

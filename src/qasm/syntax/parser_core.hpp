@@ -116,8 +116,11 @@ class Parser {
 
   // ---- Control flow (parse_control_flow.cpp).
   BuiltStatement ParseIf(const SourceSpan& start);
+  BuiltStatement ParseIfArm(const SourceSpan& start);
   BuiltStatement ParseFor(const SourceSpan& start);
   BuiltStatement ParseWhile(const SourceSpan& start);
+  void CheckLoopDesignator() const;
+  ExpressionPtr ParseLoopSet();
   BuiltStatement ParseSwitch(const SourceSpan& start);
   BuiltStatement ParseBox(const SourceSpan& start);
   ExpressionPtr ParseCondition();  // "(" expression ")"
