@@ -62,6 +62,7 @@ Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Na
 Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
 // A gate body applying a name that is neither a gate word nor a gate of the program: E22.
 Checked<bool> CheckGateBodyNames(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);
+// A subroutine's parameters, checked where it is defined (E2, E12, E66).
 Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const qasm_syntax::Signature& signature);
 // The reader's refusal of a gate word as the name a declaration of this type declares.
 int32_t GateWordRefusal(const qasm_syntax::TypeNode& type);
