@@ -37,10 +37,13 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   if (!context.symbols.InGlobalScope()) return Fail(code::kMissingArguments, span);
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
+  // The circuit's bounds: the report is the caller's range error, not a code's text.
+  const Diagnostic tooMany{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
   int64_t size = 1;
   if (declaration.type->designator) {
     const Checked<int64_t> n = EvaluateInteger(context, *declaration.type->designator);
     if (!n) return n.failure();
+    if (*n > QASMCommon::kMaxQubits) return tooMany;
     // qubit[0] is an empty register; a qreg has at least one qubit.
     const bool qreg = declaration.type->kind == syntax::TypeKind::Qreg;
     if (*n < 0 && !qreg) return Fail(code::kNonNegativeIntegerExpected, declaration.type->designator->span);
@@ -49,10 +52,7 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
     }
     size = *n;
   }
-  // The circuit's bounds: the report is the caller's range error, not a code's text.
-  if (context.qubitCount + size > QASMCommon::kMaxQubits) {
-    return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
-  }
+  if (context.qubitCount + size > QASMCommon::kMaxQubits) return tooMany;
   QubitBinding binding{{}, !declaration.type->designator};
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubitCount + k);
   context.qubitRegisters.push_back({declaration.name.text, context.qubitCount, size});

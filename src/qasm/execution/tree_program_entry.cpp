@@ -1,12 +1,14 @@
 #include "qasm/execution/tree_program_entry.hpp"
 
 #include <stdexcept>
+#include <variant>
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
-#include "foundation/qasm_messages.hpp"
 #include "qasm/execution/circuit_side.hpp"
+#include "qasm/execution/program_executor.hpp"
+#include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_source_reader.hpp"
 #include "qasm/syntax/parser.hpp"
@@ -17,50 +19,22 @@ namespace {
 
 using qasm_syntax::SyntaxDiagnostic;
 
-// The line of the main source a report shows, or empty.
-std::string SourceLine(const std::string& text, uint32_t wanted) {
-  size_t start = 0;
-  for (uint32_t line = 1; line < wanted && start != std::string::npos; ++line) {
-    start = text.find('\n', start);
-    if (start != std::string::npos) start += 1;
-  }
-  return start == std::string::npos ? std::string() : text.substr(start, text.find('\n', start) - start);
-}
+// Where a refused program came from, for its report.
+struct ProgramOrigin {
+  const std::string& text;      // a program text, or empty
+  const std::string& fileName;  // a program file, or empty
+};
 
-// The reader's report of a refused program, at the node's line and column:
-// printed for the user unless the reader is quiet, and the exception's text.
-// printedHead, when given, is what the user is shown in place of the numbered head.
-[[noreturn]] void Report(const SyntaxDiagnostic& failure, const std::string& text, bool quiet,
-                         const std::string& printedHead = {}) {
-  // A bound of the circuit's registers is the caller's range error, not a code's text.
+// The reader's report of a refused program: printed for the user, and the
+// exception's text. A bound of the circuit's registers is the caller's range
+// error, not a code's text.
+[[noreturn]] void Report(const SyntaxDiagnostic& failure, const ProgramOrigin& origin,
+                         const qasm_syntax::SourceFiles* files, bool whileParsing, bool quiet) {
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
-  std::string message(QASMErrorMessage(failure.code));
-  if (failure.code == qasm_code::kInputNotProvided) message += " Missing input: \"" + failure.detail + "\".";
-  const std::string head = "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " +
-                           std::to_string(failure.span.line) + " at character position " +
-                           std::to_string(failure.span.column) + " in the code.";
-  std::string shown;
-  if (failure.span.file == 0 && failure.span.line > 0 && failure.span.column > 0) {
-    const std::string line = SourceLine(text, failure.span.line);
-    if (!line.empty()) shown = line + "\n" + std::string(failure.span.column - 1, ' ') + "^";
-  }
-  const std::string printed = printedHead.empty() ? head : printedHead;
-  if (!quiet) PrintToUser(printed + "\n" + (shown.empty() ? "" : shown + "\n"));
-  throw RunTimeError("Error importing OpenQASM 3 source file.\n" + head + (shown.empty() ? "" : "\n" + shown));
-}
-
-// The user's report of a file refused before it runs.
-std::string BeforeRunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
-  return "Error: " + std::string(QASMErrorMessage(failure.code)) + " Found in line " +
-         std::to_string(failure.span.line) + " at character position " + std::to_string(failure.span.column) +
-         " in the file " + fileName;
-}
-
-// The user's report of a file refused while it runs.
-std::string RunHead(const SyntaxDiagnostic& failure, const std::string& fileName) {
-  return "Error E" + std::to_string(failure.code) + ": " + std::string(QASMErrorMessage(failure.code)) +
-         " in line: " + std::to_string(failure.span.line) + " at character position: " +
-         std::to_string(failure.span.column) + " in the file " + fileName;
+  const qasm_execution::ProgramReport report =
+      qasm_execution::ComposeProgramReport(failure, {origin.text, origin.fileName, files, whileParsing});
+  if (!quiet) PrintToUser(report.printed);
+  throw RunTimeError(report.exception);
 }
 
 // The reader's warnings for a program that declares no qubit register (W29)
@@ -74,20 +48,33 @@ void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std:
   if (declared == 0) source.ReportWarning(qasm_code::kAtLeastOneQubitExpected);
 }
 
-// The parsed program run with the circuit side attached; source is the main
-// text, for the line a report shows.
-std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const std::string& source,
-                                             std::vector<InputParam> inputs, double globalPhase,
-                                             const RunSettings& settings, const std::string& name,
-                                             const std::string& fileName, std::function<bool()> interruptCheck,
-                                             bool quietReport) {
-  if (parsed.diagnostic) Report(*parsed.diagnostic, source, quietReport);
-  // A file whose declarations are refused before anything runs is reported
-  // as the reader has always reported its first pass over a file: no code.
-  if (!fileName.empty()) {
-    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
-    if (!declared) Report(declared.failure(), source, quietReport, BeforeRunHead(declared.failure(), fileName));
+// A strict reader expects the standard gates' include (W17); any include of
+// them counts.
+void WarnWithoutTheStandardInclude(const qasm_syntax::SyntaxTree& tree, const std::string& fileName) {
+  for (const qasm_syntax::StatementPtr& statement : tree.statements) {
+    const auto* include = std::get_if<qasm_syntax::IncludeStatement>(&statement->node);
+    if (include != nullptr && include->builtIn) return;
   }
+  QASMSourceReader source;
+  source.fileName = fileName;
+  source.ReportWarning(qasm_code::kDefaultIncludeFileExpected);
+}
+
+// The parsed program run with the circuit side attached; origin names the
+// program's text or file, for the line a report shows.
+std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin,
+                                             std::vector<InputParam> inputs, double globalPhase,
+                                             const RunSettings& settings, const std::string& name, bool strict,
+                                             std::function<bool()> interruptCheck, bool quietReport) {
+  if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
+  // A file whose declarations are refused before anything runs is reported as
+  // the reader has always reported its first pass over a file.
+  if (!origin.fileName.empty()) {
+    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
+    if (!declared) Report(declared.failure(), origin, &parsed.tree->files, true, quietReport);
+  }
+  const std::string& fileName = origin.fileName;
+  if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
@@ -97,13 +84,11 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   };
   side.Attach(options);
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
-  if (result.diagnostic) {
-    Report(*result.diagnostic, source, quietReport, fileName.empty() ? "" : RunHead(*result.diagnostic, fileName));
-  }
+  if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
   WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
-  if (!circuit) Report(circuit.failure(), source, quietReport);
+  if (!circuit) Report(circuit.failure(), origin, &parsed.tree->files, false, quietReport);
   std::unique_ptr<QuantumCircuit> built = std::move(circuit).value();
   built->asynchronous_run = !settings.sync;
   return built;
@@ -113,25 +98,27 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
 
 std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& text, const std::string& includePath,
                                                           const std::string& /*includeInputDirectory*/,
-                                                          bool /*strict*/, std::vector<InputParam> inputs,
+                                                          bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), text, std::move(inputs), globalPhase, settings, "",
-                      "", std::move(interruptCheck), quietReport);
+  const std::string noFile;
+  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
+                      settings, "", strict, std::move(interruptCheck), quietReport);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
-                                                          bool /*strict*/, std::vector<InputParam> inputs,
+                                                          bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   const size_t slash = fileName.rfind('/');
-  return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
-                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName,
-                      std::move(interruptCheck), quietReport);
+  const std::string noText;
+  return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), {noText, fileName}, std::move(inputs),
+                      globalPhase, settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1),
+                      strict, std::move(interruptCheck), quietReport);
 }
 
 }  // namespace zentrix

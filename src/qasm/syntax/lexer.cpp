@@ -75,7 +75,10 @@ class Lexer {
         dialect_(options.dialect),
         readerRules_(options.characterReaderRules),
         tokens_(tokens) {
-    if (!readerRules_) return;
+    if (!readerRules_) {
+      RefuseTextThatIsNotUtf8();
+      return;
+    }
     if (auto fault = FindSourceFault(text_, file_)) {
       text_ = text_.substr(0, fault->end);
       fault_ = std::move(fault->diagnostic);
@@ -83,6 +86,7 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> Run() {
+    if (notUtf8_) return notUtf8_;
     for (;;) {
       if (auto failure = SkipSpaceAndComments()) return failure;
       if (pos_ >= text_.size()) return fault_;
@@ -91,6 +95,16 @@ class Lexer {
   }
 
  private:
+  // An OpenQASM 3 source is UTF-8 text throughout, comments and strings
+  // included: the first byte of a broken sequence refuses the whole source.
+  void RefuseTextThatIsNotUtf8() {
+    if (dialect_ != Dialect::OpenQasm3) return;
+    std::optional<SourceFault> fault = FindSourceFault(text_, file_);
+    if (fault && fault->diagnostic.code == qasm_code::kNotQasm2Compliant) {
+      notUtf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
+    }
+  }
+
   char At(size_t offset = 0) const { return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0'; }
   bool AtEnd() const { return pos_ >= text_.size(); }
 
@@ -353,6 +367,7 @@ class Lexer {
   Dialect dialect_;
   bool readerRules_;
   std::optional<SyntaxDiagnostic> fault_;  // where the reader's rules stopped the text
+  std::optional<SyntaxDiagnostic> notUtf8_;  // an OpenQASM 3 source that is not UTF-8
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
   uint32_t line_ = 1;

@@ -67,6 +67,12 @@ ExpressionPtr Parser::ParseWholeExpression() {
 
 ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
   ParsedProgram result;
+  // An OpenQASM 3 source of nothing but blanks and comments is no program.
+  if (dialect == Dialect::OpenQasm3 && stream.tokens.size() <= 1) {
+    result.diagnostic = SyntaxDiagnostic{qasm_code::kUnexpectedEndOfFile, stream.mainSourceEnd, {}};
+    result.files = std::move(stream.files);
+    return result;
+  }
   try {
     auto tree = std::make_shared<SyntaxTree>();
     tree->statements = Parser(stream.tokens, dialect).ParseProgram();
@@ -75,19 +81,20 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
     result.tree = std::move(tree);
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;
+    result.files = std::move(stream.files);
   }
   return result;
 }
 
 ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options) {
   LexedProgram lexed = LexProgramText(text, options);
-  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic)};
+  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic), std::move(lexed.stream.files)};
   return ParseTokens(std::move(lexed.stream), options.dialect);
 }
 
 ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options) {
   LexedProgram lexed = LexProgramFile(path, options);
-  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic)};
+  if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic), std::move(lexed.stream.files)};
   return ParseTokens(std::move(lexed.stream), options.dialect);
 }
 

@@ -17,6 +17,7 @@ namespace zentrix::qasm_syntax {
 struct ParsedProgram {
   std::shared_ptr<const SyntaxTree> tree;  // null on failure
   std::optional<SyntaxDiagnostic> diagnostic;
+  SourceFiles files;  // on failure: the sources read, which the report names
 };
 
 ParsedProgram ParseTokens(TokenStream stream, Dialect dialect);
