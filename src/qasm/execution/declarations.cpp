@@ -1,4 +1,5 @@
 // Declarations of classical variables, qubits and aliases.
+#include "qasm/execution/array_initialisers.hpp"
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
@@ -73,12 +74,30 @@ Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalTyp
   return ClassicalValue::Array(type, std::move(elements));
 }
 
+// A bit string of another width initialises a register as C does a narrower
+// or wider integer: the low bits kept, zeros above.
+Checked<ClassicalValue> BitRegisterInitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
+                                                const ClassicalType& type) {
+  const Checked<ClassicalValue> value = Evaluate(context, *declaration.initializer);
+  if (!value) return value;
+  if (!value->Type().IsBitRegister()) return ConvertForAssignment(*value, type, declaration.initializer->span);
+  BitArray bits = value->Bits();
+  bits.bits.resize(type.width, 0);
+  return ClassicalValue::BitRegister(std::move(bits));
+}
+
 Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
                                      const ClassicalType& type) {
   using syntax::DeclarationModifier;
   if (declaration.modifier == DeclarationModifier::Input) return InputValue(context, type, declaration.name);
+  if (declaration.initializer && type.IsArray() && declaration.initializer->As<syntax::BraceList>() == nullptr) {
+    return ArrayInitialValue(context, *declaration.initializer, type);
+  }
+  if (declaration.initializer && type.IsBitRegister()) return BitRegisterInitialValue(context, declaration, type);
   if (declaration.initializer) return EvaluateAs(context, *declaration.initializer, type);
   if (declaration.modifier == DeclarationModifier::Const) {
+    // A constant bit is not a type the reader takes as a constant.
+    if (declaration.type->kind == syntax::TypeKind::Bit) return Fail(code::kMissingDataType, declaration.type->span);
     return Fail(code::kAssignmentOperatorExpected, declaration.name.span);
   }
   return ZeroValue(type);
