@@ -163,6 +163,10 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
     }
+    // A register's operand is a bit string of its own width.
+    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
+      return Fail(code::kInsufficientData, assignment.value->span);
+    }
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
   }

@@ -86,6 +86,21 @@ Checked<ClassicalValue> BitRegisterInitialValue(ExecutionContext& context, const
   return ClassicalValue::BitRegister(std::move(bits));
 }
 
+// An unsigned variable is never declared with a negative number; a sized
+// integer converts by its bits, as C's do.
+Checked<ClassicalValue> UnsignedInitialValue(ExecutionContext& context, const Expression& initializer,
+                                             const ClassicalType& type) {
+  const Checked<ClassicalValue> value = Evaluate(context, initializer);
+  if (!value) return value;
+  const qasm::ScalarKind kind = value->Type().kind;
+  const bool negative = value->Type().IsArray() ? false
+                        : kind == qasm::ScalarKind::Int ? value->Type().width == 0 && value->AsInt() < 0
+                        : kind == qasm::ScalarKind::Float ? value->AsFloat() < 0
+                                                           : false;
+  if (negative) return Fail(code::kNonNegativeIntegerExpected, initializer.span);
+  return ConvertForAssignment(*value, type, initializer.span);
+}
+
 Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
                                      const ClassicalType& type) {
   using syntax::DeclarationModifier;
@@ -94,6 +109,9 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
     return ArrayInitialValue(context, *declaration.initializer, type);
   }
   if (declaration.initializer && type.IsBitRegister()) return BitRegisterInitialValue(context, declaration, type);
+  if (declaration.initializer && type == ClassicalType{qasm::ScalarKind::UInt, type.width}) {
+    return UnsignedInitialValue(context, *declaration.initializer, type);
+  }
   if (declaration.initializer) return EvaluateAs(context, *declaration.initializer, type);
   if (declaration.modifier == DeclarationModifier::Const) {
     // A constant bit is not a type the reader takes as a constant.
@@ -117,6 +135,10 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   }
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
+  // Outputs are the circuit's classical bits.
+  if (declaration.modifier == DeclarationModifier::Output && (type->kind != qasm::ScalarKind::Bit || type->IsArray())) {
+    return Fail(code::kOutputNotSupported, declaration.name.span);
+  }
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   // The global bit registers are the circuit's classical bits.
