@@ -1,6 +1,8 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
 #include "qasm/execution/bit_aliases.hpp"
+#include "qasm/execution/brace_list_values.hpp"
+#include "qasm/execution/compound_assignment_operators.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
@@ -68,9 +70,19 @@ Checked<ClassicalValue> WriteElements(ExecutionContext& context, const Classical
   return result;
 }
 
+// A bit string written into another number of bits than its own.
+bool BitCountDiffers(const ClassicalValue& value, std::size_t count) {
+  return value.Type().IsBitRegister() && value.Type().width != count;
+}
+
 Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue& current,
                                 std::span<const Expression* const> indices, const ClassicalValue& value) {
-  if (indices.empty()) return ConvertForAssignment(value, current.Type(), SourceSpan{});
+  if (indices.empty()) {
+    if (current.Type() == ClassicalType::Bit() && BitCountDiffers(value, 1)) {
+      return Fail(code::kInsufficientData, SourceSpan{});
+    }
+    return ConvertForAssignment(value, current.Type(), SourceSpan{});
+  }
   if (current.Type().IsArray()) return WriteElements(context, current, indices, value);
   // Bits of an integer, angle or register: the last index of a target.
   if (indices.size() > 1) return Fail(code::kTooManySliceIndices, indices[1]->span);
@@ -79,6 +91,7 @@ Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue&
   const ClassicalType bitsType = selection->single ? ClassicalType::Bit()
                                                    : ClassicalType::BitRegister(
                                                          static_cast<uint32_t>(selection->positions.size()));
+  if (BitCountDiffers(value, selection->positions.size())) return Fail(code::kInsufficientData, indices[0]->span);
   const qasm::Outcome<ClassicalValue> bits = qasm::Convert(value, bitsType, ConversionKind::Implicit);
   if (!bits) return Fail(bits.code(), indices[0]->span);
   return At(qasm::WithBits(current, selection->positions, *bits), indices[0]->span);
@@ -134,15 +147,36 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *assignment.target);
   }
+  // A brace list takes its shape from the target.
+  if (assignment.value->As<syntax::BraceList>() != nullptr && !assignment.op.compound) {
+    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
+    if (!current) return current.failure();
+    const Checked<ClassicalValue> listed = ListValueFor(context, *assignment.value, current->Type());
+    if (!listed) return listed.failure();
+    return StoreValue(context, *assignment.target, *listed);
+  }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
   if (!value) return value.failure();
   if (assignment.op.compound) {
     const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
     if (!current) return current.failure();
+    const bool bits = assignment.target->As<syntax::IndexExpression>() != nullptr && current->Type().IsBitRegister();
+    if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
+      return Fail(code::kInvalidOperator, span);
+    }
+    // A register's operand is a bit string of its own width.
+    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
+      return Fail(code::kInsufficientData, assignment.value->span);
+    }
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
   }
-  return StoreValue(context, *assignment.target, *value);
+  Checked<Flow> stored = StoreValue(context, *assignment.target, *value);
+  // A value of another size than its target is reported as too little data.
+  if (!stored && stored.failure().code == code::kDataSizeMismatch) {
+    return Fail(code::kInsufficientData, stored.failure().span);
+  }
+  return stored;
 }
 
 }  // namespace zentrix::qasm_execution

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "qasm/execution/array_initialisers.hpp"
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
@@ -115,6 +116,33 @@ Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalTyp
   return ClassicalValue::Array(type, std::move(elements));
 }
 
+// A bit string of another width initialises a register as C does a narrower
+// or wider integer: the low bits kept, zeros above.
+Checked<ClassicalValue> BitRegisterInitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
+                                                const ClassicalType& type) {
+  const Checked<ClassicalValue> value = Evaluate(context, *declaration.initializer);
+  if (!value) return value;
+  if (!value->Type().IsBitRegister()) return ConvertForAssignment(*value, type, declaration.initializer->span);
+  BitArray bits = value->Bits();
+  bits.bits.resize(type.width, 0);
+  return ClassicalValue::BitRegister(std::move(bits));
+}
+
+// An unsigned variable is never declared with a negative number; a sized
+// integer converts by its bits, as C's do.
+Checked<ClassicalValue> UnsignedInitialValue(ExecutionContext& context, const Expression& initializer,
+                                             const ClassicalType& type) {
+  const Checked<ClassicalValue> value = Evaluate(context, initializer);
+  if (!value) return value;
+  const qasm::ScalarKind kind = value->Type().kind;
+  const bool negative = value->Type().IsArray() ? false
+                        : kind == qasm::ScalarKind::Int ? value->Type().width == 0 && value->AsInt() < 0
+                        : kind == qasm::ScalarKind::Float ? value->AsFloat() < 0
+                                                           : false;
+  if (negative) return Fail(code::kNonNegativeIntegerExpected, initializer.span);
+  return ConvertForAssignment(*value, type, initializer.span);
+}
+
 Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::Declaration& declaration,
                                      const ClassicalType& type) {
   using syntax::DeclarationModifier;
@@ -123,8 +151,17 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
     if (declaration.initializer) return Fail(code::kAssignmentToInput, declaration.initializer->span);
     return InputValue(context, type, declaration.name);
   }
+  if (declaration.initializer && type.IsArray() && declaration.initializer->As<syntax::BraceList>() == nullptr) {
+    return ArrayInitialValue(context, *declaration.initializer, type);
+  }
+  if (declaration.initializer && type.IsBitRegister()) return BitRegisterInitialValue(context, declaration, type);
+  if (declaration.initializer && type == ClassicalType{qasm::ScalarKind::UInt, type.width}) {
+    return UnsignedInitialValue(context, *declaration.initializer, type);
+  }
   if (declaration.initializer) return EvaluateAs(context, *declaration.initializer, type);
   if (declaration.modifier == DeclarationModifier::Const) {
+    // A constant bit is not a type the reader takes as a constant.
+    if (declaration.type->kind == syntax::TypeKind::Bit) return Fail(code::kMissingDataType, declaration.type->span);
     return Fail(code::kAssignmentOperatorExpected, declaration.name.span);
   }
   return ZeroValue(type);
@@ -148,6 +185,10 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   }
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
+  // Outputs are the circuit's classical bits.
+  if (declaration.modifier == DeclarationModifier::Output && (type->kind != qasm::ScalarKind::Bit || type->IsArray())) {
+    return Fail(code::kOutputNotSupported, declaration.name.span);
+  }
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   // A constant does not shadow another constant.

@@ -216,7 +216,9 @@ Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& 
     if (!value) return value;
     return ConvertForAssignment(*value, type, expression.span);
   }
-  // An array literal: one brace level per dimension, the last holding elements.
+  // An array literal: one brace level per dimension, the last holding elements;
+  // a single element may keep braces of its own.
+  if (!type.IsArray() && list->elements.size() == 1) return EvaluateAs(context, *list->elements[0], type);
   if (!type.IsArray() || list->elements.size() != type.dims[0]) return Fail(code::kInitializerListError, expression.span);
   ClassicalType inner = type.Element();
   inner.rank = static_cast<uint8_t>(type.rank - 1);

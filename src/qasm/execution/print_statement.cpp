@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "foundation/qasm_messages.hpp"
+#include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -16,20 +17,22 @@ namespace {
 
 using qasm::ScalarKind;
 
-std::string Unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\\' && k + 1 < text.size()) {
-      const char next = text[k + 1];
-      if (next == 'n' || next == 't' || next == '\\') {
-        out.push_back(next == 'n' ? '\n' : next == 't' ? '\t' : '\\');
-        ++k;
-        continue;
-      }
+// The escapes are read one kind after the other over the whole text, \n first,
+// as the library has always read them: x\\n prints x, a backslash and a newline.
+std::string Unescaped(std::string text) {
+  constexpr std::pair<std::string_view, char> kEscapes[] = {{"\\n", '\n'}, {"\\t", '\t'}, {"\\\\", '\\'}};
+  for (const auto& [escape, character] : kEscapes) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(escape); at != std::string::npos; at = text.find(escape, from)) {
+      out.append(text, from, at - from);
+      out.push_back(character);
+      from = at + escape.size();
     }
-    out.push_back(text[k]);
+    out.append(text, from);
+    text = std::move(out);
   }
-  return out;
+  return text;
 }
 
 // Bits most significant first.
@@ -89,8 +92,15 @@ Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStateme
   if (context.measurementPending && !context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
   std::ostringstream out;
   for (const syntax::ExpressionPtr& argument : statement.arguments) {
+    // A text naming a variable prints the variable.
     if (const auto* text = argument->As<syntax::StringLiteral>()) {
-      out << Unescaped(text->text);
+      Symbol* symbol = context.symbols.Find(text->text);
+      if (Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr) {
+        if (!variable->aliasOf.empty()) GatherAliasedBits(context, *variable);
+        FormatVariable(out, variable->value);
+      } else {
+        out << Unescaped(text->text);
+      }
       continue;
     }
     const Checked<ClassicalValue> value = Evaluate(context, *argument);
