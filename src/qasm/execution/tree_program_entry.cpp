@@ -99,12 +99,23 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           bool /*strict*/, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck) {
+  return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath), std::move(inputs), globalPhase,
+                              std::move(settings), std::move(interruptCheck));
+}
+
+ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  const size_t slash = fileName.rfind('/');
-  return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), std::string(), std::move(inputs), globalPhase,
-                      settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1), fileName,
-                      std::move(interruptCheck));
+  return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
+}
+
+std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& program, std::vector<InputParam> inputs,
+                                                     double globalPhase, RunSettings settings,
+                                                     std::function<bool()> interruptCheck) {
+  const size_t slash = program.fileName.rfind('/');
+  return BuildCircuit(program.parsed, std::string(), std::move(inputs), globalPhase, settings,
+                      slash == std::string::npos ? std::string() : program.fileName.substr(slash + 1),
+                      program.fileName, std::move(interruptCheck));
 }
 
 }  // namespace zentrix
