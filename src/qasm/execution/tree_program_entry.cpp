@@ -112,13 +112,25 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport) {
+  return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath), std::move(inputs), globalPhase,
+                              std::move(settings), std::move(interruptCheck), strict, quietReport);
+}
+
+ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  const size_t slash = fileName.rfind('/');
+  return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
+}
+
+std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& program, std::vector<InputParam> inputs,
+                                                     double globalPhase, RunSettings settings,
+                                                     std::function<bool()> interruptCheck, bool strict,
+                                                     bool quietReport) {
+  const size_t slash = program.fileName.rfind('/');
   const std::string noText;
-  return BuildCircuit(qasm_syntax::ParseProgramFile(fileName, lexing), {noText, fileName}, std::move(inputs),
-                      globalPhase, settings, slash == std::string::npos ? std::string() : fileName.substr(slash + 1),
-                      strict, std::move(interruptCheck), quietReport);
+  return BuildCircuit(program.parsed, {noText, program.fileName}, std::move(inputs), globalPhase, settings,
+                      slash == std::string::npos ? std::string() : program.fileName.substr(slash + 1), strict,
+                      std::move(interruptCheck), quietReport);
 }
 
 }  // namespace zentrix

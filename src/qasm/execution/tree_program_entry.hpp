@@ -8,6 +8,7 @@
 
 #include "foundation/run_settings.hpp"
 #include "qasm/qasm_program_tables.hpp"
+#include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
 
@@ -36,5 +37,24 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           RunSettings settings = ProcessRunSettings().Snapshot(),
                                                           std::function<bool()> interruptCheck = {},
                                                           bool quietReport = false);
+
+// A program file read and parsed once, for a run that executes it again and
+// again: every execution walks the one immutable tree, so executions on
+// several threads may share it. A file that could not be read or parsed is
+// kept with its report, given by each execution.
+struct ParsedProgramFile {
+  std::string fileName;
+  qasm_syntax::ParsedProgram parsed;
+};
+
+ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath);
+
+// One execution of a parsed program file, with the contract of
+// RunProgramFileThroughTree; the file is not read again.
+std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& program, std::vector<InputParam> inputs,
+                                                     double globalPhase,
+                                                     RunSettings settings = ProcessRunSettings().Snapshot(),
+                                                     std::function<bool()> interruptCheck = {}, bool strict = false,
+                                                     bool quietReport = false);
 
 }  // namespace zentrix
