@@ -56,11 +56,11 @@ struct IndexOperand {
 // One element of an array index list; after ResolveIndexList start and stop are
 // inclusive positions inside the dimension and step is non-zero.
 struct IndexSpec {
-  bool isSlice = false;
+  bool isSlice = false;  // NOLINT(readability-identifier-naming)
   int64_t index = 0;
-  bool hasStart = false;
-  bool hasStop = false;
-  bool hasStep = false;
+  bool hasStart = false;  // NOLINT(readability-identifier-naming)
+  bool hasStop = false;  // NOLINT(readability-identifier-naming)
+  bool hasStep = false;  // NOLINT(readability-identifier-naming)
   int64_t start = 0;
   int64_t stop = 0;
   int64_t step = 1;
@@ -82,7 +82,7 @@ struct AliasTarget {
 // The qubits one register operand of a measure or reset statement addresses.
 struct QubitRegisterOperand {
   std::vector<int64_t> indices;  // positions inside the register or alias, as written
-  std::string registerName;
+  std::string registerName;  // NOLINT(readability-identifier-naming)
   bool ok = false;               // false: no such register, or its index failed
   bool indexed = false;
 };
@@ -499,34 +499,34 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   bool Fail(int32_t code, uint64_t tokenLength);
 
   // ---- State, in declaration order.
-  std::string languageName = "OpenQASM 3";
-  bool defaultIncludeSeen = false;
-  SymbolTable<QASMUserGate> userGates;
+  std::string languageName = "OpenQASM 3";  // NOLINT(readability-identifier-naming)
+  bool defaultIncludeSeen = false;  // NOLINT(readability-identifier-naming)
+  SymbolTable<QASMUserGate> userGates;  // NOLINT(readability-identifier-naming)
   // Names that a local declaration (a gate's parameters while its texts are
   // evaluated) takes from built-in gate words: the token reader reads them as identifiers.
   std::vector<std::string> shadowingNames;
   SymbolTable<SubroutineDefinition> subroutines;
   std::vector<QASMScope> scopes;  // level 0 is the global level
-  uint64_t executedInstructionCount = 0;
-  std::vector<int64_t> pendingMeasuredClbits;
-  std::string lastRunBits;
-  std::complex<double> lastRunAmplitude{0.0, 0.0};
+  uint64_t executedInstructionCount = 0;  // NOLINT(readability-identifier-naming)
+  std::vector<int64_t> pendingMeasuredClbits;  // NOLINT(readability-identifier-naming)
+  std::string lastRunBits;  // NOLINT(readability-identifier-naming)
+  std::complex<double> lastRunAmplitude{0.0, 0.0};  // NOLINT(readability-identifier-naming)
   // The delimiters are kQASMDelimiters (qasm_token.hpp).
   std::string digits = "0123456789";
-  std::vector<int32_t> expressionStartKinds;
-  std::string includePath;
-  int32_t errorCode = 0;
+  std::vector<int32_t> expressionStartKinds;  // NOLINT(readability-identifier-naming)
+  std::string includePath;  // NOLINT(readability-identifier-naming)
+  int32_t errorCode = 0;  // NOLINT(readability-identifier-naming)
   // A "/" or "%" of the float64 evaluator met a zero divisor (integer targets refuse that).
   bool zeroDivisorSeen = false;
-  QASMToken currentToken;
-  std::array<QASMOperatorGroup, 256> operatorIndex;
-  QASMDataType sliceValueType = QASMDataType::None;
-  std::vector<int64_t> sliceShape;
+  QASMToken currentToken;  // NOLINT(readability-identifier-naming)
+  std::array<QASMOperatorGroup, 256> operatorIndex;  // NOLINT(readability-identifier-naming)
+  QASMDataType sliceValueType = QASMDataType::None;  // NOLINT(readability-identifier-naming)
+  std::vector<int64_t> sliceShape;  // NOLINT(readability-identifier-naming)
   // Set only during a backend run: what runs the circuit so far.
-  std::shared_ptr<MidCircuitRunner> runBackend;
-  uint64_t runShotIndex = 1;
+  std::shared_ptr<MidCircuitRunner> runBackend;  // NOLINT(readability-identifier-naming)
+  uint64_t runShotIndex = 1;  // NOLINT(readability-identifier-naming)
   RunSettings runSettings;  // the snapshot a run works from
-  std::string runDataFile;
+  std::string runDataFile;  // NOLINT(readability-identifier-naming)
   std::vector<InputParam> inputs;
   // The input declaration that found no value among inputs, for its report.
   std::string missingInput;

@@ -18,8 +18,8 @@ enum class MeasuredBitFault { None, WrongType, ElementOutside, BitOutside };
 
 // Where the bits of one register go.
 struct MeasuredBitTarget {
-  QASMDataType dataType = QASMDataType::None;
-  uint64_t elementCount = 0;
+  QASMDataType dataType = QASMDataType::None;  // NOLINT(readability-identifier-naming)
+  uint64_t elementCount = 0;  // NOLINT(readability-identifier-naming)
   std::function<void(uint64_t element, uint8_t bit)> write;
 };
 // The target owning a register; none skips the register's bits.
@@ -42,9 +42,9 @@ struct ProgramOutcome {
 // A global bit variable of a program as the outcome needs it.
 struct ProgramBitVariable {
   std::string name;
-  uint64_t elementCount = 0;
-  bool isOutput = false;
-  bool isAlias = false;
+  uint64_t elementCount = 0;  // NOLINT(readability-identifier-naming)
+  bool isOutput = false;  // NOLINT(readability-identifier-naming)
+  bool isAlias = false;  // NOLINT(readability-identifier-naming)
   std::vector<uint8_t> elements;
 };
 
@@ -54,7 +54,7 @@ struct ProgramBitVariable {
 struct ProgramBits {
   std::vector<int64_t> measuredClbits;
   std::vector<ProgramBitVariable> variables;  // global bit variables, in declaration order
-  std::string lastRunBits;                    // classical bit 0 first
+  std::string lastRunBits;                    // classical bit 0 first  NOLINT(readability-identifier-naming)
   std::complex<double> amplitude{0.0, 0.0};
 
   static ProgramBits From(const OpenQASM& reader);

@@ -132,15 +132,15 @@ class QASMCommon {
   };
 
   // The reader read now; owned by runReaders.
-  QASMSourceReader* sourceReader = nullptr;
+  QASMSourceReader* sourceReader = nullptr;  // NOLINT(readability-identifier-naming)
   // Suspended readers, the includers of sourceReader; the back is the top, the front the main source.
-  std::deque<QASMSourceReader*> includeStack;
+  std::deque<QASMSourceReader*> includeStack;  // NOLINT(readability-identifier-naming)
   // Owns the readers of the run: the main source, the current and suspended ones
   // and every finished or left include that a saved position may name. A reader
   // no position can name is released as soon as it is neither current nor suspended.
   std::map<uint64_t, RunReader> runReaders;
-  std::string currentLineText;  // characters of the current line read so far
-  bool lineEnded = false;       // the last character read ended a line
+  std::string currentLineText;  // characters of the current line read so far  NOLINT(readability-identifier-naming)
+  bool lineEnded = false;       // the last character read ended a line  NOLINT(readability-identifier-naming)
   bool sourceLineTooLong = false;  // reading stopped at an over-long line
   bool sourceNotUtf8 = false;  // reading stopped at a byte that is not UTF-8 text
   // Where the text stopped being UTF-8: the reader, its line and the column a
@@ -152,11 +152,11 @@ class QASMCommon {
   } sourceFault;
   // Moves the reader that broke UTF-8, when current, to its fault for the report.
   void MoveToSourceFault();
-  uint64_t errorTokenLength = 0;  // moves the report's caret back by this much
+  uint64_t errorTokenLength = 0;  // moves the report's caret back by this much  NOLINT(readability-identifier-naming)
   bool quiet = false;  // report only through the exception text
   // The exception of a printed report carries the report too, not just the fixed text.
   bool reportInException = false;
-  std::string lastErrorText;
+  std::string lastErrorText;  // NOLINT(readability-identifier-naming)
 
  private:
   // Gives reader the next readerId and makes the run own it.

@@ -17,8 +17,8 @@ namespace zentrix {
 // A user-defined gate: its signature from the pre-scan, its body from the definition.
 struct QASMUserGate {
   std::string name;
-  std::vector<std::string> parameterNames;
-  std::vector<std::string> qubitNames;
+  std::vector<std::string> parameterNames;  // NOLINT(readability-identifier-naming)
+  std::vector<std::string> qubitNames;  // NOLINT(readability-identifier-naming)
   std::vector<GateDefinition> body;
   bool definitionReached = false;  // the statement pass has read the body
   // A definition named like a built-in gate: the built-in's token kind, and

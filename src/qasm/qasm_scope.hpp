@@ -17,18 +17,18 @@ struct QubitRegisterEntry {
   int64_t size = 0;
   // The register behind the entry (shared with the circuit); null for
   // subroutine parameters and aliases.
-  QuantumRegisterPtr quantumRegister;
-  bool isAlias = false;
-  std::vector<IndexedName> aliasParts;
+  QuantumRegisterPtr quantumRegister;  // NOLINT(readability-identifier-naming)
+  bool isAlias = false;  // NOLINT(readability-identifier-naming)
+  std::vector<IndexedName> aliasParts;  // NOLINT(readability-identifier-naming)
 };
 
 // One level of the scope stack; level 0 is the global level. A level owns its
 // variables, so it is moved, never copied. Names are found by hash; the
 // shadowing and scope-exit rules are those of symbol_table.hpp.
 struct QASMScope {
-  SymbolTable<QubitRegisterEntry> qubitRegisters;
+  SymbolTable<QubitRegisterEntry> qubitRegisters;  // NOLINT(readability-identifier-naming)
   SymbolTable<std::unique_ptr<QASMVariable>> variables;
-  bool isSubroutineScope = false;
+  bool isSubroutineScope = false;  // NOLINT(readability-identifier-naming)
 
   QASMScope() = default;
   QASMScope(QASMScope&&) noexcept = default;

@@ -14,8 +14,8 @@ constexpr int kQASMEndOfInput = 0xFF;
 struct QASMReadState {
   uint64_t line = 0;    // line ends read so far (reports print line + 1)
   uint64_t column = 0;  // position on the current line; a line end sets it to 1
-  char lastChar = ' ';  // last character returned; '\n' for any line end, NUL after an unget
-  std::deque<char> pushBack;  // characters read again, front first, before the stream
+  char lastChar = ' ';  // last character returned; '\n' for any line end, NUL after an unget  NOLINT(readability-identifier-naming)
+  std::deque<char> pushBack;  // characters read again, front first, before the stream  NOLINT(readability-identifier-naming)
   // The UTF-8 sequence being read: continuation bytes still due, and the range
   // the next one must fall in (narrower after some lead bytes).
   uint8_t utf8Remaining = 0;
@@ -27,12 +27,12 @@ struct QASMReadState {
 // One source of QASM text: a file, or a program text held in memory. Only the
 // stream selected by readsFile (and its state) is read or changed.
 struct QASMSourceReader {
-  std::ifstream fileStream;
-  std::stringstream textStream{std::ios::in | std::ios::out};
-  bool readsFile = true;
-  std::string fileName;
-  QASMReadState fileState;
-  QASMReadState textState;
+  std::ifstream fileStream;  // NOLINT(readability-identifier-naming)
+  std::stringstream textStream{std::ios::in | std::ios::out};  // NOLINT(readability-identifier-naming)
+  bool readsFile = true;  // NOLINT(readability-identifier-naming)
+  std::string fileName;  // NOLINT(readability-identifier-naming)
+  QASMReadState fileState;  // NOLINT(readability-identifier-naming)
+  QASMReadState textState;  // NOLINT(readability-identifier-naming)
   // The number the reader object gave it when it joined a run; 0 before.
   uint64_t readerId = 0;
 
@@ -59,12 +59,12 @@ struct QASMSourceReader {
 
 // A saved reading position of one reader.
 struct QASMSourcePosition {
-  std::streamoff streamPosition = 0;
+  std::streamoff streamPosition = 0;  // NOLINT(readability-identifier-naming)
   QASMReadState state;
   // The reader it was saved in; 0 (never saved) stands for whichever reader is current.
   uint64_t readerId = 0;
   std::string lineText;  // the current line as read up to the position
-  bool lineEnded = false;
+  bool lineEnded = false;  // NOLINT(readability-identifier-naming)
 };
 
 }  // namespace zentrix

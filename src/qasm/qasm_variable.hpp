@@ -37,19 +37,19 @@ ClassicalArray::Alternative StorageAlternativeOf(QASMDataType type);
 // number whose least significant bit is the first listed position. A position at
 // or beyond the width, size or element count throws std::out_of_range.
 struct QASMVariable {
-  QASMDataType dataType = QASMDataType::None;
+  QASMDataType dataType = QASMDataType::None;  // NOLINT(readability-identifier-naming)
   std::unique_ptr<ClassicalArray> value;
-  bool isConst = false;
-  uint64_t elementCount = 0;
+  bool isConst = false;  // NOLINT(readability-identifier-naming)
+  uint64_t elementCount = 0;  // NOLINT(readability-identifier-naming)
   std::string name;
   std::vector<int64_t> dimensions;
   uint64_t width = 0;
   // The circuit register behind a bit variable of the global level (shared with the circuit).
-  ClassicalRegisterPtr classicalRegister;
-  bool isAlias = false;
-  std::vector<IndexedName> aliasParts;
-  bool isInput = false;
-  bool isOutput = false;
+  ClassicalRegisterPtr classicalRegister;  // NOLINT(readability-identifier-naming)
+  bool isAlias = false;  // NOLINT(readability-identifier-naming)
+  std::vector<IndexedName> aliasParts;  // NOLINT(readability-identifier-naming)
+  bool isInput = false;  // NOLINT(readability-identifier-naming)
+  bool isOutput = false;  // NOLINT(readability-identifier-naming)
 
   // Makes the record a variable of zeroed elements. Refuses a type code above 8
   // (RunTimeError "Data type is not supported"), a negative size or an element

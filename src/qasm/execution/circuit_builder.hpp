@@ -43,10 +43,10 @@ class CircuitBuilder {
 
   // The state lives with the owner, which reads and resets it between runs.
   struct State {
-    int32_t& errorCode;
+    int32_t& errorCode;  // NOLINT(readability-identifier-naming)
     uint64_t& gateApplications;
     GateCallHook& gateCallHook;
-    std::vector<int64_t>& pendingMeasuredClbits;
+    std::vector<int64_t>& pendingMeasuredClbits;  // NOLINT(readability-identifier-naming)
   };
 
   CircuitBuilder(State state, Owner owner) : state_(state), owner_(std::move(owner)) {}

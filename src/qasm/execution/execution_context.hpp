@@ -84,7 +84,7 @@ struct ExecutionContext {
   std::string printed;  // the text of every print statement, in order
   int64_t qubitCount = 0;
   int64_t clbitCount = 0;  // bits of the global bit registers
-  std::vector<RegisterRecord> qubitRegisters;  // in declaration order
+  std::vector<RegisterRecord> qubitRegisters;  // in declaration order  NOLINT(readability-identifier-naming)
   std::vector<RegisterRecord> bitRegisters;    // the global bit registers, in declaration order
   bool physicalQubitsOnly = false;  // no qubit declared: $n makes the qubits
   uint64_t steps = 0;

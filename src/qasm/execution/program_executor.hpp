@@ -22,7 +22,7 @@ struct ExecutionResult {
   std::unordered_map<std::string, qasm::ClassicalValue> globals;
   int64_t qubitCount = 0;
   bool physicalQubitsOnly = false;  // no qubit declared: $n made the qubits
-  std::vector<RegisterRecord> qubitRegisters;
+  std::vector<RegisterRecord> qubitRegisters;  // NOLINT(readability-identifier-naming)
   std::vector<RegisterRecord> bitRegisters;
 };
 

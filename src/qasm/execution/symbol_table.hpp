@@ -27,8 +27,8 @@ struct AliasedBits {
 
 struct Variable {
   qasm::ClassicalValue value;
-  bool isConst = false;
-  bool isInput = false;
+  bool isConst = false;  // NOLINT(readability-identifier-naming)
+  bool isInput = false;  // NOLINT(readability-identifier-naming)
   // Measured without a quantum side to give the bits: reading it is E83.
   bool awaitingMeasurement = false;
   // let a = c[0:1] ++ d; holds no bits of its own: value is gathered from

@@ -43,7 +43,7 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
 // several threads may share it. A file that could not be read or parsed is
 // kept with its report, given by each execution.
 struct ParsedProgramFile {
-  std::string fileName;
+  std::string fileName;  // NOLINT(readability-identifier-naming)
   qasm_syntax::ParsedProgram parsed;
 };
 

@@ -14,7 +14,7 @@ namespace zentrix::qasm_syntax {
 
 struct LexOptions {
   Dialect dialect = Dialect::OpenQasm3;
-  std::string includePath;  // searched after the name as written
+  std::string includePath;  // searched after the name as written  NOLINT(readability-identifier-naming)
   // The OpenQASM 2 importer reads as its character reader did: a line end
   // that ends no comment is a LineBreak token (its statements may not span
   // one everywhere), a line comment takes its line end along, a block
