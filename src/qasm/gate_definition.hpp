@@ -22,7 +22,7 @@ struct GateModifier {
 // What a modifier prefix asks of a gate in all: its controls in order (true for
 // a negated one), whether it is inverted, and how many times it is applied.
 struct ModifiedGate {
-  std::vector<bool> negatedControls;
+  std::vector<bool> negated_controls;
   bool inverse = false;
   uint64_t power = 1;
 };

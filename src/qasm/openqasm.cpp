@@ -13,19 +13,19 @@ OpenQASM::OpenQASM(RunSettings settings)
                            TokenAcos, TokenAtan, TokenExp, TokenSqrt, TokenCbrt, TokenCeiling, TokenFloor,
                            TokenReal, TokenImag},
       operatorIndex(BuildOperatorIndex()),
-      runSettings(std::move(settings)),
-      circuitBuilder({errorCode, gateApplications, gateCallHook, pendingMeasuredClbits},
+      run_settings(std::move(settings)),
+      circuit_builder({errorCode, gate_applications, gate_call_hook, pendingMeasuredClbits},
                      {[this](uint64_t bytes) { return SpendProgramBytes(bytes); },
-                      [this] { return ProgramByteBudget() - std::min(programBytes, ProgramByteBudget()); },
+                      [this] { return ProgramByteBudget() - std::min(program_bytes, ProgramByteBudget()); },
                       [this] { CheckInterrupt(); },
                       [this](QuantumCircuit& circuit, const GateDefinition& call, uint64_t position) {
                         return ExpandUserGate(circuit, call, position);
                       },
                       [this](const GateDefinition& call) -> size_t {
                         const QASMUserGate* gate = FindUserGate(call.gateName);
-                        return gate != nullptr && gate->definitionReached ? gate->qubitNames.size() : 0;
+                        return gate != nullptr && gate->definition_reached ? gate->qubitNames.size() : 0;
                       }}) {
-  reportInException = true;
+  report_in_exception = true;
   scopes.emplace_back();  // the global level lives as long as the reader
 }
 

@@ -50,7 +50,7 @@ struct OperandIndex {
 struct IndexOperand {
   std::vector<int64_t> indices;
   bool ok = false;
-  bool refusedIndex = false;
+  bool refused_index = false;
 };
 
 // One element of an array index list; after ResolveIndexList start and stop are
@@ -94,7 +94,7 @@ enum class StatementResult : int32_t { Ok = 0, Error = 1, End = 2, Continue = 3,
 // produced (null for a subroutine without return type).
 struct SubroutineCall {
   const SubroutineDefinition& definition;
-  std::unique_ptr<QASMVariable> returnValue;
+  std::unique_ptr<QASMVariable> return_value;
   bool returned = false;
 };
 
@@ -430,15 +430,15 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // ---- Gate dispatch and application: the circuit builder's, over this
   // reader's error code, counters and hook.
   bool DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
-    return circuitBuilder.DispatchGate(circuit, gate);
+    return circuit_builder.DispatchGate(circuit, gate);
   }
   bool ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate) {
-    return circuitBuilder.ApplyReset(circuit, gate);
+    return circuit_builder.ApplyReset(circuit, gate);
   }
   // The body of the user gate call.gateName for one broadcast position.
   bool ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position);
   // Replaces the circuit for every gate this reader appends (tests record with it).
-  GateCallHook gateCallHook;
+  GateCallHook gate_call_hook;
 
   // ---- Gate, measure, reset and let statements.
   // The statement's first token is currentToken (kind, gateName its text); it
@@ -490,7 +490,7 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   bool HasInverseBody(const QASMUserGate& gate, uint32_t depth);
   // Gate records dispatched and body statements expanded in this run: pow
   // counts and nested user gates multiply, so the total is bounded (E23).
-  uint64_t gateApplications = 0;
+  uint64_t gate_applications = 0;
 
   // Sets errorCode and returns false. Called while an exception of a failed
   // allocation is handled, it sets E3 instead: the source was not at fault.
@@ -504,7 +504,7 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   SymbolTable<QASMUserGate> userGates;  // NOLINT(readability-identifier-naming)
   // Names that a local declaration (a gate's parameters while its texts are
   // evaluated) takes from built-in gate words: the token reader reads them as identifiers.
-  std::vector<std::string> shadowingNames;
+  std::vector<std::string> shadowing_names;
   SymbolTable<SubroutineDefinition> subroutines;
   std::vector<QASMScope> scopes;  // level 0 is the global level
   uint64_t executedInstructionCount = 0;  // NOLINT(readability-identifier-naming)
@@ -517,7 +517,7 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   std::string includePath;  // NOLINT(readability-identifier-naming)
   int32_t errorCode = 0;  // NOLINT(readability-identifier-naming)
   // A "/" or "%" of the float64 evaluator met a zero divisor (integer targets refuse that).
-  bool zeroDivisorSeen = false;
+  bool zero_divisor_seen = false;
   QASMToken currentToken;  // NOLINT(readability-identifier-naming)
   std::array<QASMOperatorGroup, 256> operatorIndex;  // NOLINT(readability-identifier-naming)
   QASMDataType sliceValueType = QASMDataType::None;  // NOLINT(readability-identifier-naming)
@@ -525,25 +525,25 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   // Set only during a backend run: what runs the circuit so far.
   std::shared_ptr<MidCircuitRunner> runBackend;  // NOLINT(readability-identifier-naming)
   uint64_t runShotIndex = 1;  // NOLINT(readability-identifier-naming)
-  RunSettings runSettings;  // the snapshot a run works from
+  RunSettings run_settings;  // the snapshot a run works from
   std::string runDataFile;  // NOLINT(readability-identifier-naming)
   std::vector<InputParam> inputs;
   // The input declaration that found no value among inputs, for its report.
-  std::string missingInput;
-  std::function<bool()> interruptCheck;  // empty: loops are not interruptible
+  std::string missing_input;
+  std::function<bool()> interrupt_check;  // empty: loops are not interruptible
   // The global constant or array each declaration statement inside a block
   // made last, by the statement's reader and position.
-  std::map<std::pair<uint64_t, std::streamoff>, const QASMVariable*> blockDeclarations;
+  std::map<std::pair<uint64_t, std::streamoff>, const QASMVariable*> block_declarations;
   // The token of the declaration statement being read; after a failure, the
   // last token it read.
-  QASMToken statementToken;
+  QASMToken statement_token;
   // Every recursive construct (evaluator entries, prefix operators, "**"
   // chains, nested braces) counts here; beyond the limit it fails rather than
   // exhausting the native stack.
   static constexpr uint32_t kMaxNestingDepth = qasm_syntax::kMaxSyntaxNesting;
-  uint32_t nestingDepth = 0;
+  uint32_t nesting_depth = 0;
   // Turns resolved gate records and measurements into instructions.
-  CircuitBuilder circuitBuilder;
+  CircuitBuilder circuit_builder;
 
  private:
   // Reads the next token into token and skips line ends and block comments.

@@ -26,7 +26,7 @@ bool ParseWidthLiteral(const std::string& text, uint64_t& width) {
 }  // namespace
 
 bool OpenQASM::DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst) {
-  QASMToken& token = statementToken;
+  QASMToken& token = statement_token;
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);
@@ -86,7 +86,7 @@ bool OpenQASM::DeclareArray(QuantumCircuit* circuit, bool isInput, bool isConst)
 }
 
 bool OpenQASM::DeclareConst(QuantumCircuit* circuit, bool isInput) {
-  QASMToken& token = statementToken;
+  QASMToken& token = statement_token;
   token = QASMToken{};
   ReadNext(*this, token);
   const std::vector<int64_t> scalar{1};

@@ -190,7 +190,7 @@ struct ArrayEvaluator {
   static List Name(OpenQASM& reader, QuantumCircuit* circuit, const GateParameters& parameters) {
     const NameOperand operand = ResolveNameOperand(reader, circuit, parameters);
     if (operand.variable == nullptr) RaiseEvaluationError(reader, 18, "Invalid parameter");
-    if (operand.bitSelection) {
+    if (operand.bit_selection) {
       RaiseEvaluationError(reader, 52, "Bit Slicing is not supported for this data type");
     }
     const QASMVariable& v = ValuedVariable(reader, operand);

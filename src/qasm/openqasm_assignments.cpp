@@ -21,11 +21,11 @@ enum class TargetMode { Nothing, OneElement, Elements, Bits };
 struct AssignmentTarget {
   QASMVariable* variable = nullptr;
   TargetMode mode = TargetMode::Nothing;
-  int64_t elementIndex = 0;
+  int64_t element_index = 0;
   std::vector<int64_t> indices;
   // Selected by an index operand (bit registers, bit positions): a list on the
   // right must be flat and as long as the selection.
-  bool byIndexOperand = false;
+  bool by_index_operand = false;
 };
 
 bool IsIntegerLike(QASMDataType type) {
@@ -54,7 +54,7 @@ void SelectFrom(AssignmentTarget& target, const std::vector<int64_t>& indices) {
     target.mode = TargetMode::Nothing;
   } else if (indices.size() == 1) {
     target.mode = TargetMode::OneElement;
-    target.elementIndex = indices[0];
+    target.element_index = indices[0];
   } else {
     target.mode = TargetMode::Elements;
     target.indices = indices;
@@ -67,7 +67,7 @@ uint64_t BitWidth(const QASMVariable& variable, uint64_t element) {
 }
 
 std::vector<int64_t> ElementsOf(const AssignmentTarget& target) {
-  if (target.mode == TargetMode::OneElement) return {target.elementIndex};
+  if (target.mode == TargetMode::OneElement) return {target.element_index};
   return target.indices;
 }
 
@@ -139,8 +139,8 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
         }
       }
       const IndexOperand selected = ParseIndexOperand(&circuit, token, static_cast<int64_t>(size));
-      if (!selected.ok) return Fail(selected.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
-      target.byIndexOperand = true;
+      if (!selected.ok) return Fail(selected.refused_index ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
+      target.by_index_operand = true;
       if (bitsOfScalar) {
         target.mode = selected.indices.empty() ? TargetMode::Nothing : TargetMode::Bits;
         target.indices = selected.indices;
@@ -165,15 +165,15 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
         }
         uint64_t size = 0;
         try {
-          size = BitWidth(*variable, static_cast<uint64_t>(target.elementIndex));
+          size = BitWidth(*variable, static_cast<uint64_t>(target.element_index));
         } catch (const std::exception&) {
           return Fail(kInvalidArrayIndex, token.text.size());
         }
         const IndexOperand bits = ParseIndexOperand(&circuit, token, static_cast<int64_t>(size));
-        if (!bits.ok) return Fail(bits.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
+        if (!bits.ok) return Fail(bits.refused_index ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, 1);
         target.mode = bits.indices.empty() ? TargetMode::Nothing : TargetMode::Bits;
         target.indices = bits.indices;
-        target.byIndexOperand = true;
+        target.by_index_operand = true;
         ReadNext(*this, token);
       }
     }
@@ -220,7 +220,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
   const bool complexType = type == QASMDataType::Complex64 || type == QASMDataType::Complex128;
   if (braceList) {
     const std::vector<int64_t> selectionShape =
-        target.byIndexOperand ? std::vector<int64_t>{static_cast<int64_t>(selected)} : sliceShape;
+        target.by_index_operand ? std::vector<int64_t>{static_cast<int64_t>(selected)} : sliceShape;
     currentToken = token;
     std::vector<int64_t> shape;
     try {
@@ -305,7 +305,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
       if (!assigned) return false;
       const BitArray& value = *assigned;
       if (value.bits.size() != target.indices.size()) return fail(kInsufficientData);
-      const auto element = static_cast<uint64_t>(target.elementIndex);
+      const auto element = static_cast<uint64_t>(target.element_index);
       const uint64_t width = BitWidth(*variable, element);
       uint64_t pattern = type == QASMDataType::Int    ? static_cast<uint64_t>(storage.GetInt64(element))
                          : type == QASMDataType::UInt ? storage.GetUInt64(element)
@@ -355,7 +355,7 @@ bool OpenQASM::ExecuteAssignment(QuantumCircuit& circuit, QASMToken& token) {
     }
 
     // One element.
-    const auto e = static_cast<uint64_t>(target.elementIndex);
+    const auto e = static_cast<uint64_t>(target.element_index);
     if (complexType) {
       const EvaluationResult<Complex128> result = EvaluateComplex128Expression(*this, &circuit, token, {});
       if (!result.ok) return false;

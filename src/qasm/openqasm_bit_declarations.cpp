@@ -64,7 +64,7 @@ bool MeasureIntoBits(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
     const OperandIndex qubit = reader.ParseQubitOperand(circuit, qubits, static_cast<uint64_t>(positions[i]));
     if (!qubit.ok || !reg || i >= static_cast<uint64_t>(std::max(reg->size, 0))) return fail(kInvalidInstruction);
     const int64_t clbit = circuit.GetClbitIndex(registerName, static_cast<int64_t>(i));
-    if (!reader.circuitBuilder.Measure(circuit, qubit.index, clbit)) return fail(kInvalidInstruction);
+    if (!reader.circuit_builder.Measure(circuit, qubit.index, clbit)) return fail(kInvalidInstruction);
   }
   return true;
 }
@@ -72,7 +72,7 @@ bool MeasureIntoBits(OpenQASM& reader, QuantumCircuit& circuit, QASMToken& token
 }  // namespace
 
 bool OpenQASM::DeclareCreg() {
-  QASMToken& token = statementToken;
+  QASMToken& token = statement_token;
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);
@@ -105,7 +105,7 @@ bool OpenQASM::ReadBitStringInitializer(QuantumCircuit* circuit, QASMToken& toke
 }
 
 bool OpenQASM::DeclareBit(QuantumCircuit* circuit, bool isInput, bool isOutput, uint64_t scopeLevel) {
-  QASMToken& token = statementToken;
+  QASMToken& token = statement_token;
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);

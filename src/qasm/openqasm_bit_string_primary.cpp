@@ -87,7 +87,7 @@ BitArray ParseBitStringPrimary(OpenQASM& reader, QuantumCircuit* circuit, const 
       return ParenthesisedArgument<BitArray>(reader, circuit, gateParameters, EvaluateBitStringExpression);
     case TokenIdentifier: {
       const NameOperand operand = ResolveNameOperand(reader, circuit, gateParameters, true);
-      return operand.variable == nullptr ? LiteralBits(reader, operand.literalText) : ReadBits(reader, operand);
+      return operand.variable == nullptr ? LiteralBits(reader, operand.literal_text) : ReadBits(reader, operand);
     }
     case TokenMeasure: {
       const QASMVariable& temporary = MeasureInExpression(reader, circuit);

@@ -37,7 +37,7 @@ std::string OpenQASM::ExecuteCircuitNow(QuantumCircuit& circuit) {
   }
   const uint64_t end = circuit.instruction_list.size();
   MidCircuitRunOutcome outcome =
-      runBackend->RunInstructions(circuit, executedInstructionCount, end, runShotIndex, runSettings, runDataFile);
+      runBackend->RunInstructions(circuit, executedInstructionCount, end, runShotIndex, run_settings, runDataFile);
   lastRunBits = outcome.bits;
   lastRunAmplitude = outcome.amplitude;
   executedInstructionCount = end;

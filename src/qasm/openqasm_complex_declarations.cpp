@@ -81,7 +81,7 @@ std::optional<std::complex<double>> ParseComplexInputText(const std::string& inp
 
 bool OpenQASM::DeclareComplex(QuantumCircuit* circuit, bool isInput, bool isConst, bool isArray,
                               const std::vector<int64_t>& dimensions, uint64_t defaultWidth, uint64_t scopeLevel) {
-  QASMToken& token = statementToken;
+  QASMToken& token = statement_token;
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return Fail(code, token.text.size()); };
   ReadNext(*this, token);

@@ -34,16 +34,16 @@ void OpenQASM::ScopeLevels::Drop() {
 }
 
 OpenQASM::NestingGuard::NestingGuard(OpenQASM& reader, uint32_t reserve) : reader_(reader) {
-  entered = reader_.nestingDepth + reserve < kMaxNestingDepth;
+  entered = reader_.nesting_depth + reserve < kMaxNestingDepth;
   if (entered) {
-    ++reader_.nestingDepth;
+    ++reader_.nesting_depth;
   } else {
     reader_.Fail(kFeatureNotSupported);
   }
 }
 
 OpenQASM::NestingGuard::~NestingGuard() {
-  if (entered) --reader_.nestingDepth;
+  if (entered) --reader_.nesting_depth;
 }
 
 StatementResult OpenQASM::ExecuteCompoundStatement(QuantumCircuit& circuit, QASMToken& token,

@@ -14,9 +14,9 @@ void RaiseEvaluationError(OpenQASM& reader, int32_t code, const char* text) {
 }
 
 EvaluationResult<double> EvaluateIntegerValue(OpenQASM& reader, QuantumCircuit* circuit, QASMToken& token) {
-  reader.zeroDivisorSeen = false;
+  reader.zero_divisor_seen = false;
   EvaluationResult<double> result = EvaluateFloat64Expression(reader, circuit, token, {});
-  if (result.ok && reader.zeroDivisorSeen) {
+  if (result.ok && reader.zero_divisor_seen) {
     result.ok = false;
     reader.Fail(qasm_code::kDivideByZero, token.text.size());
   }
@@ -24,13 +24,13 @@ EvaluationResult<double> EvaluateIntegerValue(OpenQASM& reader, QuantumCircuit* 
 }
 
 NestingLevel::NestingLevel(OpenQASM& reader) : reader_(reader) {
-  if (reader_.nestingDepth >= OpenQASM::kMaxNestingDepth) {
+  if (reader_.nesting_depth >= OpenQASM::kMaxNestingDepth) {
     RaiseEvaluationError(reader_, 19, "Error in arithmetic expression.\n");
   }
-  ++reader_.nestingDepth;
+  ++reader_.nesting_depth;
 }
 
-NestingLevel::~NestingLevel() { --reader_.nestingDepth; }
+NestingLevel::~NestingLevel() { --reader_.nesting_depth; }
 
 bool ApproximatelyEqual(double a, double b) {
   const double tolerance = std::max(std::max(std::fabs(a), std::fabs(b)) * 1e-12, 1e-15);

@@ -223,12 +223,12 @@ struct NameOperand {
   enum class Selection { None, Single, Multi };
   const QASMVariable* variable = nullptr;
   double literal = 0.0;
-  std::string literalText;  // the name itself, when the caller reads literals as text
+  std::string literal_text;  // the name itself, when the caller reads literals as text
   Selection selection = Selection::None;
   uint64_t element = 0;            // the element read (Single: the position)
   std::vector<int64_t> positions;  // Multi: element or bit positions
-  bool bitSelection = false;       // positions are bits of an int, uint or angle element
-  std::shared_ptr<const QASMVariable> callResult;  // a subroutine call's value, held while it is read
+  bool bit_selection = false;       // positions are bits of an int, uint or angle element
+  std::shared_ptr<const QASMVariable> call_result;  // a subroutine call's value, held while it is read
 };
 
 // The variable of a name operand that holds a value; E42 "Invalid data type"

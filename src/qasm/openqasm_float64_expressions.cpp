@@ -100,7 +100,7 @@ double ParseFloat64Multiplicative(OpenQASM& reader, QuantumCircuit* circuit, con
   return LeftAssociative<double>(reader, circuit, parameters, ParseFloat64Power, {TokenStar, TokenSlash, TokenPercent},
                          [&reader](int32_t kind, double a, double b) {
                            if (kind == TokenStar) return a * b;
-                           if (b == 0.0) reader.zeroDivisorSeen = true;
+                           if (b == 0.0) reader.zero_divisor_seen = true;
                            if (kind == TokenSlash) return a / b;
                            return std::remainder(a, b);
                          });

@@ -148,7 +148,7 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
         QASMToken bracket{"[", TokenLeftBracket, 0};
         const IndexOperand selected = ParseIndexOperand(&circuit, bracket, FindQubitRegisterSize(call.registerName));
         if (!selected.ok) {
-          return Fail(selected.refusedIndex ? kInvalidArrayIndex : kNonNegativeIntegerExpected, bracket.text.size());
+          return Fail(selected.refused_index ? kInvalidArrayIndex : kNonNegativeIntegerExpected, bracket.text.size());
         }
         call.operands.pop_back();
         call.operandSizes.pop_back();
@@ -180,14 +180,14 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
     if (word != nullptr && word->route == GateRoute::Barrier && call.parameters.empty()) {
       for (uint64_t q = 0; q < circuit.num_qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
       call.operandSizes = {static_cast<int64_t>(circuit.num_qubits)};
-      return circuitBuilder.DispatchGuarded(circuit, call);
+      return circuit_builder.DispatchGuarded(circuit, call);
     }
     if (word == nullptr || word->route != GateRoute::GlobalPhase) {
       UngetString(";");
       return Fail(kMissingArguments, 1);
     }
     call.operandSizes = {0};
-    return circuitBuilder.ApplyGateModifiers(circuit, call);
+    return circuit_builder.ApplyGateModifiers(circuit, call);
   }
   call.gateName = gateName;
   call.modifiers = modifiers;
@@ -215,7 +215,7 @@ bool OpenQASM::ExecuteGateCall(QuantumCircuit& circuit, int32_t kind, std::strin
     if (!qubit.ok) return false;
     call.qubits.push_back(qubit.index);
   }
-  return circuitBuilder.ApplyGateModifiers(circuit, call);
+  return circuit_builder.ApplyGateModifiers(circuit, call);
 }
 
 }  // namespace zentrix

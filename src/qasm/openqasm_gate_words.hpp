@@ -98,7 +98,7 @@ struct InverseStep {
   uint8_t first;
   uint8_t second = kNoQubit;
   double value = 0.0;
-  bool hasValue = false;
+  bool has_value = false;
 };
 
 // The gates, in order, that undo one position of a csx, dcx or iswap (the gate

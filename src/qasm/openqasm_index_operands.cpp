@@ -114,7 +114,7 @@ IndexOperand OpenQASM::ParseIndexOperand(QuantumCircuit* circuit, QASMToken& tok
       // A single index names one element: outside the operand it is refused
       // rather than silently moved onto another element.
       if (count == 1 && (start < -size || start > last)) {
-        result.refusedIndex = true;
+        result.refused_index = true;
         return fail(kInvalidArrayIndex);
       }
     } else {

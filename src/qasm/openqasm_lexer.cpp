@@ -131,7 +131,7 @@ QASMToken OpenQASM::ReadToken(bool plainDigits) {
       if (const QASMKeyword* keyword = FindQASMKeyword(raw.text, kOpenQASM3Dialect)) {
         const bool gateWord = IsBuiltinGateSignatureKind(keyword->kind);
         const bool shadowed =
-            gateWord && (std::find(shadowingNames.begin(), shadowingNames.end(), raw.text) != shadowingNames.end() ||
+            gateWord && (std::find(shadowing_names.begin(), shadowing_names.end(), raw.text) != shadowing_names.end() ||
                          (!IsStdgatesName(raw.text) && FindScopedVariable(raw.text) != nullptr));
         return {raw.text, shadowed ? TokenIdentifier : keyword->kind, 0};
       }

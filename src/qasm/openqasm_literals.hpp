@@ -17,7 +17,7 @@ NumericLiteral IsNumericLiteral(std::string_view word);
 // 10) and where its digits start; a prefix counts only before more characters.
 struct IntegerPrefix {
   int base = 10;
-  size_t digitsStart = 0;
+  size_t digits_start = 0;
 };
 IntegerPrefix IntegerLiteralPrefix(std::string_view word);
 

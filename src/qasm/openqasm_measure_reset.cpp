@@ -110,7 +110,7 @@ bool OpenQASM::MeasurePairs(QuantumCircuit& circuit, const std::string& register
     if (!qubit.ok) return Fail(kInvalidInstruction, tokenLength);
     const OperandIndex clbit = ParseBitOperand(circuit, bitName, static_cast<uint64_t>(bitPositions[i]));
     if (!clbit.ok) return Fail(kInvalidInstruction, tokenLength);
-    if (!circuitBuilder.Measure(circuit, qubit.index, clbit.index)) return Fail(kInvalidInstruction, tokenLength);
+    if (!circuit_builder.Measure(circuit, qubit.index, clbit.index)) return Fail(kInvalidInstruction, tokenLength);
   }
   return true;
 }

@@ -34,7 +34,7 @@ uint64_t ProductOf(const std::vector<int64_t>& dimensions) {
 // A bracketed bit or element operand that did not parse; a refused single
 // index keeps its own code.
 [[noreturn]] void RaiseIndexFailure(OpenQASM& reader, const IndexOperand& operand) {
-  RaiseEvaluationError(reader, operand.refusedIndex ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, "Invalid Parameter");
+  RaiseEvaluationError(reader, operand.refused_index ? kInvalidArrayIndex : kUndefinedOrInvalidParameter, "Invalid Parameter");
 }
 
 void SelectFrom(NameOperand& operand, const std::vector<int64_t>& indices) {
@@ -108,8 +108,8 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
     if (outcome != StatementResult::Ok || !result) {
       RaiseEvaluationError(reader, 72, "The subroutine did not return the expected data type.");
     }
-    operand.callResult = std::move(result);
-    operand.variable = operand.callResult.get();
+    operand.call_result = std::move(result);
+    operand.variable = operand.call_result.get();
     reader.NextToken();
     reader.sliceValueType = operand.variable->dataType;
     reader.sliceShape = operand.variable->dimensions;
@@ -125,7 +125,7 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
   const QASMVariable* variable = reader.LookupVariable(name);
   if (variable == nullptr) {
     if (literalAsText) {
-      operand.literalText = name;
+      operand.literal_text = name;
     } else {
       operand.literal = LiteralNameValue(reader, name);
     }
@@ -155,7 +155,7 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
     if (!bits.indices.empty()) {
       operand.selection = NameOperand::Selection::Multi;
       operand.positions = bits.indices;
-      operand.bitSelection = true;
+      operand.bit_selection = true;
     }
     reader.NextToken();
   } else {
@@ -175,7 +175,7 @@ NameOperand ResolveNameOperand(OpenQASM& reader, QuantumCircuit* circuit, const 
       if (!bits.ok) RaiseIndexFailure(reader, bits);
       operand.selection = bits.indices.empty() ? NameOperand::Selection::None : NameOperand::Selection::Multi;
       operand.positions = bits.indices;
-      operand.bitSelection = !bits.indices.empty();
+      operand.bit_selection = !bits.indices.empty();
       reader.NextToken();
     }
   }
@@ -200,7 +200,7 @@ const QASMVariable& MeasureInExpression(OpenQASM& reader, QuantumCircuit* circui
   std::vector<int64_t> positions;
   if (token.kind == TokenLeftBracket) {
     const IndexOperand selected = reader.ParseIndexOperand(circuit, token, size);
-    if (!selected.ok) RaiseEvaluationError(reader, selected.refusedIndex ? 41 : 0, "Unable to get register slice.");
+    if (!selected.ok) RaiseEvaluationError(reader, selected.refused_index ? 41 : 0, "Unable to get register slice.");
     positions = selected.indices;
     reader.NextToken();
   } else {

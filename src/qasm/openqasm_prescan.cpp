@@ -156,7 +156,7 @@ bool RecordGateSignature(OpenQASM& reader) {
     if (!MatchesBuiltinGateSignature(nameToken.kind, gate.parameterNames.size(), gate.qubitNames.size())) {
       return reader.Fail(kIdentifierExpected, nameToken.text.size());
     }
-    gate.builtinKind = nameToken.kind;
+    gate.builtin_kind = nameToken.kind;
   }
   reader.userGates.Add(std::move(gate));
   return true;
@@ -243,7 +243,7 @@ bool OpenQASM::PrescanProgram() {
       case TokenConst:
         if (!DeclareConst(nullptr, false)) {
           // The rest of the statement is passed over; its code stays.
-          QASMToken rest = statementToken;
+          QASMToken rest = statement_token;
           const int32_t code = errorCode;
           SkipStatement(rest);
           errorCode = code;

@@ -21,7 +21,7 @@ using namespace qasm_code;
 }  // namespace
 
 RunSettings OpenQASM::CurrentRunSettings() const {
-  return runBackend ? runSettings : ProcessRunSettings().Snapshot();
+  return runBackend ? run_settings : ProcessRunSettings().Snapshot();
 }
 
 void OpenQASM::ClearScopeVariables() {
@@ -30,10 +30,10 @@ void OpenQASM::ClearScopeVariables() {
   scopes.front().variables.Clear();
 }
 
-void OpenQASM::SetInterruptCheck(std::function<bool()> check) { interruptCheck = std::move(check); }
+void OpenQASM::SetInterruptCheck(std::function<bool()> check) { interrupt_check = std::move(check); }
 
 void OpenQASM::CheckInterrupt() {
-  if (interruptCheck && interruptCheck()) throw QASMInterrupt{};
+  if (interrupt_check && interrupt_check()) throw QASMInterrupt{};
 }
 
 void OpenQASM::ResetForRun() {
@@ -42,7 +42,7 @@ void OpenQASM::ResetForRun() {
   scopes.emplace_back();
   userGates.Clear();
   subroutines.Clear();
-  blockDeclarations.clear();
+  block_declarations.clear();
   defaultIncludeSeen = false;
   executedInstructionCount = 0;
   pendingMeasuredClbits.clear();
@@ -53,10 +53,10 @@ void OpenQASM::ResetForRun() {
   errorCode = 0;
   errorTokenLength = 0;
   currentToken = QASMToken{};
-  statementToken = QASMToken{};
-  nestingDepth = 0;
-  sourceLineTooLong = false;
-  sourceNotUtf8 = false;
+  statement_token = QASMToken{};
+  nesting_depth = 0;
+  source_line_too_long = false;
+  source_not_utf8 = false;
   lastErrorText.clear();
   ArmMemoryReserve();
   StartSource(nullptr);
@@ -107,7 +107,7 @@ std::unique_ptr<QuantumCircuit> OpenQASM::LoadFileForRun(std::shared_ptr<MidCirc
   runBackend = std::move(backend);
   runShotIndex = shotIndex;
   if (runBackend) {
-    runSettings = std::move(settings);
+    run_settings = std::move(settings);
     runDataFile = dataFile;
   }
   struct EndOfRun {
@@ -137,8 +137,8 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
   }
   // A pass that met an over-long line or a byte that is not UTF-8 saw a false
   // end of input, whatever it made of it.
-  if (sourceLineTooLong || sourceNotUtf8) {
-    errorCode = sourceLineTooLong ? kInsufficientMemory : kNotOpenQasm3Compliant;
+  if (source_line_too_long || source_not_utf8) {
+    errorCode = source_line_too_long ? kInsufficientMemory : kNotOpenQasm3Compliant;
     errorTokenLength = 0;
     MoveToSourceFault();
     scanned = false;
@@ -206,8 +206,8 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
     if (dynamic_cast<const std::bad_alloc*>(&error)) errorCode = kInsufficientMemory;
     executed = false;
   }
-  if (sourceLineTooLong || sourceNotUtf8) {
-    errorCode = sourceLineTooLong ? kInsufficientMemory : kNotOpenQasm3Compliant;
+  if (source_line_too_long || source_not_utf8) {
+    errorCode = source_line_too_long ? kInsufficientMemory : kNotOpenQasm3Compliant;
     errorTokenLength = 0;
     MoveToSourceFault();
     executed = false;
@@ -241,7 +241,7 @@ std::unique_ptr<QuantumCircuit> OpenQASM::RunPasses(bool fromFile, const std::st
 
 std::string OpenQASM::ErrorMessageText() const {
   std::string text(QASMErrorMessage(errorCode));
-  if (errorCode == kInputNotProvided) text += " Missing input: \"" + missingInput + "\".";
+  if (errorCode == kInputNotProvided) text += " Missing input: \"" + missing_input + "\".";
   return text;
 }
 

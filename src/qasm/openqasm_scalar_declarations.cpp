@@ -122,7 +122,7 @@ bool IsFreeGateWord(OpenQASM& reader, const QASMToken& token) {
 bool DeclareTyped(OpenQASM& reader, ScalarKind kind, QuantumCircuit* circuit, bool isInput, bool isConst,
                   bool isArray, const std::vector<int64_t>& dimensions, uint64_t defaultWidth,
                   uint64_t scopeLevel) {
-  QASMToken& token = reader.statementToken;
+  QASMToken& token = reader.statement_token;
   token = QASMToken{};
   const auto fail = [&](int32_t code) { return reader.Fail(code, token.text.size()); };
   uint64_t width = defaultWidth;
@@ -265,7 +265,7 @@ std::unique_ptr<QASMVariable> OpenQASM::CreateVariable(QASMDataType type, const 
 
 bool OpenQASM::BindProgramInput(QASMVariable& variable) {
   errorCode = kInputNotProvided;
-  missingInput = variable.name;
+  missing_input = variable.name;
   const InputParam* record = nullptr;
   for (const InputParam& input : inputs) {
     if (input.param == variable.name) {

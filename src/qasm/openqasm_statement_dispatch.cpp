@@ -91,7 +91,7 @@ StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
   if (reader.scopes.size() == 1) return From(declare());
   QASMSourcePosition site;
   reader.SavePosition(site);
-  const std::pair<uint64_t, std::streamoff> key{site.readerId, site.streamPosition};
+  const std::pair<uint64_t, std::streamoff> key{site.reader_id, site.streamPosition};
   auto& globals = reader.scopes.front().variables;
   const size_t before = globals.size();
   if (!declare()) return StatementResult::Error;
@@ -100,8 +100,8 @@ StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
   if (sameName.size() > 1) {
     // The earliest one decides: the variable this statement made before, or a clash.
     const size_t first = sameName.front();
-    const auto earlier = reader.blockDeclarations.find(key);
-    if (earlier == reader.blockDeclarations.end() || earlier->second != globals[first].get()) {
+    const auto earlier = reader.block_declarations.find(key);
+    if (earlier == reader.block_declarations.end() || earlier->second != globals[first].get()) {
       const uint64_t nameLength = globals.back()->name.size();
       globals.PopBack()->Reset();
       reader.Fail(kDuplicateDefinition, nameLength);
@@ -109,7 +109,7 @@ StatementResult DeclareGlobally(OpenQASM& reader, Declare declare) {
     }
     globals.Erase(first)->Reset();
   }
-  reader.blockDeclarations[key] = globals.back().get();
+  reader.block_declarations[key] = globals.back().get();
   return StatementResult::Ok;
 }
 
@@ -255,7 +255,7 @@ StatementHandler Find(const StatementRow (&rows)[N], int32_t kind) {
 bool OpenQASM::ExecuteStatements(QuantumCircuit& circuit) {
   RewindSource();
   executedInstructionCount = 0;
-  gateApplications = 0;
+  gate_applications = 0;
   bool result = false;
   QASMToken token;
   for (;;) {

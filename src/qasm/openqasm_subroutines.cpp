@@ -29,7 +29,7 @@ constexpr int kMaxNameDraws = 64;
 // A mutable array argument: where the parameter's elements go back after the call.
 struct WriteBack {
   QASMVariable* argument = nullptr;
-  std::string argumentName;
+  std::string argument_name;
   const QASMVariable* local = nullptr;
   std::vector<int64_t> indices;
 };
@@ -67,8 +67,8 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
         ReadNext(*this, token);
       }
       if (qubit) {
-        parameter.qubitTarget = std::make_shared<QubitRegisterEntry>();
-        parameter.qubitTarget->size = static_cast<int64_t>(size);
+        parameter.qubit_target = std::make_shared<QubitRegisterEntry>();
+        parameter.qubit_target->size = static_cast<int64_t>(size);
       } else {
         type = QASMDataType::Bit;
         dimensions = {static_cast<int64_t>(size)};
@@ -120,12 +120,12 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
     // A parameter is a local name: it may take a gate word's name.
     if (token.kind != TokenIdentifier && !IsBuiltinGateSignatureKind(token.kind)) return failHere(kIdentifierExpected);
     if (!IsNewParameterName(token.text, definition.parameters)) return failHere(kDuplicateDefinition);
-    if (parameter.qubitTarget) {
-      parameter.qubitTarget->name = token.text;
+    if (parameter.qubit_target) {
+      parameter.qubit_target->name = token.text;
     } else {
-      parameter.isClassical = true;
-      parameter.classicalTarget = std::make_shared<QASMVariable>();
-      parameter.classicalTarget->Initialize(type, token.text, isConst, dimensions, width);
+      parameter.is_classical = true;
+      parameter.classical_target = std::make_shared<QASMVariable>();
+      parameter.classical_target->Initialize(type, token.text, isConst, dimensions, width);
     }
     definition.parameters.push_back(std::move(parameter));
     ReadNext(*this, token);
@@ -141,15 +141,15 @@ bool OpenQASM::DefineSubroutine(QuantumCircuit& circuit, QASMToken& token) {
     ReadNext(*this, token);
     if (token.kind != TokenLeftBrace) {
       uint32_t typeCode = 0;
-      if (!ParseTypeDesignator(&circuit, token, typeCode, definition.returnWidth)) return false;
-      definition.returnType = static_cast<QASMDataType>(typeCode);
+      if (!ParseTypeDesignator(&circuit, token, typeCode, definition.return_width)) return false;
+      definition.return_type = static_cast<QASMDataType>(typeCode);
       ReadNext(*this, token);
     }
   } else if (token.kind != TokenLeftBrace) {
     return Fail(kArrowExpected, 32);
   }
   if (token.kind != TokenLeftBrace) return Fail(kLeftCurlyBracesExpected, 32);
-  SavePosition(definition.bodyPosition);
+  SavePosition(definition.body_position);
   subroutines.Add(std::move(definition));
   return SkipBraceBlock(token);
 }
@@ -179,8 +179,8 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
     if (token.kind == TokenRightParen) {
       return fail(parenthesised ? kInsufficientParameters : kRightParenthesisNotExpected, token.text.size());
     }
-    if (!parameter.isClassical) {
-      const QubitRegisterEntry& formal = *parameter.qubitTarget;
+    if (!parameter.is_classical) {
+      const QubitRegisterEntry& formal = *parameter.qubit_target;
       const std::optional<SymbolRef> located = LocateQubitEntry(token.text);
       if (!located) return fail(kUndefinedOrInvalidParameter, token.text.size());
       const uint64_t entryLevel = located->level;
@@ -207,7 +207,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
           IndexedName{entryName, static_cast<int32_t>(entryPosition), static_cast<int64_t>(entryLevel), positions});
       level.qubitRegisters.Add(std::move(alias));
     } else {
-      const QASMVariable& formal = *parameter.classicalTarget;
+      const QASMVariable& formal = *parameter.classical_target;
       auto local = std::make_unique<QASMVariable>();
       if (formal.elementCount == 1) {
         local->Initialize(formal.dataType, formal.name, true, {1}, 64);
@@ -308,7 +308,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
   ScopeLevels callLevel(*this, scopes.size());
   scopes.push_back(std::move(level));
   const auto dropCallLevel = [&] { callLevel.Drop(); };
-  RestorePosition(&definition.bodyPosition);
+  RestorePosition(&definition.body_position);
   token.kind = TokenLeftBrace;
   std::vector<std::string> parameterNames;
   for (const SubroutineParameter& parameter : definition.parameters) parameterNames.push_back(parameter.Name());
@@ -317,7 +317,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
     std::vector<std::string>& names;
     std::vector<std::string> kept;
     ~Shadow() { names = std::move(kept); }
-  } shadow{shadowingNames, std::exchange(shadowingNames, std::move(parameterNames))};
+  } shadow{shadowing_names, std::exchange(shadowing_names, std::move(parameterNames))};
   StatementResult outcome = ExecuteCompoundStatement(circuit, token, nullptr, true, &call);
   switch (outcome) {
     case StatementResult::Continue: Fail(kContinueNotSupported); outcome = StatementResult::Error; break;
@@ -325,7 +325,7 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
     case StatementResult::Ok:
     case StatementResult::CloseBrace:
       outcome = StatementResult::Ok;
-      if (definition.returnType != QASMDataType::None && !call.returnValue) {
+      if (definition.return_type != QASMDataType::None && !call.return_value) {
         Fail(kWrongReturnType);
         outcome = StatementResult::Error;
       }
@@ -344,19 +344,19 @@ StatementResult OpenQASM::CallSubroutine(QuantumCircuit& circuit, QASMToken& tok
       if (back.argument->dataType != QASMDataType::Bit) continue;
       // A written bit no longer waits for its measurement.
       const int32_t savedCode = errorCode;
-      const OperandIndex clbit = ParseBitOperand(circuit, back.argumentName, target);
+      const OperandIndex clbit = ParseBitOperand(circuit, back.argument_name, target);
       errorCode = savedCode;
       if (clbit.ok) std::erase(pendingMeasuredClbits, clbit.index);
     }
   }
-  result = std::move(call.returnValue);
+  result = std::move(call.return_value);
   dropCallLevel();
   return StatementResult::Ok;
 }
 
 bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, SubroutineCall& call) {
   const SubroutineDefinition& definition = call.definition;
-  if (definition.returnType == QASMDataType::None) {
+  if (definition.return_type == QASMDataType::None) {
     if (token.kind != TokenSemicolon) return Fail(kSemicolonExpected, token.text.size());
     call.returned = true;
     return true;
@@ -411,12 +411,12 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
     const std::optional<size_t> at =
         globals.FindSlot(name, [&](const std::unique_ptr<QASMVariable>& v) { return v.get() == listed; });
     if (!at) return Fail(kGateRegistrationError);
-    call.returnValue = globals.Erase(*at);
+    call.return_value = globals.Erase(*at);
     call.returned = true;
     return true;
   }
 
-  const QASMDataType type = definition.returnType;
+  const QASMDataType type = definition.return_type;
   bool ok = true;
   const auto scalar = [&](QASMDataType scalarType, uint64_t width) {
     value->Initialize(scalarType, "return", true, {1}, width);
@@ -464,7 +464,7 @@ bool OpenQASM::ExecuteReturn(QuantumCircuit& circuit, QASMToken& token, Subrouti
     }
   }
   if (!ok) return false;
-  call.returnValue = std::move(value);
+  call.return_value = std::move(value);
   call.returned = true;
   return true;
 }

@@ -132,19 +132,19 @@ bool OpenQASM::DefineGate(QuantumCircuit& circuit, QASMToken& token) {
   // The body is complete: only now can calls use it.
   gate = FindUserGate(gateName);
   gate->body = std::move(body);
-  gate->definitionReached = true;
-  if (gate->builtinKind != TokenNone) DecideBuiltinDefinition(*gate);
+  gate->definition_reached = true;
+  if (gate->builtin_kind != TokenNone) DecideBuiltinDefinition(*gate);
   return true;
 }
 
 int32_t OpenQASM::CallKind(int32_t kind, const std::string& name) {
   if (kind == TokenIdentifier || kind == TokenE) return kind;
   const QASMUserGate* gate = FindUserGate(name);
-  return gate != nullptr && gate->replacesBuiltin && gate->definitionReached ? TokenIdentifier : kind;
+  return gate != nullptr && gate->replaces_builtin && gate->definition_reached ? TokenIdentifier : kind;
 }
 
 void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
-  const int32_t builtinKind = gate.builtinKind;
+  const int32_t builtinKind = gate.builtin_kind;
   const std::string name = gate.name;
   const size_t qubits = gate.qubitNames.size();
   const size_t parameters = gate.parameterNames.size();
@@ -156,14 +156,14 @@ void OpenQASM::DecideBuiltinDefinition(QASMUserGate& gate) {
   const int32_t keptCode = errorCode;
   const uint64_t keptLength = errorTokenLength;
   // The scratch circuits take the gates themselves, never a caller's hook.
-  const GateCallHook keptHook = std::exchange(gateCallHook, GateCallHook{});
+  const GateCallHook keptHook = std::exchange(gate_call_hook, GateCallHook{});
   const bool same =
       DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(builtinKind));
-  gateCallHook = keptHook;
+  gate_call_hook = keptHook;
   errorCode = keptCode;
   errorTokenLength = keptLength;
   // Looked up again: nothing above adds gates, but the reference is not relied on.
-  if (QASMUserGate* found = FindUserGate(name)) found->replacesBuiltin = !same;
+  if (QASMUserGate* found = FindUserGate(name)) found->replaces_builtin = !same;
 }
 
 bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
@@ -183,21 +183,21 @@ bool OpenQASM::HasInverseBody(const QASMUserGate& gate, uint32_t depth) {
 bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, uint64_t position) {
   const QASMUserGate* found = FindUserGate(call.gateName);
   // A gate is known once the statement pass has read its definition.
-  if (found == nullptr || !found->definitionReached) return Fail(kUserGateNotFound);
+  if (found == nullptr || !found->definition_reached) return Fail(kUserGateNotFound);
   // No definition runs during an expansion, so the table stays as it is.
   const QASMUserGate& gate = *found;
   if (gate.parameterNames.size() != call.parameters.size()) return Fail(kParameterListMismatch);
   if (gate.qubitNames.size() != call.operandSizes.size()) return Fail(kNumberOutOfRange);
   if (gate.body.empty()) return true;
   // Gates that call each other end at the nesting bound instead of the native stack.
-  if (nestingDepth >= kMaxNestingDepth) return Fail(kRecursiveGateNotSupported);
+  if (nesting_depth >= kMaxNestingDepth) return Fail(kRecursiveGateNotSupported);
   struct Level {
     uint32_t& depth;
     explicit Level(uint32_t& d) : depth(d) { ++depth; }
     ~Level() { --depth; }
-  } level(nestingDepth);
+  } level(nesting_depth);
   // An inverse is refused whole, before anything is appended.
-  if (call.inverse && position == 0 && !HasInverseBody(gate, nestingDepth)) return false;
+  if (call.inverse && position == 0 && !HasInverseBody(gate, nesting_depth)) return false;
 
   std::vector<std::unique_ptr<QASMVariable>> locals;
   GateParameters parameters;
@@ -218,7 +218,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
   const size_t width = call.qubits.size() / operands;
   const size_t count = gate.body.size();
   for (size_t n = 0; n < count; ++n) {
-    if (!circuitBuilder.CountGateApplication()) return false;
+    if (!circuit_builder.CountGateApplication()) return false;
     const GateDefinition& statement = gate.body[call.inverse ? count - 1 - n : n];
     GateDefinition record;
     record.kind = statement.kind;
@@ -231,7 +231,7 @@ bool OpenQASM::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& cal
         std::vector<std::string>& names;
         std::vector<std::string> kept;
         ~Shadow() { names = std::move(kept); }
-      } shadow{shadowingNames, std::exchange(shadowingNames, gate.parameterNames)};
+      } shadow{shadowing_names, std::exchange(shadowing_names, gate.parameterNames)};
       QASMToken token;
       ReadNext(*this, token);
       while (token.kind != TokenEndOfInput) {

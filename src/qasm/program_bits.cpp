@@ -25,7 +25,7 @@ MeasuredBitFault CopyMeasuredBits(const QuantumCircuit& circuit, const std::vect
 
 ProgramBits ProgramBits::From(const OpenQASM& reader) {
   ProgramBits copy;
-  copy.measuredClbits = reader.pendingMeasuredClbits;
+  copy.measured_clbits = reader.pendingMeasuredClbits;
   copy.lastRunBits = reader.lastRunBits;
   copy.amplitude = reader.lastRunAmplitude;
   if (reader.scopes.empty()) return copy;
@@ -49,7 +49,7 @@ void ProgramBits::StoreShotBits(const QuantumCircuit& circuit, const std::string
   if (bits.empty()) return;
   lastRunBits = bits;
   // Only global variables are copied: a register of an inner level has no owner here.
-  CopyMeasuredBits(circuit, measuredClbits, bits, [this](const std::string& name) -> std::optional<MeasuredBitTarget> {
+  CopyMeasuredBits(circuit, measured_clbits, bits, [this](const std::string& name) -> std::optional<MeasuredBitTarget> {
     for (ProgramBitVariable& variable : variables) {
       if (variable.isAlias || variable.name != name) continue;
       return MeasuredBitTarget{QASMDataType::Bit, variable.elements.size(),

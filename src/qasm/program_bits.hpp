@@ -52,7 +52,7 @@ struct ProgramBitVariable {
 // run is prepared: every shot works on its own copy, so no run writes the
 // reader (which Python may be using meanwhile).
 struct ProgramBits {
-  std::vector<int64_t> measuredClbits;
+  std::vector<int64_t> measured_clbits;
   std::vector<ProgramBitVariable> variables;  // global bit variables, in declaration order
   std::string lastRunBits;                    // classical bit 0 first  NOLINT(readability-identifier-naming)
   std::complex<double> amplitude{0.0, 0.0};

@@ -16,7 +16,7 @@ qasm_syntax::LexOptions ImporterLexOptions(const std::string& include_path) {
   qasm_syntax::LexOptions options;
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
-  options.characterReaderRules = true;
+  options.character_reader_rules = true;
   return options;
 }
 
@@ -93,8 +93,8 @@ void qasm2::ResetForImport() {
   expansion_stack_.clear();
   expansion_charges_.clear();
   charged_elements_ = 0;
-  sourceLineTooLong = false;
-  sourceNotUtf8 = false;
+  source_line_too_long = false;
+  source_not_utf8 = false;
   ArmMemoryReserve();
   StartSource(nullptr);
   StartTokens({});
@@ -183,7 +183,7 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
 }
 
 void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {
-  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unreadIncludes) {
+  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unread_includes) {
     const qasm_syntax::SourceSpan& at = failure.span;
     if (at.file != name.file || at.line != name.line || at.column != name.column) continue;
     CloseIncludeFiles();
@@ -196,7 +196,7 @@ void qasm2::ReportLexFailure(const std::string& joining_text) {
   error_code = failure.code;
   Qasm2TokenCursor::Place place = Qasm2TokenCursor::StartOf(failure.span);
   if (failure.code == qasm_code::kInsufficientMemory) {
-    sourceLineTooLong = true;  // a line of that length is not shown
+    source_line_too_long = true;  // a line of that length is not shown
   } else if (failure.code == qasm_code::kNotQasm2Compliant) {
     place.column += 1;  // the character reader counted the broken byte's place
   } else if (failure.code == qasm_code::kUnexpectedEndOfFile) {

@@ -69,7 +69,7 @@ std::optional<std::string> Qasm2TokenCursor::ReadRestOfQuotedText() {
     return std::nullopt;
   }
   next_ = {last_.index + 1, 0};
-  lastLength_ = token.span.length;
+  last_length_ = token.span.length;
   return token.text;
 }
 
@@ -85,12 +85,12 @@ bool Qasm2TokenCursor::QuotedTextIsIncludeName() const {
 QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   const Token& token = At(next_.index);
   last_ = next_;
-  anyRead_ = true;
-  pushedBack_ = false;
-  lastLength_ = 0;
-  wordAtLineEnd_ = false;
+  any_read_ = true;
+  pushed_back_ = false;
+  last_length_ = 0;
+  word_at_line_end_ = false;
   if (token.kind == Kind::EndOfInput) {
-    reachedEnd_ = true;
+    reached_end_ = true;
     return QASMToken{"", TokenEndOfInput, 0};
   }
   if (token.kind == Kind::LineBreak) {
@@ -99,7 +99,7 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   }
   if (qasm2_pieces::IsComment(token)) {
     ++next_.index;
-    lastLength_ = 2;  // the character reader stood after the opening "/*"
+    last_length_ = 2;  // the character reader stood after the opening "/*"
     return QASMToken{"/*", TokenCommentOpen, 0};
   }
   // Steps over one character, on to the next token at the end of this one's
@@ -114,15 +114,15 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   while (token.kind == Kind::StringLiteral && (CharAt(next_) == ' ' || CharAt(next_) == '\t')) ++next_.offset;
   const char first = CharAt(next_);
   if (qasm2_pieces::IsDelimiter(first)) {
-    lastLength_ = 1;
+    last_length_ = 1;
     const bool more = step();
     if (first == '*' && more && CharAt(next_) == '/') {
       step();
-      lastLength_ = 2;
+      last_length_ = 2;
       return QASMToken{"*/", TokenCommentClose, 0};
     }
     // The character reader looked past "/" and "*" for a comment.
-    wordAtLineEnd_ = (first == '/' || first == '*') && AtLineEnd();
+    word_at_line_end_ = (first == '/' || first == '*') && AtLineEnd();
     return QASMToken{std::string(1, first), qasm2_pieces::DelimiterKind(first), 0};
   }
   // A word runs over every character that is no delimiter, across tokens that adjoin.
@@ -133,25 +133,25 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
     text.push_back(c);
     if (!step()) break;
   }
-  lastLength_ = static_cast<uint32_t>(text.size());
-  wordAtLineEnd_ = AtLineEnd();
+  last_length_ = static_cast<uint32_t>(text.size());
+  word_at_line_end_ = AtLineEnd();
   const int32_t kind = qasm2_pieces::WordKind(text);
   return QASMToken{std::move(text), kind, 0};
 }
 
 void Qasm2TokenCursor::PushBack() {
-  if (!anyRead_) return;
+  if (!any_read_) return;
   next_ = last_;
-  pushedBack_ = true;
+  pushed_back_ = true;
 }
 
 void Qasm2TokenCursor::Rewind() {
   next_ = {};
   last_ = {};
-  lastLength_ = 0;
-  anyRead_ = false;
-  pushedBack_ = false;
-  reachedEnd_ = false;
+  last_length_ = 0;
+  any_read_ = false;
+  pushed_back_ = false;
+  reached_end_ = false;
 }
 
 Qasm2TokenCursor::Place Qasm2TokenCursor::StartOf(const Span& span) {
@@ -165,22 +165,22 @@ Qasm2TokenCursor::Place Qasm2TokenCursor::AfterEnd(const Span& span) {
 }
 
 Qasm2TokenCursor::Place Qasm2TokenCursor::Position() const {
-  if (!anyRead_) return {};
+  if (!any_read_) return {};
   const Token& token = At(last_.index);
   if (token.kind == Kind::EndOfInput) return AfterEnd(token.span);
   if (token.kind == Kind::LineBreak) {
     // Pushed back, the line end leaves the reader at column 0 of its own line;
     // read, at the start of the next.
-    return pushedBack_ ? Place{token.span.file, token.span.line - 1, 0}
+    return pushed_back_ ? Place{token.span.file, token.span.line - 1, 0}
                        : Place{token.span.file, token.span.line, 1};
   }
   Place place = StartOf(token.span);
-  if (wordAtLineEnd_) {
-    place.column = pushedBack_ ? 0 : 1;
+  if (word_at_line_end_) {
+    place.column = pushed_back_ ? 0 : 1;
     return place;
   }
   place.column += last_.offset;
-  if (!pushedBack_) place.column += lastLength_;
+  if (!pushed_back_) place.column += last_length_;
   return place;
 }
 

@@ -40,7 +40,7 @@ class Qasm2TokenCursor {
   // Where the token read last stands.
   const Span& LastSpan() const { return At(last_.index).span; }
   // Whether the end of input has been read.
-  bool ReachedEnd() const { return reachedEnd_; }
+  bool ReachedEnd() const { return reached_end_; }
 
   // Where the character reader stood at this point: the file, its line
   // (0 first) and its column counter (the first line counts its characters
@@ -72,14 +72,14 @@ class Qasm2TokenCursor {
   const std::vector<Token>* tokens_ = nullptr;
   Mark next_;
   Mark last_;             // where the token read last starts
-  uint32_t lastLength_ = 0;
+  uint32_t last_length_ = 0;
   // The token read last ended where its line ends and the character reader
   // had looked past it (a word, "/" or "*"): it had read that line end and
   // stepped back over it, which leaves its column at 1.
-  bool wordAtLineEnd_ = false;
-  bool anyRead_ = false;
-  bool pushedBack_ = false;
-  bool reachedEnd_ = false;
+  bool word_at_line_end_ = false;
+  bool any_read_ = false;
+  bool pushed_back_ = false;
+  bool reached_end_ = false;
 };
 
 }  // namespace zentrix

@@ -16,7 +16,7 @@ void Capture(QASMSourceReader& reader, QASMSourcePosition& position) {
   if (!stream) stream.clear();  // a stream read to its end still has a position to save
   position.streamPosition = static_cast<std::streamoff>(stream.tellg());
   position.state = reader.State();
-  position.readerId = reader.readerId;
+  position.reader_id = reader.reader_id;
 }
 
 void Apply(QASMSourceReader& reader, const QASMSourcePosition& position) {
@@ -46,9 +46,9 @@ bool QASMCommon::SpendBudgetBytes(uint64_t& spent, uint64_t bytes) {
 void QASMCommon::StartSource(std::unique_ptr<QASMSourceReader> reader) {
   includeStack.clear();
   sourceReader = nullptr;
-  runReaders.clear();
+  run_readers.clear();
   if (reader) sourceReader = AddRunReader(std::move(reader), nullptr);
-  programBytes = 0;
+  program_bytes = 0;
   currentLineText.clear();
   lineEnded = false;
 }
@@ -61,11 +61,11 @@ void QASMCommon::PushIncludeReader(std::unique_ptr<QASMSourceReader> reader) {
 }
 
 QASMSourceReader* QASMCommon::AddRunReader(std::unique_ptr<QASMSourceReader> reader, QASMSourceReader* includer) {
-  reader->readerId = ++lastReaderId_;
-  RunReader& entry = runReaders[reader->readerId];
+  reader->reader_id = ++last_reader_id_;
+  RunReader& entry = run_readers[reader->reader_id];
   if (includer) {
-    entry.includer = includer->readerId;
-    Capture(*includer, entry.includerResume);
+    entry.includer = includer->reader_id;
+    Capture(*includer, entry.includer_resume);
   }
   entry.reader = std::move(reader);
   return entry.reader.get();
@@ -73,24 +73,24 @@ QASMSourceReader* QASMCommon::AddRunReader(std::unique_ptr<QASMSourceReader> rea
 
 void QASMCommon::LeaveReader(QASMSourceReader* reader) {
   if (reader == nullptr) return;
-  const auto found = runReaders.find(reader->readerId);
-  if (found != runReaders.end() && !found->second.named) runReaders.erase(found);
+  const auto found = run_readers.find(reader->reader_id);
+  if (found != run_readers.end() && !found->second.named) run_readers.erase(found);
 }
 
 void QASMCommon::MakeCurrent(uint64_t id) {
   // Each includer goes back to where its include was opened, as in the text the
   // include stands for; a restore elsewhere may have moved it since.
   std::deque<QASMSourceReader*> chain;
-  for (const RunReader* entry = &runReaders.at(id); entry->includer != 0;) {
-    const auto found = runReaders.find(entry->includer);
-    if (found == runReaders.end()) break;
-    Apply(*found->second.reader, entry->includerResume);
+  for (const RunReader* entry = &run_readers.at(id); entry->includer != 0;) {
+    const auto found = run_readers.find(entry->includer);
+    if (found == run_readers.end()) break;
+    Apply(*found->second.reader, entry->includer_resume);
     chain.push_front(found->second.reader.get());
     entry = &found->second;
   }
   std::deque<QASMSourceReader*> left = std::move(includeStack);
   left.push_back(sourceReader);
-  sourceReader = runReaders.at(id).reader.get();
+  sourceReader = run_readers.at(id).reader.get();
   includeStack = std::move(chain);
   for (QASMSourceReader* reader : left) {
     const bool stays = reader == sourceReader ||
@@ -100,15 +100,15 @@ void QASMCommon::MakeCurrent(uint64_t id) {
 }
 
 int QASMCommon::GetChar() {
-  if (!sourceReader || sourceLineTooLong || sourceNotUtf8) return kQASMEndOfInput;
+  if (!sourceReader || source_line_too_long || source_not_utf8) return kQASMEndOfInput;
   for (;;) {
     QASMReadState& state = sourceReader->State();
     const int c = sourceReader->NextChar();
-    if (sourceReader->invalidUtf8) {
+    if (sourceReader->invalid_utf8) {
       // The report points at the start of the broken sequence, wherever reading
       // goes before the pass ends.
-      sourceNotUtf8 = true;
-      sourceFault = {sourceReader->readerId, state.line, state.column + 1 - sourceReader->invalidUtf8Read};
+      source_not_utf8 = true;
+      source_fault = {sourceReader->reader_id, state.line, state.column + 1 - sourceReader->invalid_utf8_read};
       return kQASMEndOfInput;
     }
     if (c == '\n' || c == '\r') {
@@ -132,7 +132,7 @@ int QASMCommon::GetChar() {
       if (currentLineText.size() >= kMaxSourceLineLength) {
         // A source without line ends (a device, a damaged file) must not fill memory;
         // the report shows no line of this size.
-        sourceLineTooLong = true;
+        source_line_too_long = true;
         currentLineText.clear();
         return kQASMEndOfInput;
       }
@@ -153,10 +153,10 @@ int QASMCommon::GetChar() {
 }
 
 void QASMCommon::MoveToSourceFault() {
-  if (!sourceNotUtf8 || !sourceReader || sourceReader->readerId != sourceFault.readerId) return;
+  if (!source_not_utf8 || !sourceReader || sourceReader->reader_id != source_fault.reader_id) return;
   QASMReadState& state = sourceReader->State();
-  state.line = sourceFault.line;
-  state.column = sourceFault.column;
+  state.line = source_fault.line;
+  state.column = source_fault.column;
   errorTokenLength = 0;
 }
 
@@ -197,12 +197,12 @@ void QASMCommon::UngetString(const std::string& text) {
 void QASMCommon::SavePosition(QASMSourcePosition& position) {
   if (!sourceReader) return;
   Capture(*sourceReader, position);
-  position.lineText = currentLineText;
+  position.line_text = currentLineText;
   position.lineEnded = lineEnded;
   // The reader and its includers stay for the run: restoring goes back through them.
-  for (uint64_t id = sourceReader->readerId; id != 0;) {
-    const auto found = runReaders.find(id);
-    if (found == runReaders.end() || found->second.named) break;
+  for (uint64_t id = sourceReader->reader_id; id != 0;) {
+    const auto found = run_readers.find(id);
+    if (found == run_readers.end() || found->second.named) break;
     found->second.named = true;
     id = found->second.includer;
   }
@@ -210,15 +210,15 @@ void QASMCommon::SavePosition(QASMSourcePosition& position) {
 
 void QASMCommon::RestorePosition(const QASMSourcePosition* position) {
   if (position == nullptr) return;
-  if (position->readerId != 0 && (!sourceReader || sourceReader->readerId != position->readerId)) {
-    if (runReaders.count(position->readerId) == 0) return;  // a reader of an earlier run
-    MakeCurrent(position->readerId);
+  if (position->reader_id != 0 && (!sourceReader || sourceReader->reader_id != position->reader_id)) {
+    if (run_readers.count(position->reader_id) == 0) return;  // a reader of an earlier run
+    MakeCurrent(position->reader_id);
   }
   if (!sourceReader) return;
   Apply(*sourceReader, *position);
   // The line read so far is that of the position: a loop on one line must not
   // grow it pass after pass.
-  currentLineText = position->lineText;
+  currentLineText = position->line_text;
   lineEnded = position->lineEnded;
 }
 
@@ -229,8 +229,8 @@ void QASMCommon::RewindSource() {
     sourceReader = includeStack.front();
     includeStack.clear();
   }
-  for (auto entry = runReaders.begin(); entry != runReaders.end();) {
-    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : runReaders.erase(entry);
+  for (auto entry = run_readers.begin(); entry != run_readers.end();) {
+    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : run_readers.erase(entry);
   }
   if (!sourceReader) return;
   std::istream& stream = sourceReader->Stream();
@@ -240,19 +240,19 @@ void QASMCommon::RewindSource() {
   state.line = 0;
   state.column = 0;
   state.pushBack.clear();
-  state.utf8Remaining = 0;
-  state.utf8Read = 0;
-  state.utf8Low = 0x80;
-  state.utf8High = 0xBF;
+  state.utf8_remaining = 0;
+  state.utf8_read = 0;
+  state.utf8_low = 0x80;
+  state.utf8_high = 0xBF;
 }
 
 void QASMCommon::CloseIncludeFiles() {
-  for (auto& [id, entry] : runReaders) {
+  for (auto& [id, entry] : run_readers) {
     if (entry.reader->readsFile) entry.reader->fileStream.close();
   }
   includeStack.clear();
-  for (auto entry = runReaders.begin(); entry != runReaders.end();) {
-    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : runReaders.erase(entry);
+  for (auto entry = run_readers.begin(); entry != run_readers.end();) {
+    entry = entry->second.reader.get() == sourceReader ? std::next(entry) : run_readers.erase(entry);
   }
 }
 
@@ -269,7 +269,7 @@ QASMCommon::SourceExcerpt QASMCommon::ExcerptAt(uint64_t column) {
   // The line as the source holds it: what was read of it may hold text pushed
   // back and read again.
   // A line too long to hold is not shown.
-  if (sourceReader && !sourceLineTooLong) {
+  if (sourceReader && !source_line_too_long) {
     excerpt.printed = sourceReader->LineText(sourceReader->State().line, kMaxSourceLineLength);
   }
   std::string& line = excerpt.line;
@@ -285,7 +285,7 @@ QASMCommon::SourceExcerpt QASMCommon::ExcerptAt(uint64_t column) {
   const bool cut = semicolon != std::string::npos;
   if (cut) line.erase(semicolon);
   // The end of a whole line is one place further: its line end was part of it.
-  excerpt.caretColumn = std::max<uint64_t>(1, std::min<uint64_t>(k, line.size() + (cut ? 0 : 1)));
+  excerpt.caret_column = std::max<uint64_t>(1, std::min<uint64_t>(k, line.size() + (cut ? 0 : 1)));
   // Just past the shown line is a place too (a byte the filter dropped, the line's end).
   excerpt.column = std::max<uint64_t>(1, std::min<uint64_t>(k, line.size() + 1));
   return excerpt;
@@ -305,9 +305,9 @@ void QASMCommon::ReportSourceError(std::string message, bool showLine, uint64_t 
   if (showLine) {
     const SourceExcerpt excerpt = ExcerptAt(column);
     if (!quiet) PrintToUser(excerpt.printed + "\n");
-    const std::string shown = excerpt.line + "\n" + std::string(excerpt.caretColumn - 1, ' ') + "^\n";
+    const std::string shown = excerpt.line + "\n" + std::string(excerpt.caret_column - 1, ' ') + "^\n";
     lastErrorText += shown;
-    if (!quiet) PrintToUser(std::string(excerpt.caretColumn - 1, ' ') + "^\n");
+    if (!quiet) PrintToUser(std::string(excerpt.caret_column - 1, ' ') + "^\n");
     message += shown;
     reportedColumn = excerpt.column;
     // An empty line with a caret tells nothing.
@@ -316,7 +316,7 @@ void QASMCommon::ReportSourceError(std::string message, bool showLine, uint64_t 
   CloseIncludeFiles();
   if (!quiet) {
     message = "Error importing " + GetLanguageName() + " source file.";
-    if (reportInException) {
+    if (report_in_exception) {
       if (exceptionHead) report = exceptionHead(reportedColumn);
       while (!report.empty() && report.back() == '\n') report.pop_back();
       message += "\n" + report + (shownInException.empty() ? "" : "\n" + shownInException);

@@ -34,8 +34,8 @@ class QASMCommon {
   static constexpr uint64_t kElementBytes = 16;
   // Bytes of the budget this run has spent; SpendProgramBytes adds bytes, or
   // leaves the total as it was and gives false when they would pass the budget.
-  uint64_t programBytes = 0;
-  bool SpendProgramBytes(uint64_t bytes) { return SpendBudgetBytes(programBytes, bytes); }
+  uint64_t program_bytes = 0;
+  bool SpendProgramBytes(uint64_t bytes) { return SpendBudgetBytes(program_bytes, bytes); }
   // The same for any count of spent bytes held elsewhere (the tree front end's).
   static bool SpendBudgetBytes(uint64_t& spent, uint64_t bytes);
   // Longer source lines are refused rather than held.
@@ -109,7 +109,7 @@ class QASMCommon {
   struct SourceExcerpt {
     std::string printed;
     std::string line;
-    uint64_t caretColumn = 1;
+    uint64_t caret_column = 1;
     uint64_t column = 1;
   };
   SourceExcerpt ExcerptAt(uint64_t column);
@@ -127,7 +127,7 @@ class QASMCommon {
   struct RunReader {
     std::unique_ptr<QASMSourceReader> reader;
     uint64_t includer = 0;  // readerId of the reader whose include opened it; 0 for the main source
-    QASMSourcePosition includerResume;  // where the includer stood when the include was opened
+    QASMSourcePosition includer_resume;  // where the includer stood when the include was opened
     bool named = false;     // a saved position may name it or a reader it included
   };
 
@@ -138,24 +138,24 @@ class QASMCommon {
   // Owns the readers of the run: the main source, the current and suspended ones
   // and every finished or left include that a saved position may name. A reader
   // no position can name is released as soon as it is neither current nor suspended.
-  std::map<uint64_t, RunReader> runReaders;
+  std::map<uint64_t, RunReader> run_readers;
   std::string currentLineText;  // characters of the current line read so far  NOLINT(readability-identifier-naming)
   bool lineEnded = false;       // the last character read ended a line  NOLINT(readability-identifier-naming)
-  bool sourceLineTooLong = false;  // reading stopped at an over-long line
-  bool sourceNotUtf8 = false;  // reading stopped at a byte that is not UTF-8 text
+  bool source_line_too_long = false;  // reading stopped at an over-long line
+  bool source_not_utf8 = false;  // reading stopped at a byte that is not UTF-8 text
   // Where the text stopped being UTF-8: the reader, its line and the column a
   // report gives to put the caret at the start of the broken sequence.
   struct SourceFault {
-    uint64_t readerId = 0;
+    uint64_t reader_id = 0;
     uint64_t line = 0;
     uint64_t column = 0;
-  } sourceFault;
+  } source_fault;
   // Moves the reader that broke UTF-8, when current, to its fault for the report.
   void MoveToSourceFault();
   uint64_t errorTokenLength = 0;  // moves the report's caret back by this much  NOLINT(readability-identifier-naming)
   bool quiet = false;  // report only through the exception text
   // The exception of a printed report carries the report too, not just the fixed text.
-  bool reportInException = false;
+  bool report_in_exception = false;
   std::string lastErrorText;  // NOLINT(readability-identifier-naming)
 
  private:
@@ -166,7 +166,7 @@ class QASMCommon {
   // Makes the run's reader id current, its includers suspended where its include was opened.
   void MakeCurrent(uint64_t id);
 
-  uint64_t lastReaderId_ = 0;  // never reused, so a position of an earlier run names no reader
+  uint64_t last_reader_id_ = 0;  // never reused, so a position of an earlier run names no reader
 };
 
 }  // namespace zentrix

@@ -20,30 +20,30 @@ struct QASMUserGate {
   std::vector<std::string> parameterNames;  // NOLINT(readability-identifier-naming)
   std::vector<std::string> qubitNames;  // NOLINT(readability-identifier-naming)
   std::vector<GateDefinition> body;
-  bool definitionReached = false;  // the statement pass has read the body
+  bool definition_reached = false;  // the statement pass has read the body
   // A definition named like a built-in gate: the built-in's token kind, and
   // whether the body is another gate, so that calls of the name take the body.
-  int32_t builtinKind = TokenNone;
-  bool replacesBuiltin = false;
+  int32_t builtin_kind = TokenNone;
+  bool replaces_builtin = false;
 };
 
 // A formal parameter of a subroutine: the qubit entry or the variable template
 // that isClassical selects.
 struct SubroutineParameter {
-  std::shared_ptr<QubitRegisterEntry> qubitTarget;
-  std::shared_ptr<QASMVariable> classicalTarget;
-  bool isClassical = false;
+  std::shared_ptr<QubitRegisterEntry> qubit_target;
+  std::shared_ptr<QASMVariable> classical_target;
+  bool is_classical = false;
 
-  const std::string& Name() const { return isClassical ? classicalTarget->name : qubitTarget->name; }
+  const std::string& Name() const { return is_classical ? classical_target->name : qubit_target->name; }
 };
 
 // A "def" subroutine.
 struct SubroutineDefinition {
   std::string name;
   std::vector<SubroutineParameter> parameters;
-  QASMSourcePosition bodyPosition;
-  QASMDataType returnType = QASMDataType::None;
-  uint64_t returnWidth = 64;
+  QASMSourcePosition body_position;
+  QASMDataType return_type = QASMDataType::None;
+  uint64_t return_width = 64;
 };
 
 // One program input: the name and the value texts the caller gave.

@@ -10,22 +10,22 @@ namespace {
 // Checks one byte against the UTF-8 sequence in progress (the decoder's table:
 // no overlong forms, no surrogates, nothing above U+10FFFF).
 bool AcceptUtf8Byte(QASMReadState& state, uint8_t byte) {
-  if (state.utf8Remaining != 0) {
-    if (byte < state.utf8Low || byte > state.utf8High) return false;
-    --state.utf8Remaining;
-    ++state.utf8Read;
-    state.utf8Low = 0x80;
-    state.utf8High = 0xBF;
+  if (state.utf8_remaining != 0) {
+    if (byte < state.utf8_low || byte > state.utf8_high) return false;
+    --state.utf8_remaining;
+    ++state.utf8_read;
+    state.utf8_low = 0x80;
+    state.utf8_high = 0xBF;
     return true;
   }
   if (byte < 0x80) return true;
   if (byte < 0xC2 || byte > 0xF4) return false;
-  state.utf8Remaining = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-  state.utf8Read = 1;
-  if (byte == 0xE0) state.utf8Low = 0xA0;
-  if (byte == 0xED) state.utf8High = 0x9F;
-  if (byte == 0xF0) state.utf8Low = 0x90;
-  if (byte == 0xF4) state.utf8High = 0x8F;
+  state.utf8_remaining = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+  state.utf8_read = 1;
+  if (byte == 0xE0) state.utf8_low = 0xA0;
+  if (byte == 0xED) state.utf8_high = 0x9F;
+  if (byte == 0xF0) state.utf8_low = 0x90;
+  if (byte == 0xF4) state.utf8_high = 0x8F;
   return true;
 }
 
@@ -35,7 +35,7 @@ void QASMSourceReader::SetText(const std::string& text) {
   readsFile = false;
   textStream = std::stringstream(text, std::ios::in | std::ios::out);
   textState = QASMReadState{};
-  invalidUtf8 = false;
+  invalid_utf8 = false;
 }
 
 int QASMSourceReader::NextChar() {
@@ -46,10 +46,10 @@ int QASMSourceReader::NextChar() {
     return static_cast<unsigned char>(c);
   }
   const int c = Stream().get();
-  const bool inSequence = state.utf8Remaining != 0;
+  const bool inSequence = state.utf8_remaining != 0;
   const auto broken = [&] {
-    invalidUtf8 = true;
-    invalidUtf8Read = inSequence ? state.utf8Read : 0;
+    invalid_utf8 = true;
+    invalid_utf8_read = inSequence ? state.utf8_read : 0;
     return kQASMEndOfInput;
   };
   if (c == std::char_traits<char>::eof()) return inSequence ? broken() : kQASMEndOfInput;

@@ -18,10 +18,10 @@ struct QASMReadState {
   std::deque<char> pushBack;  // characters read again, front first, before the stream  NOLINT(readability-identifier-naming)
   // The UTF-8 sequence being read: continuation bytes still due, and the range
   // the next one must fall in (narrower after some lead bytes).
-  uint8_t utf8Remaining = 0;
-  uint8_t utf8Read = 0;  // bytes of the sequence read so far
-  uint8_t utf8Low = 0x80;
-  uint8_t utf8High = 0xBF;
+  uint8_t utf8_remaining = 0;
+  uint8_t utf8_read = 0;  // bytes of the sequence read so far
+  uint8_t utf8_low = 0x80;
+  uint8_t utf8_high = 0xBF;
 };
 
 // One source of QASM text: a file, or a program text held in memory. Only the
@@ -34,7 +34,7 @@ struct QASMSourceReader {
   QASMReadState fileState;  // NOLINT(readability-identifier-naming)
   QASMReadState textState;  // NOLINT(readability-identifier-naming)
   // The number the reader object gave it when it joined a run; 0 before.
-  uint64_t readerId = 0;
+  uint64_t reader_id = 0;
 
   std::istream& Stream() { return readsFile ? static_cast<std::istream&>(fileStream) : textStream; }
   QASMReadState& State() { return readsFile ? fileState : textState; }
@@ -50,8 +50,8 @@ struct QASMSourceReader {
   // Line lineIndex (0 first, every form of line end counted once) as the source
   // holds it, at most maxLength bytes; moves the stream.
   std::string LineText(uint64_t lineIndex, size_t maxLength);
-  bool invalidUtf8 = false;
-  uint8_t invalidUtf8Read = 0;  // bytes of the broken sequence read before the one that broke it
+  bool invalid_utf8 = false;
+  uint8_t invalid_utf8_read = 0;  // bytes of the broken sequence read before the one that broke it
   // Prints "Warning W<code>: <message> Found in line: <file line + 1> in the
   // file: <file name>.\n"; changes nothing.
   void ReportWarning(int32_t code) const;
@@ -62,8 +62,8 @@ struct QASMSourcePosition {
   std::streamoff streamPosition = 0;  // NOLINT(readability-identifier-naming)
   QASMReadState state;
   // The reader it was saved in; 0 (never saved) stands for whichever reader is current.
-  uint64_t readerId = 0;
-  std::string lineText;  // the current line as read up to the position
+  uint64_t reader_id = 0;
+  std::string line_text;  // the current line as read up to the position
   bool lineEnded = false;  // NOLINT(readability-identifier-naming)
 };
 

@@ -18,17 +18,17 @@ class SourceSetAside {
       : reader_(reader),
         source_(reader.sourceReader),
         include_stack_(std::move(reader.includeStack)),
-        run_readers_(std::move(reader.runReaders)),
+        run_readers_(std::move(reader.run_readers)),
         line_text_(reader.currentLineText),
         line_ended_(reader.lineEnded) {
     auto scratch = std::make_unique<QASMSourceReader>();
     scratch->SetText(text);
     reader_.includeStack.clear();
-    reader_.runReaders.clear();
+    reader_.run_readers.clear();
     reader_.StartSource(std::move(scratch));
   }
   ~SourceSetAside() {
-    reader_.runReaders = std::move(run_readers_);
+    reader_.run_readers = std::move(run_readers_);
     reader_.sourceReader = source_;
     reader_.includeStack = std::move(include_stack_);
     reader_.currentLineText = std::move(line_text_);

@@ -9,7 +9,7 @@ import re
 import sys
 
 # Folders of src/ not yet renamed.
-EXCLUDED = ["qasm"]
+EXCLUDED = []
 
 HEADER_SUFFIXES = {".hpp", ".h", ".cuh"}
 PUBLIC_NAME = re.compile(r"[a-z][a-z0-9_]*[a-z0-9]|[a-z]")

@@ -20,7 +20,7 @@ using qasm::ConversionKind;
 // a[i][j] and a[i, j] both give {i, j}.
 struct TargetPath {
   const syntax::Identifier* name = nullptr;
-  SourceSpan nameSpan;
+  SourceSpan name_span;
   std::vector<const Expression*> indices;
 };
 
@@ -33,7 +33,7 @@ Checked<TargetPath> PathOf(const Expression& target) {
     at = index->target.get();
   }
   path.name = at->As<syntax::Identifier>();
-  path.nameSpan = at->span;
+  path.name_span = at->span;
   if (path.name == nullptr) return Fail(code::kIdentifierExpected, at->span);
   for (auto index = chain.rbegin(); index != chain.rend(); ++index) {
     for (const syntax::ExpressionPtr& item : (*index)->indices) path.indices.push_back(item.get());
@@ -103,13 +103,13 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   const Checked<TargetPath> path = PathOf(target);
   if (!path) return path.failure();
   Symbol* symbol = context.symbols.Find(path->name->name);
-  if (symbol == nullptr) return Fail(code::kIdentifierExpected, path->nameSpan);
+  if (symbol == nullptr) return Fail(code::kIdentifierExpected, path->name_span);
   Variable* variable = std::get_if<Variable>(symbol);
-  if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->nameSpan);
-  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->nameSpan);
-  if (variable->isInput) return Fail(code::kAssignmentToInput, path->nameSpan);
+  if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->name_span);
+  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
+  if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
   // Bits written into part of an alias keep the others as they are.
-  if (!variable->aliasOf.empty()) GatherAliasedBits(context, *variable);
+  if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
   Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);
   if (!written) {
     Diagnostic failure = written.failure();
@@ -117,7 +117,7 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
     return failure;
   }
   variable->value = std::move(written).value();
-  if (!variable->aliasOf.empty()) ScatterAliasedBits(context, *variable);
+  if (!variable->alias_of.empty()) ScatterAliasedBits(context, *variable);
   return Flow::Next;
 }
 
@@ -126,11 +126,11 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
   if (!path) return path.failure();
   Symbol* symbol = context.symbols.Find(path->name->name);
   Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
-  if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->nameSpan);
-  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->nameSpan);
-  variable->awaitingMeasurement = true;
+  if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->name_span);
+  if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
+  variable->awaiting_measurement = true;
   AwaitAliasedBits(context, *variable);
-  context.measurementPending = true;
+  context.measurement_pending = true;
   return Flow::Next;
 }
 

@@ -68,13 +68,13 @@ Checked<bool> AddPart(ExecutionContext& context, const Expression& part, int32_t
     if (selection->positions.empty()) return Fail(code::kNumberOutOfRange, part.span);
     positions = std::move(selection->positions);
   }
-  if (variable->aliasOf.empty()) {
+  if (variable->alias_of.empty()) {
     for (const int64_t position : positions) AppendBit(pieces, scope, name->name, position);
     return true;
   }
   // Through the alias to the bits it names.
   std::vector<std::pair<const AliasedBits*, int64_t>> flat;
-  for (const AliasedBits& piece : variable->aliasOf) {
+  for (const AliasedBits& piece : variable->alias_of) {
     for (const int64_t position : piece.positions) flat.emplace_back(&piece, position);
   }
   for (const int64_t position : positions) {
@@ -98,7 +98,7 @@ Checked<Flow> DeclareBitAlias(ExecutionContext& context, const syntax::Name& nam
   for (const AliasedBits& piece : pieces) total += piece.positions.size();
   Variable alias{ClassicalValue::BitRegister(BitArray{std::vector<uint8_t>(total, 0)}), false, false, false,
                  std::move(pieces)};
-  for (const AliasedBits& piece : alias.aliasOf) {
+  for (const AliasedBits& piece : alias.alias_of) {
     alias.isConst = alias.isConst || BitVariable(context, piece.scope, piece.name)->isConst;
   }
   GatherAliasedBits(context, alias);
@@ -108,10 +108,10 @@ Checked<Flow> DeclareBitAlias(ExecutionContext& context, const syntax::Name& nam
 
 bool GatherAliasedBits(ExecutionContext& context, Variable& alias) {
   BitArray bits;
-  bool awaiting = alias.awaitingMeasurement;
-  for (const AliasedBits& piece : alias.aliasOf) {
+  bool awaiting = alias.awaiting_measurement;
+  for (const AliasedBits& piece : alias.alias_of) {
     const Variable* target = BitVariable(context, piece.scope, piece.name);
-    awaiting = awaiting || target->awaitingMeasurement;
+    awaiting = awaiting || target->awaiting_measurement;
     for (const int64_t position : piece.positions) bits.bits.push_back(ReadBit(target->value, position) ? 1 : 0);
   }
   alias.value = ClassicalValue::BitRegister(std::move(bits));
@@ -120,15 +120,15 @@ bool GatherAliasedBits(ExecutionContext& context, Variable& alias) {
 
 void ScatterAliasedBits(ExecutionContext& context, const Variable& alias) {
   std::size_t at = 0;
-  for (const AliasedBits& piece : alias.aliasOf) {
+  for (const AliasedBits& piece : alias.alias_of) {
     Variable* target = BitVariable(context, piece.scope, piece.name);
     for (const int64_t position : piece.positions) WriteBit(target->value, position, ReadBit(alias.value, at++));
   }
 }
 
 void AwaitAliasedBits(ExecutionContext& context, const Variable& alias) {
-  for (const AliasedBits& piece : alias.aliasOf) {
-    BitVariable(context, piece.scope, piece.name)->awaitingMeasurement = true;
+  for (const AliasedBits& piece : alias.alias_of) {
+    BitVariable(context, piece.scope, piece.name)->awaiting_measurement = true;
   }
 }
 

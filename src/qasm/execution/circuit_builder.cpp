@@ -86,7 +86,7 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
   for (const InverseStep& step : InverseSequence(rule.rule)) {
     PositionStep gate{step.gate, {step.first}, {}};
     if (step.second != InverseStep::kNoQubit) gate.picks.push_back(step.second);
-    if (step.hasValue) gate.values.push_back(step.value);
+    if (step.has_value) gate.values.push_back(step.value);
     steps.push_back(std::move(gate));
   }
   return !steps.empty();
@@ -108,7 +108,7 @@ bool CircuitBuilder::Fail(int32_t code) {
 }
 
 uint64_t CircuitBuilder::BytesLeft() const {
-  return owner_.bytesLeft ? owner_.bytesLeft() : QASMCommon::ProgramByteBudget();
+  return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
 
 bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
@@ -171,9 +171,9 @@ bool CircuitBuilder::ApplyUserGate(QuantumCircuit& circuit, const GateDefinition
   for (int64_t size : gate.operandSizes) {
     if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
   }
-  if (!owner_.expandUserGate) return false;
+  if (!owner_.expand_user_gate) return false;
   for (int64_t position = 0; position < width; ++position) {
-    if (!owner_.expandUserGate(circuit, gate, static_cast<uint64_t>(position))) return false;
+    if (!owner_.expand_user_gate(circuit, gate, static_cast<uint64_t>(position))) return false;
   }
   return true;
 }
@@ -233,7 +233,7 @@ bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clb
 
 bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate,
                                        std::span<const int64_t> qubits, std::span<const double> values) {
-  if (state_.gateCallHook) return state_.gateCallHook(circuit, gate, qubits, values);
+  if (state_.gate_call_hook) return state_.gate_call_hook(circuit, gate, qubits, values);
   if (gate.call != nullptr) return gate.call(circuit, qubits, values) != nullptr;
   if (gate.kind == GateUnset) throw NotImplemented("QuantumCircuit." + std::string(gate.method));
   const std::vector<double> kept(values.begin(), values.end());
@@ -246,9 +246,9 @@ bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGat
 }
 
 bool CircuitBuilder::CountGateApplication(uint64_t operands) {
-  if (++state_.gateApplications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+  if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
   // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
-  if (state_.gateApplications % qasm_execution::kInterruptInterval == 0 && owner_.checkInterrupt) owner_.checkInterrupt();
+  if (state_.gate_applications % qasm_execution::kInterruptInterval == 0 && owner_.check_interrupt) owner_.check_interrupt();
   if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
     return Fail(kNumberOutOfRange);
   }
@@ -277,7 +277,7 @@ bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefiniti
 
 size_t CircuitBuilder::TargetQubitCount(const GateDefinition& call) const {
   if (call.kind == TokenIdentifier || call.kind == TokenE) {
-    return owner_.userGateQubits ? owner_.userGateQubits(call) : 0;
+    return owner_.user_gate_qubits ? owner_.user_gate_qubits(call) : 0;
   }
   const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
   if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;

@@ -34,18 +34,18 @@ class CircuitBuilder {
   // check, and the program's own gates where a record names one (a record of
   // the tree executor never does: it expands them itself).
   struct Owner {
-    std::function<bool(uint64_t bytes)> spendBytes;
-    std::function<uint64_t()> bytesLeft;
-    std::function<void()> checkInterrupt;
-    std::function<bool(QuantumCircuit&, const GateDefinition&, uint64_t position)> expandUserGate;
-    std::function<size_t(const GateDefinition&)> userGateQubits;
+    std::function<bool(uint64_t bytes)> spend_bytes;
+    std::function<uint64_t()> bytes_left;
+    std::function<void()> check_interrupt;
+    std::function<bool(QuantumCircuit&, const GateDefinition&, uint64_t position)> expand_user_gate;
+    std::function<size_t(const GateDefinition&)> user_gate_qubits;
   };
 
   // The state lives with the owner, which reads and resets it between runs.
   struct State {
     int32_t& errorCode;  // NOLINT(readability-identifier-naming)
-    uint64_t& gateApplications;
-    GateCallHook& gateCallHook;
+    uint64_t& gate_applications;
+    GateCallHook& gate_call_hook;
     std::vector<int64_t>& pendingMeasuredClbits;  // NOLINT(readability-identifier-naming)
   };
 
@@ -81,7 +81,7 @@ class CircuitBuilder {
   bool Fail(int32_t code);
   int32_t ErrorCode() const { return state_.errorCode; }
   void ClearError() { state_.errorCode = 0; }
-  bool SpendBytes(uint64_t bytes) const { return !owner_.spendBytes || owner_.spendBytes(bytes); }
+  bool SpendBytes(uint64_t bytes) const { return !owner_.spend_bytes || owner_.spend_bytes(bytes); }
   uint64_t BytesLeft() const;
   // The qubits a gate record may address, for what its instructions hold.
   static uint64_t AddressedQubits(const GateDefinition& gate);
@@ -107,14 +107,14 @@ class CircuitBuilder {
 // making recorded gates again: no hook, no budget beyond the builder's own count.
 class ScratchBuilder {
  public:
-  ScratchBuilder() : builder_({errorCode_, applications_, hook_, pending_}, {}) {}
+  ScratchBuilder() : builder_({error_code_, applications_, hook_, pending_}, {}) {}
   ScratchBuilder(const ScratchBuilder&) = delete;
   ScratchBuilder& operator=(const ScratchBuilder&) = delete;
   CircuitBuilder& operator*() { return builder_; }
   CircuitBuilder* operator->() { return &builder_; }
 
  private:
-  int32_t errorCode_ = 0;
+  int32_t error_code_ = 0;
   uint64_t applications_ = 0;
   GateCallHook hook_;
   std::vector<int64_t> pending_;

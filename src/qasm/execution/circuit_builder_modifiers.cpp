@@ -35,8 +35,8 @@ struct WrittenModifiers {
   uint64_t controls = 0;
   uint64_t inv = 0;
   uint64_t pow = 0;
-  bool powWritten = false;
-  uint64_t powProduct = 1;
+  bool pow_written = false;
+  uint64_t pow_product = 1;
   size_t kinds[3] = {0, 0, 0};  // modifiers written of control, inv, pow kind
 };
 
@@ -55,11 +55,11 @@ WrittenModifiers SumModifiers(const std::vector<GateModifier>& modifiers) {
         break;
       default:
         totals.pow += modifier.count;
-        totals.powWritten = true;
+        totals.pow_written = true;
         // Saturates: a repetition count that large fails on the circuit's size anyway.
-        totals.powProduct = modifier.count != 0 && totals.powProduct > UINT64_MAX / modifier.count
+        totals.pow_product = modifier.count != 0 && totals.pow_product > UINT64_MAX / modifier.count
                                 ? UINT64_MAX
-                                : totals.powProduct * modifier.count;
+                                : totals.pow_product * modifier.count;
         ++totals.kinds[2];
         break;
     }
@@ -174,14 +174,14 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition&
   const WrittenModifiers totals = SumModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
   if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
-    if (totals.powProduct > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+    if (totals.pow_product > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
     ModifiedGate modified;
     for (const GateModifier& modifier : call.modifiers) {
       if (modifier.kind != TokenCtrl && modifier.kind != TokenNegctrl) continue;
-      modified.negatedControls.insert(modified.negatedControls.end(), modifier.count, modifier.kind == TokenNegctrl);
+      modified.negated_controls.insert(modified.negated_controls.end(), modifier.count, modifier.kind == TokenNegctrl);
     }
     modified.inverse = totals.inv % 2 == 1;
-    modified.power = totals.powProduct;
+    modified.power = totals.pow_product;
     return ApplyModifiedGate(circuit, call, modified);
   }
   if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvModifierNotUnique);
@@ -190,7 +190,7 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition&
   if (totals.controls > 4) return Fail(kTooManyControlModifiers);
   if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch);
   // pow counts multiply; U to the power 0 is the identity.
-  if (totals.powWritten) return ApplyRepeated(circuit, call, totals.powProduct);
+  if (totals.pow_written) return ApplyRepeated(circuit, call, totals.pow_product);
   if (totals.inv > 0) {
     call.inverse = totals.inv % 2 == 1;
     return DispatchGuarded(circuit, call);
@@ -263,7 +263,7 @@ bool CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, GateDefinition& ca
 
 bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call,
                                        const ModifiedGate& modified) {
-  const size_t controls = modified.negatedControls.size();
+  const size_t controls = modified.negated_controls.size();
   const size_t operands = call.operandSizes.size();
   const size_t targets = operands - controls;
   const auto width = static_cast<size_t>(call.operandSizes.front());
@@ -295,7 +295,7 @@ bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const GateDefini
     for (size_t k = 0; k < operands; ++k) qubitMap.push_back(qubitOf(k));
     std::vector<int64_t> negated;
     for (size_t k = 0; k < controls; ++k) {
-      if (modified.negatedControls[k]) negated.push_back(qubitOf(k));
+      if (modified.negated_controls[k]) negated.push_back(qubitOf(k));
     }
     InstructionList moved;
     try {
@@ -328,7 +328,7 @@ std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefi
     GateCallHook& hook;
     GateCallHook kept;
     ~HookAside() { hook = std::move(kept); }
-  } hookAside{state_.gateCallHook, std::exchange(state_.gateCallHook, GateCallHook{})};
+  } hookAside{state_.gate_call_hook, std::exchange(state_.gate_call_hook, GateCallHook{})};
   try {
     std::unique_ptr<QuantumCircuit> scratch = ScratchCircuit(targets);
     for (uint64_t n = 0; n < modified.power; ++n) {
@@ -337,7 +337,7 @@ std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefi
         return nullptr;
       }
     }
-    return ControlledForm(*scratch, targets, modified.negatedControls.size());
+    return ControlledForm(*scratch, targets, modified.negated_controls.size());
   } catch (const RunTimeError&) {
     Fail(kControlNotSupported);
     return nullptr;

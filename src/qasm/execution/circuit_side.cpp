@@ -89,9 +89,9 @@ Checked<bool> ApplyRecord(QuantumCircuit& circuit, CircuitBuilder& builder, cons
 
 CircuitSide::CircuitSide()
     : working_(WorkingCircuit()),
-      builder_({errorCode_, gateApplications_, hook_, pending_},
-               {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(programBytes_, bytes); },
-                [this] { return QASMCommon::ProgramByteBudget() - std::min(programBytes_, QASMCommon::ProgramByteBudget()); },
+      builder_({error_code_, gate_applications_, hook_, pending_},
+               {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
+                [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
                 {},
                 {},
                 {}}) {}
@@ -100,13 +100,13 @@ CircuitSide::~CircuitSide() = default;
 
 void CircuitSide::Attach(ExecutionOptions& options) {
   options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
-  options.measureInto = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
+  options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);
   };
 }
 
 bool CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
-  if (operation.measure) return builder.Measure(circuit, operation.call.qubits.front(), operation.measuredBit);
+  if (operation.measure) return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit);
   if (operation.reset) return builder.ApplyReset(circuit, operation.call);
   GateDefinition call = operation.call;  // the builder rewrites what it is given
   return builder.ApplyGateModifiers(circuit, call);
@@ -117,9 +117,9 @@ Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
   if (!record) return record.failure();
   Operation operation{std::move(record).value()};
   operation.reset = operation.call.kind == TokenReset;
-  errorCode_ = 0;
+  error_code_ = 0;
   if (!Make(*working_, builder_, operation)) {
-    return Fail(errorCode_ != 0 ? errorCode_ : code::kInvalidInstruction, application.span);
+    return Fail(error_code_ != 0 ? error_code_ : code::kInvalidInstruction, application.span);
   }
   made_.push_back(std::move(operation));
   return true;
@@ -131,8 +131,8 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
     Operation operation;
     operation.measure = true;
     operation.call.qubits = {qubits[k]};
-    operation.measuredBit = clbits[k];
-    errorCode_ = 0;
+    operation.measured_bit = clbits[k];
+    error_code_ = 0;
     if (!Make(*working_, builder_, operation)) return Fail(code::kInvalidInstruction, span);
     made_.push_back(std::move(operation));
   }
@@ -150,11 +150,11 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   }
   // Without a declared qubit (no register, or only empty ones) the circuit takes the reserved register.
   if (declared == 0) {
-    if (result.qubitCount > reservedQubits) return Fail(code::kPhysicalQubitError, SourceSpan{});
+    if (result.qubit_count > reservedQubits) return Fail(code::kPhysicalQubitError, SourceSpan{});
     quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), "$RESERVED"));
   }
   std::vector<ClassicalRegisterPtr> classical;
-  for (const RegisterRecord& record : result.bitRegisters) {
+  for (const RegisterRecord& record : result.bit_registers) {
     classical.push_back(std::make_shared<ClassicalRegister>(static_cast<int32_t>(record.size), record.name));
     classical.back()->is_output = record.output;
   }

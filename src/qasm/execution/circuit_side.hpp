@@ -56,13 +56,13 @@ class CircuitSide {
     GateDefinition call;  // a gate record with its modifiers, or a reset's qubits
     bool reset = false;
     bool measure = false;  // call.qubits[0] into the bit measuredBit
-    int64_t measuredBit = 0;
+    int64_t measured_bit = 0;
   };
   bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
 
-  int32_t errorCode_ = 0;
-  uint64_t gateApplications_ = 0;
-  uint64_t programBytes_ = 0;
+  int32_t error_code_ = 0;
+  uint64_t gate_applications_ = 0;
+  uint64_t program_bytes_ = 0;
   GateCallHook hook_;
   std::vector<int64_t> pending_;
   std::unique_ptr<QuantumCircuit> working_;

@@ -19,9 +19,9 @@ Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, cons
                       const ClassicalValue* value) {
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
-  context.loopDepth += 1;
+  context.loop_depth += 1;
   Checked<Flow> flow = ExecuteStatements(context, body.statements);
-  context.loopDepth -= 1;
+  context.loop_depth -= 1;
   if (flow && *flow == Flow::Continue) return Flow::Next;
   return flow;
 }
@@ -92,10 +92,10 @@ Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceS
   bool anyCase = false;
   bool defaultSeen = false;
   for (const syntax::SwitchCase& option : statement.cases) {
-    if (defaultSeen && option.isDefault) return Fail(code::kMoreThanOneDefault, option.span);
+    if (defaultSeen && option.is_default) return Fail(code::kMoreThanOneDefault, option.span);
     if (defaultSeen) return Fail(code::kRightCurlyBracketExpected, option.span);
-    defaultSeen = option.isDefault;
-    anyCase = anyCase || !option.isDefault;
+    defaultSeen = option.is_default;
+    anyCase = anyCase || !option.is_default;
   }
   if (!anyCase) return Fail(code::kEmptyCaseStatement, span);
   return true;
@@ -109,12 +109,12 @@ Checked<Flow> ExecuteIf(ExecutionContext& context, const syntax::IfStatement& st
   const syntax::IfStatement* arm = &statement;
   for (;;) {
     // `if (c);` has no statement to run.
-    if (!arm->thenBody.braced && arm->thenBody.statements.empty()) return Fail(code::kInvalidInstruction, span);
+    if (!arm->then_body.braced && arm->then_body.statements.empty()) return Fail(code::kInvalidInstruction, span);
     const Checked<bool> taken = EvaluateCondition(context, *arm->condition);
     if (!taken) return taken.failure();
-    if (*taken) return ExecuteBlock(context, arm->thenBody);
-    if (!arm->elseBody) return Flow::Next;
-    const syntax::Block& otherwise = *arm->elseBody;
+    if (*taken) return ExecuteBlock(context, arm->then_body);
+    if (!arm->else_body) return Flow::Next;
+    const syntax::Block& otherwise = *arm->else_body;
     const syntax::IfStatement* next = nullptr;
     if (!otherwise.braced && otherwise.statements.size() == 1 && otherwise.statements[0]->annotations.empty()) {
       next = otherwise.statements[0]->As<syntax::IfStatement>();
@@ -137,12 +137,12 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const syntax::WhileStateme
 
 Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& statement, SourceSpan) {
   // A loop variable's width is a literal.
-  if (const syntax::TypePtr& declared = statement.variableType;
+  if (const syntax::TypePtr& declared = statement.variable_type;
       declared && declared->designator && declared->designator->As<syntax::IntegerLiteral>() == nullptr) {
     return Fail(code::kInvalidDataType, declared->designator->span);
   }
   Checked<ClassicalType> type = ClassicalType::Int();
-  if (statement.variableType) type = ResolveType(context, *statement.variableType);
+  if (statement.variable_type) type = ResolveType(context, *statement.variable_type);
   if (!type) return type.failure();
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
     const Checked<ClassicalValue> value =
@@ -182,7 +182,7 @@ Checked<Flow> ExecuteSwitch(ExecutionContext& context, const syntax::SwitchState
   const syntax::SwitchCase* chosen = nullptr;
   std::vector<int64_t> labelsSeen;
   for (const syntax::SwitchCase& option : statement.cases) {
-    if (option.isDefault && chosen == nullptr) chosen = &option;
+    if (option.is_default && chosen == nullptr) chosen = &option;
     for (const syntax::ExpressionPtr& label : option.values) {
       if (!IsConstantExpression(context, *label)) return Fail(code::kNumericalValueExpected, label->span);
       const Checked<ClassicalValue> value = Evaluate(context, *label);
@@ -194,7 +194,7 @@ Checked<Flow> ExecuteSwitch(ExecutionContext& context, const syntax::SwitchState
       labelsSeen.push_back(value->AsInt());
       const qasm::Outcome<ClassicalValue> equal = qasm::ApplyBinary(qasm::BinaryOperator::Equal, *subject, *value);
       if (!equal) return Fail(equal.code(), label->span);
-      if (equal->AsBool() && (chosen == nullptr || chosen->isDefault)) chosen = &option;
+      if (equal->AsBool() && (chosen == nullptr || chosen->is_default)) chosen = &option;
     }
   }
   if (chosen == nullptr) return Flow::Next;

@@ -53,11 +53,11 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
     }
     size = *n;
   }
-  if (context.qubitCount + size > QASMCommon::kMaxQubits) return tooMany;
+  if (context.qubit_count + size > QASMCommon::kMaxQubits) return tooMany;
   QubitBinding binding{{}, !declaration.type->designator};
-  for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubitCount + k);
-  context.qubitRegisters.push_back({declaration.name.text, context.qubitCount, size});
-  context.qubitCount += size;
+  for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubit_count + k);
+  context.qubitRegisters.push_back({declaration.name.text, context.qubit_count, size});
+  context.qubit_count += size;
   context.symbols.Declare(declaration.name.text, std::move(binding));
   return Flow::Next;
 }
@@ -200,10 +200,10 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   // The global bit registers are the circuit's classical bits.
   if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
     const int64_t width = type->IsBitRegister() ? static_cast<int64_t>(type->width) : 1;
-    context.bitRegisters.push_back({declaration.name.text, context.clbitCount, width,
+    context.bit_registers.push_back({declaration.name.text, context.clbit_count, width,
                                     declaration.modifier == syntax::DeclarationModifier::Output});
-    context.clbitCount += width;
-    if (context.clbitCount > QASMCommon::kMaxClbits) {
+    context.clbit_count += width;
+    if (context.clbit_count > QASMCommon::kMaxClbits) {
       return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
     }
   }
@@ -214,7 +214,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
     if (!qubits) return qubits.failure();
     Variable awaited{ZeroValue(*type), false, false, true};
     context.symbols.Declare(declaration.name.text, std::move(awaited));
-    context.measurementPending = true;
+    context.measurement_pending = true;
     const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
                                                            MeasureForm::Assignment, measure->operand->span);
     if (!measured) return measured.failure();
@@ -243,7 +243,7 @@ void WarnOfMissingQubits(ExecutionContext& context) {
     holdsQubits = holdsQubits || !n || *n != 0;
   }
   // Reported once the whole program was read: at the end of the main source.
-  const SourceSpan end = context.tree->mainSourceEnd;
+  const SourceSpan end = context.tree->main_source_end;
   if (!declared) Warn(context, code::kQuantumRegisterExpected, end);
   if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, end);
 }

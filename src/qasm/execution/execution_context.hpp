@@ -65,13 +65,13 @@ struct ExecutionOptions {
   std::vector<InputParam> inputs;
   MeasureHook measure;                   // empty: a measured value cannot be read (E83)
   GateHook gate;                         // empty: gates are checked and not applied
-  MeasureIntoHook measureInto;           // empty: measurements append nothing
+  MeasureIntoHook measure_into;           // empty: measurements append nothing
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
   // Where warnings go, as their full text; empty: where print statements go,
   // as the reader has always given them.
   std::function<void(const std::string&)> warn;
-  std::function<bool()> interruptCheck;  // asked once every kInterruptInterval steps
+  std::function<bool()> interrupt_check;  // asked once every kInterruptInterval steps
 };
 
 inline constexpr uint64_t kInterruptInterval = 1024;
@@ -82,36 +82,36 @@ struct ExecutionContext {
   ExecutionOptions options;
   SymbolTable symbols;
   std::string printed;  // the text of every print statement, in order
-  int64_t qubitCount = 0;
-  int64_t clbitCount = 0;  // bits of the global bit registers
+  int64_t qubit_count = 0;
+  int64_t clbit_count = 0;  // bits of the global bit registers
   std::vector<RegisterRecord> qubitRegisters;  // in declaration order  NOLINT(readability-identifier-naming)
-  std::vector<RegisterRecord> bitRegisters;    // the global bit registers, in declaration order
-  bool physicalQubitsOnly = false;  // no qubit declared: $n makes the qubits
+  std::vector<RegisterRecord> bit_registers;    // the global bit registers, in declaration order
+  bool physical_qubits_only = false;  // no qubit declared: $n makes the qubits
   uint64_t steps = 0;
   uint32_t depth = 0;      // statements, calls and expressions being executed
-  uint32_t loopDepth = 0;  // loops around the statement, inside the current definition
+  uint32_t loop_depth = 0;  // loops around the statement, inside the current definition
   // Gates whose definition the run has passed: a gate is used after it is defined.
-  std::unordered_set<std::string> definedGates;
+  std::unordered_set<std::string> defined_gates;
   // Per program gate named like a built-in: whether its body computes the
   // built-in, whose own word its calls then take (decided at the first call).
-  std::unordered_map<const qasm_syntax::GateDefinition*, bool> builtinDefinitions;
+  std::unordered_map<const qasm_syntax::GateDefinition*, bool> builtin_definitions;
   // stdgates.inc was included: its gate names are taken in the global scope.
-  bool standardGatesIncluded = false;
+  bool standard_gates_included = false;
   // The names the program applies as gates anywhere, found on first need.
-  std::optional<std::unordered_set<std::string>> gateCallNames;
+  std::optional<std::unordered_set<std::string>> gate_call_names;
   // Inside the expansion of an inverted program gate: every gate it applies
   // is inverted, and its body runs backwards.
-  bool invertingGates = false;
+  bool inverting_gates = false;
   // Inside the expansion of a controlled program gate: its control qubits,
   // outermost first, which every gate it applies takes as controls too.
-  std::vector<std::pair<bool, int64_t>> gateControls;  // negated, qubit
+  std::vector<std::pair<bool, int64_t>> gate_controls;  // negated, qubit
   // The program gates being expanded, outermost first: a gate met again among
   // them calls itself (E35).
-  std::vector<const qasm_syntax::GateDefinition*> expandingGates;
+  std::vector<const qasm_syntax::GateDefinition*> expanding_gates;
   // A measurement waits for a quantum side that would give its bits.
-  bool measurementPending = false;
-  std::optional<qasm::ClassicalValue> returnValue;
-  const qasm_syntax::SubroutineDefinition* currentSubroutine = nullptr;
+  bool measurement_pending = false;
+  std::optional<qasm::ClassicalValue> return_value;
+  const qasm_syntax::SubroutineDefinition* current_subroutine = nullptr;
 };
 
 // One more level of nesting for as long as it lives; entered false beyond the

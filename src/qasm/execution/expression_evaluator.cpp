@@ -31,10 +31,10 @@ std::string_view BasePrefix(uint8_t base) {
 Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n, SourceSpan span) {
   if (Symbol* symbol = context.symbols.Find(n.name)) {
     if (Variable* variable = std::get_if<Variable>(symbol)) {
-      if (!variable->aliasOf.empty() && !GatherAliasedBits(context, *variable)) {
+      if (!variable->alias_of.empty() && !GatherAliasedBits(context, *variable)) {
         return Fail(code::kNeedsMeasuredValues, span);
       }
-      if (variable->awaitingMeasurement) return Fail(code::kNeedsMeasuredValues, span);
+      if (variable->awaiting_measurement) return Fail(code::kNeedsMeasuredValues, span);
       return &variable->value;
     }
     return Fail(code::kNumericalValueExpected, span);
@@ -46,12 +46,12 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
 // An operator's operand: a name's value in place, or a computed value held.
 class Operand {
  public:
-  explicit Operand(const ClassicalValue* inPlace) : inPlace_(inPlace) {}
+  explicit Operand(const ClassicalValue* inPlace) : in_place_(inPlace) {}
   explicit Operand(ClassicalValue held) : held_(std::move(held)) {}
-  const ClassicalValue& get() const { return inPlace_ != nullptr ? *inPlace_ : *held_; }
+  const ClassicalValue& get() const { return in_place_ != nullptr ? *in_place_ : *held_; }
 
  private:
-  const ClassicalValue* inPlace_ = nullptr;
+  const ClassicalValue* in_place_ = nullptr;
   std::optional<ClassicalValue> held_;
 };
 
@@ -154,14 +154,14 @@ struct NodeEvaluator {
       if (!result->has_value()) return Fail(code::kWrongReturnType, span);
       return **result;
     }
-    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.nameSpan);
+    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.name_span);
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {
       Checked<ClassicalValue> value = Evaluate(context, *argument);
       if (!value) return value;
       arguments.push_back(std::move(value).value());
     }
-    return At(qasm::CallBuiltinFunction(n.name, arguments), n.nameSpan);
+    return At(qasm::CallBuiltinFunction(n.name, arguments), n.name_span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::CastExpression& n) const {

@@ -12,15 +12,15 @@ namespace zentrix::qasm_execution {
 
 Checked<bool> CheckGateWordFree(ExecutionContext& context, const syntax::Name& name, int32_t refusal) {
   if (!context.symbols.InGlobalScope() || !IsStdgatesName(name.text)) return true;
-  if (context.standardGatesIncluded) return Fail(refusal, name.span);
-  if (!context.gateCallNames) {
-    context.gateCallNames.emplace();
+  if (context.standard_gates_included) return Fail(refusal, name.span);
+  if (!context.gate_call_names) {
+    context.gate_call_names.emplace();
     WalkStatements(context.tree->statements, [&](const syntax::Statement& statement) {
-      if (const auto* call = statement.As<syntax::GateCall>()) context.gateCallNames->insert(call->name.text);
+      if (const auto* call = statement.As<syntax::GateCall>()) context.gate_call_names->insert(call->name.text);
       return true;
     });
   }
-  if (context.gateCallNames->contains(name.text)) return Fail(refusal, name.span);
+  if (context.gate_call_names->contains(name.text)) return Fail(refusal, name.span);
   return true;
 }
 

@@ -131,10 +131,10 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
   if (const auto* hardware = operand.As<syntax::HardwareQubit>()) {
     // $n is the circuit's qubit n; a program that declares no qubits has
     // as many as the physical qubits it names.
-    if (hardware->index >= static_cast<uint64_t>(context.qubitCount)) {
-      if (context.qubitCount > 0 && !context.physicalQubitsOnly) return Fail(code::kPhysicalQubitError, operand.span);
-      context.physicalQubitsOnly = true;
-      context.qubitCount = static_cast<int64_t>(hardware->index) + 1;
+    if (hardware->index >= static_cast<uint64_t>(context.qubit_count)) {
+      if (context.qubit_count > 0 && !context.physical_qubits_only) return Fail(code::kPhysicalQubitError, operand.span);
+      context.physical_qubits_only = true;
+      context.qubit_count = static_cast<int64_t>(hardware->index) + 1;
     }
     return std::vector<int64_t>{static_cast<int64_t>(hardware->index)};
   }

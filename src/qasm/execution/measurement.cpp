@@ -13,7 +13,7 @@ namespace {
 const RegisterRecord* VisibleRegister(ExecutionContext& context, const std::string& name) {
   const auto global = context.symbols.Globals().find(name);
   if (global == context.symbols.Globals().end() || context.symbols.Find(name) != &global->second) return nullptr;
-  for (const RegisterRecord& record : context.bitRegisters) {
+  for (const RegisterRecord& record : context.bit_registers) {
     if (record.name == name) return &record;
   }
   return nullptr;
@@ -22,7 +22,7 @@ const RegisterRecord* VisibleRegister(ExecutionContext& context, const std::stri
 Checked<bool> HandOn(ExecutionContext& context, std::span<const int64_t> qubits, const std::vector<int64_t>& clbits,
                      int32_t mismatch, SourceSpan span) {
   if (qubits.size() != clbits.size()) return Fail(mismatch, span);
-  return context.options.measureInto(qubits, clbits, span);
+  return context.options.measure_into(qubits, clbits, span);
 }
 
 std::vector<int64_t> AllBits(const RegisterRecord& record) {
@@ -39,7 +39,7 @@ int32_t MismatchCode(MeasureForm form) {
 
 Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int64_t> qubits, const std::string& name,
                                   MeasureForm form, SourceSpan span) {
-  if (!context.options.measureInto) return true;
+  if (!context.options.measure_into) return true;
   const RegisterRecord* record = VisibleRegister(context, name);
   if (record == nullptr) return true;
   return HandOn(context, qubits, AllBits(*record), MismatchCode(form), span);
@@ -47,7 +47,7 @@ Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int
 
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
                                 const qasm_syntax::Expression& target, MeasureForm form, SourceSpan span) {
-  if (!context.options.measureInto) return true;
+  if (!context.options.measure_into) return true;
   if (const auto* name = target.As<qasm_syntax::Identifier>()) {
     return MeasureIntoRegister(context, qubits, name->name, form, span);
   }

@@ -89,14 +89,14 @@ bool NamesVariable(ExecutionContext& context, const Expression& expression) {
 
 Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStatement& statement, SourceSpan span) {
   // A print shows the state after the measurements before it.
-  if (context.measurementPending && !context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
+  if (context.measurement_pending && !context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
   std::ostringstream out;
   for (const syntax::ExpressionPtr& argument : statement.arguments) {
     // A text naming a variable prints the variable.
     if (const auto* text = argument->As<syntax::StringLiteral>()) {
       Symbol* symbol = context.symbols.Find(text->text);
       if (Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr) {
-        if (!variable->aliasOf.empty()) GatherAliasedBits(context, *variable);
+        if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
         FormatVariable(out, variable->value);
       } else {
         out << Unescaped(text->text);

@@ -91,10 +91,10 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   for (const auto& [name, symbol] : context.symbols.Globals()) {
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);
   }
-  result.qubitCount = context.qubitCount;
-  result.physicalQubitsOnly = context.physicalQubitsOnly;
+  result.qubit_count = context.qubit_count;
+  result.physical_qubits_only = context.physical_qubits_only;
   result.qubitRegisters = std::move(context.qubitRegisters);
-  result.bitRegisters = std::move(context.bitRegisters);
+  result.bit_registers = std::move(context.bit_registers);
   return result;
 }
 

@@ -20,10 +20,10 @@ struct ExecutionResult {
   std::string printed;                   // when no print hook was given
   // The global variables as the program left them.
   std::unordered_map<std::string, qasm::ClassicalValue> globals;
-  int64_t qubitCount = 0;
-  bool physicalQubitsOnly = false;  // no qubit declared: $n made the qubits
+  int64_t qubit_count = 0;
+  bool physical_qubits_only = false;  // no qubit declared: $n made the qubits
   std::vector<RegisterRecord> qubitRegisters;  // NOLINT(readability-identifier-naming)
-  std::vector<RegisterRecord> bitRegisters;
+  std::vector<RegisterRecord> bit_registers;
 };
 
 // One run of the tree with a context of its own; the tree is only read, so

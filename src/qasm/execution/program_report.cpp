@@ -22,12 +22,12 @@ constexpr std::array<int32_t, 4> kMissingClosingTokens = {
 
 // The characters of the source a failure stands in; empty when unreadable.
 std::string SourceText(const SyntaxDiagnostic& failure, const ReportSource& source) {
-  std::string path = source.mainFile;
+  std::string path = source.main_file;
   if (failure.span.file != 0) {
     if (source.files == nullptr || failure.span.file >= source.files->names.size()) return {};
     path = source.files->names[failure.span.file];
   } else if (path.empty()) {
-    return source.mainText;
+    return source.main_text;
   }
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -64,7 +64,7 @@ uint32_t CaretColumn(const SyntaxDiagnostic& failure) {
 
 // The name of the source a failure stands in, for " in the file ...".
 std::string SourceName(const SyntaxDiagnostic& failure, const ReportSource& source) {
-  if (failure.span.file == 0) return source.mainFile;
+  if (failure.span.file == 0) return source.main_file;
   if (source.files == nullptr || failure.span.file >= source.files->names.size()) return {};
   return source.files->names[failure.span.file];
 }
@@ -74,12 +74,12 @@ std::string PrintedHead(const SyntaxDiagnostic& failure, const ReportSource& sou
                         const std::string& message) {
   const std::string line = std::to_string(failure.span.line);
   const uint32_t stopped = failure.span.column + failure.span.length;
-  if (source.mainFile.empty() || failure.span.file != 0) {
+  if (source.main_file.empty() || failure.span.file != 0) {
     return "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " + line +
            " at character position " + std::to_string(stopped) +
            (name.empty() ? " in the code." : " in the file " + name);
   }
-  if (source.whileParsing) {
+  if (source.while_parsing) {
     return "Error: " + message + " Found in line " + line + " at character position " + std::to_string(stopped) +
            " in the file " + name;
   }
@@ -107,7 +107,7 @@ ProgramReport PlainReport(const std::string& text) {
 ProgramReport ComposeProgramReport(const SyntaxDiagnostic& failure, const ReportSource& source) {
   if (!failure.detail.empty()) return PlainReport(failure.detail);
   if (failure.code == qasm_code::kFileCannotBeOpened && failure.span.line == 0) {
-    return PlainReport("Error: Unable to open the file " + source.mainFile);
+    return PlainReport("Error: Unable to open the file " + source.main_file);
   }
   const std::string name = SourceName(failure, source);
   const std::string whole = LineOf(SourceText(failure, source), failure.span.line);

@@ -11,10 +11,10 @@ namespace zentrix::qasm_execution {
 // Where the refused program came from. mainFile is empty for a program text,
 // whose characters are mainText; files names the included sources.
 struct ReportSource {
-  std::string mainText;
-  std::string mainFile;
+  std::string main_text;
+  std::string main_file;
   const qasm_syntax::SourceFiles* files = nullptr;
-  bool whileParsing = false;  // the failure was found before anything ran
+  bool while_parsing = false;  // the failure was found before anything ran
 };
 
 struct ProgramReport {

@@ -110,7 +110,7 @@ Checked<uint64_t> BroadcastSize(const std::vector<std::vector<int64_t>>& operand
 // What the modifiers of a call of a program gate ask: controls in order,
 // inversion and the number of repetitions.
 struct ModifierTotals {
-  std::vector<bool> negatedControls;
+  std::vector<bool> negated_controls;
   bool inverted = false;
   int64_t repeats = 1;
 };
@@ -123,7 +123,7 @@ Checked<ModifierTotals> TotalModifiers(const std::vector<Modifier>& modifiers, S
       case syntax::ModifierKind::Ctrl:
       case syntax::ModifierKind::Negctrl:
         if (modifier.count < 1) return Fail(code::kNonNegativeIntegerExpected, span);
-        totals.negatedControls.insert(totals.negatedControls.end(), static_cast<std::size_t>(modifier.count),
+        totals.negated_controls.insert(totals.negated_controls.end(), static_cast<std::size_t>(modifier.count),
                                       modifier.kind == syntax::ModifierKind::Negctrl);
         break;
       case syntax::ModifierKind::Pow:
@@ -148,16 +148,16 @@ bool ExpandOnScratch(ExecutionContext& context, const syntax::GateDefinition& ga
   GateHook kept = std::exchange(context.options.gate, [&](const GateApplication& application) {
     return ApplyRecord(scratch, *builder, application);
   });
-  std::vector<std::pair<bool, int64_t>> controls = std::exchange(context.gateControls, {});
-  const bool inverting = std::exchange(context.invertingGates, false);
+  std::vector<std::pair<bool, int64_t>> controls = std::exchange(context.gate_controls, {});
+  const bool inverting = std::exchange(context.inverting_gates, false);
   std::vector<ClassicalValue> angles;
   for (const double value : values) angles.push_back(ClassicalValue::Float(value));
   std::vector<int64_t> qubits;
   for (size_t k = 0; k < gate.qubits.size(); ++k) qubits.push_back(static_cast<int64_t>(k));
   const Checked<Flow> flow = ExpandOnce(context, gate, angles, qubits, false);
   context.options.gate = std::move(kept);
-  context.gateControls = std::move(controls);
-  context.invertingGates = inverting;
+  context.gate_controls = std::move(controls);
+  context.inverting_gates = inverting;
   return flow.ok();
 }
 
@@ -174,14 +174,14 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
       return Fail(code::kDuplicateDefinition, gate.qubits[k].span);
     }
   }
-  const bool outer = context.invertingGates;
-  context.invertingGates = inverted;
+  const bool outer = context.inverting_gates;
+  context.inverting_gates = inverted;
   Checked<Flow> flow = Flow::Next;
   const auto& body = gate.body.statements;
   for (std::size_t k = 0; k < body.size() && flow && *flow == Flow::Next; ++k) {
     flow = ExecuteStatement(context, *body[inverted ? body.size() - 1 - k : k]);
   }
-  context.invertingGates = outer;
+  context.inverting_gates = outer;
   return flow;
 }
 
@@ -195,35 +195,35 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
                                 const std::vector<std::vector<int64_t>>& operands) {
   const Checked<ModifierTotals> totals = TotalModifiers(modifiers, call.name.span);
   if (!totals) return totals.failure();
-  const std::size_t controls = totals->negatedControls.size();
+  const std::size_t controls = totals->negated_controls.size();
   if (angles.size() != gate.parameters.size()) return Fail(code::kParameterListMismatch, call.name.span);
   const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
   if (!positions) return positions.failure();
   // The reader has always refused a call with another number of qubits than the gate's as out of range.
   if (operands.size() != gate.qubits.size() + controls) return Fail(code::kNumberOutOfRange, call.name.span);
-  if (std::find(context.expandingGates.begin(), context.expandingGates.end(), &gate) != context.expandingGates.end()) {
+  if (std::find(context.expanding_gates.begin(), context.expanding_gates.end(), &gate) != context.expanding_gates.end()) {
     return Fail(code::kRecursiveGateNotSupported, call.name.span);
   }
-  context.expandingGates.push_back(&gate);
+  context.expanding_gates.push_back(&gate);
   const Checked<Flow> expanded = ExpandPositions(context, gate, *totals, angles, operands, *positions);
-  context.expandingGates.pop_back();
+  context.expanding_gates.pop_back();
   return expanded;
 }
 
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
                               const ModifierTotals& totals, const std::vector<ClassicalValue>& angles,
                               const std::vector<std::vector<int64_t>>& operands, uint64_t positions) {
-  const std::size_t controls = totals.negatedControls.size();
-  const bool inverted = context.invertingGates != totals.inverted;
-  const std::size_t outerControls = context.gateControls.size();
+  const std::size_t controls = totals.negated_controls.size();
+  const bool inverted = context.inverting_gates != totals.inverted;
+  const std::size_t outerControls = context.gate_controls.size();
   for (uint64_t at = 0; at < positions; ++at) {
     std::vector<int64_t> qubits;
     for (const std::vector<int64_t>& operand : operands) qubits.push_back(operand[operand.size() == 1 ? 0 : at]);
-    for (std::size_t c = 0; c < controls; ++c) context.gateControls.emplace_back(totals.negatedControls[c], qubits[c]);
+    for (std::size_t c = 0; c < controls; ++c) context.gate_controls.emplace_back(totals.negated_controls[c], qubits[c]);
     const std::vector<int64_t> targets(qubits.begin() + static_cast<std::ptrdiff_t>(controls), qubits.end());
     Checked<Flow> flow = Flow::Next;
     for (int64_t r = 0; r < totals.repeats && flow; ++r) flow = ExpandOnce(context, gate, angles, targets, inverted);
-    context.gateControls.resize(outerControls);
+    context.gate_controls.resize(outerControls);
     if (!flow) return flow;
   }
   return Flow::Next;
@@ -233,8 +233,8 @@ Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefin
 // built-in: its calls take the built-in word, as both QASM readers decide.
 // Decided once per definition, by building both on scratch circuits.
 bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& gate) {
-  const auto decided = context.builtinDefinitions.find(&gate);
-  if (decided != context.builtinDefinitions.end()) return decided->second;
+  const auto decided = context.builtin_definitions.find(&gate);
+  if (decided != context.builtin_definitions.end()) return decided->second;
   const QASMKeyword* keyword = FindQASMKeyword(gate.name.text, kOpenQASM3Dialect);
   bool same = false;
   if (keyword != nullptr && IsBuiltinGateSignatureKind(keyword->kind) &&
@@ -249,7 +249,7 @@ bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& ga
     };
     same = DefinitionComputesBuiltin(width, gate.parameters.size(), definition, builtin);
   }
-  context.builtinDefinitions.emplace(&gate, same);
+  context.builtin_definitions.emplace(&gate, same);
   return same;
 }
 
@@ -267,7 +267,7 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
   // A barrier without operands spans every qubit declared.
   if (operands.empty()) {
     application.operands.emplace_back();
-    for (int64_t q = 0; q < context.qubitCount; ++q) application.operands.back().push_back(q);
+    for (int64_t q = 0; q < context.qubit_count; ++q) application.operands.back().push_back(q);
   }
   if (!context.options.gate) return Flow::Next;
   const Checked<bool> applied = context.options.gate(application);
@@ -295,7 +295,7 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
 
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
   auto defined = context.definitions.gates.find(call.name.text);
-  if (defined != context.definitions.gates.end() && !context.definedGates.contains(call.name.text)) {
+  if (defined != context.definitions.gates.end() && !context.defined_gates.contains(call.name.text)) {
     return Fail(code::kUserGateNotFound, call.name.span);
   }
   if (defined != context.definitions.gates.end() && ComputesBuiltin(context, *defined->second)) {
@@ -312,12 +312,12 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   }
   if (!context.options.gate) return Flow::Next;
   GateApplication application{call.name.text, {}, {}, {}, span};
-  for (const auto& [negated, qubit] : context.gateControls) {
+  for (const auto& [negated, qubit] : context.gate_controls) {
     application.modifiers.push_back({negated ? syntax::ModifierKind::Negctrl : syntax::ModifierKind::Ctrl, 1});
     application.operands.push_back({qubit});
   }
   application.operands.insert(application.operands.end(), operands->begin(), operands->end());
-  if (context.invertingGates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
+  if (context.inverting_gates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
   application.modifiers.insert(application.modifiers.end(), modifiers->begin(), modifiers->end());
   for (const ClassicalValue& angle : *angles) application.parameters.push_back(angle.AsFloat());
   const Checked<bool> applied = context.options.gate(application);

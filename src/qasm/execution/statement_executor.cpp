@@ -16,7 +16,7 @@ struct StatementRunner {
   // calibration refused.
   Checked<Flow> operator()(const syntax::VersionStatement&) const { return Flow::Next; }
   Checked<Flow> operator()(const syntax::IncludeStatement& s) const {
-    if (s.builtIn && s.path == "stdgates.inc") context.standardGatesIncluded = true;
+    if (s.built_in && s.path == "stdgates.inc") context.standard_gates_included = true;
     return Flow::Next;
   }
   Checked<Flow> operator()(const syntax::PragmaStatement&) const { return Flow::Next; }
@@ -29,7 +29,7 @@ struct StatementRunner {
     return Flow::Next;
   }
   Checked<Flow> operator()(const syntax::GateDefinition& s) const {
-    context.definedGates.insert(s.name.text);
+    context.defined_gates.insert(s.name.text);
     return Flow::Next;
   }
   Checked<Flow> operator()(const syntax::SubroutineDefinition& s) const {
@@ -114,7 +114,7 @@ struct StatementRunner {
     if (s.kind == syntax::JumpKind::End) return Flow::End;
     // Outside a loop the statement lacks what it would act on; in a
     // subroutine body the call refuses it.
-    if (context.loopDepth == 0 && context.currentSubroutine == nullptr) return Fail(code::kMissingArguments, span);
+    if (context.loop_depth == 0 && context.current_subroutine == nullptr) return Fail(code::kMissingArguments, span);
     return s.kind == syntax::JumpKind::Break ? Flow::Break : Flow::Continue;
   }
 };
@@ -125,7 +125,7 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statemen
   const DepthGuard guard(context);
   if (!guard.entered()) return Fail(code::kFeatureNotSupported, statement.span);
   context.steps += 1;
-  if (context.steps % kInterruptInterval == 0 && context.options.interruptCheck && context.options.interruptCheck()) {
+  if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
   return std::visit(StatementRunner{context, statement.span}, statement.node);

@@ -13,8 +13,8 @@ struct NestedBlocks {
   void operator()(const syntax::GateDefinition& s) const { blocks.push_back(&s.body); }
   void operator()(const syntax::SubroutineDefinition& s) const { blocks.push_back(&s.body); }
   void operator()(const syntax::IfStatement& s) const {
-    blocks.push_back(&s.thenBody);
-    if (s.elseBody) blocks.push_back(&*s.elseBody);
+    blocks.push_back(&s.then_body);
+    if (s.else_body) blocks.push_back(&*s.else_body);
   }
   void operator()(const syntax::ForStatement& s) const { blocks.push_back(&s.body); }
   void operator()(const syntax::WhileStatement& s) const { blocks.push_back(&s.body); }

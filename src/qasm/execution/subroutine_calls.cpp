@@ -20,10 +20,10 @@ bool IsQubitParameter(const syntax::Parameter& parameter) {
 // A parameter's type; `array[T, #dim = n]` takes the shape of its argument.
 Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::TypeNode& type,
                                      const ClassicalValue& argument, SourceSpan span) {
-  if (type.kind != syntax::TypeKind::Array || !type.dimCount || !type.element) return ResolveType(context, type);
+  if (type.kind != syntax::TypeKind::Array || !type.dim_count || !type.element) return ResolveType(context, type);
   const Checked<ClassicalType> element = ResolveType(context, *type.element);
   if (!element) return element;
-  const Checked<int64_t> rank = EvaluateInteger(context, *type.dimCount);
+  const Checked<int64_t> rank = EvaluateInteger(context, *type.dim_count);
   if (!rank) return rank.failure();
   if (!argument.Type().IsArray() || argument.Type().rank != *rank) return Fail(code::kDataSizeMismatch, span);
   ClassicalType shaped = argument.Type();
@@ -98,12 +98,12 @@ Checked<bool> WriteBack(ExecutionContext& context, const syntax::Signature& sign
 constexpr int64_t kMaxParameterDimensions = 64;
 
 Checked<bool> CheckParameterType(ExecutionContext& context, const syntax::TypeNode& type) {
-  if (type.dimCount) {
-    const Checked<int64_t> rank = EvaluateInteger(context, *type.dimCount);
+  if (type.dim_count) {
+    const Checked<int64_t> rank = EvaluateInteger(context, *type.dim_count);
     if (!rank) return rank.failure();
-    if (*rank == 0) return Fail(code::kArrayWithoutDimension, type.dimCount->span);
+    if (*rank == 0) return Fail(code::kArrayWithoutDimension, type.dim_count->span);
     if (*rank < 0 || *rank > kMaxParameterDimensions) {
-      return Fail(code::kNonNegativeIntegerExpected, type.dimCount->span);
+      return Fail(code::kNonNegativeIntegerExpected, type.dim_count->span);
     }
   }
   const bool isQubit = type.kind == syntax::TypeKind::Qubit || type.kind == syntax::TypeKind::Qreg;
@@ -153,20 +153,20 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
         return Fail(code::kDuplicateDefinition, definition.signature.parameters[k].name.span);
       }
     }
-    const auto outer = std::make_tuple(context.loopDepth, context.currentSubroutine, std::move(context.returnValue));
-    context.loopDepth = 0;
-    context.currentSubroutine = &definition;
-    context.returnValue.reset();
+    const auto outer = std::make_tuple(context.loop_depth, context.current_subroutine, std::move(context.return_value));
+    context.loop_depth = 0;
+    context.current_subroutine = &definition;
+    context.return_value.reset();
     flow = ExecuteStatements(context, definition.body.statements);
-    returned = std::move(context.returnValue);
+    returned = std::move(context.return_value);
     for (const syntax::Parameter& parameter : definition.signature.parameters) {
       const Symbol* symbol = context.symbols.Find(parameter.name.text);
       const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
       finals.push_back(variable ? variable->value : ClassicalValue::Bool(false));
     }
-    context.loopDepth = std::get<0>(outer);
-    context.currentSubroutine = std::get<1>(outer);
-    context.returnValue = std::get<2>(outer);
+    context.loop_depth = std::get<0>(outer);
+    context.current_subroutine = std::get<1>(outer);
+    context.return_value = std::get<2>(outer);
   }
   if (!flow) return flow.failure();
   if (*flow == Flow::Break) return Fail(code::kBreakNotSupported, span);
@@ -174,14 +174,14 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
   // `end` inside a call ends the program: it travels up like a failure
   // without a code, past the expression that made the call.
   if (*flow == Flow::End) return Fail(code::kNoError, span);
-  if (definition.signature.returnType && !returned) return Fail(code::kWrongReturnType, span);
+  if (definition.signature.return_type && !returned) return Fail(code::kWrongReturnType, span);
   const Checked<bool> written = WriteBack(context, definition.signature, arguments, finals);
   if (!written) return written.failure();
   return returned;
 }
 
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnStatement& statement, SourceSpan span) {
-  const syntax::SubroutineDefinition* definition = context.currentSubroutine;
+  const syntax::SubroutineDefinition* definition = context.current_subroutine;
   // Outside a subroutine: at the top level of the program it is no statement
   // the reader knows (a call lacking its operands), in a block a misplaced return.
   if (definition == nullptr) {
@@ -191,7 +191,7 @@ Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnState
   if (!statement.value && context.symbols.Innermost() != ScopeKind::Subroutine) {
     return Fail(code::kReturnNotExpected, span);
   }
-  const syntax::TypePtr& returnType = definition->signature.returnType;
+  const syntax::TypePtr& returnType = definition->signature.return_type;
   if (!statement.value) {
     if (returnType) return Fail(code::kWrongReturnType, span);
     return Flow::Return;
@@ -202,7 +202,7 @@ Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnState
   if (!type) return type.failure();
   Checked<ClassicalValue> value = EvaluateAs(context, *statement.value, *type);
   if (!value) return value.failure();
-  context.returnValue = std::move(value).value();
+  context.return_value = std::move(value).value();
   return Flow::Return;
 }
 

@@ -30,10 +30,10 @@ struct Variable {
   bool isConst = false;  // NOLINT(readability-identifier-naming)
   bool isInput = false;  // NOLINT(readability-identifier-naming)
   // Measured without a quantum side to give the bits: reading it is E83.
-  bool awaitingMeasurement = false;
+  bool awaiting_measurement = false;
   // let a = c[0:1] ++ d; holds no bits of its own: value is gathered from
   // these on every read and written back to them on every write.
-  std::vector<AliasedBits> aliasOf;
+  std::vector<AliasedBits> alias_of;
 };
 
 // Circuit qubits a name stands for: a register, a single qubit, an alias or

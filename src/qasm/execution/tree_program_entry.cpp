@@ -22,7 +22,7 @@ using qasm_syntax::SyntaxDiagnostic;
 // Where a refused program came from, for its report.
 struct ProgramOrigin {
   const std::string& text;      // a program text, or empty
-  const std::string& fileName;  // a program file, or empty
+  const std::string& file_name;  // a program file, or empty
 };
 
 // The reader's report of a refused program: printed for the user, and the
@@ -32,7 +32,7 @@ struct ProgramOrigin {
                          const qasm_syntax::SourceFiles* files, bool whileParsing, bool quiet) {
   if (!failure.detail.empty() && failure.code == qasm_code::kNumberOutOfRange) throw std::range_error(failure.detail);
   const qasm_execution::ProgramReport report =
-      qasm_execution::ComposeProgramReport(failure, {origin.text, origin.fileName, files, whileParsing});
+      qasm_execution::ComposeProgramReport(failure, {origin.text, origin.file_name, files, whileParsing});
   if (!quiet) PrintToUser(report.printed);
   throw RunTimeError(report.exception);
 }
@@ -53,7 +53,7 @@ void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std:
 void WarnWithoutTheStandardInclude(const qasm_syntax::SyntaxTree& tree, const std::string& fileName) {
   for (const qasm_syntax::StatementPtr& statement : tree.statements) {
     const auto* include = std::get_if<qasm_syntax::IncludeStatement>(&statement->node);
-    if (include != nullptr && include->builtIn) return;
+    if (include != nullptr && include->built_in) return;
   }
   QASMSourceReader source;
   source.fileName = fileName;
@@ -69,16 +69,16 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
   // A file whose declarations are refused before anything runs is reported as
   // the reader has always reported its first pass over a file.
-  if (!origin.fileName.empty()) {
+  if (!origin.file_name.empty()) {
     const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
     if (!declared) Report(declared.failure(), origin, &parsed.tree->files, true, quietReport);
   }
-  const std::string& fileName = origin.fileName;
+  const std::string& fileName = origin.file_name;
   if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
   qasm_execution::CircuitSide side;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
-  options.interruptCheck = std::move(interruptCheck);
+  options.interrupt_check = std::move(interruptCheck);
   options.print = [&settings](const std::string& printed) {
     if (!settings.quiet && settings.sync) PrintToUser(printed);
   };

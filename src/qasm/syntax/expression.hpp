@@ -77,7 +77,7 @@ struct IndexExpression {
 // name(arguments): a subroutine, an extern or a built-in function.
 struct CallExpression {
   std::string name;
-  SourceSpan nameSpan;
+  SourceSpan name_span;
   std::vector<ExpressionPtr> arguments;
 };
 // type(operand), such as int[8](x).

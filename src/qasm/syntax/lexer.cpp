@@ -73,9 +73,9 @@ class Lexer {
       : text_(text.substr(0, text.find('\xFF'))),
         file_(file),
         dialect_(options.dialect),
-        readerRules_(options.characterReaderRules),
+        reader_rules_(options.character_reader_rules),
         tokens_(tokens) {
-    if (!readerRules_) {
+    if (!reader_rules_) {
       RefuseTextThatIsNotUtf8();
       return;
     }
@@ -86,7 +86,7 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> Run() {
-    if (notUtf8_) return notUtf8_;
+    if (not_utf8_) return not_utf8_;
     for (;;) {
       if (auto failure = SkipSpaceAndComments()) return failure;
       if (pos_ >= text_.size()) return fault_;
@@ -101,7 +101,7 @@ class Lexer {
     if (dialect_ != Dialect::OpenQasm3) return;
     std::optional<SourceFault> fault = FindSourceFault(text_, file_);
     if (fault && fault->diagnostic.code == qasm_code::kNotQasm2Compliant) {
-      notUtf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
+      not_utf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
     }
   }
 
@@ -115,8 +115,8 @@ class Lexer {
       const char pair = c == '\n' ? '\r' : '\n';
       if (pos_ < text_.size() && text_[pos_] == pair) ++pos_;
       ++line_;
-      lineStart_ = pos_;
-      tokenOnLine_ = false;
+      line_start_ = pos_;
+      token_on_line_ = false;
     }
   }
 
@@ -124,7 +124,7 @@ class Lexer {
     return {file_, line, static_cast<uint32_t>(start - lineStart + 1), static_cast<uint32_t>(pos_ - start)};
   }
   SourceSpan Here(uint32_t length) const {
-    return {file_, line_, static_cast<uint32_t>(pos_ - lineStart_ + 1), length};
+    return {file_, line_, static_cast<uint32_t>(pos_ - line_start_ + 1), length};
   }
 
   SyntaxDiagnostic Failure(int32_t code, SourceSpan span) const { return {code, span, {}}; }
@@ -132,7 +132,7 @@ class Lexer {
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
     while (!AtEnd()) {
       const char c = At();
-      if (readerRules_ && (c == '\n' || c == '\r')) {
+      if (reader_rules_ && (c == '\n' || c == '\r')) {
         tokens_.push_back({TokenKind::LineBreak, Here(1), "\n"});
         Advance();
       } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
@@ -140,8 +140,8 @@ class Lexer {
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
         // The character reader took a line comment's line end as part of it.
-        if (readerRules_ && !AtEnd()) Advance();
-      } else if (c == '/' && At(1) == '*' && !readerRules_) {
+        if (reader_rules_ && !AtEnd()) Advance();
+      } else if (c == '/' && At(1) == '*' && !reader_rules_) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -171,17 +171,17 @@ class Lexer {
   }
 
   void Emit(TokenKind kind, size_t start, std::string text) {
-    tokens_.push_back({kind, SpanFrom(start, line_, lineStart_), std::move(text)});
-    tokenOnLine_ = true;
+    tokens_.push_back({kind, SpanFrom(start, line_, line_start_), std::move(text)});
+    token_on_line_ = true;
   }
 
   std::optional<SyntaxDiagnostic> ReadToken() {
-    if (readerRules_) {
+    if (reader_rules_) {
       ReadAsCharacterReader();
       return std::nullopt;
     }
     const char c = At();
-    const bool firstOnLine = !tokenOnLine_;
+    const bool firstOnLine = !token_on_line_;
     if (StartsWord(c)) return ReadWord(firstOnLine);
     if (IsDigit(c) || (c == '.' && IsDigit(At(1)))) return ReadNumber();
     if (c == '"' || c == '\'') return ReadString();
@@ -289,7 +289,7 @@ class Lexer {
     ++pos_;
     while (!AtEnd() && At() != quote && At() != '\n' && At() != '\r') ++pos_;
     if (AtEnd() || At() != quote) {
-      return Failure(kQuotationMarkExpected, SpanFrom(start, line_, lineStart_));
+      return Failure(kQuotationMarkExpected, SpanFrom(start, line_, line_start_));
     }
     ++pos_;
     std::string contents(text_.substr(start + 1, pos_ - start - 2));
@@ -316,7 +316,7 @@ class Lexer {
       if (base == 'b' || base == 'B') digit = [](char d) { return d == '0' || d == '1'; };
       if (!ScanDigits(digit) || ContinuesWord(At())) {
         while (!AtEnd() && ContinuesWord(At())) ++pos_;
-        return Failure(kNumberFormatError, SpanFrom(start, line_, lineStart_));
+        return Failure(kNumberFormatError, SpanFrom(start, line_, line_start_));
       }
       Emit(TokenKind::IntegerLiteral, start, std::string(text_.substr(start, pos_ - start)));
       return std::nullopt;
@@ -365,14 +365,14 @@ class Lexer {
   std::string_view text_;
   uint32_t file_;
   Dialect dialect_;
-  bool readerRules_;
+  bool reader_rules_;
   std::optional<SyntaxDiagnostic> fault_;  // where the reader's rules stopped the text
-  std::optional<SyntaxDiagnostic> notUtf8_;  // an OpenQASM 3 source that is not UTF-8
+  std::optional<SyntaxDiagnostic> not_utf8_;  // an OpenQASM 3 source that is not UTF-8
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
   uint32_t line_ = 1;
-  size_t lineStart_ = 0;
-  bool tokenOnLine_ = false;
+  size_t line_start_ = 0;
+  bool token_on_line_ = false;
 };
 
 }  // namespace

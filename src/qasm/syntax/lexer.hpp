@@ -25,7 +25,7 @@ struct LexOptions {
   // source there, and after a failure the stream holds, with their includes,
   // the tokens before it: the importer reads up to a failure before it
   // reports it.
-  bool characterReaderRules = false;
+  bool character_reader_rules = false;
 };
 
 // Appends the tokens of text (read as file number fileIndex) to tokens, without

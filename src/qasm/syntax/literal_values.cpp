@@ -39,7 +39,7 @@ constexpr UnitRow kUnits[] = {{"dt", TimeUnit::Dt}, {"ns", TimeUnit::Ns},       
 IntegerLiteral IntegerLiteralOf(const SyntaxToken& token) {
   const std::string_view text = token.text;
   const IntegerPrefix prefix = IntegerLiteralPrefix(text);
-  return {WithoutSeparators(text.substr(prefix.digitsStart)), static_cast<uint8_t>(prefix.base)};
+  return {WithoutSeparators(text.substr(prefix.digits_start)), static_cast<uint8_t>(prefix.base)};
 }
 
 BitStringLiteral BitStringLiteralOf(const SyntaxToken& token) { return {WithoutSeparators(token.text)}; }

@@ -9,8 +9,8 @@ struct BinaryRow {
   TokenKind token;
   BinaryOperator op;
   uint8_t precedence;
-  bool rightAssociative;
-  TokenKind assignToken;  // its "op=" form; Unknown when it has none
+  bool right_associative;
+  TokenKind assign_token;  // its "op=" form; Unknown when it has none
 };
 
 // The language's precedence ladder, tightest first: "**" (right), unary
@@ -54,7 +54,7 @@ constexpr UnaryRow kUnaryRows[] = {
 std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind) {
   const BinaryRow* row = FindRow(kBinaryRows, kind);
   if (row == nullptr) return std::nullopt;
-  return BinaryOperatorInfo{row->op, row->precedence, row->rightAssociative};
+  return BinaryOperatorInfo{row->op, row->precedence, row->right_associative};
 }
 
 std::optional<UnaryOperator> UnaryOperatorOf(TokenKind kind) {
@@ -66,7 +66,7 @@ std::optional<UnaryOperator> UnaryOperatorOf(TokenKind kind) {
 std::optional<AssignmentOperator> AssignmentOperatorOf(TokenKind kind) {
   if (kind == TokenKind::Equals) return AssignmentOperator{};
   for (const BinaryRow& row : kBinaryRows) {
-    if (row.assignToken == kind) return AssignmentOperator{row.op};
+    if (row.assign_token == kind) return AssignmentOperator{row.op};
   }
   return std::nullopt;
 }

@@ -23,7 +23,7 @@ struct AssignmentOperator {
 struct BinaryOperatorInfo {
   BinaryOperator op;
   uint8_t precedence;
-  bool rightAssociative;
+  bool right_associative;
 };
 std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind);
 // The binding power of the unary operators: between "**" and the multiplicative ones.

@@ -23,7 +23,7 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
   IfStatement* last = &std::get<IfStatement>(head->node);
   while (Accept(TokenKind::Else)) {
     if (!At(TokenKind::If)) {
-      last->elseBody = ParseBody();
+      last->else_body = ParseBody();
       break;
     }
     Block arm;
@@ -31,7 +31,7 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
     BuiltStatement inner = ParseIfArm(arm.span);
     IfStatement* next = &std::get<IfStatement>(inner->node);
     arm.statements.push_back(std::move(inner));
-    last->elseBody = std::move(arm);
+    last->else_body = std::move(arm);
     last = next;
   }
   return head;
@@ -40,7 +40,7 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
 BuiltStatement Parser::ParseIfArm(const SourceSpan& start) {
   IfStatement statement;
   statement.condition = ParseCondition();
-  statement.thenBody = ParseBody();
+  statement.then_body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
 
@@ -49,7 +49,7 @@ BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   ForStatement statement;
   if (!AtScalarType()) Fail(kUndefinedOrInvalidParameter);
   CheckLoopDesignator();
-  statement.variableType = ParseType();
+  statement.variable_type = ParseType();
   statement.variable = ExpectName(kInvalidInstruction);
   Expect(TokenKind::In, kInKeywordExpected);
   statement.iterable = ParseLoopIterable();
@@ -113,7 +113,7 @@ BuiltStatement Parser::ParseSwitch(const SourceSpan& start) {
     SwitchCase entry;
     entry.span = Peek().span;
     if (Accept(TokenKind::Default)) {
-      entry.isDefault = true;
+      entry.is_default = true;
     } else {
       Expect(TokenKind::Case, kRightCurlyBracketExpected);
       if (At(TokenKind::LeftBrace)) Fail(kEmptyCaseStatement);

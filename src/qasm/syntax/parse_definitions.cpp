@@ -66,7 +66,7 @@ Signature Parser::ParseSignature(bool named) {
   signature.name = ExpectName(kIdentifierExpected);
   Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
   signature.parameters = ParseParameters(named);
-  if (Accept(TokenKind::Arrow)) signature.returnType = ParseType();
+  if (Accept(TokenKind::Arrow)) signature.return_type = ParseType();
   return signature;
 }
 

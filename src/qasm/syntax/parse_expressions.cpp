@@ -24,9 +24,9 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
     const auto info = BinaryOperatorOf(Peek().kind);
     if (!info || info->precedence < minPrecedence) return left;
     const SourceSpan span = Advance().span;
-    const uint8_t next = info->rightAssociative ? info->precedence : static_cast<uint8_t>(info->precedence + 1);
+    const uint8_t next = info->right_associative ? info->precedence : static_cast<uint8_t>(info->precedence + 1);
     ExpressionPtr right;
-    if (info->rightAssociative) {
+    if (info->right_associative) {
       Nesting level(*this);
       right = ParseBinary(next);
     } else {

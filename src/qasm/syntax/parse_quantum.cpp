@@ -12,7 +12,7 @@ namespace {
 struct ModifierRow {
   TokenKind token;
   ModifierKind kind;
-  bool needsArgument;
+  bool needs_argument;
 };
 constexpr ModifierRow kModifiers[] = {
     {TokenKind::Inv, ModifierKind::Inv, false},
@@ -32,7 +32,7 @@ BuiltStatement Parser::ParseModifiedGateCall(const SourceSpan& start) {
       Advance();
       modifier.argument = ParseExpression();
       Expect(TokenKind::RightParen, kRightParenthesisExpected);
-    } else if (row->needsArgument) {
+    } else if (row->needs_argument) {
       Fail(kLeftParenthesisExpected);
     }
     Expect(TokenKind::At, kInvalidInstruction);

@@ -15,7 +15,7 @@ namespace {
 using StatementRoutine = BuiltStatement (*)(Parser&, const SourceSpan&);
 struct StatementRow {
   TokenKind token;
-  bool consumesFirst;
+  bool consumes_first;
   StatementRoutine parse;
 };
 
@@ -101,7 +101,7 @@ BuiltStatement Parser::ParseStatement() {
     statement = MakeStatement(first.span, PragmaStatement{first.text});
     Advance();
   } else if (const StatementRow* row = FindRow(kStatementRows, first.kind)) {
-    if (row->consumesFirst) Advance();
+    if (row->consumes_first) Advance();
     statement = row->parse(*this, first.span);
   } else {
     Fail(kInvalidInstruction);

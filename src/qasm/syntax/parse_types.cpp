@@ -12,7 +12,7 @@ namespace {
 struct TypeRow {
   TokenKind token;
   TypeKind kind;
-  bool takesDesignator;
+  bool takes_designator;
 };
 constexpr TypeRow kScalarTypes[] = {
     {TokenKind::Bit, TypeKind::Bit, true},         {TokenKind::Int, TypeKind::Int, true},
@@ -53,7 +53,7 @@ TypePtr Parser::ParseType() {
   if (row == nullptr) Fail(kMissingDataType);
   Advance();
   type->kind = row->kind;
-  if (!row->takesDesignator || !At(TokenKind::LeftBracket)) return type;
+  if (!row->takes_designator || !At(TokenKind::LeftBracket)) return type;
   if (row->kind == TypeKind::Complex) {
     Advance();
     if (!At(TokenKind::Float)) Fail(kFloatKeywordExpected);
@@ -78,7 +78,7 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
   while (Accept(TokenKind::Comma)) {
     if (Accept(TokenKind::HashDim)) {
       Expect(TokenKind::Equals, kAssignmentOperatorExpected);
-      type->dimCount = ParseExpression();
+      type->dim_count = ParseExpression();
       break;
     }
     type->dimensions.push_back(ParseExpression());

@@ -69,7 +69,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
   ParsedProgram result;
   // An OpenQASM 3 source of nothing but blanks and comments is no program.
   if (dialect == Dialect::OpenQasm3 && stream.tokens.size() <= 1) {
-    result.diagnostic = SyntaxDiagnostic{qasm_code::kUnexpectedEndOfFile, stream.mainSourceEnd, {}};
+    result.diagnostic = SyntaxDiagnostic{qasm_code::kUnexpectedEndOfFile, stream.main_source_end, {}};
     result.files = std::move(stream.files);
     return result;
   }
@@ -77,7 +77,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
     auto tree = std::make_shared<SyntaxTree>();
     tree->statements = Parser(stream.tokens, dialect).ParseProgram();
     tree->files = std::move(stream.files);
-    tree->mainSourceEnd = stream.mainSourceEnd;
+    tree->main_source_end = stream.main_source_end;
     result.tree = std::move(tree);
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;

@@ -41,7 +41,7 @@ struct VersionStatement {
 // The included file's statements follow it in the same list.
 struct IncludeStatement {
   std::string path;
-  bool builtIn = false;  // the standard gates: nothing was read
+  bool built_in = false;  // the standard gates: nothing was read
 };
 enum class DeclarationModifier : uint8_t { None, Const, Input, Output };
 // qubit[n] q; qreg q[n]; int[8] x = 1; const float c = 2; input bit[2] b; creg c[2];
@@ -111,7 +111,7 @@ struct Parameter {
 struct Signature {
   Name name;
   std::vector<Parameter> parameters;
-  TypePtr returnType;  // null for none
+  TypePtr return_type;  // null for none
 };
 struct SubroutineDefinition {
   Signature signature;
@@ -122,13 +122,13 @@ struct ExternDeclaration {
 };
 struct IfStatement {
   ExpressionPtr condition;
-  Block thenBody;
-  std::optional<Block> elseBody;
+  Block then_body;
+  std::optional<Block> else_body;
 };
 // for type name in iterable body; the iterable is a range, a brace list or an
 // expression naming an array or register.
 struct ForStatement {
-  TypePtr variableType;
+  TypePtr variable_type;
   Name variable;
   ExpressionPtr iterable;
   Block body;
@@ -140,7 +140,7 @@ struct WhileStatement {
 // One case of a switch: its values, or none for default.
 struct SwitchCase {
   std::vector<ExpressionPtr> values;
-  bool isDefault = false;
+  bool is_default = false;
   SourceSpan span;
   Block body;
 };
@@ -203,7 +203,7 @@ struct Statement {
 struct SyntaxTree {
   SourceFiles files;
   std::vector<StatementPtr> statements;
-  SourceSpan mainSourceEnd;  // where the main source ends
+  SourceSpan main_source_end;  // where the main source ends
 };
 
 }  // namespace zentrix::qasm_syntax

@@ -31,7 +31,7 @@ class IncludeExpander {
     std::vector<SyntaxToken> own;
     own.reserve(text.size() / 4 + 16);
     auto lexFailure = LexSource(text, fileIndex, options_, own);
-    if (lexFailure && !options_.characterReaderRules) return lexFailure;
+    if (lexFailure && !options_.character_reader_rules) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
     // The name and the ";" of each include of a file to read; line breaks
     // (tokens only under the character reader's rules) may stand between.
@@ -60,8 +60,8 @@ class IncludeExpander {
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
       copied = i + 1;
       if (auto failure = ExpandInclude(name, fileIndex, depth)) {
-        if (!options_.characterReaderRules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
-        program_.unreadIncludes.push_back(std::move(*failure));
+        if (!options_.character_reader_rules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
+        program_.unread_includes.push_back(std::move(*failure));
       }
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
@@ -73,7 +73,7 @@ class IncludeExpander {
   // The name an include statement gives; the character reader dropped blanks from it.
   std::string FileName(const SyntaxToken& name) const {
     std::string text = name.text;
-    if (options_.characterReaderRules) std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
+    if (options_.character_reader_rules) std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
     return text;
   }
 
@@ -107,10 +107,10 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.stream.files.names.push_back(std::move(mainName));
   program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
-  program.stream.mainSourceEnd = EndOfSource(text, 0);
+  program.stream.main_source_end = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
-  if (options.characterReaderRules) {
-    end = program.stream.mainSourceEnd;  // where the character reader met the end of the main source
+  if (options.character_reader_rules) {
+    end = program.stream.main_source_end;  // where the character reader met the end of the main source
   } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;

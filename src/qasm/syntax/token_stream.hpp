@@ -22,7 +22,7 @@ struct TokenStream {
   SourceFiles files;
   // Where the main source ends, as a character reader counts its lines:
   // what a report about the whole program names.
-  SourceSpan mainSourceEnd;
+  SourceSpan main_source_end;
 };
 
 struct LexedProgram {
@@ -31,7 +31,7 @@ struct LexedProgram {
   // Under the character reader's rules an include whose file cannot be read
   // does not end the stream: its failure, with the span of its name, waits
   // here for the importer to read the statement (one inside a comment never is).
-  std::vector<SyntaxDiagnostic> unreadIncludes;
+  std::vector<SyntaxDiagnostic> unread_includes;
 };
 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options);

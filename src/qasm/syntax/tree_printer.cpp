@@ -91,7 +91,7 @@ std::string Parameters(const std::vector<Parameter>& parameters) {
 }
 
 std::string SignatureText(const Signature& s) {
-  return s.name.text + " " + Parameters(s.parameters) + (s.returnType ? " -> " + DumpType(*s.returnType) : "");
+  return s.name.text + " " + Parameters(s.parameters) + (s.return_type ? " -> " + DumpType(*s.return_type) : "");
 }
 
 std::string Names(const std::vector<Name>& names) {
@@ -114,7 +114,7 @@ class StatementPrinter {
 
   void operator()(const VersionStatement& s) { Line(depth_, "(version " + s.version + ")"); }
   void operator()(const IncludeStatement& s) {
-    Line(depth_, "(include \"" + s.path + "\"" + (s.builtIn ? " built-in)" : ")"));
+    Line(depth_, "(include \"" + s.path + "\"" + (s.built_in ? " built-in)" : ")"));
   }
   void operator()(const Declaration& s) {
     Line(depth_, "(declare " + std::string(kModifierPrefixes[static_cast<int>(s.modifier)]) + DumpType(*s.type) +
@@ -162,15 +162,15 @@ class StatementPrinter {
   void operator()(const IfStatement& s) {
     Line(depth_, "(if " + DumpExpression(*s.condition) + ")");
     const int depth = depth_;
-    Body(s.thenBody);
-    if (s.elseBody) {
+    Body(s.then_body);
+    if (s.else_body) {
       Line(depth, "(else)");
       depth_ = depth;
-      Body(*s.elseBody);
+      Body(*s.else_body);
     }
   }
   void operator()(const ForStatement& s) {
-    Line(depth_, "(for " + (s.variableType ? DumpType(*s.variableType) + " " : "") + s.variable.text + " " +
+    Line(depth_, "(for " + (s.variable_type ? DumpType(*s.variable_type) + " " : "") + s.variable.text + " " +
                      DumpExpression(*s.iterable) + ")");
     Body(s.body);
   }
@@ -182,7 +182,7 @@ class StatementPrinter {
     Line(depth_, "(switch " + DumpExpression(*s.subject) + ")");
     const int depth = depth_;
     for (const SwitchCase& c : s.cases) {
-      Line(depth + 1, c.isDefault ? "(default)" : "(case" + List(c.values) + ")");
+      Line(depth + 1, c.is_default ? "(default)" : "(case" + List(c.values) + ")");
       depth_ = depth + 1;
       Body(c.body);
     }
@@ -229,7 +229,7 @@ std::string DumpType(const TypeNode& type) {
   if (type.kind == TypeKind::Array) {
     out += "[" + DumpType(*type.element);
     for (const ExpressionPtr& dimension : type.dimensions) out += ", " + DumpExpression(*dimension);
-    if (type.dimCount) out += ", #dim=" + DumpExpression(*type.dimCount);
+    if (type.dim_count) out += ", #dim=" + DumpExpression(*type.dim_count);
     return out + "]";
   }
   if (type.element) return out + "[" + DumpType(*type.element) + "]";

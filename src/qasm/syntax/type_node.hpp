@@ -23,7 +23,7 @@ struct TypeNode {
   TypePtr element;           // complex: its float type; array: its element type
   std::vector<ExpressionPtr> dimensions;  // array[element, d1, d2]
   ArrayAccess access = ArrayAccess::Value;
-  ExpressionPtr dimCount;    // readonly array[int, #dim = n]; null otherwise
+  ExpressionPtr dim_count;    // readonly array[int, #dim = n]; null otherwise
 };
 
 }  // namespace zentrix::qasm_syntax

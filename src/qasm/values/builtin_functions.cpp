@@ -169,7 +169,7 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
 Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments) {
   const BuiltinFunction* f = FindBuiltinFunction(name);
   if (f == nullptr) return Refuse(qasm_code::kFunctionNotDefined);
-  if (arguments.size() < f->minArguments || arguments.size() > f->maxArguments)
+  if (arguments.size() < f->min_arguments || arguments.size() > f->max_arguments)
     return Refuse(qasm_code::kIncorrectParameterCount);
   return f->call(arguments);
 }

@@ -13,8 +13,8 @@ namespace zentrix::qasm {
 // language chooses overloads; none fits: kInvalidDataType.
 struct BuiltinFunction {
   std::string_view name;
-  uint8_t minArguments;
-  uint8_t maxArguments;
+  uint8_t min_arguments;
+  uint8_t max_arguments;
   Outcome<ClassicalValue> (*call)(std::span<const ClassicalValue> arguments);
 };
 

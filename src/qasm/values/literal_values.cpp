@@ -34,7 +34,7 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 Outcome<ClassicalValue> IntegerLiteralValue(std::string_view text) {
   const IntegerPrefix prefix = IntegerLiteralPrefix(text);
   const int base = prefix.base;
-  text.remove_prefix(prefix.digitsStart);
+  text.remove_prefix(prefix.digits_start);
   const auto isDigit = [base](char c) {
     int value = 0;
     return std::from_chars(&c, &c + 1, value, base).ec == std::errc{};

@@ -26,8 +26,8 @@ const std::string kHeader = "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[3] 
 struct Outcome {
   bool ok = false;
   int32_t code = 0;
-  int xOnR = 0;                      // x gates applied to anc (circuit qubit 3)
-  std::vector<int64_t> measuredInto;  // classical bit of every measurement
+  int x_on_r = 0;                      // x gates applied to anc (circuit qubit 3)
+  std::vector<int64_t> measured_into;  // classical bit of every measurement
 };
 
 // Runs the program; with ones, as a backend run whose measurements give those outcomes.
@@ -40,16 +40,16 @@ Outcome RunQasm(const std::string& body, const char* ones = nullptr) {
     runner->ones = ones;
     reader.runBackend = runner;
   }
-  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+  reader.gate_call_hook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
                             std::span<const double>) {
-    if (gate.Name() == "x" && qubits.size() == 1 && qubits[0] == 3) ++outcome.xOnR;
+    if (gate.Name() == "x" && qubits.size() == 1 && qubits[0] == 3) ++outcome.x_on_r;
     return true;
   };
   try {
     auto circuit = reader.RunProgramText(kHeader + body, "", "", false, {}, 0.0);
     outcome.ok = true;
     for (const InstructionPtr& instruction : circuit->instruction_list) {
-      if (!instruction->clbits.empty()) outcome.measuredInto.push_back(instruction->clbits[0]);
+      if (!instruction->clbits.empty()) outcome.measured_into.push_back(instruction->clbits[0]);
     }
   } catch (const RunTimeError&) {
   }
@@ -61,7 +61,7 @@ TEST(OpenQASMControlFlow, MeasuredBitsAreReadAfterTheCircuitSoFarRuns) {
   struct Case {
     const char* body;
     const char* ones;
-    int xOnR;
+    int x_on_r;
   };
   const Case cases[] = {
       {"bit[3] m = measure q;\nfor bit b in m { if (b) x anc; }\n", "101", 2},
@@ -72,7 +72,7 @@ TEST(OpenQASMControlFlow, MeasuredBitsAreReadAfterTheCircuitSoFarRuns) {
   for (const Case& c : cases) {
     const Outcome run = RunQasm(c.body, c.ones);
     EXPECT_TRUE(run.ok) << c.body << " E" << run.code;
-    EXPECT_EQ(run.xOnR, c.xOnR) << c.body;
+    EXPECT_EQ(run.x_on_r, c.x_on_r) << c.body;
     // Without a backend the outcomes cannot be had.
     const Outcome loaded = RunQasm(c.body);
     EXPECT_FALSE(loaded.ok) << c.body;
@@ -86,7 +86,7 @@ TEST(OpenQASMControlFlow, AWrittenBackBitNoLongerWaitsForItsMeasurement) {
   const Outcome run = RunQasm(
       "bit[2] m;\ndef set(mutable array[bit, 2] v) { measure q[0] -> m[0]; v[0] = 1; }\nset(m);\nif (m[0]) x anc;\n");
   EXPECT_TRUE(run.ok) << "E" << run.code;
-  EXPECT_EQ(run.xOnR, 1);
+  EXPECT_EQ(run.x_on_r, 1);
   // Without the write-back the bit waits for its outcome.
   const Outcome pending = RunQasm("bit[2] m;\ndef set() { measure q[0] -> m[0]; }\nset();\nif (m[0]) x anc;\n");
   EXPECT_EQ(pending.code, 83);
@@ -112,7 +112,7 @@ TEST(OpenQASMControlFlow, BitVariablesNamedLikeAGlobalRegisterNeverMeasureIntoIt
     const Outcome run = RunQasm(std::string("bit[2] c;\n") + c.body);
     EXPECT_EQ(run.ok, c.code == 0) << c.body;
     EXPECT_EQ(run.code, c.code) << c.body;
-    for (const int64_t clbit : run.measuredInto) EXPECT_GE(clbit, 2) << c.body;
+    for (const int64_t clbit : run.measured_into) EXPECT_GE(clbit, 2) << c.body;
   }
 }
 
@@ -146,11 +146,11 @@ TEST(OpenQASMControlFlow, DeepNestingEndsInE48WithinAnEightMiBStack) {
     braces = RunQasm(std::string(100000, '{') + std::string(100000, '}'));
   });
   EXPECT_TRUE(recursion.ok) << "E" << recursion.code;
-  EXPECT_EQ(recursion.xOnR, 60);
+  EXPECT_EQ(recursion.x_on_r, 60);
   EXPECT_EQ(unbounded.code, 48);
   EXPECT_EQ(statementRecursion.code, 48);
   EXPECT_TRUE(chain.ok) << "E" << chain.code;
-  EXPECT_EQ(chain.xOnR, 1);
+  EXPECT_EQ(chain.x_on_r, 1);
   EXPECT_EQ(braces.code, 48);
 }
 

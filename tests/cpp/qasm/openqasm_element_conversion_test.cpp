@@ -22,13 +22,13 @@ struct Row {
   std::string source;
   const QASMVariable* variable;
   uint8_t bit;
-  int64_t signedValue;
-  uint64_t unsignedValue;
+  int64_t signed_value;
+  uint64_t unsigned_value;
   float float32;
   std::complex<float> complex64;
   double float64;  // NaN: expect NaN
   std::complex<double> complex128;
-  uint64_t angleFraction;
+  uint64_t angle_fraction;
 };
 
 TEST(ElementConversion, EverySourceTypeToEveryTarget) {
@@ -78,10 +78,10 @@ TEST(ElementConversion, EverySourceTypeToEveryTarget) {
     const QASMVariable& v = *row.variable;
     EXPECT_EQ(ConvertArrayElementToBit(reader, v, 1), row.bit) << row.source;
     EXPECT_EQ(ConvertArrayElementToBool(reader, v, 1), row.bit != 0) << row.source;
-    EXPECT_EQ(ConvertArrayElementToSignedInt64(reader, v, 1), row.signedValue) << row.source;
-    EXPECT_EQ(ConvertArrayElementToUInt64(reader, v, 1), row.unsignedValue) << row.source;
-    EXPECT_EQ(reader.GetArrayElementAsAngle(v, 1).fraction, row.angleFraction) << row.source;
-    EXPECT_EQ(reader.ReadElementAsAngle(&v, 1).fraction, row.angleFraction) << row.source;
+    EXPECT_EQ(ConvertArrayElementToSignedInt64(reader, v, 1), row.signed_value) << row.source;
+    EXPECT_EQ(ConvertArrayElementToUInt64(reader, v, 1), row.unsigned_value) << row.source;
+    EXPECT_EQ(reader.GetArrayElementAsAngle(v, 1).fraction, row.angle_fraction) << row.source;
+    EXPECT_EQ(reader.ReadElementAsAngle(&v, 1).fraction, row.angle_fraction) << row.source;
     if (std::isnan(row.float64)) {
       EXPECT_TRUE(std::isnan(ConvertArrayElementToFloat32(reader, v, 1))) << row.source;
       EXPECT_TRUE(std::isnan(reader.GetArrayElementAsFloat64(v, 1))) << row.source;
@@ -95,8 +95,8 @@ TEST(ElementConversion, EverySourceTypeToEveryTarget) {
     // The alias-following readers give the same for plain variables.
     EXPECT_EQ(reader.ReadElementAsBit(&v, 1), row.bit) << row.source;
     EXPECT_EQ(reader.ReadElementAsBool(&v, 1), row.bit != 0) << row.source;
-    EXPECT_EQ(reader.ReadElementAsInt64(&v, 1), row.signedValue) << row.source;
-    EXPECT_EQ(reader.ReadElementAsUInt64(&v, 1), row.unsignedValue) << row.source;
+    EXPECT_EQ(reader.ReadElementAsInt64(&v, 1), row.signed_value) << row.source;
+    EXPECT_EQ(reader.ReadElementAsUInt64(&v, 1), row.unsigned_value) << row.source;
     EXPECT_EQ(reader.ReadElementAsFloat32(&v, 1), row.float32) << row.source;
     EXPECT_EQ(reader.ReadElementAsComplex64(&v, 1), row.complex64) << row.source;
     EXPECT_EQ(reader.ReadElementAsFloat64(&v, 1), row.float64) << row.source;

@@ -364,7 +364,7 @@ void RandomExpressions(uint32_t seed, EvaluationResult<T> (*entry)(OpenQASM&, Qu
     } else {
       EXPECT_EQ(run.token.text, run.first.text) << text;
     }
-    EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
+    EXPECT_EQ(run.reader->nesting_depth, 0u) << text;
   }
 }
 

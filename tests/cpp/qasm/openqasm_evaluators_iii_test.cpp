@@ -135,7 +135,7 @@ void RunArrayRow(const Row& row,
     EXPECT_EQ(shape, row.expected.substr(hash + 1)) << row.evaluator << " " << row.text;
   }
   CheckHandOver(run, result, row.text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << row.text;
+  EXPECT_EQ(run.reader->nesting_depth, 0u) << row.text;
 }
 
 // Exact comparison with the reference's texts (Python repr of doubles).
@@ -220,7 +220,7 @@ TEST(OpenQASMEvaluatorsIII, RandomExpressionsNeverCrash) {
     const bool angle = trial % 2 == 0;
     const bool ok = angle ? EvaluateAngleExpression(*run.reader, nullptr, run.token, {}).ok
                           : EvaluateBoolExpression(*run.reader, nullptr, run.token, {}).ok;
-    EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
+    EXPECT_EQ(run.reader->nesting_depth, 0u) << text;
     if (!ok) {
       EXPECT_EQ(run.token.text, run.first.text) << text;
     }

@@ -70,7 +70,7 @@ TEST(OpenQASMExpressions, OperatorRowsMatchTheReferenceTable) {
 
 TEST(OpenQASMExpressions, FailuresCarryTheirCodeAndLeaveTheTokenAlone) {
   struct Case {
-    bool unsignedEvaluator;
+    bool unsigned_evaluator;
     std::string text;
     int32_t code;
   };
@@ -83,7 +83,7 @@ TEST(OpenQASMExpressions, FailuresCarryTheirCodeAndLeaveTheTokenAlone) {
   };
   for (const Case& k : cases) {
     ExpressionRun run = Start(k.text);
-    if (k.unsignedEvaluator) {
+    if (k.unsigned_evaluator) {
       const EvaluationResult<uint64_t> result = UInt64(run);
       EXPECT_FALSE(result.ok) << k.text;
       CheckHandOver(run, result, k.text);
@@ -214,7 +214,7 @@ TEST(OpenQASMExpressions, NestingIsBounded) {
         if (!ok) {
           EXPECT_EQ(run.reader->errorCode, 19);
         }
-        EXPECT_EQ(run.reader->nestingDepth, 0u);
+        EXPECT_EQ(run.reader->nesting_depth, 0u);
       }
     }
   }
@@ -450,33 +450,33 @@ using openqasm_test::RecordingRunner;
 class MeasurementInExpressions : public ::testing::Test {
  protected:
   void Prepare(ExpressionRun& run) {
-    q = std::make_shared<QuantumRegister>(3, "q");
-    c = std::make_shared<ClassicalRegister>(1, "c");
-    circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q}, std::vector<AncillaRegisterPtr>{},
-                                               std::vector<ClassicalRegisterPtr>{c}, "t", 0.0);
-    run.reader->scopes[0].qubitRegisters.Add({"q", 3, q, false, {}});
-    Declare(*run.reader, 0, QASMDataType::Bit, "c", {1}, 1).classicalRegister = c;
-    runner = std::make_shared<RecordingRunner>();
+    q_ = std::make_shared<QuantumRegister>(3, "q");
+    c_ = std::make_shared<ClassicalRegister>(1, "c");
+    circuit_ = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q_}, std::vector<AncillaRegisterPtr>{},
+                                               std::vector<ClassicalRegisterPtr>{c_}, "t", 0.0);
+    run.reader->scopes[0].qubitRegisters.Add({"q", 3, q_, false, {}});
+    Declare(*run.reader, 0, QASMDataType::Bit, "c", {1}, 1).classicalRegister = c_;
+    runner_ = std::make_shared<RecordingRunner>();
   }
-  QuantumRegisterPtr q;
-  ClassicalRegisterPtr c;
-  std::unique_ptr<QuantumCircuit> circuit;
-  std::shared_ptr<RecordingRunner> runner;
+  QuantumRegisterPtr q_;
+  ClassicalRegisterPtr c_;
+  std::unique_ptr<QuantumCircuit> circuit_;
+  std::shared_ptr<RecordingRunner> runner_;
 };
 
 TEST_F(MeasurementInExpressions, TemporaryWeightsAndOneRunPerMeasure) {
   ExpressionRun run = Start("measure q[{2, 0}] + 10 * measure q[1]");
   Prepare(run);
-  run.reader->runBackend = runner;
+  run.reader->runBackend = runner_;
   // Clbit 0 is c; the first temporary gets clbits 1..2, the second clbit 3.
-  runner->ones = "0101";
-  const EvaluationResult<double> result = Float64(run, circuit.get());
+  runner_->ones = "0101";
+  const EvaluationResult<double> result = Float64(run, circuit_.get());
   ASSERT_TRUE(result.ok) << run.reader->errorCode;
   // q[2] -> temporary bit 0 (clbit 1: 1), q[0] -> bit 1 (clbit 2: 0); q[1] -> clbit 3: 1.
   EXPECT_EQ(result.value, 1.0 + 10.0 * 1.0);
-  ASSERT_EQ(runner->runs.size(), 2u);
-  EXPECT_EQ(runner->runs[0], (std::pair<uint64_t, uint64_t>{0, 2}));
-  EXPECT_EQ(runner->runs[1], (std::pair<uint64_t, uint64_t>{2, 3}));
+  ASSERT_EQ(runner_->runs.size(), 2u);
+  EXPECT_EQ(runner_->runs[0], (std::pair<uint64_t, uint64_t>{0, 2}));
+  EXPECT_EQ(runner_->runs[1], (std::pair<uint64_t, uint64_t>{2, 3}));
   const auto& globals = run.reader->scopes[0].variables;
   ASSERT_EQ(globals.size(), 3u);
   for (size_t i = 1; i < 3; ++i) {
@@ -484,7 +484,7 @@ TEST_F(MeasurementInExpressions, TemporaryWeightsAndOneRunPerMeasure) {
     ASSERT_EQ(name.size(), 11u);
     EXPECT_EQ(name.substr(0, 5), "meas_");
     EXPECT_EQ(name.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz", 5), std::string::npos);
-    EXPECT_NE(circuit->FindClassicalRegister(name), nullptr);
+    EXPECT_NE(circuit_->FindClassicalRegister(name), nullptr);
   }
   EXPECT_NE(globals[1]->name, globals[2]->name);
   EXPECT_TRUE(run.reader->pendingMeasuredClbits.empty());
@@ -494,10 +494,10 @@ TEST_F(MeasurementInExpressions, TemporaryWeightsAndOneRunPerMeasure) {
 TEST_F(MeasurementInExpressions, PendingBitsRunTheCircuitOnceAndOnlyWhenListed) {
   ExpressionRun run = Start("c + c");
   Prepare(run);
-  run.reader->runBackend = runner;
-  runner->ones = "1";
-  ASSERT_TRUE(Float64(run, circuit.get()).ok);
-  EXPECT_TRUE(runner->runs.empty()) << "no bit of c awaits an outcome";
+  run.reader->runBackend = runner_;
+  runner_->ones = "1";
+  ASSERT_TRUE(Float64(run, circuit_.get()).ok);
+  EXPECT_TRUE(runner_->runs.empty()) << "no bit of c awaits an outcome";
   ExpressionRun again = Start("c + c");
   again.reader = std::move(run.reader);
   again.reader->StartSource(std::make_unique<QASMSourceReader>());
@@ -507,25 +507,25 @@ TEST_F(MeasurementInExpressions, PendingBitsRunTheCircuitOnceAndOnlyWhenListed) 
   again.reader->NextToken();
   again.token = again.reader->currentToken;
   again.reader->pendingMeasuredClbits = {0};
-  const EvaluationResult<double> result = Float64(again, circuit.get());
+  const EvaluationResult<double> result = Float64(again, circuit_.get());
   ASSERT_TRUE(result.ok);
   EXPECT_EQ(result.value, 2.0);
-  EXPECT_EQ(runner->runs.size(), 1u);
+  EXPECT_EQ(runner_->runs.size(), 1u);
 }
 
 TEST_F(MeasurementInExpressions, OutsideABackendRunFailsAfterAddingTheMeasurements) {
   ExpressionRun run = Start("measure q");
   Prepare(run);
-  const EvaluationResult<double> result = Float64(run, circuit.get());
+  const EvaluationResult<double> result = Float64(run, circuit_.get());
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(run.reader->errorCode, 83);
   EXPECT_EQ(run.reader->scopes[0].variables.size(), 2u);
-  EXPECT_EQ(circuit->num_clbits, 4u);
+  EXPECT_EQ(circuit_->num_clbits, 4u);
   EXPECT_EQ(run.reader->pendingMeasuredClbits.size(), 3u);
   CheckHandOver(run, result, "measure q");
   ExpressionRun classical = Start("measure c");
   Prepare(classical);
-  EXPECT_FALSE(Float64(classical, circuit.get()).ok);
+  EXPECT_FALSE(Float64(classical, circuit_.get()).ok);
   EXPECT_EQ(classical.reader->errorCode, 29);
 }
 
@@ -574,7 +574,7 @@ TEST(OpenQASMInitializerLists, ShapesValuesAndRefusals) {
     } catch (const std::runtime_error&) {
       EXPECT_FALSE(k.ok) << k.text;
     }
-    EXPECT_EQ(reader->nestingDepth, 0u);
+    EXPECT_EQ(reader->nesting_depth, 0u);
   }
   // Lists and the innermost element's evaluation share the 256 levels; deeper
   // lists (10^5 here) fail instead of exhausting the stack.
@@ -636,7 +636,7 @@ TEST(OpenQASMExpressions, RandomExpressionsNeverCrash) {
       const EvaluationResult<uint64_t> result = UInt64(run);
       CheckHandOver(run, result, text);
     }
-    EXPECT_EQ(reader.nestingDepth, 0u) << text;
+    EXPECT_EQ(reader.nesting_depth, 0u) << text;
   }
 }
 

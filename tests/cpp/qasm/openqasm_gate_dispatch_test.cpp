@@ -62,14 +62,14 @@ struct DispatchCase {
   const char* what;
   GateDefinition gate;
   bool ok;
-  int32_t errorCode;  // after the call; 0 stands for "left as it was"
+  int32_t error_code;  // after the call; 0 stands for "left as it was"
   const char* appended;
 };
 
 class GateDispatchTest : public ::testing::Test {
  protected:
-  testing::PrecisionScope precision{true};
-  OpenQASM reader{RunSettings{}};
+  testing::PrecisionScope precision_{true};
+  OpenQASM reader_{RunSettings{}};
 };
 
 // Circuit qubits 0-2 stand for a register a, 3-5 for b, 6 for c.
@@ -152,9 +152,9 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto circuit = MakeCircuit(7);
-    reader.errorCode = -1;
-    EXPECT_EQ(reader.DispatchGate(*circuit, c.gate), c.ok);
-    EXPECT_EQ(reader.errorCode, c.errorCode == 0 ? -1 : c.errorCode);
+    reader_.errorCode = -1;
+    EXPECT_EQ(reader_.DispatchGate(*circuit, c.gate), c.ok);
+    EXPECT_EQ(reader_.errorCode, c.error_code == 0 ? -1 : c.error_code);
     EXPECT_EQ(Describe(*circuit), c.appended);
   }
 }
@@ -162,7 +162,7 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
 TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
   auto circuit = MakeCircuit(1);
   circuit->global_phase = 0.25;
-  EXPECT_TRUE(reader.DispatchGate(*circuit, Call(105, {}, {0}, {0.5})));
+  EXPECT_TRUE(reader_.DispatchGate(*circuit, Call(105, {}, {0}, {0.5})));
   EXPECT_DOUBLE_EQ(circuit->global_phase, 0.75);
   EXPECT_TRUE(circuit->instruction_list.empty());
 }
@@ -170,10 +170,10 @@ TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
 // The gate methods' own refusals pass through; what came before stays.
 TEST_F(GateDispatchTest, GateMethodExceptionsPassAndKeepEarlierGates) {
   auto circuit = MakeCircuit(7);
-  EXPECT_THROW(reader.DispatchGate(*circuit, Call(52, {0, 1, 3, 1}, {2, 2}, {0.5})), RunTimeError);
+  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(52, {0, 1, 3, 1}, {2, 2}, {0.5})), RunTimeError);
   EXPECT_EQ(Describe(*circuit), "crx(0.5) 0 3");
-  EXPECT_THROW(reader.DispatchGate(*circuit, Call(69, {9}, {1})), RunTimeError);
-  EXPECT_THROW(reader.DispatchGate(*circuit, Call(49, {0, 1, 1}, {1, 1, 1})), RunTimeError);
+  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(69, {9}, {1})), RunTimeError);
+  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(49, {0, 1, 1}, {1, 1, 1})), RunTimeError);
 }
 
 // Through the hook, a gate method that gives no gate: E22 (E36 for the
@@ -181,7 +181,7 @@ TEST_F(GateDispatchTest, GateMethodExceptionsPassAndKeepEarlierGates) {
 TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   std::vector<std::string> calls;
   size_t refuseAt = 0;
-  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+  reader_.gate_call_hook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
                             std::span<const double> values) {
     std::string call(gate.Name());
     call += Values({values.begin(), values.end()});
@@ -192,8 +192,8 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   auto circuit = MakeCircuit(7);
   const struct {
     GateDefinition gate;
-    size_t refuseAt;
-    int32_t errorCode;
+    size_t refuse_at;
+    int32_t error_code;
     std::vector<std::string> calls;
   } cases[] = {
       {Call(52, {0, 1, 3, 4}, {2, 2}, {0.5}), 2, 22, {"crx(0.5) 0 3", "crx(0.5) 1 4"}},
@@ -206,10 +206,10 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   };
   for (const auto& c : cases) {
     calls.clear();
-    refuseAt = c.refuseAt;
-    reader.errorCode = -1;
-    EXPECT_EQ(reader.DispatchGate(*circuit, c.gate), c.refuseAt == 0);
-    EXPECT_EQ(reader.errorCode, c.refuseAt == 0 ? -1 : c.errorCode);
+    refuseAt = c.refuse_at;
+    reader_.errorCode = -1;
+    EXPECT_EQ(reader_.DispatchGate(*circuit, c.gate), c.refuse_at == 0);
+    EXPECT_EQ(reader_.errorCode, c.refuse_at == 0 ? -1 : c.error_code);
     EXPECT_EQ(calls, c.calls);
   }
 }
@@ -217,10 +217,10 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
 TEST_F(GateDispatchTest, ApplyResetResetsEveryListedQubit) {
   auto circuit = MakeCircuit(3);
   GateDefinition reset = Call(77, {1}, {1});
-  EXPECT_TRUE(reader.ApplyReset(*circuit, reset));
+  EXPECT_TRUE(reader_.ApplyReset(*circuit, reset));
   reset.qubits = {5};
-  EXPECT_FALSE(reader.ApplyReset(*circuit, reset));
-  EXPECT_EQ(reader.errorCode, 22);
+  EXPECT_FALSE(reader_.ApplyReset(*circuit, reset));
+  EXPECT_EQ(reader_.errorCode, 22);
   EXPECT_EQ(Describe(*circuit), "reset 1");
 }
 
@@ -302,12 +302,12 @@ TEST_F(GateDispatchTest, EveryGateThenItsInverseIsTheIdentity) {
     inverse.inverse = true;
 
     auto circuit = MakeCircuit(static_cast<int32_t>(operands));
-    ASSERT_TRUE(reader.DispatchGate(*circuit, forward));
+    ASSERT_TRUE(reader_.DispatchGate(*circuit, forward));
     const testing::Dense gate = testing::CircuitUnitary(*circuit);
     const bool refused = kind == 46 || kind == 75 || kind == 62;
-    ASSERT_EQ(reader.DispatchGate(*circuit, inverse), !refused);
+    ASSERT_EQ(reader_.DispatchGate(*circuit, inverse), !refused);
     if (refused) {
-      EXPECT_EQ(reader.errorCode, 95);
+      EXPECT_EQ(reader_.errorCode, 95);
       continue;
     }
     const testing::Dense product = testing::CircuitUnitary(*circuit);

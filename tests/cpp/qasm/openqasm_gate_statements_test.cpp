@@ -31,7 +31,7 @@ ProgramRun RunProgram(const std::string& body) {
   OpenQASM reader(RunSettings{});
   reader.quiet = true;
   ProgramRun run;
-  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+  reader.gate_call_hook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
                             std::span<const double> values) {
     std::ostringstream text;
     if (!run.calls.empty()) text << "; ";

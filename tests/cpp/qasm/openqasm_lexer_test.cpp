@@ -27,8 +27,8 @@ TEST(OpenQASMReader, AFreshReaderHasOneGlobalLevelAndNoTokenYet) {
   EXPECT_EQ(reader.runShotIndex, 1u);
   EXPECT_EQ(reader.sliceValueType, QASMDataType::None);
   EXPECT_EQ(reader.GetLanguageName(), "OpenQASM 3");
-  EXPECT_EQ(reader.runSettings.performance, PerformanceMode::HIGHESTACCURACY);
-  EXPECT_EQ(reader.runSettings.threshold, 7);
+  EXPECT_EQ(reader.run_settings.performance, PerformanceMode::HIGHESTACCURACY);
+  EXPECT_EQ(reader.run_settings.threshold, 7);
   EXPECT_EQ(reader.expressionStartKinds.size(), 23u);
   EXPECT_EQ(std::string(kQASMDelimiters).size(), 35u);
 }

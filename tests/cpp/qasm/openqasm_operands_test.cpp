@@ -18,35 +18,35 @@ using openqasm_test::Piece;
 class OperandResolvers : public ::testing::Test {
  protected:
   void SetUp() override {
-    q = std::make_shared<QuantumRegister>(3, "q");
-    r = std::make_shared<QuantumRegister>(2, "r");
-    c = std::make_shared<ClassicalRegister>(2, "c");
-    c1 = std::make_shared<ClassicalRegister>(3, "c___1");
-    d = std::make_shared<ClassicalRegister>(1, "d");
-    circuit = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q, r}, std::vector<AncillaRegisterPtr>{},
-                                               std::vector<ClassicalRegisterPtr>{c, c1, d}, "t", 0.0);
-    reader.scopes[0].qubitRegisters.Add({"q", 3, q, false, {}});
-    reader.scopes[0].qubitRegisters.Add({"r", 2, r, false, {}});
+    q_ = std::make_shared<QuantumRegister>(3, "q");
+    r_ = std::make_shared<QuantumRegister>(2, "r");
+    c_ = std::make_shared<ClassicalRegister>(2, "c");
+    c1_ = std::make_shared<ClassicalRegister>(3, "c___1");
+    d_ = std::make_shared<ClassicalRegister>(1, "d");
+    circuit_ = std::make_unique<QuantumCircuit>(std::vector<QuantumRegisterPtr>{q_, r_}, std::vector<AncillaRegisterPtr>{},
+                                               std::vector<ClassicalRegisterPtr>{c_, c1_, d_}, "t", 0.0);
+    reader_.scopes[0].qubitRegisters.Add({"q", 3, q_, false, {}});
+    reader_.scopes[0].qubitRegisters.Add({"r", 2, r_, false, {}});
     // let s = r[1] ++ q[0:1];
-    reader.scopes[0].qubitRegisters.Add({"s", 3, nullptr, true, {Piece(1, 0, {1}), Piece(0, 0, {0, 1})}});
-    Declare(reader, 0, QASMDataType::Bit, "c", {2}, 0).classicalRegister = c;
-    Declare(reader, 0, QASMDataType::Bit, "d", {1}, 0).classicalRegister = d;
+    reader_.scopes[0].qubitRegisters.Add({"s", 3, nullptr, true, {Piece(1, 0, {1}), Piece(0, 0, {0, 1})}});
+    Declare(reader_, 0, QASMDataType::Bit, "c", {2}, 0).classicalRegister = c_;
+    Declare(reader_, 0, QASMDataType::Bit, "d", {1}, 0).classicalRegister = d_;
     // let e = c[1] ++ d;
-    QASMVariable& e = Declare(reader, 0, QASMDataType::Bit, "e", {2}, 0);
+    QASMVariable& e = Declare(reader_, 0, QASMDataType::Bit, "e", {2}, 0);
     e.isAlias = true;
     e.aliasParts = {Piece(0, 0, {1}), Piece(1, 0, {0})};
   }
 
-  OpenQASM reader{RunSettings{}};
-  QuantumRegisterPtr q, r;
-  ClassicalRegisterPtr c, c1, d;
-  std::unique_ptr<QuantumCircuit> circuit;
+  OpenQASM reader_{RunSettings{}};
+  QuantumRegisterPtr q_, r_;
+  ClassicalRegisterPtr c_, c1_, d_;
+  std::unique_ptr<QuantumCircuit> circuit_;
 };
 
 TEST_F(OperandResolvers, QubitsOfRegistersAndNestedAliases) {
   // let t = s[2] ++ s[0]; in a block
-  reader.scopes.emplace_back();
-  reader.scopes[1].qubitRegisters.Add({"t", 2, nullptr, true, {Piece(2, 0, {2, 0})}});
+  reader_.scopes.emplace_back();
+  reader_.scopes[1].qubitRegisters.Add({"t", 2, nullptr, true, {Piece(2, 0, {2, 0})}});
   struct Case {
     std::string name;
     uint64_t index;
@@ -58,39 +58,39 @@ TEST_F(OperandResolvers, QubitsOfRegistersAndNestedAliases) {
       {"t", 1, 4, 0},  {"q", 3, -1, 26}, {"s", 3, -1, 26}, {"t", 2, -1, 26}, {"x", 0, -1, 29}, {"c", 0, -1, 29},
   };
   for (const Case& k : cases) {
-    reader.errorCode = 0;
-    const OperandIndex result = reader.ParseQubitOperand(*circuit, k.name, k.index);
+    reader_.errorCode = 0;
+    const OperandIndex result = reader_.ParseQubitOperand(*circuit_, k.name, k.index);
     EXPECT_EQ(result.index, k.qubit) << k.name << "[" << k.index << "]";
     EXPECT_EQ(result.ok, k.code == 0) << k.name << "[" << k.index << "]";
-    EXPECT_EQ(reader.errorCode, k.code) << k.name << "[" << k.index << "]";
+    EXPECT_EQ(reader_.errorCode, k.code) << k.name << "[" << k.index << "]";
   }
-  const AliasTarget at = reader.ResolveQubitAlias(0, 1, 1);
+  const AliasTarget at = reader_.ResolveQubitAlias(0, 1, 1);
   EXPECT_EQ(at.entry, 1u);
   EXPECT_EQ(at.element, 1u);
   EXPECT_EQ(at.level, 0u);
   try {
-    reader.ResolveQubitAlias(0, 2, 1);
+    reader_.ResolveQubitAlias(0, 2, 1);
     ADD_FAILURE();
   } catch (const std::runtime_error& error) {
     EXPECT_STREQ(error.what(), "out of index");
   }
-  reader.scopes.clear();
-  reader.errorCode = 0;
-  EXPECT_FALSE(reader.ParseQubitOperand(*circuit, "q", 0).ok);
-  EXPECT_EQ(reader.errorCode, 29);
+  reader_.scopes.clear();
+  reader_.errorCode = 0;
+  EXPECT_FALSE(reader_.ParseQubitOperand(*circuit_, "q", 0).ok);
+  EXPECT_EQ(reader_.errorCode, 29);
 }
 
 TEST_F(OperandResolvers, BitsResolveIntoTheRegisterOfTheVariableFound) {
-  reader.scopes.emplace_back();
+  reader_.scopes.emplace_back();
   // A block's bit register named like the global one lives in c___1.
-  Declare(reader, 1, QASMDataType::Bit, "c", {3}, 0).classicalRegister = c1;
+  Declare(reader_, 1, QASMDataType::Bit, "c", {3}, 0).classicalRegister = c1_;
   // A non-bit variable of an inner level is passed over.
-  reader.scopes.emplace_back();
-  Declare(reader, 2, QASMDataType::Int, "d", {1}, 32);
+  reader_.scopes.emplace_back();
+  Declare(reader_, 2, QASMDataType::Int, "d", {1}, 32);
   // A bit variable without a register (a subroutine parameter, a loop variable).
-  Declare(reader, 2, QASMDataType::Bit, "p", {2}, 0);
+  Declare(reader_, 2, QASMDataType::Bit, "p", {2}, 0);
   // let f = e[1] ++ c[2]; at level 2: aliases of aliases and of scoped registers.
-  QASMVariable& f = Declare(reader, 2, QASMDataType::Bit, "f", {2}, 0);
+  QASMVariable& f = Declare(reader_, 2, QASMDataType::Bit, "f", {2}, 0);
   f.isAlias = true;
   f.aliasParts = {Piece(2, 0, {1}), Piece(0, 1, {2})};
   struct Case {
@@ -105,32 +105,32 @@ TEST_F(OperandResolvers, BitsResolveIntoTheRegisterOfTheVariableFound) {
       {"p", 0, -1, 28},  {"x", 0, -1, 28},  {"q", 0, -1, 28},
   };
   for (const Case& k : cases) {
-    reader.errorCode = 0;
-    const OperandIndex result = reader.ParseBitOperand(*circuit, k.name, k.index);
+    reader_.errorCode = 0;
+    const OperandIndex result = reader_.ParseBitOperand(*circuit_, k.name, k.index);
     EXPECT_EQ(result.index, k.clbit) << k.name << "[" << k.index << "]";
     EXPECT_EQ(result.ok, k.code == 0) << k.name << "[" << k.index << "]";
-    EXPECT_EQ(reader.errorCode, k.code) << k.name << "[" << k.index << "]";
+    EXPECT_EQ(reader_.errorCode, k.code) << k.name << "[" << k.index << "]";
   }
   // Once the block is gone the global c is found again.
-  reader.scopes.pop_back();
-  reader.scopes.pop_back();
-  EXPECT_EQ(reader.ParseBitOperand(*circuit, "c", 1).index, 1);
+  reader_.scopes.pop_back();
+  reader_.scopes.pop_back();
+  EXPECT_EQ(reader_.ParseBitOperand(*circuit_, "c", 1).index, 1);
   // A variable whose register the circuit does not hold.
-  reader.scopes.emplace_back();
-  Declare(reader, 1, QASMDataType::Bit, "g", {1}, 0).classicalRegister = std::make_shared<ClassicalRegister>(1, "g___1");
-  reader.errorCode = 0;
-  EXPECT_FALSE(reader.ParseBitOperand(*circuit, "g", 0).ok);
-  EXPECT_EQ(reader.errorCode, 28);
+  reader_.scopes.emplace_back();
+  Declare(reader_, 1, QASMDataType::Bit, "g", {1}, 0).classicalRegister = std::make_shared<ClassicalRegister>(1, "g___1");
+  reader_.errorCode = 0;
+  EXPECT_FALSE(reader_.ParseBitOperand(*circuit_, "g", 0).ok);
+  EXPECT_EQ(reader_.errorCode, 28);
 }
 
 TEST_F(OperandResolvers, PendingMeasurementsAreFoundThroughTheResolver) {
-  reader.pendingMeasuredClbits = {5};
-  EXPECT_TRUE(reader.HasPendingMeasurement(*circuit, "d", 0));
-  EXPECT_TRUE(reader.HasPendingMeasurement(*circuit, "e", 1));
-  EXPECT_FALSE(reader.HasPendingMeasurement(*circuit, "c", 0));
-  reader.errorCode = 7;
-  EXPECT_FALSE(reader.HasPendingMeasurement(*circuit, "nothing", 0));
-  EXPECT_EQ(reader.errorCode, 7) << "a failed lookup leaves the code as it was";
+  reader_.pendingMeasuredClbits = {5};
+  EXPECT_TRUE(reader_.HasPendingMeasurement(*circuit_, "d", 0));
+  EXPECT_TRUE(reader_.HasPendingMeasurement(*circuit_, "e", 1));
+  EXPECT_FALSE(reader_.HasPendingMeasurement(*circuit_, "c", 0));
+  reader_.errorCode = 7;
+  EXPECT_FALSE(reader_.HasPendingMeasurement(*circuit_, "nothing", 0));
+  EXPECT_EQ(reader_.errorCode, 7) << "a failed lookup leaves the code as it was";
 }
 
 }  // namespace

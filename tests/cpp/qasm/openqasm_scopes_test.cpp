@@ -59,10 +59,10 @@ TEST(OpenQASMScopes, QubitEntriesAndSubroutineNames) {
   EXPECT_FALSE(reader.IsSubroutineName("F"));
 
   std::vector<SubroutineParameter> parameters(2);
-  parameters[0].qubitTarget = std::make_shared<QubitRegisterEntry>(QubitRegisterEntry{"a", 1, nullptr, false, {}});
-  parameters[1].isClassical = true;
-  parameters[1].classicalTarget = std::make_shared<QASMVariable>();
-  parameters[1].classicalTarget->Initialize(QASMDataType::Int, "b", false, {1}, 32);
+  parameters[0].qubit_target = std::make_shared<QubitRegisterEntry>(QubitRegisterEntry{"a", 1, nullptr, false, {}});
+  parameters[1].is_classical = true;
+  parameters[1].classical_target = std::make_shared<QASMVariable>();
+  parameters[1].classical_target->Initialize(QASMDataType::Int, "b", false, {1}, 32);
   EXPECT_FALSE(IsNewParameterName("a", parameters));
   EXPECT_FALSE(IsNewParameterName("b", parameters));
   EXPECT_TRUE(IsNewParameterName("c", parameters));
@@ -80,8 +80,8 @@ TEST(OpenQASMScopes, NewIdentifiersClashWithEveryKindOfName) {
 
   struct Case {
     std::string name;
-    bool letStatement;
-    bool allLevels;
+    bool let_statement;
+    bool all_levels;
     bool accepted;
   };
   const std::vector<Case> cases = {
@@ -93,7 +93,7 @@ TEST(OpenQASMScopes, NewIdentifiersClashWithEveryKindOfName) {
   for (const Case& c : cases) {
     reader.errorCode = 0;
     reader.errorTokenLength = 0;
-    EXPECT_EQ(reader.ValidateNewIdentifier(c.name, c.letStatement, c.allLevels), c.accepted) << c.name;
+    EXPECT_EQ(reader.ValidateNewIdentifier(c.name, c.let_statement, c.all_levels), c.accepted) << c.name;
     EXPECT_EQ(reader.errorCode, c.accepted ? 0 : 2) << c.name;
     EXPECT_EQ(reader.errorTokenLength, c.accepted ? 0 : c.name.size()) << c.name;
   }
@@ -182,7 +182,7 @@ TEST(OpenQASMScopes, GlobalDeclarationsOfBlocksReplaceTheirOwnAndClashWithOthers
   struct Case {
     const char* body;
     int32_t code;
-    size_t globalsNamedK;  // when the program loads
+    size_t globals_named_k;  // when the program loads
   };
   const Case cases[] = {
       {"for int i in [0:2] { const int kk = 3; }\n", 0, 1},
@@ -205,7 +205,7 @@ TEST(OpenQASMScopes, GlobalDeclarationsOfBlocksReplaceTheirOwnAndClashWithOthers
       EXPECT_EQ(reader.errorTokenLength, 2u) << c.body;
       continue;
     }
-    EXPECT_EQ(reader.scopes.front().variables.SlotsOf("kk").size(), c.globalsNamedK) << c.body;
+    EXPECT_EQ(reader.scopes.front().variables.SlotsOf("kk").size(), c.globals_named_k) << c.body;
   }
 }
 

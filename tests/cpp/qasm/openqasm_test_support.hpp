@@ -149,7 +149,7 @@ void CheckReferenceRow(ExpressionRun& run,
     check(result.value);
   }
   CheckHandOver(run, result, text);
-  EXPECT_EQ(run.reader->nestingDepth, 0u) << text;
+  EXPECT_EQ(run.reader->nesting_depth, 0u) << text;
 }
 
 // A row of an evaluator reference table in tests/data/openqasm3: a line

@@ -17,19 +17,19 @@ using Skipper = std::function<bool(OpenQASM&, QASMToken&)>;
 struct SkipCase {
   std::string source;
   bool ok;
-  std::string lastToken;  // the token left in the caller's token
+  std::string last_token;  // the token left in the caller's token
   std::string rest;       // what is read next (pushed-back text included)
   int32_t code = 0;
-  bool rawFirstToken = false;  // read the first token without skipping comments
+  bool raw_first_token = false;  // read the first token without skipping comments
 };
 
 // Reads the first token of source, runs skip from it and checks where it stopped.
 void ExpectSkip(const Skipper& skip, const SkipCase& c) {
   auto reader = ReaderOver(c.source);
   QASMToken token = reader->ReadToken();
-  if (!c.rawFirstToken) reader->SkipNewlinesAndComments(token);
+  if (!c.raw_first_token) reader->SkipNewlinesAndComments(token);
   EXPECT_EQ(skip(*reader, token), c.ok) << c.source;
-  EXPECT_EQ(token.text, c.lastToken) << c.source;
+  EXPECT_EQ(token.text, c.last_token) << c.source;
   EXPECT_EQ(Rest(*reader), c.rest) << c.source;
   EXPECT_EQ(reader->errorCode, c.code) << c.source;
 }
@@ -79,7 +79,7 @@ TEST(OpenQASMTokenSkipping, ErrorsSetTheCaretOffset) {
     std::string source;
     std::function<bool(OpenQASM&, QASMToken&)> skip;
     int32_t code;
-    uint64_t tokenLength;
+    uint64_t token_length;
   };
   const std::vector<Case> cases = {
       {"# other", [](OpenQASM& r, QASMToken& t) { return r.SkipPragma(t); }, 84, 32},
@@ -95,7 +95,7 @@ TEST(OpenQASMTokenSkipping, ErrorsSetTheCaretOffset) {
     QASMToken token = reader->currentToken;
     EXPECT_FALSE(c.skip(*reader, token)) << c.source;
     EXPECT_EQ(reader->errorCode, c.code) << c.source;
-    EXPECT_EQ(reader->errorTokenLength, c.tokenLength) << c.source;
+    EXPECT_EQ(reader->errorTokenLength, c.token_length) << c.source;
   }
 }
 

@@ -33,7 +33,7 @@ TEST(ClassicalRegisterToBitString, OutputRegistersElseAllBitRegistersElseTheLast
   struct Case {
     std::string source;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> values;
-    std::string lastRunBits;
+    std::string last_run_bits;
     std::string expected;
   };
   const Case cases[] = {
@@ -47,7 +47,7 @@ TEST(ClassicalRegisterToBitString, OutputRegistersElseAllBitRegistersElseTheLast
   for (const Case& c : cases) {
     LoadedProgram program(c.source);
     for (const auto& [name, bits] : c.values) program.Set(name, bits);
-    program.reader->lastRunBits = c.lastRunBits;
+    program.reader->lastRunBits = c.last_run_bits;
     program.reader->lastRunAmplitude = {0.25, -0.5};
     const ProgramOutcome outcome = ClassicalRegisterToBitString(*program.reader, program.circuit.get());
     EXPECT_EQ(outcome.bits, c.expected) << c.source;

@@ -83,17 +83,17 @@ TEST(QASMSavedPosition, AReaderIsKeptOnlyWhileAPositionOfItsRunMayNameIt) {
   reader.GetChar();
   reader.PushIncludeReader(TextReader::TextSource("plain"));
   EXPECT_EQ(reader.Read(6), "plaina");
-  EXPECT_EQ(reader.runReaders.size(), 1u) << "an include no position names is released at its end";
+  EXPECT_EQ(reader.run_readers.size(), 1u) << "an include no position names is released at its end";
 
   reader.PushIncludeReader(TextReader::TextSource("saved"));
   QASMSourcePosition position;
   reader.SavePosition(position);
   EXPECT_EQ(reader.ReadAll(), "savedin");
-  EXPECT_EQ(reader.runReaders.size(), 2u);
+  EXPECT_EQ(reader.run_readers.size(), 2u);
 
   // A rewind starts a new pass: the include is released and its position names nothing.
   reader.RewindSource();
-  EXPECT_EQ(reader.runReaders.size(), 1u);
+  EXPECT_EQ(reader.run_readers.size(), 1u);
   reader.RestorePosition(&position);
   EXPECT_EQ(reader.ReadAll(), "main");
 
@@ -101,8 +101,8 @@ TEST(QASMSavedPosition, AReaderIsKeptOnlyWhileAPositionOfItsRunMayNameIt) {
   reader.PushIncludeReader(TextReader::TextSource("kept"));
   reader.SavePosition(position);
   reader.StartSource(TextReader::TextSource("next"));
-  EXPECT_EQ(reader.runReaders.size(), 1u);
-  EXPECT_NE(reader.sourceReader->readerId, position.readerId);
+  EXPECT_EQ(reader.run_readers.size(), 1u);
+  EXPECT_NE(reader.sourceReader->reader_id, position.reader_id);
   EXPECT_EQ(reader.GetChar(), 'n');
   reader.RestorePosition(&position);
   EXPECT_EQ(reader.ReadAll(), "ext");

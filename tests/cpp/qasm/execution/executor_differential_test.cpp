@@ -31,7 +31,7 @@ std::string ReadText(const fs::path& path) {
 struct Program {
   std::string name;
   std::string text;
-  int32_t expectedCode = -1;  // the corpus's "expect: error N"; -1: none stated
+  int32_t expected_code = -1;  // the corpus's "expect: error N"; -1: none stated
 };
 
 // Statements one per line after the version line, so that lines are
@@ -234,7 +234,7 @@ std::vector<Program> LanguageCorpus() {
     const size_t body = corpus.find("----\n", nameEnd) + 5;
     const size_t next = corpus.find("====\n", body);
     Program program{corpus.substr(nameStart, nameEnd - nameStart), corpus.substr(body, next - body)};
-    if (corpus.compare(expect + 8, 6, "error ") == 0) program.expectedCode = std::stoi(corpus.substr(expect + 14));
+    if (corpus.compare(expect + 8, 6, "error ") == 0) program.expected_code = std::stoi(corpus.substr(expect + 14));
     list.push_back(std::move(program));
   }
   return list;
@@ -334,7 +334,7 @@ void Compare(const std::vector<Program>& programs, const std::string& includePat
   for (const Program& program : programs) {
     SCOPED_TRACE(program.name);
     const Observed tree = RunTreeExecutor(program.text, includePath);
-    if (program.expectedCode >= 0) EXPECT_EQ(tree.code, program.expectedCode);
+    if (program.expected_code >= 0) EXPECT_EQ(tree.code, program.expected_code);
     const Observed reader = RunStatementReader(program.text, includePath);
     const auto known = KnownDifferences().find(program.name);
     if (known != KnownDifferences().end()) {

@@ -50,7 +50,7 @@ TEST(ExecutorFuzz, EditedProgramsRunOrFailWithACode) {
       if (parsed.diagnostic) continue;
       int checks = 0;
       qasm_execution::ExecutionOptions options;
-      options.interruptCheck = [&checks] { return ++checks > 64; };
+      options.interrupt_check = [&checks] { return ++checks > 64; };
       options.gate = [](const qasm_execution::GateApplication&) -> qasm_execution::Checked<bool> { return true; };
       options.measure = [](std::span<const int64_t> qubits, qasm_syntax::SourceSpan) {
         return qasm_execution::Checked<qasm::ClassicalValue>(

@@ -129,7 +129,7 @@ inline std::pair<int32_t, std::string> StatementReaderGates(const std::string& t
   OpenQASM reader(RunSettings{});
   reader.quiet = true;
   std::string calls;
-  reader.gateCallHook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+  reader.gate_call_hook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
                             std::span<const double> values) {
     Append(calls, GateText(gate.Name(), values, qubits));
     return true;

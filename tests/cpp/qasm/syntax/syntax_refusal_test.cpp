@@ -27,7 +27,7 @@ struct Refusal {
   const char* source;
   int32_t code;
   uint32_t line, column;
-  bool sameAsStatementReader;
+  bool same_as_statement_reader;
 };
 
 TEST(SyntaxRefusals, NameTheCodeAndTheOffendingToken) {
@@ -104,7 +104,7 @@ TEST(SyntaxRefusals, NameTheCodeAndTheOffendingToken) {
     EXPECT_EQ(parsed.diagnostic->code, c.code) << c.source;
     EXPECT_EQ(parsed.diagnostic->span.line, c.line) << c.source;
     EXPECT_EQ(parsed.diagnostic->span.column, c.column) << c.source;
-    if (c.sameAsStatementReader) EXPECT_EQ(StatementReaderCode(c.source), c.code) << c.source;
+    if (c.same_as_statement_reader) EXPECT_EQ(StatementReaderCode(c.source), c.code) << c.source;
   }
 }
 
