@@ -13,6 +13,7 @@ import pytest
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
+from front_end_choice import tree_front_end_only
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -146,9 +147,10 @@ PROGRAMS = [
 def _ranges_and_arrays(c):
     for i in range(6, -1, -2):
         c.rz(i * 0.25, 0)
-    for i in (1, 2, 3):
+    # A loop range is the integers it names: [-3:3] runs -3 to 3.
+    for i in range(-3, 4):
         c.rx(i / 10, 1)
-    for i in (1, 2, 3):
+    for i in range(-3, 4):
         c.rx((i - 4) / 10, 1)
     for v in (0.5, -1.0, 2.0):
         c.ry(v, 2)
@@ -158,9 +160,13 @@ def _ranges_and_arrays(c):
 
 
 PROGRAMS[2] = PROGRAMS[2][:2] + (_ranges_and_arrays,)
+# Programs whose model holds the language's value, which the old reader does not give.
+LANGUAGE_VALUE_PROGRAMS = {"for over ranges, sets and arrays"}
 
 
-@pytest.mark.parametrize("program, build", [(p, b) for _, p, b in PROGRAMS], ids=[n for n, _, _ in PROGRAMS])
+@pytest.mark.parametrize("program, build", [
+    pytest.param(p, b, id=n, marks=tree_front_end_only if n in LANGUAGE_VALUE_PROGRAMS else ())
+    for n, p, b in PROGRAMS])
 def test_programs_give_the_instructions_of_their_python_model(program, build):
     circuit = zl.OpenQASM().loads(HEADER + textwrap.dedent(program))
     assert instructions(circuit) == model(build)
@@ -183,6 +189,7 @@ def test_returns_of_every_type(return_type, value, expected):
     assert rz_angles(program) == [expected]
 
 
+@tree_front_end_only
 def test_arguments_of_every_scalar_type():
     program = textwrap.dedent("""
         def f(bit bv, uint un, bool flag, angle ang, complex[float[64]] cv, float[32] fw) {
@@ -191,8 +198,8 @@ def test_arguments_of_every_scalar_type():
         f(2, 7.9, 1 == 1, pi / 2, 1 + 2im, 0.1);
         f(256, 1, false, 0, 0, 0);
         """)
-    # A bit keeps the low 8 bits of its value: 2 reads as set, 256 as clear.
-    assert rz_angles(program) == [1.0, 7.0, math.pi / 2, 3.0, float(np.float32(0.1)), 0.0, 1.0, 0.0, 0.0]
+    # An integer passed as a bit is set when nonzero (C99's conversion to bool): 2 and 256 both read as set.
+    assert rz_angles(program) == [1.0, 7.0, math.pi / 2, 3.0, float(np.float32(0.1)), 1.0, 1.0, 0.0, 0.0]
 
 
 def test_a_subroutine_defined_in_an_included_file_appends_its_own_gates(tmp_path):

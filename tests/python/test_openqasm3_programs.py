@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import ZentrixLib as zl
+from front_end_choice import tree_front_end_only
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
@@ -211,14 +212,29 @@ def python_e(x):
     return "%.17e" % x
 
 
+def c_e(x):
+    """%.17e as C's printf writes it, where a NaN shows its sign ("-nan")."""
+    if np.isnan(x):
+        return "-nan" if np.signbit(x) else "nan"
+    return python_e(x)
+
+
+def quiet_nan(compute):
+    """numpy's IEEE result of an invalid operation, without its warning."""
+    with np.errstate(invalid="ignore", divide="ignore"):
+        return compute()
+
+
 @pytest.mark.parametrize(
     "program, expected",
     [
         ("bool b; bool bt = true; bool bh = 0.5; print(b, bt, bh);", "FalseTrueTrue"),
         ("int i = -2.7; int[7] j = 5; uint w = 3.9; print(i, j, w);", "-253"),
-        ("int big = 9007199254740993; print(big);", str(int(float(9007199254740993)))),
+        # Integer literals are exact: 2^53 + 1 fits in int's 64 bits.
+        pytest.param("int big = 9007199254740993; print(big);", str(9007199254740993), marks=tree_front_end_only),
         ("float f; print(f);", python_e(0.0)),
-        ("float g = 0.1; print(g);", python_e(float(np.float32(0.1)))),
+        # An unsized float is float[64].
+        pytest.param("float g = 0.1; print(g);", python_e(0.1), marks=tree_front_end_only),
         ("float[64] f = 0.1; print(f);", python_e(0.1)),
         ("angle[8] th = pi; print(th);", "%.17g" % math.pi),
         ("angle th = pi / 2; print(th);", "%.17g" % (math.pi / 2)),
@@ -255,8 +271,9 @@ def printed_list(values, form):
          printed_list(np.concatenate([M23, M23]), lambda v: python_e(float(v)))),
         (M_DECL + "array[int, 3] res = -mat[1]; print(res);", printed_list(-M23[1], lambda v: str(int(v)))),
         (M_DECL + "array[bool, 6] res = mat[0] ++ mat[1]; print(res);", printed_list(np.ravel(M23) != 0, str)),
-        (M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
-         printed_list([(-int(v)) % (1 << 64) for v in M23[0]], str)),
+        # uint[8] holds 8 bits: -1.0 converts to the pattern of -1 modulo 2^8.
+        pytest.param(M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
+                     printed_list([(-int(v)) % (1 << 8) for v in M23[0]], str), marks=tree_front_end_only),
         ("array[complex[float[64]], 2] za = {1 + 2im, 3}; array[complex[float[64]], 4] zb = za ++ za; print(zb);",
          printed_list([1 + 2j, 3, 1 + 2j, 3], lambda z: "(%s,%s)" % (python_e(z.real), python_e(z.imag)))),
         ("array[angle, 2] ta = {pi, pi / 2}; array[angle, 2] tb = -ta; print(tb);",
@@ -330,7 +347,8 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
     "program, expected",
     [
         ("int[32] i = 5; float[64] f = 1.5; print(i, f);", "5" + python_e(1.5)),
-        ("print(1/4);", "%g" % 0.25),
+        # Two integer literals divide as integers.
+        pytest.param("print(1/4);", "%d" % (1 // 4), marks=tree_front_end_only),
         ("print(100000000);", "%g" % 100000000),
         ("float[64] f = 2.5; print(f, 0.5);", python_e(2.5) + python_e(0.5)),
         ("angle th = pi; print(th, 0.1);", ("%.17g" % math.pi) + ("%.17g" % 0.1)),
@@ -346,7 +364,10 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
         ("print(sin(0.5));", "%g" % math.sin(0.5)),
         ('bit[4] c = "11" ++ "1"; print(c);', "{0111}"),
         ('bit[2] c = "1101"; print(c);', "{01}"),
-        ("complex[float[64]] zc = sqrt(-4) + 1; print(zc);", "(" + python_e(1) + "," + python_e(-2) + ")"),
+        # sqrt of a real argument is the real function: sqrt(-4) is NaN (and never -2i).
+        pytest.param("complex[float[64]] zc = sqrt(-4) + 1; print(zc);",
+                     "(" + c_e(quiet_nan(lambda: np.sqrt(np.float64(-4)) + 1)) + "," + python_e(0) + ")",
+                     marks=tree_front_end_only),
     ],
 )
 def test_print_formats_like_python(program, expected, loud, capsys):
@@ -591,7 +612,9 @@ def fraction_radians(fraction):
     [
         ("bool b; b = 0.5; print(b);", "True"),
         ("int[8] xi; xi[0:2] = \"101\"; print(xi);", "5"),
-        ("int[8] xi = 255; xi[{1}] = \"0\"; print(xi);", "253"),
+        # int[8] holds 8 bits: 255 is the pattern of -1, and clearing bit 1 gives -3.
+        pytest.param("int[8] xi = 255; xi[{1}] = \"0\"; print(xi);",
+                     str(np.array([255 & ~0b10], dtype=np.uint8).view(np.int8)[0]), marks=tree_front_end_only),
         ("uint uv = 9223372036854775808; uv >>= 1; print(uv); uv /= 2; print(uv);",
          str((1 << 63) >> 1) + str(((1 << 63) >> 1) // 2)),
         ("uint uv = 3; uv -= 5; print(uv);", str((3 - 5) % U64)),
@@ -600,7 +623,9 @@ def fraction_radians(fraction):
         ("int i = 4611686018427387904; i *= 2; print(i); i -= 1; print(i);",
          str(as_int64((1 << 62) * 2)) + str(as_int64((1 << 62) * 2 - 1))),
         ("int i = -9223372036854775807 - 1; i /= -1; print(i);", str(-(1 << 63))),
-        ("int i = 6; i &= 3; print(i); i |= 8; print(i); i ^= 1; print(i); i <<= 65; print(i);", "2101122"),
+        ("int i = 6; i &= 3; print(i); i |= 8; print(i); i ^= 1; print(i);", "21011"),
+        # A shift past the width leaves no bits: 11 << 65 wraps to 0 in int's 64 bits.
+        pytest.param("int i = 11; i <<= 65; print(i);", str(as_int64(11 << 65)), marks=tree_front_end_only),
         ("angle an = pi; an += pi; print(an);", "%.17g" % 0.0),
         ("angle an; an |= 1; print(an);", "%.17g" % fraction_radians(1)),
         ("bit[4] cb = \"0011\"; cb <<= \"0001\"; print(cb);", "{0110}"),
@@ -608,8 +633,10 @@ def fraction_radians(fraction):
         ("bit[4] cb = \"0011\"; cb ^= \"0101\"; print(cb);", "{0110}"),
         ("bit[4] cb; cb[0] ^= \"1\"; print(cb);", "{0001}"),
         ("bit[4] cb; cb[{3, 1}] = {1, 1}; print(cb);", "{1010}"),
-        ("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
-         python_e(float(np.float32(1 / 3))) + "inf"),
+        # Two integer literals divide as integers (1/3 is 0); 0.0 / 0 is then NaN.
+        pytest.param("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
+                     python_e(float(np.float32(1 // 3))) + c_e(quiet_nan(lambda: np.float32(1 // 3) / np.float32(0))),
+                     marks=tree_front_end_only),
         ("float[32] fl = 0.1; fl *= 3; print(fl);", python_e(float(np.float32(float(np.float32(0.1)) * 3)))),
         ("array[float[64], 2, 3] ma; ma[1] = {1, 2, 3}; print(ma);",
          "{" + " ,".join(python_e(v) for v in [0, 0, 0, 1, 2, 3]) + "}"),

@@ -193,8 +193,29 @@ Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& ex
   return std::visit(NodeEvaluator{context, expression.span}, expression.node);
 }
 
+namespace {
+
+// An array assigned to an array of the same shape and another element type:
+// each element converts as a scalar assignment would.
+Checked<ClassicalValue> ConvertArrayElements(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
+  std::vector<ClassicalValue> elements;
+  elements.reserve(value.Elements().size());
+  for (const ClassicalValue& element : value.Elements()) {
+    Checked<ClassicalValue> converted = At(qasm::Convert(element, type.Element(), ConversionKind::Implicit), span);
+    if (!converted) return converted;
+    elements.push_back(std::move(converted).value());
+  }
+  return ClassicalValue::Array(type, std::move(elements));
+}
+
+}  // namespace
+
 Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
   const ClassicalType& from = value.Type();
+  if (from.IsArray() && type.IsArray() && from.rank == type.rank && from.dims == type.dims &&
+      from.Element() != type.Element()) {
+    return ConvertArrayElements(value, type, span);
+  }
   if (!(type.rank == 1 && from.IsBitRegister() && from.width == type.dims[0])) {
     return At(qasm::Convert(value, type, ConversionKind::Implicit), span);
   }

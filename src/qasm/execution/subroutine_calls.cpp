@@ -180,6 +180,21 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
   return returned;
 }
 
+namespace {
+
+// The value a return hands back: converted to the return type, except that a
+// bit subroutine hands back every bit its value has (the declared width is not
+// applied to a bit register).
+Checked<ClassicalValue> ReturnedValue(ExecutionContext& context, const Expression& returned, const ClassicalType& type) {
+  const bool scalarBit = type.kind == qasm::ScalarKind::Bit && !type.IsSized() && !type.IsArray();
+  if (!scalarBit || returned.As<syntax::BraceList>() != nullptr) return EvaluateAs(context, returned, type);
+  Checked<ClassicalValue> value = Evaluate(context, returned);
+  if (!value || value->Type().IsBitRegister()) return value;
+  return ConvertForAssignment(*value, type, returned.span);
+}
+
+}  // namespace
+
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnStatement& statement, SourceSpan span) {
   const syntax::SubroutineDefinition* definition = context.current_subroutine;
   // Outside a subroutine: at the top level of the program it is no statement
@@ -200,7 +215,7 @@ Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnState
   if (!returnType) return Fail(code::kSemicolonExpected, statement.value->span);
   const Checked<ClassicalType> type = ResolveType(context, *returnType);
   if (!type) return type.failure();
-  Checked<ClassicalValue> value = EvaluateAs(context, *statement.value, *type);
+  Checked<ClassicalValue> value = ReturnedValue(context, *statement.value, *type);
   if (!value) return value.failure();
   context.return_value = std::move(value).value();
   return Flow::Return;

@@ -171,6 +171,9 @@ Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<con
   if (f == nullptr) return Refuse(qasm_code::kFunctionNotDefined);
   if (arguments.size() < f->min_arguments || arguments.size() > f->max_arguments)
     return Refuse(qasm_code::kIncorrectParameterCount);
+  // Only sizeof reads a whole array; the others compute on scalars.
+  if (f->call != Sizeof && !arguments.empty() && arguments[0].Type().IsArray())
+    return Refuse(qasm_code::kFeatureNotSupported);
   return f->call(arguments);
 }
 

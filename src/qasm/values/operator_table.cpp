@@ -35,6 +35,8 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {kBitwise, kBool, kBool, MeetAsBooleans, BooleanLogic},
     {kBitwise, kBits, kBits, MeetSameWidth, BitRegisterBitwise},
     {kBitwise, kAngle, kAngle, MeetSameWidth, AngleBitwise},
+    // An integer combines with an angle's bits as a pattern of the angle's width.
+    {kBitwise, kAngle, kIntegers, MeetAngleAndScale, AngleBitwise},
     {kBitwise, kIntegers, kIntegers, MeetAsIntegers, IntegerBitwise},
     {kShifts, kBits, kIntegers, MeetShift, BitRegisterShift},
     {kShifts, kAngle, kIntegers, MeetShift, AngleShift},
@@ -58,13 +60,18 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
 
 bool Accepts(CategorySet set, const ClassicalValue& v) { return (set & Categories(v.Type().Category())) != 0; }
 
+// Arrays of one element type join along their first dimension; the other
+// dimensions must agree.
 Outcome<ClassicalValue> ConcatenateArrays(const ClassicalValue& a, const ClassicalValue& b) {
   const ClassicalType& ta = a.Type();
   const ClassicalType& tb = b.Type();
-  if (ta.rank != 1 || tb.rank != 1 || ta.Element() != tb.Element()) return Refuse(qasm_code::kFeatureNotSupported);
+  if (ta.rank == 0 || ta.rank != tb.rank || ta.Element() != tb.Element()) return Refuse(qasm_code::kFeatureNotSupported);
+  for (std::size_t d = 1; d < ta.rank; ++d)
+    if (ta.dims[d] != tb.dims[d]) return Refuse(qasm_code::kFeatureNotSupported);
   std::vector<ClassicalValue> elements = a.Elements();
   elements.insert(elements.end(), b.Elements().begin(), b.Elements().end());
-  const ClassicalType joined = ClassicalType::Array(ta.Element(), {elements.size()});
+  ClassicalType joined = ta;
+  joined.dims[0] = ta.dims[0] + tb.dims[0];
   return ClassicalValue::Array(joined, std::move(elements));
 }
 
@@ -127,6 +134,20 @@ constexpr UnaryOperatorRow kUnaryRows[] = {
     {UnaryOperator::LogicalNot, kTruths, LogicalNot},
 };
 
+// -array negates each element and keeps the array's type.
+Outcome<ClassicalValue> NegateArray(const ClassicalValue& a) {
+  std::vector<ClassicalValue> elements;
+  elements.reserve(a.Elements().size());
+  for (const ClassicalValue& element : a.Elements()) {
+    Outcome<ClassicalValue> negated = ApplyUnary(UnaryOperator::Negate, element);
+    if (!negated) return negated;
+    Outcome<ClassicalValue> kept = Convert(*negated, a.Type().Element(), ConversionKind::Implicit);
+    if (!kept) return kept;
+    elements.push_back(std::move(kept).value());
+  }
+  return ClassicalValue::Array(a.Type(), std::move(elements));
+}
+
 }  // namespace
 
 std::span<const BinaryOperatorRow> BinaryOperatorTable() { return kBinaryRows; }
@@ -147,7 +168,7 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
 }
 
 Outcome<ClassicalValue> ApplyUnary(UnaryOperator op, const ClassicalValue& a) {
-  if (a.Type().IsArray()) return Refuse(qasm_code::kFeatureNotSupported);
+  if (a.Type().IsArray()) return op == UnaryOperator::Negate ? NegateArray(a) : Refuse(qasm_code::kFeatureNotSupported);
   for (const UnaryOperatorRow& row : kUnaryRows)
     if (row.op == op && Accepts(row.operand, a)) return row.compute(a);
   return Refuse(qasm_code::kFeatureNotSupported);

@@ -41,7 +41,8 @@ struct UnaryOperatorRow {
 
 std::span<const UnaryOperatorRow> UnaryOperatorTable();
 
-// `op a`; refused (kFeatureNotSupported) when no row accepts the operand.
+// `op a`; refused (kFeatureNotSupported) when no row accepts the operand. An
+// array takes part only in unary minus, which negates each element.
 Outcome<ClassicalValue> ApplyUnary(UnaryOperator op, const ClassicalValue& a);
 
 }  // namespace zentrix::qasm

@@ -81,5 +81,14 @@ TEST(BuiltinFunctions, ConstantsAreFloat64) {
   EXPECT_EQ(nullptr, FindBuiltinConstant("e"));
 }
 
+// Only sizeof reads an array; the other built-ins compute on scalars.
+TEST(BuiltinFunctions, OnlySizeofReadsAnArray) {
+  const ClassicalValue a = ClassicalValue::Array(T::Array(T::Int(8), {2}), {I(1, 8), I(2, 8)});
+  for (const char* name : {"real", "sqrt", "sin", "popcount"}) {
+    EXPECT_EQ(code::kFeatureNotSupported, CallBuiltinFunction(name, std::vector<ClassicalValue>{a}).code()) << name;
+  }
+  ExpectOutcome(U(2), CallBuiltinFunction("sizeof", std::vector<ClassicalValue>{a}), "sizeof");
+}
+
 }  // namespace
 }  // namespace zentrix::qasm

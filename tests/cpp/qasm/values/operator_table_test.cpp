@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "foundation/math_constants.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -265,6 +266,46 @@ TEST(Operators, SpellingsAndCompoundAssignments) {
       {"&&=", std::nullopt}, {"=", std::nullopt}, {"++=", std::nullopt},
   };
   for (const auto& [text, op] : compound) EXPECT_EQ(op, CompoundAssignmentOperator(text)) << text;
+}
+
+ClassicalValue Int8Array(std::vector<int64_t> values) {
+  std::vector<ClassicalValue> elements;
+  for (const int64_t v : values) elements.push_back(I(v, 8));
+  return ClassicalValue::Array(T::Array(T::Int(8), {values.size()}), std::move(elements));
+}
+
+// Unary minus negates each element in the element's own width: -(-128) wraps
+// back to -128 in int[8], as C's conversion to int8_t gives.
+TEST(OperatorTable, UnaryMinusNegatesEachElementInItsWidth) {
+  ExpectOutcome(Int8Array({-1, 128 - 256, 0}), ApplyUnary(UnaryOperator::Negate, Int8Array({1, -128, 0})), "-int[8]s");
+  const ClassicalValue angles = ClassicalValue::Array(T::Array(T::Angle(4), {2}), {A(8, 4), A(4, 4)});
+  // -pi is pi, -pi/2 is 3*pi/2: the 4-bit patterns 16 - 8 and 16 - 4.
+  const ClassicalValue negated = ClassicalValue::Array(T::Array(T::Angle(4), {2}), {A(8, 4), A(12, 4)});
+  ExpectOutcome(negated, ApplyUnary(UnaryOperator::Negate, angles), "-angles");
+  EXPECT_EQ(code::kFeatureNotSupported, ApplyUnary(UnaryOperator::BitNot, Int8Array({1})).code());
+}
+
+// Arrays of any rank join along their first dimension when the rest agree.
+TEST(OperatorTable, ConcatenationJoinsTheFirstDimension) {
+  const auto matrix = [](std::size_t rows, std::size_t columns) {
+    std::vector<ClassicalValue> elements;
+    for (std::size_t k = 0; k < rows * columns; ++k) elements.push_back(I(static_cast<int64_t>(k), 8));
+    return ClassicalValue::Array(T::Array(T::Int(8), {rows, columns}), std::move(elements));
+  };
+  std::vector<ClassicalValue> joined = matrix(2, 3).Elements();
+  const std::vector<ClassicalValue> tail = matrix(1, 3).Elements();
+  joined.insert(joined.end(), tail.begin(), tail.end());
+  ExpectOutcome(ClassicalValue::Array(T::Array(T::Int(8), {3, 3}), std::move(joined)),
+                ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), matrix(1, 3)), "2x3 ++ 1x3");
+  EXPECT_EQ(code::kFeatureNotSupported, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), matrix(2, 2)).code());
+  EXPECT_EQ(code::kFeatureNotSupported, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), Int8Array({1})).code());
+}
+
+// An integer combines with an angle's n-bit pattern.
+TEST(OperatorTable, AnAngleCombinesBitwiseWithAnIntegerPattern) {
+  ExpectOutcome(A(1, 64), ApplyBinary(BinaryOperator::BitOr, A(0, 64), I(1)), "angle | 1");
+  ExpectOutcome(A(0b1010, 4), ApplyBinary(BinaryOperator::BitAnd, A(0b1110, 4), U(0b1011)), "angle[4] & 11");
+  ExpectOutcome(A(0b0110, 4), ApplyBinary(BinaryOperator::BitXor, A(0b1010, 4), I(0b11100)), "angle[4] ^ 28: low 4 bits");
 }
 
 }  // namespace

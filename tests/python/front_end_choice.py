@@ -1,0 +1,20 @@
+"""Which OpenQASM 3 front end OpenQASM.load/loads run in this test process.
+
+The old token-walking reader still runs by default; ZENTRIX_QASM3_FRONT_END=tree
+selects the syntax-tree front end. Cases whose expected value is the language's
+own (integer division of integer literals, float as float[64], int[n] wrapping,
+C99 conversions, loop ranges as written) run only where the tree front end does.
+"""
+import os
+
+import pytest
+
+
+def old_reader_default():
+    """True while load/loads run the old reader in this process."""
+    return os.environ.get("ZENTRIX_QASM3_FRONT_END") != "tree"
+
+
+# A case whose expectation the old reader cannot give.
+tree_front_end_only = pytest.mark.skipif(
+    old_reader_default(), reason="the language's value; the old reader gives another")

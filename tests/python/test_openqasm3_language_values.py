@@ -1,0 +1,95 @@
+"""OpenQASM 3 classical values as the language defines them: sized integers keep
+their width and wrap, int[n] and uint[n] convert by their bits, casts and
+operators follow C99, and a loop range is the integers it names. Each expected
+value is computed here with Python or numpy, never read from the library."""
+import math
+import re
+
+import numpy as np
+import pytest
+
+import ZentrixLib as zl
+from front_end_choice import tree_front_end_only
+
+pytestmark = tree_front_end_only
+
+IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
+
+
+@pytest.fixture(autouse=True)
+def print_writes(tmp_path):
+    """print writes once the process-wide quiet setting is off: a load of a file without "quiet" does that."""
+    (tmp_path / "one_qubit.qasm").write_text("qubit q;\n")
+    zl.OpenQASM().load(str(tmp_path / "one_qubit.qasm"))
+
+
+def printed_by(program, capsys):
+    zl.OpenQASM().loads("qubit[3] q;\n" + program + "\n")
+    return capsys.readouterr().out
+
+
+def wrapped(value, n, signed):
+    """value reduced modulo 2^n, read as an n-bit two's complement number when signed."""
+    value %= 1 << n
+    return value - (1 << n) if signed and value >= 1 << (n - 1) else value
+
+
+def as_int8(values):
+    return [int(v) for v in np.array(values, dtype=np.int64).astype(np.uint8).view(np.int8)]
+
+
+def c_remainder(a, b):
+    """C99's %: the sign of the dividend."""
+    return int(math.fmod(a, b))
+
+
+def python_e(x):
+    return "%.17e" % x
+
+
+@pytest.mark.parametrize("program, expected", [
+    # Widths are kept: arithmetic and assignment wrap to the declared bits.
+    ("uint[8] k = 255; k += 1; print(k);", str(int((np.array([255], dtype=np.uint8) + np.uint8(1))[0]))),
+    ("int[8] g = 127; g += 1; print(g);", str(as_int8([127 + 1])[0])),
+    ("int[8] m = -128; m -= 1; print(m);", str(as_int8([-128 - 1])[0])),
+    ("int[4] s = 7; s *= 3; print(s);", str(wrapped(7 * 3, 4, signed=True))),
+    ("uint[4] w = 3; w -= 4; print(w);", str(wrapped(3 - 4, 4, signed=False))),
+    # int[n] and uint[n] convert by their bits; bit[n] reads as two's complement.
+    ("uint[8] a = 255; int[8] b = a; print(b);", str(np.array([255], dtype=np.uint8).view(np.int8)[0])),
+    ("int[8] d = -1; uint[8] e = d; print(e);", str(np.array([-1], dtype=np.int8).view(np.uint8)[0])),
+    ('int[3] z = "100"; print(z);', str(wrapped(0b100, 3, signed=True))),
+    ('bit[8] bb = "11111111"; int[8] v = bb; print(v);', str(wrapped(0b11111111, 8, signed=True))),
+    # Casts convert as C99 does: toward zero, then modulo 2^n.
+    ("float[64] f = int(2.7); print(f);", python_e(float(math.trunc(2.7)))),
+    ("uint[8] u = uint[8](300); print(u);", str(300 % 256)),
+    ("int[8] x = int[8](200); print(x);", str(as_int8([200])[0])),
+    # Operators: C's remainder and integer division, bitwise ~, ** above unary minus.
+    ("int n = 5 % 3; print(n);", str(c_remainder(5, 3))),
+    ("int n = -7 % 3; print(n);", str(c_remainder(-7, 3))),
+    ("int n = ~5; print(n);", str(~5)),
+    ("int n = -2 ** 2; print(n);", str(-(2 ** 2))),
+    ("float[64] f = 3 / 2; print(f);", python_e(float(3 // 2))),
+    ("int n = -7 / 2; print(n);", str(math.trunc(-7 / 2))),
+    # A loop range is the integers it names, negative bounds included.
+    ("for int i in [-3:3] { print(i); }", "".join(str(i) for i in range(-3, 4))),
+    ("for int i in [3:-2:-3] { print(i); }", "".join(str(i) for i in range(3, -4, -2))),
+], ids=lambda v: v if isinstance(v, str) and ";" in v else None)
+def test_values_are_the_languages(program, expected, capsys):
+    assert printed_by(program, capsys) == expected
+
+
+def test_an_angle_holds_its_bits(capsys):
+    # angle[4] holds a multiple of 2*pi/16: the nearest to 1 radian.
+    step = 2 * math.pi / 16
+    assert printed_by("angle[4] a = 1; print(a);", capsys) == "%.17g" % (round(1 / step) * step)
+
+
+@pytest.mark.parametrize("program, code", [
+    ("for int i in [0:0:5] { }", 23),
+    # A register slice keeps its bounds check: step 0 selects no valid qubit.
+    ("h q[0:0:2];", 112),
+])
+def test_a_step_of_zero_is_refused_with_its_code(program, code, capsys):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
+        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
+    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
