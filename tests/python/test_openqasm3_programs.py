@@ -349,6 +349,7 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
         ("int[32] i = 5; float[64] f = 1.5; print(i, f);", "5" + python_e(1.5)),
         # Two integer literals divide as integers.
         pytest.param("print(1/4);", "%d" % (1 // 4), marks=tree_front_end_only),
+        ("print(1.0/4);", "%g" % 0.25),
         ("print(100000000);", "%g" % 100000000),
         ("float[64] f = 2.5; print(f, 0.5);", python_e(2.5) + python_e(0.5)),
         ("angle th = pi; print(th, 0.1);", ("%.17g" % math.pi) + ("%.17g" % 0.1)),
@@ -637,6 +638,7 @@ def fraction_radians(fraction):
         pytest.param("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
                      python_e(float(np.float32(1 // 3))) + c_e(quiet_nan(lambda: np.float32(1 // 3) / np.float32(0))),
                      marks=tree_front_end_only),
+        ("float[32] fl; fl = 1.0/3; print(fl); fl /= 0; print(fl);", python_e(float(np.float32(1 / 3))) + "inf"),
         ("float[32] fl = 0.1; fl *= 3; print(fl);", python_e(float(np.float32(float(np.float32(0.1)) * 3)))),
         ("array[float[64], 2, 3] ma; ma[1] = {1, 2, 3}; print(ma);",
          "{" + " ,".join(python_e(v) for v in [0, 0, 0, 1, 2, 3]) + "}"),
