@@ -1,5 +1,8 @@
 #include "qasm/execution/statement_executor.hpp"
 
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
@@ -128,7 +131,13 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statemen
   if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
-  return std::visit(StatementRunner{context, statement.span}, statement.node);
+  try {
+    return std::visit(StatementRunner{context, statement.span}, statement.node);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in this statement: the reserve gives room for the report (E3).
+    ReleaseMemoryReserve();
+    return Fail(code::kInsufficientMemory, statement.span);
+  }
 }
 
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
