@@ -49,6 +49,15 @@ void PhaseOnControl(GateDefinition& record) {
   }
 }
 
+// What a kept operation holds beyond the working circuit's instructions, which
+// the builder has paid: its record (twice over while the list grows) with its
+// lists, and the instructions made again on the program's circuit at its end.
+uint64_t KeptBytes(const GateDefinition& call, uint64_t appended) {
+  const uint64_t lists = sizeof(int64_t) * (call.qubits.size() + call.operandSizes.size()) +
+                         sizeof(double) * call.parameters.size() + sizeof(GateModifier) * call.modifiers.size();
+  return 2 * sizeof(GateDefinition) + lists + appended * QASMCommon::kInstructionBytes;
+}
+
 }  // namespace
 
 Checked<GateDefinition> GateRecordOf(const GateApplication& application) {
@@ -117,9 +126,19 @@ Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
   if (!record) return record.failure();
   Operation operation{std::move(record).value()};
   operation.reset = operation.call.kind == TokenReset;
+  return MakeAndKeep(std::move(operation), 0, application.span);
+}
+
+Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span) {
+  const uint64_t before = working_->instruction_list.size();
   error_code_ = 0;
   if (!Make(*working_, builder_, operation)) {
-    return Fail(error_code_ != 0 ? error_code_ : code::kInvalidInstruction, application.span);
+    const int32_t made = refusal != 0 ? refusal : error_code_;
+    return Fail(made != 0 ? made : code::kInvalidInstruction, span);
+  }
+  const uint64_t appended = working_->instruction_list.size() - std::min(before, working_->instruction_list.size());
+  if (!QASMCommon::SpendBudgetBytes(program_bytes_, KeptBytes(operation.call, appended))) {
+    return Fail(code::kNumberOutOfRange, span);
   }
   made_.push_back(std::move(operation));
   return true;
@@ -132,9 +151,8 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
     operation.measure = true;
     operation.call.qubits = {qubits[k]};
     operation.measured_bit = clbits[k];
-    error_code_ = 0;
-    if (!Make(*working_, builder_, operation)) return Fail(code::kInvalidInstruction, span);
-    made_.push_back(std::move(operation));
+    const Checked<bool> kept = MakeAndKeep(std::move(operation), code::kInvalidInstruction, span);
+    if (!kept) return kept;
   }
   return true;
 }

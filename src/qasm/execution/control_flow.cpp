@@ -87,6 +87,8 @@ bool IsConstantExpression(ExecutionContext& context, const Expression& expressio
   return expression.As<syntax::IndexExpression>() == nullptr && expression.As<syntax::MeasureExpression>() == nullptr;
 }
 
+}  // namespace
+
 // At least one case, and one default, last.
 Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceSpan span) {
   bool anyCase = false;
@@ -100,8 +102,6 @@ Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceS
   if (!anyCase) return Fail(code::kEmptyCaseStatement, span);
   return true;
 }
-
-}  // namespace
 
 // An else-if chain is walked in a loop, as it was parsed: the else body of one
 // arm that holds only the next if declares nothing, so it needs no scope.

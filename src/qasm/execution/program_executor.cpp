@@ -1,5 +1,6 @@
 #include "qasm/execution/program_executor.hpp"
 
+#include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -12,8 +13,12 @@ namespace {
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
   for (const syntax::StatementPtr& statement : statements) {
     const auto* assignment = statement->As<syntax::AssignmentStatement>();
+    const auto* declaration = statement->As<syntax::Declaration>();
+    const bool measuredValue = (assignment != nullptr && assignment->value->As<syntax::MeasureExpression>()) ||
+                               (declaration != nullptr && declaration->initializer &&
+                                declaration->initializer->As<syntax::MeasureExpression>());
     if (statement->As<syntax::MeasureStatement>() != nullptr || statement->As<syntax::ResetStatement>() != nullptr ||
-        (assignment != nullptr && assignment->value->As<syntax::MeasureExpression>() != nullptr)) {
+        measuredValue) {
       return Fail(code::kInvalidInstruction, statement->span);
     }
     const syntax::Block* nested = nullptr;
@@ -87,6 +92,13 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
   if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();
+  // Faults the run did not reach are refused as if it had, with their codes;
+  // those it reached were reported where the run met them.
+  if (!result.diagnostic) {
+    if (const Checked<bool> statements = CheckProgramStatements(*tree); !statements) {
+      result.diagnostic = statements.failure();
+    }
+  }
   result.printed = std::move(context.printed);
   for (const auto& [name, symbol] : context.symbols.Globals()) {
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);

@@ -1,11 +1,24 @@
 #include "qasm/execution/statement_executor.hpp"
 
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix::qasm_execution {
 
 namespace {
+
+// A name that is no gate word of the library and no gate of the program.
+bool NamesNoGate(const ExecutionContext& context, const std::string& name) {
+  if (context.definitions.gates.contains(name)) return false;
+  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
+  const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
+  return word == nullptr || word->route == GateRoute::UserGate;
+}
 
 struct StatementRunner {
   ExecutionContext& context;
@@ -65,6 +78,11 @@ struct StatementRunner {
     if (s.modifiers.empty() && context.definitions.subroutines.contains(s.name.text) &&
         !context.definitions.gates.contains(s.name.text)) {
       return CallInGateForm(s);
+    }
+    // A statement that starts with a name known as nothing: the reader wanted an identifier it knows (E1).
+    if (s.modifiers.empty() && !context.definitions.subroutines.contains(s.name.text) &&
+        context.symbols.Find(s.name.text) == nullptr && NamesNoGate(context, s.name.text)) {
+      return Fail(code::kIdentifierExpected, s.name.span);
     }
     return ExecuteGateCall(context, s, span);
   }
@@ -128,7 +146,13 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statemen
   if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
-  return std::visit(StatementRunner{context, statement.span}, statement.node);
+  try {
+    return std::visit(StatementRunner{context, statement.span}, statement.node);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out in this statement: the reserve gives room for the report (E3).
+    ReleaseMemoryReserve();
+    return Fail(code::kInsufficientMemory, statement.span);
+  }
 }
 
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {

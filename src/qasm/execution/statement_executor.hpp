@@ -32,6 +32,8 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const qasm_syntax::WhileSt
 Checked<Flow> ExecuteFor(ExecutionContext& context, const qasm_syntax::ForStatement& statement, SourceSpan span);
 Checked<Flow> ExecuteSwitch(ExecutionContext& context, const qasm_syntax::SwitchStatement& statement,
                             SourceSpan span);
+// At least one case, and one default, last (E62, E51, E61).
+Checked<bool> CheckSwitchCases(const qasm_syntax::SwitchStatement& statement, SourceSpan span);
 // `continue` may not leave a switch or a box for the loop around it.
 Checked<Flow> RefuseContinue(Checked<Flow> flow, SourceSpan span);
 Checked<Flow> ExecuteReturn(ExecutionContext& context, const qasm_syntax::ReturnStatement& statement,

@@ -5,6 +5,7 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/program_executor.hpp"
@@ -67,6 +68,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
                                              const RunSettings& settings, const std::string& name, bool strict,
                                              std::function<bool()> interruptCheck, bool quietReport) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
+  ArmMemoryReserve();
   // A file whose declarations are refused before anything runs is reported as
   // the reader has always reported its first pass over a file.
   if (!origin.file_name.empty()) {

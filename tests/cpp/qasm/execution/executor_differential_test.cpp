@@ -233,6 +233,8 @@ std::vector<Program> LanguageCorpus() {
     const size_t expect = corpus.find("expect: ", nameEnd);
     const size_t body = corpus.find("----\n", nameEnd) + 5;
     const size_t next = corpus.find("====\n", body);
+    // Records of the language's value where today's reader differs are the corpus test's alone.
+    if (corpus.compare(nameEnd + 1, 9, "differs: ") == 0) continue;
     Program program{corpus.substr(nameStart, nameEnd - nameStart), corpus.substr(body, next - body)};
     if (corpus.compare(expect + 8, 6, "error ") == 0) program.expected_code = std::stoi(corpus.substr(expect + 14));
     list.push_back(std::move(program));

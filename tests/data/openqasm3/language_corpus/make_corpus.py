@@ -10,6 +10,7 @@ include below unless its text starts with "OPENQASM".
 
 corpus.txt records, separated by a line "====":
   name: <what the program shows>
+  differs: <what today's statement reader gives instead>   (only where it differs)
   expect: state <re> <im> <re> <im> ...   (little-endian amplitudes)
   expect: error <code>
   ----
@@ -171,6 +172,51 @@ INVALID = [
     ("an int of a float width", "qubit q;\nint[32.5] n;\n", 12),
     ("a stdgates.inc gate name as a global variable", "qubit q;\nint x = 3;\n", 40),
     ("a controlled gate with too few qubits", "qubit[2] q;\nctrl @ swap q[0], q[1];\n", 96),
+    # Left out: calibration grammars.
+    ("a calibration block", "qubit q;\ncal { }\n", 103),
+    ("a calibration definition", "qubit q;\ndefcal x $0 { }\n", 103),
+]
+
+# The language's values and refusals where today's statement reader gives
+# others: (name, what today's reader gives, program, reference or code).
+# Integers hold their declared bits (C99), casts convert, operators and
+# ranges are the language's.
+VALID_BEYOND_TODAY = [
+    ("int[8] and uint[8] wrap on arithmetic", "256 and 128",
+     "uint[8] k = 255;\nk += 1;\nint[8] g = 127;\ng += 1;\nqubit q;\nrx(k + 0.5) q;\nry(g / 64.0) q;\n",
+     "qubit q;\nrx(0.5) q;\nry(-2.0) q;\n"),
+    ("int[n] and uint[n] convert by their bits", "255, E12 and 4",
+     'uint[8] a = 255;\nint[8] b = a;\nint[8] d = -1;\nuint[8] e = d;\nint[3] w = "100";\nqubit q;\n'
+     "rx(b) q;\nry(e / 100.0) q;\nrz(w) q;\n",
+     "qubit q;\nrx(-1.0) q;\nry(2.55) q;\nrz(-4.0) q;\n"),
+    ("angle[4] holds a multiple of 2 pi / 16", "the angle 1",
+     "angle[4] a = 1;\nqubit q;\nrx(a) q;\n", f"qubit q;\nrx({3 * 2 * math.pi / 16!r}) q;\n"),
+    ("casts convert as C99 does", "2.7 and a refusal",
+     "float[64] f = int(2.7);\nqubit q;\nrx(f) q;\nry(uint[8](300) / 100.0) q;\n",
+     "qubit q;\nrx(2.0) q;\nry(0.44) q;\n"),
+    ("remainder, bitwise not, power over unary minus, integer division", "-1, 0, 4 and 1.5",
+     "int n = 5 % 3;\nint m = ~5;\nfloat[64] f = 3 / 2;\nqubit q;\nrx(n) q;\nry(m) q;\nrz(-2 ** 2) q;\nrx(f) q;\n",
+     "qubit q;\nrx(2.0) q;\nry(-6.0) q;\nrz(-4.0) q;\nrx(1.0) q;\n"),
+    ("a loop range below zero names every integer in it", "1, 2 and 3",
+     "int n = 0;\nint total = 0;\nfor int i in [-3:3] { n += 1; total += i * i; }\nqubit q;\nrx(n * 0.1) q;\nry(total * 0.01) q;\n",
+     "qubit q;\nrx(0.7) q;\nry(0.28) q;\n"),
+]
+
+INVALID_BEYOND_TODAY = [
+    ("a slice of step 0", "the step taken as 1", "qubit[2] q;\nh q[0:0:2];\n", 112),
+    ("a loop range of step 0", "the step taken as 1", "qubit q;\nfor int i in [0:0:5] { x q; }\n", 23),
+    # Refused wherever they stand, as where the run reaches them.
+    ("break in a branch never taken", "accepted", "qubit q;\nif (false) { break; }\n", 76),
+    ("continue in a subroutine never called", "accepted", "qubit q;\ndef f() { continue; }\n", 104),
+    ("a switch without a case in a branch never taken", "accepted",
+     "qubit q;\nint v = 1;\nif (v == 2) { switch (v) { } }\n", 62),
+    ("a case after the default in a branch never taken", "accepted",
+     "qubit q;\nint v = 1;\nif (v == 2) { switch (v) { default { } case 1 { x q; } } }\n", 51),
+    ("a parameter redeclared in a subroutine never called", "accepted",
+     "def f(int a) { int a = 2; }\nqubit q;\n", 2),
+    ("a measurement without a bit in a branch never taken", "accepted",
+     "qubit q;\nbit c;\nif (c) { measure q; }\n", 64),
+    ("a measured declaration inside a gate body", "accepted", "gate g a { bit b = measure a; }\nqubit q;\n", 22),
 ]
 
 
@@ -184,15 +230,23 @@ def reference_state(program, reference):
     return Statevector(circuit).data
 
 
+def state_record(head, program, reference):
+    state = reference_state(program, reference)
+    assert math.isclose(np.linalg.norm(state), 1.0, rel_tol=1e-9), head
+    amplitudes = " ".join(f"{float(z.real)!r} {float(z.imag)!r}" for z in state)
+    return f"{head}expect: state {amplitudes}\n----\n{text_of(program)}"
+
+
 def main():
     records = []
     for name, program, reference in VALID:
-        state = reference_state(program, reference)
-        assert math.isclose(np.linalg.norm(state), 1.0, rel_tol=1e-9), name
-        amplitudes = " ".join(f"{float(z.real)!r} {float(z.imag)!r}" for z in state)
-        records.append(f"name: {name}\nexpect: state {amplitudes}\n----\n{text_of(program)}")
+        records.append(state_record(f"name: {name}\n", program, reference))
     for name, program, code in INVALID:
         records.append(f"name: {name}\nexpect: error {code}\n----\n{text_of(program)}")
+    for name, today, program, reference in VALID_BEYOND_TODAY:
+        records.append(state_record(f"name: {name}\ndiffers: {today}\n", program, reference))
+    for name, today, program, code in INVALID_BEYOND_TODAY:
+        records.append(f"name: {name}\ndiffers: {today}\nexpect: error {code}\n----\n{text_of(program)}")
     out = pathlib.Path(__file__).with_name("corpus.txt")
     out.write_text("# generated by make_corpus.py\n====\n" + "====\n".join(records))
 
