@@ -117,11 +117,11 @@ class qasm2 : public QASMCommon {
                           const GateCondition& condition);
 
   // ---- Parameter expressions.
+  // The expression starting at first (read already), with names bound to
+  // values position for position; the word after it is read again next. On
+  // failure error_code holds the reason and the reader stands at the fault.
   ExpressionResult EvaluateExpression(QASMToken first, const std::vector<std::string>& names,
                                       const std::vector<double>& values);
-  double EvaluateTerm(const std::vector<std::string>& names, const std::vector<double>& values);
-  double EvaluatePower(const std::vector<std::string>& names, const std::vector<double>& values);
-  double EvaluatePrimary(const std::vector<std::string>& names, const std::vector<double>& values);
 
   // ---- Statement executor.
   bool ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& statement, const GateCondition& condition);
@@ -155,7 +155,6 @@ class qasm2 : public QASMCommon {
 
   // Limits that keep hostile sources from exhausting the stack.
   static constexpr size_t kMaxGateExpansionDepth = 256;
-  static constexpr int kMaxExpressionDepth = 1000;
 
   std::string language_name = "QASM2";
   bool header_seen = false;
@@ -168,7 +167,7 @@ class qasm2 : public QASMCommon {
   std::string delimiters;
   std::string include_path;
   int32_t error_code = 0;
-  QASMToken token;  // current token of the expression evaluator
+  QASMToken token;  // the current token: of the last parameter expression, or of NextToken
 
  private:
   void ResetForImport();
@@ -205,6 +204,18 @@ class qasm2 : public QASMCommon {
   bool ScanGateDeclaration(bool opaque);
   void MakeDeclaredRegisters();
 
+  // One word of a parameter expression: the parser's token for it (a number's
+  // whole text), and where the reader stood after reading the word and, for a
+  // number, after reading its text.
+  struct ParameterWord {
+    QASMToken word;
+    qasm_syntax::SyntaxToken token;
+    Qasm2TokenCursor after;
+    Qasm2TokenCursor after_number;
+  };
+  // The words from first up to the first one no expression holds there, that one included.
+  std::vector<ParameterWord> ReadParameterWords(QASMToken first);
+
   bool SkipHeaderStatement();
   // The parameter text of a body statement as tokens, each list ended by an
   // end of input; lexed once per body statement.
@@ -239,7 +250,6 @@ class qasm2 : public QASMCommon {
   qasm_syntax::LexedProgram program_;  // the source's tokens, the lexer's failure if any
   Qasm2TokenCursor cursor_;
   std::unordered_map<std::string, std::vector<qasm_syntax::SyntaxToken>> parameter_tokens_;
-  int expression_depth_ = 0;
   // Charges of the user gates of this import, dropped whenever a body is stored.
   std::unordered_map<const UserGateDefinition*, ExpansionCharge> expansion_charges_;
   uint64_t charged_elements_ = 0;  // what the program's expansions have spent

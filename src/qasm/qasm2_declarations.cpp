@@ -310,7 +310,7 @@ bool qasm2::ProcessInclude() {
   const bool whole_statement = on_one_line && cursor_.QuotedTextIsIncludeName();
   const qasm_syntax::SourceSpan name_span = cursor_.LastSpan();
   if (on_one_line) {
-    std::erase_if(*name, [](char c) { return c == ' ' || c == '\t'; });  // blanks never belong to the name
+    name = IncludeNameWithoutBlanks(std::move(*name));
   } else {
     // A quote not closed on its line: the name runs on to the next quote.
     name.emplace();
@@ -321,7 +321,7 @@ bool qasm2::ProcessInclude() {
   }
   t = ReadSignificantToken(true);
   if (t.kind != TokenSemicolon) return Fail(9);
-  if (IsBuiltInQasm2Include(*name)) {
+  if (IsBuiltInInclude(*name, qasm_syntax::Dialect::OpenQasm2)) {
     qelib1_included = true;  // its gates are the importer's gate words
     return true;
   }

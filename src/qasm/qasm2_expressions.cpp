@@ -1,172 +1,121 @@
-// Parameter expressions of QASM 2, evaluated while their tokens are read. Each
-// level works on the current `token`; a failure travels up as an exception to
-// the nearest EvaluateExpression, with the reason left in error_code.
-#include <cmath>
-#include <new>
-#include <numbers>
-#include <stdexcept>
-
+// Gate parameters of the OpenQASM 2 importer: the words of the expression are
+// read as the importer reads them (a number over several words, line breaks
+// skipped), parsed by the shared parser in OpenQASM 2's grammar and evaluated
+// over the tree. A failure names the place where reading the expression from
+// left to right first meets the fault.
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/qasm2_parameter_evaluator.hpp"
+#include "qasm/syntax/parser.hpp"
+#include "qasm/syntax/qasm2_parameter_words.hpp"
 
 namespace zentrix {
 
-namespace {
+namespace qasm2_parameter_reading {
 
-// Counts nested parentheses, function arguments and signs while one is open.
-class DepthGuard {
- public:
-  DepthGuard(int& depth, int32_t& error_code, int limit) : depth_(depth) {
-    if (++depth_ > limit) {
-      --depth_;
-      error_code = 18;
-      throw std::runtime_error("Expression nested too deeply");
-    }
+using qasm_syntax::SyntaxToken;
+using qasm_syntax::TokenKind;
+
+struct WordKind {
+  int32_t word;
+  TokenKind token;
+};
+// What the parser sees of the importer's words; other words end the expression.
+constexpr WordKind kWordKinds[] = {
+    {TokenPlus, TokenKind::Plus},         {TokenMinus, TokenKind::Minus},
+    {TokenStar, TokenKind::Star},         {TokenSlash, TokenKind::Slash},
+    {TokenPercent, TokenKind::Percent},   {TokenLeftParen, TokenKind::LeftParen},
+    {TokenRightParen, TokenKind::RightParen}, {TokenComma, TokenKind::Comma},
+    {TokenNumber, TokenKind::FloatLiteral}, {TokenEndOfInput, TokenKind::EndOfInput},
+    {TokenIdentifier, TokenKind::Identifier}, {TokenPi, TokenKind::Identifier},
+    {TokenSin, TokenKind::Identifier},    {TokenCos, TokenKind::Identifier},
+    {TokenTan, TokenKind::Identifier},    {TokenLn, TokenKind::Identifier},
+    {TokenExp, TokenKind::Identifier},    {TokenSqrt, TokenKind::Identifier},
+    {TokenCbrt, TokenKind::Identifier},   {TokenAsin, TokenKind::Identifier},
+    {TokenAcos, TokenKind::Identifier},   {TokenAtan, TokenKind::Identifier},
+};
+
+TokenKind KindOf(int32_t word) {
+  for (const WordKind& row : kWordKinds) {
+    if (row.word == word) return row.token;
   }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
-
-using MathFunction = double (*)(double);
-
-struct FunctionWord {
-  int32_t kind;
-  MathFunction apply;
-};
-
-constexpr FunctionWord kFunctions[] = {
-    {TokenSin, [](double x) { return std::sin(x); }},   {TokenCos, [](double x) { return std::cos(x); }},
-    {TokenTan, [](double x) { return std::tan(x); }},   {TokenLn, [](double x) { return std::log(x); }},
-    {TokenExp, [](double x) { return std::exp(x); }},   {TokenSqrt, [](double x) { return std::sqrt(x); }},
-    {TokenCbrt, [](double x) { return std::cbrt(x); }}, {TokenAsin, [](double x) { return std::asin(x); }},
-    {TokenAcos, [](double x) { return std::acos(x); }}, {TokenAtan, [](double x) { return std::atan(x); }},
-};
-
-MathFunction FindFunction(int32_t kind) {
-  for (const FunctionWord& function : kFunctions) {
-    if (function.kind == kind) return function.apply;
-  }
-  return nullptr;
+  return TokenKind::Unknown;
 }
 
-}  // namespace
+// The words read stop at the first one that no expression can hold there.
+bool EndsTheWords(TokenKind kind, int& depth) {
+  switch (kind) {
+    case TokenKind::EndOfInput:
+    case TokenKind::Unknown: return true;
+    case TokenKind::Comma: return depth == 0;
+    case TokenKind::LeftParen: ++depth; return false;
+    case TokenKind::RightParen: return depth-- == 0;
+    default: return false;
+  }
+}
+
+// A name in operand place that the binding leaves without a value, before `end`.
+std::optional<size_t> FirstUnboundName(const std::vector<SyntaxToken>& tokens, size_t end,
+                                       const Qasm2ParameterBinding& binding) {
+  for (size_t i = 0; i < end && i < tokens.size(); ++i) {
+    const SyntaxToken& token = tokens[i];
+    if (token.kind != TokenKind::Identifier || qasm_syntax::FindQasm2Function(token.text) != nullptr) continue;
+    if (!binding.ValueOf(token.text)) return i;
+  }
+  return std::nullopt;
+}
+
+// Each word stands at its own column, so that a span names the word.
+size_t WordIndex(const qasm_syntax::SourceSpan& span) { return span.column == 0 ? 0 : span.column - 1; }
+
+}  // namespace qasm2_parameter_reading
+
+std::vector<qasm2::ParameterWord> qasm2::ReadParameterWords(QASMToken first) {
+  using namespace qasm2_parameter_reading;
+  std::vector<ParameterWord> words;
+  int depth = 0;
+  for (QASMToken word = std::move(first);; word = ReadSignificantToken(false)) {
+    ParameterWord read{word, {KindOf(word.kind), {}, word.text}, cursor_, cursor_};
+    read.token.span = {0, 1, static_cast<uint32_t>(words.size() + 1), 1};
+    if (word.kind == TokenNumber) {
+      read.token.text = ReadNumberText(word);
+      read.after_number = cursor_;
+    }
+    const TokenKind kind = read.token.kind;
+    words.push_back(std::move(read));
+    if (EndsTheWords(kind, depth)) return words;
+  }
+}
 
 ExpressionResult qasm2::EvaluateExpression(QASMToken first, const std::vector<std::string>& names,
                                            const std::vector<double>& values) {
-  token = std::move(first);
-  try {
-    double value = EvaluateTerm(names, values);
-    while (token.kind == TokenPlus || token.kind == TokenMinus) {
-      const bool add = token.kind == TokenPlus;
-      NextToken();
-      const double term = EvaluateTerm(names, values);
-      value = add ? value + term : value - term;
-    }
-    cursor_.PushBack();
-    return ExpressionResult{value, true};
-  } catch (const std::bad_alloc&) {
-    error_code = 3;
-  } catch (const std::exception&) {
-    // Every failing step leaves its own code; keep a failure from reading as "No error.".
-    if (error_code == 0) error_code = 19;
+  using namespace qasm2_parameter_reading;
+  token = first;
+  const std::vector<ParameterWord> words = ReadParameterWords(std::move(first));
+  std::vector<SyntaxToken> tokens;
+  tokens.reserve(words.size());
+  for (const ParameterWord& word : words) tokens.push_back(word.token);
+  const Qasm2ParameterBinding binding{names, values};
+  const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens);
+  const size_t end = parsed.diagnostic ? WordIndex(parsed.diagnostic->span) : parsed.token_count;
+  // The reader stands where the failing word was read (a number: where its text ended).
+  const auto fail = [&](int32_t code, size_t at) {
+    cursor_ = code == qasm_code::kNumberFormatError ? words[at].after_number : words[at].after;
+    token = words[at].word;
+    error_code = code;
+    return ExpressionResult{0.0, false};
+  };
+  if (const auto unbound = FirstUnboundName(tokens, end, binding)) {
+    return fail(qasm_code::kUndefinedOrInvalidParameter, *unbound);
   }
-  return ExpressionResult{0.0, false};
-}
-
-double qasm2::EvaluateTerm(const std::vector<std::string>& names, const std::vector<double>& values) {
-  double value = EvaluatePower(names, values);
-  while (token.kind == TokenStar || token.kind == TokenSlash || token.kind == TokenPercent) {
-    const int32_t op = token.kind;
-    NextToken();
-    const double factor = EvaluatePower(names, values);
-    if (op == TokenStar) {
-      value *= factor;
-    } else if (op == TokenSlash) {
-      value /= factor;
-    } else {
-      value = std::remainder(value, factor);
-    }
-  }
-  return value;
-}
-
-double qasm2::EvaluatePower(const std::vector<std::string>& names, const std::vector<double>& values) {
-  return EvaluatePrimary(names, values);
-}
-
-double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::vector<double>& values) {
-  const int32_t kind = token.kind;
-  if (kind == TokenPlus || kind == TokenMinus) {
-    DepthGuard guard(expression_depth_, error_code, kMaxExpressionDepth);
-    NextToken();
-    const double value = EvaluatePrimary(names, values);
-    return kind == TokenMinus ? -value : value;
-  }
-  if (kind == TokenNumber) {
-    const std::string text = ReadNumberText(token);
-    double value = 0.0;
-    try {
-      size_t used = 0;
-      value = std::stod(text, &used);
-    } catch (const std::exception&) {
-      error_code = 21;
-      throw std::runtime_error("Error in converting double.\n");
-    }
-    NextToken();
-    return value;
-  }
-  if (kind == TokenLeftParen) {
-    DepthGuard guard(expression_depth_, error_code, kMaxExpressionDepth);
-    NextToken();
-    const ExpressionResult inner = EvaluateExpression(token, names, values);
-    if (!inner.ok) throw std::runtime_error("Error in arithmetic expression.\n");
-    NextToken();
-    if (token.kind != TokenRightParen) {
-      error_code = 7;
-      throw std::runtime_error("Missing )");
-    }
-    NextToken();
-    return inner.value;
-  }
-  if (kind == TokenIdentifier) {
-    // A formal parameter; the last one of that name wins.
-    for (size_t i = names.size(); i-- > 0;) {
-      if (names[i] != token.text) continue;
-      if (i >= values.size()) break;
-      NextToken();
-      return values[i];
-    }
-    error_code = 18;
-    throw std::runtime_error("Invalid parameter");
-  }
-  if (kind == TokenPi) {
-    NextToken();
-    return std::numbers::pi;
-  }
-  if (const MathFunction function = FindFunction(kind)) {
-    DepthGuard guard(expression_depth_, error_code, kMaxExpressionDepth);
-    NextToken();
-    if (token.kind != TokenLeftParen) {
-      error_code = 4;
-      throw std::runtime_error("Missing (");
-    }
-    NextToken();
-    const ExpressionResult argument = EvaluateExpression(token, names, values);
-    if (!argument.ok) throw std::runtime_error("Error in arithmetic expression.\n");
-    const double value = function(argument.value);
-    NextToken();
-    if (token.kind != TokenRightParen) {
-      error_code = 7;
-      throw std::runtime_error("Missing )");
-    }
-    NextToken();
-    return value;
-  }
-  error_code = 18;
-  throw std::runtime_error("Unexpected token");
+  if (parsed.diagnostic) return fail(parsed.diagnostic->code, end);
+  const qasm_execution::Checked<double> value = EvaluateQasm2Parameter(*parsed.expression, binding);
+  if (!value) return fail(value.failure().code, WordIndex(value.failure().span));
+  // The word after the expression is read again next.
+  cursor_ = words[end].after;
+  cursor_.PushBack();
+  token = words[end].word;
+  return ExpressionResult{*value, true};
 }
 
 }  // namespace zentrix

@@ -89,7 +89,6 @@ void qasm2::ResetForImport() {
   classical_registers.clear();
   error_code = 0;
   token = QASMToken{};
-  expression_depth_ = 0;
   expansion_stack_.clear();
   expansion_charges_.clear();
   charged_elements_ = 0;

@@ -26,4 +26,13 @@ bool IsBuiltInOpenQasm3Include(const std::string& name) { return name.find("stdg
 
 bool IsBuiltInQasm2Include(const std::string& name) { return name == "qelib1.inc"; }
 
+bool IsBuiltInInclude(const std::string& name, qasm_syntax::Dialect dialect) {
+  return dialect == qasm_syntax::Dialect::OpenQasm2 ? IsBuiltInQasm2Include(name) : IsBuiltInOpenQasm3Include(name);
+}
+
+std::string IncludeNameWithoutBlanks(std::string name) {
+  std::erase_if(name, [](char c) { return c == ' ' || c == '\t'; });
+  return name;
+}
+
 }  // namespace zentrix

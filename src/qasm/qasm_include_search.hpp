@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "qasm/syntax/keyword_table.hpp"
+
 namespace zentrix {
 
 // The paths tried for an include of name, in order: the name as written, then
@@ -21,5 +23,11 @@ std::optional<std::string> FindIncludeFile(const std::string& name, const std::s
 // not read. OpenQASM 3 takes any name holding "stdgates.inc", QASM 2 exactly "qelib1.inc".
 bool IsBuiltInOpenQasm3Include(const std::string& name);
 bool IsBuiltInQasm2Include(const std::string& name);
+// The rule of the dialect.
+bool IsBuiltInInclude(const std::string& name, qasm_syntax::Dialect dialect);
+
+// An include's name as the OpenQASM 2 importer's character reader took it: blanks
+// never belong to the name.
+std::string IncludeNameWithoutBlanks(std::string name);
 
 }  // namespace zentrix

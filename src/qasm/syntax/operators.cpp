@@ -1,5 +1,8 @@
 #include "qasm/syntax/operators.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 #include "qasm/syntax/row_lookup.hpp"
 
 namespace zentrix::qasm_syntax {
@@ -55,6 +58,16 @@ std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind) {
   const BinaryRow* row = FindRow(kBinaryRows, kind);
   if (row == nullptr) return std::nullopt;
   return BinaryOperatorInfo{row->op, row->precedence, row->right_associative};
+}
+
+std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind, Dialect dialect) {
+  constexpr TokenKind kQasm2Operators[] = {TokenKind::Plus, TokenKind::Minus, TokenKind::Star, TokenKind::Slash,
+                                           TokenKind::Percent};
+  if (dialect == Dialect::OpenQasm2 && std::find(std::begin(kQasm2Operators), std::end(kQasm2Operators), kind) ==
+                                           std::end(kQasm2Operators)) {
+    return std::nullopt;
+  }
+  return BinaryOperatorOf(kind);
 }
 
 std::optional<UnaryOperator> UnaryOperatorOf(TokenKind kind) {

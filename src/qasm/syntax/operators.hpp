@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "qasm/syntax/keyword_table.hpp"
 #include "qasm/syntax/token_kind.hpp"
 #include "qasm/values/operators.hpp"
 
@@ -26,6 +27,8 @@ struct BinaryOperatorInfo {
   bool right_associative;
 };
 std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind);
+// The same in a dialect's gate parameters: OpenQASM 2 has "+", "-", "*", "/" and "%" only.
+std::optional<BinaryOperatorInfo> BinaryOperatorOf(TokenKind kind, Dialect dialect);
 // The binding power of the unary operators: between "**" and the multiplicative ones.
 inline constexpr uint8_t kUnaryPrecedence = 12;
 std::optional<UnaryOperator> UnaryOperatorOf(TokenKind kind);

@@ -21,7 +21,7 @@ ExpressionPtr Parser::ParseExpression() {
 ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
   ExpressionPtr left = ParseUnary();
   for (;;) {
-    const auto info = BinaryOperatorOf(Peek().kind);
+    const auto info = BinaryOperatorOf(Peek().kind, qasm2_parameters_ ? Dialect::OpenQasm2 : Dialect::OpenQasm3);
     if (!info || info->precedence < minPrecedence) return left;
     const SourceSpan span = Advance().span;
     const uint8_t next = info->right_associative ? info->precedence : static_cast<uint8_t>(info->precedence + 1);
@@ -39,6 +39,7 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
 // A unary operator takes an operand that may hold "**", which binds tighter:
 // -2 ** 2 is -(2 ** 2), and 2 ** -1 is 2 ** (-1).
 ExpressionPtr Parser::ParseUnary() {
+  if (qasm2_parameters_) return ParseQasm2Operand();
   const auto op = UnaryOperatorOf(Peek().kind);
   if (!op) return ParsePostfix();
   const SourceSpan span = Advance().span;

@@ -166,7 +166,7 @@ BuiltStatement Parser::ParseInclude(const SourceSpan& start) {
   std::string path = Advance().text;
   if (path.empty()) Fail(kFilenameExpected);
   Expect(TokenKind::Semicolon, kSemicolonExpected);
-  const bool builtIn = dialect() == Dialect::OpenQasm2 ? IsBuiltInQasm2Include(path) : IsBuiltInOpenQasm3Include(path);
+  const bool builtIn = IsBuiltInInclude(path, dialect());
   return MakeStatement(start, IncludeStatement{std::move(path), builtIn});
 }
 

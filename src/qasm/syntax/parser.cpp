@@ -43,11 +43,13 @@ void Parser::Fail(int32_t code) const {
 
 void Parser::FailAt(int32_t code, const SourceSpan& span) const { throw SyntaxFailure{{code, span, {}}}; }
 
-Parser::Nesting::Nesting(Parser& parser) : parser_(parser) {
-  if (++parser_.depth_ > kMaxSyntaxNesting) {
+Parser::Nesting::Nesting(Parser& parser) : Nesting(parser, kMaxSyntaxNesting, kFeatureNotSupported) {}
+
+Parser::Nesting::Nesting(Parser& parser, uint32_t limit, int32_t code) : parser_(parser) {
+  if (++parser_.depth_ > limit) {
     // The destructor of an object whose constructor throws does not run.
     --parser_.depth_;
-    parser_.FailAt(kFeatureNotSupported, parser_.Peek().span);
+    parser_.FailAt(code, parser_.Peek().span);
   }
 }
 

@@ -31,4 +31,13 @@ struct ParsedExpression {
 };
 ParsedExpression ParseExpressionText(std::string_view text);
 
+// The OpenQASM 2 gate parameter at the start of tokens: it ends before the
+// first token that no operator takes, and token_count is how many it took.
+struct LeadingExpression {
+  ExpressionPtr expression;
+  size_t token_count = 0;
+  std::optional<SyntaxDiagnostic> diagnostic;
+};
+LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens);
+
 }  // namespace zentrix::qasm_syntax

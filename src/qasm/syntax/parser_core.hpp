@@ -50,12 +50,18 @@ class Parser {
   [[noreturn]] void Fail(int32_t code) const;
   [[noreturn]] void FailAt(int32_t code, const SourceSpan& span) const;
   Dialect dialect() const { return dialect_; }
+  // Expressions from here on read as OpenQASM 2 gate parameters (operators,
+  // signs, functions and constants of that language); whole programs of
+  // either dialect read their expressions as OpenQASM 3 does.
+  void ReadQasm2Parameters() { qasm2_parameters_ = true; }
+  size_t position() const { return position_; }
 
   // One nesting level of blocks or expressions while it lives; entering one
-  // level beyond kMaxSyntaxNesting fails with E48.
+  // level beyond kMaxSyntaxNesting fails with E48, or beyond limit with code.
   class Nesting {
    public:
     explicit Nesting(Parser& parser);
+    Nesting(Parser& parser, uint32_t limit, int32_t code);
     ~Nesting() { --parser_.depth_; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
@@ -80,6 +86,10 @@ class Parser {
   ExpressionPtr ParseBraceList();
   std::vector<ExpressionPtr> ParseArguments();  // "(" a, b ")" with the parentheses
   ExpressionPtr ParseLiteral();
+  // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
+  // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).
+  ExpressionPtr ParseQasm2Operand();
+  ExpressionPtr ParseQasm2Name();
 
   // ---- Types (parse_types.cpp).
   bool AtScalarType(size_t ahead = 0) const;
@@ -140,6 +150,7 @@ class Parser {
   Dialect dialect_;
   size_t position_ = 0;
   uint32_t depth_ = 0;
+  bool qasm2_parameters_ = false;
 };
 
 template <class T>

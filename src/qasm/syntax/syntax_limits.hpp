@@ -11,5 +11,8 @@ inline constexpr size_t kMaxIncludeNesting = 64;
 inline constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
 // Blocks, statements and expressions nest this deep at most; one level more is E48.
 inline constexpr uint32_t kMaxSyntaxNesting = 256;
+// An OpenQASM 2 gate parameter nests signs, parentheses and function calls
+// this deep at most; one level more is E18.
+inline constexpr uint32_t kMaxQasm2ParameterNesting = 1000;
 
 }  // namespace zentrix::qasm_syntax

@@ -72,13 +72,11 @@ class IncludeExpander {
  private:
   // The name an include statement gives; the character reader dropped blanks from it.
   std::string FileName(const SyntaxToken& name) const {
-    std::string text = name.text;
-    if (options_.character_reader_rules) std::erase_if(text, [](char c) { return c == ' ' || c == '\t'; });
-    return text;
+    return options_.character_reader_rules ? IncludeNameWithoutBlanks(name.text) : name.text;
   }
 
   bool IsBuiltIn(const std::string& name) const {
-    return options_.dialect == Dialect::OpenQasm2 ? IsBuiltInQasm2Include(name) : IsBuiltInOpenQasm3Include(name);
+    return IsBuiltInInclude(name, options_.dialect);
   }
 
   std::optional<SyntaxDiagnostic> ExpandInclude(const SyntaxToken& name, uint32_t includer, size_t depth) {

@@ -144,3 +144,29 @@ TEST(QASM2Expressions, NestingIsBoundedAtAThousandLevels) {
 
 }  // namespace
 }  // namespace zentrix
+
+namespace zentrix {
+namespace {
+
+// Reading from left to right, a name the call does not bind is met before a
+// fault further on, and the report stands at it: the word after it is read next.
+TEST(QASM2Expressions, TheFirstFaultFromTheLeftIsTheOneReported) {
+  struct Case {
+    std::string text;
+    int32_t code;
+    std::string next;
+  };
+  const std::vector<Case> cases = {
+      {"x + (1", 18, "+"},  {"1 + (2 * y", 18, ""}, {"(1 + 2", 7, ""},
+      {"a * (a", 7, ""},    {"a + sin 2", 4, ""},   {"b, 1.0e999", 18, ","},
+  };
+  for (const Case& c : cases) {
+    const Evaluation evaluation = Evaluate(c.text, {"a", "b"}, {1.0});
+    EXPECT_FALSE(evaluation.result.ok) << c.text;
+    EXPECT_EQ(evaluation.code, c.code) << c.text;
+    EXPECT_EQ(evaluation.next, c.next) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace zentrix

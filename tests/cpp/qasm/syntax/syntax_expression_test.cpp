@@ -90,3 +90,62 @@ TEST(SyntaxExpressions, RefuseIncompleteExpressions) {
 
 }  // namespace
 }  // namespace zentrix::syntax_test
+
+namespace zentrix::syntax_test {
+namespace {
+
+// An OpenQASM 2 gate parameter from the start of text: its tree and how many
+// tokens it took, or the code and the column of the token at fault.
+std::string Qasm2Parameter(const std::string& text) {
+  LexOptions options;
+  options.dialect = Dialect::OpenQasm2;
+  const LexedProgram lexed = LexProgramText(text, options);
+  const LeadingExpression parsed = ParseQasm2Parameter(lexed.stream.tokens);
+  if (parsed.diagnostic) {
+    return "E" + std::to_string(parsed.diagnostic->code) + "@" + std::to_string(parsed.diagnostic->span.column);
+  }
+  return DumpExpression(*parsed.expression) + " #" + std::to_string(parsed.token_count);
+}
+
+// OpenQASM 2 has "+", "-", "*", "/" and "%" only, signs that bind tighter
+// than "*", one-argument functions, and ends the parameter before anything else.
+TEST(SyntaxExpressions, Qasm2ParametersFollowTheirOwnGrammar) {
+  struct Case {
+    const char* source;
+    const char* outcome;
+  };
+  const Case cases[] = {
+      {"-2*3", "(* (- 2f) 3f) #4"},
+      {"2*-3", "(* 2f (- 3f)) #4"},
+      {"+4 - -x", "(- 4f (- x)) #5"},
+      {"a / b * c % d", "(% (* (/ a b) c) d) #7"},
+      {"sin(pi/2) + theta", "(+ (call sin (/ pi 2f)) theta) #8"},
+      {"2^3", "2f #1"},         // no caret, and no "<<", "==" or "**" either
+      {"a == b", "a #1"},
+      {"2 ** 3", "2f #1"},
+      {"pi, 2", "pi #1"},       // the comma belongs to the caller
+      {"f(1)", "f #1"},         // only a function word takes an argument
+      {"sin 1", "E4@5"},
+      {"cos(1, 2)", "E7@6"},    // one argument
+      {"(1 + 2", "E7@7"},       // the end of input is no ")" either
+      {"3 +", "E18@4"},
+      {"2 * ^", "E18@5"},
+      {"1.0e999", "E21@1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Qasm2Parameter(c.source), c.outcome) << c.source;
+}
+
+// Signs, parentheses and functions nest a thousand deep; the next level is
+// refused at the token that opens it.
+TEST(SyntaxExpressions, Qasm2ParametersNestAThousandLevels) {
+  const auto nested = [](size_t levels) { return std::string(levels, '(') + "1" + std::string(levels, ')'); };
+  EXPECT_EQ(Qasm2Parameter(nested(1000)), "1f #2001");
+  EXPECT_EQ(Qasm2Parameter(nested(1001)), "E18@1001");
+  EXPECT_EQ(Qasm2Parameter(std::string(1001, '-') + "1"), "E18@1001");
+  std::string functions;
+  for (int i = 0; i < 1001; ++i) functions += "exp(";
+  EXPECT_EQ(Qasm2Parameter(functions + "0" + std::string(1001, ')')), "E18@4001");
+}
+
+}  // namespace
+}  // namespace zentrix::syntax_test

@@ -1,0 +1,25 @@
+// What OpenQASM 2 gate parameters may name besides formal parameters: its
+// one-argument functions and its constant, and how its number literals read.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentrix::qasm_syntax {
+
+struct Qasm2Function {
+  std::string_view name;
+  double (*apply)(double);  // the C library's result, NaN or an infinity outside the domain
+};
+
+// The function a word names ("sin", "arcsin", "ln", ...), or nullptr.
+const Qasm2Function* FindQasm2Function(std::string_view name);
+
+// The value of a constant's word ("pi", "PI", "Pi"), or nothing.
+std::optional<double> Qasm2Constant(std::string_view name);
+
+// A number literal's text as the C library reads it; nothing when its value
+// is out of the range of a double (such as 1.0e999).
+std::optional<double> Qasm2NumberValue(const std::string& text);
+
+}  // namespace zentrix::qasm_syntax
