@@ -186,9 +186,10 @@ TEST(GateStatementBehaviour, MeasureStatementsAndAssignments) {
     EXPECT_EQ(Shown(built.code, built.measured), Shown(c.code, built.code == 0 ? c.measured : "")) << c.program;
     if (built.code == 0) EXPECT_EQ(built.pending, c.pending) << c.program;
   }
-  // Not yet settled: measuring into an alias of bits makes no measurement in
-  // the tree (the reader measured b into m[1:2]).
-  EXPECT_EQ(BuildCircuit(kRegisters + "let al = m[1:2]; al = measure b;").measured, "") << "now settled";
+  // A measurement into an alias of bits measures into the bits it names.
+  const BuiltCircuit aliased = BuildCircuit(kRegisters + "let al = m[1:2]; al = measure b;");
+  EXPECT_EQ(Shown(aliased.code, aliased.measured), "E0 2->1; 3->2");
+  EXPECT_EQ(aliased.pending, (std::vector<int64_t>{1, 2}));
 }
 
 TEST(GateStatementBehaviour, ResetEveryAddressedQubitOnce) {
