@@ -1,5 +1,6 @@
 #include "qasm/execution/measurement.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "qasm/execution/expression_evaluator.hpp"
@@ -8,15 +9,19 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
+const RegisterRecord* GlobalRegister(ExecutionContext& context, const std::string& name) {
+  for (const RegisterRecord& record : context.bit_registers) {
+    if (record.name == name) return &record;
+  }
+  return nullptr;
+}
+
 // The global bit register the name stands for where it is written, or null
 // (a local variable, or one that hides the register).
 const RegisterRecord* VisibleRegister(ExecutionContext& context, const std::string& name) {
   const auto global = context.symbols.Globals().find(name);
   if (global == context.symbols.Globals().end() || context.symbols.Find(name) != &global->second) return nullptr;
-  for (const RegisterRecord& record : context.bit_registers) {
-    if (record.name == name) return &record;
-  }
-  return nullptr;
+  return GlobalRegister(context, name);
 }
 
 Checked<bool> HandOn(ExecutionContext& context, std::span<const int64_t> qubits, const std::vector<int64_t>& clbits,
@@ -31,6 +36,23 @@ std::vector<int64_t> AllBits(const RegisterRecord& record) {
   return bits;
 }
 
+// The circuit bits the name stands for where it is written: those of a
+// global bit register, or of an alias whose pieces are all bits of global
+// registers; none for local variables, whose bits the circuit does not hold.
+std::optional<std::vector<int64_t>> CircuitBitsOf(ExecutionContext& context, const std::string& name) {
+  if (const RegisterRecord* record = VisibleRegister(context, name)) return AllBits(*record);
+  Symbol* symbol = context.symbols.Find(name);
+  const Variable* alias = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (alias == nullptr || alias->alias_of.empty()) return std::nullopt;
+  std::vector<int64_t> bits;
+  for (const AliasedBits& piece : alias->alias_of) {
+    const RegisterRecord* record = piece.scope == 0 ? GlobalRegister(context, piece.name) : nullptr;
+    if (record == nullptr) return std::nullopt;
+    for (const int64_t at : piece.positions) bits.push_back(record->start + at);
+  }
+  return bits;
+}
+
 int32_t MismatchCode(MeasureForm form) {
   return form == MeasureForm::Arrow ? code::kRegisterSizeMismatch : code::kInsufficientData;
 }
@@ -40,9 +62,9 @@ int32_t MismatchCode(MeasureForm form) {
 Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int64_t> qubits, const std::string& name,
                                   MeasureForm form, SourceSpan span) {
   if (!context.options.measure_into) return true;
-  const RegisterRecord* record = VisibleRegister(context, name);
-  if (record == nullptr) return true;
-  return HandOn(context, qubits, AllBits(*record), MismatchCode(form), span);
+  const std::optional<std::vector<int64_t>> bits = CircuitBitsOf(context, name);
+  if (!bits) return true;
+  return HandOn(context, qubits, *bits, MismatchCode(form), span);
 }
 
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
@@ -53,9 +75,9 @@ Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64
   }
   const auto* indexed = target.As<qasm_syntax::IndexExpression>();
   const auto* name = indexed != nullptr ? indexed->target->As<qasm_syntax::Identifier>() : nullptr;
-  const RegisterRecord* record = name != nullptr ? VisibleRegister(context, name->name) : nullptr;
-  if (record == nullptr) return true;
-  std::vector<int64_t> bits = AllBits(*record);
+  std::optional<std::vector<int64_t>> named = name != nullptr ? CircuitBitsOf(context, name->name) : std::nullopt;
+  if (!named) return true;
+  std::vector<int64_t> bits = std::move(*named);
   bool single = false;
   for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
     const Checked<Selection> selection = SelectPositions(context, *index, bits.size());

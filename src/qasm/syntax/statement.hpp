@@ -33,6 +33,11 @@ struct Block {
   std::vector<StatementPtr> statements;
   SourceSpan span;  // "{" or the single statement's first token
   bool braced = false;
+
+  Block() = default;
+  Block(Block&&) = default;
+  Block& operator=(Block&&) = default;
+  ~Block();
 };
 
 struct VersionStatement {
@@ -200,6 +205,22 @@ struct Statement {
 };
 
 // A program: its statements in source order, includes expanded.
+// An else-if chain holds each arm in the else body of the one before: the
+// arms are taken apart one at a time, so that a chain of any length is freed
+// without a recursion as deep as the chain.
+inline Block::~Block() {
+  std::vector<StatementPtr> pending = std::move(statements);
+  while (!pending.empty()) {
+    StatementPtr statement = std::move(pending.back());
+    pending.pop_back();
+    // Statements are made mutable and held as const: taking their arms apart is safe.
+    auto* branch = std::get_if<IfStatement>(&const_cast<Statement*>(statement.get())->node);
+    if (branch == nullptr || !branch->else_body) continue;
+    for (StatementPtr& arm : branch->else_body->statements) pending.push_back(std::move(arm));
+    branch->else_body->statements.clear();
+  }
+}
+
 struct SyntaxTree {
   SourceFiles files;
   std::vector<StatementPtr> statements;

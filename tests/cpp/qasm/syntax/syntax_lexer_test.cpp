@@ -7,23 +7,6 @@
 namespace zentrix::syntax_test {
 namespace {
 
-// The tokens of a text as "kind:text" words; kinds with a fixed spelling show
-// only their spelling.
-std::string Spelled(const std::string& text, Dialect dialect = Dialect::OpenQasm3) {
-  LexOptions options;
-  options.dialect = dialect;
-  const LexedProgram lexed = LexProgramText(text, options);
-  if (lexed.diagnostic) return "E" + std::to_string(lexed.diagnostic->code);
-  std::string out;
-  for (const SyntaxToken& token : lexed.stream.tokens) {
-    if (token.kind == TokenKind::EndOfInput) break;
-    const std::string kind(TokenKindText(token.kind));
-    if (!out.empty()) out += ' ';
-    out += token.kind < TokenKind::LeftParen ? kind + token.text : kind;
-  }
-  return out;
-}
-
 TEST(SyntaxLexer, ReadsEveryLexicalForm) {
   struct Case {
     const char* source;

@@ -24,4 +24,21 @@ inline std::string Parse(const std::string& text, Dialect dialect = Dialect::Ope
   return Outcome(ParseProgramText(text, options));
 }
 
+// The tokens of a text as "kind:text" words; kinds with a fixed spelling show
+// only their spelling.
+inline std::string Spelled(const std::string& text, Dialect dialect = Dialect::OpenQasm3) {
+  LexOptions options;
+  options.dialect = dialect;
+  const LexedProgram lexed = LexProgramText(text, options);
+  if (lexed.diagnostic) return "E" + std::to_string(lexed.diagnostic->code);
+  std::string out;
+  for (const SyntaxToken& token : lexed.stream.tokens) {
+    if (token.kind == TokenKind::EndOfInput) break;
+    const std::string kind(TokenKindText(token.kind));
+    if (!out.empty()) out += ' ';
+    out += token.kind < TokenKind::LeftParen ? kind + token.text : kind;
+  }
+  return out;
+}
+
 }  // namespace zentrix::syntax_test

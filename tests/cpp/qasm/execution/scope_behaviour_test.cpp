@@ -1,0 +1,95 @@
+// Names and scopes as programs observe them: lookups run innermost first up
+// to a subroutine's body, which sees only global constants; new names clash
+// with every kind of older name; aliases read the bits they name; blocks
+// declare their names afresh on every pass.
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "qasm/execution/program_outcome.hpp"
+
+namespace zentrix::execution_test::scope_behaviour {
+namespace {
+
+struct Case {
+  const char* program;
+  const char* outcome;  // "ok <printed>" or "E<code>"
+};
+
+void CheckAll(std::span<const Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(Coded(RunProgram(c.program)), c.outcome) << c.program;
+}
+
+TEST(ScopeBehaviour, LookupsRunInnermostFirstUpToTheSubroutineBody) {
+  const Case cases[] = {
+      {"int x = 1;\n{ int y = 2;\n{ float x = 2.5; int z = x * 2; print(z); print(y); } }", "ok 52"},
+      {"int x = 1;\nconst int n = 4;\ndef f() -> int { return n; }\nprint(f());", "ok 4"},
+      {"int x = 1;\ndef f() -> int { return x; }\nprint(f());", "E18"},
+      {"int y = 1;\ndef f(bit p) -> int { int local = 2; return local + p; }\nprint(f(1));", "ok 3"},
+      {"def f(bit p) -> int { return 1; }\nprint(p);", "E18"},
+  };
+  CheckAll(cases);
+}
+
+TEST(ScopeBehaviour, ParameterNamesAreOneEach) {
+  const Case cases[] = {
+      {"def f(qubit a, int[32] a) { }", "E2"},
+      {"def f(qubit a, int[32] b) { }", "ok "},
+      {"qubit[3] q;\ndef f(qubit a, int[32] b) { print(b); }\nf(q[0], 4);", "ok 4"},
+  };
+  CheckAll(cases);
+}
+
+TEST(ScopeBehaviour, NewNamesClashWithEveryKindOfName) {
+  const std::string names = "gate mygate a { }\ndef sub() { }\nqubit[2] q;\nbit[2] c;\n";
+  const std::pair<const char*, const char*> cases[] = {
+      {"int mygate;", "E107"},
+      {"int sub;", "E108"},
+      {"int q;", "E109"},
+      {"int c;", "E2"},
+      {"let c = q;", "E2"},
+      {"{ int inner = 1; }\nint inner = 2;", "ok "},
+      {"int inner = 1;\n{ int inner = 2; }", "ok "},
+      {"int Q;", "ok "},
+  };
+  for (const auto& [statement, outcome] : cases) {
+    EXPECT_EQ(Coded(RunProgram(names + statement)), outcome) << statement;
+  }
+  // Not yet settled: the reader refuses an alias named like a gate with E2,
+  // the tree with the gate name's own code (E107); checked to differ still.
+  const std::pair<const char*, const char*> kNotYetSettled[] = {{"let mygate = q;", "E2"}};
+  for (const auto& [statement, outcome] : kNotYetSettled) {
+    EXPECT_NE(Coded(RunProgram(names + statement)), outcome) << statement << ": now settled";
+  }
+}
+
+TEST(ScopeBehaviour, AliasesReadTheBitsTheyName) {
+  // c = 1, 1, 0 and d = 0, 1 (element 0 first).
+  const std::string bits = "qubit q;\nbit[3] c = \"011\";\nbit[2] d = \"10\";\n";
+  const Case cases[] = {
+      {"let a = c[1:2] ++ d;\nprint(a[0], a[1], a[2], a[3]);", "ok 1001"},
+      {"let a = c[1:2] ++ d;\nlet b = a[1:2];\nprint(b[0], b[1]);", "ok 00"},
+      {"print(c);", "ok {011}"},
+      {"let a = c[1:2] ++ d;\nprint(a[4]);", "E41"},
+      {"let a = c[{2, 1}];\nint n = a;\nprint(n);", "ok 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Coded(RunProgram(bits + c.program)), c.outcome) << c.program;
+}
+
+// A const or an array declared in a block belongs to that block: every pass
+// declares it afresh, and it may shadow a global of its name.
+TEST(ScopeBehaviour, BlocksDeclareTheirNamesOnEveryPass) {
+  const Case cases[] = {
+      {"for int i in [0:2] { const int kk = 3; }", "ok "},
+      {"for int i in [0:2] { array[int[8], 2] kk = {1, 2}; }", "ok "},
+      {"const int kk = 1;\nfor int i in [0:1] { const int kk = 3; print(kk); }\nprint(kk);", "E2"},
+      // The language lets a block's name shadow an outer one (the reader
+      // refused it with E2, having put the block's const among the globals).
+      {"int kk = 1;\nwhile (kk < 3) { kk += 1; const int kk = 3; }\nprint(kk);", "ok 3"},
+  };
+  CheckAll(cases);
+}
+
+}  // namespace
+}  // namespace zentrix::execution_test::scope_behaviour
