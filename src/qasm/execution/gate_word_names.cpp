@@ -24,6 +24,21 @@ Checked<bool> CheckGateWordFree(ExecutionContext& context, const syntax::Name& n
   return true;
 }
 
+// The library's own gate words (r, rv, iswap, u0, ...) need no include, so
+// their gates are in scope everywhere: a qubit or bit register has never
+// taken such a name, though a scalar may. Checked before anything runs, as
+// the registers have always been declared first.
+Checked<bool> CheckRegisterName(const syntax::Declaration& declaration) {
+  using syntax::TypeKind;
+  const TypeKind kind = declaration.type->kind;
+  const bool reg = kind == TypeKind::Qubit || kind == TypeKind::Qreg || kind == TypeKind::Bit || kind == TypeKind::Creg;
+  const std::string& name = declaration.name.text;
+  if (reg && IsBuiltinGateWord(name) && !IsStdgatesName(name)) {
+    return Fail(GateWordRefusal(*declaration.type), declaration.name.span);
+  }
+  return true;
+}
+
 int32_t GateWordRefusal(const syntax::TypeNode& type) {
   using syntax::TypeKind;
   // The reader's two reports: a type that may take a designator and has

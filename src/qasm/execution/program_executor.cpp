@@ -1,7 +1,10 @@
 #include "qasm/execution/program_executor.hpp"
 
-#include "qasm/execution/statement_executor.hpp"
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
 #include "foundation/qasm_keyword_table.hpp"
+#include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix::qasm_execution {
@@ -36,6 +39,17 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
   return Fail(code::kIdentifierExpected, gate.name.span);
 }
 
+// Exhausted memory is the one exception a run turns into a refusal: E3 at
+// the statement being executed; the process and the reader go on.
+Checked<Flow> ExecuteWithinMemory(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
+  try {
+    return ExecuteStatements(context, statements);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();  // room for the report
+    return Fail(code::kInsufficientMemory, context.current_statement);
+  }
+}
+
 template <class Map, class Node>
 Checked<bool> Record(Map& map, const syntax::Name& name, const Node* node, int32_t duplicateCode) {
   if (!map.try_emplace(name.text, node).second) return Fail(duplicateCode, name.span);
@@ -57,6 +71,8 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
       recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine, code::kDuplicateDefinition);
     } else if (const auto* external = statement->As<syntax::ExternDeclaration>()) {
       recorded = Record(definitions.externs, external->signature.name, external, code::kDuplicateDefinition);
+    } else if (const auto* declaration = statement->As<syntax::Declaration>()) {
+      recorded = CheckRegisterName(*declaration);
     } else if (const auto* passed = statement->As<syntax::PassedOverStatement>()) {
       // Calibration grammars are refused before anything runs.
       using syntax::PassedOverKind;
@@ -84,9 +100,11 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   context.definitions = std::move(definitions).value();
   context.options = std::move(options);
   WarnOfMissingQubits(context);
-  const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
+  const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
   if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();
+  // Nothing more is copied out of a run that exhausted memory.
+  if (!flow && flow.failure().code == code::kInsufficientMemory) return result;
   result.printed = std::move(context.printed);
   for (const auto& [name, symbol] : context.symbols.Globals()) {
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);

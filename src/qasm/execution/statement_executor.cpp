@@ -1,5 +1,7 @@
 #include "qasm/execution/statement_executor.hpp"
 
+#include <utility>
+
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
@@ -128,7 +130,11 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statemen
   if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
-  return std::visit(StatementRunner{context, statement.span}, statement.node);
+  // Left in place by an exception, so that it names where the run stopped.
+  const SourceSpan outer = std::exchange(context.current_statement, statement.span);
+  Checked<Flow> flow = std::visit(StatementRunner{context, statement.span}, statement.node);
+  context.current_statement = outer;
+  return flow;
 }
 
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {

@@ -5,6 +5,7 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/program_executor.hpp"
@@ -83,6 +84,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
     if (!settings.quiet && settings.sync) PrintToUser(printed);
   };
   side.Attach(options);
+  ArmMemoryReserve();
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
   WarnWithoutQubits(result, fileName);

@@ -50,6 +50,8 @@ class Parser {
   [[noreturn]] void Fail(int32_t code) const;
   [[noreturn]] void FailAt(int32_t code, const SourceSpan& span) const;
   Dialect dialect() const { return dialect_; }
+  // Inside a gate definition's body: delay is a gate there.
+  bool InGateBody() const { return in_gate_body_; }
 
   // One nesting level of blocks or expressions while it lives; entering one
   // level beyond kMaxSyntaxNesting fails with E48.
@@ -140,6 +142,7 @@ class Parser {
   Dialect dialect_;
   size_t position_ = 0;
   uint32_t depth_ = 0;
+  bool in_gate_body_ = false;
 };
 
 template <class T>

@@ -264,9 +264,6 @@ struct KnownDifference {
   const char* warnings = nullptr;
 };
 
-constexpr const char* kExternWarning =
-    "Warning W86: Extern statement is not supported. Found in line: 1 in the file: .\n";
-
 const std::map<std::string, KnownDifference>& KnownDifferences() {
   static const std::map<std::string, KnownDifference> table = {
       {"uint wraps", {{0, 0, "0"}, "uint[8] holds 8 bits: 255 + 1 wraps to 0"}},
@@ -297,12 +294,6 @@ const std::map<std::string, KnownDifference>& KnownDifferences() {
        {{0, 0, "7"}, "lo names bits 0 and 1 of c = 100: writing 11 through it makes c 111, 7"}},
       {"break outside loop", {{76, 2, ""}, "refused at the break statement's own line"}},
       // Public examples: valid programs today's reader refuses early.
-      {"gateteleport.qasm",
-       {{86, 12, ""}, "valid up to the extern call vote(c), which the library does not run (E86); "
-                      "today refuses line 18, where the subroutine's local r has leaked into the global scope",
-        kExternWarning}},
-      {"ipe.qasm", {{83, 31, ""}, "valid; it reads a measured value outside a backend run (E83), where today "
-                                  "refuses the declaration of line 10"}},
       {"vqe.qasm", {{1, 25, ""}, "invalid: the gate entangler of line 25 indexes its qubit argument q[i], "
                                  "which the gates chapter forbids (E1, as the reader refuses an indexed gate "
                                  "qubit); today refuses line 35"}},
