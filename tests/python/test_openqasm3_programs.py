@@ -76,6 +76,15 @@ def test_a_program_without_qubits_gets_the_reserved_register(capsys):
     assert capsys.readouterr().out == "Warning W30: At least one qubit expected. Found in line: 1 in the file: .\n"
 
 
+def test_warnings_are_shown_once_when_prints_are_shown_too(loud, capsys):
+    zl.OpenQASM().loads("bit[2] c;\n")
+    zl.OpenQASM().loads("qubit q;\ndelay[10ns] q;\n")
+    assert capsys.readouterr().out == (
+        "Warning W29: Quantum register expected. Found in line: 1 in the file: .\n"
+        "Warning W30: At least one qubit expected. Found in line: 1 in the file: .\n"
+        "Warning W85: Delay instruction is not supported. Found in line: 1 in the file: .\n")
+
+
 def test_strict_without_the_standard_include_warns(capsys):
     assert zl.OpenQASM().loads("qubit q;\n", strict=True).num_qubits == 1
     assert capsys.readouterr().out == (
