@@ -588,10 +588,6 @@ uint64_t ConvertArrayElementToUInt64(OpenQASM& reader, const QASMVariable& varia
 float ConvertArrayElementToFloat32(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
 std::complex<float> ConvertArrayElementToComplex64(OpenQASM& reader, const QASMVariable& variable, uint64_t index);
 
-// The text of a complex program input ("3+4im", "(0.5-1.25j)", "2im", "5"); no
-// value when a part does not read as a real number.
-std::optional<std::complex<double>> ParseComplexInputText(const std::string& text);
-
 // While a def statement collects its parameters: no parameter has the name yet.
 bool IsNewParameterName(const std::string& name, const std::vector<SubroutineParameter>& parameters);
 

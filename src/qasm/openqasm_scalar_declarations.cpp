@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "foundation/integer_conversion.hpp"
+#include "qasm/complex_input_text.hpp"
 #include "qasm/openqasm_evaluation.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/openqasm_error_codes.hpp"

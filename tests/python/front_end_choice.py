@@ -18,3 +18,8 @@ def old_reader_default():
 # A case whose expectation the old reader cannot give.
 tree_front_end_only = pytest.mark.skipif(
     old_reader_default(), reason="the language's value; the old reader gives another")
+
+
+def language_value(reason):
+    """The mark of a case whose expectation the old reader cannot give."""
+    return pytest.mark.xfail(old_reader_default(), reason=f"the old reader: {reason}", strict=False)

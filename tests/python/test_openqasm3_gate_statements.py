@@ -15,6 +15,7 @@ from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
+from front_end_choice import language_value
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -290,6 +291,12 @@ def test_error_codes(program, code, capsys):
         assert error_code_of(text, capsys) == code
 
 
+def test_a_delay_in_a_gate_body_is_a_delay_of_whole_nanoseconds():
+    circuit = zl.OpenQASM().loads(HEADER + "qubit[2] q;\ngate d a, b { delay(100.7) a; x b; }\nd q[1], q[0];\n")
+    applied = [line for line in circuit.qasm3().splitlines() if line.endswith("];") and not line.startswith("qubit")]
+    assert applied == ["delay(%.17e) q[1];" % 100, "x q[0];"]
+
+
 def report_of(text, capsys, tmp_path=None):
     with pytest.raises(RuntimeError):
         if tmp_path is None:
@@ -323,10 +330,10 @@ def test_a_report_after_a_user_gate_call_points_at_its_own_place(capsys, tmp_pat
 # measured bits, which only a backend run can give them.
 CORPUS = {
     "adder.qasm": None, "alignment.qasm": None, "arrays.qasm": (41, "my_defined_uints[a - 1] names element 4 of 4"),
-    "cphase.qasm": (19, "the character pi in an expression"), "dd.qasm": (88, "u $3 without its parameters"),
-    "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (None, "a def with a qubit array"),
+    "cphase.qasm": (76, "q is never declared (π is the language's pi)"), "dd.qasm": (88, "u $3 without its parameters"),
+    "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (86, "a call of an extern subroutine"),
     "inverseqft1.qasm": (83, "a measured bit in a condition"), "inverseqft2.qasm": (83, "a measured bit in a condition"),
-    "ipe.qasm": (None, "a def"), "msd.qasm": (70, "a call with fewer arguments than parameters"),
+    "ipe.qasm": (83, "a measured bit in a shift"), "msd.qasm": (70, "a call with fewer arguments than parameters"),
     "qec.qasm": (83, "a measured return"), "qft.qasm": None, "qpt.qasm": None, "rb.qasm": None,
     "rus.qasm": (83, "a measured bit in a condition"), "scqec.qasm": (83, "a measured return"),
     "t1.qasm": (None, "defcalgrammar"), "teleport.qasm": (83, "a measured bit in a condition"),
@@ -343,7 +350,13 @@ def test_the_corpus_table_covers_every_example():
 
 
 @pytest.mark.parametrize("path", corpus_files(), ids=lambda path: path.name)
-def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys):
+def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys, request):
+    # The old reader refuses valid programs before they run: a def with a
+    # qubit array, a def, π; the language reads them.
+    old_refusals = {"cphase.qasm": "π is no constant to it (E19)", "gateteleport.qasm": "a def with a qubit array",
+                    "ipe.qasm": "a def"}
+    if path.name in old_refusals:
+        request.applymarker(language_value(old_refusals[path.name]))
     expected = CORPUS[path.name]
     if expected is None:
         assert isinstance(zl.OpenQASM().load(str(path)), zl.QuantumCircuit)

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import ZentrixLib as zl
-from front_end_choice import tree_front_end_only
+from front_end_choice import language_value, tree_front_end_only
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
@@ -76,6 +76,15 @@ def test_a_program_without_qubits_gets_the_reserved_register(capsys):
     assert capsys.readouterr().out == "Warning W30: At least one qubit expected. Found in line: 1 in the file: .\n"
 
 
+def test_warnings_are_shown_once_when_prints_are_shown_too(loud, capsys):
+    zl.OpenQASM().loads("bit[2] c;\n")
+    zl.OpenQASM().loads("qubit q;\ndelay[10ns] q;\n")
+    assert capsys.readouterr().out == (
+        "Warning W29: Quantum register expected. Found in line: 1 in the file: .\n"
+        "Warning W30: At least one qubit expected. Found in line: 1 in the file: .\n"
+        "Warning W85: Delay instruction is not supported. Found in line: 1 in the file: .\n")
+
+
 def test_strict_without_the_standard_include_warns(capsys):
     assert zl.OpenQASM().loads("qubit q;\n", strict=True).num_qubits == 1
     assert capsys.readouterr().out == (
@@ -107,6 +116,28 @@ def test_zero_sized_and_bounded_bit_registers(capsys):
     assert error_code_of("qubit q;\nbit[16777217] c;\n", capsys) == 23
     assert error_code_of("qubit q;\nbit[-1] c;\n", capsys) == 12
     assert error_code_of("qubit[-1] q;\n", capsys) == 12
+
+
+@pytest.mark.parametrize(
+    "use, code",
+    [
+        ("print(zb);", 23), ('print("zb");', 23), ("zb[0] = 1;", 23),
+        ("measure q -> zb;", 58), ("bit[0] zb;", 2), ("{ bit[0] inner; print(inner); }", 23),
+    ],
+)
+def test_a_register_without_bits_is_kept_and_has_no_bit_to_use(use, code, capsys):
+    circuit = zl.OpenQASM().loads("qubit q;\nbit[0] zb;\nbit[2] c;\nmeasure q -> c[1];\n")
+    assert register_lines(circuit) == ["qubit[1] q;", "bit[0] zb;", "bit[2] c;"]
+    assert error_code_of("qubit q;\nbit[0] zb;\n" + use + "\n", capsys) == code
+
+
+@pytest.mark.parametrize("declaration", ["qubit r;", "qubit[2] rv;", "bit iswap;", "output bit[2] u0;", "creg rxx[2];"])
+@language_value("a register may not take one of the library's gate words")
+def test_a_register_may_take_a_library_gate_word_no_gate_of_that_name_applies(declaration):
+    # A gate word is reserved only where a gate of that name is in scope and
+    # applied, as the language's scope rules read.
+    circuit = zl.OpenQASM().loads("qubit q;\n" + declaration + "\nh q;\n")
+    assert isinstance(circuit, zl.QuantumCircuit)
 
 
 def test_an_output_register_is_written_as_output_bit():
@@ -307,6 +338,7 @@ def test_array_initialiser_error_codes(program, code, capsys):
         ("bool[2] b;", 1), ("int 5;", 40), ("int n 5;", 40), ("int n = 3 4;", 9),
         ("int n; int n;", 2), ("qubit qr; int qr;", 109), ("int n; int n___0;", 2),
         ("float[16] zz;", 45), ("float[-1] zz;", 12), ("angle[0] a;", 23), ("angle[65] a;", 23),
+        ("angle[-1] a;", 12), ("int[-1] n;", 12), ("uint[-2] w;", 12),
         ("uint w = -1;", 12), ("input int n = 3;", 97), ("input int n;", 101),
         ("const bit b;", 67), ("array[bit, 2] b;", 42), ("array[bool[1], 2] b;", 43), ("array[int[n], 2] a;", 12),
         ("array int a;", 10), ("array[int 2] a;", 43), ("array[int, 2] a = {1};", 44),
@@ -427,7 +459,9 @@ def test_text_that_is_not_utf8_is_refused_even_in_a_printed_string(tmp_path, cap
         ("input bool f;", [{"param": "f", "values": True}], "True"),
         ("input bool f;", [{"param": "f", "values": "TRUE"}], "True"),
         ("input bool f;", [{"param": "f", "values": 1}], "False"),
-        ("input angle[8] th;", [{"param": "th", "values": 0.5}], "%.17g" % 0.5),
+        # An angle[8] is the nearest of 256 steps of 2 pi / 256: round(0.5 / (2 pi / 256)) = 20 steps.
+        pytest.param("input angle[8] th;", [{"param": "th", "values": 0.5}], "%.17g" % (20 * 2 * math.pi / 256),
+                     marks=language_value("an angle keeps a double whatever its width")),
         ("input array[int, 3] a;", [{"param": "a", "values": [[1, 2], [3]]}], "{1 ,2 ,3}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 0]}], "{01}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 7]}], "{01}"),

@@ -108,6 +108,7 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->name_span);
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
+  if (variable->without_bits) return Fail(code::kNumberOutOfRange, path->name_span);
   // Bits written into part of an alias keep the others as they are.
   if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
   Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);

@@ -2,8 +2,11 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <complex>
 #include <cstdlib>
+#include <optional>
 
+#include "qasm/complex_input_text.hpp"
 #include "qasm/execution/array_initialisers.hpp"
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
@@ -88,20 +91,33 @@ Checked<ClassicalValue> InputBits(const ClassicalType& type, const InputParam& r
   return ClassicalValue::BitRegister(std::move(bits));
 }
 
+// The first record of the name holds its values.
+Checked<const InputParam*> InputRecord(const ExecutionContext& context, const syntax::Name& name) {
+  for (const InputParam& input : context.options.inputs) {
+    if (input.param == name.text) return &input;
+  }
+  // The report names the missing input by the name its span covers.
+  return Fail(code::kInputNotProvided, name.span);
+}
+
 // An input's values, each text read as an expression and cast to the element type.
 Checked<ClassicalValue> InputValue(ExecutionContext& context, const ClassicalType& type, const syntax::Name& name) {
-  // The first record of the name holds its values.
-  const InputParam* record = nullptr;
-  for (const InputParam& input : context.options.inputs) {
-    if (record == nullptr && input.param == name.text) record = &input;
-  }
-  if (record == nullptr) return Diagnostic{code::kInputNotProvided, name.span, name.text};
+  const Checked<const InputParam*> found = InputRecord(context, name);
+  if (!found) return found.failure();
+  const InputParam* record = *found;
   if (type.IsBitRegister()) return InputBits(type, *record, name.span);
   if (record->values.size() != type.ElementCount()) return Fail(code::kInputSizeMismatch, name.span);
   std::vector<ClassicalValue> elements;
   for (const std::string& text : record->values) {
     if (type.Element().Category() == qasm::TypeCategory::Bool) {
       elements.push_back(ClassicalValue::Bool(IsTrueText(text)));
+      continue;
+    }
+    // A complex takes Python's own text of a complex too: "(0.5-1.25j)".
+    if (type.Element().kind == qasm::ScalarKind::Complex) {
+      const std::optional<std::complex<double>> z = ParseComplexInputText(text);
+      if (!z) return Fail(code::kNumberFormatError, name.span);
+      elements.push_back(ClassicalValue::Complex(*z, type.Element().width));
       continue;
     }
     const syntax::ParsedExpression parsed = syntax::ParseExpressionText(text);
@@ -167,6 +183,42 @@ Checked<ClassicalValue> InitialValue(ExecutionContext& context, const syntax::De
   return ZeroValue(type);
 }
 
+// bit[0] c; declares a register without bits (no type holds it): a global
+// one is kept in the circuit, and the name is taken; a use of its bits is out
+// of range (E23). An initialiser is evaluated and has nothing to fill; an
+// input takes no values.
+Checked<Flow> DeclareRegisterWithoutBits(ExecutionContext& context, const syntax::Declaration& declaration) {
+  using syntax::DeclarationModifier;
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
+  if (!free) return free.failure();
+  const bool input = declaration.modifier == DeclarationModifier::Input;
+  if (input && declaration.initializer) return Fail(code::kAssignmentToInput, declaration.initializer->span);
+  if (input) {
+    const Checked<const InputParam*> record = InputRecord(context, declaration.name);
+    if (!record) return record.failure();
+    if (!(*record)->values.empty()) return Fail(code::kInputSizeMismatch, declaration.name.span);
+  }
+  if (declaration.initializer) {
+    const Checked<ClassicalValue> value = Evaluate(context, *declaration.initializer);
+    if (!value) return value.failure();
+  }
+  if (context.symbols.InGlobalScope()) {
+    context.bit_registers.push_back({declaration.name.text, context.clbit_count, 0,
+                                     declaration.modifier == DeclarationModifier::Output});
+  }
+  // The value is never read: every use of the name is refused first.
+  Variable variable{ClassicalValue::Bool(false), declaration.modifier == DeclarationModifier::Const, input};
+  variable.without_bits = true;
+  context.symbols.Declare(declaration.name.text, std::move(variable));
+  return Flow::Next;
+}
+
+bool DeclaresNoBits(ExecutionContext& context, const syntax::TypeNode& type) {
+  if (type.kind != syntax::TypeKind::Bit || !type.designator) return false;
+  const Checked<int64_t> width = EvaluateInteger(context, *type.designator);
+  return width && *width == 0;
+}
+
 }  // namespace
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
@@ -183,6 +235,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {
     return Fail(code::kMissingArguments, span);
   }
+  if (DeclaresNoBits(context, *declaration.type)) return DeclareRegisterWithoutBits(context, declaration);
   const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
   if (!type) return type.failure();
   // Outputs are the circuit's classical bits.

@@ -88,6 +88,9 @@ struct ExecutionContext {
   std::vector<RegisterRecord> bit_registers;    // the global bit registers, in declaration order
   bool physical_qubits_only = false;  // no qubit declared: $n makes the qubits
   uint64_t steps = 0;
+  // The innermost statement being executed: where a run that exhausted
+  // memory stopped.
+  SourceSpan current_statement;
   uint32_t depth = 0;      // statements, calls and expressions being executed
   uint32_t loop_depth = 0;  // loops around the statement, inside the current definition
   // Gates whose definition the run has passed: a gate is used after it is defined.

@@ -35,6 +35,7 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
         return Fail(code::kNeedsMeasuredValues, span);
       }
       if (variable->awaiting_measurement) return Fail(code::kNeedsMeasuredValues, span);
+      if (variable->without_bits) return Fail(code::kNumberOutOfRange, span);
       return &variable->value;
     }
     return Fail(code::kNumericalValueExpected, span);

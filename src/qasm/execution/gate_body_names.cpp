@@ -11,15 +11,11 @@
 
 namespace zentrix::qasm_execution {
 
-namespace {
-
 bool IsBuiltinGateWord(const std::string& name) {
   const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
   const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
   return word != nullptr && word->route != GateRoute::UserGate;
 }
-
-}  // namespace
 
 Checked<bool> CheckGateBodyNames(const syntax::SyntaxTree& tree, const ProgramDefinitions& definitions) {
   for (const syntax::StatementPtr& statement : tree.statements) {

@@ -96,6 +96,7 @@ Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStateme
     if (const auto* text = argument->As<syntax::StringLiteral>()) {
       Symbol* symbol = context.symbols.Find(text->text);
       if (Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr) {
+        if (variable->without_bits) return Fail(code::kNumberOutOfRange, argument->span);
         if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
         FormatVariable(out, variable->value);
       } else {

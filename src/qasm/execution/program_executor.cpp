@@ -1,8 +1,11 @@
 #include "qasm/execution/program_executor.hpp"
 
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
 #include "qasm/execution/program_checks.hpp"
-#include "qasm/execution/statement_executor.hpp"
 #include "foundation/qasm_keyword_table.hpp"
+#include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 
 namespace zentrix::qasm_execution {
@@ -39,6 +42,17 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
   if (keyword == nullptr || !IsBuiltinGateSignatureKind(keyword->kind)) return true;
   if (MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) return true;
   return Fail(code::kIdentifierExpected, gate.name.span);
+}
+
+// Exhausted memory is the one exception a run turns into a refusal: E3 at
+// the statement being executed; the process and the reader go on.
+Checked<Flow> ExecuteWithinMemory(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
+  try {
+    return ExecuteStatements(context, statements);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();  // room for the report
+    return Fail(code::kInsufficientMemory, context.current_statement);
+  }
 }
 
 template <class Map, class Node>
@@ -89,9 +103,11 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   context.definitions = std::move(definitions).value();
   context.options = std::move(options);
   WarnOfMissingQubits(context);
-  const Checked<Flow> flow = ExecuteStatements(context, tree->statements);
+  const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
   if (!flow && flow.failure().code != code::kNoError) result.diagnostic = flow.failure();
+  // Nothing more is copied out of a run that exhausted memory.
+  if (!flow && flow.failure().code == code::kInsufficientMemory) return result;
   // Faults the run did not reach are refused as if it had, with their codes;
   // those it reached were reported where the run met them.
   if (!result.diagnostic) {

@@ -70,11 +70,12 @@ std::string SourceName(const SyntaxDiagnostic& failure, const ReportSource& sour
 }
 
 // The first line of the printed report; reading stopped just past the token at fault.
+// The form is the main source's (a text or a file), for an included file too.
 std::string PrintedHead(const SyntaxDiagnostic& failure, const ReportSource& source, const std::string& name,
                         const std::string& message) {
   const std::string line = std::to_string(failure.span.line);
   const uint32_t stopped = failure.span.column + failure.span.length;
-  if (source.main_file.empty() || failure.span.file != 0) {
+  if (source.main_file.empty()) {
     return "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " + line +
            " at character position " + std::to_string(stopped) +
            (name.empty() ? " in the code." : " in the file " + name);

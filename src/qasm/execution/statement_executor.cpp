@@ -1,8 +1,7 @@
 #include "qasm/execution/statement_executor.hpp"
 
-#include <new>
+#include <utility>
 
-#include "foundation/memory_reserve.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -146,13 +145,11 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statemen
   if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
-  try {
-    return std::visit(StatementRunner{context, statement.span}, statement.node);
-  } catch (const std::bad_alloc&) {
-    // Memory ran out in this statement: the reserve gives room for the report (E3).
-    ReleaseMemoryReserve();
-    return Fail(code::kInsufficientMemory, statement.span);
-  }
+  // Left in place by an exception, so that it names where the run stopped.
+  const SourceSpan outer = std::exchange(context.current_statement, statement.span);
+  Checked<Flow> flow = std::visit(StatementRunner{context, statement.span}, statement.node);
+  context.current_statement = outer;
+  return flow;
 }
 
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {

@@ -64,6 +64,8 @@ Checked<bool> CheckGateWordFree(ExecutionContext& context, const qasm_syntax::Na
 Checked<bool> CheckGateQubitOperands(const qasm_syntax::GateDefinition& gate);
 // A gate body applying a name that is neither a gate word nor a gate of the program: E22.
 Checked<bool> CheckGateBodyNames(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);
+// A gate the library applies by its word (not a gate a program defines).
+bool IsBuiltinGateWord(const std::string& name);
 // A subroutine's parameters, checked where it is defined (E2, E12, E66).
 Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const qasm_syntax::Signature& signature);
 // The reader's refusal of a gate word as the name a declaration of this type declares.

@@ -34,6 +34,8 @@ struct Variable {
   // let a = c[0:1] ++ d; holds no bits of its own: value is gathered from
   // these on every read and written back to them on every write.
   std::vector<AliasedBits> alias_of;
+  // bit[0]: a register without bits; reading or writing it is E23.
+  bool without_bits = false;
 };
 
 // Circuit qubits a name stands for: a register, a single qubit, an alias or

@@ -38,17 +38,6 @@ struct ProgramOrigin {
   throw RunTimeError(report.exception);
 }
 
-// The reader's warnings for a program that declares no qubit register (W29)
-// or no qubit (W30): its circuit takes the reserved register.
-void WarnWithoutQubits(const qasm_execution::ExecutionResult& result, const std::string& fileName) {
-  QASMSourceReader source;
-  source.fileName = fileName;
-  if (result.qubitRegisters.empty()) source.ReportWarning(qasm_code::kQuantumRegisterExpected);
-  int64_t declared = 0;
-  for (const qasm_execution::RegisterRecord& record : result.qubitRegisters) declared += record.size;
-  if (declared == 0) source.ReportWarning(qasm_code::kAtLeastOneQubitExpected);
-}
-
 // A strict reader expects the standard gates' include (W17); any include of
 // them counts.
 void WarnWithoutTheStandardInclude(const qasm_syntax::SyntaxTree& tree, const std::string& fileName) {
@@ -84,10 +73,12 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   options.print = [&settings](const std::string& printed) {
     if (!settings.quiet && settings.sync) PrintToUser(printed);
   };
+  // Warnings are shown whatever the quiet setting, as the reader has always shown them.
+  options.warn = [](const std::string& warning) { PrintToUser(warning); };
   side.Attach(options);
+  ArmMemoryReserve();
   const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
-  WarnWithoutQubits(result, fileName);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
   if (!circuit) Report(circuit.failure(), origin, &parsed.tree->files, false, quietReport);

@@ -25,9 +25,9 @@ Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& 
   if (!designator) return uint32_t{0};
   const Checked<int64_t> n = EvaluateInteger(context, *designator);
   if (!n) return n.failure();
-  // An angle holds 1 to 64 bits; a register size is never negative.
+  // No width is negative; an angle holds 1 to 64 bits.
+  if (*n < 0) return Fail(code::kNonNegativeIntegerExpected, designator->span);
   if (kind == ScalarKind::Angle && (*n < 1 || *n > 64)) return Fail(code::kNumberOutOfRange, designator->span);
-  if (sizeAfterName && *n < 0) return Fail(code::kNonNegativeIntegerExpected, designator->span);
   // A width of no bits names no type: the name that should follow is missing.
   // The size after a creg's name is a register size, refused as qreg's is.
   if (*n == 0 && !sizeAfterName) return Fail(code::kIdentifierExpected, designator->span);

@@ -1,4 +1,6 @@
 // Definitions: gates, subroutines and externs.
+#include <utility>
+
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
 
@@ -27,7 +29,9 @@ BuiltStatement Parser::ParseGateDefinition(const SourceSpan& start, bool opaque)
     Expect(TokenKind::Semicolon, kSemicolonExpected);
   } else {
     if (!At(TokenKind::LeftBrace)) Fail(kParameterExpected);
+    const bool outer = std::exchange(in_gate_body_, true);
     definition.body = ParseBracedBlock();
+    in_gate_body_ = outer;
   }
   return MakeStatement(start, std::move(definition));
 }

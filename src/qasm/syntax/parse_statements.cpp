@@ -32,6 +32,12 @@ BuiltStatement GateDefinitionRow(Parser& p, const SourceSpan& s) { return p.Pars
 template <BuiltStatement (Parser::*Routine)(const SourceSpan&)>
 BuiltStatement Row(Parser& p, const SourceSpan& s) { return (p.*Routine)(s); }
 BuiltStatement BlockRow(Parser& p, const SourceSpan& s) { return MakeStatement(s, BlockStatement{p.ParseBracedBlock()}); }
+// In a gate body delay(t) q; is a gate like any other; elsewhere timing is passed over.
+BuiltStatement DelayRow(Parser& p, const SourceSpan& s) {
+  if (p.InGateBody()) return p.ParseGateCallFrom(s, {}, p.ParseNameHead());
+  p.Advance();
+  return p.ParsePassedOver(s, PassedOverKind::Delay);
+}
 
 constexpr StatementRow kStatementRows[] = {
     {TokenKind::OpenQasm, true, Row<&Parser::ParseVersion>},
@@ -59,7 +65,7 @@ constexpr StatementRow kStatementRows[] = {
     {TokenKind::Output, true, Declare<DeclarationModifier::Output>},
     {TokenKind::Qreg, true, OldRegister<TypeKind::Qreg>},
     {TokenKind::Creg, true, OldRegister<TypeKind::Creg>},
-    {TokenKind::Delay, true, PassOver<PassedOverKind::Delay>},
+    {TokenKind::Delay, false, DelayRow},
     {TokenKind::Duration, true, PassOver<PassedOverKind::Duration>},
     {TokenKind::Stretch, true, PassOver<PassedOverKind::Stretch>},
     {TokenKind::Cal, true, PassOver<PassedOverKind::Cal>},

@@ -55,6 +55,8 @@ class Parser {
   // either dialect read their expressions as OpenQASM 3 does.
   void ReadQasm2Parameters() { qasm2_parameters_ = true; }
   size_t position() const { return position_; }
+  // Inside a gate definition's body: delay is a gate there.
+  bool InGateBody() const { return in_gate_body_; }
 
   // One nesting level of blocks or expressions while it lives; entering one
   // level beyond kMaxSyntaxNesting fails with E48, or beyond limit with code.
@@ -151,6 +153,7 @@ class Parser {
   size_t position_ = 0;
   uint32_t depth_ = 0;
   bool qasm2_parameters_ = false;
+  bool in_gate_body_ = false;
 };
 
 template <class T>

@@ -42,7 +42,7 @@ TEST(CircuitSide, GateChecksAreRefusalsAtTheirStatement) {
   for (const auto& [body, code] : std::vector<std::pair<std::string, std::string>>{
            {"qubit q;\nrz q;\n", "E88"},            // rz takes one angle
            {"qubit[2] q;\ncx q[0];\n", "E73"},      // cx takes two qubits
-           {"qubit[2] q;\nqubit[3] r;\ncx q, r;\n", "E73"},  // unequal broadcast
+           {"qubit[2] q;\nqubit[3] w;\ncx q, w;\n", "E73"},  // unequal broadcast
            {"qubit[2] q;\nbit[3] c;\nmeasure q -> c;\n", "E58"},
        }) {
     EXPECT_EQ(Built(body), code) << body;
