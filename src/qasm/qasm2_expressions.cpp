@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -18,7 +19,7 @@ class DepthGuard {
   DepthGuard(int& depth, int32_t& error_code, int limit) : depth_(depth) {
     if (++depth_ > limit) {
       --depth_;
-      error_code = 18;
+      error_code = qasm_code::kUndefinedOrInvalidParameter;
       throw std::runtime_error("Expression nested too deeply");
     }
   }
@@ -68,10 +69,11 @@ ExpressionResult qasm2::EvaluateExpression(QASMToken first, const std::vector<st
     cursor_.PushBack();
     return ExpressionResult{value, true};
   } catch (const std::bad_alloc&) {
-    error_code = 3;
-  } catch (const std::exception&) {
-    // Every failing step leaves its own code; keep a failure from reading as "No error.".
-    if (error_code == 0) error_code = 19;
+    error_code = qasm_code::kInsufficientMemory;
+  } catch (const std::runtime_error&) {
+    // The evaluator's own refusals. Every failing step leaves its own code; keep a
+    // failure from reading as "No error.".
+    if (error_code == 0) error_code = qasm_code::kArithmeticExpressionError;
   }
   return ExpressionResult{0.0, false};
 }
@@ -111,8 +113,8 @@ double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::
     try {
       size_t used = 0;
       value = std::stod(text, &used);
-    } catch (const std::exception&) {
-      error_code = 21;
+    } catch (const std::logic_error&) {  // std::stod's refusals: invalid_argument, out_of_range
+      error_code = qasm_code::kNumberFormatError;
       throw std::runtime_error("Error in converting double.\n");
     }
     NextToken();
@@ -125,7 +127,7 @@ double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::
     if (!inner.ok) throw std::runtime_error("Error in arithmetic expression.\n");
     NextToken();
     if (token.kind != TokenRightParen) {
-      error_code = 7;
+      error_code = qasm_code::kRightParenthesisExpected;
       throw std::runtime_error("Missing )");
     }
     NextToken();
@@ -139,7 +141,7 @@ double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::
       NextToken();
       return values[i];
     }
-    error_code = 18;
+    error_code = qasm_code::kUndefinedOrInvalidParameter;
     throw std::runtime_error("Invalid parameter");
   }
   if (kind == TokenPi) {
@@ -150,7 +152,7 @@ double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::
     DepthGuard guard(expression_depth_, error_code, kMaxExpressionDepth);
     NextToken();
     if (token.kind != TokenLeftParen) {
-      error_code = 4;
+      error_code = qasm_code::kLeftParenthesisExpected;
       throw std::runtime_error("Missing (");
     }
     NextToken();
@@ -159,13 +161,13 @@ double qasm2::EvaluatePrimary(const std::vector<std::string>& names, const std::
     const double value = function(argument.value);
     NextToken();
     if (token.kind != TokenRightParen) {
-      error_code = 7;
+      error_code = qasm_code::kRightParenthesisExpected;
       throw std::runtime_error("Missing )");
     }
     NextToken();
     return value;
   }
-  error_code = 18;
+  error_code = qasm_code::kUndefinedOrInvalidParameter;
   throw std::runtime_error("Unexpected token");
 }
 
