@@ -59,6 +59,7 @@ class CircuitSide {
     int64_t measured_bit = 0;
   };
   bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
+  bool MoveWorkingInstructions(QuantumCircuit& circuit);
 
   int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
