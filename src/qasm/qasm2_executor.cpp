@@ -36,7 +36,8 @@ bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& stat
   }
   const QASM2GateWord* word = FindQASM2GateWord(statement.kind);
   if (word == nullptr || (word->needs_declaration && !IsBuiltinDeclared(statement.kind))) {
-    error_code = qasm_code::kInvalidInstruction;  // a reserved word the importer cannot apply, or one the source did not declare
+    // A reserved word the importer cannot apply, or one the source did not declare.
+    error_code = qasm_code::kInvalidInstruction;
     return false;
   }
   switch (word->application) {

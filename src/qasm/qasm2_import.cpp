@@ -154,16 +154,23 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   if (program_.diagnostic && cursor_.ReachedEnd()) ReportLexFailure(from_file ? " in line: " : " Found in line: ");
   if (!declared) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
   if (strict) {
-    if (!header_seen) ReportEntryError(qasm_code::kNotQasm2Compliant, "Error: The given file is not QASM 2.0 standard source file.\n");
+    if (!header_seen) {
+      ReportEntryError(qasm_code::kNotQasm2Compliant, "Error: The given file is not QASM 2.0 standard source file.\n");
+    }
     if (!qelib1_included) {
-      ReportEntryError(qasm_code::kDefaultIncludeFileExpected, from_file ? "Error: Default include file is not included.\n"
-                                     : "Error: Default include file \"qelib1.inc\" is not included.\n");
+      ReportEntryError(qasm_code::kDefaultIncludeFileExpected,
+                       from_file ? "Error: Default include file is not included.\n"
+                                 : "Error: Default include file \"qelib1.inc\" is not included.\n");
     }
   }
-  if (quantum_registers.empty()) ReportEntryError(qasm_code::kQuantumRegisterExpected, "Error: At least one quantum register must be defined.\n");
+  if (quantum_registers.empty()) {
+    ReportEntryError(qasm_code::kQuantumRegisterExpected, "Error: At least one quantum register must be defined.\n");
+  }
   int64_t total_qubits = 0;
   for (const QuantumRegisterDeclaration& declaration : quantum_registers) total_qubits += declaration.size;
-  if (total_qubits == 0) ReportEntryError(qasm_code::kAtLeastOneQubitExpected, "Error: At least one qubit must be defined.\n");
+  if (total_qubits == 0) {
+    ReportEntryError(qasm_code::kAtLeastOneQubitExpected, "Error: At least one qubit must be defined.\n");
+  }
 
   std::vector<QuantumRegisterPtr> quantum;
   std::vector<ClassicalRegisterPtr> classical;

@@ -61,7 +61,9 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
   // The target: a word that names no classical register (a gate word such as y included)
   // is a wrong register name; anything else where a register belongs is not one at all.
   auto find_classical = [&](const ClassicalRegisterDeclaration*& c) {
-    if (!IsNameToken(t) && !IsGateWord(t) && !IsRegisterNameToken(t)) return Fail(qasm_code::kClassicalRegisterExpected);
+    if (!IsNameToken(t) && !IsGateWord(t) && !IsRegisterNameToken(t)) {
+      return Fail(qasm_code::kClassicalRegisterExpected);
+    }
     c = FindClassicalRegister(t.text);
     return c != nullptr || Fail(qasm_code::kInvalidRegisterName);
   };

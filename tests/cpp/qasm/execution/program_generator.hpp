@@ -20,7 +20,8 @@ class ProgramGenerator {
     names_ = {{"acc"}, {"x0"}, {"flag"}};
     if (Chance(19, 20)) text_ += "OPENQASM 3.0;\n";
     if (Chance(19, 20)) text_ += "include \"stdgates.inc\";\n";
-    text_ += "qubit[" + std::to_string(Pick(2, 4)) + "] q;\nbit[4] c;\nint acc = 1;\nfloat x0 = 0.5;\nbool flag = true;\n";
+    text_ +=
+        "qubit[" + std::to_string(Pick(2, 4)) + "] q;\nbit[4] c;\nint acc = 1;\nfloat x0 = 0.5;\nbool flag = true;\n";
     for (int n = Pick(0, 2); n > 0; --n) Definition();
     for (int n = Pick(2, 12); n > 0; --n) Statement(0);
     return text_;
@@ -55,8 +56,9 @@ class ProgramGenerator {
   }
   std::string Literal(Kind kind) {
     switch (kind) {
-      case Int: return OneOf<std::string>({"0", "1", "3", "255", "7", "0x1f", "0b101", "0o17", "1_000", "4294967296",
-                                           "9223372036854775807", "18446744073709551616"});
+      case Int:
+        return OneOf<std::string>({"0", "1", "3", "255", "7", "0x1f", "0b101", "0o17", "1_000", "4294967296",
+                                   "9223372036854775807", "18446744073709551616"});
       case Real: return OneOf<std::string>({"2.5", "1e-3", ".5", "pi", "tau", "euler", "1e308", "0.0", "-1.25"});
       default: return OneOf<std::string>({"true", "false"});
     }
@@ -73,7 +75,8 @@ class ProgramGenerator {
         return "(" + a + " " + OneOf<std::string>({"+", "-", "*", "/", "%", "<<", ">>", "&", "|", "^", "**"}) + " " +
                Expression(Int, depth + 1) + ")";
       case Real:
-        if (Chance(1, 5)) return OneOf<std::string>({"sin", "cos", "sqrt", "exp", "log", "arccos", "float"}) + "(" + a + ")";
+        if (Chance(1, 5))
+          return OneOf<std::string>({"sin", "cos", "sqrt", "exp", "log", "arccos", "float"}) + "(" + a + ")";
         return "(" + a + " " + OneOf<std::string>({"+", "-", "*", "/", "**"}) + " " + Expression(Real, depth + 1) + ")";
       default:
         if (Chance(1, 3)) return "!" + a;
@@ -94,7 +97,9 @@ class ProgramGenerator {
     // A controlled gate takes one more qubit: the two-qubit forms leave room for it.
     switch (Pick(0, 3)) {
       case 0: return modifiers + OneOf<std::string>({"h", "x", "s", "t", "sdg"}) + " " + Qubit() + ";\n";
-      case 1: return modifiers + OneOf<std::string>({"rz", "rx", "p", "ry"}) + "(" + Expression(Real, 2) + ") " + Qubit() + ";\n";
+      case 1:
+        return modifiers + OneOf<std::string>({"rz", "rx", "p", "ry"}) + "(" + Expression(Real, 2) + ") " + Qubit() +
+               ";\n";
       case 2: return OneOf<std::string>({"cx", "cz", "swap"}) + " q[0], q[1];\n";
       default: return "U(" + Expression(Real, 3) + ", 0, " + Expression(Real, 3) + ") " + Qubit() + ";\n";
     }
@@ -132,12 +137,15 @@ class ProgramGenerator {
     if (Chance(1, 3)) {
       const std::string counter = Fresh("w");
       text_ += "int " + counter + " = 0;\nwhile (" + counter + " < " + std::to_string(Pick(0, 5)) + ") { " + counter +
-               " += 1; " + (Chance(1, 4) ? "if (acc > 3) { break; } " : "") + (Chance(1, 4) ? "continue; " : "") + "}\n";
+               " += 1; " + (Chance(1, 4) ? "if (acc > 3) { break; } " : "") + (Chance(1, 4) ? "continue; " : "") +
+               "}\n";
       return;
     }
     const std::string variable = Fresh("i");
-    text_ += "for " + OneOf<std::string>({"int", "uint[4]", "int[8]", "float"}) + " " + variable + " in " +
-             OneOf<std::string>({"[0:3]", "[0:2:8]", "[3:-1:0]", "{1, 5, -2}", "[0:" + std::to_string(Pick(0, 40)) + "]"}) + " ";
+    text_ +=
+        "for " + OneOf<std::string>({"int", "uint[4]", "int[8]", "float"}) + " " + variable + " in " +
+        OneOf<std::string>({"[0:3]", "[0:2:8]", "[3:-1:0]", "{1, 5, -2}", "[0:" + std::to_string(Pick(0, 40)) + "]"}) +
+        " ";
     names_[Int].push_back(variable);
     Block(depth);
     names_[Int].pop_back();
@@ -148,13 +156,16 @@ class ProgramGenerator {
       case 0: Declaration(); break;
       case 1: {
         const Kind kind = static_cast<Kind>(Pick(0, 1));
-        text_ += Name(kind) + " " + OneOf<std::string>({"=", "+=", "-=", "*=", "/=", "&=", "|=", "^=", "<<=", "%=", "**="}) +
-                 " " + Expression(kind, 0) + ";\n";
+        text_ += Name(kind) + " " +
+                 OneOf<std::string>({"=", "+=", "-=", "*=", "/=", "&=", "|=", "^=", "<<=", "%=", "**="}) + " " +
+                 Expression(kind, 0) + ";\n";
         break;
       }
       case 2: text_ += GateCall(); break;
-      case 3: text_ += OneOf<std::string>({"c[0] = measure q[0];\n", "c[0:1] = measure q[0:1];\n", "measure q[1] -> c[1];\n",
-                                           "reset q[0];\n", "barrier q;\n", "c[1:2] = \"01\";\n"}); break;
+      case 3:
+        text_ += OneOf<std::string>({"c[0] = measure q[0];\n", "c[0:1] = measure q[0:1];\n", "measure q[1] -> c[1];\n",
+                                     "reset q[0];\n", "barrier q;\n", "c[1:2] = \"01\";\n"});
+        break;
       case 4: text_ += "print(" + Expression(static_cast<Kind>(Pick(0, 2)), 1) + ");\n"; break;
       case 5:
         text_ += "if (" + Expression(Bool, 1) + ") ";
@@ -164,15 +175,20 @@ class ProgramGenerator {
           Block(depth);
         }
         break;
-      case 6: case 7: Loop(depth); break;
+      case 6:
+      case 7: Loop(depth); break;
       case 8:
         text_ += "switch (" + Expression(Int, 2) + ") { case 0, 1 ";
         Block(depth);
         text_ += Chance(1, 2) ? "default { }\n}\n" : "case 2 { }\n}\n";
         break;
-      case 9: text_ += "let " + Fresh("alias") + " = " + OneOf<std::string>({"q[0:1]", "c[0:2]", "q", "c ++ c"}) + ";\n"; break;
-      case 10: text_ += "array[" + OneOf<std::string>({"int[8]", "float", "bool"}) + ", 3] " + Fresh("arr") + " = {" +
-                        Expression(Int, 3) + ", " + Expression(Int, 3) + ", " + Expression(Int, 3) + "};\n"; break;
+      case 9:
+        text_ += "let " + Fresh("alias") + " = " + OneOf<std::string>({"q[0:1]", "c[0:2]", "q", "c ++ c"}) + ";\n";
+        break;
+      case 10:
+        text_ += "array[" + OneOf<std::string>({"int[8]", "float", "bool"}) + ", 3] " + Fresh("arr") + " = {" +
+                 Expression(Int, 3) + ", " + Expression(Int, 3) + ", " + Expression(Int, 3) + "};\n";
+        break;
       default: Declaration(); break;
     }
   }
@@ -187,7 +203,9 @@ class ProgramGenerator {
 inline std::vector<std::string> SplitTokens(const std::string& text) {
   std::vector<std::string> tokens;
   for (size_t at = 0; at < text.size();) {
-    const auto wordy = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$'; };
+    const auto wordy = [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+    };
     size_t end = at + 1;
     if (wordy(text[at])) {
       while (end < text.size() && wordy(text[end])) ++end;
