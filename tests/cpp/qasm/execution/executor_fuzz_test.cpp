@@ -34,15 +34,11 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-// The OpenQASM 3 examples, a few OpenQASM 2 circuits (refused or read as the
-// dialects agree), and one program that uses most statement forms.
+// The OpenQASM 3 examples and one program that uses most statement forms.
 std::vector<std::string> Seeds() {
   std::vector<std::string> sources;
   for (const auto& entry : fs::directory_iterator(fs::path(ZENTRIX_CORPUS_DIR) / "openqasm3-examples")) {
     if (entry.path().extension() == ".qasm") sources.push_back(ReadFile(entry.path()));
-  }
-  for (const char* name : {"bell_n4/bell_n4.qasm", "teleportation_n3/teleportation_n3.qasm", "qft_n4/qft_n4.qasm"}) {
-    sources.push_back(ReadFile(fs::path(ZENTRIX_CORPUS_DIR) / "qasmbench/small" / name));
   }
   sources.push_back(
       "OPENQASM 3.0;\ninclude \"stdgates.inc\";\nqubit[2] q;\nbit[2] c;\nint acc = 0;\n"
@@ -50,6 +46,15 @@ std::vector<std::string> Seeds() {
       "for int i in [0:3] { acc += f(i); if (acc > 3) { break; } }\n"
       "switch (acc) { case 4 { x q[0]; } default { } }\nctrl @ g(0.5) q[0], q[1];\n"
       "c = measure q;\nwhile (acc < 10) { acc += 1; }\nprint(acc);\n");
+  return sources;
+}
+
+// The seeds and a few OpenQASM 2 circuits, refused or read as the dialects agree.
+std::vector<std::string> SeedsWithOpenQasm2() {
+  std::vector<std::string> sources = Seeds();
+  for (const char* name : {"bell_n4/bell_n4.qasm", "teleportation_n3/teleportation_n3.qasm", "qft_n4/qft_n4.qasm"}) {
+    sources.push_back(ReadFile(fs::path(ZENTRIX_CORPUS_DIR) / "qasmbench/small" / name));
+  }
   return sources;
 }
 
@@ -137,7 +142,7 @@ TEST(ExecutorFuzz, GeneratedProgramsRunOrAreRefusedWithACode) {
 }
 
 TEST(ExecutorFuzz, EditedProgramsRunOrAreRefusedWithACode) {
-  const std::vector<std::string> sources = Seeds();
+  const std::vector<std::string> sources = SeedsWithOpenQasm2();
   std::mt19937 random(20261216);
   int ran = 0;
   for (int round = 0; round < 12; ++round) {
