@@ -8,6 +8,7 @@
 
 #include "foundation/exceptions.hpp"
 #include "circuit/qelib1_gates.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_include_search.hpp"
 
@@ -123,7 +124,7 @@ bool qasm2::IsNameFree(const std::string& name) {
     return false;
   };
   if (taken(gate_definitions) || taken(opaque_gates) || taken(quantum_registers) || taken(classical_registers)) {
-    error_code = 2;
+    error_code = qasm_code::kDuplicateDefinition;
     return false;
   }
   return true;
@@ -190,23 +191,23 @@ bool qasm2::ScanHeader(bool& end_of_input) {
     return true;
   }
   if (header_seen) return true;  // a later header of another version is passed over
-  error_code = 31;
+  error_code = qasm_code::kNotQasm2Compliant;
   return false;
 }
 
 bool qasm2::ScanRegisterDeclaration(bool quantum) {
   const QASMToken name = ReadSignificantToken(false);
-  if (!IsRegisterNameToken(name)) return FailAt(1, name);
-  if (!IsNameFree(name.text)) return FailAt(2, name);
+  if (!IsRegisterNameToken(name)) return FailAt(qasm_code::kIdentifierExpected, name);
+  if (!IsNameFree(name.text)) return FailAt(qasm_code::kDuplicateDefinition, name);
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenLeftBracket) return FailAt(10, t);
+  if (t.kind != TokenLeftBracket) return FailAt(qasm_code::kLeftSquareBracketExpected, t);
   t = ReadSignificantToken(true);
   int32_t size = 0;
-  if (t.kind != TokenNumber || !ParseSize(t.text, size)) return FailAt(12, t);
+  if (t.kind != TokenNumber || !ParseSize(t.text, size)) return FailAt(qasm_code::kNonNegativeIntegerExpected, t);
   t = ReadSignificantToken(true);
-  if (t.kind != TokenRightBracket) return FailAt(11, t);
+  if (t.kind != TokenRightBracket) return FailAt(qasm_code::kRightSquareBracketExpected, t);
   t = ReadSignificantToken(true);
-  if (t.kind != TokenSemicolon) return FailAt(9, t);
+  if (t.kind != TokenSemicolon) return FailAt(qasm_code::kSemicolonExpected, t);
   try {
     if (quantum) {
       quantum_registers.push_back(QuantumRegisterDeclaration{name.text, size, nullptr});
@@ -214,7 +215,7 @@ bool qasm2::ScanRegisterDeclaration(bool quantum) {
       classical_registers.push_back(ClassicalRegisterDeclaration{name.text, size, nullptr});
     }
   } catch (const std::bad_alloc&) {
-    return FailAt(3, t);
+    return FailAt(qasm_code::kInsufficientMemory, t);
   }
   return true;
 }
@@ -222,8 +223,8 @@ bool qasm2::ScanRegisterDeclaration(bool quantum) {
 bool qasm2::ScanGateDeclaration(bool opaque) {
   const QASMToken name = ReadSignificantToken(false);
   const QASM2GateWord* builtin = IsNameToken(name) ? nullptr : DeclarableBuiltinWord(name);
-  if (!IsNameToken(name) && builtin == nullptr) return FailAt(1, name);
-  if (!IsNameFree(name.text)) return FailAt(2, name);
+  if (!IsNameToken(name) && builtin == nullptr) return FailAt(qasm_code::kIdentifierExpected, name);
+  if (!IsNameFree(name.text)) return FailAt(qasm_code::kDuplicateDefinition, name);
   UserGateDefinition definition;
   definition.name = name.text;
   definition.builtin_kind = builtin != nullptr ? name.kind : 0;
@@ -234,14 +235,14 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
   QASMToken t = ReadSignificantToken(false);
   if (t.kind == TokenLeftParen) {
     t = ReadSignificantToken(false);
-    if (t.kind == TokenEndOfInput) return FailAt(6, t);
+    if (t.kind == TokenEndOfInput) return FailAt(qasm_code::kUnexpectedEndOfFile, t);
     while (t.kind != TokenRightParen) {
       const bool is_parameter = opaque ? IsNameToken(t) : t.kind == TokenIdentifier;
-      if (!is_parameter) return FailAt(5, t);
+      if (!is_parameter) return FailAt(qasm_code::kParameterExpected, t);
       definition.parameter_names.push_back(t.text);
       t = ReadSignificantToken(false);
       if (t.kind != TokenComma) {
-        if (t.kind != TokenRightParen) return FailAt(7, t);
+        if (t.kind != TokenRightParen) return FailAt(qasm_code::kRightParenthesisExpected, t);
         break;
       }
       t = ReadSignificantToken(false);
@@ -249,12 +250,12 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
     }
     t = ReadSignificantToken(false);
   } else if (!is_qubit_name(t)) {
-    return FailAt(4, t);
+    return FailAt(qasm_code::kLeftParenthesisExpected, t);
   }
 
   const int32_t terminator = opaque ? TokenSemicolon : TokenLeftBrace;
   while (t.kind != terminator && t.kind != TokenEndOfInput) {
-    if (!is_qubit_name(t)) return FailAt(5, t);
+    if (!is_qubit_name(t)) return FailAt(qasm_code::kParameterExpected, t);
     definition.qubit_names.push_back(t.text);
     t = ReadSignificantToken(false);
     if (t.kind == TokenComma) t = ReadSignificantToken(false);
@@ -262,18 +263,18 @@ bool qasm2::ScanGateDeclaration(bool opaque) {
   // A built-in word is declared only with the counts of the gate it names.
   if (builtin != nullptr && (definition.qubit_names.size() != static_cast<size_t>(builtin->qubit_count()) ||
                              definition.parameter_names.size() != static_cast<size_t>(builtin->param_count()))) {
-    return Fail(1);
+    return Fail(qasm_code::kIdentifierExpected);
   }
 
   if (opaque) {
-    if (t.kind != TokenSemicolon) return FailAt(9, t);
+    if (t.kind != TokenSemicolon) return FailAt(qasm_code::kSemicolonExpected, t);
     opaque_gates.push_back(std::move(definition));
     return true;
   }
   // The body is read by the statement pass; here it is only passed over.
   do {
     t = ReadToken(false);
-    if (t.kind == TokenEndOfInput) return FailAt(6, t);
+    if (t.kind == TokenEndOfInput) return FailAt(qasm_code::kUnexpectedEndOfFile, t);
   } while (t.kind != TokenRightBrace);
   gate_definitions.push_back(std::move(definition));
   return true;
@@ -304,7 +305,7 @@ void qasm2::MakeDeclaredRegisters() {
 bool qasm2::ProcessInclude() {
   // The file's tokens follow the statement in the token vector.
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenQuote) return Fail(13);
+  if (t.kind != TokenQuote) return Fail(qasm_code::kQuotationMarkExpected);
   std::optional<std::string> name = cursor_.ReadRestOfQuotedText();
   const bool on_one_line = name.has_value();
   const bool whole_statement = on_one_line && cursor_.QuotedTextIsIncludeName();
@@ -315,17 +316,17 @@ bool qasm2::ProcessInclude() {
     // A quote not closed on its line: the name runs on to the next quote.
     name.emplace();
     for (t = ReadSignificantToken(false); t.kind != TokenQuote; t = ReadSignificantToken(false)) {
-      if (t.kind == TokenEndOfInput) return Fail(13);
+      if (t.kind == TokenEndOfInput) return Fail(qasm_code::kQuotationMarkExpected);
       *name += t.text;
     }
   }
   t = ReadSignificantToken(true);
-  if (t.kind != TokenSemicolon) return Fail(9);
+  if (t.kind != TokenSemicolon) return Fail(qasm_code::kSemicolonExpected);
   if (IsBuiltInInclude(*name, qasm_syntax::Dialect::OpenQasm2)) {
     qelib1_included = true;  // its gates are the importer's gate words
     return true;
   }
-  if (*name == "stdgates.inc" && !header_seen) return Fail(31);
+  if (*name == "stdgates.inc" && !header_seen) return Fail(qasm_code::kNotQasm2Compliant);
   if (whole_statement) {
     ThrowIfUnreadInclude(name_span);
     return true;

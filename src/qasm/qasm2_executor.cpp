@@ -8,6 +8,7 @@
 #include "circuit/gate.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -35,7 +36,8 @@ bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& stat
   }
   const QASM2GateWord* word = FindQASM2GateWord(statement.kind);
   if (word == nullptr || (word->needs_declaration && !IsBuiltinDeclared(statement.kind))) {
-    error_code = 22;  // a reserved word the importer cannot apply, or one the source did not declare
+    // A reserved word the importer cannot apply, or one the source did not declare.
+    error_code = qasm_code::kInvalidInstruction;
     return false;
   }
   switch (word->application) {
@@ -50,7 +52,7 @@ bool qasm2::ExecuteStatement(QuantumCircuit& circuit, const GateDefinition& stat
     case QASM2Application::Measure:
       break;  // measurements have their own statement
   }
-  error_code = 22;
+  error_code = qasm_code::kInvalidInstruction;
   return false;
 }
 
@@ -58,12 +60,12 @@ bool qasm2::ApplyCondition(QuantumCircuit& circuit, Gate& gate, const GateCondit
   if (!condition.IsSet()) return true;
   const ClassicalRegisterPtr reg = circuit.FindClassicalRegister(condition.register_name);
   if (!reg) {
-    error_code = 38;
+    error_code = qasm_code::kInvalidClassicalRegister;
     return false;
   }
   // The bound counts every classical bit of the circuit, not only the register's.
   if (static_cast<double>(condition.value) > std::pow(2.0, static_cast<double>(circuit.num_clbits))) {
-    error_code = 37;
+    error_code = qasm_code::kInvalidClassicalBit;
     return false;
   }
   if (condition.clbit == -1) {
@@ -80,12 +82,12 @@ bool qasm2::ApplyFixed(QuantumCircuit& circuit, const QASM2GateWord& word, const
   if (CountWholeRegisterOperands(statement) > 0 ||
       statement.qubits.size() != static_cast<size_t>(word.qubit_count()) ||
       statement.parameters.size() != static_cast<size_t>(word.param_count())) {
-    error_code = 18;
+    error_code = qasm_code::kUndefinedOrInvalidParameter;
     return false;
   }
   const std::unique_ptr<Gate> gate = AppendGateWord(circuit, word, statement.qubits, statement.parameters);
   if (!gate) {
-    error_code = 22;
+    error_code = qasm_code::kInvalidInstruction;
     return false;
   }
   return ApplyCondition(circuit, *gate, condition);
@@ -95,14 +97,14 @@ bool qasm2::ApplyBroadcast(QuantumCircuit& circuit, const QASM2GateWord& word, c
                            const GateCondition& condition) {
   // One whole register alone, or indexed qubits only: nothing may be dropped.
   if (CountWholeRegisterOperands(statement) > 0 && statement.operands.size() > 1) {
-    error_code = 18;
+    error_code = qasm_code::kUndefinedOrInvalidParameter;
     return false;
   }
   std::vector<int64_t> targets = statement.qubits;
   if (targets.empty()) {
     const int64_t size = circuit.GetQuantumRegisterSize(statement.registerName);
     if (size < 0) {
-      error_code = 18;  // a body statement without operands
+      error_code = qasm_code::kUndefinedOrInvalidParameter;  // a body statement without operands
       return false;
     }
     for (int64_t i = 0; i < size; ++i) targets.push_back(circuit.GetQubitIndex(statement.registerName, i));
@@ -110,7 +112,7 @@ bool qasm2::ApplyBroadcast(QuantumCircuit& circuit, const QASM2GateWord& word, c
   for (const int64_t qubit : targets) {
     const std::unique_ptr<Gate> gate = AppendGateWord(circuit, word, std::span(&qubit, 1), {});
     if (!gate) {
-      error_code = 22;
+      error_code = qasm_code::kInvalidInstruction;
       return false;
     }
     if (!ApplyCondition(circuit, *gate, condition)) return false;
@@ -122,18 +124,18 @@ bool qasm2::ApplyDelay(QuantumCircuit& circuit, const QASM2GateWord& word, const
                        const GateCondition& condition) {
   if (CountWholeRegisterOperands(statement) > 0 || statement.qubits.size() != 1 ||
       statement.parameters.size() != 1) {
-    error_code = 18;
+    error_code = qasm_code::kUndefinedOrInvalidParameter;
     return false;
   }
   const double duration = std::trunc(statement.parameters[0]);
   if (!std::isfinite(duration) || duration < std::numeric_limits<int32_t>::min() ||
       duration > std::numeric_limits<int32_t>::max()) {
-    error_code = 23;
+    error_code = qasm_code::kNumberOutOfRange;
     return false;
   }
   const std::unique_ptr<Gate> gate = AppendGateWord(circuit, word, statement.qubits, std::span(&duration, 1));
   if (!gate) {
-    error_code = 22;
+    error_code = qasm_code::kInvalidInstruction;
     return false;
   }
   return ApplyCondition(circuit, *gate, condition);

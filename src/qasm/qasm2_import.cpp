@@ -60,7 +60,7 @@ bool qasm2::SkipBlockComment(QASMToken& t) {
     t = ReadToken(false);
     SkipLineBreaks(t);
   }
-  error_code = 6;
+  error_code = qasm_code::kUnexpectedEndOfFile;
   return false;
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
     }
   }
   if (!reader->fileStream.is_open()) {
-    ReportEntryError(89, "Error: Unable to open the file " + path + "\n");
+    ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   reader->fileName = path;
   StartSource(std::move(reader));
@@ -130,7 +130,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
   StartTokens(qasm_syntax::LexProgramFile(path, ImporterLexOptions(include_path)));
   const auto& failure = program_.diagnostic;
   if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
-    ReportEntryError(89, "Error: Unable to open the file " + path + "\n");
+    ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   return RunImport(true, path, strict);
 }
@@ -153,16 +153,23 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   if (program_.diagnostic && cursor_.ReachedEnd()) ReportLexFailure(from_file ? " in line: " : " Found in line: ");
   if (!declared) ReportNumberedError(from_file ? " in line: " : " Found in line: ");
   if (strict) {
-    if (!header_seen) ReportEntryError(31, "Error: The given file is not QASM 2.0 standard source file.\n");
+    if (!header_seen) {
+      ReportEntryError(qasm_code::kNotQasm2Compliant, "Error: The given file is not QASM 2.0 standard source file.\n");
+    }
     if (!qelib1_included) {
-      ReportEntryError(17, from_file ? "Error: Default include file is not included.\n"
-                                     : "Error: Default include file \"qelib1.inc\" is not included.\n");
+      ReportEntryError(qasm_code::kDefaultIncludeFileExpected,
+                       from_file ? "Error: Default include file is not included.\n"
+                                 : "Error: Default include file \"qelib1.inc\" is not included.\n");
     }
   }
-  if (quantum_registers.empty()) ReportEntryError(29, "Error: At least one quantum register must be defined.\n");
+  if (quantum_registers.empty()) {
+    ReportEntryError(qasm_code::kQuantumRegisterExpected, "Error: At least one quantum register must be defined.\n");
+  }
   int64_t total_qubits = 0;
   for (const QuantumRegisterDeclaration& declaration : quantum_registers) total_qubits += declaration.size;
-  if (total_qubits == 0) ReportEntryError(30, "Error: At least one qubit must be defined.\n");
+  if (total_qubits == 0) {
+    ReportEntryError(qasm_code::kAtLeastOneQubitExpected, "Error: At least one qubit must be defined.\n");
+  }
 
   std::vector<QuantumRegisterPtr> quantum;
   std::vector<ClassicalRegisterPtr> classical;

@@ -6,6 +6,8 @@
 
 #include "circuit/classical_condition.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -120,8 +122,8 @@ bool qasm2::ExecuteStatements(QuantumCircuit& circuit) {
         QASMToken first = ReadSignificantToken(false);
         try {
           ok = ExecuteMeasure(circuit, first);
-        } catch (const std::exception&) {
-          error_code = 87;
+        } catch (const RunTimeError&) {  // the circuit refused the instruction
+          error_code = qasm_code::kInstructionGenerationError;
           ok = false;
         }
         break;
@@ -156,14 +158,14 @@ bool qasm2::StoreGateBody(QuantumCircuit& circuit) {
   // A declared built-in word has a definition too; its body is expanded only when it is another gate.
   UserGateDefinition* gate = IsNameToken(t) || IsGateWord(t) ? FindGateDefinition(t.text) : nullptr;
   if (gate == nullptr) {
-    error_code = 1;
+    error_code = qasm_code::kIdentifierExpected;
     return false;
   }
   // Parameters and qubit names were recorded by the declaration pass.
   do {
     t = ReadSignificantToken(false);
     if (t.kind == TokenEndOfInput) {
-      error_code = 6;
+      error_code = qasm_code::kUnexpectedEndOfFile;
       return false;
     }
   } while (t.kind != TokenLeftBrace);
@@ -183,7 +185,7 @@ bool qasm2::ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate,
   const bool gate_keyword = t.kind >= TokenBarrier && t.kind <= TokenR;
   const UserGateDefinition* callee = IsNameToken(t) ? FindGateDefinition(t.text) : nullptr;
   if (!gate_keyword && (callee == nullptr || callee == &gate)) {
-    error_code = 22;
+    error_code = qasm_code::kInvalidInstruction;
     return false;
   }
   GateDefinition statement;
@@ -209,37 +211,37 @@ bool qasm2::ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate,
       statement.qubits.push_back(~static_cast<int64_t>(formal - gate.qubit_names.begin()));
     } else if (t.kind == TokenNumber) {
       if (!ParseIndexToken(t, index)) {
-        error_code = 12;
+        error_code = qasm_code::kNonNegativeIntegerExpected;
         return false;
       }
       if (static_cast<uint64_t>(index) >= circuit.num_qubits) {
-        error_code = 23;
+        error_code = qasm_code::kNumberOutOfRange;
         return false;
       }
       statement.qubits.push_back(index);
     } else {
       const QuantumRegisterDeclaration* reg = IsRegisterNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
       if (reg == nullptr) {
-        error_code = 1;
+        error_code = qasm_code::kIdentifierExpected;
         return false;
       }
       t = ReadSignificantToken(false);
       if (t.kind != TokenLeftBracket) {
-        error_code = 10;
+        error_code = qasm_code::kLeftSquareBracketExpected;
         return false;
       }
       t = ReadSignificantToken(true);
       if (!ParseIndexToken(t, index)) {
-        error_code = 12;
+        error_code = qasm_code::kNonNegativeIntegerExpected;
         return false;
       }
       if (index >= reg->size) {
-        error_code = 23;
+        error_code = qasm_code::kNumberOutOfRange;
         return false;
       }
       t = ReadSignificantToken(true);
       if (t.kind != TokenRightBracket) {
-        error_code = 11;
+        error_code = qasm_code::kRightSquareBracketExpected;
         return false;
       }
       statement.qubits.push_back(circuit.GetQubitIndex(reg->name, index));
@@ -254,38 +256,38 @@ bool qasm2::ReadBodyStatement(QuantumCircuit& circuit, UserGateDefinition& gate,
 
 bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
   QASMToken t = ReadSignificantToken(false);
-  if (t.kind != TokenLeftParen) return Fail(4);
+  if (t.kind != TokenLeftParen) return Fail(qasm_code::kLeftParenthesisExpected);
   t = ReadSignificantToken(false);
-  if (!IsRegisterNameToken(t)) return Fail(1);
+  if (!IsRegisterNameToken(t)) return Fail(qasm_code::kIdentifierExpected);
   const ClassicalRegisterDeclaration* reg = FindClassicalRegister(t.text);
-  if (reg == nullptr) return Fail(28);
+  if (reg == nullptr) return Fail(qasm_code::kClassicalRegisterExpected);
 
   int64_t bit = -1;
   t = ReadSignificantToken(false);
   if (t.kind == TokenLeftBracket) {
     t = ReadSignificantToken(true);
-    if (!ParseIndexToken(t, bit)) return Fail(12);
-    if (bit >= reg->size) return Fail(23);
+    if (!ParseIndexToken(t, bit)) return Fail(qasm_code::kNonNegativeIntegerExpected);
+    if (bit >= reg->size) return Fail(qasm_code::kNumberOutOfRange);
     t = ReadSignificantToken(true);
-    if (t.kind != TokenRightBracket) return Fail(11);
+    if (t.kind != TokenRightBracket) return Fail(qasm_code::kRightSquareBracketExpected);
     t = ReadSignificantToken(false);
-    if (t.kind != TokenEquals) return Fail(33);
+    if (t.kind != TokenEquals) return Fail(qasm_code::kEqualityCheckExpected);
   } else if (t.kind != TokenEquals) {
-    return Fail(10);
+    return Fail(qasm_code::kLeftSquareBracketExpected);
   }
   t = ReadSignificantToken(true);
-  if (t.kind != TokenEquals) return Fail(33);
+  if (t.kind != TokenEquals) return Fail(qasm_code::kEqualityCheckExpected);
   t = ReadSignificantToken(true);
   std::vector<uint64_t> words;
-  if (!ParseConditionValue(t, words)) return Fail(12);
+  if (!ParseConditionValue(t, words)) return Fail(qasm_code::kNonNegativeIntegerExpected);
   // A value beyond 64 bits is compared bit for bit with a register at least as wide;
   // with a narrower register, or one bit, it is refused as before.
   if (words.size() > 1) {
     const auto length = static_cast<int64_t>((words.size() - 1) * 64 + std::bit_width(words.back()));
-    if (bit != -1 || length > reg->size) return Fail(12);
+    if (bit != -1 || length > reg->size) return Fail(qasm_code::kNonNegativeIntegerExpected);
   }
   t = ReadSignificantToken(false);
-  if (t.kind != TokenRightParen) return Fail(7);
+  if (t.kind != TokenRightParen) return Fail(qasm_code::kRightParenthesisExpected);
 
   GateCondition condition{reg->name, circuit.GetClbitIndex(reg->name, bit), words.front(), {}};
   condition.high_words.assign(words.begin() + 1, words.end());
@@ -294,8 +296,8 @@ bool qasm2::ExecuteConditional(QuantumCircuit& circuit) {
     QASMToken first = ReadSignificantToken(false);
     try {
       return ExecuteMeasure(circuit, first, condition);
-    } catch (const std::exception&) {
-      return Fail(87);
+    } catch (const RunTimeError&) {  // the circuit refused the instruction
+      return Fail(qasm_code::kInstructionGenerationError);
     }
   }
   return ParseGateStatement(circuit, word.kind, word.text, condition);
@@ -306,7 +308,7 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
   // A line break right after the word does not fit the grammar.
   QASMToken t = ReadToken(false);
   if (t.kind == TokenEndOfInput) {
-    error_code = 6;
+    error_code = qasm_code::kUnexpectedEndOfFile;
     return false;
   }
   GateDefinition statement;
@@ -329,7 +331,7 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
         case CallClass::Expression: {
           const ExpressionResult result = EvaluateExpression(t, {}, {});
           if (!result.ok) {
-            error_code = 19;
+            error_code = qasm_code::kArithmeticExpressionError;
             return false;
           }
           statement.parameters.push_back(result.value);
@@ -340,11 +342,11 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
           if (t.kind != TokenNumber) break;
           int64_t index = 0;
           if (!ParseIndexToken(t, index)) {
-            error_code = 12;
+            error_code = qasm_code::kNonNegativeIntegerExpected;
             return false;
           }
           if (index >= circuit.GetQuantumRegisterSize(statement.registerName)) {
-            error_code = 23;
+            error_code = qasm_code::kNumberOutOfRange;
             return false;
           }
           statement.qubits.push_back(circuit.GetQubitIndex(statement.registerName, index));
@@ -357,7 +359,7 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
       if (match != nullptr) break;
     }
     if (match == nullptr) {
-      error_code = 18;
+      error_code = qasm_code::kUndefinedOrInvalidParameter;
       cursor_.PushBack();
       return false;
     }
@@ -371,8 +373,8 @@ bool qasm2::ParseGateStatement(QuantumCircuit& circuit, int32_t kind, const std:
   statement.gateName = word;
   try {
     return ExecuteStatement(circuit, statement, condition);
-  } catch (const std::exception&) {
-    error_code = 87;
+  } catch (const RunTimeError&) {  // the circuit refused the instruction
+    error_code = qasm_code::kInstructionGenerationError;
     return false;
   }
 }

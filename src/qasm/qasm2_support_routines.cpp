@@ -1,6 +1,7 @@
 // The barrier and measure statements of the QASM 2 importer.
 #include "circuit/gate.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -18,19 +19,19 @@ bool qasm2::ApplyGateToRegisters(QuantumCircuit& circuit, const GateDefinition& 
       if (operand.indexed) {
         qubits.push_back(circuit.GetQubitIndex(operand.registerName, operand.index));
       } else if (!add_register(operand.registerName)) {
-        error_code = 36;
+        error_code = qasm_code::kGateCreationError;
         return false;
       }
     }
   } else if (!definition.qubits.empty()) {
     qubits = definition.qubits;
   } else if (!add_register(definition.registerName)) {
-    error_code = 36;
+    error_code = qasm_code::kGateCreationError;
     return false;
   }
   const QASM2GateWord* barrier = FindQASM2GateWord(TokenBarrier);
   if (!AppendGateWord(circuit, *barrier, qubits, {})) {
-    error_code = 36;
+    error_code = qasm_code::kGateCreationError;
     return false;
   }
   return true;
@@ -43,61 +44,63 @@ bool qasm2::ExecuteMeasure(QuantumCircuit& circuit, QASMToken& t, const GateCond
     if (!WithinElementBudget(circuit, 0)) return false;
     const int64_t bits[] = {qubit, clbit};
     const std::unique_ptr<Gate> gate = AppendGateWord(circuit, *measure, bits, {});
-    if (!gate) return Fail(22);
+    if (!gate) return Fail(qasm_code::kInvalidInstruction);
     return ApplyCondition(circuit, *gate, condition);
   };
 
   // With "[" current: reads "index ]", checking the index against the register size.
   auto read_index = [&](int64_t size, int64_t& index) {
     read(true);
-    if (!ParseIndexToken(t, index)) return Fail(12);
-    if (index >= size) return Fail(23);
+    if (!ParseIndexToken(t, index)) return Fail(qasm_code::kNonNegativeIntegerExpected);
+    if (index >= size) return Fail(qasm_code::kNumberOutOfRange);
     read(true);
-    if (t.kind != TokenRightBracket) return Fail(11);
+    if (t.kind != TokenRightBracket) return Fail(qasm_code::kRightSquareBracketExpected);
     return true;
   };
 
   // The target: a word that names no classical register (a gate word such as y included)
   // is a wrong register name; anything else where a register belongs is not one at all.
   auto find_classical = [&](const ClassicalRegisterDeclaration*& c) {
-    if (!IsNameToken(t) && !IsGateWord(t) && !IsRegisterNameToken(t)) return Fail(28);
+    if (!IsNameToken(t) && !IsGateWord(t) && !IsRegisterNameToken(t)) {
+      return Fail(qasm_code::kClassicalRegisterExpected);
+    }
     c = FindClassicalRegister(t.text);
-    return c != nullptr || Fail(26);
+    return c != nullptr || Fail(qasm_code::kInvalidRegisterName);
   };
 
   const QuantumRegisterDeclaration* q = IsRegisterNameToken(t) ? FindQuantumRegister(t.text) : nullptr;
-  if (q == nullptr) return Fail(26);
+  if (q == nullptr) return Fail(qasm_code::kInvalidRegisterName);
   read(false);
   if (t.kind == TokenMinus) {
     read(false);
-    if (t.kind != TokenGreater) return Fail(27);
+    if (t.kind != TokenGreater) return Fail(qasm_code::kInvalidOperator);
     read(false);
     const ClassicalRegisterDeclaration* c = nullptr;
     if (!find_classical(c)) return false;
     read(false);
-    if (t.kind != TokenSemicolon) return Fail(9);
-    if (q->size != c->size) return Fail(58);
+    if (t.kind != TokenSemicolon) return Fail(qasm_code::kSemicolonExpected);
+    if (q->size != c->size) return Fail(qasm_code::kRegisterSizeMismatch);
     for (int64_t j = 0; j < q->size; ++j) {
       if (!measure_one(circuit.GetQubitIndex(q->name, j), circuit.GetClbitIndex(c->name, j))) return false;
     }
     return true;
   }
-  if (t.kind != TokenLeftBracket) return Fail(10);
+  if (t.kind != TokenLeftBracket) return Fail(qasm_code::kLeftSquareBracketExpected);
   int64_t qubit_index = 0;
   if (!read_index(q->size, qubit_index)) return false;
   read(false);
-  if (t.kind != TokenMinus) return Fail(27);
+  if (t.kind != TokenMinus) return Fail(qasm_code::kInvalidOperator);
   read(false);
-  if (t.kind != TokenGreater) return Fail(27);
+  if (t.kind != TokenGreater) return Fail(qasm_code::kInvalidOperator);
   read(false);
   const ClassicalRegisterDeclaration* c = nullptr;
   if (!find_classical(c)) return false;
   read(false);
-  if (t.kind != TokenLeftBracket) return Fail(10);
+  if (t.kind != TokenLeftBracket) return Fail(qasm_code::kLeftSquareBracketExpected);
   int64_t clbit_index = 0;
   if (!read_index(c->size, clbit_index)) return false;
   read(true);
-  if (t.kind != TokenSemicolon) return Fail(9);
+  if (t.kind != TokenSemicolon) return Fail(qasm_code::kSemicolonExpected);
   return measure_one(circuit.GetQubitIndex(q->name, qubit_index), circuit.GetClbitIndex(c->name, clbit_index));
 }
 

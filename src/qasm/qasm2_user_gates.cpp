@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
 #include "qasm/builtin_definition_check.hpp"
+#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 
 namespace zentrix {
@@ -27,7 +29,7 @@ bool qasm2::EvaluateBodyParameters(const GateDefinition& body_statement, const U
     t = ReadSignificantToken(false);
     if (t.kind == TokenEndOfInput) break;
     if (t.kind != TokenComma) {
-      error_code = 18;  // two expressions without a comma between them
+      error_code = qasm_code::kUndefinedOrInvalidParameter;  // two expressions without a comma between them
       return false;
     }
     t = ReadSignificantToken(false);
@@ -81,7 +83,7 @@ bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
   // The instructions the byte budget holds, at most kMaxProgramElements.
   const uint64_t limit = std::min(kMaxProgramElements, ProgramByteBudget() / kInstructionBytes);
   if (used < limit && more <= limit - used) return true;
-  error_code = 23;
+  error_code = qasm_code::kNumberOutOfRange;
   return false;
 }
 
@@ -89,15 +91,15 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
   const UserGateDefinition* gate = FindGateDefinition(call.gateName);
   // A gate is known once the statement pass has read its definition.
   if (gate == nullptr || !gate->definition_reached) {
-    error_code = 24;
+    error_code = qasm_code::kUserGateNotFound;
     return false;
   }
   if (call.parameters.size() != gate->parameter_names.size()) {
-    error_code = 25;
+    error_code = qasm_code::kParameterListMismatch;
     return false;
   }
   if (call.qubits.size() != gate->qubit_names.size()) {
-    error_code = 23;  // refused whole, before any body statement appends a gate
+    error_code = qasm_code::kNumberOutOfRange;  // refused whole, before any body statement appends a gate
     return false;
   }
   if (expansion_stack_.empty()) {
@@ -110,7 +112,7 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
   // Gates that call each other in a cycle, or a chain deeper than the bound, are refused.
   if (std::find(expansion_stack_.begin(), expansion_stack_.end(), gate->name) != expansion_stack_.end() ||
       expansion_stack_.size() >= kMaxGateExpansionDepth) {
-    error_code = 35;
+    error_code = qasm_code::kRecursiveGateNotSupported;
     return false;
   }
   expansion_stack_.push_back(gate->name);
@@ -131,15 +133,15 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
       }
       const auto formal = static_cast<size_t>(~entry);
       if (formal >= call.qubits.size()) {
-        error_code = 23;  // the call does not supply this formal qubit
+        error_code = qasm_code::kNumberOutOfRange;  // the call does not supply this formal qubit
         return false;
       }
       concrete.qubits.push_back(call.qubits[formal]);
     }
     try {
       if (!ExecuteStatement(circuit, concrete, condition)) return false;
-    } catch (const std::exception&) {
-      error_code = 87;
+    } catch (const RunTimeError&) {  // the circuit refused the instruction
+      error_code = qasm_code::kInstructionGenerationError;
       return false;
     }
   }

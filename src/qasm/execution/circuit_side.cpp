@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/registers.hpp"
 #include "foundation/qasm_keyword_table.hpp"
@@ -157,6 +158,33 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
   return true;
 }
 
+// The working circuit's instructions are those the records would make again
+// (the same builder, the same precision), so where every qubit and bit they
+// name is one of the program's, they move over instead of being made twice;
+// the qubits they mark as used and the phase of gphase come with them. That
+// phase was summed from 0, as a remake sums it only on a circuit starting
+// from 0. A block body still kept as its walk stays so: its block's own
+// qubits are checked.
+bool CircuitSide::MoveWorkingInstructions(QuantumCircuit& circuit) {
+  if (circuit.global_phase != 0.0) return false;
+  const auto qubitFits = [&](int64_t q) { return q >= 0 && q < circuit.total_qubits; };
+  const auto clbitFits = [&](int64_t c) { return c >= 0 && static_cast<uint64_t>(c) < circuit.num_clbits; };
+  const auto listFits = [&](const auto& self, const InstructionList& list) -> bool {
+    return std::ranges::all_of(list, [&](const InstructionPtr& instruction) {
+      return std::ranges::all_of(instruction->qubits, qubitFits) &&
+             std::ranges::all_of(instruction->clbits, clbitFits) &&
+             (instruction->nested.PendingWalk() != nullptr || self(self, instruction->nested));
+    });
+  };
+  if (!listFits(listFits, working_->instruction_list)) return false;
+  circuit.instruction_list.splice_back(working_->instruction_list);
+  circuit.global_phase = working_->global_phase;
+  const size_t marked = std::min(circuit.qubit_used.size(), working_->qubit_used.size());
+  std::copy_n(working_->qubit_used.begin(), marked, circuit.qubit_used.begin());
+  made_.clear();
+  return true;
+}
+
 Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const ExecutionResult& result,
                                                                  const std::string& name, double globalPhase,
                                                                  int64_t reservedQubits) {
@@ -178,6 +206,7 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   }
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
                                                   std::move(classical), name, globalPhase);
+  if (MoveWorkingInstructions(*circuit)) return circuit;
   // Made again with counters of its own: the same records pass the same bounds.
   ScratchBuilder builder;
   for (Operation& operation : made_) {

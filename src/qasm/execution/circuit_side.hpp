@@ -61,6 +61,7 @@ class CircuitSide {
   bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
   // Makes the operation on the working circuit and keeps it, its bytes spent (E23 past the budget).
   Checked<bool> MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span);
+  bool MoveWorkingInstructions(QuantumCircuit& circuit);
 
   int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;

@@ -145,6 +145,7 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   if (statement.variable_type) type = ResolveType(context, *statement.variable_type);
   if (!type) return type.failure();
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
+    if (raw.Type() == *type) return RunPass(context, statement.body, &statement.variable.text, &raw);
     const Checked<ClassicalValue> value =
         At(qasm::Convert(raw, *type, qasm::ConversionKind::Implicit), statement.iterable->span);
     if (!value) return value.failure();

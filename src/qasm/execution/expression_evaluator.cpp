@@ -44,33 +44,40 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
   return Fail(code::kUndefinedOrInvalidParameter, span);
 }
 
-// An operator's operand: a name's value in place, or a computed value held.
+// An operator's operand: a name's value read where it is stored (inPlace),
+// or the value computed for it, held here without further copies.
 class Operand {
  public:
-  explicit Operand(const ClassicalValue* inPlace) : in_place_(inPlace) {}
-  explicit Operand(ClassicalValue held) : held_(std::move(held)) {}
-  const ClassicalValue& get() const { return in_place_ != nullptr ? *in_place_ : *held_; }
+  Operand(ExecutionContext& context, const Expression& expression, bool inPlace) {
+    const auto* name = inPlace ? expression.As<syntax::Identifier>() : nullptr;
+    if (name == nullptr) {
+      held_.emplace(Evaluate(context, expression));
+      return;
+    }
+    // The nesting bound as Evaluate keeps it.
+    if (context.depth + 1 > qasm_syntax::kMaxSyntaxNesting) {
+      failure_ = Fail(code::kFeatureNotSupported, expression.span);
+      return;
+    }
+    const Checked<const ClassicalValue*> value = ReadName(context, *name, expression.span);
+    if (value) {
+      in_place_ = *value;
+    } else {
+      failure_ = value.failure();
+    }
+  }
+  // The failure of its evaluation, or null.
+  const Diagnostic* Failure() const {
+    if (held_ && !*held_) return &held_->failure();
+    return failure_ ? &*failure_ : nullptr;
+  }
+  const ClassicalValue& get() const { return in_place_ != nullptr ? *in_place_ : held_->value(); }
 
  private:
   const ClassicalValue* in_place_ = nullptr;
-  std::optional<ClassicalValue> held_;
+  std::optional<Checked<ClassicalValue>> held_;
+  std::optional<Diagnostic> failure_;
 };
-
-Checked<Operand> HeldOperand(ExecutionContext& context, const Expression& expression) {
-  Checked<ClassicalValue> value = Evaluate(context, expression);
-  if (!value) return value.failure();
-  return Operand(std::move(value).value());
-}
-
-Checked<Operand> EvaluateOperand(ExecutionContext& context, const Expression& expression) {
-  const auto* name = expression.As<syntax::Identifier>();
-  if (name == nullptr) return HeldOperand(context, expression);
-  // The nesting bound as Evaluate keeps it.
-  if (context.depth + 1 > qasm_syntax::kMaxSyntaxNesting) return Fail(code::kFeatureNotSupported, expression.span);
-  const Checked<const ClassicalValue*> value = ReadName(context, *name, expression.span);
-  if (!value) return value.failure();
-  return Operand(*value);
-}
 
 // A name or a literal: evaluating it runs nothing.
 bool IsLeaf(const Expression& expression) {
@@ -120,26 +127,26 @@ struct NodeEvaluator {
   }
 
   Checked<ClassicalValue> operator()(const syntax::UnaryExpression& n) const {
-    const Checked<Operand> operand = EvaluateOperand(context, *n.operand);
-    if (!operand) return operand.failure();
-    return At(qasm::ApplyUnary(n.op, operand->get()), span);
+    const Operand operand(context, *n.operand, true);
+    if (const Diagnostic* failure = operand.Failure()) return *failure;
+    return At(qasm::ApplyUnary(n.op, operand.get()), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::BinaryExpression& n) const {
     // The left operand is read in place only where evaluating the right one
     // cannot run a subroutine, the one thing that could change it meanwhile.
     const bool leftInPlace = context.definitions.subroutines.empty() || IsLeaf(*n.right);
-    const Checked<Operand> left = leftInPlace ? EvaluateOperand(context, *n.left) : HeldOperand(context, *n.left);
-    if (!left) return left.failure();
+    const Operand left(context, *n.left, leftInPlace);
+    if (const Diagnostic* failure = left.Failure()) return *failure;
     // && and || do not read their right operand once the left decides, as in C.
     if (n.op == BinaryOperator::LogicalAnd || n.op == BinaryOperator::LogicalOr) {
-      const Checked<bool> truth = At(qasm::Truth(left->get()), n.left->span);
+      const Checked<bool> truth = At(qasm::Truth(left.get()), n.left->span);
       if (!truth) return truth.failure();
       if (*truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
     }
-    const Checked<Operand> right = EvaluateOperand(context, *n.right);
-    if (!right) return right.failure();
-    return At(qasm::ApplyBinary(n.op, left->get(), right->get()), span);
+    const Operand right(context, *n.right, true);
+    if (const Diagnostic* failure = right.Failure()) return *failure;
+    return At(qasm::ApplyBinary(n.op, left.get(), right.get()), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::IndexExpression& n) const {
@@ -213,6 +220,9 @@ Checked<ClassicalValue> ConvertArrayElements(const ClassicalValue& value, const 
 
 Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
   const ClassicalType& from = value.Type();
+  // A value already of the type is in its range: nothing to convert (the common
+  // case of a loop's assignments).
+  if (from == type) return value;
   if (from.IsArray() && type.IsArray() && from.rank == type.rank && from.dims == type.dims &&
       from.Element() != type.Element()) {
     return ConvertArrayElements(value, type, span);

@@ -38,6 +38,18 @@ TEST(CircuitSide, ModifiersAndPhases) {
             "qregs q[2] cregs phase 0.25\nsdg q 0 c\nt q 1 c\nt q 1 c\np 0.5 q 1 c");
 }
 
+TEST(CircuitSide, TheLoadsPhaseAndThePhasesOfGphaseAddUp) {
+  // From a load's phase of 0 and of 1: 0.25 + 0.5 on top of it either way.
+  RunSettings settings;
+  settings.quiet = true;
+  const std::string text = kHead + "qubit[2] q;\ngphase(0.25);\nh q[0];\ngphase(0.5);\n";
+  for (const auto& [phase, expected] : {std::pair<double, std::string>{0.0, "0.75"}, {1.0, "1.75"}}) {
+    const std::string built =
+        CircuitText([&] { return RunProgramTextThroughTree(text, "", "", false, {}, phase, settings); });
+    EXPECT_EQ(std::regex_replace(built, std::regex("#[0-9]+"), ""), "qregs q[2] cregs phase " + expected + "\nh q 0 c");
+  }
+}
+
 TEST(CircuitSide, GateChecksAreRefusalsAtTheirStatement) {
   for (const auto& [body, code] : std::vector<std::pair<std::string, std::string>>{
            {"qubit q;\nrz q;\n", "E88"},            // rz takes one angle

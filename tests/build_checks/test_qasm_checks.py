@@ -1,0 +1,53 @@
+"""The qasm build checks find what they are meant to find, and nothing in code that
+keeps their rules: small C++ texts, each with the faults a check must report."""
+import pathlib
+import sys
+
+from check_catch_handlers import handlers_giving_codes
+from check_error_numbers import raw_numbers
+from check_function_length import MAX_LINES, long_functions
+
+FILE = pathlib.PurePosixPath("execution/example.cpp")
+
+
+def body(lines):
+    return "\n".join(["  x += 1;"] * lines)
+
+
+# (check, text, how many faults it must report)
+CASES = [
+    (long_functions, f"int F(int x) {{\n{body(MAX_LINES - 2)}\n}}\n", 0),
+    (long_functions, f"int F(int x) {{\n{body(MAX_LINES - 1)}\n}}\n", 1),
+    (long_functions, f"namespace a {{\nstruct S {{\n  int G() const {{\n{body(MAX_LINES)}\n  }}\n}};\n}}\n", 1),
+    (long_functions, f"S::S(int x) : a_(x), b_{{x}} {{\n{body(MAX_LINES)}\n}}\n", 1),
+    (long_functions, f"const int kTable[] = {{\n{body(MAX_LINES)}\n}};\nint H() {{ return 1; }}\n", 0),
+    (long_functions, f"// {{ in a comment\nint F() {{\n  const char* s = \"{{\";\n{body(MAX_LINES)}\n}}\n", 1),
+    (handlers_giving_codes, "void F() { try { G(); } catch (const std::exception&) { error_code = 87; } }", 1),
+    (handlers_giving_codes, "void F() { try { G(); } catch (...) { return Fail(code::kInvalidArrayIndex, s); } }", 1),
+    (handlers_giving_codes, "void F() { try { G(); } catch (std::exception& e) { Report(qasm_code::kNoError); } }", 1),
+    (handlers_giving_codes, "void F() { try { G(); } catch (...) { undo(); throw; } }", 0),
+    (handlers_giving_codes, "void F() { try { G(); } catch (const std::exception& e) {\n"
+                            "  if (r.error_code == qasm_code::kNotQasm2Compliant) return H();\n"
+                            "  throw Refusal(e.what()); } }", 0),
+    (handlers_giving_codes, "void F() { try { G(); } catch (const RunTimeError&) { error_code = 87; } }", 0),
+    (raw_numbers, "bool F() { return Fail(19); }", 1),
+    (raw_numbers, "bool F() { return FailAt(3, t) || Refuse(41).code; }", 2),
+    (raw_numbers, "void F() { error_code = 87; if (errorCode == 41 || 12 != failure.code) {} }", 3),
+    (raw_numbers, "void F() { error_code = 0; Fail(qasm_code::kDivideByZero); int x = Count(3); }", 0),
+    (raw_numbers, "// Fail(19) in a comment\nconst char* s = \"error_code = 3\";", 0),
+]
+
+
+def main():
+    failures = 0
+    for check, text, expected in CASES:
+        found = check(FILE, text)
+        if len(found) != expected:
+            failures += 1
+            print(f"{check.__name__}: {len(found)} fault(s) where {expected} belong, in:\n{text}\n{found}\n")
+    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
