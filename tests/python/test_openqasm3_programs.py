@@ -713,3 +713,33 @@ def test_assignments_and_their_values(program, expected, loud, capsys):
 def test_assignment_error_codes(program, code, capsys):
     assert error_code_of("qubit q;\n" + program + "\n", capsys, inputs=[]) == code
 
+
+
+# ---- Statement forms: subroutine calls without parentheses, the spaced
+# "# dim", print items that are names, and an assignment whose value does not
+# parse, which fails only when it runs.
+
+@pytest.mark.parametrize("program, printed", [
+    ("def f(int a, float[64] b) { print(a, b); } f -1, 0.5;", "-1" + python_e(0.5)),
+    ("def f(int a) { print(a); } f 7;", "7"),
+    ("def f(array[int, # dim = 1] a) { print(a[2]); } array[int, 3] v = {5, 6, 7}; f(v);", "7"),
+    ("int n = 4; print(n, hello, \"n\");", "4hello4"),
+    # A target that selects nothing does not read its value.
+    ("int[8] i = 3; i[2:1] = ); print(i);", "3"),
+])
+def test_statement_forms(program, printed, loud, capsys):
+    assert printed_by("qubit q;\n" + program + "\n", capsys) == printed
+
+
+@pytest.mark.parametrize("program, code, printed", [
+    # What ran before the assignment stays done.
+    ("print(1); float f; f = 1 + ;", 22, "1"),
+    ("int n; n = 1 + ;", 42, ""), ("int n; n = (1;", 7, ""), ("uint n; n = nothing;", 42, ""),
+    ("angle a; a += ;", 42, ""), ("float f; { f = 1 + }", 22, ""),
+    ("{ int n; int n___1; }", 2, ""), ("int[1 / 0] i;", 12, ""), ("bit[2] c; print(c[0] == 0);", 7, ""),
+])
+def test_refused_statement_forms(program, code, printed, loud, capsys):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
+        zl.OpenQASM().loads("qubit q;\n" + program + "\n")
+    out = capsys.readouterr().out
+    assert out.startswith(printed + "Error E%d: " % code), out

@@ -97,6 +97,50 @@ Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue&
   return At(qasm::WithBits(current, selection->positions, *bits), indices[0]->span);
 }
 
+// Only a range or a set can select nothing; an integer index selects one.
+bool CanSelectNothing(const Expression& index) {
+  return index.As<syntax::RangeExpression>() != nullptr || index.As<syntax::BraceList>() != nullptr;
+}
+
+// A target whose selection is empty (c[1:0] = ...) writes nothing, and its
+// value is not read. The indices run over the dimensions, then over the bits
+// of an element.
+bool SelectsNothing(ExecutionContext& context, const Expression& target) {
+  const Checked<TargetPath> path = PathOf(target);
+  if (!path || path->indices.empty()) return false;
+  Symbol* symbol = context.symbols.Find(path->name->name);
+  const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return false;
+  const ClassicalType& type = variable->value.Type();
+  for (std::size_t k = 0; k < path->indices.size(); ++k) {
+    if (!CanSelectNothing(*path->indices[k])) continue;
+    const uint64_t n = k < type.rank ? type.dims[k] : type.Element().Bits();
+    const Checked<Selection> selection = SelectPositions(context, *path->indices[k], n);
+    if (selection && selection->positions.empty()) return true;
+  }
+  return false;
+}
+
+// A value that cannot be read (it does not parse, or names nothing): an
+// unsigned or angle target refuses it as a value of the wrong type, and an
+// int target too where the value's text gave no code of its own.
+Diagnostic UnreadValueFailure(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                              Diagnostic failure) {
+  const auto* unparsed = assignment.value->As<syntax::UnreadableExpression>();
+  if (unparsed == nullptr && failure.code != code::kUndefinedOrInvalidParameter) return failure;
+  const Checked<TargetPath> path = PathOf(*assignment.target);
+  Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return failure;
+  const qasm::ScalarKind kind = variable->value.Type().kind;
+  const bool uncoded = unparsed != nullptr && !unparsed->code_of_its_own;
+  if (kind == qasm::ScalarKind::UInt || kind == qasm::ScalarKind::Angle ||
+      (kind == qasm::ScalarKind::Int && uncoded)) {
+    failure.code = code::kInvalidDataType;
+  }
+  return failure;
+}
+
 }  // namespace
 
 Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, const ClassicalValue& value) {
@@ -148,6 +192,7 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *assignment.target);
   }
+  if (SelectsNothing(context, *assignment.target)) return Flow::Next;
   // A brace list takes its shape from the target.
   if (assignment.value->As<syntax::BraceList>() != nullptr && !assignment.op.compound) {
     const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
@@ -157,7 +202,7 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     return StoreValue(context, *assignment.target, *listed);
   }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
-  if (!value) return value.failure();
+  if (!value) return UnreadValueFailure(context, assignment, value.failure());
   if (assignment.op.compound) {
     const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
     if (!current) return current.failure();

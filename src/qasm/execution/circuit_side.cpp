@@ -64,7 +64,9 @@ uint64_t KeptBytes(const GateDefinition& call, uint64_t appended) {
 Checked<GateDefinition> GateRecordOf(const GateApplication& application) {
   const QASMKeyword* keyword = FindQASMKeyword(application.name, kOpenQASM3Dialect);
   const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
-  if (word == nullptr || word->route == GateRoute::UserGate) return Fail(code::kUserGateNotFound, application.span);
+  // A name that is no gate at all is refused as the name a statement lacks.
+  if (word == nullptr) return Fail(code::kIdentifierExpected, application.span);
+  if (word->route == GateRoute::UserGate) return Fail(code::kUserGateNotFound, application.span);
   GateDefinition record;
   record.kind = keyword->kind;
   record.gateName = application.name;

@@ -32,6 +32,15 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name,
     const bool qubits = std::holds_alternative<QubitBinding>(*here);
     return Fail(qubits ? code::kQubitRegisterNameRedeclared : code::kDuplicateDefinition, name.span);
   }
+  // x___k, k the index of the innermost scope, is refused while that scope
+  // declares x, as the reader has always refused it.
+  const std::string suffix = "___" + std::to_string(context.symbols.InnermostIndex());
+  if (name.text.size() > suffix.size() && name.text.ends_with(suffix)) {
+    const Symbol* base = context.symbols.FindHere(name.text.substr(0, name.text.size() - suffix.size()));
+    if (base != nullptr && std::holds_alternative<Variable>(*base)) {
+      return Fail(code::kDuplicateDefinition, name.span);
+    }
+  }
   return true;
 }
 
@@ -236,7 +245,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
     return Fail(code::kMissingArguments, span);
   }
   if (DeclaresNoBits(context, *declaration.type)) return DeclareRegisterWithoutBits(context, declaration);
-  const Checked<ClassicalType> type = ResolveType(context, *declaration.type);
+  const Checked<ClassicalType> type = ResolveDeclaredType(context, *declaration.type);
   if (!type) return type.failure();
   // Outputs are the circuit's classical bits.
   if (declaration.modifier == DeclarationModifier::Output && (type->kind != qasm::ScalarKind::Bit || type->IsArray())) {
@@ -265,6 +274,10 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
       measure != nullptr && !context.options.measure) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
     if (!qubits) return qubits.failure();
+    // Only bits can wait for their measured values; any other value needs them now.
+    if (type->kind != qasm::ScalarKind::Bit || type->IsArray()) {
+      return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
+    }
     Variable awaited{ZeroValue(*type), false, false, true};
     context.symbols.Declare(declaration.name.text, std::move(awaited));
     context.measurement_pending = true;

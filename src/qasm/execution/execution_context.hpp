@@ -102,6 +102,9 @@ struct ExecutionContext {
   bool standard_gates_included = false;
   // The names the program applies as gates anywhere, found on first need.
   std::optional<std::unordered_set<std::string>> gate_call_names;
+  // The names the program declares anywhere (variables, aliases, loop
+  // variables, subroutine parameters), found on first need.
+  std::optional<std::unordered_set<std::string>> declared_names;
   // Inside the expansion of an inverted program gate: every gate it applies
   // is inverted, and its body runs backwards.
   bool inverting_gates = false;

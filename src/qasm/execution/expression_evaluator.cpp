@@ -186,6 +186,8 @@ struct NodeEvaluator {
     if (!context.options.measure) return Fail(code::kNeedsMeasuredValues, span);
     return context.options.measure(*qubits, span);
   }
+
+  Checked<ClassicalValue> operator()(const syntax::UnreadableExpression& n) const { return n.failure; }
 };
 
 }  // namespace

@@ -59,6 +59,9 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
 
 // A type node with its designators evaluated.
 Checked<ClassicalType> ResolveType(ExecutionContext& context, const qasm_syntax::TypeNode& type);
+// The same for a declaration's type, where a width that cannot be evaluated
+// is refused as no non-negative integer (E12).
+Checked<ClassicalType> ResolveDeclaredType(ExecutionContext& context, const qasm_syntax::TypeNode& type);
 // The value a declaration without initialiser holds: zero of every kind.
 ClassicalValue ZeroValue(const ClassicalType& type);
 

@@ -9,6 +9,8 @@
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/execution/statement_walk.hpp"
+#include "qasm/values/builtin_functions.hpp"
 #include "qasm/values/conversion_table.hpp"
 
 namespace zentrix::qasm_execution {
@@ -77,12 +79,55 @@ void FormatVariable(std::ostringstream& out, const ClassicalValue& value) {
   if (count > 1) out << "}";
 }
 
-// A variable, or an element of one; a built-in constant is a number.
-bool NamesVariable(ExecutionContext& context, const Expression& expression) {
+// The name an item reads, bare or indexed; null for other items.
+const syntax::Identifier* NameRead(const Expression& expression) {
   const Expression* at = &expression;
   while (const auto* index = at->As<syntax::IndexExpression>()) at = index->target.get();
-  const auto* name = at->As<syntax::Identifier>();
+  return at->As<syntax::Identifier>();
+}
+
+// A variable, or an element of one; a built-in constant is a number.
+bool NamesVariable(ExecutionContext& context, const Expression& expression) {
+  const syntax::Identifier* name = NameRead(expression);
   return name != nullptr && context.symbols.Find(name->name) != nullptr;
+}
+
+const std::unordered_set<std::string>& DeclaredNames(ExecutionContext& context) {
+  if (!context.declared_names) {
+    std::unordered_set<std::string>& names = context.declared_names.emplace();
+    WalkStatements(context.tree->statements, [&](const syntax::Statement& statement) {
+      if (const auto* declaration = statement.As<syntax::Declaration>()) names.insert(declaration->name.text);
+      if (const auto* alias = statement.As<syntax::AliasStatement>()) names.insert(alias->name.text);
+      if (const auto* loop = statement.As<syntax::ForStatement>()) names.insert(loop->variable.text);
+      if (const auto* subroutine = statement.As<syntax::SubroutineDefinition>()) {
+        for (const syntax::Parameter& parameter : subroutine->signature.parameters) names.insert(parameter.name.text);
+      }
+      return true;
+    });
+  }
+  return *context.declared_names;
+}
+
+// A word the program never declares, and no constant, prints as its own
+// text; a name it declares is read as the variable, in scope or not.
+bool PrintsAsText(ExecutionContext& context, const syntax::Identifier& name) {
+  const Symbol* symbol = context.symbols.Find(name.name);
+  return (symbol == nullptr || !std::holds_alternative<Variable>(*symbol)) &&
+         qasm::FindBuiltinConstant(name.name) == nullptr && !DeclaredNames(context).contains(name.name);
+}
+
+// An item that begins with a name (other than a constant's) is that name
+// alone: the operator after it, where the item should end, is refused.
+const Expression* OperatorAfterName(const Expression& item) {
+  const Expression* after = nullptr;
+  const Expression* at = &item;
+  while (const auto* binary = at->As<syntax::BinaryExpression>()) {
+    after = at;
+    at = binary->left.get();
+  }
+  const syntax::Identifier* name = after != nullptr ? NameRead(*at) : nullptr;
+  if (name == nullptr || qasm::FindBuiltinConstant(name->name) != nullptr) return nullptr;
+  return after;
 }
 
 }  // namespace
@@ -103,6 +148,13 @@ Checked<Flow> ExecutePrint(ExecutionContext& context, const syntax::PrintStateme
         out << Unescaped(text->text);
       }
       continue;
+    }
+    if (const auto* name = argument->As<syntax::Identifier>(); name != nullptr && PrintsAsText(context, *name)) {
+      out << name->name;
+      continue;
+    }
+    if (const Expression* after = OperatorAfterName(*argument)) {
+      return Fail(code::kRightParenthesisExpected, after->span);
     }
     const Checked<ClassicalValue> value = Evaluate(context, *argument);
     if (!value) return value.failure();

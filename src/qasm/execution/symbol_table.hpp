@@ -57,6 +57,8 @@ class SymbolTable {
   void Leave();
   ScopeKind Innermost() const { return Top().kind; }
   bool InGlobalScope() const { return depth_ == 1; }
+  // The index of the innermost scope, 0 for the global one.
+  std::size_t InnermostIndex() const { return depth_ - 1; }
   // Inside a gate or subroutine body, however deeply nested in its blocks.
   bool InDefinition() const;
 

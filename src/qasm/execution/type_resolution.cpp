@@ -19,11 +19,16 @@ constexpr KindRow kKinds[] = {
     {syntax::TypeKind::Angle, ScalarKind::Angle}, {syntax::TypeKind::Complex, ScalarKind::Complex},
 };
 
+// Where a type stands: a declaration refuses a width it cannot evaluate as
+// no non-negative integer, elsewhere the evaluation's own failure stands.
+enum class TypePlace : uint8_t { Declaration, Elsewhere };
+
 // A designator's width: a positive integer the scalar kind can hold.
 Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& designator, ScalarKind kind,
-                        bool sizeAfterName = false) {
+                        TypePlace place, bool sizeAfterName = false) {
   if (!designator) return uint32_t{0};
   const Checked<int64_t> n = EvaluateInteger(context, *designator);
+  if (!n && place == TypePlace::Declaration) return Fail(code::kNonNegativeIntegerExpected, designator->span);
   if (!n) return n.failure();
   // No width is negative; an angle holds 1 to 64 bits.
   if (*n < 0) return Fail(code::kNonNegativeIntegerExpected, designator->span);
@@ -40,29 +45,27 @@ Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& 
   return static_cast<uint32_t>(*n);
 }
 
-Checked<ClassicalType> ScalarType(ExecutionContext& context, const syntax::TypeNode& type) {
+Checked<ClassicalType> ScalarType(ExecutionContext& context, const syntax::TypeNode& type, TypePlace place) {
   for (const KindRow& row : kKinds) {
     if (row.syntax != type.kind) continue;
     if (row.scalar == ScalarKind::Complex) {
       if (!type.element) return ClassicalType::Complex();
-      const Checked<uint32_t> w = Width(context, type.element->designator, ScalarKind::Float);
+      const Checked<uint32_t> w = Width(context, type.element->designator, ScalarKind::Float, place);
       if (!w) return w.failure();
       return ClassicalType::Complex(*w);
     }
     const Checked<uint32_t> width =
-        Width(context, type.designator, row.scalar, type.kind == syntax::TypeKind::Creg);
+        Width(context, type.designator, row.scalar, place, type.kind == syntax::TypeKind::Creg);
     if (!width) return width.failure();
     return ClassicalType{row.scalar, *width};
   }
   return Fail(code::kInvalidDataType, type.span);
 }
 
-}  // namespace
-
-Checked<ClassicalType> ResolveType(ExecutionContext& context, const syntax::TypeNode& type) {
-  if (type.kind != syntax::TypeKind::Array) return ScalarType(context, type);
+Checked<ClassicalType> TypeAt(ExecutionContext& context, const syntax::TypeNode& type, TypePlace place) {
+  if (type.kind != syntax::TypeKind::Array) return ScalarType(context, type, place);
   if (!type.element) return Fail(code::kMissingDataType, type.span);
-  Checked<ClassicalType> element = ScalarType(context, *type.element);
+  Checked<ClassicalType> element = ScalarType(context, *type.element, place);
   if (!element) return element;
   ClassicalType array = *element;
   if (type.dimensions.size() > qasm::kMaxArrayRank) return Fail(code::kTooManySliceIndices, type.span);
@@ -77,6 +80,16 @@ Checked<ClassicalType> ResolveType(ExecutionContext& context, const syntax::Type
   const int32_t refusal = qasm::CheckDeclaredType(array);
   if (refusal != code::kNoError) return Fail(refusal, type.span);
   return array;
+}
+
+}  // namespace
+
+Checked<ClassicalType> ResolveType(ExecutionContext& context, const syntax::TypeNode& type) {
+  return TypeAt(context, type, TypePlace::Elsewhere);
+}
+
+Checked<ClassicalType> ResolveDeclaredType(ExecutionContext& context, const syntax::TypeNode& type) {
+  return TypeAt(context, type, TypePlace::Declaration);
 }
 
 ClassicalValue ZeroValue(const ClassicalType& type) {

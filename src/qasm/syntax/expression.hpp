@@ -9,6 +9,7 @@
 
 #include "qasm/syntax/operators.hpp"
 #include "qasm/syntax/source_span.hpp"
+#include "qasm/syntax/syntax_diagnostic.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -89,12 +90,21 @@ struct CastExpression {
 struct MeasureExpression {
   ExpressionPtr operand;
 };
+// The right-hand side of an assignment that does not parse. The statement
+// reports it when it runs, as any other failure of its value: statements
+// before it have run by then, and a target that selects nothing never reads
+// it. `failure` holds kInvalidInstruction where the text gave no code of its
+// own (a token that begins no operand).
+struct UnreadableExpression {
+  SyntaxDiagnostic failure;
+  bool code_of_its_own = true;
+};
 
 struct Expression {
   using Node = std::variant<IntegerLiteral, FloatLiteral, ImaginaryLiteral, BoolLiteral, BitStringLiteral,
                             StringLiteral, TimingLiteral, Identifier, HardwareQubit, UnaryExpression,
                             BinaryExpression, RangeExpression, BraceList, IndexExpression, CallExpression,
-                            CastExpression, MeasureExpression>;
+                            CastExpression, MeasureExpression, UnreadableExpression>;
   // The expression's first token; for unary, binary and index expressions
   // the operator's own token ("-", "+", "["), where their errors are named.
   SourceSpan span;

@@ -48,7 +48,7 @@ constexpr Spelling kOperators[] = {
     {"]", TokenKind::RightBracket, 0}, {"{", TokenKind::LeftBrace, 0}, {"}", TokenKind::RightBrace, 0},
     {",", TokenKind::Comma, 0}, {";", TokenKind::Semicolon, 0}, {":", TokenKind::Colon, 0},
     {".", TokenKind::Dot, 0}, {"@", TokenKind::At, 0}, {"->", TokenKind::Arrow, 0},
-    {"=", TokenKind::Equals, 0}, {"#dim", TokenKind::HashDim, 0},
+    {"=", TokenKind::Equals, 0}, {"#dim", TokenKind::HashDim, 0}, {"#", TokenKind::Hash, 0},
     {"+", TokenKind::Plus, 0}, {"-", TokenKind::Minus, 0}, {"*", TokenKind::Star, 0},
     {"/", TokenKind::Slash, 0}, {"%", TokenKind::Percent, 0}, {"**", TokenKind::Power, 0},
     {"~", TokenKind::Tilde, 0}, {"!", TokenKind::Exclamation, 0}, {"&", TokenKind::Ampersand, 0},

@@ -270,7 +270,11 @@ class Lexer {
       Emit(TokenKind::HashDim, start, "#dim");
       return std::nullopt;
     }
-    return Failure(kPragmaExpected, Here(1));
+    // "#" and a word is a directive; only pragma and dim are known.
+    if (StartsWord(At(1))) return Failure(kPragmaExpected, Here(1));
+    const size_t start = pos_++;
+    Emit(TokenKind::Hash, start, "#");
+    return std::nullopt;
   }
 
   std::optional<SyntaxDiagnostic> ReadHardwareQubit() {

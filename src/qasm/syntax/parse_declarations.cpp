@@ -19,7 +19,9 @@ BuiltStatement Parser::ParseDeclaration(const SourceSpan& start, DeclarationModi
     Fail(sizable && !type.designator && !type.element ? kIdentifierOrLeftSquareBracketExpected : kIdentifierExpected);
   }
   declaration.name = ExpectName(kIdentifierExpected);
-  if (Accept(TokenKind::Equals)) declaration.initializer = ParseExpression();
+  // The name is followed by its initial value or the end of the statement.
+  if (!At(TokenKind::Equals) && !At(TokenKind::Semicolon)) Fail(kIdentifierOrLeftSquareBracketExpected);
+  if (Accept(TokenKind::Equals)) declaration.initializer = ParseAssignedValue();
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, std::move(declaration));
 }

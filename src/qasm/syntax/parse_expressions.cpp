@@ -4,6 +4,7 @@
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/literal_values.hpp"
 #include "qasm/syntax/parser_core.hpp"
+#include "qasm/values/builtin_functions.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -154,7 +155,11 @@ ExpressionPtr Parser::ParsePrimary() {
   switch (token.kind) {
     case TokenKind::Identifier: {
       std::string name = Advance().text;
-      if (!At(TokenKind::LeftParen)) return MakeExpression(span, Identifier{std::move(name)});
+      if (!At(TokenKind::LeftParen)) {
+        // A built-in function's name is no value: its arguments' "(" is due.
+        if (qasm::FindBuiltinFunction(name) != nullptr) Fail(kLeftParenthesisExpected);
+        return MakeExpression(span, Identifier{std::move(name)});
+      }
       return MakeExpression(span, CallExpression{std::move(name), span, ParseArguments()});
     }
     case TokenKind::HardwareQubit: {

@@ -1,4 +1,7 @@
 // Gate calls with their modifiers, measure, reset and barrier.
+#include <algorithm>
+#include <iterator>
+
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
 #include "qasm/syntax/row_lookup.hpp"
@@ -59,6 +62,25 @@ BuiltStatement Parser::ParseGateCallFrom(const SourceSpan& start, std::vector<Ga
   // is the error gate calls have always reported.
   if (call.operands.empty() && call.name.text != "gphase") Fail(kMissingArguments);
   Expect(TokenKind::Semicolon, kMissingArguments);
+  return MakeStatement(start, std::move(call));
+}
+
+bool Parser::StartsValueArgument(TokenKind kind) {
+  constexpr TokenKind kStarts[] = {TokenKind::IntegerLiteral, TokenKind::FloatLiteral, TokenKind::ImaginaryLiteral,
+                                   TokenKind::BitStringLiteral, TokenKind::StringLiteral, TokenKind::True,
+                                   TokenKind::False, TokenKind::Minus, TokenKind::Exclamation, TokenKind::Tilde};
+  return std::find(std::begin(kStarts), std::end(kStarts), kind) != std::end(kStarts);
+}
+
+// f 1, 2; calls f with 1 and 2: the operands of a gate call's form that only
+// a subroutine takes.
+BuiltStatement Parser::ParseCallWithoutParentheses(const SourceSpan& start, Name name) {
+  GateCall call;
+  call.name = std::move(name);
+  do {
+    call.operands.push_back(ParseExpression());
+  } while (Accept(TokenKind::Comma));
+  Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, std::move(call));
 }
 

@@ -38,6 +38,8 @@ BuiltStatement DelayRow(Parser& p, const SourceSpan& s) {
   p.Advance();
   return p.ParsePassedOver(s, PassedOverKind::Delay);
 }
+// "#" and no word: a pragma that lacks its keyword.
+BuiltStatement HashRow(Parser& p, const SourceSpan&) { p.Fail(kPragmaExpected); }
 
 constexpr StatementRow kStatementRows[] = {
     {TokenKind::OpenQasm, true, Row<&Parser::ParseVersion>},
@@ -86,6 +88,7 @@ constexpr StatementRow kStatementRows[] = {
     {TokenKind::Array, false, Declare<DeclarationModifier::None>},
     {TokenKind::Qubit, false, Declare<DeclarationModifier::None>},
     {TokenKind::LeftBrace, false, BlockRow},
+    {TokenKind::Hash, false, HashRow},
     {TokenKind::Identifier, false, Row<&Parser::ParseNameStatement>},
 };
 
@@ -147,11 +150,16 @@ BuiltStatement Parser::ParseNameStatement(const SourceSpan& start) {
     if (head.parenthesized) FailAt(kInvalidInstruction, Peek().span);
     Advance();
     ExpressionPtr target = ExpressionOf(std::move(head));
-    ExpressionPtr value = ParseExpression();
+    ExpressionPtr value = ParseAssignedValueOrUnreadable();
     Expect(TokenKind::Semicolon, kSemicolonExpected);
     return MakeStatement(start, AssignmentStatement{std::move(target), *op, std::move(value)});
   }
   if (At(TokenKind::Identifier) || At(TokenKind::HardwareQubit)) return ParseGateCallFrom(start, {}, std::move(head));
+  if (!head.parenthesized && head.brackets.empty()) {
+    // A name and its arguments without parentheses: a subroutine's call.
+    if (At(TokenKind::RightParen)) Fail(kRightParenthesisNotExpected);
+    if (StartsValueArgument(Peek().kind)) return ParseCallWithoutParentheses(start, std::move(head.name));
+  }
   ExpressionPtr expression = ExpressionOf(std::move(head));
   Expect(TokenKind::Semicolon, kSemicolonExpected);
   return MakeStatement(start, ExpressionStatement{std::move(expression)});
@@ -178,7 +186,9 @@ BuiltStatement Parser::ParseInclude(const SourceSpan& start) {
 
 BuiltStatement Parser::ParsePrint(const SourceSpan& start) {
   PrintStatement print{ParseArguments()};
-  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  // Whatever follows the closing parenthesis, the end of input included, is no ";".
+  if (!At(TokenKind::Semicolon)) FailAt(kSemicolonExpected, Peek().span);
+  Advance();
   return MakeStatement(start, std::move(print));
 }
 

@@ -58,6 +58,8 @@ TypePtr Parser::ParseType() {
     Advance();
     if (!At(TokenKind::Float)) Fail(kFloatKeywordExpected);
     type->element = ParseType();
+    // complex[float] or complex[float[n]]: after a bare float either bracket may come.
+    if (!type->element->designator && !At(TokenKind::RightBracket)) Fail(kLeftOrRightSquareBracketExpected);
     Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
     return type;
   }
@@ -76,7 +78,11 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
   type->element = ParseType();
   if (!At(TokenKind::Comma)) Fail(kCommaExpected);
   while (Accept(TokenKind::Comma)) {
-    if (Accept(TokenKind::HashDim)) {
+    // "# dim" reads as "#dim"; "#" and anything else is not it.
+    const bool spacedDim = At(TokenKind::Hash) && Peek(1).kind == TokenKind::Identifier && Peek(1).text == "dim";
+    if (At(TokenKind::Hash) && !spacedDim) Fail(kDimExpected);
+    if (spacedDim) Advance();
+    if (Accept(TokenKind::HashDim) || (spacedDim && Accept(TokenKind::Identifier))) {
       Expect(TokenKind::Equals, kAssignmentOperatorExpected);
       type->dim_count = ParseExpression();
       break;

@@ -92,6 +92,9 @@ class Parser {
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).
   ExpressionPtr ParseQasm2Operand();
   ExpressionPtr ParseQasm2Name();
+  // The value after "=" of a declaration or an assignment (parse_assigned_values.cpp).
+  ExpressionPtr ParseAssignedValue();
+  ExpressionPtr ParseAssignedValueOrUnreadable();
 
   // ---- Types (parse_types.cpp).
   bool AtScalarType(size_t ahead = 0) const;
@@ -141,6 +144,9 @@ class Parser {
   // ---- Quantum statements (parse_quantum.cpp).
   BuiltStatement ParseModifiedGateCall(const SourceSpan& start);
   BuiltStatement ParseGateCallFrom(const SourceSpan& start, std::vector<GateModifier> modifiers, NameHead head);
+  // name a, b; whose first operand is a value, not a qubit: the operands are expressions.
+  static bool StartsValueArgument(TokenKind kind);
+  BuiltStatement ParseCallWithoutParentheses(const SourceSpan& start, Name name);
   std::vector<ExpressionPtr> ParseOperands();
   ExpressionPtr ParseQubitOperand();  // a name or a hardware qubit, with its indices
   BuiltStatement ParseMeasure(const SourceSpan& start);

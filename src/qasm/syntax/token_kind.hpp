@@ -17,6 +17,7 @@ enum class TokenKind : uint8_t {
   // Punctuation.
   LeftParen, RightParen, LeftBracket, RightBracket, LeftBrace, RightBrace,
   Comma, Semicolon, Colon, Dot, At, Arrow, Equals, HashDim,
+  Hash,  // a "#" that no word follows: the parser judges it by where it stands
   // Operators.
   Plus, Minus, Star, Slash, Percent, Power, Tilde, Exclamation, Ampersand, Pipe, Caret,
   LogicalAnd, LogicalOr, ShiftLeft, ShiftRight, Less, LessEqual, Greater, GreaterEqual,

@@ -79,6 +79,9 @@ struct ExpressionPrinter {
     return "(cast " + DumpType(*n.type) + " " + DumpExpression(*n.operand) + ")";
   }
   std::string operator()(const MeasureExpression& n) const { return "(measure " + DumpExpression(*n.operand) + ")"; }
+  std::string operator()(const UnreadableExpression& n) const {
+    return "(unreadable E" + std::to_string(n.failure.code) + ")";
+  }
 };
 
 std::string Parameters(const std::vector<Parameter>& parameters) {
