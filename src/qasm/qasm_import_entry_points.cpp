@@ -5,6 +5,8 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
@@ -19,6 +21,25 @@ namespace {
 RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
   const size_t end = diagnostic.find_last_not_of(" \n");
   return RunTimeError(text + (end == std::string::npos ? std::string() : diagnostic.substr(0, end + 1)));
+}
+
+// Runs an OpenQASM 3 program through the tree front end (run is given the
+// reader, whose options it may read, and where the program's bits go); the
+// circuit keeps the reader, which holds them.
+template <class Run>
+std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, double global_phase, Run run) {
+  auto reader = std::make_shared<OpenQASM>();
+  ProgramBits bits;
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = run(*reader, &bits);
+  } catch (const ProgramRefusal& error) {
+    throw Refusal(refusal, error.printed());
+  }
+  reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
+  circuit->qasm_program = reader;
+  circuit->global_phase = global_phase;
+  return circuit;
 }
 
 // Runs an OpenQASM 3 program on a new reader that the circuit then keeps.
@@ -49,7 +70,7 @@ std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double 
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs,
-                                                    const InterruptCheck& interruptCheck) {
+                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
@@ -58,6 +79,12 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::range_error&) {
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+      return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
+        return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
+                                         global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
+      });
+    }
     if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
@@ -74,7 +101,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions,
-                                                    const InterruptCheck& interruptCheck) {
+                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
@@ -83,6 +110,13 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception& error) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+      return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
+        if (readOptions) readOptions(reader);
+        return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
+                                         interruptCheck, reader.quiet, bits);
+      });
+    }
     if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         reader.inputs.clear();
