@@ -170,7 +170,9 @@ std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& pr
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
                               const RunSettings& settings) {
   ProgramRunPlan plan{std::move(program), {}, settings.qubit_count};
-  if (!plan.program->parsed.tree) return plan;
+  const qasm_syntax::ParsedProgram& parsed = plan.program->parsed;
+  plan.refused = parsed.diagnostic.has_value() || !qasm_execution::CollectDefinitions(*parsed.tree);
+  if (plan.refused) return plan;
   qasm_execution::ExecutionOptions options;
   options.inputs = inputs;
   options.print = [](const std::string&) {};
@@ -186,7 +188,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   const ParsedProgramFile& program = *plan.program;
   const std::string noText;
   const ProgramOrigin origin{noText, program.fileName};
-  CheckParsed(program.parsed, origin, request.quiet);
+  if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
   qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
                                       {runner, request.settings, request.data_file, request.shot});
   qasm_execution::ExecutionOptions options;

@@ -84,6 +84,7 @@ struct ProgramRunPlan {
   std::shared_ptr<const ParsedProgramFile> program;
   std::vector<qasm_execution::RegisterRecord> qubit_registers;
   int64_t reserved_qubits = 0;
+  bool refused = false;  // the file did not parse, or its definitions are refused: each shot reports it
 };
 
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
