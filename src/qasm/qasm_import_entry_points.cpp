@@ -23,6 +23,26 @@ RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
   return RunTimeError(text + (end == std::string::npos ? std::string() : diagnostic.substr(0, end + 1)));
 }
 
+// The text as it is, or without its bytes beyond ASCII when they do not
+// form UTF-8: an exception's text reaches Python as a str.
+std::string AsExceptionText(const std::string& text) {
+  size_t k = 0;
+  bool valid = true;
+  while (k < text.size() && valid) {
+    const auto lead = static_cast<unsigned char>(text[k]);
+    const size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    valid = extra < 4 && k + extra < text.size();
+    for (size_t j = 1; valid && j <= extra; ++j) valid = (static_cast<unsigned char>(text[k + j]) >> 6) == 0x2;
+    k += extra + 1;
+  }
+  if (valid) return text;
+  std::string kept;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) kept.push_back(c);
+  }
+  return kept;
+}
+
 // Runs an OpenQASM 3 program through the tree front end (run is given the
 // reader, whose options it may read, and where the program's bits go); the
 // circuit keeps the reader, which holds them.
@@ -34,7 +54,7 @@ std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, doubl
   try {
     circuit = run(*reader, &bits);
   } catch (const ProgramRefusal& error) {
-    throw Refusal(refusal, error.printed());
+    throw Refusal(refusal, AsExceptionText(error.printed()));
   }
   reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
   circuit->qasm_program = reader;
