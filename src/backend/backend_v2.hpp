@@ -21,6 +21,8 @@ namespace zentrix {
 
 class JobV1;
 class QuantumCircuit;
+struct ParsedProgramFile;
+struct ProgramRunPlan;
 class Result;
 class Telemetry;
 
@@ -107,15 +109,17 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   // An OpenQASM program run: every shot a fresh reader executes the file, the
   // first on the calling thread, later ones there or on QASM shot workers.
   // Synchronous; the job is DONE or ERROR.
+  // The tree front end passes the file it has parsed; without it the run reads the file.
   std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunRequest& request,
-                                    const FileRunHooks& hooks = {});
+                                    const FileRunHooks& hooks = {},
+                                    std::shared_ptr<const ParsedProgramFile> parsed = nullptr);
   // One QASM shot worker: shots first .. first + count - 1, each by a fresh
   // reader working from settings, until stop is set; the outcomes, or the
   // failure, go to promise.
   static void QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
                          std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
                          const FileRunHooks& hooks, std::atomic<bool>& stop,
-                         std::promise<ProgramShotData>& promise);
+                         std::promise<ProgramShotData>& promise, std::shared_ptr<const ProgramRunPlan> plan = nullptr);
 
   // Stops the worker after its current job, marks the jobs still queued
   // CANCELLED and joins the worker (interpreter exit).
@@ -149,6 +153,9 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
  private:
   BackendV2();
   void StartWorker();
+  // RunFile by the tree front end: the file is read and parsed once.
+  std::shared_ptr<JobV1> RunFileThroughTree(const std::string& fileName, const RunRequest& request,
+                                            const FileRunHooks& hooks);
   // The next job number: unique in the process, not below next_job_number.
   int32_t TakeJobNumber();
   std::shared_ptr<JobV1> MakeJobAndResult(std::shared_ptr<QuantumCircuit> circuit, RunSettings settings,

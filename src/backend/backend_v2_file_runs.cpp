@@ -24,6 +24,8 @@
 #include "foundation/sized_stack_thread.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/program_bits.hpp"
@@ -90,27 +92,46 @@ struct ProgramShots {
   const FileRunHooks& hooks;
   // Set by the calling thread to stop the workers after their current shot.
   std::atomic<bool>* stop = nullptr;
+  // The parsed program the tree front end runs; none: today's reader reads the file each shot.
+  std::shared_ptr<const ProgramRunPlan> plan;
 
-  // Shot `shot` by a fresh reader working from settings. Readers of worker
-  // threads are quiet and ask only the run's stop flag: they have no
-  // interpreter to print through or to ask.
-  Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker) const {
+  // The interrupt check of an execution. Those of worker threads are quiet
+  // and ask only the run's stop flag: they have no interpreter to print
+  // through or to ask; a run that has ended (interrupted, failed) stops its
+  // workers within their statement.
+  std::function<bool()> InterruptCheck(bool onWorker) const {
+    if (!onWorker) return hooks.reader_interrupt;
+    if (stop == nullptr) return {};
+    return [flag = stop] { return flag->load(); };
+  }
+
+  // What runs the circuits of a thread's executions. The tree's shots on one
+  // thread share an engine; today's reader makes one per shot.
+  std::shared_ptr<EngineMidCircuitRunner> Runner() const {
+    return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), plan != nullptr);
+  }
+
+  // Shot `shot` working from settings; runner, when given, is the thread's.
+  Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker,
+                    std::shared_ptr<EngineMidCircuitRunner> runner = nullptr) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
-    OpenQASM reader(settings);
-    reader.inputs = inputs;
-    reader.quiet = onWorker;
-    if (!onWorker) {
-      reader.SetInterruptCheck(hooks.reader_interrupt);
-    } else if (stop != nullptr) {
-      // A run that has ended (interrupted, failed) stops its workers within their statement.
-      reader.SetInterruptCheck([flag = stop] { return flag->load(); });
-    }
-    auto runner = std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks));
+    if (!runner || !plan) runner = Runner();
     Execution execution;
-    execution.circuit = reader.LoadFileForRun(runner, settings, file_name, "", "", data_file, phase, shot);
-    if (!execution.circuit) throw RunTimeError("Error executing the circuit");
-    execution.outcome = reader.LatestOutcome(execution.circuit.get());
+    if (plan) {
+      ProgramShotOutcome outcome = RunProgramShot(
+          *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker}, *runner);
+      execution.outcome = std::move(outcome.outcome);
+      execution.circuit = std::move(outcome.circuit);
+    } else {
+      OpenQASM reader(settings);
+      reader.inputs = inputs;
+      reader.quiet = onWorker;
+      reader.SetInterruptCheck(InterruptCheck(onWorker));
+      execution.circuit = reader.LoadFileForRun(runner, settings, file_name, "", "", data_file, phase, shot);
+      if (!execution.circuit) throw RunTimeError("Error executing the circuit");
+      execution.outcome = reader.LatestOutcome(execution.circuit.get());
+    }
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
       execution.peak_memory = record->peakMemoryBytes;
     }
@@ -146,7 +167,7 @@ void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
       threads.back()->Start(kQasmWorkerStackBytes, [&program, &settings, &promise, range, teamSize] {
         omp_set_num_threads(teamSize);
         BackendV2::QasmWorker(program.file_name, range.count, range.first, program.phase, program.inputs, settings,
-                              program.data_file, program.hooks, *program.stop, promise);
+                              program.data_file, program.hooks, *program.stop, promise, program.plan);
       });
     } catch (const std::exception&) {
       promise.set_exception(std::current_exception());
@@ -228,6 +249,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
     }
   }
 
+  if (request.tree_front_end) return RunFileThroughTree(fileName, request, hooks);
   auto reader = std::make_shared<OpenQASM>(request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks)));
   reader->inputs = request.inputs;
   reader->quiet = true;
@@ -254,8 +276,29 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   return SubmitFileCircuit(*this, std::move(circuit), request, reader, hooks);
 }
 
+std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName, const RunRequest& request,
+                                                     const FileRunHooks& hooks) {
+  // Read and parsed once: the circuit, or every shot of a program run, walks this tree.
+  auto program = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  const RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks));
+  ProgramBits bits;
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = RunParsedProgramFile(*program, request.inputs, 0.0, settings, hooks.reader_interrupt, true, true, &bits);
+  } catch (const ProgramRefusal& refusal) {
+    if (refusal.code() == qasm_code::kNeedsMeasuredValues) return RunProgram(fileName, request, hooks, program);
+    PrintToUser(refusal.printed());
+    throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
+  }
+  // The circuit carries its program's bits, as a reader would.
+  auto reader = std::make_shared<OpenQASM>(settings);
+  reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
+  return SubmitFileCircuit(*this, std::move(circuit), request, reader, hooks);
+}
+
 std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const RunRequest& request,
-                                             const FileRunHooks& hooks) {
+                                             const FileRunHooks& hooks,
+                                             std::shared_ptr<const ParsedProgramFile> parsed) {
   const int64_t hw = HardwareThreads(hooks);
   output_file = request.file;
   DoublePrecisionEnabled = request.double_precision;
@@ -264,7 +307,13 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = request.file;
   const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop};
+  std::shared_ptr<const ProgramRunPlan> plan;
+  if (request.tree_front_end) {
+    if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+    plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
+  }
+  const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
+                             plan};
 
   const std::string start = GetTimestampText();
   const std::string number = std::to_string(TakeJobNumber());
@@ -316,11 +365,12 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
       return finish(true);
     }
     InterruptPoll poll(hooks.reader_interrupt);
+    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner();
     for (uint64_t shot = 1; shot < shots; ++shot) {
       poll.Poll();
       Execution execution;
       try {
-        execution = program.Execute(shot, settings, false);
+        execution = program.Execute(shot, settings, false, runner);
       } catch (const std::exception& error) {
         ThrowShotFailure(error);
       }
@@ -339,12 +389,13 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
 void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
                            std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
                            const FileRunHooks& hooks, std::atomic<bool>& stop,
-                           std::promise<ProgramShotData>& promise) {
+                           std::promise<ProgramShotData>& promise, std::shared_ptr<const ProgramRunPlan> plan) {
   try {
-    const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop};
+    const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop, std::move(plan)};
     ProgramShotData data;
+    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner();
     for (uint64_t shot = first; shot < first + count; ++shot) {
-      Execution execution = program.Execute(shot, settings, true);
+      Execution execution = program.Execute(shot, settings, true, runner);
       data.bits.push_back(std::move(execution.outcome.bits));
       data.amplitudes.push_back(execution.outcome.amplitude);
     }

@@ -41,8 +41,8 @@ std::shared_ptr<CoreEngine> EngineOf(QuantumCircuit& circuit, const RunSettings&
 
 }  // namespace
 
-EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads)
-    : make_engine_(std::move(makeEngine)), hardware_threads_(hardwareThreads) {}
+EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads, bool reuseEngine)
+    : make_engine_(std::move(makeEngine)), hardware_threads_(hardwareThreads), reuse_engine_(reuseEngine) {}
 
 MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
                                                              uint64_t shotIndex, RunSettings& settings,
@@ -64,7 +64,22 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   settings.sync = true;
   circuit.asynchronous_run = false;
 
+  const EngineRequest request = EngineRequest::For(circuit);
+  const bool spareFits = spare_ && !circuit.restored_engine && first == 0 &&
+                         request.num_qubits == spare_request_.num_qubits &&
+                         request.num_clbits == spare_request_.num_clbits &&
+                         request.first_measurement == spare_request_.first_measurement &&
+                         request.all_terminal == spare_request_.all_terminal;
+  if (spareFits) {
+    circuit.restored_engine = spare_;
+    circuit.AttachEngine(spare_);
+    spare_->initialized = false;  // its first run prepares the state again
+  }
   std::shared_ptr<CoreEngine> record = EngineOf(circuit, settings, make_engine_);
+  if (reuse_engine_ && record != spare_) {
+    spare_ = record;
+    spare_request_ = request;
+  }
   std::unique_lock<std::mutex> hold = record->LockForUse();
   record->UseRunSettings(settings);
   record->Engine().shotNumber = shotIndex;

@@ -1,14 +1,13 @@
 #include <pybind11/pybind11.h>
 
-#include <cstdlib>
-#include <string_view>
-
 #include "bindings/circuit_methods.hpp"
 #include "bindings/interrupt_check.hpp"
 #include "bindings/program_input_arguments.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
+#include "qasm/front_end_choice.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_import_entry_points.hpp"
@@ -19,13 +18,14 @@ namespace zentrix::bindings {
 
 namespace {
 
-// Temporary, for developers while the tree front end replaces the reader:
-// ZENTRIX_QASM3_FRONT_END=tree makes OpenQASM.load and loads parse the
-// program into a syntax tree and run it with the executor. Read on the
-// Python thread at each call.
-bool TreeFrontEndRequested() {
-  const char* chosen = std::getenv("ZENTRIX_QASM3_FRONT_END");
-  return chosen != nullptr && std::string_view(chosen) == "tree";
+// The reader keeps the bits of the program the tree front end ran for it, so
+// that a run given the reader (the run option "OpenQASM") counts them.
+template <class Load>
+std::unique_ptr<QuantumCircuit> KeepingProgramBits(OpenQASM& reader, Load load) {
+  ProgramBits bits;
+  std::unique_ptr<QuantumCircuit> circuit = load(&bits);
+  reader.tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
+  return circuit;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void RegisterQasmReaders(py::module_& m) {
           "load",
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
-            if (TreeFrontEndRequested()) {
+            if (UseTreeFrontEnd()) {
               RunSettings settings;
               return RunInterruptible(
                   reader,
@@ -54,8 +54,10 @@ void RegisterQasmReaders(py::module_& m) {
                     settings = ProcessRunSettings().Snapshot();
                   },
                   [&] {
-                    return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
-                                                     settings, PythonInterruptPending, reader.quiet);
+                    return KeepingProgramBits(reader, [&](ProgramBits* bits) {
+                      return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
+                                                       settings, PythonInterruptPending, reader.quiet, bits);
+                    });
                   });
             }
             return RunInterruptible(
@@ -69,12 +71,14 @@ void RegisterQasmReaders(py::module_& m) {
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
-            if (TreeFrontEndRequested()) {
+            if (UseTreeFrontEnd()) {
               const RunSettings settings = ProcessRunSettings().Snapshot();
               return RunInterruptible(reader, [] {}, [&] {
-                return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
-                                                 std::move(inputs), global_phase, settings, PythonInterruptPending,
-                                                 reader.quiet);
+                return KeepingProgramBits(reader, [&](ProgramBits* bits) {
+                  return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
+                                                   std::move(inputs), global_phase, settings, PythonInterruptPending,
+                                                   reader.quiet, bits);
+                });
               });
             }
             return RunInterruptible(reader, [] {}, [&] {
@@ -93,11 +97,12 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
       .def_static(
           "from_qasm_file",
           [](const std::string& path, double global_phase, const py::kwargs& kwargs) {
+            const bool tree = UseTreeFrontEnd();
             return TranslateInterrupt([&] {
               return CircuitFromQasmFile(path, global_phase, [&kwargs](OpenQASM& reader) {
                 pybind11::gil_scoped_acquire lock;
                 ApplyProgramFileOptions(reader, kwargs);
-              }, PythonInterruptPending);
+              }, PythonInterruptPending, tree);
             });
           },
           "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
@@ -105,13 +110,14 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
       .def_static(
           "from_qasm_str",
           [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
+            const bool tree = UseTreeFrontEnd();
             return TranslateInterrupt([&] {
               return CircuitFromQasmText(qasm_str, global_phase,
                                          [&kwargs] {
                                            pybind11::gil_scoped_acquire lock;
                                            return ReadProgramInputs(kwargs);
                                          },
-                                         PythonInterruptPending);
+                                         PythonInterruptPending, tree);
             });
           },
           "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),

@@ -110,7 +110,7 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   ~OpenQASM() override;
 
   std::string GetLanguageName() const override { return languageName; }
-  const ProgramRunOutcome* RunOutcome() const override { return this; }
+  const ProgramRunOutcome* RunOutcome() const override { return tree_outcome ? tree_outcome.get() : this; }
   ProgramBits BitsForRun() const override { return ProgramBits::From(*this); }
   ProgramOutcome LatestOutcome(const QuantumCircuit* circuit) const override {
     return ClassicalRegisterToBitString(*this, circuit);
@@ -527,6 +527,9 @@ class OpenQASM : public QASMCommon, public ProgramRunOutcome {
   uint64_t runShotIndex = 1;  // NOLINT(readability-identifier-naming)
   RunSettings run_settings;  // the snapshot a run works from
   std::string runDataFile;  // NOLINT(readability-identifier-naming)
+  // The bits of the program the tree front end last ran for this reader,
+  // which a run of its circuit takes in place of the reader's own.
+  std::shared_ptr<const ProgramRunOutcome> tree_outcome;
   std::vector<InputParam> inputs;
   // The input declaration that found no value among inputs, for its report.
   std::string missing_input;

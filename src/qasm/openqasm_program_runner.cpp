@@ -58,6 +58,7 @@ void OpenQASM::ResetForRun() {
   source_line_too_long = false;
   source_not_utf8 = false;
   lastErrorText.clear();
+  tree_outcome.reset();
   ArmMemoryReserve();
   StartSource(nullptr);
 }

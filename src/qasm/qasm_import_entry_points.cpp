@@ -5,6 +5,8 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
@@ -19,6 +21,45 @@ namespace {
 RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
   const size_t end = diagnostic.find_last_not_of(" \n");
   return RunTimeError(text + (end == std::string::npos ? std::string() : diagnostic.substr(0, end + 1)));
+}
+
+// The text as it is, or without its bytes beyond ASCII when they do not
+// form UTF-8: an exception's text reaches Python as a str.
+std::string AsExceptionText(const std::string& text) {
+  size_t k = 0;
+  bool valid = true;
+  while (k < text.size() && valid) {
+    const auto lead = static_cast<unsigned char>(text[k]);
+    const size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
+    valid = extra < 4 && k + extra < text.size();
+    for (size_t j = 1; valid && j <= extra; ++j) valid = (static_cast<unsigned char>(text[k + j]) >> 6) == 0x2;
+    k += extra + 1;
+  }
+  if (valid) return text;
+  std::string kept;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x80) kept.push_back(c);
+  }
+  return kept;
+}
+
+// Runs an OpenQASM 3 program through the tree front end (run is given the
+// reader, whose options it may read, and where the program's bits go); the
+// circuit keeps the reader, which holds them.
+template <class Run>
+std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, double global_phase, Run run) {
+  auto reader = std::make_shared<OpenQASM>();
+  ProgramBits bits;
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = run(*reader, &bits);
+  } catch (const ProgramRefusal& error) {
+    throw Refusal(refusal, AsExceptionText(error.printed()));
+  }
+  reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
+  circuit->qasm_program = reader;
+  circuit->global_phase = global_phase;
+  return circuit;
 }
 
 // Runs an OpenQASM 3 program on a new reader that the circuit then keeps.
@@ -49,7 +90,7 @@ std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double 
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs,
-                                                    const InterruptCheck& interruptCheck) {
+                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
@@ -58,6 +99,12 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::range_error&) {
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+      return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
+        return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
+                                         global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
+      });
+    }
     if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
@@ -74,7 +121,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions,
-                                                    const InterruptCheck& interruptCheck) {
+                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
@@ -83,6 +130,13 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception& error) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+      return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
+        if (readOptions) readOptions(reader);
+        return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
+                                         interruptCheck, reader.quiet, bits);
+      });
+    }
     if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
         reader.inputs.clear();

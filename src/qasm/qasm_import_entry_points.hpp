@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/front_end_choice.hpp"
 #include "qasm/qasm_program_tables.hpp"
 
 namespace zentrix {
@@ -21,6 +22,10 @@ using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
 // OpenQASM::SetInterruptCheck); it is removed before the circuit keeps the reader.
 using InterruptCheck = std::function<bool()>;
 
+// treeFrontEnd (chosen on the calling thread) runs OpenQASM 3 through the
+// syntax tree and its executor, the circuit keeping a reader that holds the
+// program's bits; otherwise today's reader runs it.
+
 // QuantumCircuit.from_qasm_str: the text goes to a strict QASM 2 import, whose
 // report is printed; a refusal raises RunTimeError "Error loading QASM2 file: "
 // followed by that report (or the reason of a failure the importer did not report).
@@ -29,7 +34,8 @@ using InterruptCheck = std::function<bool()>;
 // file: " followed by the reader's report. The circuit takes global_phase.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs = {},
-                                                    const InterruptCheck& interruptCheck = {});
+                                                    const InterruptCheck& interruptCheck = {},
+                                                    bool treeFrontEnd = UseTreeFrontEnd());
 
 // QuantumCircuit.from_qasm_file: the same for a file, imported quietly; a
 // refusal prints the report and raises RunTimeError "Error importing QASM2 file: "
@@ -38,6 +44,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 // file: " followed by the reader's report.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions = {},
-                                                    const InterruptCheck& interruptCheck = {});
+                                                    const InterruptCheck& interruptCheck = {},
+                                                    bool treeFrontEnd = UseTreeFrontEnd());
 
 }  // namespace zentrix

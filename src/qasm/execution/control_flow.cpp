@@ -17,6 +17,7 @@ namespace {
 // (Break and Continue are taken here, the others passed on).
 Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,
                       const ClassicalValue* value) {
+  CountStep(context);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
   context.loop_depth += 1;

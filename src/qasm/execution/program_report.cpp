@@ -84,8 +84,11 @@ std::string PrintedHead(const SyntaxDiagnostic& failure, const ReportSource& sou
     return "Error: " + message + " Found in line " + line + " at character position " + std::to_string(stopped) +
            " in the file " + name;
   }
+  // A value that needs a measurement is refused once the reader has passed
+  // it: the position is the one after it.
+  const uint32_t shown = failure.code == qasm_code::kNeedsMeasuredValues ? stopped : (stopped > 0 ? stopped - 1 : 0);
   return "Error E" + std::to_string(failure.code) + ": " + message + " in line: " + line +
-         " at character position: " + std::to_string(stopped > 0 ? stopped - 1 : 0) + " in the file " + name;
+         " at character position: " + std::to_string(shown) + " in the file " + name;
 }
 
 // The code's text; a missing input names itself (the name the failure's span covers).

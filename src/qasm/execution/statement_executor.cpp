@@ -138,13 +138,17 @@ struct StatementRunner {
 
 }  // namespace
 
-Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statement& statement) {
-  const DepthGuard guard(context);
-  if (!guard.entered()) return Fail(code::kFeatureNotSupported, statement.span);
+void CountStep(ExecutionContext& context) {
   context.steps += 1;
   if (context.steps % kInterruptInterval == 0 && context.options.interrupt_check && context.options.interrupt_check()) {
     throw QASMInterrupt();
   }
+}
+
+Checked<Flow> ExecuteStatement(ExecutionContext& context, const syntax::Statement& statement) {
+  const DepthGuard guard(context);
+  if (!guard.entered()) return Fail(code::kFeatureNotSupported, statement.span);
+  CountStep(context);
   // Left in place by an exception, so that it names where the run stopped.
   const SourceSpan outer = std::exchange(context.current_statement, statement.span);
   Checked<Flow> flow = std::visit(StatementRunner{context, statement.span}, statement.node);

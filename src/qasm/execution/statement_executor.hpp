@@ -17,6 +17,9 @@ namespace zentrix::qasm_execution {
 enum class Flow : uint8_t { Next, Break, Continue, Return, End };
 
 Checked<Flow> ExecuteStatement(ExecutionContext& context, const qasm_syntax::Statement& statement);
+// One more step of the run: a statement, or a loop's pass (an empty body too);
+// every kInterruptInterval steps the interrupt check is asked (QASMInterrupt).
+void CountStep(ExecutionContext& context);
 // Statements in order, in the scope that is current.
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<qasm_syntax::StatementPtr>& statements);
 // A block in a block scope of its own.

@@ -7,7 +7,10 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
+#include "circuit/registers.hpp"
 #include "qasm/execution/circuit_side.hpp"
+#include "qasm/execution/mid_circuit_side.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/program_executor.hpp"
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
@@ -35,7 +38,19 @@ struct ProgramOrigin {
   const qasm_execution::ProgramReport report =
       qasm_execution::ComposeProgramReport(failure, {origin.text, origin.file_name, files, whileParsing});
   if (!quiet) PrintToUser(report.printed);
-  throw RunTimeError(report.exception);
+  throw ProgramRefusal(report.exception, report.printed, failure.code);
+}
+
+// Refuses, with its report, a program that did not parse or whose
+// definitions are refused before anything runs.
+void CheckParsed(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin, bool quietReport) {
+  if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
+  // A file whose declarations are refused before anything runs is reported as
+  // the reader has always reported its first pass over a file.
+  if (!origin.file_name.empty()) {
+    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
+    if (!declared) Report(declared.failure(), origin, &parsed.tree->files, true, quietReport);
+  }
 }
 
 // A strict reader expects the standard gates' include (W17); any include of
@@ -55,15 +70,10 @@ void WarnWithoutTheStandardInclude(const qasm_syntax::SyntaxTree& tree, const st
 std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin,
                                              std::vector<InputParam> inputs, double globalPhase,
                                              const RunSettings& settings, const std::string& name, bool strict,
-                                             std::function<bool()> interruptCheck, bool quietReport) {
-  if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
+                                             std::function<bool()> interruptCheck, bool quietReport,
+                                             ProgramBits* bits) {
+  CheckParsed(parsed, origin, quietReport);
   ArmMemoryReserve();
-  // A file whose declarations are refused before anything runs is reported as
-  // the reader has always reported its first pass over a file.
-  if (!origin.file_name.empty()) {
-    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
-    if (!declared) Report(declared.failure(), origin, &parsed.tree->files, true, quietReport);
-  }
   const std::string& fileName = origin.file_name;
   if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
   qasm_execution::CircuitSide side;
@@ -84,7 +94,31 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   if (!circuit) Report(circuit.failure(), origin, &parsed.tree->files, false, quietReport);
   std::unique_ptr<QuantumCircuit> built = std::move(circuit).value();
   built->asynchronous_run = !settings.sync;
+  if (bits != nullptr) *bits = qasm_execution::ProgramBitsOf(result, side.PendingClbits());
   return built;
+}
+
+// The name a circuit of a program file takes: the file's last path component.
+std::string CircuitNameOf(const std::string& fileName) {
+  const size_t slash = fileName.rfind('/');
+  return slash == std::string::npos ? std::string() : fileName.substr(slash + 1);
+}
+
+// A shot's circuit: the plan's qubit registers and one bit per qubit.
+std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double globalPhase) {
+  std::vector<QuantumRegisterPtr> quantum;
+  int64_t qubits = 0;
+  for (const qasm_execution::RegisterRecord& record : plan.qubit_registers) {
+    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(record.size), record.name));
+    qubits += record.size;
+  }
+  if (qubits == 0) {
+    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(plan.reserved_qubits), "$RESERVED"));
+    qubits = plan.reserved_qubits;
+  }
+  std::vector<ClassicalRegisterPtr> classical{std::make_shared<ClassicalRegister>(static_cast<int32_t>(qubits), "c")};
+  return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
+                                          CircuitNameOf(plan.program->fileName), globalPhase);
 }
 
 }  // namespace
@@ -93,20 +127,22 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           const std::string& /*includeInputDirectory*/,
                                                           bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck, bool quietReport) {
+                                                          std::function<bool()> interruptCheck, bool quietReport,
+                                                          ProgramBits* bits) {
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
   const std::string noFile;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
-                      settings, "", strict, std::move(interruptCheck), quietReport);
+                      settings, "", strict, std::move(interruptCheck), quietReport, bits);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
                                                           bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase, RunSettings settings,
-                                                          std::function<bool()> interruptCheck, bool quietReport) {
+                                                          std::function<bool()> interruptCheck, bool quietReport,
+                                                          ProgramBits* bits) {
   return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath), std::move(inputs), globalPhase,
-                              std::move(settings), std::move(interruptCheck), strict, quietReport);
+                              std::move(settings), std::move(interruptCheck), strict, quietReport, bits);
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
@@ -118,12 +154,48 @@ ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::s
 std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& program, std::vector<InputParam> inputs,
                                                      double globalPhase, RunSettings settings,
                                                      std::function<bool()> interruptCheck, bool strict,
-                                                     bool quietReport) {
-  const size_t slash = program.fileName.rfind('/');
+                                                     bool quietReport, ProgramBits* bits) {
   const std::string noText;
   return BuildCircuit(program.parsed, {noText, program.fileName}, std::move(inputs), globalPhase, settings,
-                      slash == std::string::npos ? std::string() : program.fileName.substr(slash + 1), strict,
-                      std::move(interruptCheck), quietReport);
+                      CircuitNameOf(program.fileName), strict, std::move(interruptCheck), quietReport, bits);
+}
+
+ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
+                              const RunSettings& settings) {
+  ProgramRunPlan plan{std::move(program), {}, settings.qubit_count};
+  const qasm_syntax::ParsedProgram& parsed = plan.program->parsed;
+  plan.refused = parsed.diagnostic.has_value() || !qasm_execution::CollectDefinitions(*parsed.tree);
+  if (plan.refused) return plan;
+  qasm_execution::ExecutionOptions options;
+  options.inputs = inputs;
+  options.print = [](const std::string&) {};
+  // Without a quantum side the run stops where it first reads a measured
+  // value; a failure before that point is the shots' to report.
+  qasm_execution::ExecutionResult probe = qasm_execution::ExecuteProgram(plan.program->parsed.tree, std::move(options));
+  plan.qubit_registers = std::move(probe.qubitRegisters);
+  return plan;
+}
+
+ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotRequest& request,
+                                  MidCircuitRunner& runner) {
+  const ParsedProgramFile& program = *plan.program;
+  const std::string noText;
+  const ProgramOrigin origin{noText, program.fileName};
+  if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
+  qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
+                                      {runner, request.settings, request.data_file, request.shot});
+  qasm_execution::ExecutionOptions options;
+  options.inputs = request.inputs;
+  options.interrupt_check = request.interrupt_check;
+  options.print = [quiet = request.quiet || request.settings.quiet](const std::string& printed) {
+    if (!quiet) PrintToUser(printed);
+  };
+  side.Attach(options);
+  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(program.parsed.tree, std::move(options));
+  if (result.diagnostic) Report(*result.diagnostic, origin, &program.parsed.tree->files, false, request.quiet);
+  ProgramBits bits = qasm_execution::ProgramBitsOf(result, {});
+  bits.amplitude = side.RunRest().amplitude;
+  return ProgramShotOutcome{bits.Outcome(), side.TakeCircuit()};
 }
 
 }  // namespace zentrix

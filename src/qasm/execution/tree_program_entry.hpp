@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.hpp"
+
 #include "foundation/run_settings.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/mid_circuit_runner.hpp"
+#include "qasm/program_bits.hpp"
 #include "qasm/qasm_program_tables.hpp"
 #include "qasm/syntax/parser.hpp"
 
@@ -27,7 +32,7 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           std::vector<InputParam> inputs, double globalPhase,
                                                           RunSettings settings = ProcessRunSettings().Snapshot(),
                                                           std::function<bool()> interruptCheck = {},
-                                                          bool quietReport = false);
+                                                          bool quietReport = false, ProgramBits* bits = nullptr);
 
 // The same for a program file (OpenQASM::RunProgramFile); the circuit takes
 // the file's name.
@@ -36,7 +41,7 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           double globalPhase,
                                                           RunSettings settings = ProcessRunSettings().Snapshot(),
                                                           std::function<bool()> interruptCheck = {},
-                                                          bool quietReport = false);
+                                                          bool quietReport = false, ProgramBits* bits = nullptr);
 
 // A program file read and parsed once, for a run that executes it again and
 // again: every execution walks the one immutable tree, so executions on
@@ -55,6 +60,57 @@ std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& pr
                                                      double globalPhase,
                                                      RunSettings settings = ProcessRunSettings().Snapshot(),
                                                      std::function<bool()> interruptCheck = {}, bool strict = false,
-                                                     bool quietReport = false);
+                                                     bool quietReport = false, ProgramBits* bits = nullptr);
+
+// The exception of a refused program: its text is the report, code its number.
+class ProgramRefusal : public RunTimeError {
+ public:
+  ProgramRefusal(const std::string& report, std::string printed, int32_t code)
+      : RunTimeError(report), printed_(std::move(printed)), code_(code) {}
+  // The report as it is printed for the user.
+  const std::string& printed() const { return printed_; }
+  int32_t code() const { return code_; }
+
+ private:
+  std::string printed_;
+  int32_t code_;
+};
+
+// What the shots of one program run share: the parsed file, and the qubit
+// registers of every shot's circuit, found once by running the program up to
+// where it first reads a measured value (a program without a qubit register
+// takes reserved_qubits qubits, as its circuit does).
+struct ProgramRunPlan {
+  std::shared_ptr<const ParsedProgramFile> program;
+  std::vector<qasm_execution::RegisterRecord> qubit_registers;
+  int64_t reserved_qubits = 0;
+  bool refused = false;  // the file did not parse, or its definitions are refused: each shot reports it
+};
+
+ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
+                              const RunSettings& settings);
+
+// One execution of a program run.
+struct ProgramShotRequest {
+  const std::vector<InputParam>& inputs;
+  double global_phase = 0.0;
+  RunSettings settings;
+  const std::string& data_file;  // empty: none
+  uint64_t shot = 0;
+  std::function<bool()> interrupt_check;
+  bool quiet = true;  // neither prints nor reports are shown
+};
+
+struct ProgramShotOutcome {
+  ProgramOutcome outcome;
+  std::unique_ptr<QuantumCircuit> circuit;  // the shot's circuit, with its engine
+};
+
+// The shot: the tree executed with a quantum side that runs the circuit so
+// far through runner wherever a measured value is read, and a last run at its
+// end. A refused program throws its ProgramRefusal, a failed engine run its
+// own exception.
+ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotRequest& request,
+                                  MidCircuitRunner& runner);
 
 }  // namespace zentrix

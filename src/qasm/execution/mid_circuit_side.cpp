@@ -1,0 +1,45 @@
+#include "qasm/execution/mid_circuit_side.hpp"
+
+#include "circuit/quantum_circuit.hpp"
+#include "qasm/execution/circuit_side.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+
+namespace zentrix::qasm_execution {
+
+MidCircuitSide::MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlace place)
+    : circuit_(std::move(circuit)), place_(std::move(place)) {}
+
+MidCircuitSide::~MidCircuitSide() = default;
+
+void MidCircuitSide::Attach(ExecutionOptions& options) {
+  options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
+  options.measure = [this](std::span<const int64_t> qubits, SourceSpan span) { return Measure(qubits, span); };
+}
+
+Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {
+  return ApplyRecord(*circuit_, *builder_, application);
+}
+
+Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> qubits, SourceSpan span) {
+  for (const int64_t qubit : qubits) {
+    builder_->ClearError();
+    if (!builder_->Measure(*circuit_, qubit, qubit)) return Fail(qasm_code::kInvalidInstruction, span);
+  }
+  const std::string& bits = RunRest().bits;
+  BitArray measured;
+  for (const int64_t qubit : qubits) {
+    const auto at = static_cast<size_t>(qubit);
+    measured.bits.push_back(at < bits.size() && bits[at] == '1' ? 1 : 0);
+  }
+  if (measured.bits.size() == 1) return qasm::ClassicalValue::Bit(measured.bits.front() != 0);
+  return qasm::ClassicalValue::BitRegister(std::move(measured));
+}
+
+const MidCircuitRunOutcome& MidCircuitSide::RunRest() {
+  const uint64_t end = circuit_->instruction_list.size();
+  last_ = place_.runner.RunInstructions(*circuit_, executed_, end, place_.shot, place_.settings, place_.data_file);
+  executed_ = end;
+  return last_;
+}
+
+}  // namespace zentrix::qasm_execution

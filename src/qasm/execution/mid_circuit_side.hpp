@@ -1,0 +1,58 @@
+// The executor's quantum side in a program run: the program's gates go
+// straight onto the shot's circuit, and a measured value is known at once,
+// by running the instructions appended since the last run on the circuit's
+// engine (through the backend's MidCircuitRunner) and reading the bits.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "foundation/run_settings.hpp"
+#include "qasm/execution/circuit_builder.hpp"
+#include "qasm/execution/execution_context.hpp"
+#include "qasm/mid_circuit_runner.hpp"
+
+namespace zentrix {
+class QuantumCircuit;
+}
+
+namespace zentrix::qasm_execution {
+
+// Where a shot runs: the runner, the run's settings (the runner adjusts its
+// copy), the measurement data file and the shot's index.
+struct ShotPlace {
+  MidCircuitRunner& runner;
+  RunSettings settings;
+  const std::string& data_file;
+  uint64_t shot = 0;
+};
+
+class MidCircuitSide {
+ public:
+  // circuit holds the program's qubits and one bit per qubit: a measured
+  // qubit k is read from bit k.
+  MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlace place);
+  ~MidCircuitSide();
+  MidCircuitSide(const MidCircuitSide&) = delete;
+  MidCircuitSide& operator=(const MidCircuitSide&) = delete;
+
+  // Points the options' gate and measure hooks at this side, which must
+  // outlive the run.
+  void Attach(ExecutionOptions& options);
+  Checked<bool> ApplyGate(const GateApplication& application);
+  // The measured bits, bit i for qubits[i]: a bit, or bit[n] for several.
+  Checked<qasm::ClassicalValue> Measure(std::span<const int64_t> qubits, SourceSpan span);
+  // Runs what was appended since the last run; the outcome of the shot so far.
+  const MidCircuitRunOutcome& RunRest();
+  std::unique_ptr<QuantumCircuit> TakeCircuit() { return std::move(circuit_); }
+
+ private:
+  std::unique_ptr<QuantumCircuit> circuit_;
+  ShotPlace place_;
+  ScratchBuilder builder_;
+  uint64_t executed_ = 0;
+  MidCircuitRunOutcome last_;
+};
+
+}  // namespace zentrix::qasm_execution
