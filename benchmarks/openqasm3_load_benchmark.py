@@ -17,7 +17,7 @@ import time
 
 import ZentrixLib as zl
 
-FRONT_ENDS = {"statement reader": "", "tree": "tree"}
+FRONT_ENDS = {"statement reader": "old", "tree": "tree"}
 
 LOOP_PROGRAM = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
                 "for int i in [0:{last}] {{ acc = acc + i * 3 - 1; }}\n")

@@ -5,7 +5,8 @@
 
 namespace zentrix {
 
-// The environment variable ZENTRIX_QASM3_FRONT_END=tree chooses the tree.
+// The tree, unless the environment variable ZENTRIX_QASM3_FRONT_END=old
+// chooses today's reader (for comparisons while it remains).
 bool UseTreeFrontEnd();
 
 }  // namespace zentrix

@@ -1,7 +1,7 @@
 """Which OpenQASM 3 front end OpenQASM.load/loads run in this test process.
 
-The old token-walking reader still runs by default; ZENTRIX_QASM3_FRONT_END=tree
-selects the syntax-tree front end. Cases whose expected value is the language's
+The syntax-tree front end runs by default; ZENTRIX_QASM3_FRONT_END=old selects
+the old token-walking reader while it remains. Cases whose expected value is the language's
 own (integer division of integer literals, float as float[64], int[n] wrapping,
 C99 conversions, loop ranges as written) run only where the tree front end does.
 """
@@ -12,7 +12,7 @@ import pytest
 
 def old_reader_default():
     """True while load/loads run the old reader in this process."""
-    return os.environ.get("ZENTRIX_QASM3_FRONT_END") != "tree"
+    return os.environ.get("ZENTRIX_QASM3_FRONT_END") == "old"
 
 
 # A case whose expectation the old reader cannot give.

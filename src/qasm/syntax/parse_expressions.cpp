@@ -13,8 +13,12 @@ using namespace qasm_code;
 ExpressionPtr Parser::ParseExpression() {
   Nesting level(*this);
   if (At(TokenKind::Measure)) {
-    const SourceSpan span = Advance().span;
-    return MakeExpression(span, MeasureExpression{ParseQubitOperand()});
+    SourceSpan span = Advance().span;
+    MeasureExpression measure{ParseQubitOperand()};
+    // The value covers its operand: a report of it names the place after it.
+    const SourceSpan& last = tokens_[position_ - 1].span;
+    if (last.file == span.file && last.line == span.line) span.length = last.column + last.length - span.column;
+    return MakeExpression(span, std::move(measure));
   }
   return ParseBinary(1);
 }
