@@ -51,10 +51,18 @@ Checked<bool> CheckSwitch(const syntax::SwitchStatement& statement, SourceSpan s
   return true;
 }
 
+// An else-if chain has no bound on its length: it is walked in a loop, as
+// the run walks it, so that a long chain does not exhaust the stack.
 Checked<bool> CheckIf(const syntax::IfStatement& statement, Place place) {
-  const Checked<bool> taken = CheckBlock(statement.then_body, place);
-  if (!taken || !statement.else_body) return taken;
-  return CheckBlock(*statement.else_body, place);
+  for (const syntax::IfStatement* arm = &statement;;) {
+    const Checked<bool> taken = CheckBlock(arm->then_body, place);
+    if (!taken || !arm->else_body) return taken;
+    const syntax::Block& otherwise = *arm->else_body;
+    const syntax::IfStatement* next =
+        otherwise.statements.size() == 1 ? otherwise.statements[0]->As<syntax::IfStatement>() : nullptr;
+    if (next == nullptr) return CheckBlock(otherwise, place);
+    arm = next;
+  }
 }
 
 Checked<bool> CheckStatement(const syntax::Statement& statement, Place place) {

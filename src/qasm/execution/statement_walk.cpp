@@ -29,15 +29,28 @@ struct NestedBlocks {
 
 }  // namespace
 
+// The walk keeps its own stack: an else-if chain nests as deep as it is
+// long, and no length of chain may exhaust the thread's stack.
 bool WalkStatements(const std::vector<syntax::StatementPtr>& statements,
                     const std::function<bool(const syntax::Statement&)>& visit) {
-  for (const syntax::StatementPtr& statement : statements) {
-    if (!visit(*statement)) return false;
-    std::vector<const syntax::Block*> blocks;
-    std::visit(NestedBlocks{blocks}, statement->node);
-    for (const syntax::Block* block : blocks) {
-      if (!WalkStatements(block->statements, visit)) return false;
+  struct Pending {
+    const std::vector<syntax::StatementPtr>* statements;
+    size_t next;
+  };
+  std::vector<Pending> pending{{&statements, 0}};
+  std::vector<const syntax::Block*> blocks;
+  while (!pending.empty()) {
+    Pending& top = pending.back();
+    if (top.next == top.statements->size()) {
+      pending.pop_back();
+      continue;
     }
+    const syntax::Statement& statement = *(*top.statements)[top.next++];
+    if (!visit(statement)) return false;
+    blocks.clear();
+    std::visit(NestedBlocks{blocks}, statement.node);
+    // The first block on top, so that its statements come first.
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) pending.push_back({&(*block)->statements, 0});
   }
   return true;
 }

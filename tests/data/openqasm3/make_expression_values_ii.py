@@ -247,8 +247,10 @@ BITS_FAILURES = [
 
 # Complex program input texts: those Python's complex() reads, with its values,
 # and the reader's own forms ("im" suffixes, blanks), then texts that fail (E21).
+# An input is a text, read as complex() reads it: "-3im" is complex("-3j"),
+# whose real part is +0 (the Python expression -3j negates it to -0).
 PYTHON_INPUTS = ["3+4j", "(0.5-1.25j)", "1e-5", "2j", "-3j", "5", "1e-5+2e3j", "-2.5E+2-1j"]
-OWN_INPUTS = [("3+4im", 3 + 4j), ("3 + 4im", 3 + 4j), ("1.5-2im", 1.5 - 2j), ("2im", 2j), ("-3im", -3j),
+OWN_INPUTS = [("3+4im", 3 + 4j), ("3 + 4im", 3 + 4j), ("1.5-2im", 1.5 - 2j), ("2im", 2j), ("-3im", complex("-3j")),
               ("(3+4j)", 3 + 4j), ("-7", -7)]
 BAD_INPUTS = ["x", "", "()", "1+xim", "1e999"]
 

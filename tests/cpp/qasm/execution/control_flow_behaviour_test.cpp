@@ -155,7 +155,7 @@ void OnEightMiBStack(const std::function<void()>& body) {
 }
 
 TEST(ControlFlowBehaviour, DeepNestingEndsInE48WithinAnEightMiBStack) {
-  Counted recursion, unbounded, statementRecursion, chain, braces;
+  Counted recursion, unbounded, statementRecursion, chain, walkedChain, braces;
   OnEightMiBStack([&] {
     recursion = RunCounting(
         "def down(int n) -> int { int acc = 0; if (n > 0) { acc = down(n - 1) + 1; } return acc; }\n"
@@ -167,6 +167,8 @@ TEST(ControlFlowBehaviour, DeepNestingEndsInE48WithinAnEightMiBStack) {
     for (int i = 0; i < 100000; ++i) program += "if (v == " + std::to_string(i) + ") x anc; else\n";
     program += "x q[0];\n";
     chain = RunCounting(program);
+    // A word printed as itself has the whole program walked for the names it declares.
+    walkedChain = RunCounting(program + "print(hello);\n");
     braces = RunCounting(std::string(100000, '{') + std::string(100000, '}'));
   });
   // Not yet settled: the tree counts every level of the calls' bodies toward
@@ -176,6 +178,8 @@ TEST(ControlFlowBehaviour, DeepNestingEndsInE48WithinAnEightMiBStack) {
   EXPECT_EQ(statementRecursion.outcome.code, 48);
   EXPECT_EQ(chain.outcome.code, 0);
   EXPECT_EQ(chain.x_on_anc, 1);
+  EXPECT_EQ(walkedChain.outcome.code, 0);
+  EXPECT_EQ(walkedChain.x_on_anc, 1);
   EXPECT_EQ(braces.outcome.code, 48);
 }
 

@@ -127,6 +127,8 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
   const std::pair<const char*, int32_t> cases[] = {
       {"2 ++ 3", 48}, {"(1 + 2", 7}, {"complex[int](2)", 46}, {"int 2", 4}, {"nothing + 1", 18},
       {"7 / 0", 20},  {")", 0},      {"sizeof(1)", 65},
+      // A function name without its parentheses.
+      {"sin 1", 4},   {"sizeof 1", 4},
   };
   for (const auto& [text, code] : cases) {
     const ProgramOutcome outcome = RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";");
@@ -136,11 +138,11 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       EXPECT_EQ(outcome.code, code) << text;
     }
   }
-  // Not yet settled, with the reader's codes: the tree reports a function
-  // name without parentheses as E9, sizeof of an unknown name as E18, and
-  // converts a measured register to a float.
+  // Not yet settled, with the reader's codes: the tree reports sizeof of an
+  // unknown name as E18, and converts a measured register to a float.
   const std::pair<const char*, int32_t> kNotYetSettled[] = {
-      {"sin 1", 4}, {"sizeof 1", 4}, {"sizeof(a)", 65}, {"measure q", 29},
+      {"sizeof(a)", 65},
+      {"measure q", 29},
   };
   for (const auto& [text, code] : kNotYetSettled) {
     EXPECT_NE(RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";").code, code) << text << ": now settled";

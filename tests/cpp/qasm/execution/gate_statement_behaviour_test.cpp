@@ -119,6 +119,7 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       {"gate bad x0 { foo x0; } x c;", 22, ""},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
+      {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range
       // Repetitions that multiply past the bound stop instead of running for ages.
       {"pow(100000) @ pow(100000) @ x c;", 23, ""},
       // Definitions named like built-in gates: the body, unless it computes the built-in.
@@ -210,7 +211,6 @@ TEST(GateStatementBehaviour, NotYetSettled) {
       {"gate w x0 { x $10; }", 23, ""},                   // a body is checked only when called
       {"gate w x0 { x q; }", 10, ""},                     // likewise
       {"gate self x0 { self x0; }", 22, ""},              // likewise
-      {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // delay is passed over
       {"gate e0 x0 { } gate w x0 { e0; } w c;", 74, ""},  // the tree: E18
       {"gate cphase(l) x0 { } x c;", 0, "x 4"},            // the tree: E1, cphase is a library word
       {"let c2 = q[{7}];", 23, ""},                       // the tree: E41

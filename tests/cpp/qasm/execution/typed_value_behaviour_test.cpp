@@ -43,6 +43,8 @@ TEST(TypedValueBehaviour, ComplexDeclarationsTypesAndCodes) {
       {"[float[64] v;", 11, 0, 0.0},
       {"[float[64]] v = 1 + 2im 3;", 9, 0, 0.0},
       {"[float[64]] 5;", 1, 0, 0.0},
+      {"[float) v;", 47, 0, 0.0},
+      {"[float[64]] v 5;", 40, 0, 0.0},
       {" q;", 109, 0, 0.0},
       {" v;\ncomplex v;", 2, 0, 0.0},
   };
@@ -59,12 +61,9 @@ TEST(TypedValueBehaviour, ComplexDeclarationsTypesAndCodes) {
   // is not a number (the reader made it imaginary).
   EXPECT_EQ(Global(RunProgram("complex v = 0.1;"), "v"), std::complex<double>(0.1, 0.0));
   EXPECT_TRUE(std::isnan(Global(RunProgram("complex[float[64]] v = 0.1 + sqrt(-4);"), "v").real()));
-  // Not yet settled, with the reader's codes: a comparison initialising a
-  // complex (E48), a ")" closing "[" (E47), a number after the name (E40).
-  for (const auto& [text, code] : {std::pair{"complex v = 1 < 2;", 48}, std::pair{"complex[float) v;", 47},
-                                   std::pair{"complex[float[64]] v 5;", 40}}) {
-    EXPECT_NE(RunProgram(text).code, code) << text << ": now settled";
-  }
+  // Not yet settled, with the reader's code: a comparison initialising a
+  // complex (E48).
+  EXPECT_NE(RunProgram("complex v = 1 < 2;").code, 48) << "now settled";
 }
 
 TEST(TypedValueBehaviour, ComplexArraysFromBraceLists) {
@@ -90,11 +89,6 @@ TEST(TypedValueBehaviour, ComplexProgramInputs) {
     const ProgramOutcome outcome = RunProgram("input complex[float[64]] c;", std::move(options));
     if (row.expected[0] == '!') {
       EXPECT_EQ(outcome.code, 21) << row.text;
-      continue;
-    }
-    // Not yet settled: the tree reads no Python-style "j" suffix (E21).
-    if (row.text.find('j') != std::string::npos) {
-      EXPECT_NE(outcome.code, 0) << row.text << ": now settled";
       continue;
     }
     ASSERT_EQ(outcome.code, 0) << row.text;
@@ -237,7 +231,8 @@ TEST(TypedValueBehaviour, DeclarationsWidthsAndBraceLists) {
       {"int[3.9] v;", "E12"},
       {"int[2 + 1] v = 3;", "3"},
       {"int[-1] v;", "E12"},
-      {"int[1 / 0] v;", "E20"},
+      // A width that cannot be evaluated is no non-negative integer.
+      {"int[1 / 0] v;", "E12"},
       {"array[int[8], 2, 3] v;", "ok"},
       {"array[float[64], 3] v = {1, 2};", "E44"},
       {"array[float[64], 3, 2] v = {{1, 2}, {3, 4}, {5, 6}};", "ok"},
