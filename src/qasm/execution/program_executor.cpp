@@ -91,16 +91,27 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   return definitions;
 }
 
+ProgramChecks CheckProgram(const syntax::SyntaxTree& tree) {
+  ProgramChecks checks{CollectDefinitions(tree)};
+  if (checks.definitions) checks.statements = CheckProgramStatements(tree);
+  return checks;
+}
+
 ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, ExecutionOptions options) {
+  const ProgramChecks checks = CheckProgram(*tree);
+  return ExecuteProgram(std::move(tree), checks, std::move(options));
+}
+
+ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, const ProgramChecks& checks,
+                               ExecutionOptions options) {
   ExecutionResult result;
-  Checked<ProgramDefinitions> definitions = CollectDefinitions(*tree);
-  if (!definitions) {
-    result.diagnostic = definitions.failure();
+  if (!checks.definitions) {
+    result.diagnostic = checks.definitions.failure();
     return result;
   }
   ExecutionContext context;
   context.tree = tree;
-  context.definitions = std::move(definitions).value();
+  context.definitions = checks.definitions.value();
   context.options = std::move(options);
   WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);
@@ -110,11 +121,7 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, E
   if (!flow && flow.failure().code == code::kInsufficientMemory) return result;
   // Faults the run did not reach are refused as if it had, with their codes;
   // those it reached were reported where the run met them.
-  if (!result.diagnostic) {
-    if (const Checked<bool> statements = CheckProgramStatements(*tree); !statements) {
-      result.diagnostic = statements.failure();
-    }
-  }
+  if (!result.diagnostic && !checks.statements) result.diagnostic = checks.statements.failure();
   result.printed = std::move(context.printed);
   for (const auto& [name, symbol] : context.symbols.Globals()) {
     if (const auto* variable = std::get_if<Variable>(&symbol)) result.globals.emplace(name, variable->value);

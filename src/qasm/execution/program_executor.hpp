@@ -26,8 +26,22 @@ struct ExecutionResult {
   std::vector<RegisterRecord> bit_registers;
 };
 
+// What walks over the tree find whatever a run does: the program's
+// definitions, and a fault no run may reach (looked for only where the
+// definitions hold). Runs that execute one tree again and again work them
+// out once.
+struct ProgramChecks {
+  Checked<ProgramDefinitions> definitions;
+  Checked<bool> statements = true;
+};
+
+ProgramChecks CheckProgram(const qasm_syntax::SyntaxTree& tree);
+
 // One run of the tree with a context of its own; the tree is only read, so
 // runs on several threads may share it.
 ExecutionResult ExecuteProgram(std::shared_ptr<const qasm_syntax::SyntaxTree> tree, ExecutionOptions options);
+// The same with the tree's checks already worked out.
+ExecutionResult ExecuteProgram(std::shared_ptr<const qasm_syntax::SyntaxTree> tree, const ProgramChecks& checks,
+                               ExecutionOptions options);
 
 }  // namespace zentrix::qasm_execution

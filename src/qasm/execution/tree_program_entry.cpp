@@ -42,15 +42,17 @@ struct ProgramOrigin {
 }
 
 // Refuses, with its report, a program that did not parse or whose
-// definitions are refused before anything runs.
-void CheckParsed(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin, bool quietReport) {
+// definitions are refused before anything runs; else the tree's checks.
+qasm_execution::ProgramChecks CheckParsed(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin,
+                                          bool quietReport) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
+  qasm_execution::ProgramChecks checks = qasm_execution::CheckProgram(*parsed.tree);
   // A file whose declarations are refused before anything runs is reported as
   // the reader has always reported its first pass over a file.
-  if (!origin.file_name.empty()) {
-    const auto declared = qasm_execution::CollectDefinitions(*parsed.tree);
-    if (!declared) Report(declared.failure(), origin, &parsed.tree->files, true, quietReport);
+  if (!origin.file_name.empty() && !checks.definitions) {
+    Report(checks.definitions.failure(), origin, &parsed.tree->files, true, quietReport);
   }
+  return checks;
 }
 
 // A strict reader expects the standard gates' include (W17); any include of
@@ -72,8 +74,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
                                              const RunSettings& settings, const std::string& name, bool strict,
                                              std::function<bool()> interruptCheck, bool quietReport,
                                              ProgramBits* bits) {
-  CheckParsed(parsed, origin, quietReport);
-  ArmMemoryReserve();
+  const qasm_execution::ProgramChecks checks = CheckParsed(parsed, origin, quietReport);
   const std::string& fileName = origin.file_name;
   if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
   qasm_execution::CircuitSide side;
@@ -87,7 +88,8 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   options.warn = [](const std::string& warning) { PrintToUser(warning); };
   side.Attach(options);
   ArmMemoryReserve();
-  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(parsed.tree, std::move(options));
+  const qasm_execution::ExecutionResult result =
+      qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
@@ -164,14 +166,17 @@ ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, 
                               const RunSettings& settings) {
   ProgramRunPlan plan{std::move(program), {}, settings.qubit_count};
   const qasm_syntax::ParsedProgram& parsed = plan.program->parsed;
-  plan.refused = parsed.diagnostic.has_value() || !qasm_execution::CollectDefinitions(*parsed.tree);
+  if (!parsed.diagnostic) plan.checks = std::make_shared<const qasm_execution::ProgramChecks>(
+                              qasm_execution::CheckProgram(*parsed.tree));
+  plan.refused = !plan.checks || !plan.checks->definitions;
   if (plan.refused) return plan;
   qasm_execution::ExecutionOptions options;
   options.inputs = inputs;
   options.print = [](const std::string&) {};
   // Without a quantum side the run stops where it first reads a measured
   // value; a failure before that point is the shots' to report.
-  qasm_execution::ExecutionResult probe = qasm_execution::ExecuteProgram(plan.program->parsed.tree, std::move(options));
+  qasm_execution::ExecutionResult probe =
+      qasm_execution::ExecuteProgram(plan.program->parsed.tree, *plan.checks, std::move(options));
   plan.qubit_registers = std::move(probe.qubitRegisters);
   return plan;
 }
@@ -191,7 +196,9 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
     if (!quiet) PrintToUser(printed);
   };
   side.Attach(options);
-  const qasm_execution::ExecutionResult result = qasm_execution::ExecuteProgram(program.parsed.tree, std::move(options));
+  // The tree's checks were worked out once for the run, not again for each shot.
+  const qasm_execution::ExecutionResult result =
+      qasm_execution::ExecuteProgram(program.parsed.tree, *plan.checks, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, origin, &program.parsed.tree->files, false, request.quiet);
   ProgramBits bits = qasm_execution::ProgramBitsOf(result, {});
   bits.amplitude = side.RunRest().amplitude;

@@ -15,6 +15,10 @@
 #include "qasm/qasm_program_tables.hpp"
 #include "qasm/syntax/parser.hpp"
 
+namespace zentrix::qasm_execution {
+struct ProgramChecks;
+}  // namespace zentrix::qasm_execution
+
 namespace zentrix {
 
 class QuantumCircuit;
@@ -85,6 +89,7 @@ struct ProgramRunPlan {
   std::vector<qasm_execution::RegisterRecord> qubit_registers;
   int64_t reserved_qubits = 0;
   bool refused = false;  // the file did not parse, or its definitions are refused: each shot reports it
+  std::shared_ptr<const qasm_execution::ProgramChecks> checks;  // worked out once; none: the file did not parse
 };
 
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
