@@ -14,6 +14,7 @@
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_token.hpp"
 #include "qasm/syntax/token_stream.hpp"
+#include "qasm/user_gate_expansion.hpp"
 
 namespace zentrix {
 
@@ -153,9 +154,6 @@ class qasm2 : public QASMCommon {
   };
   ExpansionCharge ChargeOf(const UserGateDefinition& gate, size_t depth = 0);
 
-  // Limits that keep hostile sources from exhausting the stack.
-  static constexpr size_t kMaxGateExpansionDepth = 256;
-
   std::string language_name = "QASM2";
   bool header_seen = false;
   bool qelib1_included = false;
@@ -253,7 +251,7 @@ class qasm2 : public QASMCommon {
   // Charges of the user gates of this import, dropped whenever a body is stored.
   std::unordered_map<const UserGateDefinition*, ExpansionCharge> expansion_charges_;
   uint64_t charged_elements_ = 0;  // what the program's expansions have spent
-  std::vector<std::string> expansion_stack_;  // user gates being expanded, outermost first
+  ExpansionStack expansion_stack_;
 };
 
 }  // namespace zentrix

@@ -89,7 +89,7 @@ void qasm2::ResetForImport() {
   classical_registers.clear();
   error_code = 0;
   token = QASMToken{};
-  expansion_stack_.clear();
+  expansion_stack_.Clear();
   expansion_charges_.clear();
   charged_elements_ = 0;
   source_line_too_long = false;

@@ -57,7 +57,7 @@ qasm2::ExpansionCharge qasm2::ChargeOf(const UserGateDefinition& gate, size_t de
   if (const auto known = expansion_charges_.find(&gate); known != expansion_charges_.end()) {
     return known->second.computing ? ExpansionCharge{} : known->second;
   }
-  if (depth >= kMaxGateExpansionDepth) return {};
+  if (depth >= kQasm2Expansion.max_depth) return {};
   expansion_charges_[&gate].computing = true;
   uint64_t elements = 1;
   uint64_t nested = 0;
@@ -79,7 +79,7 @@ qasm2::ExpansionCharge qasm2::ChargeOf(const UserGateDefinition& gate, size_t de
 
 bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
   // Inside an expansion only the instructions count: its charge was paid up front.
-  const uint64_t used = circuit.instruction_list.size() + (expansion_stack_.empty() ? charged_elements_ : 0);
+  const uint64_t used = circuit.instruction_list.size() + (expansion_stack_.Empty() ? charged_elements_ : 0);
   // The instructions the byte budget holds, at most kMaxProgramElements.
   const uint64_t limit = std::min(kMaxProgramElements, ProgramByteBudget() / kInstructionBytes);
   if (used < limit && more <= limit - used) return true;
@@ -90,36 +90,26 @@ bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
 bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, const GateCondition& condition) {
   const UserGateDefinition* gate = FindGateDefinition(call.gateName);
   // A gate is known once the statement pass has read its definition.
-  if (gate == nullptr || !gate->definition_reached) {
-    error_code = qasm_code::kUserGateNotFound;
-    return false;
-  }
-  if (call.parameters.size() != gate->parameter_names.size()) {
-    error_code = qasm_code::kParameterListMismatch;
-    return false;
-  }
-  if (call.qubits.size() != gate->qubit_names.size()) {
-    error_code = qasm_code::kNumberOutOfRange;  // refused whole, before any body statement appends a gate
-    return false;
-  }
-  if (expansion_stack_.empty()) {
-    // The whole expansion is paid before its first gate, so a call past the budget appends nothing.
+  const bool known = gate != nullptr && gate->definition_reached;
+  const ExpansionCall facts{gate,
+                            known,
+                            call.parameters.size(),
+                            known ? gate->parameter_names.size() : 0,
+                            call.qubits.size(),
+                            known ? gate->qubit_names.size() : 0,
+                            true,
+                            known && gate->body.empty()};
+  // The whole expansion is paid before its first gate, so a call past the budget appends nothing.
+  const auto pay_budget = [&] {
     const uint64_t charge = ChargeOf(*gate).charge;
     if (!WithinElementBudget(circuit, charge)) return false;
     charged_elements_ += charge;
-  }
-  if (gate->body.empty()) return true;
-  // Gates that call each other in a cycle, or a chain deeper than the bound, are refused.
-  if (std::find(expansion_stack_.begin(), expansion_stack_.end(), gate->name) != expansion_stack_.end() ||
-      expansion_stack_.size() >= kMaxGateExpansionDepth) {
-    error_code = qasm_code::kRecursiveGateNotSupported;
-    return false;
-  }
-  expansion_stack_.push_back(gate->name);
-  struct PopOnExit {
-    std::vector<std::string>& stack;
-    ~PopOnExit() { stack.pop_back(); }
-  } pop_on_exit{expansion_stack_};
+    return true;
+  };
+  const ExpansionDecision decision = DecideExpansion(kQasm2Expansion, facts, expansion_stack_, pay_budget);
+  if (decision.refusal != 0) return Fail(decision.refusal);
+  if (decision.body_skipped) return true;
+  const ExpansionStack::Entry on_stack(expansion_stack_, gate);
 
   for (const GateDefinition& body_statement : gate->body) {
     GateDefinition concrete;

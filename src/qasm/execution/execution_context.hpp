@@ -16,6 +16,7 @@
 #include "qasm/execution/symbol_table.hpp"
 #include "qasm/qasm_program_tables.hpp"
 #include "qasm/syntax/statement.hpp"
+#include "qasm/user_gate_expansion.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -113,7 +114,7 @@ struct ExecutionContext {
   std::vector<std::pair<bool, int64_t>> gate_controls;  // negated, qubit
   // The program gates being expanded, outermost first: a gate met again among
   // them calls itself (E35).
-  std::vector<const qasm_syntax::GateDefinition*> expanding_gates;
+  ExpansionStack expanding_gates;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;
   std::optional<qasm::ClassicalValue> return_value;

@@ -13,6 +13,7 @@
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/user_gate_expansion.hpp"
 #include "qasm/values/conversion_table.hpp"
 
 namespace zentrix::qasm_execution {
@@ -195,19 +196,19 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
                                 const std::vector<std::vector<int64_t>>& operands) {
   const Checked<ModifierTotals> totals = TotalModifiers(modifiers, call.name.span);
   if (!totals) return totals.failure();
-  const std::size_t controls = totals->negated_controls.size();
-  if (angles.size() != gate.parameters.size()) return Fail(code::kParameterListMismatch, call.name.span);
   const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
-  if (!positions) return positions.failure();
-  // The reader has always refused a call with another number of qubits than the gate's as out of range.
-  if (operands.size() != gate.qubits.size() + controls) return Fail(code::kNumberOutOfRange, call.name.span);
-  if (std::find(context.expanding_gates.begin(), context.expanding_gates.end(), &gate) != context.expanding_gates.end()) {
-    return Fail(code::kRecursiveGateNotSupported, call.name.span);
-  }
-  context.expanding_gates.push_back(&gate);
-  const Checked<Flow> expanded = ExpandPositions(context, gate, *totals, angles, operands, *positions);
-  context.expanding_gates.pop_back();
-  return expanded;
+  const ExpansionCall facts{&gate,
+                            true,
+                            angles.size(),
+                            gate.parameters.size(),
+                            operands.size(),
+                            gate.qubits.size() + totals->negated_controls.size(),
+                            positions.ok(),
+                            gate.body.statements.empty()};
+  const ExpansionDecision decision = DecideExpansion(kQasm3Expansion, facts, context.expanding_gates);
+  if (decision.refusal != 0) return Fail(decision.refusal, call.name.span);
+  const ExpansionStack::Entry on_stack(context.expanding_gates, &gate);
+  return ExpandPositions(context, gate, *totals, angles, operands, *positions);
 }
 
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
@@ -296,7 +297,7 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
   auto defined = context.definitions.gates.find(call.name.text);
   if (defined != context.definitions.gates.end() && !context.defined_gates.contains(call.name.text)) {
-    return Fail(code::kUserGateNotFound, call.name.span);
+    return Fail(ExpansionRefusalCode(ExpansionStep::GateKnown), call.name.span);
   }
   if (defined != context.definitions.gates.end() && ComputesBuiltin(context, *defined->second)) {
     defined = context.definitions.gates.end();
