@@ -49,12 +49,23 @@ struct Table {
 // Rows the tree does not give yet, as "file|kind|text": each is checked to
 // differ still, so that the list shrinks as they are settled.
 std::set<std::string> NotYetSettled() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_rows_not_yet_settled.txt");
-  std::set<std::string> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line[0] != '#') rows.insert(line);
-  }
-  return rows;
+  const std::vector<std::string> lines = ReadDataLines("expression_rows_not_yet_settled.txt");
+  return {lines.begin(), lines.end()};
+}
+
+// The language's outcome of table rows where the earlier reader's evaluators
+// gave another, keyed "file|kind|text" (expression_language_values.txt, from
+// its script beside the data).
+const std::map<std::string, std::string>& LanguageTableValues() {
+  static const std::map<std::string, std::string> values = [] {
+    std::map<std::string, std::string> read;
+    for (const std::string& line : ReadDataLines("expression_language_values.txt")) {
+      const size_t bar = line.rfind('|');
+      read[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    return read;
+  }();
+  return values;
 }
 
 // Rows where the language's value replaces the one the reader's evaluator
@@ -110,6 +121,8 @@ TEST(ExpressionBehaviour, ReferenceRowsHold) {
       for (size_t p = key.find('\n'); p != std::string::npos; p = key.find('\n')) key.replace(p, 1, "\\n");
       const auto language = LanguageValues().find(key);
       if (language != LanguageValues().end()) row.expected = language->second;
+      const auto table_value = LanguageTableValues().find(key);
+      if (table_value != LanguageTableValues().end()) row.expected = table_value->second;
       const bool holds = RowHolds(row, *table.fixture);
       if (unsettled.count(key) != 0) {
         EXPECT_FALSE(holds) << key << ": now settled, take it out of the list";
@@ -129,6 +142,8 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       {"7 / 0", 20},  {")", 0},      {"sizeof(1)", 65},
       // A function name without its parentheses.
       {"sin 1", 4},   {"sizeof 1", 4},
+      // A unary "+" still needs its operand; rotl takes no float.
+      {"+", 0},       {"2 * +", 0},  {"rotl(1.5, 1)", 42},
   };
   for (const auto& [text, code] : cases) {
     const ProgramOutcome outcome = RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";");
@@ -329,3 +344,4 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
 
 }  // namespace
 }  // namespace zentrix::execution_test::expression_behaviour
+
