@@ -152,6 +152,10 @@ std::vector<ExpressionPtr> Parser::ParseArguments() {
   if (!At(TokenKind::RightParen)) {
     do {
       arguments.push_back(ParseExpression());
+      // A name or number right after an argument: the comma before it is missing.
+      if (At(TokenKind::Identifier) || At(TokenKind::IntegerLiteral) || At(TokenKind::FloatLiteral) ||
+          At(TokenKind::BitStringLiteral))
+        Fail(kCommaExpected);
     } while (Accept(TokenKind::Comma));
   }
   Expect(TokenKind::RightParen, kRightParenthesisExpected);
