@@ -83,20 +83,26 @@ GROUPS = [
         (I, "f64", "-1 >> 60", f64(-1 >> 60)), (I, "f64", "2 ** -1", f64(int(2 ** -1))),
         (I, "u64", "1 << 64", str((1 << 64) % M)), (I, "u64", "1 << 65", str((1 << 65) % M)),
         (I, "u64", "18446744073709551615 + 1", str((18446744073709551615 + 1) % M)),
-        (II, "f64", "5 % 3", f64(math.fmod(5, 3))),
+        (II, "f64", "5 % 3", f64(math.fmod(5, 3))), (I, "f64", "5 % 3", f64(math.fmod(5, 3))),
+        (I, "f64", "-5 % 3", f64(math.fmod(-5, 3))), (I, "f64", "7 % 2", f64(math.fmod(7, 2))),
+        (I, "f64", "7 / 2", f64(int(7 / 2))), (I, "f64", "~0", f64(~0)), (I, "f64", "~5", f64(~5)),
+        (I, "u64", "7 % 4", str(7 % 4)), (I, "u64", "6 % 4", str(6 % 4)), (I, "u64", "-1 > 0", str(int(-1 > 0))),
+        (I, "u64", "-1 >= 18", str(int(-1 >= 18))), (I, "u64", "pi + tau + euler", str(int(math.pi + math.tau + math.e))),
         (III, "bool", "true << 70", str(int(int64(1 << 70) != 0))), (III, "bool", "true >> 64", str(int((1 >> 64) != 0))),
     ]),
     ("Integer division and remainder by zero fail (E20).", [
-        (II, "f64", "mod(5, 0)", fail(20)), (II, "c128", "1 / 0", fail(20)), (II, "c64", "1 / 0", fail(20)),
+        (II, "f64", "mod(5, 0)", fail(20)), (I, "f64", "1 / 0", fail(20)), (I, "u64", "5 % 0", fail(20)), (II, "c128", "1 / 0", fail(20)), (II, "c64", "1 / 0", fail(20)),
         (III, "angle", "1 / 0", fail(20)), (III, "angle", "1 % 0", fail(20)), (III, "angle", "0 ** -1", fail(20)),
         (III, "bool", "true % false", fail(20)),
     ]),
     ("A negative value does not initialise a uint (E12), as for a negative constant.", [
         (I, "u64", "2 ** 63", fail(12)), (II, "u64", "floor(-1)", fail(12)), (II, "u64", "ceiling(-3)", fail(12)),
         (II, "u64", "mod(-7, 3)", fail(12)), (II, "u64", "real(-1)", fail(12)),
-    ]),
-    ("Casts convert: uint[8] wraps, bool is != 0.", [
+    ] + [(I, "u64", text, fail(12)) for text in ("-1 >> 63", "-2 / 2", "-2 ** 2", "-!0", "~0", "3 * -1")]),
+    ("Casts convert: uint[8] wraps, bool is != 0, int truncates, float[32] rounds.", [
         (II, "u64", "uint[8](300)", str(300 % 256)), (II, "u64", "bool(9)", str(int(bool(9)))),
+        (I, "f64", "uint[8](300)", f64(300 % 256)), (I, "f64", "bool(5)", f64(int(bool(5)))),
+        (I, "f64", "int(2.7)", f64(int(2.7))), (I, "f64", "float[32](0.1)", f64(np.float32(0.1))),
     ]),
     ("No conversion between complex and the real, integer, bit and angle types, nor from bool or a single bit "
      "to an angle, nor from float or complex to bit[n] (E42).", [
@@ -146,9 +152,10 @@ GROUPS = [
     ("Comparisons of floats and complex numbers are exact.", [
         (II, "c128", "1 == 1 + 1e-13", c(int(1 == 1 + 1e-13))), (II, "c128", "1e-16 == 0", c(int(1e-16 == 0))),
         (II, "c64", "1 == 1 + 1e-6", c32(int(1 == 1 + 1e-6))),
+        (I, "f64", "0.1 + 0.2 == 0.3", f64(int(0.1 + 0.2 == 0.3))), (I, "f64", "1e-16 == 0", f64(int(1e-16 == 0))),
     ]),
     ("Unary minus binds looser than **: -2 ** 2 is -(2 ** 2).", [
-        (II, "c128", "-2 ** 2", c(-(2 ** 2))), (II, "c64", "-2 ** 2", c32(-(2 ** 2))),
+        (I, "f64", "-2 ** 2", f64(-(2 ** 2))), (II, "c128", "-2 ** 2", c(-(2 ** 2))), (II, "c64", "-2 ** 2", c32(-(2 ** 2))),
     ]),
     ("Logical operators take bool; a complex number does not convert to bool (E48).", [
         (II, "c128", "true && 0im", fail(48)), (II, "c128", "0 || 2im", fail(48)),

@@ -68,43 +68,6 @@ const std::map<std::string, std::string>& LanguageTableValues() {
   return values;
 }
 
-// Rows where the language's value replaces the one the reader's evaluator
-// of each type computed: integer literals divide and take remainders as C99
-// does, ~ is bitwise, ** binds tighter than unary minus, casts convert, a
-// comparison of floats is exact. Worked out by hand.
-const std::map<std::string, std::string>& LanguageValues() {
-  static const std::map<std::string, std::string> values = {
-      {"expression_values.txt|f64|5 % 3", "2"},
-      {"expression_values.txt|f64|-5 % 3", "-2"},
-      {"expression_values.txt|f64|7 % 2", "1"},
-      {"expression_values.txt|f64|7 / 2", "3"},
-      {"expression_values.txt|f64|1 / 0", "!20@0"},  // integer division by zero
-      {"expression_values.txt|f64|-2 ** 2", "-4"},
-      {"expression_values.txt|f64|~0", "-1"},
-      {"expression_values.txt|f64|~5", "-6"},
-      {"expression_values.txt|f64|int(2.7)", "2"},
-      {"expression_values.txt|f64|uint[8](300)", "44"},
-      {"expression_values.txt|f64|float[32](0.1)", "0x1.99999ap-4"},
-      {"expression_values.txt|f64|bool(5)", "1"},
-      {"expression_values.txt|f64|0.1 + 0.2 == 0.3", "0"},
-      {"expression_values.txt|f64|1e-16 == 0", "0"},
-      {"expression_values.txt|u64|7 % 4", "3"},
-      {"expression_values.txt|u64|6 % 4", "2"},
-      {"expression_values.txt|u64|5 % 0", "!20@0"},
-      {"expression_values.txt|u64|-1 > 0", "0"},
-      {"expression_values.txt|u64|-1 >= 18", "0"},
-      {"expression_values.txt|u64|pi + tau + euler", "12"},
-      // A negative constant does not initialise a uint (E12, as `uint k = -1;`).
-      {"expression_values.txt|u64|-1 >> 63", "!12@0"},
-      {"expression_values.txt|u64|-2 / 2", "!12@0"},
-      {"expression_values.txt|u64|-2 ** 2", "!12@0"},
-      {"expression_values.txt|u64|-!0", "!12@0"},
-      {"expression_values.txt|u64|~0", "!12@0"},
-      {"expression_values.txt|u64|3 * -1", "!12@0"},
-  };
-  return values;
-}
-
 TEST(ExpressionBehaviour, ReferenceRowsHold) {
   static const std::string kNoFixture = "qubit[5] q;\n";
   const Table tables[] = {
@@ -114,15 +77,17 @@ TEST(ExpressionBehaviour, ReferenceRowsHold) {
   };
   const std::set<std::string> unsettled = NotYetSettled();
   int held = 0;
+  size_t replaced = 0;
   for (const Table& table : tables) {
     for (ReferenceRow row : ReadReferenceTable(table.file)) {
       if (RowType(row).empty()) continue;  // program inputs: their own test
       std::string key = std::string(table.file) + "|" + row.kind + "|" + row.text;
       for (size_t p = key.find('\n'); p != std::string::npos; p = key.find('\n')) key.replace(p, 1, "\\n");
-      const auto language = LanguageValues().find(key);
-      if (language != LanguageValues().end()) row.expected = language->second;
-      const auto table_value = LanguageTableValues().find(key);
-      if (table_value != LanguageTableValues().end()) row.expected = table_value->second;
+      const auto language = LanguageTableValues().find(key);
+      if (language != LanguageTableValues().end()) {
+        row.expected = language->second;
+        ++replaced;
+      }
       const bool holds = RowHolds(row, *table.fixture);
       if (unsettled.count(key) != 0) {
         EXPECT_FALSE(holds) << key << ": now settled, take it out of the list";
@@ -133,6 +98,7 @@ TEST(ExpressionBehaviour, ReferenceRowsHold) {
     }
   }
   EXPECT_GT(held, 100);
+  EXPECT_EQ(replaced, LanguageTableValues().size()) << "a row of the language's outcomes names no table row";
 }
 
 // Refused expressions carry their code.
