@@ -42,9 +42,14 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
 }
 
 // A unary operator takes an operand that may hold "**", which binds tighter:
-// -2 ** 2 is -(2 ** 2), and 2 ** -1 is 2 ** (-1).
+// -2 ** 2 is -(2 ** 2), and 2 ** -1 is 2 ** (-1). A leading "+" is dropped.
 ExpressionPtr Parser::ParseUnary() {
   if (qasm2_parameters_) return ParseQasm2Operand();
+  if (At(TokenKind::Plus)) {  // unary plus: the operand itself, as in C
+    Advance();
+    Nesting level(*this);
+    return ParseUnary();
+  }
   const auto op = UnaryOperatorOf(Peek().kind);
   if (!op) return ParsePostfix();
   const SourceSpan span = Advance().span;
@@ -147,6 +152,10 @@ std::vector<ExpressionPtr> Parser::ParseArguments() {
   if (!At(TokenKind::RightParen)) {
     do {
       arguments.push_back(ParseExpression());
+      // A name or number right after an argument: the comma before it is missing.
+      if (At(TokenKind::Identifier) || At(TokenKind::IntegerLiteral) || At(TokenKind::FloatLiteral) ||
+          At(TokenKind::BitStringLiteral))
+        Fail(kCommaExpected);
     } while (Accept(TokenKind::Comma));
   }
   Expect(TokenKind::RightParen, kRightParenthesisExpected);

@@ -86,9 +86,13 @@ Result Popcount(Args args) {
 template <int Direction>
 Result Rotate(Args args) {
   const C kind = args[0].Type().Category();
-  if (kind != C::BitRegister && kind != C::UInt) return Refuse(qasm_code::kInvalidDataType);
+  if (kind != C::BitRegister && kind != C::UInt && kind != C::Int) return Refuse(qasm_code::kInvalidDataType);
   if (!IsInteger(args[1])) return Refuse(qasm_code::kInvalidDataType);
-  const Outcome<BitArray> bits = BitsOf(args[0]);
+  // An int takes the uint[n] overload by the usual conversion (-1 is all ones).
+  const Outcome<ClassicalValue> value =
+      kind == C::Int ? Convert(args[0], ClassicalType::UInt(args[0].Type().width), ConversionKind::Implicit) : args[0];
+  if (!value) return value.error();
+  const Outcome<BitArray> bits = BitsOf(*value);
   if (!bits) return bits.error();
   const Outcome<ClassicalValue> distance = Convert(args[1], ClassicalType::Int(), ConversionKind::Implicit);
   if (!distance) return distance.error();
@@ -100,7 +104,7 @@ Result Rotate(Args args) {
     for (int64_t i = 0; i < n; ++i) rotated.bits[static_cast<std::size_t>((i + k) % n)] = bits->bits[static_cast<std::size_t>(i)];
   }
   if (kind == C::BitRegister) return ClassicalValue::BitRegister(std::move(rotated));
-  return ClassicalValue::UInt(rotated.ToInteger(), args[0].Type().width);
+  return ClassicalValue::UInt(rotated.ToInteger(), value->Type().width);
 }
 
 template <bool Imaginary>

@@ -49,48 +49,22 @@ struct Table {
 // Rows the tree does not give yet, as "file|kind|text": each is checked to
 // differ still, so that the list shrinks as they are settled.
 std::set<std::string> NotYetSettled() {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/expression_rows_not_yet_settled.txt");
-  std::set<std::string> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line[0] != '#') rows.insert(line);
-  }
-  return rows;
+  const std::vector<std::string> lines = ReadDataLines("expression_rows_not_yet_settled.txt");
+  return {lines.begin(), lines.end()};
 }
 
-// Rows where the language's value replaces the one the reader's evaluator
-// of each type computed: integer literals divide and take remainders as C99
-// does, ~ is bitwise, ** binds tighter than unary minus, casts convert, a
-// comparison of floats is exact. Worked out by hand.
-const std::map<std::string, std::string>& LanguageValues() {
-  static const std::map<std::string, std::string> values = {
-      {"expression_values.txt|f64|5 % 3", "2"},
-      {"expression_values.txt|f64|-5 % 3", "-2"},
-      {"expression_values.txt|f64|7 % 2", "1"},
-      {"expression_values.txt|f64|7 / 2", "3"},
-      {"expression_values.txt|f64|1 / 0", "!20@0"},  // integer division by zero
-      {"expression_values.txt|f64|-2 ** 2", "-4"},
-      {"expression_values.txt|f64|~0", "-1"},
-      {"expression_values.txt|f64|~5", "-6"},
-      {"expression_values.txt|f64|int(2.7)", "2"},
-      {"expression_values.txt|f64|uint[8](300)", "44"},
-      {"expression_values.txt|f64|float[32](0.1)", "0x1.99999ap-4"},
-      {"expression_values.txt|f64|bool(5)", "1"},
-      {"expression_values.txt|f64|0.1 + 0.2 == 0.3", "0"},
-      {"expression_values.txt|f64|1e-16 == 0", "0"},
-      {"expression_values.txt|u64|7 % 4", "3"},
-      {"expression_values.txt|u64|6 % 4", "2"},
-      {"expression_values.txt|u64|5 % 0", "!20@0"},
-      {"expression_values.txt|u64|-1 > 0", "0"},
-      {"expression_values.txt|u64|-1 >= 18", "0"},
-      {"expression_values.txt|u64|pi + tau + euler", "12"},
-      // A negative constant does not initialise a uint (E12, as `uint k = -1;`).
-      {"expression_values.txt|u64|-1 >> 63", "!12@0"},
-      {"expression_values.txt|u64|-2 / 2", "!12@0"},
-      {"expression_values.txt|u64|-2 ** 2", "!12@0"},
-      {"expression_values.txt|u64|-!0", "!12@0"},
-      {"expression_values.txt|u64|~0", "!12@0"},
-      {"expression_values.txt|u64|3 * -1", "!12@0"},
-  };
+// The language's outcome of table rows where the earlier reader's evaluators
+// gave another, keyed "file|kind|text" (expression_language_values.txt, from
+// its script beside the data).
+const std::map<std::string, std::string>& LanguageTableValues() {
+  static const std::map<std::string, std::string> values = [] {
+    std::map<std::string, std::string> read;
+    for (const std::string& line : ReadDataLines("expression_language_values.txt")) {
+      const size_t bar = line.rfind('|');
+      read[line.substr(0, bar)] = line.substr(bar + 1);
+    }
+    return read;
+  }();
   return values;
 }
 
@@ -103,13 +77,17 @@ TEST(ExpressionBehaviour, ReferenceRowsHold) {
   };
   const std::set<std::string> unsettled = NotYetSettled();
   int held = 0;
+  size_t replaced = 0;
   for (const Table& table : tables) {
     for (ReferenceRow row : ReadReferenceTable(table.file)) {
       if (RowType(row).empty()) continue;  // program inputs: their own test
       std::string key = std::string(table.file) + "|" + row.kind + "|" + row.text;
       for (size_t p = key.find('\n'); p != std::string::npos; p = key.find('\n')) key.replace(p, 1, "\\n");
-      const auto language = LanguageValues().find(key);
-      if (language != LanguageValues().end()) row.expected = language->second;
+      const auto language = LanguageTableValues().find(key);
+      if (language != LanguageTableValues().end()) {
+        row.expected = language->second;
+        ++replaced;
+      }
       const bool holds = RowHolds(row, *table.fixture);
       if (unsettled.count(key) != 0) {
         EXPECT_FALSE(holds) << key << ": now settled, take it out of the list";
@@ -120,6 +98,7 @@ TEST(ExpressionBehaviour, ReferenceRowsHold) {
     }
   }
   EXPECT_GT(held, 100);
+  EXPECT_EQ(replaced, LanguageTableValues().size()) << "a row of the language's outcomes names no table row";
 }
 
 // Refused expressions carry their code.
@@ -129,6 +108,8 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       {"7 / 0", 20},  {")", 0},      {"sizeof(1)", 65},
       // A function name without its parentheses.
       {"sin 1", 4},   {"sizeof 1", 4},
+      // A unary "+" still needs its operand; rotl takes no float.
+      {"+", 0},       {"2 * +", 0},  {"rotl(1.5, 1)", 42},
   };
   for (const auto& [text, code] : cases) {
     const ProgramOutcome outcome = RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";");
@@ -329,3 +310,4 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
 
 }  // namespace
 }  // namespace zentrix::execution_test::expression_behaviour
+

@@ -20,23 +20,34 @@ struct ReferenceRow {
   std::string kind, text, expected;
 };
 
-// The rows of one table: blank and "#" lines skipped, "\n" in a text a line break.
-inline std::vector<ReferenceRow> ReadReferenceTable(const std::string& fileName) {
-  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/" + fileName);
-  std::vector<ReferenceRow> rows;
-  for (std::string line; std::getline(file, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t a = line.find('|');
-    const size_t b = line.rfind('|');
-    std::string text;
-    const std::string escaped = line.substr(a + 1, b - a - 1);
-    for (size_t p = 0; p < escaped.size(); ++p) {
-      const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
-      text.push_back(lineBreak ? '\n' : escaped[p]);
-      if (lineBreak) ++p;
-    }
-    rows.push_back({line.substr(0, a), text, line.substr(b + 1)});
+// One line "kind|expression|expected" of a table; "\n" in a text a line break.
+inline ReferenceRow ParseReferenceLine(const std::string& line) {
+  const size_t a = line.find('|');
+  const size_t b = line.rfind('|');
+  std::string text;
+  const std::string escaped = line.substr(a + 1, b - a - 1);
+  for (size_t p = 0; p < escaped.size(); ++p) {
+    const bool lineBreak = escaped[p] == '\\' && p + 1 < escaped.size() && escaped[p + 1] == 'n';
+    text.push_back(lineBreak ? '\n' : escaped[p]);
+    if (lineBreak) ++p;
   }
+  return {line.substr(0, a), text, line.substr(b + 1)};
+}
+
+// The data lines of a file of tests/data/openqasm3: blank and "#" lines skipped.
+inline std::vector<std::string> ReadDataLines(const std::string& fileName) {
+  std::ifstream file(std::string(ZENTRIX_TEST_DATA_DIR) + "/openqasm3/" + fileName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  }
+  return lines;
+}
+
+// The rows of one table.
+inline std::vector<ReferenceRow> ReadReferenceTable(const std::string& fileName) {
+  std::vector<ReferenceRow> rows;
+  for (const std::string& line : ReadDataLines(fileName)) rows.push_back(ParseReferenceLine(line));
   return rows;
 }
 
