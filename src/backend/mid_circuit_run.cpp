@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "backend/core_engine.hpp"
 #include "backend/shot_storage.hpp"
@@ -87,14 +88,16 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   record->result.reset();
 
   // Only opened and closed here: the shot's line is written by the run that owns the shot.
-  std::ofstream stream;
-  const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
+  // A stream is made only for a named file: most runs name none, and a slice runs several times a shot.
+  std::optional<std::ofstream> stream;
+  if (!dataFile.empty()) stream.emplace();
+  const bool fileOpen = stream && OpenMeasurementDataFile(dataFile, *stream);
   if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
   const ShotOutcome outcome = record->RunCircuit(circuit, settings.generate_amplitude && fileOpen,
                                                  static_cast<int64_t>(first), static_cast<int64_t>(end));
   if (fileOpen) {
     try {
-      stream.close();
+      stream->close();
     } catch (const std::exception& error) {
       throw RunTimeError(std::string("Error Writing to file :") + error.what());
     }

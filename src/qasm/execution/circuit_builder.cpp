@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 
 #include "circuit/gate_method_frame.hpp"
@@ -59,6 +60,11 @@ bool HasOperandShape(const GateDefinition& gate, size_t count) {
   return gate.qubits.size() % count == 0 && gate.qubits.size() / count == static_cast<uint64_t>(width);
 }
 
+// The word's own gate on its operands in their order: what almost every call makes.
+bool TakesWordAsWritten(const OpenQASMGateWord& word, bool inverse) {
+  return !inverse || word.inverse == WordInverse::Itself || word.inverse == WordInverse::Unread;
+}
+
 // The gates of one broadcast position: the word's own gate or, with `inverse`
 // set, what undoes it. False when nothing does.
 bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
@@ -66,7 +72,7 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
   std::vector<uint8_t> picks(operands);
   for (size_t k = 0; k < operands; ++k) picks[k] = static_cast<uint8_t>(k);
   const PositionStep forward{WordGate(word), picks, values};
-  if (!inverse || word.inverse == WordInverse::Itself || word.inverse == WordInverse::Unread) {
+  if (TakesWordAsWritten(word, inverse)) {
     steps = {forward};
     return true;
   }
@@ -182,19 +188,28 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWo
   // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
   const bool onEachQubit = word.route == GateRoute::OnEachQubit;
   const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
-  std::vector<double> values;
+  std::span<const double> values;
   if (!onEachQubit) {
     if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount);
     if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount);
     values = gate.parameters;
   }
+  // Steps are worked out only for a word that is not taken as written: the
+  // usual gate call is one gate per position, with nothing to allocate for it.
   std::vector<PositionStep> steps;
-  if (!PositionSteps(word, values, gate.inverse, operands, steps)) return Fail(kInverseNotSupported);
+  if (!TakesWordAsWritten(word, gate.inverse) &&
+      !PositionSteps(word, std::vector<double>(values.begin(), values.end()), gate.inverse, operands, steps)) {
+    return Fail(kInverseNotSupported);
+  }
   const size_t width = gate.qubits.size() / operands;
   std::vector<int64_t> position(operands);
   std::vector<int64_t> qubits;
   for (size_t n = 0; n < width; ++n) {
     for (size_t k = 0; k < operands; ++k) position[k] = gate.qubits[k * width + n];
+    if (steps.empty()) {
+      if (!AppendCircuitGate(circuit, WordGate(word), position, values)) return Fail(kInvalidInstruction);
+      continue;
+    }
     for (const PositionStep& step : steps) {
       qubits.clear();
       for (uint8_t pick : step.picks) qubits.push_back(position[pick]);

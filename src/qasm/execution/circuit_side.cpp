@@ -120,7 +120,9 @@ void CircuitSide::Attach(ExecutionOptions& options) {
 bool CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
   if (operation.measure) return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit);
   if (operation.reset) return builder.ApplyReset(circuit, operation.call);
-  GateDefinition call = operation.call;  // the builder rewrites what it is given
+  // The builder rewrites only a call with modifiers: the kept record is copied for those alone.
+  if (operation.call.modifiers.empty()) return builder.DispatchGuarded(circuit, operation.call);
+  GateDefinition call = operation.call;
   return builder.ApplyGateModifiers(circuit, call);
 }
 
@@ -135,7 +137,9 @@ Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
 Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span) {
   const uint64_t before = working_->instruction_list.size();
   error_code_ = 0;
-  if (!Make(*working_, builder_, operation)) {
+  const bool made = Make(*working_, builder_, operation);
+  NoteAppended(before);
+  if (!made) {
     const int32_t made = refusal != 0 ? refusal : error_code_;
     return Fail(made != 0 ? made : code::kInvalidInstruction, span);
   }
@@ -167,8 +171,24 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
 // phase was summed from 0, as a remake sums it only on a circuit starting
 // from 0. A block body still kept as its walk stays so: its block's own
 // qubits are checked.
+void CircuitSide::NoteAppended(uint64_t before) {
+  const InstructionList& list = working_->instruction_list;
+  const uint64_t appended = list.size() - std::min<uint64_t>(before, list.size());
+  auto instruction = list.rbegin();
+  for (uint64_t k = 0; k < appended; ++k, ++instruction) {
+    for (const int64_t q : (*instruction)->qubits) named_qubits_.Add(q);
+    for (const int64_t c : (*instruction)->clbits) named_clbits_.Add(c);
+    if (!(*instruction)->nested.empty() || (*instruction)->nested.PendingWalk() != nullptr) holds_nested_ = true;
+  }
+}
+
 bool CircuitSide::MoveWorkingInstructions(QuantumCircuit& circuit) {
   if (circuit.global_phase != 0.0) return false;
+  // Flat instructions were measured as they were made: no walk over a long program again.
+  if (!holds_nested_ && (!named_qubits_.Within(circuit.total_qubits) ||
+                         !named_clbits_.Within(static_cast<int64_t>(circuit.num_clbits)))) {
+    return false;
+  }
   const auto qubitFits = [&](int64_t q) { return q >= 0 && q < circuit.total_qubits; };
   const auto clbitFits = [&](int64_t c) { return c >= 0 && static_cast<uint64_t>(c) < circuit.num_clbits; };
   const auto listFits = [&](const auto& self, const InstructionList& list) -> bool {
@@ -178,7 +198,7 @@ bool CircuitSide::MoveWorkingInstructions(QuantumCircuit& circuit) {
              (instruction->nested.PendingWalk() != nullptr || self(self, instruction->nested));
     });
   };
-  if (!listFits(listFits, working_->instruction_list)) return false;
+  if (holds_nested_ && !listFits(listFits, working_->instruction_list)) return false;
   circuit.instruction_list.splice_back(working_->instruction_list);
   circuit.global_phase = working_->global_phase;
   const size_t marked = std::min(circuit.qubit_used.size(), working_->qubit_used.size());

@@ -6,7 +6,9 @@
 // the instructions are checked and made on a working circuit while the
 // program runs, and made again on the program's circuit at its end.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -62,6 +64,21 @@ class CircuitSide {
   // Makes the operation on the working circuit and keeps it, its bytes spent (E23 past the budget).
   Checked<bool> MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span);
   bool MoveWorkingInstructions(QuantumCircuit& circuit);
+  // Notes the qubits and bits of the instructions made since the working
+  // circuit held `before`.
+  void NoteAppended(uint64_t before);
+
+  // The lowest and highest index the working circuit's instructions name.
+  struct NamedRange {
+    int64_t lowest = std::numeric_limits<int64_t>::max();
+    int64_t highest = std::numeric_limits<int64_t>::min();
+    void Add(int64_t index) {
+      lowest = std::min(lowest, index);
+      highest = std::max(highest, index);
+    }
+    // Every index named lies in [0, end).
+    bool Within(int64_t end) const { return lowest > highest || (lowest >= 0 && highest < end); }
+  };
 
   int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
@@ -71,6 +88,9 @@ class CircuitSide {
   std::unique_ptr<QuantumCircuit> working_;
   CircuitBuilder builder_;
   std::vector<Operation> made_;
+  NamedRange named_qubits_;
+  NamedRange named_clbits_;
+  bool holds_nested_ = false;  // some instruction has a body of its own: the end walks them all
 };
 
 }  // namespace zentrix::qasm_execution

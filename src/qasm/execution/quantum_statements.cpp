@@ -3,6 +3,7 @@
 // is expanded by walking its body in a gate scope, once per broadcast
 // position.
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
@@ -306,7 +307,7 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   if (!modifiers) return modifiers.failure();
   const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call);
   if (!angles) return angles.failure();
-  const Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);
+  Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);
   if (!operands) return operands.failure();
   if (defined != context.definitions.gates.end()) {
     return ExpandProgramGate(context, *defined->second, call, *modifiers, *angles, *operands);
@@ -317,7 +318,9 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
     application.modifiers.push_back({negated ? syntax::ModifierKind::Negctrl : syntax::ModifierKind::Ctrl, 1});
     application.operands.push_back({qubit});
   }
-  application.operands.insert(application.operands.end(), operands->begin(), operands->end());
+  // The operands' lists move over: a gate call is the hot path of a long program.
+  application.operands.insert(application.operands.end(), std::make_move_iterator(operands->begin()),
+                              std::make_move_iterator(operands->end()));
   if (context.inverting_gates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
   application.modifiers.insert(application.modifiers.end(), modifiers->begin(), modifiers->end());
   for (const ClassicalValue& angle : *angles) application.parameters.push_back(angle.AsFloat());

@@ -99,7 +99,7 @@ ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, 
 struct ProgramShotRequest {
   const std::vector<InputParam>& inputs;
   double global_phase = 0.0;
-  RunSettings settings;
+  const RunSettings& settings;  // the shot's side works from its own copy
   const std::string& data_file;  // empty: none
   uint64_t shot = 0;
   std::function<bool()> interrupt_check;
