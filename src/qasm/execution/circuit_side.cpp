@@ -10,6 +10,7 @@
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_token.hpp"
 
 namespace zentrix::qasm_execution {
 
