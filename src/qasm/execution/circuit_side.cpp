@@ -105,8 +105,6 @@ CircuitSide::CircuitSide()
       builder_({error_code_, gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
-                {},
-                {},
                 {}}) {}
 
 CircuitSide::~CircuitSide() = default;

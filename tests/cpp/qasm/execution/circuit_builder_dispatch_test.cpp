@@ -67,7 +67,7 @@ struct DispatchCase {
   const char* appended;
 };
 
-// A builder whose owner has budget to spare, no interrupt and no gates of its own.
+// A builder whose owner has budget to spare and no interrupt.
 class GateDispatchTest : public ::testing::Test {
  protected:
   testing::PrecisionScope precision_{true};
@@ -77,8 +77,7 @@ class GateDispatchTest : public ::testing::Test {
   std::vector<int64_t> pending_clbits_;
   CircuitBuilder builder_{{error_code_, gate_applications_, gate_call_hook_, pending_clbits_},
                           {[](uint64_t) { return true; }, [] { return std::numeric_limits<uint64_t>::max(); },
-                           [] {}, [](QuantumCircuit&, const GateDefinition&, uint64_t) { return false; },
-                           [](const GateDefinition&) -> size_t { return 0; }}};
+                           [] {}}};
 };
 
 // Circuit qubits 0-2 stand for a register a, 3-5 for b, 6 for c.
