@@ -1,14 +1,10 @@
-// A classical for loop of 10^5 passes of `acc = acc + i * 3 - 1;`, loaded by
-// today's statement reader and run by the tree executor (parsing included),
-// side by side in one process.
+// A classical for loop of 10^5 passes of `acc = acc + i * 3 - 1;`, parsed and
+// run by the tree executor.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "circuit/quantum_circuit.hpp"
-#include "foundation/output_sink.hpp"
 #include "qasm/execution/program_executor.hpp"
-#include "qasm/openqasm.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -18,20 +14,6 @@ std::string LoopProgram(int64_t passes) {
   return "OPENQASM 3.0;\nint[64] acc = 0;\nfor int i in [0:" + std::to_string(passes - 1) +
          "] {\n  acc = acc + i * 3 - 1;\n}\n";
 }
-
-void StatementReaderLoop(benchmark::State& state) {
-  const std::string text = LoopProgram(state.range(0));
-  InstallUserWarner([](std::string_view) { return true; });
-  for (auto _ : state) {
-    OpenQASM reader(RunSettings{});
-    reader.quiet = true;
-    benchmark::DoNotOptimize(reader.RunProgramText(text, "", "", false, {}, 0.0));
-    if (reader.errorCode != 0) state.SkipWithError("the program was refused");
-  }
-  InstallUserWarner(nullptr);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(StatementReaderLoop)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void TreeExecutorLoop(benchmark::State& state) {
   const std::string text = LoopProgram(state.range(0));

@@ -106,20 +106,20 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
   // a program that reads measured values runs shot by shot (RunProgram).
   std::shared_ptr<JobV1> RunFile(const std::string& fileName, const RunRequest& request,
                                  const FileRunHooks& hooks = {});
-  // An OpenQASM program run: every shot a fresh reader executes the file, the
-  // first on the calling thread, later ones there or on QASM shot workers.
+  // An OpenQASM program run: the file is read and parsed once (or parsed is
+  // the file already parsed) and every shot executes the tree, the first on
+  // the calling thread, later ones there or on QASM shot workers.
   // Synchronous; the job is DONE or ERROR.
-  // The tree front end passes the file it has parsed; without it the run reads the file.
   std::shared_ptr<JobV1> RunProgram(const std::string& fileName, const RunRequest& request,
                                     const FileRunHooks& hooks = {},
                                     std::shared_ptr<const ParsedProgramFile> parsed = nullptr);
-  // One QASM shot worker: shots first .. first + count - 1, each by a fresh
-  // reader working from settings, until stop is set; the outcomes, or the
-  // failure, go to promise.
+  // One QASM shot worker: shots first .. first + count - 1 of plan, each
+  // working from settings, until stop is set; the outcomes, or the failure, go
+  // to promise.
   static void QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
                          std::vector<InputParam> inputs, RunSettings settings, std::string dataFile,
                          const FileRunHooks& hooks, std::atomic<bool>& stop,
-                         std::promise<ProgramShotData>& promise, std::shared_ptr<const ProgramRunPlan> plan = nullptr);
+                         std::promise<ProgramShotData>& promise, std::shared_ptr<const ProgramRunPlan> plan);
 
   // Stops the worker after its current job, marks the jobs still queued
   // CANCELLED and joins the worker (interpreter exit).
@@ -153,7 +153,7 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
  private:
   BackendV2();
   void StartWorker();
-  // RunFile by the tree front end: the file is read and parsed once.
+  // RunFile of an OpenQASM 3 file: the file is read and parsed once.
   std::shared_ptr<JobV1> RunFileThroughTree(const std::string& fileName, const RunRequest& request,
                                             const FileRunHooks& hooks);
   // The next job number: unique in the process, not below next_job_number.

@@ -92,7 +92,7 @@ struct ProgramShots {
   const FileRunHooks& hooks;
   // Set by the calling thread to stop the workers after their current shot.
   std::atomic<bool>* stop = nullptr;
-  // The parsed program the tree front end runs; none: today's reader reads the file each shot.
+  // The parsed program every shot runs.
   std::shared_ptr<const ProgramRunPlan> plan;
 
   // The interrupt check of an execution. Those of worker threads are quiet
@@ -105,10 +105,9 @@ struct ProgramShots {
     return [flag = stop] { return flag->load(); };
   }
 
-  // What runs the circuits of a thread's executions. The tree's shots on one
-  // thread share an engine; today's reader makes one per shot.
+  // What runs the circuits of a thread's executions: its shots share an engine.
   std::shared_ptr<EngineMidCircuitRunner> Runner() const {
-    return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), plan != nullptr);
+    return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), true);
   }
 
   // Shot `shot` working from settings; runner, when given, is the thread's.
@@ -116,22 +115,12 @@ struct ProgramShots {
                     std::shared_ptr<EngineMidCircuitRunner> runner = nullptr) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
-    if (!runner || !plan) runner = Runner();
+    if (!runner) runner = Runner();
+    ProgramShotOutcome outcome = RunProgramShot(
+        *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker}, *runner);
     Execution execution;
-    if (plan) {
-      ProgramShotOutcome outcome = RunProgramShot(
-          *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker}, *runner);
-      execution.outcome = std::move(outcome.outcome);
-      execution.circuit = std::move(outcome.circuit);
-    } else {
-      OpenQASM reader(settings);
-      reader.inputs = inputs;
-      reader.quiet = onWorker;
-      reader.SetInterruptCheck(InterruptCheck(onWorker));
-      execution.circuit = reader.LoadFileForRun(runner, settings, file_name, "", "", data_file, phase, shot);
-      if (!execution.circuit) throw RunTimeError("Error executing the circuit");
-      execution.outcome = reader.LatestOutcome(execution.circuit.get());
-    }
+    execution.outcome = std::move(outcome.outcome);
+    execution.circuit = std::move(outcome.circuit);
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
       execution.peak_memory = record->peakMemoryBytes;
     }
@@ -249,31 +238,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
     }
   }
 
-  if (request.tree_front_end) return RunFileThroughTree(fileName, request, hooks);
-  auto reader = std::make_shared<OpenQASM>(request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks)));
-  reader->inputs = request.inputs;
-  reader->quiet = true;
-  std::unique_ptr<QuantumCircuit> circuit;
-  try {
-    // The check is gone again before the circuit keeps the reader.
-    struct CheckInstalled {
-      OpenQASM& reader;
-      ~CheckInstalled() { reader.SetInterruptCheck({}); }
-    } installed{*reader};
-    reader->SetInterruptCheck(hooks.reader_interrupt);
-    circuit = reader->RunProgramFile(fileName, "", true, 0.0);
-  } catch (const std::range_error&) {
-    throw;
-  } catch (const std::exception&) {
-    if (reader->errorCode == qasm_code::kNeedsMeasuredValues) {
-      reader.reset();
-      return RunProgram(fileName, request, hooks);
-    }
-    PrintToUser(reader->lastErrorText);
-    throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
-  }
-  if (!circuit) throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
-  return SubmitFileCircuit(*this, std::move(circuit), request, reader, hooks);
+  return RunFileThroughTree(fileName, request, hooks);
 }
 
 std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName, const RunRequest& request,
@@ -307,11 +272,8 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = request.file;
   const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  std::shared_ptr<const ProgramRunPlan> plan;
-  if (request.tree_front_end) {
-    if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
-    plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
-  }
+  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  const auto plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};
 

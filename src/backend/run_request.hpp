@@ -7,7 +7,6 @@
 
 #include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
-#include "qasm/front_end_choice.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_program_tables.hpp"
 
@@ -39,9 +38,6 @@ struct RunRequest {
   std::shared_ptr<QASMCommon> program;
   // The keyword "inputs": the program inputs of OpenQASM 3 file runs.
   std::vector<InputParam> inputs;
-  // The OpenQASM 3 front end of file runs, chosen where the request is made
-  // (the Python thread), never by the run's threads.
-  bool tree_front_end = UseTreeFrontEnd();
 
   // The bond cap performance CUSTOM gives this run.
   uint64_t CustomBondCap() const { return threshold <= 0 ? kDefaultBondCap : static_cast<uint64_t>(threshold); }

@@ -7,7 +7,6 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
-#include "qasm/front_end_choice.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_import_entry_points.hpp"
@@ -45,24 +44,19 @@ void RegisterQasmReaders(py::module_& m) {
           "load",
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
-            if (UseTreeFrontEnd()) {
-              RunSettings settings;
-              return RunInterruptible(
-                  reader,
-                  [&] {
-                    ApplyProgramFileOptions(reader, kwargs);
-                    settings = ProcessRunSettings().Snapshot();
-                  },
-                  [&] {
-                    return KeepingProgramBits(reader, [&](ProgramBits* bits) {
-                      return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
-                                                       settings, PythonInterruptPending, reader.quiet, bits);
-                    });
-                  });
-            }
+            RunSettings settings;
             return RunInterruptible(
-                reader, [&] { ApplyProgramFileOptions(reader, kwargs); },
-                [&] { return reader.RunProgramFile(filename, include_path, strict, global_phase); });
+                reader,
+                [&] {
+                  ApplyProgramFileOptions(reader, kwargs);
+                  settings = ProcessRunSettings().Snapshot();
+                },
+                [&] {
+                  return KeepingProgramBits(reader, [&](ProgramBits* bits) {
+                    return RunProgramFileThroughTree(filename, include_path, strict, reader.inputs, global_phase,
+                                                     settings, PythonInterruptPending, reader.quiet, bits);
+                  });
+                });
           },
           "Loads a OpenQASM file", py::arg("filename"), py::arg("include_path") = "",
           py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0)
@@ -71,19 +65,13 @@ void RegisterQasmReaders(py::module_& m) {
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
              const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
             std::vector<InputParam> inputs = ReadProgramInputs(kwargs);
-            if (UseTreeFrontEnd()) {
-              const RunSettings settings = ProcessRunSettings().Snapshot();
-              return RunInterruptible(reader, [] {}, [&] {
-                return KeepingProgramBits(reader, [&](ProgramBits* bits) {
-                  return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
-                                                   std::move(inputs), global_phase, settings, PythonInterruptPending,
-                                                   reader.quiet, bits);
-                });
-              });
-            }
+            const RunSettings settings = ProcessRunSettings().Snapshot();
             return RunInterruptible(reader, [] {}, [&] {
-              return reader.RunProgramText(openqasmstring, include_path, include_input_directory, strict,
-                                           std::move(inputs), global_phase);
+              return KeepingProgramBits(reader, [&](ProgramBits* bits) {
+                return RunProgramTextThroughTree(openqasmstring, include_path, include_input_directory, strict,
+                                                 std::move(inputs), global_phase, settings, PythonInterruptPending,
+                                                 reader.quiet, bits);
+              });
             });
           },
           "Loads OpenQASM instructions form a character string", py::arg("openqasmstring"),
@@ -97,12 +85,11 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
       .def_static(
           "from_qasm_file",
           [](const std::string& path, double global_phase, const py::kwargs& kwargs) {
-            const bool tree = UseTreeFrontEnd();
             return TranslateInterrupt([&] {
               return CircuitFromQasmFile(path, global_phase, [&kwargs](OpenQASM& reader) {
                 pybind11::gil_scoped_acquire lock;
                 ApplyProgramFileOptions(reader, kwargs);
-              }, PythonInterruptPending, tree);
+              }, PythonInterruptPending);
             });
           },
           "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
@@ -110,14 +97,13 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
       .def_static(
           "from_qasm_str",
           [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
-            const bool tree = UseTreeFrontEnd();
             return TranslateInterrupt([&] {
               return CircuitFromQasmText(qasm_str, global_phase,
                                          [&kwargs] {
                                            pybind11::gil_scoped_acquire lock;
                                            return ReadProgramInputs(kwargs);
                                          },
-                                         PythonInterruptPending, tree);
+                                         PythonInterruptPending);
             });
           },
           "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),

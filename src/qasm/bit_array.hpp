@@ -5,9 +5,6 @@
 
 namespace zentrix {
 
-class OpenQASM;
-struct QASMVariable;
-
 // A classical bit string: one byte per bit, element 0 the least significant.
 // The conversions treat any non-zero byte as a set bit.
 struct BitArray {
@@ -18,19 +15,9 @@ struct BitArray {
   // Width 0: the value's bit length (one element for 0); else exactly width
   // elements, element i = bit i of value.
   static BitArray FromInteger(uint64_t value, uint64_t width = 0);
-  // x as a 64-bit pattern (DoubleToUInt64Bits), then FromInteger.
-  static BitArray FromDouble(uint64_t width, double x);
-  // Elements of a bool variable: one (single), the listed positions (multi) or all.
-  static BitArray FromBoolVariable(const QASMVariable& variable, bool single, uint64_t index, bool multi,
-                                   const std::vector<int64_t>& positions);
-  // The same for a bit variable, each element read with OpenQASM::GetVariableBit.
-  static BitArray FromBitVariable(OpenQASM& reader, const QASMVariable& variable, bool single, uint64_t index,
-                                  bool multi, const std::vector<int64_t>& positions);
 
   // Sum of 2^i over set elements below 64.
   uint64_t ToInteger() const;
-  // The same sum in double precision over every element.
-  double ToDouble() const;
 
   bool operator==(const BitArray&) const = default;
 };

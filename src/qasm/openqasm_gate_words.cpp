@@ -12,7 +12,9 @@
 
 namespace zentrix {
 
-namespace {
+// Named rather than anonymous: the table spells the enumerators unqualified,
+// and those names must not meet other files' in a unity batch.
+namespace openqasm_word_rows {
 
 using enum GateRoute;
 using enum WordInverse;
@@ -131,7 +133,7 @@ std::vector<InverseStep> ReaderSteps(InverseRule rule) {
   return steps;
 }
 
-}  // namespace
+}  // namespace openqasm_word_rows
 
 std::string_view CircuitGate::Name() const { return call != nullptr ? method : GateQasmName(kind); }
 
@@ -144,7 +146,7 @@ bool IsStdgatesName(std::string_view name) {
 }
 
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
-  const auto& words = Words();
+  const auto& words = openqasm_word_rows::Words();
   const auto* word = std::find_if(words.begin(), words.end(),
                                   [&](const OpenQASMGateWord& row) { return row.kind == kind; });
   return word == words.end() ? nullptr : &*word;
@@ -164,7 +166,7 @@ const OpenQASMGateWord* ControlledGateWord(int32_t kind) {
   if (word == nullptr || word->control != WordControl::GateTable) return nullptr;
   const ControlledOf& control = ControlRow(*word).control;
   if (control.one != ControlForm::Gate) return nullptr;
-  const auto& words = Words();
+  const auto& words = openqasm_word_rows::Words();
   const auto* controlled = std::find_if(words.begin(), words.end(),
                                         [&](const OpenQASMGateWord& row) { return row.gate == control.kind; });
   return controlled == words.end() ? nullptr : &*controlled;
@@ -177,13 +179,13 @@ std::vector<double> ControlledGateValues(int32_t kind, std::vector<double> value
 
 bool IsBuiltinGateSignatureKind(int32_t kind) {
   const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
-  return word != nullptr && (word->route == OnEachQubit || word->route == Operands);
+  return word != nullptr && (word->route == GateRoute::OnEachQubit || word->route == GateRoute::Operands);
 }
 
 bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits) {
   if (!IsBuiltinGateSignatureKind(kind)) return false;
   const OpenQASMGateWord& word = *FindOpenQASMGateWord(kind);
-  if (word.route == OnEachQubit) return parameters == 0 && qubits == 1;
+  if (word.route == GateRoute::OnEachQubit) return parameters == 0 && qubits == 1;
   return parameters == WordValueCount(word) && qubits == WordQubitCount(word);
 }
 
@@ -205,9 +207,9 @@ CircuitGate WordGate(const OpenQASMGateWord& word) {
 }
 
 std::span<const InverseStep> InverseSequence(InverseRule rule) {
-  static const std::vector<InverseStep> kCsx = ReaderSteps(InverseRule::CsxSequence);
-  static const std::vector<InverseStep> kDcx = ReaderSteps(InverseRule::DcxSequence);
-  static const std::vector<InverseStep> kIswap = ReaderSteps(InverseRule::IswapSequence);
+  static const std::vector<InverseStep> kCsx = openqasm_word_rows::ReaderSteps(InverseRule::CsxSequence);
+  static const std::vector<InverseStep> kDcx = openqasm_word_rows::ReaderSteps(InverseRule::DcxSequence);
+  static const std::vector<InverseStep> kIswap = openqasm_word_rows::ReaderSteps(InverseRule::IswapSequence);
   switch (rule) {
     case InverseRule::CsxSequence:
       return kCsx;

@@ -13,7 +13,6 @@ MeasuredBitFault CopyMeasuredBits(const QuantumCircuit& circuit, const std::vect
     const BitLocation location = circuit.GetClbitName(clbit);
     const std::optional<MeasuredBitTarget> target = lookup(location.register_name);
     if (!target) continue;
-    if (target->dataType != QASMDataType::Bit) return MeasuredBitFault::WrongType;
     if (location.index < 0 || static_cast<uint64_t>(location.index) >= target->elementCount) {
       return MeasuredBitFault::ElementOutside;
     }
@@ -24,25 +23,7 @@ MeasuredBitFault CopyMeasuredBits(const QuantumCircuit& circuit, const std::vect
 }
 
 ProgramBits ProgramBits::From(const OpenQASM& reader) {
-  ProgramBits copy;
-  copy.measured_clbits = reader.pendingMeasuredClbits;
-  copy.lastRunBits = reader.lastRunBits;
-  copy.amplitude = reader.lastRunAmplitude;
-  if (reader.scopes.empty()) return copy;
-  for (const auto& variable : reader.scopes.front().variables) {
-    if (variable->dataType != QASMDataType::Bit) continue;
-    ProgramBitVariable entry;
-    entry.name = variable->name;
-    entry.elementCount = variable->elementCount;
-    entry.isOutput = variable->isOutput;
-    entry.isAlias = variable->isAlias;
-    if (!variable->isAlias && variable->value) {
-      entry.elements.reserve(variable->elementCount);
-      for (uint64_t k = 0; k < variable->elementCount; ++k) entry.elements.push_back(variable->Storage().BitByteAt(k));
-    }
-    copy.variables.push_back(std::move(entry));
-  }
-  return copy;
+  return reader.tree_outcome ? reader.tree_outcome->BitsForRun() : ProgramBits{};
 }
 
 void ProgramBits::StoreShotBits(const QuantumCircuit& circuit, const std::string& bits) {
@@ -52,7 +33,7 @@ void ProgramBits::StoreShotBits(const QuantumCircuit& circuit, const std::string
   CopyMeasuredBits(circuit, measured_clbits, bits, [this](const std::string& name) -> std::optional<MeasuredBitTarget> {
     for (ProgramBitVariable& variable : variables) {
       if (variable.isAlias || variable.name != name) continue;
-      return MeasuredBitTarget{QASMDataType::Bit, variable.elements.size(),
+      return MeasuredBitTarget{variable.elements.size(),
                                [&variable](uint64_t element, uint8_t bit) { variable.elements.at(element) = bit; }};
     }
     return std::nullopt;
@@ -78,8 +59,8 @@ ProgramOutcome ProgramBits::Outcome() const {
 }
 
 ProgramOutcome ClassicalRegisterToBitString(const OpenQASM& reader, const QuantumCircuit* circuit) {
-  if (circuit == nullptr) return ProgramOutcome{reader.lastRunAmplitude, std::string()};
-  return ProgramBits::From(reader).Outcome();
+  if (reader.tree_outcome) return reader.tree_outcome->LatestOutcome(circuit);
+  return ProgramOutcome{};
 }
 
 }  // namespace zentrix

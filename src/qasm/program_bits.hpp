@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "qasm/qasm_variable.hpp"
-
 namespace zentrix {
 
 class OpenQASM;
 class QuantumCircuit;
 
-// Why a copy of measured bits stopped: E42, E41 and E49 of the interpreter.
-enum class MeasuredBitFault { None, WrongType, ElementOutside, BitOutside };
+// Why a copy of measured bits stopped: an element outside the register, or a
+// classical bit outside the measured text.
+enum class MeasuredBitFault { None, ElementOutside, BitOutside };
 
 // Where the bits of one register go.
 struct MeasuredBitTarget {
-  QASMDataType dataType = QASMDataType::None;  // NOLINT(readability-identifier-naming)
   uint64_t elementCount = 0;  // NOLINT(readability-identifier-naming)
   std::function<void(uint64_t element, uint8_t bit)> write;
 };
@@ -66,7 +64,7 @@ struct ProgramBits {
   ProgramOutcome Outcome() const;
 };
 
-// The outcome of the program the reader has just run; a null circuit gives no bits.
+// The outcome of the program the reader last loaded; a null circuit gives no bits.
 ProgramOutcome ClassicalRegisterToBitString(const OpenQASM& reader, const QuantumCircuit* circuit);
 
 }  // namespace zentrix

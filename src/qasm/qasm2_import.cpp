@@ -93,7 +93,6 @@ void qasm2::ResetForImport() {
   expansion_charges_.clear();
   charged_elements_ = 0;
   source_line_too_long = false;
-  source_not_utf8 = false;
   ArmMemoryReserve();
   StartSource(nullptr);
   StartTokens({});

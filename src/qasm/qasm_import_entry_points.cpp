@@ -15,7 +15,6 @@ namespace zentrix {
 
 namespace {
 
-
 // The refusal's text followed by the importer's diagnostic, so that code which
 // logs the exception keeps the reason.
 RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
@@ -62,35 +61,11 @@ std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, doubl
   return circuit;
 }
 
-// Runs an OpenQASM 3 program on a new reader that the circuit then keeps.
-template <class Run>
-std::unique_ptr<QuantumCircuit> RunOpenQasm3(const std::string& refusal, double global_phase,
-                                             const InterruptCheck& interruptCheck, Run run) {
-  auto reader = std::make_shared<OpenQASM>();
-  std::unique_ptr<QuantumCircuit> circuit;
-  struct CheckInstalled {
-    OpenQASM& reader;
-    ~CheckInstalled() { reader.SetInterruptCheck({}); }
-  } installed{*reader};
-  reader->SetInterruptCheck(interruptCheck);
-  try {
-    circuit = run(*reader);
-  } catch (const std::range_error&) {
-    throw;  // register totals beyond the bounds stay a ValueError
-  } catch (const std::exception& error) {
-    throw Refusal(refusal, reader->lastErrorText.empty() ? error.what() : reader->lastErrorText);
-  }
-  if (!circuit) throw RunTimeError(refusal);
-  circuit->qasm_program = reader;
-  circuit->global_phase = global_phase;
-  return circuit;
-}
-
 }  // namespace
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs,
-                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
+                                                    const InterruptCheck& interruptCheck) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
@@ -99,16 +74,10 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
   } catch (const std::range_error&) {
     throw;  // register totals beyond the bounds stay a ValueError
   } catch (const std::exception& error) {
-    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
         return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
                                          global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
-      });
-    }
-    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
-      return RunOpenQasm3("Error loading OpenQASM file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
-        return reader.RunProgramText(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
-                                     global_phase);
       });
     }
     // The importer prints its numbered reports; a failure it did not report (an
@@ -121,7 +90,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions,
-                                                    const InterruptCheck& interruptCheck, bool treeFrontEnd) {
+                                                    const InterruptCheck& interruptCheck) {
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
@@ -130,18 +99,11 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
   } catch (const std::range_error&) {
     throw;
   } catch (const std::exception& error) {
-    if (importer.error_code == qasm_code::kNotQasm2Compliant && treeFrontEnd) {
+    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
       return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
         if (readOptions) readOptions(reader);
         return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
                                          interruptCheck, reader.quiet, bits);
-      });
-    }
-    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
-      return RunOpenQasm3("Error importing OpenQASM 3 file: ", global_phase, interruptCheck, [&](OpenQASM& reader) {
-        reader.inputs.clear();
-        if (readOptions) readOptions(reader);
-        return reader.RunProgramFile(path, "", true, global_phase);
       });
     }
     PrintToUser(std::string(error.what()) + "\n");

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "qasm/front_end_choice.hpp"
 #include "qasm/qasm_program_tables.hpp"
 
 namespace zentrix {
@@ -13,18 +12,16 @@ class OpenQASM;
 class QuantumCircuit;
 
 // The program inputs of an OpenQASM 3 text run, read only when the text falls
-// back to the OpenQASM 3 reader.
+// back to OpenQASM 3.
 using ProgramInputsReader = std::function<std::vector<InputParam>()>;
 // Prepares the reader of an OpenQASM 3 file run (its inputs, the quiet setting),
-// called only when the file falls back to the OpenQASM 3 reader.
+// called only when the file falls back to OpenQASM 3.
 using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
-// The interrupt check the OpenQASM 3 reader asks while it runs (see
-// OpenQASM::SetInterruptCheck); it is removed before the circuit keeps the reader.
+// The interrupt check an OpenQASM 3 run asks while it runs.
 using InterruptCheck = std::function<bool()>;
 
-// treeFrontEnd (chosen on the calling thread) runs OpenQASM 3 through the
-// syntax tree and its executor, the circuit keeping a reader that holds the
-// program's bits; otherwise today's reader runs it.
+// OpenQASM 3 runs through the syntax tree and its executor, the circuit
+// keeping a reader that holds the program's bits.
 
 // QuantumCircuit.from_qasm_str: the text goes to a strict QASM 2 import, whose
 // report is printed; a refusal raises RunTimeError "Error loading QASM2 file: "
@@ -34,8 +31,7 @@ using InterruptCheck = std::function<bool()>;
 // file: " followed by the reader's report. The circuit takes global_phase.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs = {},
-                                                    const InterruptCheck& interruptCheck = {},
-                                                    bool treeFrontEnd = UseTreeFrontEnd());
+                                                    const InterruptCheck& interruptCheck = {});
 
 // QuantumCircuit.from_qasm_file: the same for a file, imported quietly; a
 // refusal prints the report and raises RunTimeError "Error importing QASM2 file: "
@@ -44,7 +40,6 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
 // file: " followed by the reader's report.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions = {},
-                                                    const InterruptCheck& interruptCheck = {},
-                                                    bool treeFrontEnd = UseTreeFrontEnd());
+                                                    const InterruptCheck& interruptCheck = {});
 
 }  // namespace zentrix

@@ -1,6 +1,5 @@
-"""Checks that no catch-all handler of the OpenQASM front end (src/qasm, the old
-reader's files aside: qasm_sources.OLD_READER_FILES) turns an unexpected
-exception into a user's error code: a programming error (std::out_of_range from
+"""Checks that no catch-all handler of the OpenQASM front end (src/qasm) turns an
+unexpected exception into a user's error code: a programming error (std::out_of_range from
 .at(), a failed allocation where none is expected) must stay one.
 
 The rule. A catch-all handler is `catch (...)` or a handler of std::exception

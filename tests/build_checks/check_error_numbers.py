@@ -1,6 +1,5 @@
-"""Checks that the OpenQASM front end (src/qasm, the old reader's files aside:
-qasm_sources.OLD_READER_FILES) names its error codes from the table in
-src/qasm/openqasm_error_codes.hpp instead of writing their numbers. Two forms
+"""Checks that the OpenQASM front end (src/qasm) names its error codes from the
+table in src/qasm/openqasm_error_codes.hpp instead of writing their numbers. Two forms
 are faults:
 - a literal number as the first argument of a call or brace initialisation
   whose name says it takes a code: a name ending in Fail, FailAt, Failure,

@@ -1,7 +1,6 @@
-"""Checks that no function of the OpenQASM front end (src/qasm, the old reader's
-files aside: qasm_sources.OLD_READER_FILES) spans more than 80 lines, counted
-from the first line of its declaration to its closing brace, blank and comment
-lines included. Functions defined in class bodies count alike; a lambda is part
+"""Checks that no function of the OpenQASM front end (src/qasm) spans more than
+80 lines, counted from the first line of its declaration to its closing brace,
+blank and comment lines included. Functions defined in class bodies count alike; a lambda is part
 of the function it is written in. A plain reading of the text, without a
 compiler: braces are matched after comments and literals are blanked."""
 import re

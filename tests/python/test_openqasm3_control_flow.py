@@ -13,7 +13,6 @@ import pytest
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
-from front_end_choice import tree_front_end_only
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -160,13 +159,7 @@ def _ranges_and_arrays(c):
 
 
 PROGRAMS[2] = PROGRAMS[2][:2] + (_ranges_and_arrays,)
-# Programs whose model holds the language's value, which the old reader does not give.
-LANGUAGE_VALUE_PROGRAMS = {"for over ranges, sets and arrays"}
-
-
-@pytest.mark.parametrize("program, build", [
-    pytest.param(p, b, id=n, marks=tree_front_end_only if n in LANGUAGE_VALUE_PROGRAMS else ())
-    for n, p, b in PROGRAMS])
+@pytest.mark.parametrize("program, build", [pytest.param(p, b, id=n) for n, p, b in PROGRAMS])
 def test_programs_give_the_instructions_of_their_python_model(program, build):
     circuit = zl.OpenQASM().loads(HEADER + textwrap.dedent(program))
     assert instructions(circuit) == model(build)
@@ -189,7 +182,6 @@ def test_returns_of_every_type(return_type, value, expected):
     assert rz_angles(program) == [expected]
 
 
-@tree_front_end_only
 def test_arguments_of_every_scalar_type():
     program = textwrap.dedent("""
         def f(bit bv, uint un, bool flag, angle ang, complex[float[64]] cv, float[32] fw) {

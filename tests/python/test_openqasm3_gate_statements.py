@@ -15,7 +15,6 @@ from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
-from front_end_choice import language_value
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -350,13 +349,7 @@ def test_the_corpus_table_covers_every_example():
 
 
 @pytest.mark.parametrize("path", corpus_files(), ids=lambda path: path.name)
-def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys, request):
-    # The old reader refuses valid programs before they run: a def with a
-    # qubit array, a def, π; the language reads them.
-    old_refusals = {"cphase.qasm": "π is no constant to it (E19)", "gateteleport.qasm": "a def with a qubit array",
-                    "ipe.qasm": "a def"}
-    if path.name in old_refusals:
-        request.applymarker(language_value(old_refusals[path.name]))
+def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys):
     expected = CORPUS[path.name]
     if expected is None:
         assert isinstance(zl.OpenQASM().load(str(path)), zl.QuantumCircuit)

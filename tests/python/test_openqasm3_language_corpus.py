@@ -31,12 +31,6 @@ def backend():
     return zl.ZentrixProvider().get_backend("cedar_zentrix")
 
 
-@pytest.fixture(autouse=True)
-def tree_front_end(monkeypatch):
-    """The front end that reads the program once into a tree (soon the default)."""
-    monkeypatch.setenv("ZENTRIX_QASM3_FRONT_END", "tree")
-
-
 @pytest.mark.parametrize("kind, value, program", CASES)
 def test_the_program_gives_what_the_language_says(backend, kind, value, program, capsys):
     if kind == "error":

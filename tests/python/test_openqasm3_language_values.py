@@ -9,9 +9,7 @@ import numpy as np
 import pytest
 
 import ZentrixLib as zl
-from front_end_choice import tree_front_end_only
 
-pytestmark = tree_front_end_only
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 

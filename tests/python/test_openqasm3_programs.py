@@ -11,7 +11,6 @@ import numpy as np
 import pytest
 
 import ZentrixLib as zl
-from front_end_choice import language_value, tree_front_end_only
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
@@ -132,7 +131,6 @@ def test_a_register_without_bits_is_kept_and_has_no_bit_to_use(use, code, capsys
 
 
 @pytest.mark.parametrize("declaration", ["qubit r;", "qubit[2] rv;", "bit iswap;", "output bit[2] u0;", "creg rxx[2];"])
-@language_value("a register may not take one of the library's gate words")
 def test_a_register_may_take_a_library_gate_word_no_gate_of_that_name_applies(declaration):
     # A gate word is reserved only where a gate of that name is in scope and
     # applied, as the language's scope rules read.
@@ -262,10 +260,10 @@ def quiet_nan(compute):
         ("bool b; bool bt = true; bool bh = 0.5; print(b, bt, bh);", "FalseTrueTrue"),
         ("int i = -2.7; int[7] j = 5; uint w = 3.9; print(i, j, w);", "-253"),
         # Integer literals are exact: 2^53 + 1 fits in int's 64 bits.
-        pytest.param("int big = 9007199254740993; print(big);", str(9007199254740993), marks=tree_front_end_only),
+        ("int big = 9007199254740993; print(big);", str(9007199254740993)),
         ("float f; print(f);", python_e(0.0)),
         # An unsized float is float[64].
-        pytest.param("float g = 0.1; print(g);", python_e(0.1), marks=tree_front_end_only),
+        ("float g = 0.1; print(g);", python_e(0.1)),
         ("float[64] f = 0.1; print(f);", python_e(0.1)),
         ("angle[8] th = pi; print(th);", "%.17g" % math.pi),
         ("angle th = pi / 2; print(th);", "%.17g" % (math.pi / 2)),
@@ -303,8 +301,8 @@ def printed_list(values, form):
         (M_DECL + "array[int, 3] res = -mat[1]; print(res);", printed_list(-M23[1], lambda v: str(int(v)))),
         (M_DECL + "array[bool, 6] res = mat[0] ++ mat[1]; print(res);", printed_list(np.ravel(M23) != 0, str)),
         # uint[8] holds 8 bits: -1.0 converts to the pattern of -1 modulo 2^8.
-        pytest.param(M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
-                     printed_list([(-int(v)) % (1 << 8) for v in M23[0]], str), marks=tree_front_end_only),
+        (M_DECL + "array[uint[8], 3] res = -mat[0]; print(res);",
+         printed_list([(-int(v)) % (1 << 8) for v in M23[0]], str)),
         ("array[complex[float[64]], 2] za = {1 + 2im, 3}; array[complex[float[64]], 4] zb = za ++ za; print(zb);",
          printed_list([1 + 2j, 3, 1 + 2j, 3], lambda z: "(%s,%s)" % (python_e(z.real), python_e(z.imag)))),
         ("array[angle, 2] ta = {pi, pi / 2}; array[angle, 2] tb = -ta; print(tb);",
@@ -380,7 +378,7 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
     [
         ("int[32] i = 5; float[64] f = 1.5; print(i, f);", "5" + python_e(1.5)),
         # Two integer literals divide as integers.
-        pytest.param("print(1/4);", "%d" % (1 // 4), marks=tree_front_end_only),
+        ("print(1/4);", "%d" % (1 // 4)),
         ("print(1.0/4);", "%g" % 0.25),
         ("print(100000000);", "%g" % 100000000),
         ("float[64] f = 2.5; print(f, 0.5);", python_e(2.5) + python_e(0.5)),
@@ -398,9 +396,8 @@ def test_an_output_bit_declared_in_a_block_is_refused(capsys):
         ('bit[4] c = "11" ++ "1"; print(c);', "{0111}"),
         ('bit[2] c = "1101"; print(c);', "{01}"),
         # sqrt of a real argument is the real function: sqrt(-4) is NaN (and never -2i).
-        pytest.param("complex[float[64]] zc = sqrt(-4) + 1; print(zc);",
-                     "(" + c_e(quiet_nan(lambda: np.sqrt(np.float64(-4)) + 1)) + "," + python_e(0) + ")",
-                     marks=tree_front_end_only),
+        ("complex[float[64]] zc = sqrt(-4) + 1; print(zc);",
+         "(" + c_e(quiet_nan(lambda: np.sqrt(np.float64(-4)) + 1)) + "," + python_e(0) + ")"),
     ],
 )
 def test_print_formats_like_python(program, expected, loud, capsys):
@@ -460,8 +457,7 @@ def test_text_that_is_not_utf8_is_refused_even_in_a_printed_string(tmp_path, cap
         ("input bool f;", [{"param": "f", "values": "TRUE"}], "True"),
         ("input bool f;", [{"param": "f", "values": 1}], "False"),
         # An angle[8] is the nearest of 256 steps of 2 pi / 256: round(0.5 / (2 pi / 256)) = 20 steps.
-        pytest.param("input angle[8] th;", [{"param": "th", "values": 0.5}], "%.17g" % (20 * 2 * math.pi / 256),
-                     marks=language_value("an angle keeps a double whatever its width")),
+        ("input angle[8] th;", [{"param": "th", "values": 0.5}], "%.17g" % (20 * 2 * math.pi / 256)),
         ("input array[int, 3] a;", [{"param": "a", "values": [[1, 2], [3]]}], "{1 ,2 ,3}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 0]}], "{01}"),
         ("input bit[2] xb;", [{"param": "xb", "values": [1, 7]}], "{01}"),
@@ -648,8 +644,8 @@ def fraction_radians(fraction):
         ("bool b; b = 0.5; print(b);", "True"),
         ("int[8] xi; xi[0:2] = \"101\"; print(xi);", "5"),
         # int[8] holds 8 bits: 255 is the pattern of -1, and clearing bit 1 gives -3.
-        pytest.param("int[8] xi = 255; xi[{1}] = \"0\"; print(xi);",
-                     str(np.array([255 & ~0b10], dtype=np.uint8).view(np.int8)[0]), marks=tree_front_end_only),
+        ("int[8] xi = 255; xi[{1}] = \"0\"; print(xi);",
+         str(np.array([255 & ~0b10], dtype=np.uint8).view(np.int8)[0])),
         ("uint uv = 9223372036854775808; uv >>= 1; print(uv); uv /= 2; print(uv);",
          str((1 << 63) >> 1) + str(((1 << 63) >> 1) // 2)),
         ("uint uv = 3; uv -= 5; print(uv);", str((3 - 5) % U64)),
@@ -660,7 +656,7 @@ def fraction_radians(fraction):
         ("int i = -9223372036854775807 - 1; i /= -1; print(i);", str(-(1 << 63))),
         ("int i = 6; i &= 3; print(i); i |= 8; print(i); i ^= 1; print(i);", "21011"),
         # A shift past the width leaves no bits: 11 << 65 wraps to 0 in int's 64 bits.
-        pytest.param("int i = 11; i <<= 65; print(i);", str(as_int64(11 << 65)), marks=tree_front_end_only),
+        ("int i = 11; i <<= 65; print(i);", str(as_int64(11 << 65))),
         ("angle an = pi; an += pi; print(an);", "%.17g" % 0.0),
         ("angle an; an |= 1; print(an);", "%.17g" % fraction_radians(1)),
         ("bit[4] cb = \"0011\"; cb <<= \"0001\"; print(cb);", "{0110}"),
@@ -669,9 +665,8 @@ def fraction_radians(fraction):
         ("bit[4] cb; cb[0] ^= \"1\"; print(cb);", "{0001}"),
         ("bit[4] cb; cb[{3, 1}] = {1, 1}; print(cb);", "{1010}"),
         # Two integer literals divide as integers (1/3 is 0); 0.0 / 0 is then NaN.
-        pytest.param("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
-                     python_e(float(np.float32(1 // 3))) + c_e(quiet_nan(lambda: np.float32(1 // 3) / np.float32(0))),
-                     marks=tree_front_end_only),
+        ("float[32] fl; fl = 1/3; print(fl); fl /= 0; print(fl);",
+         python_e(float(np.float32(1 // 3))) + c_e(quiet_nan(lambda: np.float32(1 // 3) / np.float32(0)))),
         ("float[32] fl; fl = 1.0/3; print(fl); fl /= 0; print(fl);", python_e(float(np.float32(1 / 3))) + "inf"),
         ("float[32] fl = 0.1; fl *= 3; print(fl);", python_e(float(np.float32(float(np.float32(0.1)) * 3)))),
         ("array[float[64], 2, 3] ma; ma[1] = {1, 2, 3}; print(ma);",

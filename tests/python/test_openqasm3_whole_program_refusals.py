@@ -12,12 +12,6 @@ import pytest
 import ZentrixLib as zl
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n'
-TREE = "ZENTRIX_QASM3_FRONT_END"
-
-
-@pytest.fixture(autouse=True)
-def tree_front_end(monkeypatch):
-    monkeypatch.setenv(TREE, "tree")
 
 
 def code_and_line(refusal):
@@ -100,8 +94,7 @@ def test_a_definition_named_like_a_reserved_word_is_refused(name):
 
 _LOAD_UNDER_LIMIT = textwrap.dedent(
     """
-    import os, resource, sys, time
-    os.environ["ZENTRIX_QASM3_FRONT_END"] = "tree"
+    import resource, sys, time
     limit = int(sys.argv[1]) << 20
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     import ZentrixLib as zl

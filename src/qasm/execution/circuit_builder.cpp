@@ -170,18 +170,15 @@ bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinit
   return true;
 }
 
-// Operands of one common, non-zero size; the body once per position.
-bool CircuitBuilder::ApplyUserGate(QuantumCircuit& circuit, const GateDefinition& gate) {
+// Operands of one common, non-zero size. The executor expands a program's
+// gates itself, so a record naming one appends nothing here.
+bool CircuitBuilder::ApplyUserGate(QuantumCircuit&, const GateDefinition& gate) {
   if (gate.operandSizes.empty()) return Fail(kQubitListError);
   const int64_t width = gate.operandSizes.front();
   for (int64_t size : gate.operandSizes) {
     if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
   }
-  if (!owner_.expand_user_gate) return false;
-  for (int64_t position = 0; position < width; ++position) {
-    if (!owner_.expand_user_gate(circuit, gate, static_cast<uint64_t>(position))) return false;
-  }
-  return true;
+  return false;
 }
 
 bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
@@ -291,9 +288,6 @@ bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefiniti
 }
 
 size_t CircuitBuilder::TargetQubitCount(const GateDefinition& call) const {
-  if (call.kind == TokenIdentifier || call.kind == TokenE) {
-    return owner_.user_gate_qubits ? owner_.user_gate_qubits(call) : 0;
-  }
   const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
   if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;
   return word->route == GateRoute::OnEachQubit ? 1 : WordQubitCount(*word);

@@ -30,15 +30,12 @@ bool HandlingFailedAllocation();
 
 class CircuitBuilder {
  public:
-  // What the builder asks of its owner: the run's byte budget, its interrupt
-  // check, and the program's own gates where a record names one (a record of
-  // the tree executor never does: it expands them itself).
+  // What the builder asks of its owner: the run's byte budget and its
+  // interrupt check. The executor expands the program's own gates itself.
   struct Owner {
     std::function<bool(uint64_t bytes)> spend_bytes;
     std::function<uint64_t()> bytes_left;
     std::function<void()> check_interrupt;
-    std::function<bool(QuantumCircuit&, const GateDefinition&, uint64_t position)> expand_user_gate;
-    std::function<size_t(const GateDefinition&)> user_gate_qubits;
   };
 
   // The state lives with the owner, which reads and resets it between runs.
@@ -74,7 +71,7 @@ class CircuitBuilder {
   // Counts one gate record over operands qubits and spends its bytes (E23
   // past either bound).
   bool CountGateApplication(uint64_t operands = 0);
-  // The qubits a call's gate takes (a program gate's, a word's); 0 when unknown.
+  // The qubits a call's gate word takes; 0 for a program gate or an unknown word.
   size_t TargetQubitCount(const GateDefinition& call) const;
 
   // Sets the code (E3 while a failed allocation is handled) and returns false.

@@ -10,6 +10,7 @@
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_token.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -104,8 +105,6 @@ CircuitSide::CircuitSide()
       builder_({error_code_, gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
-                {},
-                {},
                 {}}) {}
 
 CircuitSide::~CircuitSide() = default;

@@ -14,7 +14,7 @@
 #include "backend/mid_circuit_run.hpp"
 #include "backend_test_support.hpp"
 #include "program_run_support.hpp"
-#include "qasm/openqasm.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/program_bits.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
@@ -231,12 +231,14 @@ c = measure q[0];
   print(d);
 }
 )");
-  OpenQASM reader(ReaderSettings());
-  reader.quiet = true;
-  auto runner = std::make_shared<EngineMidCircuitRunner>(MakeEngine, 8);
-  auto circuit = reader.LoadFileForRun(runner, ReaderSettings(), file, "", "", "", 0.0, 1);
+  auto parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(file, ""));
+  const ProgramRunPlan plan = PlanProgramRun(parsed, {}, ReaderSettings());
+  EngineMidCircuitRunner runner(MakeEngine, 8);
+  const std::vector<InputParam> inputs;
+  const std::string dataFile;
+  const ProgramShotOutcome shot = RunProgramShot(plan, {inputs, 0.0, ReaderSettings(), dataFile, 1, {}, true}, runner);
   // c (global) measured 1 before the block, d 0 inside it: the bits read d c.
-  EXPECT_EQ(ClassicalRegisterToBitString(reader, circuit.get()).bits, "01");
+  EXPECT_EQ(shot.outcome.bits, "01");
 }
 
 }  // namespace

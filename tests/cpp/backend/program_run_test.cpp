@@ -25,7 +25,8 @@
 #include "foundation/exceptions.hpp"
 #include "program_run_support.hpp"
 #include "run_values_unchanged.hpp"
-#include "qasm/openqasm.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/qasm_interrupt.hpp"
 #include "telemetry/telemetry.hpp"
 
@@ -238,10 +239,13 @@ TEST(ProgramRun, AFailedFinalRunOfAFileGivesTheExecutionReport) {
         throw std::runtime_error("no engine");
       },
       8);
-  OpenQASM reader(testing::BackendRunSettings());
-  reader.quiet = true;
-  EXPECT_THROW(reader.LoadFileForRun(runner, testing::BackendRunSettings(), file, "", "", "", 0.0, 1), RunTimeError);
-  EXPECT_EQ(reader.lastErrorText.rfind("Unable to execute the circuit.\n", 0), 0u) << reader.lastErrorText;
+  auto parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(file, ""));
+  const ProgramRunPlan plan = PlanProgramRun(parsed, {}, testing::BackendRunSettings());
+  const std::vector<InputParam> inputs;
+  const std::string dataFile;
+  // The engine's failure reaches the caller: the shot is not counted as run.
+  EXPECT_THROW(RunProgramShot(plan, {inputs, 0.0, testing::BackendRunSettings(), dataFile, 1, {}, true}, *runner),
+               std::runtime_error);
 }
 
 // The interpreter's nesting budget is sized for the stack of a QASM shot worker.
@@ -253,17 +257,17 @@ TEST(ProgramRun, ExpressionsNestedToTheBudgetRunOnAShotWorker) {
   };
   // The deepest nesting the reader accepts (measured values refused, E83, count as accepted).
   const auto accepted = [&](int depth) {
-    OpenQASM reader;
-    reader.quiet = true;
+    RunSettings settings;
+    settings.quiet = true;
     try {
-      reader.RunProgramText(nested(depth), "", "", false, {}, 0.0);
-    } catch (const std::exception&) {
-      return reader.errorCode == 83;
+      RunProgramTextThroughTree(nested(depth), "", "", false, {}, 0.0, settings, {}, true);
+    } catch (const ProgramRefusal& refusal) {
+      return refusal.code() == 83;
     }
     return true;
   };
   int low = 1;
-  int high = 4 * static_cast<int>(OpenQASM::kMaxNestingDepth);
+  int high = 4 * static_cast<int>(qasm_syntax::kMaxSyntaxNesting);
   ASSERT_TRUE(accepted(low));
   ASSERT_FALSE(accepted(high));
   while (high - low > 1) {

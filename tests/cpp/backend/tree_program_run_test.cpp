@@ -28,8 +28,7 @@ TEST(TreeProgramRun, ShotsSharingAnEngineStayIndependent) {
   hooks.hardware_threads = 8;
   // 60 shots on the calling thread; 400 on it and on QASM shot workers.
   for (const uint64_t shots : {60u, 400u}) {
-    RunRequest options = ProgramRunOptions(shots);
-    options.tree_front_end = true;
+    const RunRequest options = ProgramRunOptions(shots);
     auto job = backend->RunFile(file, options, hooks);
     ASSERT_EQ(job->Status(), DONE) << shots;
     uint64_t ones = 0;
@@ -58,8 +57,7 @@ TEST(TreeProgramRun, ARefusedProgramFailsItsRunWithTheReport) {
                                         "OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit q;\nbit b;\nx q;\n"
                                         "b = measure q;\nint zero = 0;\nif (b) { int n = 1 / zero; }\n");
   auto backend = BackendV2::Make();
-  RunRequest options = ProgramRunOptions(3);
-  options.tree_front_end = true;
+  const RunRequest options = ProgramRunOptions(3);
   try {
     backend->RunFile(file, options);
     FAIL() << "the run succeeded";

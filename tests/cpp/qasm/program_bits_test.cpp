@@ -7,26 +7,34 @@
 #include <vector>
 
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/program_bits.hpp"
 
 namespace zentrix {
 namespace {
 
+// A program loaded as OpenQASM.loads does: the reader keeps the bits the tree
+// front end gives; Set and the last run's fields change them before they are kept.
 struct LoadedProgram {
   std::unique_ptr<OpenQASM> reader = std::make_unique<OpenQASM>();
   std::unique_ptr<QuantumCircuit> circuit;
+  ProgramBits bits;
 
   explicit LoadedProgram(const std::string& source) {
-    reader->quiet = true;
-    circuit = reader->RunProgramText(source, "", "", false, {}, 0.0);
+    RunSettings settings;
+    settings.quiet = true;
+    circuit = RunProgramTextThroughTree(source, "", "", false, {}, 0.0, settings, {}, true, &bits);
+    Keep();
   }
-  void Set(const std::string& name, std::vector<uint8_t> bits) {
-    for (const auto& variable : reader->scopes.front().variables) {
-      if (variable->name != name) continue;
-      for (size_t k = 0; k < bits.size(); ++k) variable->Storage().SetBit(k, bits[k]);
+  void Set(const std::string& name, std::vector<uint8_t> values) {
+    for (ProgramBitVariable& variable : bits.variables) {
+      if (variable.name == name) variable.elements = values;
     }
+    Keep();
   }
+  void Keep() { reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(bits); }
 };
 
 TEST(ClassicalRegisterToBitString, OutputRegistersElseAllBitRegistersElseTheLastRunsBits) {
@@ -47,19 +55,22 @@ TEST(ClassicalRegisterToBitString, OutputRegistersElseAllBitRegistersElseTheLast
   for (const Case& c : cases) {
     LoadedProgram program(c.source);
     for (const auto& [name, bits] : c.values) program.Set(name, bits);
-    program.reader->lastRunBits = c.last_run_bits;
-    program.reader->lastRunAmplitude = {0.25, -0.5};
+    program.bits.lastRunBits = c.last_run_bits;
+    program.bits.amplitude = {0.25, -0.5};
+    program.Keep();
     const ProgramOutcome outcome = ClassicalRegisterToBitString(*program.reader, program.circuit.get());
     EXPECT_EQ(outcome.bits, c.expected) << c.source;
     EXPECT_EQ(outcome.amplitude, std::complex<double>(0.25, -0.5));
   }
   LoadedProgram program("OPENQASM 3; qubit q; output bit[2] o;");
   EXPECT_EQ(ClassicalRegisterToBitString(*program.reader, nullptr).bits, "");
+  // A reader that has loaded nothing has no bits.
+  EXPECT_EQ(ClassicalRegisterToBitString(OpenQASM(RunSettings{}), program.circuit.get()).bits, "");
 }
 
 TEST(ProgramBits, AShotsBitsGoIntoTheCopyNeverIntoTheReader) {
   LoadedProgram program("OPENQASM 3; qubit[3] q; bit[2] c; output bit o; c[1] = measure q[0]; o = measure q[2];");
-  ASSERT_EQ(program.reader->pendingMeasuredClbits, (std::vector<int64_t>{1, 2}));
+  ASSERT_EQ(ProgramBits::From(*program.reader).measured_clbits, (std::vector<int64_t>{1, 2}));
   ProgramBits copy = ProgramBits::From(*program.reader);
   // Classical bit 0 first: bits 1 and 2 measured 1 and 1, bit 0 (never measured) 1 as well.
   copy.StoreShotBits(*program.circuit, "111");

@@ -1,110 +1,42 @@
+// The sources whose lines a report shows, and the report of a refused source.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/qasm_common.hpp"
-#include "qasm/text_reader.hpp"
 
 namespace zentrix {
 namespace {
 
-using testing::TextReader;
-
-TEST(QASMSourceReader, EveryLineEndFormReadsAsOneLineFeed) {
-  for (const std::string text : {"a\r\nb", "a\n\rb", "a\rb", "a\nb"}) {
-    TextReader reader(text);
-    EXPECT_EQ(reader.GetChar(), 'a');
-    EXPECT_EQ(reader.State().column, 1u) << "the first character of a source is at column 1";
-    EXPECT_EQ(reader.GetChar(), '\n');
-    EXPECT_EQ(reader.GetChar(), 'b');
-    EXPECT_EQ(reader.State().column, 2u) << "a line end sets the column to 1";
-    EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
-    EXPECT_EQ(reader.State().line, 1u);
+// A bare QASM reader over a text.
+class TextReader : public QASMCommon {
+ public:
+  explicit TextReader(const std::string& text) {
+    auto reader = std::make_unique<QASMSourceReader>();
+    reader->SetText(text);
+    StartSource(std::move(reader));
   }
-  // Two line ends of the same character are two lines.
-  TextReader reader("\n\n");
-  EXPECT_EQ(reader.ReadAll(), "\n\n");
-  EXPECT_EQ(reader.State().line, 2u);
-}
+  std::string GetLanguageName() const override { return "Test"; }
+};
 
-TEST(QASMSourceReader, EndOfInputRepeatsAndAByte255EndsTheMainSourceThere) {
-  TextReader reader(std::string("ab\xff" "cd"));
-  EXPECT_EQ(reader.ReadAll(), "ab");
-  EXPECT_EQ(reader.ReadAll(), "cd") << "a later call reads the bytes after it";
-  const uint64_t column = reader.State().column;
-  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
-  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
-  EXPECT_EQ(reader.State().column, column + 2);
-}
-
-TEST(QASMSourceReader, PushedBackCharactersAndTextsAreReadAgainWithTheirCounters) {
-  TextReader reader("xy\nzw");
-  reader.GetChar();
-  reader.GetChar();
-  reader.UngetChar();
-  EXPECT_EQ(reader.State().column, 1u);
-  EXPECT_EQ(reader.GetChar(), 'y');
-  EXPECT_EQ(reader.GetChar(), '\n');
-  reader.UngetChar();  // steps the line back and sets the column to 1
-  EXPECT_EQ(reader.State().line, 0u);
-  EXPECT_EQ(reader.State().column, 1u);
-  EXPECT_EQ(reader.GetChar(), '\n');
-  EXPECT_EQ(reader.GetChar(), 'z');
-  reader.UngetString("q\nr");
-  EXPECT_EQ(reader.State().line, 0u);
-  EXPECT_EQ(reader.State().column, 0u) << "a pushed-back line end sets the column to 0";
-  EXPECT_EQ(reader.ReadAll(), "q\nrw");
-  reader.UngetString("");
-  reader.UngetString("ab");
-  EXPECT_EQ(reader.ReadAll(), "ab");
-}
-
-TEST(QASMSourceReader, AnIncludedSourceIsReadInPlaceAndItsEndIsInvisible) {
-  TextReader reader("ab");
-  EXPECT_EQ(reader.GetChar(), 'a');
-  reader.PushIncludeReader(TextReader::TextSource("xy"));
-  EXPECT_EQ(reader.IncludeDepth(), 1u);
-  EXPECT_EQ(reader.ReadAll(), "xyb");
-  EXPECT_EQ(reader.IncludeDepth(), 0u);
-
-  // A byte 255 ends an included source: the rest of it is never read.
-  TextReader cut("ab");
-  cut.GetChar();
-  cut.PushIncludeReader(TextReader::TextSource(std::string("x\xffz")));
-  EXPECT_EQ(cut.ReadAll(), "xb");
-}
-
-TEST(QASMSourceReader, RewindReturnsToTheStartOfTheMainSource) {
-  TextReader reader("main");
-  reader.GetChar();
-  reader.GetChar();
-  reader.PushIncludeReader(TextReader::TextSource("inc"));
-  reader.GetChar();
-  reader.RewindSource();
-  EXPECT_EQ(reader.IncludeDepth(), 0u);
-  EXPECT_EQ(reader.State().line, 0u);
-  EXPECT_EQ(reader.State().column, 0u);
-  EXPECT_EQ(reader.ReadAll(), "main");
-}
-
-TEST(QASMSourceReader, SavedPositionsAreRestored) {
-  TextReader reader("abc\ndef");
-  reader.GetChar();
-  QASMSourcePosition position;
-  reader.SavePosition(position);
-  EXPECT_EQ(reader.ReadAll(), "bc\ndef");
-  reader.RestorePosition(&position);
-  reader.RestorePosition(nullptr);
-  EXPECT_EQ(reader.State().column, 1u);
-  EXPECT_EQ(reader.ReadAll(), "bc\ndef");
-  // A position saved at the end of the source is restored there.
-  reader.SavePosition(position);
-  reader.UngetString("z");
-  reader.RestorePosition(&position);
-  EXPECT_EQ(reader.GetChar(), kQASMEndOfInput);
+TEST(QASMSourceReader, EveryLineEndFormEndsOneLine) {
+  for (const std::string text : {"a\r\nb", "a\n\rb", "a\rb", "a\nb"}) {
+    QASMSourceReader reader;
+    reader.SetText(text);
+    EXPECT_EQ(reader.LineText(0, 100), "a") << text;
+    EXPECT_EQ(reader.LineText(1, 100), "b") << text;
+    EXPECT_EQ(reader.LineText(2, 100), "") << text;
+  }
+  // Two line ends of the same character are two lines; a line is cut at maxLength.
+  QASMSourceReader reader;
+  reader.SetText("\n\nabcdef");
+  EXPECT_EQ(reader.LineText(1, 100), "");
+  EXPECT_EQ(reader.LineText(2, 100), "abcdef");
+  EXPECT_EQ(reader.LineText(2, 4), "abcd");
 }
 
 // The text a refused report carries when quiet: the message, the source line cut
@@ -123,39 +55,30 @@ std::string QuietReport(TextReader& reader, uint64_t column) {
 TEST(QASMSourceReader, QuietReportCarriesTheLineAndACaretUnderThePosition) {
   struct Case {
     std::string text;
-    size_t characters_read;
-    uint64_t error_token_length;
+    uint64_t line;
     uint64_t column;
     std::string line_and_caret;
   };
   const std::vector<Case> cases = {
-      // The rest of the line is read; the line is cut before its ";".
-      {"cx q[0], r;\nh q;", 4, 0, 4, "cx q[0], r\n  ^\n"},
-      // The caret is moved back by the error token length.
-      {"measure q -> c;", 15, 2, 15, "measure q -> c\n           ^\n"},
+      // The line is cut before its ";".
+      {"cx q[0], r;\nh q;", 0, 4, "cx q[0], r\n  ^\n"},
+      {"measure q -> c;", 0, 13, "measure q -> c\n           ^\n"},
+      // The line the reader's state names.
+      {"h q;\nx q[9];\ny q;", 1, 5, "x q[9]\n   ^\n"},
       // Beyond the shown line (or column 0) the caret stands at its end.
-      {"abc", 3, 0, 0, "abc\n   ^\n"},
-      {"ab;cd", 2, 0, 2, "ab\n^\n"},
+      {"abc", 0, 0, "abc\n   ^\n"},
+      {"ab;cd", 0, 2, "ab\n^\n"},
       // A statement after the first on its line is shown to its own end, caret under it.
-      {"ab;cd;ef", 5, 0, 5, "ab;cd\n   ^\n"},
+      {"ab;cd;ef", 0, 5, "ab;cd\n   ^\n"},
       // Column 1 puts the caret at the first position; tabs are kept, other control bytes dropped.
-      {"\tx\x01y", 1, 0, 1, "\txy\n^\n"},
+      {"\tx\x01y", 0, 1, "\txy\n^\n"},
   };
   for (const Case& c : cases) {
     TextReader reader(c.text);
-    for (size_t i = 0; i < c.characters_read; ++i) reader.GetChar();
-    reader.errorTokenLength = c.error_token_length;
+    reader.sourceReader->State().line = c.line;
     EXPECT_EQ(QuietReport(reader, c.column), "Message\n" + c.line_and_caret) << c.text;
     EXPECT_EQ(reader.lastErrorText, "Message\n\n" + c.line_and_caret) << c.text;
   }
-}
-
-TEST(QASMSourceReader, AReportShowsTheLineAsTheSourceHoldsItAfterASecondPass) {
-  TextReader reader("a = -1 b");
-  for (int i = 0; i < 8; ++i) reader.GetChar();
-  reader.RewindSource();  // the statement pass reads the line again
-  for (int i = 0; i < 6; ++i) reader.GetChar();
-  EXPECT_EQ(QuietReport(reader, 6), "Message\na = -1 b\n    ^\n");
 }
 
 std::string* captured_output = nullptr;
@@ -169,7 +92,6 @@ TEST(QASMSourceReader, ReportPrintsTheDetailsAndThrowsTheShortText) {
   captured_output = &output;
   InstallUserPrinter(&Capture);
   TextReader reader("h q[5];\nx q;");
-  for (int i = 0; i < 6; ++i) reader.GetChar();
   std::string thrown;
   try {
     reader.ReportSourceError("Error E23: out of range\n", true, 6);

@@ -20,6 +20,8 @@
 #include "backend/backend_test_support.hpp"
 #include "backend/program_run_support.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "qasm/execution/tree_program_bits.hpp"
+#include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
 #include "qasm/program_bits.hpp"
 
@@ -65,9 +67,16 @@ TEST_F(ProgramRunsUnderThreadSanitizer, ShotWorkersOfACircuitWhoseReaderLoadsAno
   settings.worker_threads = 4;
   auto reader = std::make_shared<OpenQASM>(settings);
   reader->quiet = true;
-  std::unique_ptr<QuantumCircuit> circuit = reader->RunProgramText(
-      "OPENQASM 3;\nqubit[2] q;\noutput bit[2] o;\nbit[2] other;\nh q[0];\nx q[1];\no = measure q;\nother = measure q;\n",
-      "", "", false, {}, 0.0);
+  // As OpenQASM.loads does: the reader keeps the bits of the program it loaded.
+  const auto load = [&](const std::string& text) {
+    ProgramBits bits;
+    std::unique_ptr<QuantumCircuit> loaded =
+        RunProgramTextThroughTree(text, "", "", false, {}, 0.0, settings, {}, true, &bits);
+    reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
+    return loaded;
+  };
+  std::unique_ptr<QuantumCircuit> circuit =
+      load("OPENQASM 3;\nqubit[2] q;\noutput bit[2] o;\nbit[2] other;\nh q[0];\nx q[1];\no = measure q;\nother = measure q;\n");
   circuit->qasm_program = reader;
   testing::PrepareForRun(*circuit, 400);
   std::shared_ptr<CoreEngine> holder = MakeCoreEngine(EngineRequest::For(*circuit), settings);
@@ -78,7 +87,7 @@ TEST_F(ProgramRunsUnderThreadSanitizer, ShotWorkersOfACircuitWhoseReaderLoadsAno
   ShotStorage storage(result, nullptr);
   std::thread run([&] { RunShots(*holder, *circuit, 400, storage); });
   for (int k = 0; k < 30; ++k) {
-    reader->RunProgramText("OPENQASM 3;\nqubit q;\noutput bit zz;\nx q;\nzz = measure q;\n", "", "", false, {}, 0.0);
+    load("OPENQASM 3;\nqubit q;\noutput bit zz;\nx q;\nzz = measure q;\n");
   }
   run.join();
   result.MarkSucceeded();

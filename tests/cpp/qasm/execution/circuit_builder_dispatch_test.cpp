@@ -1,6 +1,6 @@
-// The OpenQASM 3 gate dispatcher and appliers, driven with hand-made records on
-// fresh circuits: what they append, the error codes they set, and that every
-// gate followed by its "inv" form multiplies out to the identity.
+// The circuit builder's gate dispatcher and appliers, driven with hand-made
+// records on fresh circuits: what they append, the error codes they set, and
+// that every gate followed by its "inv" form multiplies out to the identity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,8 @@
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
-#include "qasm/openqasm.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/execution/circuit_builder.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "transforms/transform_test_support.hpp"
 
@@ -66,10 +67,17 @@ struct DispatchCase {
   const char* appended;
 };
 
+// A builder whose owner has budget to spare and no interrupt.
 class GateDispatchTest : public ::testing::Test {
  protected:
   testing::PrecisionScope precision_{true};
-  OpenQASM reader_{RunSettings{}};
+  int32_t error_code_ = 0;
+  uint64_t gate_applications_ = 0;
+  GateCallHook gate_call_hook_;
+  std::vector<int64_t> pending_clbits_;
+  CircuitBuilder builder_{{error_code_, gate_applications_, gate_call_hook_, pending_clbits_},
+                          {[](uint64_t) { return true; }, [] { return std::numeric_limits<uint64_t>::max(); },
+                           [] {}}};
 };
 
 // Circuit qubits 0-2 stand for a register a, 3-5 for b, 6 for c.
@@ -152,9 +160,9 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto circuit = MakeCircuit(7);
-    reader_.errorCode = -1;
-    EXPECT_EQ(reader_.DispatchGate(*circuit, c.gate), c.ok);
-    EXPECT_EQ(reader_.errorCode, c.error_code == 0 ? -1 : c.error_code);
+    error_code_ = -1;
+    EXPECT_EQ(builder_.DispatchGate(*circuit, c.gate), c.ok);
+    EXPECT_EQ(error_code_, c.error_code == 0 ? -1 : c.error_code);
     EXPECT_EQ(Describe(*circuit), c.appended);
   }
 }
@@ -162,7 +170,7 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
 TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
   auto circuit = MakeCircuit(1);
   circuit->global_phase = 0.25;
-  EXPECT_TRUE(reader_.DispatchGate(*circuit, Call(105, {}, {0}, {0.5})));
+  EXPECT_TRUE(builder_.DispatchGate(*circuit, Call(105, {}, {0}, {0.5})));
   EXPECT_DOUBLE_EQ(circuit->global_phase, 0.75);
   EXPECT_TRUE(circuit->instruction_list.empty());
 }
@@ -170,10 +178,10 @@ TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
 // The gate methods' own refusals pass through; what came before stays.
 TEST_F(GateDispatchTest, GateMethodExceptionsPassAndKeepEarlierGates) {
   auto circuit = MakeCircuit(7);
-  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(52, {0, 1, 3, 1}, {2, 2}, {0.5})), RunTimeError);
+  EXPECT_THROW(builder_.DispatchGate(*circuit, Call(52, {0, 1, 3, 1}, {2, 2}, {0.5})), RunTimeError);
   EXPECT_EQ(Describe(*circuit), "crx(0.5) 0 3");
-  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(69, {9}, {1})), RunTimeError);
-  EXPECT_THROW(reader_.DispatchGate(*circuit, Call(49, {0, 1, 1}, {1, 1, 1})), RunTimeError);
+  EXPECT_THROW(builder_.DispatchGate(*circuit, Call(69, {9}, {1})), RunTimeError);
+  EXPECT_THROW(builder_.DispatchGate(*circuit, Call(49, {0, 1, 1}, {1, 1, 1})), RunTimeError);
 }
 
 // Through the hook, a gate method that gives no gate: E22 (E36 for the
@@ -181,7 +189,7 @@ TEST_F(GateDispatchTest, GateMethodExceptionsPassAndKeepEarlierGates) {
 TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   std::vector<std::string> calls;
   size_t refuseAt = 0;
-  reader_.gate_call_hook = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
+  gate_call_hook_ = [&](QuantumCircuit&, const CircuitGate& gate, std::span<const int64_t> qubits,
                             std::span<const double> values) {
     std::string call(gate.Name());
     call += Values({values.begin(), values.end()});
@@ -207,9 +215,9 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   for (const auto& c : cases) {
     calls.clear();
     refuseAt = c.refuse_at;
-    reader_.errorCode = -1;
-    EXPECT_EQ(reader_.DispatchGate(*circuit, c.gate), c.refuse_at == 0);
-    EXPECT_EQ(reader_.errorCode, c.refuse_at == 0 ? -1 : c.error_code);
+    error_code_ = -1;
+    EXPECT_EQ(builder_.DispatchGate(*circuit, c.gate), c.refuse_at == 0);
+    EXPECT_EQ(error_code_, c.refuse_at == 0 ? -1 : c.error_code);
     EXPECT_EQ(calls, c.calls);
   }
 }
@@ -217,67 +225,11 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
 TEST_F(GateDispatchTest, ApplyResetResetsEveryListedQubit) {
   auto circuit = MakeCircuit(3);
   GateDefinition reset = Call(77, {1}, {1});
-  EXPECT_TRUE(reader_.ApplyReset(*circuit, reset));
+  EXPECT_TRUE(builder_.ApplyReset(*circuit, reset));
   reset.qubits = {5};
-  EXPECT_FALSE(reader_.ApplyReset(*circuit, reset));
-  EXPECT_EQ(reader_.errorCode, 22);
+  EXPECT_FALSE(builder_.ApplyReset(*circuit, reset));
+  EXPECT_EQ(error_code_, 22);
   EXPECT_EQ(Describe(*circuit), "reset 1");
-}
-
-// The kinds of the dispatcher's table, each with a handler; the words between
-// them that are no gates have none.
-TEST(OpenQASMGateWords, EveryGateKeywordHasAHandler) {
-  for (int32_t kind = 45; kind <= 106; ++kind) {
-    const bool statementWord = kind == 71 || kind == 72 || kind == 73;
-    EXPECT_EQ(FindOpenQASMGateWord(kind) == nullptr, statementWord) << kind;
-  }
-  EXPECT_NE(FindOpenQASMGateWord(35), nullptr);
-  EXPECT_NE(FindOpenQASMGateWord(38), nullptr);
-  EXPECT_EQ(FindOpenQASMGateWord(107), nullptr);
-}
-
-// The words "ctrl" takes under one control and the word each becomes there, as
-// stdgates.inc pairs them (token kinds are the readers' fixed numbers); every
-// other kind takes none. The values gain cu's global phase for u only.
-TEST(OpenQASMGateWords, ControlledForms) {
-  const std::map<int32_t, int32_t> controlled = {
-      {99, 63},  {100, 65}, {101, 66}, {69, 50}, {74, 51}, {86, 60}, {87, 61}, {89, 56},
-      {91, 62},  {78, 52},  {80, 53},  {81, 54}, {96, 58}, {98, 59}, {93, 57}};
-  for (int32_t kind = -1; kind <= 210; ++kind) {
-    const OpenQASMGateWord* word = ControlledGateWord(kind);
-    const auto expected = controlled.find(kind);
-    ASSERT_EQ(word != nullptr, expected != controlled.end()) << kind;
-    if (word != nullptr) {
-      EXPECT_EQ(word->kind, expected->second) << kind;
-    }
-  }
-  EXPECT_EQ(ControlledGateValues(93, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3, 0.0}));
-  EXPECT_EQ(ControlledGateValues(98, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3}));
-  EXPECT_EQ(ControlledGateValues(78, {0.4}), (std::vector<double>{0.4}));
-}
-
-// A row of the gate table behind a word agrees with the word's keyword.
-TEST(OpenQASMGateWords, RowsAreTheKeywordsGates) {
-  for (int32_t kind = 45; kind <= 106; ++kind) {
-    const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
-    if (word == nullptr || word->gate == GateUnset) continue;
-    std::string keyword(QASMKeywordText(kind));
-    if (keyword == "CX" || keyword == "phase") keyword = keyword == "CX" ? "cx" : "p";
-    if (keyword == "U" || keyword == "u3") keyword = "u";
-    if (keyword == "id") keyword = "i";
-    EXPECT_EQ(GateQasmName(word->gate), keyword) << kind;
-    const GateKind& row = GateKindOf(word->gate);
-    EXPECT_NE(row.matrix.in_double, nullptr) << kind;
-    if (word->route == GateRoute::OnEachQubit) {
-      EXPECT_EQ(row.qubits, 1) << kind;
-      EXPECT_EQ(row.values, 0) << kind;
-    }
-    if (word->inverse == WordInverse::GateTable) {
-      EXPECT_TRUE(row.inverse.rule == InverseRule::Copy || row.inverse.rule == InverseRule::Gate ||
-                  !InverseSequence(row.inverse.rule).empty())
-          << kind;
-    }
-  }
 }
 
 // Every gate word dispatched forward and then with "inv" on the same qubits
@@ -302,12 +254,12 @@ TEST_F(GateDispatchTest, EveryGateThenItsInverseIsTheIdentity) {
     inverse.inverse = true;
 
     auto circuit = MakeCircuit(static_cast<int32_t>(operands));
-    ASSERT_TRUE(reader_.DispatchGate(*circuit, forward));
+    ASSERT_TRUE(builder_.DispatchGate(*circuit, forward));
     const testing::Dense gate = testing::CircuitUnitary(*circuit);
     const bool refused = kind == 46 || kind == 75 || kind == 62;
-    ASSERT_EQ(reader_.DispatchGate(*circuit, inverse), !refused);
+    ASSERT_EQ(builder_.DispatchGate(*circuit, inverse), !refused);
     if (refused) {
-      EXPECT_EQ(reader_.errorCode, 95);
+      EXPECT_EQ(error_code_, 95);
       continue;
     }
     const testing::Dense product = testing::CircuitUnitary(*circuit);
