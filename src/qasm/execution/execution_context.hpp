@@ -72,6 +72,9 @@ struct ExecutionOptions {
   // as the reader has always given them.
   std::function<void(const std::string&)> warn;
   std::function<bool()> interrupt_check;  // asked once every kInterruptInterval steps
+  // A run stopped by its first read of a measured value still declares the
+  // global registers that follow (a program run's plan of its circuit).
+  bool registers_past_measured_read = false;
 };
 
 inline constexpr uint64_t kInterruptInterval = 1024;
