@@ -283,8 +283,9 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
   // not be recorded in the circuit, so it is refused rather than dropped.
   if (!statement.target) return Fail(code::kArrowExpected, span);
   if (!context.options.measure) {
-    const Checked<bool> measured =
+    Checked<bool> measured =
         MeasureIntoTarget(context, *qubits, *statement.target, MeasureForm::Arrow, statement.operand->span);
+    if (measured) measured = CheckArrowTargetWidth(context, qubits->size(), *statement.target, statement.operand->span);
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *statement.target);
   }
