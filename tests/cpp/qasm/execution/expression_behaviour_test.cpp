@@ -297,9 +297,8 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
     const ProgramOutcome outcome = RunProgram(program);
     if (outcome.code != 0) {
       // An index or slice bound past the end is refused (E41, E112) where
-      // numpy clips it: the language's rule. Not yet settled: some slices
-      // among several indices are refused (E50).
-      EXPECT_TRUE(outcome.code == 41 || outcome.code == 112 || outcome.code == 50) << program << " E" << outcome.code;
+      // numpy clips it: the language's rule.
+      EXPECT_TRUE(outcome.code == 41 || outcome.code == 112) << program << " E" << outcome.code;
       ++refused;
       continue;
     }
@@ -309,11 +308,6 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
       for (const qasm::ClassicalValue& element : v.Elements()) flat.push_back(element.Pattern());
     } else {
       flat.push_back(v.Pattern());
-    }
-    // Not yet settled: an open slice with a negative step runs forward in the tree.
-    if (fields[1] == "[-1:-1:-1, :-1:]") {
-      EXPECT_NE(flat, Numbers(fields[2])) << program << ": now settled";
-      continue;
     }
     EXPECT_EQ(flat, Numbers(fields[2])) << program;
     ++rows;
