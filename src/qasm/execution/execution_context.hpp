@@ -117,6 +117,9 @@ struct ExecutionContext {
   // The program gates being expanded, outermost first: a gate met again among
   // them calls itself (E35).
   std::vector<const qasm_syntax::GateDefinition*> expanding_gates;
+  // Program gate bodies expanded so far: repetitions that multiply past the
+  // program's bound of elements stop (E23) instead of running for ages.
+  uint64_t gate_expansions = 0;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;
   std::optional<qasm::ClassicalValue> return_value;

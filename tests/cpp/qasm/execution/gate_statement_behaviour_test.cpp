@@ -119,6 +119,8 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       {"gate bad x0 { foo x0; } x c;", 22, ""},
       {"gate self x0 { self x0; }", 22, ""},  // a gate never calls itself
       {"n += measure a;", 27, ""},            // a bit register takes no arithmetic
+      // Repetitions on every qubit of a register past the program's bound of 2^24 stop at once.
+      {"gate e0 x0 { } pow(10000000) @ e0 q;", 23, ""},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range
