@@ -285,3 +285,50 @@ def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
     # The first shot (on the calling thread) is guided to 0; a worker meets a 1 at once.
     out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
     assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
+
+
+# Registers may be declared anywhere at global scope, also after the first
+# read of a measured value.
+LATE_REGISTERS = """OPENQASM 3;
+include "stdgates.inc";
+qubit[2] q;
+bit b;
+ry(1.1) q[0];
+b = measure q[0];
+if (b) x q[1];
+qubit r;
+bit[2] out;
+ry(0.7) r;
+out[0] = measure q[1];
+out[1] = measure r;
+"""
+
+
+def late_registers_reference():
+    """The same program as a Qiskit circuit, built by hand."""
+    from qiskit import ClassicalRegister, QuantumCircuit, QuantumRegister
+    q, r = QuantumRegister(2, "q"), QuantumRegister(1, "r")
+    b, out = ClassicalRegister(1, "b"), ClassicalRegister(2, "out")
+    circuit = QuantumCircuit(q, b, r, out)
+    circuit.ry(1.1, q[0])
+    circuit.measure(q[0], b[0])
+    with circuit.if_test((b[0], 1)):
+        circuit.x(q[1])
+    circuit.ry(0.7, r[0])
+    circuit.measure(q[1], out[0])
+    circuit.measure(r[0], out[1])
+    return circuit
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+def test_registers_declared_after_a_measured_read_take_part_in_the_run(backend, write, max_threads):
+    from qiskit_aer import AerSimulator
+    shots = 600
+    ours = backend.run(write("late.qasm", LATE_REGISTERS), shots=shots, max_threads=max_threads).result().get_counts()
+    theirs = AerSimulator(seed_simulator=7).run(late_registers_reference(), shots=shots).result().get_counts()
+    theirs = {key.replace(" ", ""): n for key, n in theirs.items()}
+    # out[0] always repeats b: only four of the eight outcomes occur.
+    assert set(ours) <= {"000", "011", "100", "111"} and sum(ours.values()) == shots
+    keys = sorted(set(ours) | set(theirs))
+    table = [[ours.get(k, 0) for k in keys], [theirs.get(k, 0) for k in keys]]
+    assert stats.chi2_contingency(table)[1] > FALSE_ALARM

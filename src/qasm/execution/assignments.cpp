@@ -166,6 +166,24 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   return Flow::Next;
 }
 
+namespace {
+
+// Whether target op= value may be written, judged from the target's type
+// alone (its value may still wait for a measurement).
+bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, qasm::BinaryOperator op) {
+  const Checked<TargetPath> path = PathOf(target);
+  if (!path) return true;  // refused where the target is stored
+  Symbol* symbol = context.symbols.Find(path->name->name);
+  const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return true;
+  const qasm::ClassicalType type = variable->value.Type();
+  // A selection of a register's bits takes no op=; an array element is judged where it is stored.
+  if (target.As<syntax::IndexExpression>() != nullptr) return !type.IsBitRegister();
+  return CompoundOperatorAllowed(op, type, false);
+}
+
+}  // namespace
+
 Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& target) {
   const Checked<TargetPath> path = PathOf(target);
   if (!path) return path.failure();
@@ -187,6 +205,9 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
       measure != nullptr && !context.options.measure) {
     const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
     if (!qubits) return qubits.failure();
+    if (assignment.op.compound && !TakesCompoundOperator(context, *assignment.target, *assignment.op.compound)) {
+      return Fail(code::kInvalidOperator, span);
+    }
     const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
                                                          measure->operand->span);
     if (!measured) return measured.failure();

@@ -73,6 +73,9 @@ struct ExecutionOptions {
   // as the reader has always given them.
   std::function<void(const std::string&)> warn;
   std::function<bool()> interrupt_check;  // asked once every kInterruptInterval steps
+  // A run stopped by its first read of a measured value still declares the
+  // global registers that follow (a program run's plan of its circuit).
+  bool registers_past_measured_read = false;
 };
 
 inline constexpr uint64_t kInterruptInterval = 1024;
@@ -115,6 +118,9 @@ struct ExecutionContext {
   // The program gates being expanded, outermost first: a gate met again among
   // them calls itself (E35).
   ExpansionStack expanding_gates;
+  // Program gate bodies expanded so far: repetitions that multiply past the
+  // program's bound of elements stop (E23) instead of running for ages.
+  uint64_t gate_expansions = 0;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;
   std::optional<qasm::ClassicalValue> return_value;

@@ -1,7 +1,7 @@
 // Every gate a gate body applies is known where the program is read: a
 // built-in gate word or a gate the program defines, before or after the
-// body. An unknown name is refused at the definition (E22), even when the
-// gate is never called.
+// body. An unknown name, or the gate's own, is refused at the definition
+// (E22), even when the gate is never called.
 #include <optional>
 
 #include "foundation/qasm_keyword_table.hpp"
@@ -24,7 +24,10 @@ Checked<bool> CheckGateBodyNames(const syntax::SyntaxTree& tree, const ProgramDe
     std::optional<Diagnostic> refused;
     WalkStatements(gate->body.statements, [&](const syntax::Statement& inner) {
       const auto* call = inner.As<syntax::GateCall>();
-      if (call == nullptr || definitions.gates.contains(call->name.text) || IsBuiltinGateWord(call->name.text)) {
+      if (call == nullptr) return true;
+      // A gate never calls itself.
+      const bool itself = call->name.text == gate->name.text && !IsBuiltinGateWord(call->name.text);
+      if (!itself && (definitions.gates.contains(call->name.text) || IsBuiltinGateWord(call->name.text))) {
         return true;
       }
       refused = Fail(code::kInvalidInstruction, call->name.span);

@@ -91,40 +91,65 @@ Checked<std::vector<int64_t>> RangeValues(ExecutionContext& context, const synta
   return StepThrough(*first, *last, *step, span);
 }
 
+namespace {
+
+Checked<ClassicalValue> SelectFrom(ExecutionContext& context, ClassicalValue target,
+                                   const std::vector<syntax::ExpressionPtr>& indices, size_t k);
+
+// The elements at positions of an array, each read through the indices after
+// the k-th: the slice keeps its dimension, the later indices select within it.
+Checked<ClassicalValue> SliceOf(ExecutionContext& context, const ClassicalValue& target,
+                                const std::vector<int64_t>& positions,
+                                const std::vector<syntax::ExpressionPtr>& indices, size_t k) {
+  ClassicalType sliced = target.Type();
+  sliced.dims[0] = positions.size();
+  std::vector<ClassicalValue> elements;
+  for (const int64_t at : positions) {
+    const int64_t one[] = {at};
+    qasm::Outcome<ClassicalValue> part = qasm::ArrayElement(target, one);
+    if (!part) return Fail(part.code(), indices[k]->span);
+    Checked<ClassicalValue> picked = SelectFrom(context, std::move(part).value(), indices, k + 1);
+    if (!picked) return picked;
+    const ClassicalType& pickedType = picked->Type();
+    sliced = pickedType.Element();
+    sliced.rank = static_cast<uint8_t>(pickedType.rank + 1);
+    sliced.dims[0] = positions.size();
+    for (size_t d = 0; d < pickedType.rank; ++d) sliced.dims[d + 1] = pickedType.dims[d];
+    if (pickedType.IsArray()) {
+      for (const ClassicalValue& leaf : picked->Elements()) elements.push_back(leaf);
+    } else {
+      elements.push_back(std::move(picked).value());
+    }
+  }
+  return ClassicalValue::Array(sliced, std::move(elements));
+}
+
+// indices[k...] applied to target, each along the next dimension.
+Checked<ClassicalValue> SelectFrom(ExecutionContext& context, ClassicalValue target,
+                                   const std::vector<syntax::ExpressionPtr>& indices, size_t k) {
+  if (k == indices.size()) return target;
+  const syntax::Expression& item = *indices[k];
+  const ClassicalType& type = target.Type();
+  const Checked<Selection> selection = SelectPositions(context, item, type.IsArray() ? type.dims[0] : type.Bits());
+  if (!selection) return selection.failure();
+  if (type.IsArray() && !selection->single) return SliceOf(context, target, selection->positions, indices, k);
+  qasm::Outcome<ClassicalValue> next = qasm::Refuse(code::kNoError);
+  if (type.IsArray()) {
+    next = qasm::ArrayElement(target, std::span(selection->positions));
+  } else if (selection->single) {
+    next = qasm::BitAt(target, selection->positions[0]);
+  } else {
+    next = qasm::BitsAt(target, selection->positions);
+  }
+  if (!next) return Fail(next.code(), item.span);
+  return SelectFrom(context, std::move(next).value(), indices, k + 1);
+}
+
+}  // namespace
+
 Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue target,
                                    const syntax::IndexExpression& index) {
-  for (const syntax::ExpressionPtr& item : index.indices) {
-    const ClassicalType& type = target.Type();
-    const uint64_t n = type.IsArray() ? type.dims[0] : type.Bits();
-    const Checked<Selection> selection = SelectPositions(context, *item, n);
-    if (!selection) return selection.failure();
-    qasm::Outcome<ClassicalValue> next = qasm::Refuse(code::kNoError);
-    if (type.IsArray() && selection->single) {
-      next = qasm::ArrayElement(target, std::span(selection->positions));
-    } else if (type.IsArray()) {
-      ClassicalType sliced = type;
-      sliced.dims[0] = selection->positions.size();
-      std::vector<ClassicalValue> elements;
-      for (const int64_t at : selection->positions) {
-        const int64_t one[] = {at};
-        qasm::Outcome<ClassicalValue> part = qasm::ArrayElement(target, one);
-        if (!part) return Fail(part.code(), item->span);
-        if (part->Type().IsArray()) {
-          for (const ClassicalValue& leaf : part->Elements()) elements.push_back(leaf);
-        } else {
-          elements.push_back(std::move(part).value());
-        }
-      }
-      next = ClassicalValue::Array(sliced, std::move(elements));
-    } else if (selection->single) {
-      next = qasm::BitAt(target, selection->positions[0]);
-    } else {
-      next = qasm::BitsAt(target, selection->positions);
-    }
-    if (!next) return Fail(next.code(), item->span);
-    target = std::move(next).value();
-  }
-  return target;
+  return SelectFrom(context, std::move(target), index.indices, 0);
 }
 
 Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand) {

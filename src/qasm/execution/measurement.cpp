@@ -91,4 +91,26 @@ Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64
   return HandOn(context, qubits, bits, oneBit ? code::kUndefinedOrInvalidParameter : MismatchCode(form), span);
 }
 
+Checked<bool> CheckArrowTargetWidth(ExecutionContext& context, size_t qubits, const qasm_syntax::Expression& target,
+                                    SourceSpan span) {
+  const auto* indexed = target.As<qasm_syntax::IndexExpression>();
+  const auto* name = indexed != nullptr ? indexed->target->As<qasm_syntax::Identifier>()
+                                        : target.As<qasm_syntax::Identifier>();
+  Symbol* symbol = name != nullptr ? context.symbols.Find(name->name) : nullptr;
+  const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return true;  // refused where it is written
+  const qasm::ClassicalType type = variable->value.Type();
+  if (type.kind != qasm::ScalarKind::Bit || type.IsArray()) return true;
+  uint64_t bits = type.IsBitRegister() ? type.width : 1;
+  if (indexed != nullptr) {
+    for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
+      const Checked<Selection> selection = SelectPositions(context, *index, bits);
+      if (!selection) return selection.failure();
+      bits = selection->positions.size();
+    }
+  }
+  if (bits != qubits) return Fail(code::kRegisterSizeMismatch, span);
+  return true;
+}
+
 }  // namespace zentrix::qasm_execution

@@ -21,6 +21,10 @@ enum class MeasureForm : uint8_t { Arrow, Assignment };
 // nothing is appended.
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
                                 const qasm_syntax::Expression& target, MeasureForm form, SourceSpan span);
+// measure q -> target: the target names as many bits as qubits are
+// measured (E58), wherever its bits live.
+Checked<bool> CheckArrowTargetWidth(ExecutionContext& context, size_t qubits, const qasm_syntax::Expression& target,
+                                    SourceSpan span);
 // The same for a whole register by its name.
 Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int64_t> qubits,
                                   const std::string& name, MeasureForm form, SourceSpan span);

@@ -4,6 +4,7 @@
 
 #include "foundation/memory_reserve.hpp"
 #include "qasm/execution/program_checks.hpp"
+#include "qasm/execution/registers_past_measured_reads.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -44,11 +45,23 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
   return Fail(code::kIdentifierExpected, gate.name.span);
 }
 
+// The program's global statements in order.
+Checked<Flow> ExecuteGlobalStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
+  for (size_t k = 0; k < statements.size(); ++k) {
+    Checked<Flow> flow = ExecuteStatement(context, *statements[k]);
+    if (!flow && flow.failure().code == code::kNeedsMeasuredValues && context.options.registers_past_measured_read) {
+      DeclareRegistersPastMeasuredRead(context, statements, k + 1);
+    }
+    if (!flow || *flow != Flow::Next) return flow;
+  }
+  return Flow::Next;
+}
+
 // Exhausted memory is the one exception a run turns into a refusal: E3 at
 // the statement being executed; the process and the reader go on.
 Checked<Flow> ExecuteWithinMemory(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
   try {
-    return ExecuteStatements(context, statements);
+    return ExecuteGlobalStatements(context, statements);
   } catch (const std::bad_alloc&) {
     ReleaseMemoryReserve();  // room for the report
     return Fail(code::kInsufficientMemory, context.current_statement);

@@ -14,6 +14,7 @@
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/qasm_common.hpp"
 #include "qasm/user_gate_expansion.hpp"
 #include "qasm/values/conversion_table.hpp"
 
@@ -218,13 +219,22 @@ Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefin
   const std::size_t controls = totals.negated_controls.size();
   const bool inverted = context.inverting_gates != totals.inverted;
   const std::size_t outerControls = context.gate_controls.size();
+  // Repetitions past the bound are refused before the first.
+  const auto repeats = static_cast<uint64_t>(std::max<int64_t>(totals.repeats, 0));
+  if (repeats > QASMCommon::kMaxProgramElements / std::max<uint64_t>(positions, 1)) {
+    return Fail(code::kNumberOutOfRange, gate.name.span);
+  }
   for (uint64_t at = 0; at < positions; ++at) {
     std::vector<int64_t> qubits;
     for (const std::vector<int64_t>& operand : operands) qubits.push_back(operand[operand.size() == 1 ? 0 : at]);
     for (std::size_t c = 0; c < controls; ++c) context.gate_controls.emplace_back(totals.negated_controls[c], qubits[c]);
     const std::vector<int64_t> targets(qubits.begin() + static_cast<std::ptrdiff_t>(controls), qubits.end());
     Checked<Flow> flow = Flow::Next;
-    for (int64_t r = 0; r < totals.repeats && flow; ++r) flow = ExpandOnce(context, gate, angles, targets, inverted);
+    for (int64_t r = 0; r < totals.repeats && flow; ++r) {
+      flow = ++context.gate_expansions > QASMCommon::kMaxProgramElements
+                 ? Checked<Flow>(Fail(code::kNumberOutOfRange, gate.name.span))
+                 : ExpandOnce(context, gate, angles, targets, inverted);
+    }
     context.gate_controls.resize(outerControls);
     if (!flow) return flow;
   }
@@ -285,8 +295,9 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
   // not be recorded in the circuit, so it is refused rather than dropped.
   if (!statement.target) return Fail(code::kArrowExpected, span);
   if (!context.options.measure) {
-    const Checked<bool> measured =
+    Checked<bool> measured =
         MeasureIntoTarget(context, *qubits, *statement.target, MeasureForm::Arrow, statement.operand->span);
+    if (measured) measured = CheckArrowTargetWidth(context, qubits->size(), *statement.target, statement.operand->span);
     if (!measured) return measured.failure();
     return AwaitMeasurement(context, *statement.target);
   }

@@ -25,6 +25,8 @@ BuiltStatement Parser::ParseGateDefinition(const SourceSpan& start, bool opaque)
     definition.qubits.push_back(ExpectName(kParameterExpected));
     Accept(TokenKind::Comma);
   }
+  // A gate acts on at least one qubit.
+  if (definition.qubits.empty()) Fail(kLeftParenthesisExpected);
   if (opaque) {
     Expect(TokenKind::Semicolon, kSemicolonExpected);
   } else {
@@ -70,7 +72,12 @@ Signature Parser::ParseSignature(bool named) {
   signature.name = ExpectName(kIdentifierExpected);
   Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
   signature.parameters = ParseParameters(named);
-  if (Accept(TokenKind::Arrow)) signature.return_type = ParseType();
+  if (Accept(TokenKind::Arrow)) {
+    signature.return_type = ParseType();
+    // A subroutine returns a classical value: qubits are passed, never made.
+    const TypeKind kind = signature.return_type->kind;
+    if (kind == TypeKind::Qubit || kind == TypeKind::Qreg) FailAt(kInvalidDataType, signature.return_type->span);
+  }
   return signature;
 }
 

@@ -81,6 +81,8 @@ class IncludeExpander {
 
   std::optional<SyntaxDiagnostic> ExpandInclude(const SyntaxToken& name, uint32_t includer, size_t depth) {
     const std::string fileName = FileName(name);
+    // An empty name names no file: the statement lacks its file name.
+    if (fileName.empty()) return SyntaxDiagnostic{qasm_code::kFilenameExpected, name.span, {}};
     if (depth + 1 > kMaxIncludeNesting) {
       return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span, "Include nesting too deep: " + fileName};
     }

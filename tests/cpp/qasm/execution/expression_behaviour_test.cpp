@@ -119,14 +119,11 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       EXPECT_EQ(outcome.code, code) << text;
     }
   }
-  // Not yet settled, with the reader's codes: the tree reports sizeof of an
-  // unknown name as E18, and converts a measured register to a float.
-  const std::pair<const char*, int32_t> kNotYetSettled[] = {
-      {"sizeof(a)", 65},
-      {"measure q", 29},
-  };
-  for (const auto& [text, code] : kNotYetSettled) {
-    EXPECT_NE(RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";").code, code) << text << ": now settled";
+  // The tree's codes: an unknown name is undefined wherever it stands (E18;
+  // the reader: E65), and a measured value is read only in a program run
+  // (E83; the reader: E29).
+  for (const auto& [text, code] : {std::pair{"sizeof(a)", 18}, std::pair{"measure q", 83}}) {
+    EXPECT_EQ(RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";").code, code) << text;
   }
 }
 
@@ -169,8 +166,8 @@ TEST(ExpressionBehaviour, VariablesOfEveryTypeAsOperands) {
   for (const char* text : {"c", "c[{2, 0}]", "\"0110\""}) {
     EXPECT_EQ(RunProgram(fixture + "uint[64] v = " + text + ";").code, 50) << text;
   }
-  // Not yet settled: sizeof of a qubit register (the reader: 5; the tree: E77).
-  EXPECT_NE(RunProgram(fixture + "float[64] v = sizeof(q);").code, 0) << "now settled";
+  // sizeof takes arrays: a qubit register is none (E77; the reader: 5).
+  EXPECT_EQ(RunProgram(fixture + "float[64] v = sizeof(q);").code, 77);
 }
 
 // A gate's parameter hides a global variable of its name.
@@ -194,11 +191,9 @@ TEST(ExpressionBehaviour, NestingIsBounded) {
   const Form forms[] = {{"(", "1", ")"}, {"- ", "1", ""}, {"! ", "0", ""}, {"2 ** ", "1", ""}};
   for (const Form& form : forms) {
     EXPECT_EQ(RunProgram("float[64] v = " + nested(250, form.open, form.core, form.close) + ";").code, 0) << form.open;
-    // Not yet settled: the tree refuses deeper nesting with the blocks' E48
-    // where the reader gave E19.
-    const int32_t deeper = RunProgram("float[64] v = " + nested(300, form.open, form.core, form.close) + ";").code;
-    EXPECT_NE(deeper, 0) << form.open;
-    EXPECT_NE(deeper, 19) << form.open << ": now settled";
+    // Deeper nesting meets the one bound of every nesting, E48 (the reader: E19).
+    EXPECT_EQ(RunProgram("float[64] v = " + nested(300, form.open, form.core, form.close) + ";").code, 48)
+        << form.open;
   }
   EXPECT_NE(RunProgram("float[64] v = " + nested(100000, "(", "1", ")") + ";").code, 0);
 }
@@ -215,12 +210,12 @@ TEST(ExpressionBehaviour, IndexOperandsOfARegister) {
     const BuiltCircuit built = BuildCircuit("qubit[5] q;\nx q" + std::string(index) + ";");
     EXPECT_EQ(built.code == 0 ? built.gates : "E" + std::to_string(built.code), outcome) << index;
   }
-  // Not yet settled, with the reader's codes: the tree applies a one-qubit
-  // gate to a repeated qubit of a set, and refuses a set past the register
-  // with E26.
-  for (const auto& [index, outcome] : {std::pair{"[{3, 1, 3}]", "E75"}, std::pair{"[{7, -1}]", "E41"}}) {
+  // A one-qubit gate applies to each qubit of a set, a repeated one again
+  // (the reader: E75); a gate's set past the register is a bad register, E26,
+  // as for every gate statement (the reader: E41).
+  for (const auto& [index, outcome] : {std::pair{"[{3, 1, 3}]", "x 3; x 1; x 3"}, std::pair{"[{7, -1}]", "E26"}}) {
     const BuiltCircuit built = BuildCircuit("qubit[5] q;\nx q" + std::string(index) + ";");
-    EXPECT_NE(built.code == 0 ? built.gates : "E" + std::to_string(built.code), outcome) << index << ": now settled";
+    EXPECT_EQ(built.code == 0 ? built.gates : "E" + std::to_string(built.code), outcome) << index;
   }
 }
 
@@ -283,9 +278,8 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
     const ProgramOutcome outcome = RunProgram(program);
     if (outcome.code != 0) {
       // An index or slice bound past the end is refused (E41, E112) where
-      // numpy clips it: the language's rule. Not yet settled: some slices
-      // among several indices are refused (E50).
-      EXPECT_TRUE(outcome.code == 41 || outcome.code == 112 || outcome.code == 50) << program << " E" << outcome.code;
+      // numpy clips it: the language's rule.
+      EXPECT_TRUE(outcome.code == 41 || outcome.code == 112) << program << " E" << outcome.code;
       ++refused;
       continue;
     }
@@ -295,11 +289,6 @@ TEST(ExpressionBehaviour, ArraySelectionsMatchNumpy) {
       for (const qasm::ClassicalValue& element : v.Elements()) flat.push_back(element.Pattern());
     } else {
       flat.push_back(v.Pattern());
-    }
-    // Not yet settled: an open slice with a negative step runs forward in the tree.
-    if (fields[1] == "[-1:-1:-1, :-1:]") {
-      EXPECT_NE(flat, Numbers(fields[2])) << program << ": now settled";
-      continue;
     }
     EXPECT_EQ(flat, Numbers(fields[2])) << program;
     ++rows;

@@ -117,6 +117,10 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       // language's rule; the reader let it name a global register).
       {"gate w x0 { x q[3]; } w c;", 76, ""},
       {"gate bad x0 { foo x0; } x c;", 22, ""},
+      {"gate self x0 { self x0; }", 22, ""},  // a gate never calls itself
+      {"n += measure a;", 27, ""},            // a bit register takes no arithmetic
+      // Repetitions on every qubit of a register past the program's bound of 2^24 stop at once.
+      {"gate e0 x0 { } pow(10000000) @ e0 q;", 23, ""},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range
@@ -203,25 +207,21 @@ TEST(GateStatementBehaviour, ResetEveryAddressedQubitOnce) {
   for (const StatementCase& c : cases) Check(c);
 }
 
-// Cases where the tree gives another outcome than the reader did, with the
-// reader's: each is checked to differ still, so that it is seen when settled.
-TEST(GateStatementBehaviour, NotYetSettled) {
-  const StatementCase kNotYetSettled[] = {
-      {"h();", 76, ""},                                   // the tree: E69
-      {"gate w x0 { x $10; }", 23, ""},                   // a body is checked only when called
-      {"gate w x0 { x q; }", 10, ""},                     // likewise
-      {"gate self x0 { self x0; }", 22, ""},              // likewise
-      {"gate e0 x0 { } gate w x0 { e0; } w c;", 74, ""},  // the tree: E18
-      {"gate cphase(l) x0 { } x c;", 0, "x 4"},            // the tree: E1, cphase is a library word
-      {"let c2 = q[{7}];", 23, ""},                       // the tree: E41
-      {"let q = q[0];", 2, ""},                           // the tree: E109
-      {"n += measure a;", 27, ""},                        // the tree accepts it
-      {"bit[2] cc; cc = 1;", 49, ""},                     // the tree converts the integer
+// Outcomes where the tree keeps its own code, the reader's (in the comments)
+// having come from how it walked the tokens.
+TEST(GateStatementBehaviour, TheTreesOwnOutcomes) {
+  const StatementCase cases[] = {
+      {"h();", 69, ""},                                   // a call, of no subroutine (the reader: E76)
+      {"gate w x0 { x $10; }", 0, ""},                    // a body's operands are checked when it is called (E23)
+      {"gate w x0 { x q; }", 0, ""},                      // likewise (E10)
+      {"gate e0 x0 { } gate w x0 { e0; } w c;", 18, ""},  // E74
+      {"gate cphase(l) x0 { } x c;", 1, ""},              // cphase is a library word of two qubits (runs)
+      {"let c2 = q[{7}];", 41, ""},                       // an index past the register (E23)
+      {"let q = q[0];", 109, ""},                         // the qubit name's own code (E2)
+      // An integer converts to a bit register, as the language's casts allow (E49).
+      {"bit[2] cc; cc = 1;", 0, ""},
   };
-  for (const StatementCase& c : kNotYetSettled) {
-    const BuiltCircuit built = BuildCircuit(kRegisters + c.program);
-    EXPECT_NE(Shown(built.code, built.gates), Shown(c.code, c.gates)) << c.program << ": now settled";
-  }
+  for (const StatementCase& c : cases) Check(c);
 }
 
 // Statements pieced together at random from the words gate statements are

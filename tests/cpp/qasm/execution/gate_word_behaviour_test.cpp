@@ -82,8 +82,9 @@ TEST(GateWordBehaviour, AppendsOrRefuses) {
       {"inv @ dcx a[0:1], b[0:1];", "cx 3 0; cx 0 3; cx 4 1; cx 1 4"},
   };
   for (const auto& [statements, appended] : cases) EXPECT_EQ(Appended(statements), appended) << statements;
-  // Not yet settled: the tree refuses a modifier on reset as E90 (the reader: E95).
-  EXPECT_NE(Appended("inv @ reset a[0];"), "E95") << "now settled";
+  // Modifiers belong to gates: one on reset is an invalid modifier sequence
+  // (E90; the reader: E95, which names inverses only).
+  EXPECT_EQ(Appended("inv @ reset a[0];"), "E90");
 }
 
 TEST(GateWordBehaviour, GlobalPhaseAddsItsAngle) {

@@ -60,13 +60,14 @@ TEST(ProgramBehaviour, DeclarationsAfterSingleStatementBodiesAreDeclared) {
     EXPECT_EQ(code, c.code) << c.source;
     EXPECT_EQ(declared, c.declared) << c.source;
   }
-  // Not yet settled: the tree refuses a loop body that is a while statement
-  // without braces (E8), and input declarations after other statements (E101).
-  for (const char* source : {"qubit q; bit c; for int i in {0, 1} while (c) x q; bit ee;",
-                             "const int n = 3; qubit[n] q; qreg r2[2 * n]; creg c2[n]; output bit[n + 1] o; "
-                             "input bit ib; input float f;"}) {
-    EXPECT_NE(Declared(source).first, 0) << source << ": now settled";
-  }
+  // The tree's codes: a while loop's body is braced (E8, as a Python test
+  // pins), and inputs given no value are refused (E101).
+  const std::pair<const char*, int32_t> treeCodes[] = {
+      {"qubit q; bit c; for int i in {0, 1} while (c) x q; bit ee;", 8},
+      {"const int n = 3; qubit[n] q; qreg r2[2 * n]; creg c2[n]; output bit[n + 1] o; input bit ib; input float f;",
+       101},
+  };
+  for (const auto& [source, code] : treeCodes) EXPECT_EQ(Declared(source).first, code) << source;
 }
 
 TEST(ProgramBehaviour, GateDefinitionsAreCalledByTheirSignature) {
@@ -84,19 +85,18 @@ TEST(ProgramBehaviour, MalformedDeclarationsAndDefinitionsCarryTheirCodes) {
       {"qubit 5;", 40},       {"bit[2] 5;", 1},      {"include 5;", 13},        {"defcal x q { }", 103},
       {"gate g(a b) q { }", 7}, {"gate g(a) q { ", 6}, {"def f { }", 4},        {"print 5;", 4},
       {"for qubit i in [0:1] { }", 18}, {"box [1] x q;", 8}, {"const bit b; qubit q; bit c;", 67},
+      // A gate acts on at least one qubit; a subroutine returns a classical
+      // value; an empty include name names no file.
+      {"gate g { }", 4}, {"def f() -> qubit { }", 42}, {"include \"\";", 14},
   };
   for (const auto& [source, code] : cases) EXPECT_EQ(Coded(RunProgram(source)), "E" + std::to_string(code)) << source;
-  // Not yet settled, with the reader's codes: the tree reports a missing ";"
-  // as E6 and a redeclared qubit with the qubit name's own code (E109), an
-  // empty include name as E89, and accepts a gate without qubits and a
-  // subroutine returning a qubit.
-  const std::pair<const char*, int32_t> kNotYetSettled[] = {
-      {"OPENQASM 3", 9}, {"bit c = 1", 9}, {"qubit q; qubit q;", 2}, {"include \"\";", 14},
-      {"gate g { }", 4}, {"def f() -> qubit { }", 42},
+  // The tree's codes where the reader's came from how it walked the tokens:
+  // input that ends inside a statement is the end of the file's E6 (the
+  // reader: E9), and a redeclared qubit the qubit name's own E109 (the reader: E2).
+  const std::pair<const char*, int32_t> treeCodes[] = {
+      {"OPENQASM 3", 6}, {"bit c = 1", 6}, {"qubit q; qubit q;", 109},
   };
-  for (const auto& [source, code] : kNotYetSettled) {
-    EXPECT_NE(Coded(RunProgram(source)), "E" + std::to_string(code)) << source << ": now settled";
-  }
+  for (const auto& [source, code] : treeCodes) EXPECT_EQ(Coded(RunProgram(source)), "E" + std::to_string(code)) << source;
 }
 
 TEST(ProgramBehaviour, NewNamesClashWithGatesSubroutinesRegistersAndVariables) {
@@ -124,8 +124,8 @@ TEST(ProgramBehaviour, SubroutineReturnTypesAndTheirDesignators) {
     const std::string coded = Coded(RunProgram(program));
     EXPECT_EQ(coded.substr(0, coded.find(' ')), outcome) << program;
   }
-  // Not yet settled: the tree refuses angle[65] with E23 (the reader E21).
-  EXPECT_NE(Coded(RunProgram("def f() -> angle[65] { return 1; }\nf();")), "E21") << "now settled";
+  // A width past 64 is a number out of range (E23; the reader: E21).
+  EXPECT_EQ(Coded(RunProgram("def f() -> angle[65] { return 1; }\nf();")).substr(0, 3), "E23");
   // A subroutine without a return type.
   EXPECT_EQ(Coded(RunProgram("def f() { print(1); }\nf();")), "ok 1");
 }

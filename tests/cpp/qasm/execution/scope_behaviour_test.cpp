@@ -56,12 +56,9 @@ TEST(ScopeBehaviour, NewNamesClashWithEveryKindOfName) {
   for (const auto& [statement, outcome] : cases) {
     EXPECT_EQ(Coded(RunProgram(names + statement)), outcome) << statement;
   }
-  // Not yet settled: the reader refuses an alias named like a gate with E2,
-  // the tree with the gate name's own code (E107); checked to differ still.
-  const std::pair<const char*, const char*> kNotYetSettled[] = {{"let mygate = q;", "E2"}};
-  for (const auto& [statement, outcome] : kNotYetSettled) {
-    EXPECT_NE(Coded(RunProgram(names + statement)), outcome) << statement << ": now settled";
-  }
+  // An alias named like a gate is refused with the gate name's own code
+  // (E107), as every other new name is (the reader: E2).
+  EXPECT_EQ(Coded(RunProgram(names + "let mygate = q;")), "E107");
 }
 
 TEST(ScopeBehaviour, AliasesReadTheBitsTheyName) {

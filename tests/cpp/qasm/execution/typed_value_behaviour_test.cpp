@@ -61,9 +61,8 @@ TEST(TypedValueBehaviour, ComplexDeclarationsTypesAndCodes) {
   // is not a number (the reader made it imaginary).
   EXPECT_EQ(Global(RunProgram("complex v = 0.1;"), "v"), std::complex<double>(0.1, 0.0));
   EXPECT_TRUE(std::isnan(Global(RunProgram("complex[float[64]] v = 0.1 + sqrt(-4);"), "v").real()));
-  // Not yet settled, with the reader's code: a comparison initialising a
-  // complex (E48).
-  EXPECT_NE(RunProgram("complex v = 1 < 2;").code, 48) << "now settled";
+  // A bool converts to every standard type, complex included, as in C99 (the reader: E48).
+  EXPECT_EQ(Global(RunProgram("complex v = 1 < 2;"), "v"), std::complex<double>(1.0, 0.0));
 }
 
 TEST(TypedValueBehaviour, ComplexArraysFromBraceLists) {
@@ -256,10 +255,10 @@ TEST(TypedValueBehaviour, DeclarationsWidthsAndBraceLists) {
     }
     EXPECT_EQ(shown, expected) << declaration;
   }
-  // Not yet settled, with the reader's codes: a negative dimension (the
-  // tree: E23), and a list deeper than the array (the tree accepts it).
-  EXPECT_NE(RunProgram("array[int[8], -1] v;").code, 12) << "now settled";
-  EXPECT_EQ(RunProgram("array[float[64], 2] v = {{1}, {2}};").code, 0) << "now settled: E44 expected";
+  // A single element may keep braces of its own, as a Python test pins (the
+  // reader: E44); a negative dimension is a number out of range (E23; the reader: E12).
+  EXPECT_EQ(RunProgram("array[float[64], 2] v = {{1}, {2}};").code, 0);
+  EXPECT_EQ(RunProgram("array[int[8], -1] v;").code, 23);
   // Brace lists nest no deeper than the expressions' bound.
   for (const size_t depth : {size_t{300}, size_t{100000}}) {
     const std::string list = std::string(depth, '{') + "1" + std::string(depth, '}');
