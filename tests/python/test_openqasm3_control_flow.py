@@ -396,3 +396,27 @@ def test_for_loops_give_the_state_aer_computes_for_qiskits_import(body):
     job = backend.run(ours, shots=1, precision="double", performance="HIGHESTACCURACY")
     state = np.asarray(job.result().get_statevector())
     assert abs(abs(np.vdot(state, expected)) - 1) < 1e-9
+
+
+@pytest.mark.parametrize("block", ["if (true) { bit b; b = measure q[0]; }", "{ bit b; b = measure q[0]; }",
+                                   "def m(qubit a) { bit r; r = measure a; }\nm(q[0]);"])
+def test_a_measurement_into_a_local_bit_keeps_its_collapse(block):
+    # h, measure, h: the collapse makes the last measurement a fair coin; without it h h is the identity.
+    from qiskit import QuantumCircuit, transpile
+    from qiskit_aer import AerSimulator
+
+    shots = 4000
+    ours = zl.OpenQASM().loads(HEADER + "bit c;\nh q[0];\n" + block + "\nh q[0];\nc = measure q[0];\n")
+    assert ours.count_ops().get("measure") == 2
+    counts = zl.ZentrixProvider().get_backend("cedar_zentrix").run(ours, shots=shots).result().get_counts()
+    # The register c is the first declared: the rightmost character of each key.
+    ours_ones = sum(n for key, n in counts.items() if key.replace(" ", "")[-1] == "1") / shots
+    reference = QuantumCircuit(1, 2)
+    reference.h(0)
+    reference.measure(0, 1)
+    reference.h(0)
+    reference.measure(0, 0)
+    simulator = AerSimulator()
+    aer = simulator.run(transpile(reference, simulator), shots=shots, seed_simulator=7).result().get_counts()
+    aer_ones = sum(n for key, n in aer.items() if key[-1] == "1") / shots
+    assert abs(ours_ones - aer_ones) < 4 * math.sqrt(0.5 / shots)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/qasm_common.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -53,6 +54,43 @@ std::optional<std::vector<int64_t>> CircuitBitsOf(ExecutionContext& context, con
   return bits;
 }
 
+// A bit declared in a block is no register of the program, yet measuring it
+// collapses the qubit, which the circuit must keep: its measurements go to a
+// register of its own, named after it and its scope's depth (`___` cannot be
+// written in a name), made at the first and shared by every later one.
+Checked<std::optional<std::vector<int64_t>>> LocalBitsOf(ExecutionContext& context, const std::string& name,
+                                                        SourceSpan span) {
+  std::size_t scope = 0;
+  Symbol* symbol = context.symbols.Find(name, scope);
+  const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr || scope == 0 || !variable->alias_of.empty() || variable->without_bits) {
+    return std::optional<std::vector<int64_t>>();
+  }
+  const qasm::ClassicalType& type = variable->value.Type();
+  if (type.kind != qasm::ScalarKind::Bit || type.IsArray()) return std::optional<std::vector<int64_t>>();
+  const int64_t width = type.IsBitRegister() ? static_cast<int64_t>(type.width) : 1;
+  const std::string held = name + "___" + std::to_string(scope);
+  const RegisterRecord* record = GlobalRegister(context, held);
+  if (record == nullptr || record->size != width) {
+    if (context.clbit_count + width > QASMCommon::kMaxClbits) {
+      return Diagnostic{code::kNumberOutOfRange, span, "Invalid number of classical bits passed."};
+    }
+    context.bit_registers.push_back({held, context.clbit_count, width, false});
+    context.clbit_count += width;
+    record = &context.bit_registers.back();
+  }
+  return std::optional<std::vector<int64_t>>(AllBits(*record));
+}
+
+// The circuit bits a measurement into the name writes: its own, or those
+// held for a local bit.
+Checked<std::optional<std::vector<int64_t>>> MeasuredBitsOf(ExecutionContext& context, const std::string& name,
+                                                           SourceSpan span) {
+  std::optional<std::vector<int64_t>> bits = CircuitBitsOf(context, name);
+  if (bits) return bits;
+  return LocalBitsOf(context, name, span);
+}
+
 int32_t MismatchCode(MeasureForm form) {
   return form == MeasureForm::Arrow ? code::kRegisterSizeMismatch : code::kInsufficientData;
 }
@@ -62,9 +100,10 @@ int32_t MismatchCode(MeasureForm form) {
 Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int64_t> qubits, const std::string& name,
                                   MeasureForm form, SourceSpan span) {
   if (!context.options.measure_into) return true;
-  const std::optional<std::vector<int64_t>> bits = CircuitBitsOf(context, name);
-  if (!bits) return true;
-  return HandOn(context, qubits, *bits, MismatchCode(form), span);
+  const Checked<std::optional<std::vector<int64_t>>> bits = MeasuredBitsOf(context, name, span);
+  if (!bits) return bits.failure();
+  if (!*bits) return true;
+  return HandOn(context, qubits, **bits, MismatchCode(form), span);
 }
 
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
@@ -75,9 +114,11 @@ Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64
   }
   const auto* indexed = target.As<qasm_syntax::IndexExpression>();
   const auto* name = indexed != nullptr ? indexed->target->As<qasm_syntax::Identifier>() : nullptr;
-  std::optional<std::vector<int64_t>> named = name != nullptr ? CircuitBitsOf(context, name->name) : std::nullopt;
-  if (!named) return true;
-  std::vector<int64_t> bits = std::move(*named);
+  if (name == nullptr) return true;
+  Checked<std::optional<std::vector<int64_t>>> named = MeasuredBitsOf(context, name->name, span);
+  if (!named) return named.failure();
+  if (!*named) return true;
+  std::vector<int64_t> bits = std::move(**named);
   bool single = false;
   for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
     const Checked<Selection> selection = SelectPositions(context, *index, bits.size());

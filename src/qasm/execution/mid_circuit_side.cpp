@@ -6,8 +6,8 @@
 
 namespace zentrix::qasm_execution {
 
-MidCircuitSide::MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, int64_t readBits, ShotPlace place)
-    : circuit_(std::move(circuit)), read_bits_(readBits), place_(std::move(place)) {}
+MidCircuitSide::MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlace place)
+    : circuit_(std::move(circuit)), place_(std::move(place)) {}
 
 MidCircuitSide::~MidCircuitSide() = default;
 
@@ -23,12 +23,12 @@ Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {
 Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> qubits, SourceSpan span) {
   for (const int64_t qubit : qubits) {
     builder_->ClearError();
-    if (!builder_->Measure(*circuit_, qubit, read_bits_ + qubit)) return Fail(qasm_code::kInvalidInstruction, span);
+    if (!builder_->Measure(*circuit_, qubit, qubit)) return Fail(qasm_code::kInvalidInstruction, span);
   }
   const std::string& bits = RunRest().bits;
   BitArray measured;
   for (const int64_t qubit : qubits) {
-    const auto at = static_cast<size_t>(read_bits_ + qubit);
+    const auto at = static_cast<size_t>(qubit);
     measured.bits.push_back(at < bits.size() && bits[at] == '1' ? 1 : 0);
   }
   if (measured.bits.size() == 1) return qasm::ClassicalValue::Bit(measured.bits.front() != 0);

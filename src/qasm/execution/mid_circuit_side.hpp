@@ -30,9 +30,9 @@ struct ShotPlace {
 
 class MidCircuitSide {
  public:
-  // circuit holds the program's qubits and, from bit readBits on, one bit per
-  // qubit: a measured qubit k is read from bit readBits + k.
-  MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, int64_t readBits, ShotPlace place);
+  // circuit holds the program's qubits and one bit per qubit: a measured
+  // qubit k is read from bit k.
+  MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlace place);
   ~MidCircuitSide();
   MidCircuitSide(const MidCircuitSide&) = delete;
   MidCircuitSide& operator=(const MidCircuitSide&) = delete;
@@ -49,7 +49,6 @@ class MidCircuitSide {
 
  private:
   std::unique_ptr<QuantumCircuit> circuit_;
-  int64_t read_bits_ = 0;
   ShotPlace place_;
   ScratchBuilder builder_;
   uint64_t executed_ = 0;

@@ -106,9 +106,10 @@ std::string CircuitNameOf(const std::string& fileName) {
   return slash == std::string::npos ? std::string() : fileName.substr(slash + 1);
 }
 
-// A shot's circuit: the plan's qubit and bit registers, then one bit per
-// qubit where the shot reads what it measures, in a register whose name no
-// program can declare.
+// A shot's circuit: the plan's qubit registers and one bit per qubit, where
+// the shot reads what it measures. The program's own bit registers are not
+// laid out here: their values live in the executor, and bits the engine
+// never writes would read as zeros.
 std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double globalPhase) {
   std::vector<QuantumRegisterPtr> quantum;
   int64_t qubits = 0;
@@ -120,12 +121,7 @@ std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double g
     quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(plan.reserved_qubits), "$RESERVED"));
     qubits = plan.reserved_qubits;
   }
-  std::vector<ClassicalRegisterPtr> classical;
-  for (const qasm_execution::RegisterRecord& record : plan.bit_registers) {
-    classical.push_back(std::make_shared<ClassicalRegister>(static_cast<int32_t>(record.size), record.name));
-    classical.back()->is_output = record.output;
-  }
-  classical.push_back(std::make_shared<ClassicalRegister>(static_cast<int32_t>(qubits), "$MEASURED"));
+  std::vector<ClassicalRegisterPtr> classical{std::make_shared<ClassicalRegister>(static_cast<int32_t>(qubits), "c")};
   return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
                                           CircuitNameOf(plan.program->fileName), globalPhase);
 }
@@ -171,7 +167,7 @@ std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& pr
 
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
                               const RunSettings& settings) {
-  ProgramRunPlan plan{std::move(program), {}, {}, settings.qubit_count};
+  ProgramRunPlan plan{std::move(program), {}, settings.qubit_count};
   const qasm_syntax::ParsedProgram& parsed = plan.program->parsed;
   if (!parsed.diagnostic) plan.checks = std::make_shared<const qasm_execution::ProgramChecks>(
                               qasm_execution::CheckProgram(*parsed.tree));
@@ -187,7 +183,6 @@ ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, 
   qasm_execution::ExecutionResult probe =
       qasm_execution::ExecuteProgram(plan.program->parsed.tree, *plan.checks, std::move(options));
   plan.qubit_registers = std::move(probe.qubitRegisters);
-  plan.bit_registers = std::move(probe.bit_registers);
   return plan;
 }
 
@@ -197,9 +192,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   const std::string noText;
   const ProgramOrigin origin{noText, program.fileName};
   if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
-  int64_t programBits = 0;
-  for (const qasm_execution::RegisterRecord& record : plan.bit_registers) programBits += record.size;
-  qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase), programBits,
+  qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
                                       {runner, request.settings, request.data_file, request.shot});
   qasm_execution::ExecutionOptions options;
   options.inputs = request.inputs;

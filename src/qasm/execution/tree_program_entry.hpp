@@ -87,7 +87,6 @@ class ProgramRefusal : public RunTimeError {
 struct ProgramRunPlan {
   std::shared_ptr<const ParsedProgramFile> program;
   std::vector<qasm_execution::RegisterRecord> qubit_registers;
-  std::vector<qasm_execution::RegisterRecord> bit_registers;  // the program's global bit registers
   int64_t reserved_qubits = 0;
   bool refused = false;  // the file did not parse, or its definitions are refused: each shot reports it
   std::shared_ptr<const qasm_execution::ProgramChecks> checks;  // worked out once; none: the file did not parse

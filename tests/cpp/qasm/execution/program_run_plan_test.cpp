@@ -39,7 +39,7 @@ std::string Listed(const Registers& registers) {
   return text;
 }
 
-TEST(ProgramRunPlan, TheShotCircuitHoldsTheProgramsRegistersWhereverDeclared) {
+TEST(ProgramRunPlan, TheShotCircuitHoldsTheProgramsQubitRegistersWhereverDeclared) {
   const std::string program =
       "OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit[2] q;\nbit b;\nb = measure q[0];\nif (b) x q[1];\n"
       "const int n = 2;\nqubit[n] r;\noutput bit[n] out;\nint k = b;\nbit[3] c;\nout = measure r;\n";
@@ -53,10 +53,9 @@ TEST(ProgramRunPlan, TheShotCircuitHoldsTheProgramsRegistersWhereverDeclared) {
   const ProgramShotOutcome shot = RunProgramShot(plan, {inputs, 0.0, settings, noFile}, runner);
   ASSERT_TRUE(shot.circuit);
   EXPECT_EQ(Listed(shot.circuit->quantum_registers), "q[2] r[2]");
-  // The program's bit registers, then the bits the shot reads, under a name no program can declare.
-  EXPECT_EQ(Listed(shot.circuit->classical_registers), "b[1] out[2] c[3] $MEASURED[4]");
-  EXPECT_TRUE(shot.circuit->classical_registers[1]->is_output);
-  EXPECT_FALSE(shot.circuit->classical_registers[0]->is_output);
+  // One bit per qubit where the shot reads what it measures; the program's
+  // bits are the executor's (the outcome below).
+  EXPECT_EQ(Listed(shot.circuit->classical_registers), "c[4]");
   // With an output register declared, the outcome is that register alone.
   EXPECT_EQ(shot.outcome.bits, "00");
 }
