@@ -1,23 +1,25 @@
-"""Time to load two OpenQASM 3 programs with OpenQASM.loads, through today's
-statement reader and through the tree front end side by side in one run:
+"""Time to load two OpenQASM 3 programs with OpenQASM.loads, through the module
+this script imports and through a baseline build side by side in one run:
 - a classical for loop of 10^5 passes of "acc = acc + i * 3 - 1;";
 - 10^5 gate statements on 50 qubits, a third of them calls of a user-defined gate.
-The front end is chosen by ZENTRIX_QASM3_FRONT_END, which loads reads at each
-call; rounds alternate the two so that both see the same machine load, and the
-table shows the median of the rounds. Run by hand, pinned to one free core:
+Each load runs in a subprocess of its own (a fresh interpreter importing one
+module), rounds alternate the two builds and which goes first, so that both see
+the same machine load, and the table shows the median, least and greatest of
+the rounds. The baseline is a directory holding a built ZentrixLib module; it
+runs with ZENTRIX_QASM3_FRONT_END=old in its environment, which selects the
+statement reader in a build that still has it. Run by hand, pinned to one free
+core:
 
-    taskset -c 1 python3 benchmarks/openqasm3_load_benchmark.py [rounds]
+    taskset -c 1 python3 benchmarks/openqasm3_load_benchmark.py --baseline DIR [rounds]
 
 --with-qiskit also times qiskit.qasm3.loads on the gate program once (minutes)."""
+import argparse
 import os
 import random
 import statistics
+import subprocess
 import sys
 import time
-
-import ZentrixLib as zl
-
-FRONT_ENDS = {"statement reader": "old", "tree": "tree"}
 
 LOOP_PROGRAM = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
                 "for int i in [0:{last}] {{ acc = acc + i * 3 - 1; }}\n")
@@ -42,37 +44,74 @@ def loop_program(passes=10 ** 5):
     return LOOP_PROGRAM.format(last=passes - 1)
 
 
-def load_seconds(front_end, text):
-    os.environ["ZENTRIX_QASM3_FRONT_END"] = front_end
+CASES = {"for loop, 10^5 passes": loop_program, "10^5 gate statements": program}
+
+
+def time_one_load(case):
+    """In the subprocess: one load of the case, after a small load that pays
+    the module's first-use costs; prints the seconds and the circuit's size."""
+    import ZentrixLib as zl
+
+    text = CASES[case]()
+    zl.OpenQASM().loads('OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\nh q;\n')
     start = time.perf_counter()
     circuit = zl.OpenQASM().loads(text)
-    return time.perf_counter() - start, circuit.size()
+    print(time.perf_counter() - start, circuit.size())
+
+
+def measure(case, module_dir, old_reader):
+    env = dict(os.environ, PYTHONPATH=module_dir)
+    env.pop("ZENTRIX_QASM3_FRONT_END", None)
+    if old_reader:
+        env["ZENTRIX_QASM3_FRONT_END"] = "old"
+    out = subprocess.run([sys.executable, __file__, "--time-one-load", case], env=env, check=True,
+                         capture_output=True, text=True).stdout.split()
+    return float(out[0]), int(out[1])
 
 
 def main():
-    rounds = int(next((a for a in sys.argv[1:] if a.isdigit()), 5))
-    cases = {"for loop, 10^5 passes": loop_program(), "10^5 gate statements": program()}
-    seconds = {(case, name): [] for case in cases for name in FRONT_ENDS}
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("rounds", nargs="?", type=int, default=5)
+    parser.add_argument("--baseline", help="directory holding the baseline ZentrixLib module")
+    parser.add_argument("--with-qiskit", action="store_true")
+    parser.add_argument("--time-one-load", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.time_one_load:
+        time_one_load(args.time_one_load)
+        return
+    import ZentrixLib
+
+    builds = {"tree": (os.path.dirname(os.path.abspath(ZentrixLib.__file__)), False)}
+    if args.baseline:
+        builds["baseline"] = (os.path.abspath(args.baseline), True)
+    seconds = {(case, name): [] for case in CASES for name in builds}
     sizes = {}
-    for _ in range(rounds):
-        for case, text in cases.items():
-            for name, front_end in FRONT_ENDS.items():
-                elapsed, size = load_seconds(front_end, text)
+    for r in range(args.rounds):
+        order = list(builds) if r % 2 == 0 else list(reversed(builds))
+        for case in CASES:
+            for name in order:
+                elapsed, size = measure(case, *builds[name])
                 seconds[case, name].append(elapsed)
-                # Both front ends must build the same circuit for the timing to compare.
+                # Both builds must make the same circuit for the timing to compare.
                 assert sizes.setdefault(case, size) == size, (case, name, size, sizes[case])
-    os.environ.pop("ZENTRIX_QASM3_FRONT_END", None)
-    print(f"OpenQASM.loads, median of {rounds} rounds (seconds)")
-    print(f"{'program':24s} {'reader':>10s} {'tree':>10s} {'reader/tree':>12s} {'instructions':>13s}")
-    for case in cases:
-        reader = statistics.median(seconds[case, "statement reader"])
-        tree = statistics.median(seconds[case, "tree"])
-        print(f"{case:24s} {reader:10.4f} {tree:10.4f} {reader / tree:12.2f} {sizes[case]:13d}")
-    if "--with-qiskit" in sys.argv:
+    print(f"OpenQASM.loads, {args.rounds} rounds, median [least, greatest] in seconds; "
+          f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
+    for case in CASES:
+        cells = []
+        for name in builds:
+            s = seconds[case, name]
+            cells.append(f"{name} {statistics.median(s):.4f} [{min(s):.4f}, {max(s):.4f}]")
+        line = f"{case:24s} " + "   ".join(cells)
+        if args.baseline:
+            ratio = statistics.median(seconds[case, "baseline"]) / statistics.median(seconds[case, "tree"])
+            rounds = [b / t for b, t in zip(seconds[case, "baseline"], seconds[case, "tree"])]
+            line += f"   baseline/tree {ratio:.2f} (rounds {min(rounds):.2f}-{max(rounds):.2f})"
+        print(f"{line}   instructions {sizes[case]}")
+    if args.with_qiskit:
         from qiskit import qasm3
 
         start = time.perf_counter()
-        qasm3.loads(cases["10^5 gate statements"])
+        qasm3.loads(program())
         print(f"qiskit.qasm3.loads, gate statements: {time.perf_counter() - start:.2f} s")
 
 

@@ -215,6 +215,26 @@ def test_a_constant_in_a_loop_body_reads_the_current_pass():
     assert instructions(first) == expected and instructions(second) == expected
 
 
+def _passes(values, step):
+    acc = 0
+    for i in values:
+        acc = acc * 4 + step(i)
+    return acc
+
+
+# Every pass starts from the loop's next value, whatever the previous pass
+# assigned to the variable or declared beside it.
+@pytest.mark.parametrize("loop, body, expected", [
+    ("for int i in [0:2]", "i = i * 2; acc = acc * 4 + i;", _passes(range(3), lambda i: i * 2)),
+    ("for int i in {2, 0, 1}", "i = i + 1; acc = acc * 4 + i;", _passes([2, 0, 1], lambda i: i + 1)),
+    ("for uint[2] i in [1:5]", "acc = acc * 4 + i;", _passes([1, 2, 3, 0, 1], lambda i: i)),
+    ("for int i in [0:2]", "int j = i + 1; i = j * 3; acc = acc * 4 + i;", _passes(range(3), lambda i: (i + 1) * 3)),
+])
+def test_each_pass_sees_the_loops_own_value(loop, body, expected):
+    program = f"int acc = 0;\n{loop} {{ {body} }}\nrz(acc / 1000.0) q[0];\n"
+    assert rz_angles(program) == [pytest.approx(expected / 1000.0)]
+
+
 def test_the_adder_gives_sixteen_in_every_shot():
     circuit = zl.OpenQASM().load(str(corpus_dir() / "openqasm3-examples" / "adder.qasm"))
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")

@@ -106,6 +106,7 @@ bool CanSelectNothing(const Expression& index) {
 // value is not read. The indices run over the dimensions, then over the bits
 // of an element.
 bool SelectsNothing(ExecutionContext& context, const Expression& target) {
+  if (target.As<syntax::IndexExpression>() == nullptr) return false;  // a plain name selects its whole value
   const Checked<TargetPath> path = PathOf(target);
   if (!path || path->indices.empty()) return false;
   Symbol* symbol = context.symbols.Find(path->name->name);

@@ -2,6 +2,7 @@
 // body's nodes again on every pass, each pass in a fresh block scope (the
 // symbol table keeps the emptied scope, so a pass builds no new map).
 #include <algorithm>
+#include <optional>
 
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
@@ -15,17 +16,54 @@ namespace {
 
 // One pass of a loop body: Next goes on, anything else leaves the loop
 // (Break and Continue are taken here, the others passed on).
-Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,
-                      const ClassicalValue* value) {
-  CountStep(context);
-  const ScopeGuard scope(context.symbols, ScopeKind::Block);
-  if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
+Checked<Flow> RunBody(ExecutionContext& context, const syntax::Block& body) {
   context.loop_depth += 1;
   Checked<Flow> flow = ExecuteStatements(context, body.statements);
   context.loop_depth -= 1;
   if (flow && *flow == Flow::Continue) return Flow::Next;
   return flow;
 }
+
+Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,
+                      const ClassicalValue* value) {
+  CountStep(context);
+  const ScopeGuard scope(context.symbols, ScopeKind::Block);
+  if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
+  return RunBody(context, body);
+}
+
+// A body of assignments declares nothing, so a pass leaves its scope holding
+// the loop variable alone, as the next pass's fresh scope would hold it: such
+// passes share one scope, the variable given each pass's value in place.
+class SharedPassScope {
+ public:
+  SharedPassScope(ExecutionContext& context, const syntax::Block& body, const std::string& variable)
+      : context_(context), body_(body), variable_(variable) {
+    shared_ = std::all_of(body.statements.begin(), body.statements.end(), [](const syntax::StatementPtr& s) {
+      return s->As<syntax::AssignmentStatement>() != nullptr;
+    });
+  }
+
+  Checked<Flow> Run(const ClassicalValue& value) {
+    if (!shared_) return RunPass(context_, body_, &variable_, &value);
+    CountStep(context_);
+    if (!scope_) {
+      scope_.emplace(context_.symbols, ScopeKind::Block);
+      symbol_ = context_.symbols.Declare(variable_, Variable{value, false, false});
+    } else {
+      *symbol_ = Variable{value, false, false};
+    }
+    return RunBody(context_, body_);
+  }
+
+ private:
+  ExecutionContext& context_;
+  const syntax::Block& body_;
+  const std::string& variable_;
+  bool shared_ = false;
+  std::optional<ScopeGuard> scope_;
+  Symbol* symbol_ = nullptr;
+};
 
 bool LeavesLoop(const Checked<Flow>& flow) { return !flow || *flow != Flow::Next; }
 
@@ -145,12 +183,13 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   Checked<ClassicalType> type = ClassicalType::Int();
   if (statement.variable_type) type = ResolveType(context, *statement.variable_type);
   if (!type) return type.failure();
+  SharedPassScope passes(context, statement.body, statement.variable.text);
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
-    if (raw.Type() == *type) return RunPass(context, statement.body, &statement.variable.text, &raw);
+    if (raw.Type() == *type) return passes.Run(raw);
     const Checked<ClassicalValue> value =
         At(qasm::Convert(raw, *type, qasm::ConversionKind::Implicit), statement.iterable->span);
     if (!value) return value.failure();
-    return RunPass(context, statement.body, &statement.variable.text, &*value);
+    return passes.Run(*value);
   };
   // A range's integers are made one pass at a time, not all before the first.
   if (const auto* range = statement.iterable->As<syntax::RangeExpression>()) {

@@ -27,8 +27,10 @@ std::string_view BasePrefix(uint8_t base) {
 }
 
 // The value a name stands for, read in place in the scope's storage (or the
-// built-in constant's), so that reading a variable does not copy it.
-Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n, SourceSpan span) {
+// built-in constant's), so that reading a variable does not copy it. The span
+// by reference: a copy made on every read stalled the read that follows it.
+Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n,
+                                        const SourceSpan& span) {
   if (Symbol* symbol = context.symbols.Find(n.name)) {
     if (Variable* variable = std::get_if<Variable>(symbol)) {
       if (!variable->alias_of.empty() && !GatherAliasedBits(context, *variable)) {

@@ -9,7 +9,9 @@ namespace zentrix::qasm {
 ClassicalType ClassicalType::Array(ClassicalType element, std::initializer_list<uint64_t> dimensions) {
   ClassicalType type = element.Element();
   type.rank = static_cast<uint8_t>(std::min<std::size_t>(dimensions.size(), 255));
-  std::copy_n(dimensions.begin(), std::min(dimensions.size(), kMaxArrayRank), type.dims.begin());
+  std::size_t d = 0;
+  for (const uint64_t n : dimensions)
+    if (d < kMaxArrayRank) type.dims[d++] = n;
   return type;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+
+#include "qasm/values/array_shape.hpp"
 
 namespace zentrix::qasm {
 
@@ -19,9 +20,6 @@ enum class TypeCategory : uint8_t { Bool, BitRegister, Int, UInt, Float, Angle, 
 inline constexpr uint32_t kMachineWidth = 64;
 // The widest int[n], uint[n] and angle[n] that a value holds.
 inline constexpr uint32_t kMaxIntegerWidth = 64;
-// The language allows at most seven array dimensions.
-inline constexpr std::size_t kMaxArrayRank = 7;
-
 // A classical type with the width it was declared with. For Complex, the width
 // is that of each float component. A rank above 0 makes it an array of that
 // many dimensions whose elements are the scalar type.
@@ -29,7 +27,7 @@ struct ClassicalType {
   ScalarKind kind = ScalarKind::Bool;
   uint32_t width = 0;  // 0: no designator
   uint8_t rank = 0;
-  std::array<uint64_t, kMaxArrayRank> dims{};
+  ArrayShape dims{};  // held apart: a scalar type is two words
 
   static ClassicalType Bool() { return {ScalarKind::Bool}; }
   static ClassicalType Bit() { return {ScalarKind::Bit}; }
@@ -73,9 +71,13 @@ inline TypeCategory ClassicalType::Category() const {
   return TypeCategory::Bool;
 }
 
+// The kind and the width are tested one after the other: a test of both at
+// once compiles to one 8-byte read of the two fields, which stalls right after
+// a type is built (the two fields written apart), as in every promotion.
 inline uint32_t ClassicalType::Bits() const {
-  if (kind == ScalarKind::Bool || (kind == ScalarKind::Bit && width == 0)) return 1;
-  return width == 0 ? kMachineWidth : width;
+  if (kind == ScalarKind::Bool) return 1;
+  if (width != 0) return width;
+  return kind == ScalarKind::Bit ? 1 : kMachineWidth;
 }
 
 // 0 when a written designator `kind[n]` can be held; else its refusal: n below 1,

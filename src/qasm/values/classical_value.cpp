@@ -19,38 +19,57 @@ std::complex<double> RoundToWidth(std::complex<double> z, uint32_t width) {
 
 }  // namespace
 
+ClassicalValue ClassicalValue::OfBool(const ClassicalType& type, bool b) {
+  ClassicalValue value(type, Held::Bool);
+  value.pattern_ = b ? 1 : 0;
+  return value;
+}
+
+ClassicalValue ClassicalValue::OfStored(const ClassicalType& type, Held held, Stored stored) {
+  ClassicalValue value(type, held);
+  value.stored_ = std::make_shared<const Stored>(std::move(stored));
+  return value;
+}
+
 ClassicalValue ClassicalValue::BitRegister(BitArray bits) {
   for (uint8_t& b : bits.bits) b = b != 0 ? 1 : 0;
   const auto n = static_cast<uint32_t>(bits.bits.size());
-  return {ClassicalType::BitRegister(n), std::move(bits)};
+  return OfStored(ClassicalType::BitRegister(n), Held::Bits, Stored{std::move(bits), {}});
 }
 
 ClassicalValue ClassicalValue::Int(int64_t value, uint32_t width) {
-  const ClassicalType type = ClassicalType::Int(width);
-  return {type, WrapToWidth(static_cast<uint64_t>(value), type.Bits())};
+  ClassicalValue v(ClassicalType::Int(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(static_cast<uint64_t>(value), width == 0 ? kMachineWidth : width);
+  return v;
 }
 
 ClassicalValue ClassicalValue::UInt(uint64_t value, uint32_t width) {
-  const ClassicalType type = ClassicalType::UInt(width);
-  return {type, WrapToWidth(value, type.Bits())};
+  ClassicalValue v(ClassicalType::UInt(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(value, width == 0 ? kMachineWidth : width);
+  return v;
 }
 
 ClassicalValue ClassicalValue::Float(double value, uint32_t width) {
-  return {ClassicalType::Float(width), RoundToWidth(value, width)};
+  ClassicalValue v(ClassicalType::Float(width), Held::Float);
+  v.number_ = RoundToWidth(value, width);
+  return v;
 }
 
 ClassicalValue ClassicalValue::AnglePattern(uint64_t pattern, uint32_t width) {
-  const ClassicalType type = ClassicalType::Angle(width);
-  return {type, WrapToWidth(pattern, type.Bits())};
+  ClassicalValue v(ClassicalType::Angle(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(pattern, width == 0 ? kMachineWidth : width);
+  return v;
 }
 
 ClassicalValue ClassicalValue::Complex(std::complex<double> value, uint32_t width) {
-  return {ClassicalType::Complex(width), RoundToWidth(value, width)};
+  ClassicalValue v(ClassicalType::Complex(width), Held::Complex);
+  v.number_ = RoundToWidth(value, width);
+  return v;
 }
 
 ClassicalValue ClassicalValue::OfPattern(const ClassicalType& type, uint64_t pattern) {
   switch (type.Category()) {
-    case TypeCategory::Bool: return {type.Element(), (pattern & 1) != 0};
+    case TypeCategory::Bool: return OfBool(type.Element(), (pattern & 1) != 0);
     case TypeCategory::BitRegister: return BitRegister(BitArray::FromInteger(pattern, type.width));
     case TypeCategory::Int: return Int(static_cast<int64_t>(pattern), type.width);
     case TypeCategory::UInt: return UInt(pattern, type.width);
@@ -62,7 +81,15 @@ ClassicalValue ClassicalValue::OfPattern(const ClassicalType& type, uint64_t pat
 }
 
 ClassicalValue ClassicalValue::Array(const ClassicalType& type, std::vector<ClassicalValue> elements) {
-  return {type, std::move(elements)};
+  return OfStored(type, Held::Elements, Stored{{}, std::move(elements)});
+}
+
+bool ClassicalValue::operator==(const ClassicalValue& other) const {
+  if (!(type_ == other.type_) || held_ != other.held_ || pattern_ != other.pattern_ || number_ != other.number_)
+    return false;
+  if (!stored_ || !other.stored_) return stored_ == other.stored_;
+  return stored_ && stored_->bits == other.stored_->bits &&
+         stored_->elements == other.stored_->elements;
 }
 
 int64_t ClassicalValue::AsInt() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <variant>
 #include <vector>
 
@@ -15,9 +16,9 @@ namespace zentrix::qasm {
 // float[32] parts are rounded to single precision.
 class ClassicalValue {
  public:
-  static ClassicalValue Bool(bool b) { return {ClassicalType::Bool(), b}; }
+  static ClassicalValue Bool(bool b) { return OfBool(ClassicalType::Bool(), b); }
   // The scalar bit, interchangeable with bool.
-  static ClassicalValue Bit(bool b) { return {ClassicalType::Bit(), b}; }
+  static ClassicalValue Bit(bool b) { return OfBool(ClassicalType::Bit(), b); }
   // Element 0 of `bits` is the least significant bit.
   static ClassicalValue BitRegister(BitArray bits);
   // The pattern of `value` modulo 2^width (width 0: the machine width).
@@ -37,26 +38,49 @@ class ClassicalValue {
 
   const ClassicalType& Type() const { return type_; }
 
-  bool AsBool() const { return std::get<bool>(data_); }                 // bool, bit
-  uint64_t Pattern() const { return std::get<uint64_t>(data_); }        // int, uint, angle: n bits
-  int64_t AsInt() const;                                                // int: signed; uint: the pattern
-  double AsFloat() const { return std::get<double>(data_); }            // float
-  std::complex<double> AsComplex() const { return std::get<std::complex<double>>(data_); }
-  const BitArray& Bits() const { return std::get<BitArray>(data_); }    // bit[n]
-  const std::vector<ClassicalValue>& Elements() const { return std::get<Elements_>(data_); }
+  // Reading what the value does not hold is a programming error, as std::get's.
+  bool AsBool() const { return Holding(Held::Bool).pattern_ != 0; }          // bool, bit
+  uint64_t Pattern() const { return Holding(Held::Pattern).pattern_; }       // int, uint, angle: n bits
+  int64_t AsInt() const;                                                   // int: signed; uint: the pattern
+  double AsFloat() const { return Holding(Held::Float).number_.real(); }     // float
+  std::complex<double> AsComplex() const { return Holding(Held::Complex).number_; }
+  const BitArray& Bits() const;                                            // bit[n]
+  const std::vector<ClassicalValue>& Elements() const;
   // angle: radians in [0, 2*pi).
   double Radians() const;
 
-  bool operator==(const ClassicalValue&) const = default;
+  bool operator==(const ClassicalValue& other) const;
 
  private:
-  using Elements_ = std::vector<ClassicalValue>;
-  using Data = std::variant<bool, uint64_t, double, std::complex<double>, BitArray, Elements_>;
+  // What the value holds. Scalars are held in plain words, so that the values
+  // an expression passes between operators copy without allocating; bit[n] and
+  // arrays share their immutable storage between copies.
+  enum class Held : uint8_t { Bool, Pattern, Float, Complex, Bits, Elements };
+  struct Stored;
 
-  ClassicalValue(ClassicalType type, Data data) : type_(type), data_(std::move(data)) {}
+  ClassicalValue(const ClassicalType& type, Held held) : type_(type), held_(held) {}
+  static ClassicalValue OfBool(const ClassicalType& type, bool b);
+  static ClassicalValue OfStored(const ClassicalType& type, Held held, Stored stored);
+  const ClassicalValue& Holding(Held held) const {
+    if (held_ != held) throw std::bad_variant_access();
+    return *this;
+  }
 
   ClassicalType type_;
-  Data data_;
+  Held held_ = Held::Bool;
+  uint64_t pattern_ = 0;             // bool as 0 or 1, the n-bit pattern of int, uint, angle
+  std::complex<double> number_{};    // float in the real part, complex
+  std::shared_ptr<const Stored> stored_;  // bit[n], array elements
 };
+
+struct ClassicalValue::Stored {
+  BitArray bits;
+  std::vector<ClassicalValue> elements;
+};
+
+inline const BitArray& ClassicalValue::Bits() const { return Holding(Held::Bits).stored_->bits; }
+inline const std::vector<ClassicalValue>& ClassicalValue::Elements() const {
+  return Holding(Held::Elements).stored_->elements;
+}
 
 }  // namespace zentrix::qasm

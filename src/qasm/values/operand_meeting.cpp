@@ -9,8 +9,18 @@ namespace zentrix::qasm {
 namespace {
 
 Outcome<MetOperands> BothAs(const ClassicalValue& a, const ClassicalValue& b, const ClassicalType& common) {
+  // Operands already of the common type, the usual case, are taken as they are.
+  const bool leftAsIs = a.Type() == common;
+  const bool rightAsIs = b.Type() == common;
+  if (leftAsIs && rightAsIs) return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), common};
+  if (leftAsIs) {
+    Outcome<ClassicalValue> right = Convert(b, common, ConversionKind::Implicit);
+    if (!right) return right.error();
+    return MetOperands{MetOperand::Borrow(a), std::move(right).value(), common};
+  }
   Outcome<ClassicalValue> left = Convert(a, common, ConversionKind::Implicit);
   if (!left) return left.error();
+  if (rightAsIs) return MetOperands{std::move(left).value(), MetOperand::Borrow(b), common};
   Outcome<ClassicalValue> right = Convert(b, common, ConversionKind::Implicit);
   if (!right) return right.error();
   return MetOperands{std::move(left).value(), std::move(right).value(), common};
@@ -44,7 +54,7 @@ Outcome<MetOperands> MeetAsAngles(const ClassicalValue& a, const ClassicalValue&
 
 Outcome<MetOperands> MeetSameWidth(const ClassicalValue& a, const ClassicalValue& b) {
   if (a.Type().Bits() != b.Type().Bits()) return Refuse(qasm_code::kDataSizeMismatch);
-  return MetOperands{a, b, a.Type()};
+  return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), a.Type()};
 }
 
 Outcome<MetOperands> MeetAngleAndScale(const ClassicalValue& a, const ClassicalValue& b) {
@@ -68,7 +78,7 @@ Outcome<MetOperands> MeetShift(const ClassicalValue& a, const ClassicalValue& b)
 }
 
 Outcome<MetOperands> MeetUnchanged(const ClassicalValue& a, const ClassicalValue& b) {
-  return MetOperands{a, b, a.Type()};
+  return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), a.Type()};
 }
 
 }  // namespace zentrix::qasm

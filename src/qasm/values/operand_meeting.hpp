@@ -1,14 +1,41 @@
 #pragma once
+#include <optional>
+
 #include "qasm/values/classical_value.hpp"
 #include "qasm/values/value_outcome.hpp"
 
 namespace zentrix::qasm {
 
+// One operand as an operation computes with it: a value of its own, or the
+// caller's operand itself where that needed no change (Borrow; the caller's
+// operands outlive the operation), so that the usual case copies nothing.
+class MetOperand {
+ public:
+  MetOperand(ClassicalValue value) : owned_(std::move(value)) {}  // NOLINT: implicit on purpose
+  static MetOperand Borrow(const ClassicalValue& operand) { return MetOperand(&operand); }
+
+  const ClassicalValue& get() const { return borrowed_ != nullptr ? *borrowed_ : *owned_; }
+  const ClassicalType& Type() const { return get().Type(); }
+  bool AsBool() const { return get().AsBool(); }
+  uint64_t Pattern() const { return get().Pattern(); }
+  int64_t AsInt() const { return get().AsInt(); }
+  double AsFloat() const { return get().AsFloat(); }
+  std::complex<double> AsComplex() const { return get().AsComplex(); }
+  const BitArray& Bits() const { return get().Bits(); }
+  double Radians() const { return get().Radians(); }
+
+ private:
+  explicit MetOperand(const ClassicalValue* borrowed) : borrowed_(borrowed) {}
+
+  const ClassicalValue* borrowed_ = nullptr;
+  std::optional<ClassicalValue> owned_;
+};
+
 // Two operands brought to the types an operation computes in, and the type of
 // its result where that is the common type (comparisons give bool instead).
 struct MetOperands {
-  ClassicalValue left;
-  ClassicalValue right;
+  MetOperand left;
+  MetOperand right;
   ClassicalType common;
 };
 

@@ -1,5 +1,7 @@
 #include "qasm/values/operator_table.hpp"
 
+#include <array>
+
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/promotion.hpp"
 
@@ -59,6 +61,35 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
 };
 
 bool Accepts(CategorySet set, const ClassicalValue& v) { return (set & Categories(v.Type().Category())) != 0; }
+
+constexpr std::size_t kOperatorCount = static_cast<std::size_t>(B::Concatenate) + 1;
+constexpr std::size_t kCategoryCount = static_cast<std::size_t>(C::Complex) + 1;
+using RowIndex = std::array<std::array<std::array<int8_t, kCategoryCount>, kCategoryCount>, kOperatorCount>;
+
+// The row each (operator, left category, right category) takes, found once
+// from kBinaryRows by the first-accepting-row rule; -1 where none accepts.
+constexpr RowIndex BuildRowIndex() {
+  RowIndex index{};
+  for (std::size_t op = 0; op < kOperatorCount; ++op) {
+    for (std::size_t l = 0; l < kCategoryCount; ++l) {
+      for (std::size_t r = 0; r < kCategoryCount; ++r) {
+        index[op][l][r] = -1;
+        for (std::size_t k = 0; k < std::size(kBinaryRows); ++k) {
+          const BinaryOperatorRow& row = kBinaryRows[k];
+          if ((row.operators & (OperatorSet{1} << op)) != 0 && (row.left & (1u << l)) != 0 &&
+              (row.right & (1u << r)) != 0) {
+            index[op][l][r] = static_cast<int8_t>(k);
+            break;
+          }
+        }
+      }
+    }
+  }
+  return index;
+}
+
+constexpr RowIndex kRowIndex = BuildRowIndex();
+static_assert(std::size(kBinaryRows) <= 127, "row numbers are held in int8_t");
 
 // Arrays of one element type join along their first dimension; the other
 // dimensions must agree.
@@ -158,13 +189,13 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
     if (op != B::Concatenate) return Refuse(qasm_code::kFeatureNotSupported);
     return ConcatenateArrays(a, b);
   }
-  for (const BinaryOperatorRow& row : kBinaryRows) {
-    if ((row.operators & Operators(op)) == 0 || !Accepts(row.left, a) || !Accepts(row.right, b)) continue;
-    const Outcome<MetOperands> met = row.meet(a, b);
-    if (!met) return met.error();
-    return row.compute(op, *met);
-  }
-  return Refuse(qasm_code::kFeatureNotSupported);
+  const int8_t found = kRowIndex[static_cast<std::size_t>(op)][static_cast<std::size_t>(a.Type().Category())]
+                               [static_cast<std::size_t>(b.Type().Category())];
+  if (found < 0) return Refuse(qasm_code::kFeatureNotSupported);
+  const BinaryOperatorRow& row = kBinaryRows[found];
+  const Outcome<MetOperands> met = row.meet(a, b);
+  if (!met) return met.error();
+  return row.compute(op, *met);
 }
 
 Outcome<ClassicalValue> ApplyUnary(UnaryOperator op, const ClassicalValue& a) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "qasm/values/classical_type.hpp"
 #include "value_test_support.hpp"
 
@@ -61,6 +63,40 @@ TEST(ClassicalValue, HoldsItsDeclaredWidth) {
   EXPECT_EQ(64u, T::Int().Bits());
   EXPECT_EQ(1u, T::Bit().Bits());
   EXPECT_EQ(6u, T::Array(T::Int(), {2, 3}).ElementCount());
+}
+
+// The dimensions are held apart from the type: a type whose dimensions were
+// only read still equals the scalar, and a copy's dimensions are its own.
+TEST(ClassicalType, ShapesCompareByDimensionsAndCopyApart) {
+  T read = T::Int(8);
+  EXPECT_EQ(0u, read.dims[3]);  // the non-const reader
+  EXPECT_EQ(T::Int(8), read);
+  const T wide = T::Array(T::Int(8), {2, 3});
+  T copy = wide;
+  copy.dims[1] = 4;
+  EXPECT_EQ(3u, wide.dims[1]);
+  EXPECT_NE(wide, copy);
+  EXPECT_NE(T::Array(T::Int(8), {2, 3}), T::Array(T::Int(8), {3, 2}));
+  EXPECT_EQ(T::Array(T::Int(8), {2, 3}), wide);
+}
+
+// Values compare by type and content, arrays element by element however their
+// storage was made; reading another kind than the value holds is a
+// programming error, not a value.
+TEST(ClassicalValue, ComparesByContentAndRefusesReadsOfAnotherKind) {
+  const T pair = T::Array(T::Int(8), {2});
+  EXPECT_EQ(ClassicalValue::Array(pair, {I(1, 8), I(2, 8)}), ClassicalValue::Array(pair, {I(1, 8), I(2, 8)}));
+  EXPECT_NE(ClassicalValue::Array(pair, {I(1, 8), I(2, 8)}), ClassicalValue::Array(pair, {I(1, 8), I(3, 8)}));
+  EXPECT_EQ(Bits("101"), Bits("101"));
+  EXPECT_NE(Bits("101"), Bits("100"));
+  EXPECT_NE(I(1), U(1));
+  EXPECT_NE(ClassicalValue::Bool(true), ClassicalValue::Bit(true));
+  EXPECT_NE(F(kNaN), F(kNaN));
+  EXPECT_THROW((void)I(1).AsFloat(), std::bad_variant_access);
+  EXPECT_THROW((void)F(1.0).Pattern(), std::bad_variant_access);
+  EXPECT_THROW((void)I(1).Bits(), std::bad_variant_access);
+  EXPECT_THROW((void)Bits("1").Elements(), std::bad_variant_access);
+  EXPECT_THROW((void)Z({1.0, 2.0}).AsFloat(), std::bad_variant_access);
 }
 
 }  // namespace
