@@ -8,10 +8,20 @@ namespace zentrix::qasm {
 
 namespace {
 
+// An operand is taken as it is where it already holds the common type's value:
+// its own type, or the same scalar kind at the same bits (`int` and `int[64]`,
+// `float` and `float[64]`), which are held alike; only the result's type names
+// the common one.
+bool HeldAsCommon(const ClassicalType& type, const ClassicalType& common) {
+  if (type == common) return true;
+  if (type.kind != common.kind || type.IsArray() || type.Bits() != common.Bits()) return false;
+  return type.kind == ScalarKind::Int || type.kind == ScalarKind::UInt || type.kind == ScalarKind::Float;
+}
+
 Outcome<MetOperands> BothAs(const ClassicalValue& a, const ClassicalValue& b, const ClassicalType& common) {
   // Operands already of the common type, the usual case, are taken as they are.
-  const bool leftAsIs = a.Type() == common;
-  const bool rightAsIs = b.Type() == common;
+  const bool leftAsIs = HeldAsCommon(a.Type(), common);
+  const bool rightAsIs = HeldAsCommon(b.Type(), common);
   if (leftAsIs && rightAsIs) return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), common};
   if (leftAsIs) {
     Outcome<ClassicalValue> right = Convert(b, common, ConversionKind::Implicit);
