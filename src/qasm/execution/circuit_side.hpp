@@ -8,6 +8,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <span>
@@ -87,7 +88,7 @@ class CircuitSide {
   std::vector<int64_t> pending_;
   std::unique_ptr<QuantumCircuit> working_;
   CircuitBuilder builder_;
-  std::vector<Operation> made_;
+  std::deque<Operation> made_;  // grows without moving or freeing what it holds
   NamedRange named_qubits_;
   NamedRange named_clbits_;
   bool holds_nested_ = false;  // some instruction has a body of its own: the end walks them all

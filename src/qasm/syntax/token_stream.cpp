@@ -1,5 +1,6 @@
 #include "qasm/syntax/token_stream.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -11,6 +12,8 @@
 
 namespace zentrix::qasm_syntax {
 namespace {
+
+constexpr size_t kTokensReservedAtMost = size_t{1} << 22;
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   if (!IsRegularFile(path)) return std::nullopt;
@@ -29,7 +32,9 @@ class IncludeExpander {
   // every include expanded.
   std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
     std::vector<SyntaxToken> own;
-    own.reserve(text.size() / 4 + 16);
+    // Dense gate statements give about one token per 1.5 bytes; reserving that
+    // (bounded) spares the growth of a vector of a million tokens.
+    own.reserve(std::min<size_t>(text.size() * 2 / 3, kTokensReservedAtMost) + 16);
     auto lexFailure = LexSource(text, fileIndex, options_, own);
     if (lexFailure && !options_.character_reader_rules) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
