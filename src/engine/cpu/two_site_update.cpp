@@ -41,9 +41,13 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   const bool hasOuterRight = right + 1 < numQubits;
 
   // The engine's sites are only read until the split has succeeded.
-  QubitTensor<T> leftSite = state_.tensors[left];
+  QubitTensor<T>& leftSite = left_site_scratch_;
+  leftSite = state_.tensors[left];
   if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
-  QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
+  QubitTensor<T>& pair = pair_scratch_;
+  pair.maxBondDimension = maxBondDimension;
+  pair.threadCountA = settings_.threadCountA;
+  pair.threadCountB = settings_.threadCountB;
   QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[right], pair);
   if (hasOuterRight) pair.MultiplyColumnsByBond(state_.bonds[right]);
   if (change) change(pair);
@@ -61,6 +65,16 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
                           addedBytes);
   DetachOuterBonds(left, right);
   if (cutByCap) state_.canonical_form_lost = true;
+  ReleaseLargeScratch();
+}
+
+template <class T>
+void CpuCoreEngine<T>::ReleaseLargeScratch() {
+  // Large pairs' memory is the state's to hold and to count; only small ones are kept.
+  constexpr size_t kKeptScratchBytes = size_t{1} << 16;
+  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_}) {
+    if (scratch->ElementBytes() > kKeptScratchBytes) std::vector<ComplexMatrix<T>>().swap(scratch->components);
+  }
 }
 
 template <class T>
@@ -115,6 +129,7 @@ void CpuCoreEngine<T>::RestoreCanonicalForm() {
   template typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t, size_t);         \
   template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
   template void CpuCoreEngine<T>::DetachOuterBonds(size_t, size_t);                                         \
+  template void CpuCoreEngine<T>::ReleaseLargeScratch();                                                    \
   template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \
   template void CpuCoreEngine<T>::BringTogetherAndSwap(size_t, size_t);                                     \
   template void CpuCoreEngine<T>::RecanonicalizePair(size_t, size_t);                                       \
