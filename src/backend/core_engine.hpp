@@ -38,7 +38,9 @@ class CoreEngine : public AttachedEngine {
   EngineKind Kind() const { return kind_; }
   const RunSettings& Settings() const { return settings_; }
   // A record that serves another run (a restored circuit's) takes that run's snapshot.
-  void UseRunSettings(RunSettings settings) { settings_ = std::move(settings); }
+  // Copied over the record's own, whose texts keep their storage: a program run's
+  // shots give the same settings to every slice.
+  void UseRunSettings(const RunSettings& settings) { settings_ = settings; }
 
   // Serialises the users of a shared record. A run holds it from taking the
   // record until just before it hands the record to its result; the state

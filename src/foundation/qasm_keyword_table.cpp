@@ -1,6 +1,8 @@
 #include "foundation/qasm_keyword_table.hpp"
 
 #include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 namespace zentrix {
 namespace {
@@ -84,11 +86,19 @@ constinit const std::array<QASMKeyword, 170> QASMKeywordTable = {{
 }};
 
 const QASMKeyword* FindQASMKeyword(std::string_view word, uint64_t dialect) {
-  auto entry = std::find_if(QASMKeywordTable.begin(), QASMKeywordTable.end(),
-                            [&](const QASMKeyword& keyword) {
-                              return (keyword.dialects & dialect) != 0 && keyword.text == word;
-                            });
-  return entry == QASMKeywordTable.end() ? nullptr : &*entry;
+  // Every gate call looks its word up: the rows of each text, in stored order,
+  // are found by one hash instead of a walk over the whole table.
+  static const std::unordered_map<std::string_view, std::vector<const QASMKeyword*>> rowsByText = [] {
+    std::unordered_map<std::string_view, std::vector<const QASMKeyword*>> rows;
+    for (const QASMKeyword& keyword : QASMKeywordTable) rows[keyword.text].push_back(&keyword);
+    return rows;
+  }();
+  const auto rows = rowsByText.find(word);
+  if (rows == rowsByText.end()) return nullptr;
+  for (const QASMKeyword* keyword : rows->second) {
+    if ((keyword->dialects & dialect) != 0) return keyword;
+  }
+  return nullptr;
 }
 
 std::string_view QASMKeywordText(int32_t kind, uint64_t dialect) {

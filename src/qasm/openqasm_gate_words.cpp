@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "circuit/gate.hpp"
@@ -146,10 +147,15 @@ bool IsStdgatesName(std::string_view name) {
 }
 
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind) {
-  const auto& words = openqasm_word_rows::Words();
-  const auto* word = std::find_if(words.begin(), words.end(),
-                                  [&](const OpenQASMGateWord& row) { return row.kind == kind; });
-  return word == words.end() ? nullptr : &*word;
+  // Every gate application looks its word up, several times: the first row of
+  // each kind is found by one hash instead of a walk over the table.
+  static const std::unordered_map<int32_t, const OpenQASMGateWord*> firstRowOfKind = [] {
+    std::unordered_map<int32_t, const OpenQASMGateWord*> rows;
+    for (const OpenQASMGateWord& word : openqasm_word_rows::Words()) rows.try_emplace(word.kind, &word);
+    return rows;
+  }();
+  const auto row = firstRowOfKind.find(kind);
+  return row == firstRowOfKind.end() ? nullptr : row->second;
 }
 
 namespace {

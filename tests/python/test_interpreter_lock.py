@@ -37,7 +37,9 @@ def ticks_per_second_during(work):
     return sum(1 for t in ticks if t <= start + seconds) / seconds
 
 
-SHOTS = 2000
+# Enough shots that a run of the circuit below takes well over the 0.2 s the
+# measurement needs, on the engine as fast as it now is.
+SHOTS = 4000
 
 
 def mid_circuit_measurements(pairs=100):

@@ -196,6 +196,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Merges left and left + 1 with their outer bonds, lets change (if any) act on the pair,
   // splits it, and installs the new sites and bond only once the split has succeeded.
   void UpdatePair(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  // scratch, given site's cap and thread counts, for a split to write a new site into.
+  static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
+  void ReleaseLargeScratch();
   SplitRouting<T> Routing();
   // Replaces the backup by the same state in the standard order; false, with the backup
   // unchanged, when that fails (backup_sampling.cpp).
@@ -259,6 +262,14 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   QubitPartners partners_;
   // One trivial bond per qubit beside the bonds; only the memory text counts it.
   std::vector<BondValues<T>> auxiliaryBonds;  // NOLINT(readability-identifier-naming)
+  // UpdatePair's working copies of the left site and of the merged pair, and the sites its
+  // last split replaced (where the next split writes its new sites), kept between updates
+  // only while small: a few-qubit program's splits then allocate almost nothing. They hold
+  // nothing of the state once an update returns.
+  QubitTensor<T> left_site_scratch_{kDefaultBondCap, 1, 1};
+  QubitTensor<T> pair_scratch_{kDefaultBondCap, 1, 1};
+  QubitTensor<T> new_left_scratch_{kDefaultBondCap, 1, 1};
+  QubitTensor<T> new_right_scratch_{kDefaultBondCap, 1, 1};
   // Never changed in place, so shot workers' engines share it with the run's.
   std::shared_ptr<const MpsState<T>> backup_;
   // The backup whose squared norm was last worked out, and that norm.

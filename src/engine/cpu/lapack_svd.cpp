@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <list>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -76,10 +77,39 @@ void ThrowIfOutOfMemory(lapack_int info) {
   if (info == LAPACK_WORK_MEMORY_ERROR || info == LAPACK_TRANSPOSE_MEMORY_ERROR) throw std::bad_alloc();
 }
 
+constexpr unsigned int kThinFactors = Eigen::ComputeThinU | Eigen::ComputeThinV;
+
 template <class T>
 ThinSvd<T> EigenJacobiThinSvd(const ComplexMatrix<T>& matrix) {
-  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, Eigen::ComputeThinU | Eigen::ComputeThinV);
+  Eigen::JacobiSVD<ComplexMatrix<T>> svd(matrix, kThinFactors);
   return {svd.matrixU(), svd.matrixV(), svd.singularValues()};
+}
+
+// A new JacobiSVD allocates its factors and its QR preconditioner's workspace,
+// which at the small sizes costs about as much as the decomposition; a shot
+// splits pairs of the same few shapes again and again. So each thread keeps one
+// per shape: compute() writes everything it reads, so the factors are those of
+// a new object, bit for bit.
+template <class T>
+ThinSvd<T> KeptEigenJacobiThinSvd(const ComplexMatrix<T>& matrix) {
+  struct Kept {
+    Kept(Eigen::Index r, Eigen::Index c) : rows(r), cols(c) {}
+    Eigen::Index rows;
+    Eigen::Index cols;
+    Eigen::JacobiSVD<ComplexMatrix<T>> svd;
+  };
+  // A list: the decompositions are never moved, as Eigen's are not meant to be.
+  thread_local std::list<Kept> kept;
+  auto at = std::find_if(kept.begin(), kept.end(),
+                         [&](const Kept& k) { return k.rows == matrix.rows() && k.cols == matrix.cols(); });
+  if (at == kept.end()) at = kept.emplace(kept.end(), matrix.rows(), matrix.cols());
+  try {
+    at->svd.compute(matrix, kThinFactors);
+  } catch (const std::bad_alloc&) {
+    kept.erase(at);  // a half-made allocation is not to be taken for a made one
+    throw;
+  }
+  return {at->svd.matrixU(), at->svd.matrixV(), at->svd.singularValues()};
 }
 
 // Eigen's complex JacobiSVD takes the norm of two entries from their squares;
@@ -111,7 +141,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
   // LAPACK fills them with NaN: neither may become part of the state.
   if (!matrix.allFinite()) throw InvalidStateError(kNonFiniteProbabilities);
   if (matrix.size() <= kEigenJacobiElements) {
-    ThinSvd<T> svd = EigenJacobiThinSvd(matrix);
+    ThinSvd<T> svd = KeptEigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
   }
   const LapackThreadTeam team = DecompositionTeam(static_cast<size_t>(matrix.size()));

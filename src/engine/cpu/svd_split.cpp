@@ -155,25 +155,22 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
   }
 
   // U's first k columns give the left site (rows split by sL), the first k rows
-  // of V^H the right site (columns split by sR). Built aside, then swapped in.
+  // of V^H the right site (columns split by sR). Nothing is written before the
+  // decomposition has succeeded; the sites' matrices of a caller that reuses
+  // its tensors keep their storage where the shapes are unchanged.
   const auto k = static_cast<Eigen::Index>(factors.values.size());
   const Matrix& u = factors.u;
   const Matrix& v = factors.v;
-  Matrix halves[4];
+  left.components.resize(2);
+  right.components.resize(2);
   ParallelFor(4, static_cast<size_t>(2 * k * (half_rows + half_cols)), [&](size_t h) {
     const auto half = static_cast<Eigen::Index>(h % 2);
     if (h < 2) {
-      halves[h] = u.block(half * half_rows, 0, half_rows, k);
+      left.components[h % 2] = u.block(half * half_rows, 0, half_rows, k);
     } else {
-      halves[h] = v.block(half * half_cols, 0, half_cols, k).adjoint();
+      right.components[h % 2] = v.block(half * half_cols, 0, half_cols, k).adjoint();
     }
   });
-  left.components.resize(2);
-  right.components.resize(2);
-  left.components[0].swap(halves[0]);
-  left.components[1].swap(halves[1]);
-  right.components[0].swap(halves[2]);
-  right.components[1].swap(halves[3]);
   bond.swap(factors.values);
   return {method, cutByCap};
 }

@@ -41,15 +41,20 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   const bool hasOuterRight = right + 1 < numQubits;
 
   // The engine's sites are only read until the split has succeeded.
-  QubitTensor<T> leftSite = state_.tensors[left];
+  QubitTensor<T>& leftSite = left_site_scratch_;
+  leftSite = state_.tensors[left];
   if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
-  QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
+  QubitTensor<T>& pair = pair_scratch_;
+  pair.maxBondDimension = maxBondDimension;
+  pair.threadCountA = settings_.threadCountA;
+  pair.threadCountB = settings_.threadCountB;
   QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[right], pair);
   if (hasOuterRight) pair.MultiplyColumnsByBond(state_.bonds[right]);
   if (change) change(pair);
 
-  QubitTensor<T> newLeft = state_.tensors[left].EmptyLike();
-  QubitTensor<T> newRight = state_.tensors[right].EmptyLike();
+  // The new sites are made in the tensors the previous update took out of the state.
+  QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
+  QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
   BondValues<T> newBond;
   const bool cutByCap = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing()).cut_by_cap;
 
@@ -61,6 +66,24 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
                           addedBytes);
   DetachOuterBonds(left, right);
   if (cutByCap) state_.canonical_form_lost = true;
+  ReleaseLargeScratch();
+}
+
+template <class T>
+QubitTensor<T>& CpuCoreEngine<T>::ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site) {
+  scratch.maxBondDimension = site.maxBondDimension;
+  scratch.threadCountA = site.threadCountA;
+  scratch.threadCountB = site.threadCountB;
+  return scratch;
+}
+
+template <class T>
+void CpuCoreEngine<T>::ReleaseLargeScratch() {
+  // Large pairs' memory is the state's to hold and to count; only small ones are kept.
+  constexpr size_t kKeptScratchBytes = size_t{1} << 16;
+  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_}) {
+    if (scratch->ElementBytes() > kKeptScratchBytes) std::vector<ComplexMatrix<T>>().swap(scratch->components);
+  }
 }
 
 template <class T>
@@ -115,6 +138,8 @@ void CpuCoreEngine<T>::RestoreCanonicalForm() {
   template typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t, size_t);         \
   template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
   template void CpuCoreEngine<T>::DetachOuterBonds(size_t, size_t);                                         \
+  template void CpuCoreEngine<T>::ReleaseLargeScratch();                                                    \
+  template QubitTensor<T>& CpuCoreEngine<T>::ScratchLike(QubitTensor<T>&, const QubitTensor<T>&);          \
   template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \
   template void CpuCoreEngine<T>::BringTogetherAndSwap(size_t, size_t);                                     \
   template void CpuCoreEngine<T>::RecanonicalizePair(size_t, size_t);                                       \

@@ -76,6 +76,10 @@ Checked<GateDefinition> GateRecordOf(const GateApplication& application) {
     if (modifier.count < 0) return Fail(code::kNonNegativeIntegerExpected, application.span);
     record.modifiers.push_back({ModifierToken(modifier.kind), static_cast<uint64_t>(modifier.count)});
   }
+  size_t qubits = 0;
+  for (const std::vector<int64_t>& operand : application.operands) qubits += operand.size();
+  record.operandSizes.reserve(application.operands.size());
+  record.qubits.reserve(qubits);
   for (const std::vector<int64_t>& operand : application.operands) {
     record.operandSizes.push_back(static_cast<int64_t>(operand.size()));
     record.qubits.insert(record.qubits.end(), operand.begin(), operand.end());

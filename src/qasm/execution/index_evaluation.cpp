@@ -62,20 +62,24 @@ Checked<Selection> SelectPositions(ExecutionContext& context, const Expression& 
     return Selection{std::move(positions).value(), false};
   }
   Selection selection;
-  std::vector<const Expression*> items;
-  if (const auto* set = index.As<syntax::BraceList>()) {
-    for (const syntax::ExpressionPtr& element : set->elements) items.push_back(element.get());
-  } else {
-    items.push_back(&index);
-    selection.single = true;
-  }
-  for (const Expression* item : items) {
-    const Checked<int64_t> value = EvaluateInteger(context, *item);
+  const auto select = [&](const Expression& item) -> Checked<bool> {
+    const Checked<int64_t> value = EvaluateInteger(context, item);
     if (!value) return value.failure();
     const qasm::Outcome<uint64_t> at = qasm::ResolveIndex(*value, n);
-    if (!at) return Fail(code::kInvalidArrayIndex, item->span);
+    if (!at) return Fail(code::kInvalidArrayIndex, item.span);
     selection.positions.push_back(static_cast<int64_t>(*at));
+    return true;
+  };
+  if (const auto* set = index.As<syntax::BraceList>()) {
+    for (const syntax::ExpressionPtr& element : set->elements) {
+      const Checked<bool> selected = select(*element);
+      if (!selected) return selected.failure();
+    }
+    return selection;
   }
+  selection.single = true;
+  const Checked<bool> selected = select(index);
+  if (!selected) return selected.failure();
   return selection;
 }
 
@@ -171,16 +175,20 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
   const Symbol* symbol = context.symbols.Find(name->name);
   const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
   if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
-  if (index == nullptr) return binding->qubits;
-  std::vector<int64_t> qubits = binding->qubits;
+  if (index == nullptr || index->indices.empty()) return binding->qubits;
+  // Each index picks from what the one before picked; the positions become the
+  // picked qubits in place, so q[i] costs one list, not copies of the register.
+  std::vector<int64_t> picked;
+  const std::vector<int64_t>* from = &binding->qubits;
   for (const syntax::ExpressionPtr& item : index->indices) {
-    const Checked<Selection> selection = SelectPositions(context, *item, qubits.size());
+    Checked<Selection> selection = SelectPositions(context, *item, from->size());
     if (!selection) return selection.failure();
-    std::vector<int64_t> picked;
-    for (const int64_t at : selection->positions) picked.push_back(qubits[static_cast<std::size_t>(at)]);
-    qubits = std::move(picked);
+    std::vector<int64_t>& positions = (*selection).positions;
+    for (int64_t& at : positions) at = (*from)[static_cast<std::size_t>(at)];
+    picked = std::move(positions);
+    from = &picked;
   }
-  return qubits;
+  return picked;
 }
 
 }  // namespace zentrix::qasm_execution

@@ -86,6 +86,7 @@ bool HasIndexSet(const syntax::Expression& operand) {
 Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& context,
                                                          const std::vector<syntax::ExpressionPtr>& operands) {
   std::vector<std::vector<int64_t>> qubits;
+  qubits.reserve(operands.size());
   for (const syntax::ExpressionPtr& operand : operands) {
     if (IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);

@@ -11,6 +11,7 @@
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
 #include "backend/result.hpp"
+#include "foundation/exceptions.hpp"
 #include "program_run_support.hpp"
 
 namespace zentrix::tree_program_run_test {

@@ -96,6 +96,30 @@ TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal)
   }
 }
 
+// Small matrices reuse a decomposition kept per shape on the thread: however the
+// shapes alternate, the factors are those of a new Eigen JacobiSVD, bit for bit.
+TYPED_TEST(LapackSvdTest, SmallDecompositionsMatchANewOneBitForBit) {
+  using T = TypeParam;
+  using Matrix = ComplexMatrix<T>;
+  std::mt19937_64 rng(11);
+  std::normal_distribution<double> normal;
+  const std::pair<int, int> shapes[] = {{2, 4}, {4, 2}, {2, 2}, {4, 4}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {8, 4}};
+  for (int pass = 0; pass < 3; ++pass) {
+    for (const auto& [rows, cols] : shapes) {
+      Matrix a(rows, cols);
+      for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
+      if (pass == 1) a.col(0).setZero();  // a rank-deficient one between full-rank ones
+      SCOPED_TRACE(::testing::Message() << pass << ": " << rows << "x" << cols);
+      const Eigen::JacobiSVD<Matrix> fresh(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+      const ThinSvd<T> svd = JacobiMethodThinSvd<T>(a);
+      ASSERT_EQ(svd.values.size(), fresh.singularValues().size());
+      EXPECT_TRUE(svd.values == fresh.singularValues());
+      EXPECT_TRUE(svd.u == fresh.matrixU());
+      EXPECT_TRUE(svd.v == fresh.matrixV());
+    }
+  }
+}
+
 TYPED_TEST(LapackSvdTest, EmptyMatrixIsRefused) {
   using T = TypeParam;
   ThinSvd<T> unused;
