@@ -81,6 +81,12 @@ class Operand {
   std::optional<Diagnostic> failure_;
 };
 
+// The comma before a call's argument `index` (from 1); a call the parser gave
+// no commas for names the argument itself.
+SourceSpan CommaBefore(const syntax::CallExpression& call, std::size_t index) {
+  return index - 1 < call.comma_spans.size() ? call.comma_spans[index - 1] : call.arguments[index]->span;
+}
+
 // A name or a literal: evaluating it runs nothing.
 bool IsLeaf(const Expression& expression) {
   return expression.As<syntax::Identifier>() != nullptr || expression.As<syntax::IntegerLiteral>() != nullptr ||
@@ -165,8 +171,13 @@ struct NodeEvaluator {
       return **result;
     }
     if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.name_span);
+    const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name);
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {
+      // Once a function's arguments are read, its ")" is due where the next comma stands.
+      if (builtin != nullptr && !arguments.empty() && arguments.size() == builtin->max_arguments) {
+        return Fail(code::kRightParenthesisExpected, CommaBefore(n, arguments.size()));
+      }
       Checked<ClassicalValue> value = Evaluate(context, *argument);
       if (!value) return value;
       arguments.push_back(std::move(value).value());

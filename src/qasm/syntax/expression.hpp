@@ -80,6 +80,9 @@ struct CallExpression {
   std::string name;
   SourceSpan name_span;
   std::vector<ExpressionPtr> arguments;
+  // The comma before each argument after the first: where an argument too
+  // many is named.
+  std::vector<SourceSpan> comma_spans;
 };
 // type(operand), such as int[8](x).
 struct CastExpression {

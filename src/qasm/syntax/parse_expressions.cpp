@@ -87,7 +87,7 @@ NameHead Parser::ParseNameHead() {
   head.name = {name.kind == TokenKind::Identifier ? name.text : std::string(TokenKindText(name.kind)), name.span};
   if (At(TokenKind::LeftParen)) {
     head.parenthesized = true;
-    head.arguments = ParseArguments();
+    head.arguments = ParseArguments(&head.argument_commas);
   }
   while (At(TokenKind::LeftBracket)) {
     const SourceSpan span = Peek().span;
@@ -99,7 +99,8 @@ NameHead Parser::ParseNameHead() {
 ExpressionPtr Parser::ExpressionOf(NameHead head) {
   ExpressionPtr expression =
       head.parenthesized
-          ? MakeExpression(head.name.span, CallExpression{head.name.text, head.name.span, std::move(head.arguments)})
+          ? MakeExpression(head.name.span, CallExpression{head.name.text, head.name.span, std::move(head.arguments),
+                                                          std::move(head.argument_commas)})
           : MakeExpression(head.name.span, Identifier{head.name.text});
   for (NameHead::Brackets& brackets : head.brackets) {
     expression = MakeExpression(brackets.span, IndexExpression{std::move(expression), std::move(brackets.items)});
@@ -145,7 +146,7 @@ ExpressionPtr Parser::ParseBraceList() {
   return MakeExpression(span, std::move(list));
 }
 
-std::vector<ExpressionPtr> Parser::ParseArguments() {
+std::vector<ExpressionPtr> Parser::ParseArguments(std::vector<SourceSpan>* commas) {
   Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
   Nesting level(*this);
   std::vector<ExpressionPtr> arguments;
@@ -156,6 +157,7 @@ std::vector<ExpressionPtr> Parser::ParseArguments() {
       if (At(TokenKind::Identifier) || At(TokenKind::IntegerLiteral) || At(TokenKind::FloatLiteral) ||
           At(TokenKind::BitStringLiteral))
         Fail(kCommaExpected);
+      if (commas != nullptr && At(TokenKind::Comma)) commas->push_back(Peek().span);
     } while (Accept(TokenKind::Comma));
   }
   Expect(TokenKind::RightParen, kRightParenthesisExpected);
@@ -173,7 +175,9 @@ ExpressionPtr Parser::ParsePrimary() {
         if (qasm::FindBuiltinFunction(name) != nullptr) Fail(kLeftParenthesisExpected);
         return MakeExpression(span, Identifier{std::move(name)});
       }
-      return MakeExpression(span, CallExpression{std::move(name), span, ParseArguments()});
+      std::vector<SourceSpan> commas;
+      std::vector<ExpressionPtr> arguments = ParseArguments(&commas);
+      return MakeExpression(span, CallExpression{std::move(name), span, std::move(arguments), std::move(commas)});
     }
     case TokenKind::HardwareQubit: {
       uint64_t index = 0;

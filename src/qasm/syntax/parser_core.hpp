@@ -15,6 +15,7 @@ struct NameHead {
   Name name;
   bool parenthesized = false;
   std::vector<ExpressionPtr> arguments;
+  std::vector<SourceSpan> argument_commas;
   struct Brackets {
     SourceSpan span;
     std::vector<ExpressionPtr> items;
@@ -86,7 +87,8 @@ class Parser {
   NameHead ParseNameHead();
   static ExpressionPtr ExpressionOf(NameHead head);
   ExpressionPtr ParseBraceList();
-  std::vector<ExpressionPtr> ParseArguments();  // "(" a, b ")" with the parentheses
+  // "(" a, b ")" with the parentheses; the commas' spans into commas when given.
+  std::vector<ExpressionPtr> ParseArguments(std::vector<SourceSpan>* commas = nullptr);
   ExpressionPtr ParseLiteral();
   // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).

@@ -127,6 +127,20 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
   }
 }
 
+// A built-in function's argument too many is refused at the comma before it,
+// where its ")" was due; too few at the function's name.
+TEST(ExpressionBehaviour, ArgumentCountRefusalsNameTheirToken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mod(1, 2, 3)", "E7@3:23"}, {"sizeof(fa, 0, 1)", "E7@3:27"},
+      {"mod(1)", "E88@3:15"},      {"sin(nothing, 2)", "E18@3:19"},
+  };
+  for (const auto& [text, outcome] : cases) {
+    EXPECT_EQ(Brief(RunProgram("qubit[5] q;\narray[float[64], 2] fa;\nfloat[64] v = " + std::string(text) + ";")),
+              outcome)
+        << text;
+  }
+}
+
 // Variables of every type read as operands.
 TEST(ExpressionBehaviour, VariablesOfEveryTypeAsOperands) {
   const std::string fixture =
