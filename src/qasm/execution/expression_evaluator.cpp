@@ -147,10 +147,11 @@ struct NodeEvaluator {
     const Operand left(context, *n.left, leftInPlace);
     if (const Diagnostic* failure = left.Failure()) return *failure;
     // && and || do not read their right operand once the left decides, as in C.
+    // A left operand without a truth value (an array, a complex number) decides
+    // nothing: the operator table refuses the pair as any it does not take.
     if (n.op == BinaryOperator::LogicalAnd || n.op == BinaryOperator::LogicalOr) {
-      const Checked<bool> truth = At(qasm::Truth(left.get()), n.left->span);
-      if (!truth) return truth.failure();
-      if (*truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
+      const qasm::Outcome<bool> truth = qasm::Truth(left.get());
+      if (truth && *truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
     }
     const Operand right(context, *n.right, true);
     if (const Diagnostic* failure = right.Failure()) return *failure;

@@ -110,6 +110,8 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       {"sin 1", 4},   {"sizeof 1", 4},
       // A unary "+" still needs its operand; rotl takes no float.
       {"+", 0},       {"2 * +", 0},  {"rotl(1.5, 1)", 42},
+      // A complex number has no truth value, on either side of "&&".
+      {"1im && true", 48}, {"true && 1im", 48},
   };
   for (const auto& [text, code] : cases) {
     const ProgramOutcome outcome = RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";");
