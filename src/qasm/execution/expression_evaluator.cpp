@@ -81,12 +81,6 @@ class Operand {
   std::optional<Diagnostic> failure_;
 };
 
-// The comma before a call's argument `index` (from 1); a call the parser gave
-// no commas for names the argument itself.
-SourceSpan CommaBefore(const syntax::CallExpression& call, std::size_t index) {
-  return index - 1 < call.comma_spans.size() ? call.comma_spans[index - 1] : call.arguments[index]->span;
-}
-
 // A name or a literal: evaluating it runs nothing.
 bool IsLeaf(const Expression& expression) {
   return expression.As<syntax::Identifier>() != nullptr || expression.As<syntax::IntegerLiteral>() != nullptr ||
@@ -171,19 +165,20 @@ struct NodeEvaluator {
       if (!result->has_value()) return Fail(code::kWrongReturnType, span);
       return **result;
     }
-    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.name_span);
+    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, span);
     const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name);
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {
-      // Once a function's arguments are read, its ")" is due where the next comma stands.
-      if (builtin != nullptr && !arguments.empty() && arguments.size() == builtin->max_arguments) {
-        return Fail(code::kRightParenthesisExpected, CommaBefore(n, arguments.size()));
+      // Once a function's arguments are read, its ")" was due at the next comma.
+      if (builtin != nullptr && arguments.size() == builtin->max_arguments) {
+        return Fail(code::kRightParenthesisExpected, n.surplus_comma);
       }
       Checked<ClassicalValue> value = Evaluate(context, *argument);
       if (!value) return value;
       arguments.push_back(std::move(value).value());
     }
-    return At(qasm::CallBuiltinFunction(n.name, arguments), n.name_span);
+    if (builtin == nullptr) return Fail(code::kFunctionNotDefined, span);
+    return At(qasm::CallBuiltinFunction(*builtin, arguments), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::CastExpression& n) const {

@@ -15,7 +15,7 @@ struct NameHead {
   Name name;
   bool parenthesized = false;
   std::vector<ExpressionPtr> arguments;
-  std::vector<SourceSpan> argument_commas;
+  SourceSpan surplus_comma;  // as CallExpression's
   struct Brackets {
     SourceSpan span;
     std::vector<ExpressionPtr> items;
@@ -87,8 +87,11 @@ class Parser {
   NameHead ParseNameHead();
   static ExpressionPtr ExpressionOf(NameHead head);
   ExpressionPtr ParseBraceList();
-  // "(" a, b ")" with the parentheses; the commas' spans into commas when given.
-  std::vector<ExpressionPtr> ParseArguments(std::vector<SourceSpan>* commas = nullptr);
+  // "(" a, b ")" with the parentheses; the comma after the first `taken`
+  // arguments, if any, into surplusComma.
+  std::vector<ExpressionPtr> ParseArguments(std::size_t taken = 0, SourceSpan* surplusComma = nullptr);
+  // A call's arguments, noting the comma after those a built-in function takes.
+  std::vector<ExpressionPtr> ParseCallArguments(const std::string& name, SourceSpan& surplusComma);
   ExpressionPtr ParseLiteral();
   // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).
