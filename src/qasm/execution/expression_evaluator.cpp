@@ -141,10 +141,11 @@ struct NodeEvaluator {
     const Operand left(context, *n.left, leftInPlace);
     if (const Diagnostic* failure = left.Failure()) return *failure;
     // && and || do not read their right operand once the left decides, as in C.
+    // A left operand without a truth value (an array, a complex number) decides
+    // nothing: the operator table refuses the pair as any it does not take.
     if (n.op == BinaryOperator::LogicalAnd || n.op == BinaryOperator::LogicalOr) {
-      const Checked<bool> truth = At(qasm::Truth(left.get()), n.left->span);
-      if (!truth) return truth.failure();
-      if (*truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
+      const qasm::Outcome<bool> truth = qasm::Truth(left.get());
+      if (truth && *truth == (n.op == BinaryOperator::LogicalOr)) return ClassicalValue::Bool(*truth);
     }
     const Operand right(context, *n.right, true);
     if (const Diagnostic* failure = right.Failure()) return *failure;
@@ -164,14 +165,20 @@ struct NodeEvaluator {
       if (!result->has_value()) return Fail(code::kWrongReturnType, span);
       return **result;
     }
-    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, n.name_span);
+    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, span);
+    const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name);
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {
+      // Once a function's arguments are read, its ")" was due at the next comma.
+      if (builtin != nullptr && arguments.size() == builtin->max_arguments) {
+        return Fail(code::kRightParenthesisExpected, n.surplus_comma);
+      }
       Checked<ClassicalValue> value = Evaluate(context, *argument);
       if (!value) return value;
       arguments.push_back(std::move(value).value());
     }
-    return At(qasm::CallBuiltinFunction(n.name, arguments), n.name_span);
+    if (builtin == nullptr) return Fail(code::kFunctionNotDefined, span);
+    return At(qasm::CallBuiltinFunction(*builtin, arguments), span);
   }
 
   Checked<ClassicalValue> operator()(const syntax::CastExpression& n) const {

@@ -75,11 +75,14 @@ struct IndexExpression {
   ExpressionPtr target;
   std::vector<ExpressionPtr> indices;
 };
-// name(arguments): a subroutine, an extern or a built-in function.
+// name(arguments): a subroutine, an extern or a built-in function; the
+// expression's span is the name's.
 struct CallExpression {
   std::string name;
-  SourceSpan name_span;
   std::vector<ExpressionPtr> arguments;
+  // Where a built-in function given an argument too many had its ")" due: the
+  // comma after the arguments it takes.
+  SourceSpan surplus_comma;
 };
 // type(operand), such as int[8](x).
 struct CastExpression {

@@ -87,7 +87,7 @@ NameHead Parser::ParseNameHead() {
   head.name = {name.kind == TokenKind::Identifier ? name.text : std::string(TokenKindText(name.kind)), name.span};
   if (At(TokenKind::LeftParen)) {
     head.parenthesized = true;
-    head.arguments = ParseArguments();
+    head.arguments = ParseCallArguments(head.name.text, head.surplus_comma);
   }
   while (At(TokenKind::LeftBracket)) {
     const SourceSpan span = Peek().span;
@@ -99,7 +99,7 @@ NameHead Parser::ParseNameHead() {
 ExpressionPtr Parser::ExpressionOf(NameHead head) {
   ExpressionPtr expression =
       head.parenthesized
-          ? MakeExpression(head.name.span, CallExpression{head.name.text, head.name.span, std::move(head.arguments)})
+          ? MakeExpression(head.name.span, CallExpression{head.name.text, std::move(head.arguments), head.surplus_comma})
           : MakeExpression(head.name.span, Identifier{head.name.text});
   for (NameHead::Brackets& brackets : head.brackets) {
     expression = MakeExpression(brackets.span, IndexExpression{std::move(expression), std::move(brackets.items)});
@@ -145,7 +145,7 @@ ExpressionPtr Parser::ParseBraceList() {
   return MakeExpression(span, std::move(list));
 }
 
-std::vector<ExpressionPtr> Parser::ParseArguments() {
+std::vector<ExpressionPtr> Parser::ParseArguments(std::size_t taken, SourceSpan* surplusComma) {
   Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
   Nesting level(*this);
   std::vector<ExpressionPtr> arguments;
@@ -156,10 +156,16 @@ std::vector<ExpressionPtr> Parser::ParseArguments() {
       if (At(TokenKind::Identifier) || At(TokenKind::IntegerLiteral) || At(TokenKind::FloatLiteral) ||
           At(TokenKind::BitStringLiteral))
         Fail(kCommaExpected);
+      if (arguments.size() == taken && At(TokenKind::Comma)) *surplusComma = Peek().span;
     } while (Accept(TokenKind::Comma));
   }
   Expect(TokenKind::RightParen, kRightParenthesisExpected);
   return arguments;
+}
+
+std::vector<ExpressionPtr> Parser::ParseCallArguments(const std::string& name, SourceSpan& surplusComma) {
+  const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(name);
+  return ParseArguments(builtin != nullptr ? builtin->max_arguments : 0, &surplusComma);
 }
 
 ExpressionPtr Parser::ParsePrimary() {
@@ -173,7 +179,9 @@ ExpressionPtr Parser::ParsePrimary() {
         if (qasm::FindBuiltinFunction(name) != nullptr) Fail(kLeftParenthesisExpected);
         return MakeExpression(span, Identifier{std::move(name)});
       }
-      return MakeExpression(span, CallExpression{std::move(name), span, ParseArguments()});
+      CallExpression call{std::move(name), {}, {}};
+      call.arguments = ParseCallArguments(call.name, call.surplus_comma);
+      return MakeExpression(span, std::move(call));
     }
     case TokenKind::HardwareQubit: {
       uint64_t index = 0;

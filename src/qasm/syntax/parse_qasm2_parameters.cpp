@@ -58,7 +58,7 @@ ExpressionPtr Parser::ParseQasm2Name() {
   arguments.push_back(ParseBinary(1));
   if (!At(TokenKind::RightParen)) FailAt(kRightParenthesisExpected, Peek().span);
   Advance();
-  return MakeExpression(name.span, CallExpression{name.text, name.span, std::move(arguments)});
+  return MakeExpression(name.span, CallExpression{name.text, std::move(arguments), {}});
 }
 
 LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens) {

@@ -15,6 +15,7 @@ struct NameHead {
   Name name;
   bool parenthesized = false;
   std::vector<ExpressionPtr> arguments;
+  SourceSpan surplus_comma;  // as CallExpression's
   struct Brackets {
     SourceSpan span;
     std::vector<ExpressionPtr> items;
@@ -86,7 +87,11 @@ class Parser {
   NameHead ParseNameHead();
   static ExpressionPtr ExpressionOf(NameHead head);
   ExpressionPtr ParseBraceList();
-  std::vector<ExpressionPtr> ParseArguments();  // "(" a, b ")" with the parentheses
+  // "(" a, b ")" with the parentheses; the comma after the first `taken`
+  // arguments, if any, into surplusComma.
+  std::vector<ExpressionPtr> ParseArguments(std::size_t taken = 0, SourceSpan* surplusComma = nullptr);
+  // A call's arguments, noting the comma after those a built-in function takes.
+  std::vector<ExpressionPtr> ParseCallArguments(const std::string& name, SourceSpan& surplusComma);
   ExpressionPtr ParseLiteral();
   // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).

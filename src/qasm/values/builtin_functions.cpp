@@ -173,12 +173,16 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
 Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments) {
   const BuiltinFunction* f = FindBuiltinFunction(name);
   if (f == nullptr) return Refuse(qasm_code::kFunctionNotDefined);
-  if (arguments.size() < f->min_arguments || arguments.size() > f->max_arguments)
+  return CallBuiltinFunction(*f, arguments);
+}
+
+Outcome<ClassicalValue> CallBuiltinFunction(const BuiltinFunction& f, std::span<const ClassicalValue> arguments) {
+  if (arguments.size() < f.min_arguments || arguments.size() > f.max_arguments)
     return Refuse(qasm_code::kIncorrectParameterCount);
   // Only sizeof reads a whole array; the others compute on scalars.
-  if (f->call != Sizeof && !arguments.empty() && arguments[0].Type().IsArray())
+  if (f.call != Sizeof && !arguments.empty() && arguments[0].Type().IsArray())
     return Refuse(qasm_code::kFeatureNotSupported);
-  return f->call(arguments);
+  return f.call(arguments);
 }
 
 const ClassicalValue* FindBuiltinConstant(std::string_view name) {

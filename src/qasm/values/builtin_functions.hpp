@@ -29,6 +29,8 @@ const BuiltinFunction* FindBuiltinFunction(std::string_view name);
 // value that is no array (kArrayExpected) or of a dimension it lacks
 // (kInvalidArrayIndex).
 Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<const ClassicalValue> arguments);
+// The same for a row already found.
+Outcome<ClassicalValue> CallBuiltinFunction(const BuiltinFunction& function, std::span<const ClassicalValue> arguments);
 
 // The built-in constants "pi", "tau", "euler" and their one-letter spellings
 // (and "PI", "Pi"), as float[64] values; none for other names.

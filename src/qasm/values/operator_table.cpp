@@ -20,6 +20,7 @@ constexpr CategorySet kIntegers = kBool | kBits | Categories(C::Int) | Categorie
 constexpr CategorySet kReals = kIntegers | Categories(C::Float);
 constexpr CategorySet kNumbers = kReals | Categories(C::Complex);
 constexpr CategorySet kTruths = kReals | kAngle;  // everything with a truth value
+constexpr CategorySet kWithoutBits = Categories(C::Float) | Categories(C::Complex);
 
 constexpr OperatorSet kAdditive = Operators(B::Add) | Operators(B::Subtract);
 constexpr OperatorSet kArithmetic = kAdditive | Operators(B::Multiply) | Operators(B::Divide) | Operators(B::Power);
@@ -29,6 +30,12 @@ constexpr OperatorSet kEquality = Operators(B::Equal) | Operators(B::NotEqual);
 constexpr OperatorSet kComparison =
     kEquality | Operators(B::Less) | Operators(B::LessEqual) | Operators(B::Greater) | Operators(B::GreaterEqual);
 constexpr OperatorSet kLogical = Operators(B::LogicalAnd) | Operators(B::LogicalOr);
+
+// "++" joins a float or complex number only as an array's element: a scalar
+// has no dimension to join along. Values with bits join only as bit registers.
+Outcome<ClassicalValue> ScalarsWithoutDimension(BinaryOperator, const MetOperands&) {
+  return Refuse(qasm_code::kDataSizeMismatch);
+}
 
 // Order matters: the special types first, then the standard types from the
 // narrowest domain (integers) to the widest (complex), as C99 promotes.
@@ -58,6 +65,7 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {kArithmetic | Operators(B::Modulo), kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatArithmetic},
     {kArithmetic, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexArithmetic},
     {Operators(B::Concatenate), kBits, kBits, MeetUnchanged, BitRegisterConcatenation},
+    {Operators(B::Concatenate), kWithoutBits, kWithoutBits, MeetUnchanged, ScalarsWithoutDimension},
 };
 
 bool Accepts(CategorySet set, const ClassicalValue& v) { return (set & Categories(v.Type().Category())) != 0; }
@@ -92,13 +100,13 @@ constexpr RowIndex kRowIndex = BuildRowIndex();
 static_assert(std::size(kBinaryRows) <= 127, "row numbers are held in int8_t");
 
 // Arrays of one element type join along their first dimension; the other
-// dimensions must agree.
+// dimensions must agree. Operands that do not fit are of unequal data size.
 Outcome<ClassicalValue> ConcatenateArrays(const ClassicalValue& a, const ClassicalValue& b) {
   const ClassicalType& ta = a.Type();
   const ClassicalType& tb = b.Type();
-  if (ta.rank == 0 || ta.rank != tb.rank || ta.Element() != tb.Element()) return Refuse(qasm_code::kFeatureNotSupported);
+  if (ta.rank == 0 || ta.rank != tb.rank || ta.Element() != tb.Element()) return Refuse(qasm_code::kDataSizeMismatch);
   for (std::size_t d = 1; d < ta.rank; ++d)
-    if (ta.dims[d] != tb.dims[d]) return Refuse(qasm_code::kFeatureNotSupported);
+    if (ta.dims[d] != tb.dims[d]) return Refuse(qasm_code::kDataSizeMismatch);
   std::vector<ClassicalValue> elements = a.Elements();
   elements.insert(elements.end(), b.Elements().begin(), b.Elements().end());
   ClassicalType joined = ta;

@@ -29,8 +29,9 @@ std::span<const BinaryOperatorRow> BinaryOperatorTable();
 // `a op b`. Refused: no row for the operator and operand types
 // (kFeatureNotSupported), and whatever the row refuses (unequal widths
 // kDataSizeMismatch, integer division by zero kDivideByZero, a negative shift
-// count kNonNegativeIntegerExpected). Arrays take part only in ++ with an array
-// of the same element type and one dimension.
+// count kNonNegativeIntegerExpected). Arrays take part only in ++, with an
+// array of the same element type and the same dimensions after the first
+// (else kDataSizeMismatch, as for ++ of float or complex scalars).
 Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, const ClassicalValue& b);
 
 struct UnaryOperatorRow {

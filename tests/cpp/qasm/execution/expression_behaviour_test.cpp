@@ -110,6 +110,8 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
       {"sin 1", 4},   {"sizeof 1", 4},
       // A unary "+" still needs its operand; rotl takes no float.
       {"+", 0},       {"2 * +", 0},  {"rotl(1.5, 1)", 42},
+      // A complex number has no truth value, on either side of "&&".
+      {"1im && true", 48}, {"true && 1im", 48},
   };
   for (const auto& [text, code] : cases) {
     const ProgramOutcome outcome = RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";");
@@ -124,6 +126,20 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
   // (E83; the reader: E29).
   for (const auto& [text, code] : {std::pair{"sizeof(a)", 18}, std::pair{"measure q", 83}}) {
     EXPECT_EQ(RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";").code, code) << text;
+  }
+}
+
+// A built-in function's argument too many is refused at the comma before it,
+// where its ")" was due; too few at the function's name.
+TEST(ExpressionBehaviour, ArgumentCountRefusalsNameTheirToken) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"mod(1, 2, 3)", "E7@3:23"}, {"sizeof(fa, 0, 1)", "E7@3:27"},
+      {"mod(1)", "E88@3:15"},      {"sin(nothing, 2)", "E18@3:19"},
+  };
+  for (const auto& [text, outcome] : cases) {
+    EXPECT_EQ(Brief(RunProgram("qubit[5] q;\narray[float[64], 2] fa;\nfloat[64] v = " + std::string(text) + ";")),
+              outcome)
+        << text;
   }
 }
 

@@ -184,7 +184,20 @@ TEST(OperatorTable, ConcatenatesOneDimensionalArraysOfOneType) {
   const ClassicalValue joined = ClassicalValue::Array(T::Array(T::Int(8), {3}), {I(0, 8), I(1, 8), I(2, 8)});
   ExpectOutcome(joined, ApplyBinary(Concatenate, first, second), "first ++ second");
   const ClassicalValue other = ClassicalValue::Array(T::Array(T::Int(16), {1}), {I(2, 16)});
-  EXPECT_EQ(code::kFeatureNotSupported, ApplyBinary(Concatenate, first, other).code());
+  EXPECT_EQ(code::kDataSizeMismatch, ApplyBinary(Concatenate, first, other).code());
+}
+
+// A float or complex scalar joins only as an array element, of no dimension;
+// integers and bools join only as bit registers.
+TEST(OperatorTable, ConcatenationOfScalars) {
+  const BinaryCase cases[] = {
+      {"complex ++ complex", Z({1.0, 2.0}), Concatenate, Z({3.0, 0.0}), code::kDataSizeMismatch},
+      {"float ++ complex", F(0.5), Concatenate, Z({3.0, 0.0}), code::kDataSizeMismatch},
+      {"int ++ int", I(1), Concatenate, I(2), code::kFeatureNotSupported},
+      {"bool ++ bool", B(true), Concatenate, B(false), code::kFeatureNotSupported},
+      {"array ++ int", ClassicalValue::Array(T::Array(T::Int(), {1}), {I(1)}), Concatenate, I(2), code::kDataSizeMismatch},
+  };
+  Check(cases);
 }
 
 struct UnaryCase {
@@ -297,8 +310,8 @@ TEST(OperatorTable, ConcatenationJoinsTheFirstDimension) {
   joined.insert(joined.end(), tail.begin(), tail.end());
   ExpectOutcome(ClassicalValue::Array(T::Array(T::Int(8), {3, 3}), std::move(joined)),
                 ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), matrix(1, 3)), "2x3 ++ 1x3");
-  EXPECT_EQ(code::kFeatureNotSupported, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), matrix(2, 2)).code());
-  EXPECT_EQ(code::kFeatureNotSupported, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), Int8Array({1})).code());
+  EXPECT_EQ(code::kDataSizeMismatch, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), matrix(2, 2)).code());
+  EXPECT_EQ(code::kDataSizeMismatch, ApplyBinary(BinaryOperator::Concatenate, matrix(2, 3), Int8Array({1})).code());
 }
 
 // An integer combines with an angle's n-bit pattern.
