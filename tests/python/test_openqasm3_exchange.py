@@ -15,18 +15,12 @@ from qiskit.circuit import library as qiskit_gates
 from qiskit.quantum_info import Operator, Statevector
 
 import ZentrixLib as zl
-from random_gate_circuits import KINDS, build_ours, build_theirs
+from random_gate_circuits import KINDS, build_ours, build_theirs, our_state, random_unitary
 
 
 @pytest.fixture(scope="module")
 def backend():
     return zl.ZentrixProvider().get_backend("cedar_zentrix")
-
-
-def our_state(backend, circuit):
-    # The default mode caps the bond dimension for speed; the comparison needs the exact state.
-    job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")
-    return np.asarray(job.result().get_statevector())
 
 
 def fidelity(a, b):
@@ -128,11 +122,28 @@ def header(width):
                          [(n, lambda w=w, a=a: one_gate(w, a), g, w) for n, a, g, w in DEFINED] +
                          [(n, lambda w=w, t=t: read_ours(header(w) + t), g, w) for n, t, g, w in READ],
                          ids=[row[0] for row in DEFINED + READ])
-def test_definition_is_the_gate_as_qiskit_reads_it(name, make, gate, width):
-    text = make().qasm3()
+def test_definition_is_the_gate_as_qiskit_reads_it(backend, name, make, gate, width):
+    our_state(backend, zl.QuantumCircuit(1))  # circuits are built in double precision from here on
+    circuit = make()
+    text = circuit.qasm3()
     definitions = text.split('include "stdgates.inc";\n')[1].split("\n// Register definitions")[0]
     assert [line.split()[1].split("(")[0] for line in definitions.splitlines()] == [name]
-    np.testing.assert_allclose(Operator(qiskit.qasm3.loads(text)).data, Operator(gate).data, atol=1e-12)
+    read = Operator(qiskit.qasm3.loads(text)).data
+    np.testing.assert_allclose(read, Operator(gate).data, atol=1e-12)
+    np.testing.assert_allclose(read, our_unitary(backend, circuit, width), atol=1e-12)
+
+
+def our_unitary(backend, circuit, width):
+    """The matrix this library applies, global phase included: its run from each basis state."""
+    columns = []
+    for basis in range(2 ** width):
+        prepared = zl.QuantumCircuit(zl.QuantumRegister(width, "q"))
+        for qubit in range(width):
+            if basis >> qubit & 1:
+                prepared.x(qubit)
+        prepared.compose(circuit, list(range(width)), inplace=True)
+        columns.append(our_state(backend, prepared))
+    return np.array(columns).T
 
 
 def test_only_the_gates_called_are_defined_each_once():
@@ -178,12 +189,6 @@ def test_qiskits_text_read_and_written_again_is_read_by_qiskit(backend, seed):
 
 
 # --- unitary: every bit of the matrix, read back by our reader ----------------------------------
-
-def random_unitary(rng):
-    z = np.array([[complex(rng.gauss(0, 1), rng.gauss(0, 1)) for _ in range(2)] for _ in range(2)])
-    q, r = np.linalg.qr(z)
-    return [complex(v) for v in (q * (np.diag(r) / abs(np.diag(r)))).ravel()]
-
 
 def written_entries(text):
     """The entries of each unitary line of a text, as complex numbers."""
