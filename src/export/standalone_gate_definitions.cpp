@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <unordered_map>
 
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
@@ -72,17 +73,14 @@ std::string DefinitionNameOf(const Instruction& instruction) {
 std::vector<DefinitionLine> DefinitionsCalledBy(const std::vector<const Instruction*>& calls,
                                                 std::span<const StandaloneDefinition> definitions,
                                                 CustomGateRegistry& registry) {
-  std::vector<std::string> call_names;
-  for (const Instruction* call : calls) call_names.push_back(DefinitionNameOf(*call));
+  std::unordered_map<std::string, std::vector<const Instruction*>> users_by_name;
+  for (const Instruction* call : calls) users_by_name[DefinitionNameOf(*call)].push_back(call);
   std::vector<DefinitionLine> lines;
   for (const StandaloneDefinition& definition : definitions) {
-    std::vector<const Instruction*> users;
-    for (size_t i = 0; i < calls.size(); ++i) {
-      if (call_names[i] == definition.name) users.push_back(calls[i]);
-    }
-    if (users.empty()) continue;
+    const auto users = users_by_name.find(std::string(definition.name));
+    if (users == users_by_name.end()) continue;
     if (definition.form == Qasm2Body::SpecialUnitary) {
-      AddValueDefinitions(definition, users, registry, lines);
+      AddValueDefinitions(definition, users->second, registry, lines);
     } else {
       lines.push_back({std::string(definition.name), DefinitionText(definition.signature, definition.body)});
     }
