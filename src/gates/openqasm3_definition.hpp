@@ -10,7 +10,7 @@ enum class OpenQasm3Body : uint8_t {
   Unset,
   None,    // no definition: stdgates.inc has the gate, or the text defines no gate for it
   AsQasm2, // the row's OpenQASM 2 definition, which is OpenQASM 3 as well
-  Text,    // "<signature> { <body> }", the body in stdgates.inc gates, U and gphase
+  Text,    // "<signature> { <body> }", the body in stdgates.inc gates, U, gphase and modifiers
 };
 
 // Parameters are named p0, p1, ... so that their names sort in their order:
