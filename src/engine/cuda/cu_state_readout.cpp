@@ -11,6 +11,7 @@
 
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -98,11 +99,13 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
     }
     chain.swap(next);
   }
-  // Amplitude i has qubit 0 as its least significant bit.
+  // Amplitude i has qubit 0 as its least significant bit; read out of the normalised
+  // state, as on the CPU engine: a truncated chain's norm drifts from 1.
+  double squaredNorm = 0;
+  for (Eigen::Index r = 0; r < chain.rows(); ++r) squaredNorm += std::norm(std::complex<double>(chain(r, 0)));
   std::vector<std::complex<double>> amplitudes(size_t{1} << NumQubits);
   for (size_t i = 0; i < amplitudes.size(); ++i) {
-    const std::complex<T> amplitude = chain(Eigen::Index(ReverseBits(i, NumQubits)), 0);
-    amplitudes[i] = {static_cast<double>(amplitude.real()), static_cast<double>(amplitude.imag())};
+    amplitudes[i] = Normalised(chain(Eigen::Index(ReverseBits(i, NumQubits)), 0), squaredNorm);
   }
   return amplitudes;
 }
