@@ -17,6 +17,33 @@
 
 namespace zentrix {
 
+namespace {
+
+template <class T>
+Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic> SliceToHost(const CuComplexMatrix<T>& slice) {
+  Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic> host(Eigen::Index(slice.GetRows()),
+                                                                       Eigen::Index(slice.GetCols()));
+  if (host.size() != 0) {
+    CheckDevice(leaf::Memcpy(host.data(), slice.GetData(), size_t(host.size()) * sizeof(std::complex<T>),
+                             CopyKind::DeviceToHost));
+  }
+  return host;
+}
+
+// The bond's values as complex weights of the engine's precision.
+template <class T>
+Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> BondWeightsToHost(const CuRealVector<T>& bond) {
+  std::vector<T> values(bond.GetSize());
+  if (!values.empty()) {
+    CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
+  }
+  Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
+  return weights;
+}
+
+}  // namespace
+
 template <class T>
 typename CuCoreEngine<T>::Site CuCoreEngine<T>::ContractSiteRange(size_t first, size_t last) {
   if (first > last || last >= Sites.size()) throw RunTimeError("Invalid qubit list.");
@@ -64,24 +91,8 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   // copies in proportion to the sites, not to the amplitudes.
   // In the engine's precision: a float engine's amplitudes are float values.
   using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
-  auto read = [](const Matrix& slice) {
-    std::vector<std::complex<T>> values(slice.GetRows() * slice.GetCols());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), slice.GetData(), values.size() * sizeof(std::complex<T>),
-                               CopyKind::DeviceToHost));
-    }
-    return HostMatrix(Eigen::Map<const HostMatrix>(values.data(), Eigen::Index(slice.GetRows()),
-                                                   Eigen::Index(slice.GetCols())));
-  };
-  auto readBond = [](const Bond& bond) {
-    std::vector<T> values(bond.GetSize());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
-    }
-    Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
-    return weights;
-  };
+  const auto read = [](const Matrix& slice) { return SliceToHost(slice); };
+  const auto readBond = [](const Bond& bond) { return BondWeightsToHost(bond); };
   // Row r of chain: the first sites' slice choice r (site 0 the most significant bit).
   HostMatrix chain = HostMatrix::Ones(1, 1);
   for (size_t p = 0; p < NumQubits; ++p) {
