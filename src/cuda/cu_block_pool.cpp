@@ -33,7 +33,12 @@ void* CuBlockPool::Take(size_t bytes) {
     return block;
   }
   void* block = nullptr;
-  if (!TryAllocateDevice(&block, size)) throw std::runtime_error(kInsufficientCudaMemory);
+  // Idle blocks of other classes may hold the memory a new one needs (bond sizes
+  // change, other work shares the device): they go back, and the allocation is
+  // tried once more before the pool gives up.
+  if (!TryAllocateDevice(&block, size) && (ReleaseIdle() == 0 || !TryAllocateDevice(&block, size))) {
+    throw std::runtime_error(kInsufficientCudaMemory);
+  }
   try {
     class_of_.emplace(block, size);
   } catch (...) {
@@ -61,6 +66,19 @@ size_t CuBlockPool::IdleBytes() const {
   size_t bytes = 0;
   for (const auto& [size, blocks] : idle_) bytes += size * blocks.size();
   return bytes;
+}
+
+size_t CuBlockPool::ReleaseIdle() noexcept {
+  size_t released = 0;
+  for (const auto& [size, blocks] : idle_) {
+    for (void* block : blocks) {
+      class_of_.erase(block);
+      leaf::Free(block);
+      ++released;
+    }
+  }
+  idle_.clear();
+  return released;
 }
 
 void CuBlockPool::ReleaseAll() noexcept {

@@ -9,8 +9,9 @@ namespace zentrix {
 // Device blocks an engine takes and gives back again and again: two-site
 // updates of one shape come gate after gate, and a device allocation costs far
 // more than the arithmetic at a small bond. Blocks come in power-of-two size
-// classes, are kept when given back, and are freed only with the pool (whose
-// owner, the context, outlives every block it handed out).
+// classes and are kept when given back; idle ones are freed when an allocation
+// fails, every one with the pool (whose owner, the context, outlives every
+// block it handed out).
 class CuBlockPool {
  public:
   CuBlockPool() = default;
@@ -19,12 +20,16 @@ class CuBlockPool {
   ~CuBlockPool() { ReleaseAll(); }
 
   // A block of at least bytes (null for 0): an idle one of its class, else a
-  // new one. Throws std::runtime_error "Insufficient cuda memory." when none can be had.
+  // new one; when that allocation fails, the idle blocks are freed and it is
+  // tried once more. Throws std::runtime_error "Insufficient cuda memory." when
+  // none can be had.
   void* Take(size_t bytes);
   // Returns a block Take handed out; null is ignored.
   void Give(void* block) noexcept;
   // Bytes of the blocks held idle.
   size_t IdleBytes() const;
+  // Frees the idle blocks; returns how many.
+  size_t ReleaseIdle() noexcept;
   // Frees every block the pool made; the results are not examined.
   void ReleaseAll() noexcept;
 

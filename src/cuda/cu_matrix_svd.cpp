@@ -79,64 +79,49 @@ class GesvdjParameters {
 
 bool FitsInt(size_t value) { return value <= static_cast<size_t>(INT_MAX); }
 
+int64_t Failed(JacobiReport& report, int64_t code, const std::string& message) {
+  report.Error(code, message);
+  return code;
+}
+
+// The parameter object with the tolerance and sweep limit of the precision; the code
+// of the first call that failed (reported), else 0.
 template <class T>
-int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix<T>* v, CuRealVector<T>* s,
-                   size_t maxKept, bool truncateU, JacobiReport& report) {
-  const size_t m = a.GetRows();
-  const size_t n = a.GetCols();
-  CuContext<T>* context = a.GetContext();
-  auto fail = [&](int64_t code, const std::string& message) {
-    report.Error(code, message);
-    return code;
-  };
-  SolverHandle handle = context->GetSolverHandle();
-  GesvdjParameters parameters;
-  LibraryStatus status = parameters.Create();
+int64_t PrepareJacobi(GesvdjParameters& parameters, JacobiReport& report) {
   const std::string initFailed = "cuSOLVER initialization failed with error code: ";
-  if (!status.Ok()) return fail(-1, initFailed + std::to_string(status.code));
+  LibraryStatus status = parameters.Create();
+  if (!status.Ok()) return Failed(report, -1, initFailed + std::to_string(status.code));
   status = leaf::SolverSetGesvdjTolerance(parameters.Get(), std::is_same_v<T, float> ? kFloatTolerance
                                                                                        : kDoubleTolerance);
-  if (!status.Ok()) return fail(-2, initFailed + std::to_string(status.code));
+  if (!status.Ok()) return Failed(report, -2, initFailed + std::to_string(status.code));
   status = leaf::SolverSetGesvdjMaxSweeps(parameters.Get(), kMaxSweeps);
-  if (!status.Ok()) return fail(-3, initFailed + std::to_string(status.code));
+  if (!status.Ok()) return Failed(report, -3, initFailed + std::to_string(status.code));
+  return 0;
+}
 
-  // Economy-size factors: U keeps min(m, n) columns and V is narrowed anyway.
-  const size_t k0 = std::min(m, n);
-  s->Resize(k0);
-  u->FitShape(m, k0);
-  v->FitShape(n, k0);
-  int* devInfo = context->GetDevInfo();
-  if (devInfo == nullptr) return fail(-4, kAllocateText);
-  const int econ = 1;
-  int lwork = 0;
-  status = leaf::SolverGesvdjBufferSize<T>(handle, econ, int(m), int(n), a.GetData(), int(m), s->GetData(),
-                                           u->GetData(), int(m), v->GetData(), int(n), &lwork, parameters.Get());
-  if (!status.Ok() || lwork < 0) return fail(-5, kAllocateText);
-  auto* work = context->GetScratchBuffer(size_t(lwork));
-  if (work == nullptr) return fail(-5, kAllocateText);
-  status = leaf::SolverGesvdj<T>(handle, econ, int(m), int(n), a.GetData(), int(m), s->GetData(), u->GetData(),
-                                 int(m), v->GetData(), int(n), work, lwork, devInfo, parameters.Get());
-  if (!status.Ok()) {
-    const std::string failed = "cusolverDnZgesvdj failed with error code: " + std::to_string(status.code);
-    int word = 0;
-    const bool read = leaf::Memcpy(&word, devInfo, sizeof(int), CopyKind::DeviceToHost).Ok();
-    if (report.Single()) {
-      report.Error(-6, failed + "\n");
-      if (read) {
-        report.Append("Device Info after SVD: " + std::to_string(word));
-      } else {
-        report.Append("Error -7: " + std::string(kCopyText) + "\n");
-      }
-    } else {
-      std::cout << "CudaBasedSVD2_2_d: Error: " << -6 << ": " << failed << std::endl;
-      std::cout << "Rows: " << m << "Cols: " << n << std::endl;
-      if (!read) std::cout << "CudaBasedSVD2_2_d: Error: " << -7 << ": " << kCopyText << std::endl;
-    }
-    return read ? -6 : -7;
-  }
-  if (!leaf::DeviceSynchronize().Ok()) return fail(-8, "Device Synchronize Error");
+// A decomposition call the library refused: -6 with the device's status word, -7
+// when that cannot be read.
+int64_t ReportRefusedGesvdj(LibraryStatus status, const int* devInfo, size_t m, size_t n, JacobiReport& report) {
+  const std::string failed = "cusolverDnZgesvdj failed with error code: " + std::to_string(status.code);
   int word = 0;
-  if (!leaf::Memcpy(&word, devInfo, sizeof(int), CopyKind::DeviceToHost).Ok()) return fail(-9, kCopyText);
+  const bool read = leaf::Memcpy(&word, devInfo, sizeof(int), CopyKind::DeviceToHost).Ok();
+  if (report.Single()) {
+    report.Error(-6, failed + "\n");
+    if (read) {
+      report.Append("Device Info after SVD: " + std::to_string(word));
+    } else {
+      report.Append("Error -7: " + std::string(kCopyText) + "\n");
+    }
+  } else {
+    std::cout << "CudaBasedSVD2_2_d: Error: " << -6 << ": " << failed << std::endl;
+    std::cout << "Rows: " << m << "Cols: " << n << std::endl;
+    if (!read) std::cout << "CudaBasedSVD2_2_d: Error: " << -7 << ": " << kCopyText << std::endl;
+  }
+  return read ? -6 : -7;
+}
+
+// The device's status word after a decomposition: a wrong parameter or no convergence throws.
+void RequireConverged(int word, JacobiReport& report) {
   if (word < 0) {
     throw std::runtime_error(report.Single() ? "CudaBasedSVD2_2_f: Error -10: -10 : cusolverDnZgesvdj ith "
                                                "parameter is wrong: " + std::to_string(-static_cast<int64_t>(word))
@@ -149,26 +134,67 @@ int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix
                                              : "CudaBasedSVD2_2_d: Error-10: cusolverDnZgesvdj did not converge. "
                                                "devInfo: " + std::to_string(word));
   }
+}
+
+// How many values count as found; a single decomposition relaxes the threshold twice
+// before it finds none (0), a batch's throws at once.
+template <class T>
+size_t FoundValues(const std::vector<T>& values, JacobiReport& report) {
+  size_t found = CountFound(values, 1e-8);
+  if (found != 0) return found;
+  if (!report.Single()) throw std::runtime_error("Couldnt reliably find singular values. Try with a higher threshold");
+  const std::string index = std::to_string(CurrentInstructionIndex.load());
+  report.text = "CudaBasedSVD2_2_f: 2.A No Singular Values Found. @: " + index + " Relaxing";
+  found = CountFound(values, 1e-18);
+  std::cout << report.text << std::endl;
+  if (found == 0) {
+    report.text = "2.B No Singular Values Found. @: " + index + " Relaxing";
+    found = CountFound(values, 1e-24);
+    std::cout << report.text << std::endl;
+  }
+  report.text.clear();
+  return found;
+}
+
+template <class T>
+int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix<T>* v, CuRealVector<T>* s,
+                   size_t maxKept, bool truncateU, JacobiReport& report) {
+  const size_t m = a.GetRows();
+  const size_t n = a.GetCols();
+  CuContext<T>* context = a.GetContext();
+  SolverHandle handle = context->GetSolverHandle();
+  GesvdjParameters parameters;
+  if (const int64_t code = PrepareJacobi<T>(parameters, report); code != 0) return code;
+
+  // Economy-size factors: U keeps min(m, n) columns and V is narrowed anyway.
+  const size_t k0 = std::min(m, n);
+  s->Resize(k0);
+  u->FitShape(m, k0);
+  v->FitShape(n, k0);
+  int* devInfo = context->GetDevInfo();
+  if (devInfo == nullptr) return Failed(report, -4, kAllocateText);
+  const int econ = 1;
+  int lwork = 0;
+  LibraryStatus status =
+      leaf::SolverGesvdjBufferSize<T>(handle, econ, int(m), int(n), a.GetData(), int(m), s->GetData(), u->GetData(),
+                                      int(m), v->GetData(), int(n), &lwork, parameters.Get());
+  if (!status.Ok() || lwork < 0) return Failed(report, -5, kAllocateText);
+  auto* work = context->GetScratchBuffer(size_t(lwork));
+  if (work == nullptr) return Failed(report, -5, kAllocateText);
+  status = leaf::SolverGesvdj<T>(handle, econ, int(m), int(n), a.GetData(), int(m), s->GetData(), u->GetData(),
+                                 int(m), v->GetData(), int(n), work, lwork, devInfo, parameters.Get());
+  if (!status.Ok()) return ReportRefusedGesvdj(status, devInfo, m, n, report);
+  if (!leaf::DeviceSynchronize().Ok()) return Failed(report, -8, "Device Synchronize Error");
+  int word = 0;
+  if (!leaf::Memcpy(&word, devInfo, sizeof(int), CopyKind::DeviceToHost).Ok()) return Failed(report, -9, kCopyText);
+  RequireConverged(word, report);
   std::vector<T> values(k0);
   if (k0 != 0 && !leaf::Memcpy(values.data(), s->GetData(), k0 * sizeof(T), CopyKind::DeviceToHost).Ok()) {
-    return fail(-11, kCopyText);
+    return Failed(report, -11, kCopyText);
   }
-  size_t found = CountFound(values, 1e-8);
-  if (found == 0) {
-    if (!report.Single()) throw std::runtime_error("Couldnt reliably find singular values. Try with a higher threshold");
-    const std::string index = std::to_string(CurrentInstructionIndex.load());
-    report.text = "CudaBasedSVD2_2_f: 2.A No Singular Values Found. @: " + index + " Relaxing";
-    found = CountFound(values, 1e-18);
-    std::cout << report.text << std::endl;
-    if (found == 0) {
-      report.text = "2.B No Singular Values Found. @: " + index + " Relaxing";
-      found = CountFound(values, 1e-24);
-      std::cout << report.text << std::endl;
-    }
-    report.text.clear();
-    if (found == 0) return fail(-12, "No Singular Values Found");
-  }
-  if (!TruncateAndStore(values, found, maxKept, truncateU, k0, false, *u, *v, *s)) return fail(-13, kCopyText);
+  const size_t found = FoundValues(values, report);
+  if (found == 0) return Failed(report, -12, "No Singular Values Found");
+  if (!TruncateAndStore(values, found, maxKept, truncateU, k0, false, *u, *v, *s)) return Failed(report, -13, kCopyText);
   return 0;
 }
 

@@ -18,6 +18,8 @@ void CuCoreEngine<T>::CreateBackup() {
   DiscardBackup();
   const ScopedCudaDevice current(device_);
   try {
+    // Later shots measure the backup again: one re-split here spares one per shot.
+    RestoreCanonicalForm();
     std::vector<std::unique_ptr<Site>> sites;
     std::vector<std::unique_ptr<Bond>> bonds;
     for (const auto& site : Sites) sites.push_back(std::make_unique<Site>(*site, Context.get()));
@@ -26,6 +28,7 @@ void CuCoreEngine<T>::CreateBackup() {
     BackupBonds = std::move(bonds);
     BackupQubitIndexVector = QubitIndexVector;
     BackupQubitSequenceVector = QubitSequenceVector;
+    backup_canonical_form_lost_ = canonical_form_lost_;
     BackupFlag = true;
   } catch (const std::exception&) {
     // Without a backup later shots run the prefix again; what was copied is
@@ -47,6 +50,7 @@ void CuCoreEngine<T>::RestoreBackup() {
   Bonds = std::move(bonds);
   QubitIndexVector = BackupQubitIndexVector;
   QubitSequenceVector = BackupQubitSequenceVector;
+  canonical_form_lost_ = backup_canonical_form_lost_;
 }
 
 template <class T>

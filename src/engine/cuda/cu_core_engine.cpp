@@ -68,6 +68,7 @@ CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
       Context(ContextOn<T>(device_)),
       QubitIndexVector(source.QubitIndexVector),
       QubitSequenceVector(source.QubitSequenceVector) {
+  canonical_form_lost_ = source.canonical_form_lost_;
   guideStrings = source.guideStrings;
   const ScopedCudaDevice current(device_);
   try {
@@ -159,6 +160,7 @@ void CuCoreEngine<T>::BuildZeroState(size_t maxBond) {
   QubitIndexVector.resize(NumQubits);
   std::iota(QubitIndexVector.begin(), QubitIndexVector.end(), size_t{0});
   QubitSequenceVector = QubitIndexVector;
+  canonical_form_lost_ = false;
 }
 
 template <class T>
@@ -188,6 +190,7 @@ void CuCoreEngine<T>::ReleaseTensors() {
   const ScopedCudaDevice current(device_);
   Sites.clear();
   Bonds.clear();
+  canonical_form_lost_ = false;
   QubitIndexVector.resize(NumQubits);
   std::iota(QubitIndexVector.begin(), QubitIndexVector.end(), size_t{0});
   QubitSequenceVector = QubitIndexVector;

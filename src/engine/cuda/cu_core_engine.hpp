@@ -127,6 +127,13 @@ class CuCoreEngine : public EngineClass {
   // Identity two-site updates over the non-trivial bonds forward from forwardStart
   // to forwardEnd and, unless sequential, backward from backStart.
   void CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd);
+  // After a split the cap may have cut, re-splits the whole chain, left to right and
+  // back, so that its bonds are the Schmidt values of the state it holds again and
+  // readouts of some of its qubits are exact marginals.
+  void RestoreCanonicalForm();
+  // Set when a split may have cut values at the bond cap, or the state came from elsewhere
+  // with its own flag.
+  bool CanonicalFormLost() const { return canonical_form_lost_; }
 
   // Imports (cu_state_import.cpp): the checks and texts of the CPU engine's, the
   // state built aside and installed at the end; a backup taken over only from a
@@ -230,6 +237,8 @@ class CuCoreEngine : public EngineClass {
 
   EngineSettings settings_;
   size_t split_fallbacks_ = 0;
+  bool canonical_form_lost_ = false;
+  bool backup_canonical_form_lost_ = false;
   int device_ = 0;
   // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   bool BackupFlag = false;

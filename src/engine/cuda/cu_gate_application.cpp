@@ -1,6 +1,7 @@
 // Gates on the GPU chain: one-qubit gates change one site; two-qubit gates
 // bring their sites together, merge them into a pair, change it and split it
 // again. Every gate is checked before the state is touched.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -61,6 +62,11 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std
   const size_t right = left + 1;
   const CuPairInput<T> pair{*Sites[left], *Bonds[left], *Sites[right], left > 0 ? Bonds[left - 1].get() : nullptr,
                             right + 1 != NumQubits ? Bonds[right].get() : nullptr};
+  // The pair's rank bounds what the split can keep: a pure re-split keeps at most
+  // the middle bond, any other change at most the smaller side of the merged pair.
+  const size_t rankBound = GateKindOf(kind).pair == PairKernel::Identity
+                               ? Bonds[left]->GetSize()
+                               : 2 * std::min(Sites[left]->GetSlice(0)->GetRows(), Sites[right]->GetSlice(0)->GetCols());
   Site newLeft(Context.get());
   Site newRight(Context.get());
   std::unique_ptr<Bond> newBond = spare_bond_ ? std::move(spare_bond_) : std::make_unique<Bond>();
@@ -70,6 +76,9 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std
   Sites[right]->Slices.swap(newRight.Slices);
   Bonds[left].swap(newBond);
   spare_bond_ = std::move(newBond);
+  // The decomposition reports nothing of what it dropped: a bond filled to the cap
+  // below the pair's rank may have been cut by it.
+  if (Bonds[left]->GetSize() >= MaxBondDimension && MaxBondDimension < rankBound) canonical_form_lost_ = true;
   if (failedFirst != 0) ReportSplitFallback(failedFirst);
 }
 

@@ -54,8 +54,22 @@ void CuCoreEngine<T>::CanonicalizeRange(size_t backStart, size_t forwardStart, s
 }
 
 template <class T>
+void CuCoreEngine<T>::RestoreCanonicalForm() {
+  if (!canonical_form_lost_) return;
+  const ScopedCudaDevice current(device_);
+  // Re-splitting every pair left to right makes each left block orthonormal; the sweep
+  // back then finds every bond in orthonormal surroundings, so its values are the
+  // Schmidt values again. No split can reach the cap: a pair's rank is at most its bond.
+  for (size_t p = 0; p + 1 < NumQubits; ++p) ApplyTwoSiteGate(p, p + 1, GateId, nullptr);
+  for (size_t p = NumQubits; p-- > 1;) ApplyTwoSiteGate(p - 1, p, GateId, nullptr);
+  canonical_form_lost_ = false;
+}
+
+template <class T>
 int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
+  // The weights below are the marginal only in canonical surroundings.
+  RestoreCanonicalForm();
   const ScopedCudaDevice current(device_);
   int outcome = 0;
   T scale = T(1);
@@ -125,6 +139,7 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
 #define ZENTRIX_INSTANTIATE_CU_MEASUREMENT(T)                                               \
   template T CuCoreEngine<T>::SiteProbability(size_t, size_t);                             \
   template void CuCoreEngine<T>::CanonicalizeRange(size_t, size_t, size_t);                \
+  template void CuCoreEngine<T>::RestoreCanonicalForm();                                   \
   template int CuCoreEngine<T>::MeasureQubit(size_t, size_t);                              \
   template void CuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>); \
   template void CuCoreEngine<T>::ResetQubit(size_t);                                       \

@@ -47,6 +47,180 @@ class WaitOnFailure {
   int exceptions_;
 };
 
+// The pair's dimensions: r rows of the left site, m its columns (the middle bond),
+// c columns of the right site; the outer bonds' values (null when trivial).
+template <class T>
+struct PairShape {
+  size_t r;
+  size_t m;
+  size_t c;
+  const T* middle;
+  const T* outer_left;
+  const T* outer_right;
+};
+
+template <class T>
+PairShape<T> ShapeOf(const CuPairInput<T>& pair) {
+  const auto& a = pair.left.Slices;
+  const auto& b = pair.right.Slices;
+  if (a.size() != 2 || b.size() != 2) throw std::runtime_error("A site has two slices.");
+  const size_t r = a[0]->GetRows();
+  const size_t m = a[0]->GetCols();
+  const size_t c = b[0]->GetCols();
+  if (a[1]->GetRows() != r || a[1]->GetCols() != m || b[1]->GetRows() != b[0]->GetRows() || b[1]->GetCols() != c) {
+    throw std::runtime_error("Uneven matrices.");
+  }
+  if (r == 0 || m == 0 || c == 0 || b[0]->GetRows() == 0) {
+    throw std::runtime_error("One of the matrices has a zero dimension. Can not multiply.");
+  }
+  if (b[0]->GetRows() != m) throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
+  return {r, m, c, ScalingValues(&pair.middle, m), ScalingValues(pair.outer_left, r),
+          ScalingValues(pair.outer_right, c)};
+}
+
+// Where the one upload of an update keeps what the batched products read, in 64-bit
+// words: the effect as two 4 x 2 halves, then the first product's three pointer arrays
+// (4 entries each) and the second's three (2c entries each).
+template <class T>
+struct PairStaging {
+  static constexpr size_t kEffectWords = 16 * sizeof(CuComplex<T>) / sizeof(std::uint64_t);
+  size_t c;
+
+  static constexpr size_t FirstLeft() { return kEffectWords; }  // weighted a
+  static constexpr size_t FirstRight() { return kEffectWords + 4; }  // right b
+  static constexpr size_t FirstOut() { return kEffectWords + 8; }  // product 2a + b
+  static constexpr size_t SecondIn() { return kEffectWords + 12; }  // the products' column j
+  size_t SecondEffect() const { return SecondIn() + 2 * c; }  // effect half b
+  size_t SecondOut() const { return SecondIn() + 4 * c; }  // block column j + b c
+  size_t Words() const { return SecondIn() + 6 * c; }
+};
+
+// Device storage of one update: pool blocks for the weighted left slices, the four
+// products and the upload, and the context's block and factor matrices.
+template <class T>
+struct PairWorkspace {
+  PairWorkspace(CuContext<T>& context, const PairShape<T>& shape, const PairStaging<T>& staging)
+      : weighted(context.Pool(), 2 * shape.r * shape.m * sizeof(CuComplex<T>)),
+        products(context.Pool(), 4 * shape.r * shape.c * sizeof(CuComplex<T>)),
+        block(context.GetScratchMatrix(2 * shape.r, 2 * shape.c)),
+        u(*context.GetFactorMatrix(0)),
+        v(*context.GetFactorMatrix(1)),
+        upload(context.Pool(), staging.Words() * sizeof(std::uint64_t)) {}
+
+  PoolBlock weighted;  // W_a, r x m each
+  PoolBlock products;  // P_(2a+b), r x c each
+  CuComplexMatrix<T>* block;
+  CuComplexMatrix<T>& u;
+  CuComplexMatrix<T>& v;
+  PoolBlock upload;
+};
+
+// The host image of the upload: E_b(q, a) = effect(2a + b, q), and the addresses the
+// products read and write.
+template <class T>
+std::vector<std::uint64_t> StagedUpload(const PairStaging<T>& layout, const std::array<std::complex<T>, 16>& effect,
+                                        const CuPairInput<T>& pair, const PairShape<T>& shape,
+                                        const PairWorkspace<T>& work) {
+  std::vector<std::uint64_t> staging(layout.Words());
+  std::complex<T> halves[16];
+  for (size_t half = 0; half < 2; ++half) {
+    for (size_t row = 0; row < 2; ++row) {
+      for (size_t q = 0; q < 4; ++q) halves[half * 8 + q + 4 * row] = effect[(2 * row + half) * 4 + q];
+    }
+  }
+  std::memcpy(staging.data(), halves, sizeof(halves));
+  const auto* deviceHalves = work.upload.template As<CuComplex<T>>();
+  const auto* weighted = work.weighted.template As<CuComplex<T>>();
+  const auto* products = work.products.template As<CuComplex<T>>();
+  for (size_t a = 0; a < 2; ++a) {
+    for (size_t b = 0; b < 2; ++b) {
+      staging[layout.FirstLeft() + 2 * a + b] = Address(weighted + a * shape.r * shape.m);
+      staging[layout.FirstRight() + 2 * a + b] = Address(pair.right.Slices[b]->GetData());
+      staging[layout.FirstOut() + 2 * a + b] = Address(products + (2 * a + b) * shape.r * shape.c);
+    }
+  }
+  for (size_t b = 0; b < 2; ++b) {
+    for (size_t j = 0; j < shape.c; ++j) {
+      const size_t t = j + b * shape.c;
+      staging[layout.SecondIn() + t] = Address(products + j * shape.r);
+      staging[layout.SecondEffect() + t] = Address(deviceHalves + b * 8);
+      staging[layout.SecondOut() + t] = Address(work.block->GetData() + t * 2 * shape.r);
+    }
+  }
+  return staging;
+}
+
+// Queues W_a = diag(outerLeft) A_a diag(middle) and P_(2a+b) = W_a B_b for a, b in {0, 1}:
+// P[2a+b](i, j) = sum_k oL(i) A[a](i, k) l(k) B[b](k, j).
+template <class T>
+void QueueWeightedProducts(CuContext<T>& context, const CuPairInput<T>& pair, const PairShape<T>& shape,
+                           const PairStaging<T>& layout, const PairWorkspace<T>& work) {
+  auto* weighted = work.weighted.template As<CuComplex<T>>();
+  for (size_t a = 0; a < 2; ++a) {
+    ScaledCopy<T>(pair.left.Slices[a]->GetData(), weighted + a * shape.r * shape.m, shape.outer_left, shape.middle,
+                  shape.r, shape.m);
+  }
+  auto* arrays = work.upload.template As<std::uint64_t>();
+  QueueBatchedProduct<T>(context, shape.r, shape.c, shape.m, arrays + layout.FirstLeft(), shape.r,
+                         arrays + layout.FirstRight(), shape.m, arrays + layout.FirstOut(), shape.r, 4);
+}
+
+// Forms the changed pair as one 2r x 2c block, anew for each decomposition attempt:
+// block(a r + i, b c + j) = sum_q effect(2a + b, q) P[q](i, j) oR(j). Column j + b c
+// comes from the products' column j read as an r x 4 matrix (leading dimension r c)
+// times E_b (4 x 2), its two columns the block rows of a = 0 and a = 1.
+template <class T>
+CuComplexMatrix<T>* FormPairBlock(CuContext<T>& context, const PairShape<T>& shape, const PairStaging<T>& layout,
+                                  const PairWorkspace<T>& work) {
+  auto* arrays = work.upload.template As<std::uint64_t>();
+  QueueBatchedProduct<T>(context, shape.r, 2, 4, arrays + layout.SecondIn(), shape.r * shape.c,
+                         arrays + layout.SecondEffect(), 4, arrays + layout.SecondOut(), shape.r, 2 * shape.c);
+  if (shape.outer_right != nullptr) {
+    for (size_t half = 0; half < 2; ++half) {
+      CuComplex<T>* columns = work.block->GetData() + half * 2 * shape.r * shape.c;
+      ScaledCopy<T>(columns, columns, nullptr, shape.outer_right, 2 * shape.r, shape.c);
+    }
+  }
+  return work.block;
+}
+
+// From block = U S V^H (kept values): A'_a = diag(oL)^-1 U(a r .. a r + r - 1, :) and
+// B'_b = (V^H)(:, b c .. b c + c - 1) diag(oR)^-1, each slice in a block of the pool.
+template <class T>
+void StoreNewSites(CuContext<T>& context, const PairShape<T>& shape, const PairWorkspace<T>& work, size_t kept,
+                   CuQubitTensor<T>& newLeft, CuQubitTensor<T>& newRight) {
+  using Matrix = CuComplexMatrix<T>;
+  using Element = CuComplex<T>;
+  const size_t columns = work.v.GetRows();
+  if (work.u.GetRows() != 2 * shape.r || columns != 2 * shape.c || work.u.GetCols() != kept ||
+      work.v.GetCols() != kept) {
+    throw std::runtime_error("The merged pair does not split into two halves.");
+  }
+  const PoolBlock adjoint(context.Pool(), kept * columns * sizeof(Element));
+  FinishLaunch(leaf::LaunchAdjoint(TiledGrid(columns, kept), kTileThreads, work.v.GetData(), adjoint.As<Element>(),
+                                   columns, kept));
+  std::vector<std::unique_ptr<Matrix>> leftSlices;
+  std::vector<std::unique_ptr<Matrix>> rightSlices;
+  for (size_t half = 0; half < 2; ++half) {
+    auto slice = std::make_unique<Matrix>(&context);
+    slice->TakePoolBlock(shape.r, kept);
+    slice->CopyBlockAsync(0, 0, work.u, half * shape.r, 0, shape.r, kept, nullptr);
+    if (shape.outer_left != nullptr) slice->DivideRowsByVector(shape.outer_left);
+    leftSlices.push_back(std::move(slice));
+  }
+  for (size_t half = 0; half < 2; ++half) {
+    auto slice = std::make_unique<Matrix>(&context);
+    slice->TakePoolBlock(kept, shape.c);
+    CheckDevice(leaf::MemcpyAsync(slice->GetData(), adjoint.As<Element>() + half * kept * shape.c,
+                                  kept * shape.c * sizeof(Element), CopyKind::DeviceToDevice, nullptr));
+    if (shape.outer_right != nullptr) slice->DivideColumnsByVector(shape.outer_right);
+    rightSlices.push_back(std::move(slice));
+  }
+  CheckDevice(leaf::DeviceSynchronize());
+  newLeft.Slices = std::move(leftSlices);
+  newRight.Slices = std::move(rightSlices);
+}
+
 }  // namespace pair_update
 
 template <class T>
@@ -92,125 +266,20 @@ template <class T>
 size_t UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 16>& effect, size_t maxKept,
                   CuQubitTensor<T>& newLeft, CuRealVector<T>& newBond, CuQubitTensor<T>& newRight) {
   using namespace pair_update;
-  using Matrix = CuComplexMatrix<T>;
-  using Element = CuComplex<T>;
-  const auto& a = pair.left.Slices;
-  const auto& b = pair.right.Slices;
-  if (a.size() != 2 || b.size() != 2) throw std::runtime_error("A site has two slices.");
-  const size_t r = a[0]->GetRows();
-  const size_t m = a[0]->GetCols();
-  const size_t c = b[0]->GetCols();
-  if (a[1]->GetRows() != r || a[1]->GetCols() != m || b[1]->GetRows() != b[0]->GetRows() || b[1]->GetCols() != c) {
-    throw std::runtime_error("Uneven matrices.");
-  }
-  if (r == 0 || m == 0 || c == 0 || b[0]->GetRows() == 0) {
-    throw std::runtime_error("One of the matrices has a zero dimension. Can not multiply.");
-  }
-  if (b[0]->GetRows() != m) throw std::runtime_error("Incompatible dimensions for multiplication. Can not multiply.");
-  const T* middle = ScalingValues(&pair.middle, m);
-  const T* outerLeft = ScalingValues(pair.outer_left, r);
-  const T* outerRight = ScalingValues(pair.outer_right, c);
-
-  CuContext<T>* context = pair.left.Context;
-  CuBlockPool& pool = context->Pool();
-  const size_t leftSlice = r * m;
-  const size_t pairSlice = r * c;
-  const PoolBlock weighted(pool, 2 * leftSlice * sizeof(Element));  // outerLeft x left x middle
-  const PoolBlock products(pool, 4 * pairSlice * sizeof(Element));  // slice 2a + b: weighted a x right b
-  Matrix* block = context->GetScratchMatrix(2 * r, 2 * c);          // [s0 s1; s2 s3] after the gate
-  Matrix& u = *context->GetFactorMatrix(0);
-  Matrix& v = *context->GetFactorMatrix(1);
-
-  // One upload. The effect as two 4 x 2 halves E_b(q, a) = effect(2a + b, q),
-  // then the pointer arrays of the first product (4 entries each) and of the
-  // second (2c each). The second product forms column j + b c of the block,
-  // rows a r to a r + r - 1, from the products' column j: P_j (r x 4, leading
-  // dimension r c) x E_b.
-  constexpr size_t kEffectWords = 16 * sizeof(Element) / sizeof(std::uint64_t);
-  const size_t words = kEffectWords + 3 * 4 + 3 * 2 * c;
-  std::vector<std::uint64_t> staging(words);
-  std::complex<T> halves[16];
-  for (size_t half = 0; half < 2; ++half) {
-    for (size_t row = 0; row < 2; ++row) {
-      for (size_t q = 0; q < 4; ++q) halves[half * 8 + q + 4 * row] = effect[(2 * row + half) * 4 + q];
-    }
-  }
-  std::memcpy(staging.data(), halves, sizeof(halves));
-  const PoolBlock upload(pool, words * sizeof(std::uint64_t));
-  auto* device = upload.As<std::uint64_t>();
-  const auto* deviceHalves = reinterpret_cast<const Element*>(device);
-  std::uint64_t* firstArrays = device + kEffectWords;
-  std::uint64_t* secondArrays = firstArrays + 12;
-  std::uint64_t* first = staging.data() + kEffectWords;
-  std::uint64_t* second = first + 12;
-  auto* weightedData = weighted.As<Element>();
-  auto* productData = products.As<Element>();
-  for (size_t row = 0; row < 2; ++row) {
-    for (size_t col = 0; col < 2; ++col) {
-      const size_t k = 2 * row + col;
-      first[k] = Address(weightedData + row * leftSlice);
-      first[4 + k] = Address(b[col]->GetData());
-      first[8 + k] = Address(productData + k * pairSlice);
-    }
-  }
-  for (size_t half = 0; half < 2; ++half) {
-    for (size_t j = 0; j < c; ++j) {
-      const size_t t = j + half * c;
-      second[t] = Address(productData + j * r);
-      second[2 * c + t] = Address(deviceHalves + half * 8);
-      second[4 * c + t] = Address(block->GetData() + (j + half * c) * 2 * r);
-    }
-  }
-  CheckDevice(leaf::Memcpy(device, staging.data(), words * sizeof(std::uint64_t), CopyKind::HostToDevice));
+  const PairShape<T> shape = ShapeOf(pair);
+  CuContext<T>& context = *pair.left.Context;
+  const PairStaging<T> layout{shape.c};
+  const PairWorkspace<T> work(context, shape, layout);
+  const std::vector<std::uint64_t> staging = StagedUpload(layout, effect, pair, shape, work);
+  CheckDevice(leaf::Memcpy(work.upload.template As<std::uint64_t>(), staging.data(), staging.size() * sizeof(std::uint64_t),
+                           CopyKind::HostToDevice));
 
   const WaitOnFailure waitOnFailure;
   const QueuedLaunches queued;
-  for (size_t row = 0; row < 2; ++row) {
-    ScaledCopy<T>(a[row]->GetData(), weightedData + row * leftSlice, outerLeft, middle, r, m);
-  }
-  QueueBatchedProduct<T>(*context, r, c, m, firstArrays, r, firstArrays + 4, m, firstArrays + 8, r, 4);
-  const auto formBlock = [&]() -> Matrix* {
-    QueueBatchedProduct<T>(*context, r, 2, 4, secondArrays, pairSlice, secondArrays + 2 * c, 4,
-                           secondArrays + 4 * c, r, 2 * c);
-    if (outerRight != nullptr) {
-      for (size_t half = 0; half < 2; ++half) {
-        Element* columns = block->GetData() + half * 2 * r * c;
-        ScaledCopy<T>(columns, columns, nullptr, outerRight, 2 * r, c);
-      }
-    }
-    return block;
-  };
-  const size_t failedFirst = DecomposeWithFallbacks<T>(formBlock, u, v, newBond, maxKept);
-
-  // U's halves are the left slices; the adjoint of V, whole columns, the right ones.
-  const size_t kept = newBond.GetSize();
-  const size_t columns = v.GetRows();
-  if (u.GetRows() != 2 * r || columns != 2 * c || u.GetCols() != kept || v.GetCols() != kept) {
-    throw std::runtime_error("The merged pair does not split into two halves.");
-  }
-  const PoolBlock adjoint(pool, kept * columns * sizeof(Element));
-  FinishLaunch(leaf::LaunchAdjoint(TiledGrid(columns, kept), kTileThreads, v.GetData(), adjoint.As<Element>(),
-                                   columns, kept));
-  std::vector<std::unique_ptr<Matrix>> leftSlices;
-  std::vector<std::unique_ptr<Matrix>> rightSlices;
-  for (size_t half = 0; half < 2; ++half) {
-    auto slice = std::make_unique<Matrix>(context);
-    slice->TakePoolBlock(r, kept);
-    slice->CopyBlockAsync(0, 0, u, half * r, 0, r, kept, nullptr);
-    if (outerLeft != nullptr) slice->DivideRowsByVector(outerLeft);
-    leftSlices.push_back(std::move(slice));
-  }
-  for (size_t half = 0; half < 2; ++half) {
-    auto slice = std::make_unique<Matrix>(context);
-    slice->TakePoolBlock(kept, c);
-    CheckDevice(leaf::MemcpyAsync(slice->GetData(), adjoint.As<Element>() + half * kept * c,
-                                  kept * c * sizeof(Element), CopyKind::DeviceToDevice, nullptr));
-    if (outerRight != nullptr) slice->DivideColumnsByVector(outerRight);
-    rightSlices.push_back(std::move(slice));
-  }
-  CheckDevice(leaf::DeviceSynchronize());
-  newLeft.Slices = std::move(leftSlices);
-  newRight.Slices = std::move(rightSlices);
+  QueueWeightedProducts(context, pair, shape, layout, work);
+  const size_t failedFirst = DecomposeWithFallbacks<T>(
+      [&]() { return FormPairBlock(context, shape, layout, work); }, work.u, work.v, newBond, maxKept);
+  StoreNewSites(context, shape, work, newBond.GetSize(), newLeft, newRight);
   return failedFirst;
 }
 

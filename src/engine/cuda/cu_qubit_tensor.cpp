@@ -8,7 +8,6 @@
 #include <vector>
 #include <utility>
 
-#include "gates/gate_kinds.hpp"
 #include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"
@@ -330,53 +329,15 @@ int CuQubitTensor<T>::MergeWith(CuQubitTensor& left, const Bond& bond, const CuQ
 }
 
 template <class T>
-void CuQubitTensor<T>::ApplyTwoQubitGate(Gates kind, const Matrix& gate, bool firstQubitLeft) {
-  switch (GateKindOf(kind).pair) {
-    case PairKernel::Cx:  // the first qubit controls
-      std::swap(Slices.at(3), Slices.at(firstQubitLeft ? 2 : 1));
-      return;
-    case PairKernel::Identity:
-      return;
-    case PairKernel::Cz:
-      *Slices.at(3) *= T(-1);
-      return;
-    case PairKernel::Swap:
-      std::swap(Slices.at(1), Slices.at(2));
-      return;
-    case PairKernel::PhaseFromEntry: {  // the angle itself sits in the real part of entry (3, 3)
-      const T angle = gate.GetElement(3, 3).x;
-      *Slices.at(3) *= Complex<T>(std::cos(angle), std::sin(angle));
-      return;
-    }
-    case PairKernel::Matrix:
-      // The gate's basis index is 2 * second + first; the pair's is 2 * left + right.
-      ApplyMatrixToSliceList(gate, firstQubitLeft ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{0, 1, 2, 3});
-      return;
-    default:
-      throw RunTimeError("Invalid two-qubit quantum gate received");
-  }
-}
-
-template <class T>
 int CuQubitTensor<T>::ApplyGateMatrix(const Matrix& gate) {
-  std::vector<size_t> order(gate.GetCols());
-  for (size_t j = 0; j < order.size(); ++j) order[j] = j;
-  return ApplyMatrixToSliceList(gate, order);
-}
-
-template <class T>
-int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vector<size_t>& order) {
   const size_t rows = gate.GetRows();
   const size_t cols = gate.GetCols();
   if (rows == 0 || cols == 0) return 0;
-  // Every slice named must exist and share the first one's shape: the kernel reads them whole.
-  if (order.size() < rows || order.size() < cols) throw std::runtime_error("Uneven matrices.");
+  // Every slice read must exist and share the first one's shape: the kernel reads them whole.
   for (size_t i = 0; i < std::max(rows, cols); ++i) {
-    if (order[i] >= Slices.size() || !SameShape(*Slices[order[i]], *Slices[order[0]])) {
-      throw std::runtime_error("Uneven matrices.");
-    }
+    if (i >= Slices.size() || !SameShape(*Slices[i], *Slices[0])) throw std::runtime_error("Uneven matrices.");
   }
-  const Matrix& shape = *Slices[order[0]];
+  const Matrix& shape = *Slices[0];
   std::vector<std::unique_ptr<Matrix>> targets;
   targets.reserve(rows);
   for (size_t i = 0; i < rows; ++i)
@@ -384,7 +345,7 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
   std::vector<complex_type*> sourceHost;
   std::vector<std::uint64_t> columnHost;
   for (size_t j = 0; j < cols; ++j) {
-    sourceHost.push_back(Slices[order[j]]->GetData());
+    sourceHost.push_back(Slices[j]->GetData());
     columnHost.push_back(j);
   }
   CuPointerVector sources;
@@ -396,32 +357,11 @@ int CuQubitTensor<T>::ApplyMatrixToSliceList(const Matrix& gate, const std::vect
                                 rows, i, columns);
   }
   // Only now are the old slices replaced: a failure above leaves them as they were.
-  for (size_t i = 0; i < rows; ++i) Slices[order[i]]->TakeStorage(*targets[i]);
+  for (size_t i = 0; i < rows; ++i) Slices[i]->TakeStorage(*targets[i]);
   return 0;
 }
 
 namespace {
-
-// The pair's four slices as one block in the context's scratch matrix.
-template <class T>
-CuComplexMatrix<T>* GatherPairBlock(const std::vector<std::unique_ptr<CuComplexMatrix<T>>>& slices,
-                                    CuContext<T>* context) {
-  const CuComplexMatrix<T>& s0 = *slices[0];
-  const CuComplexMatrix<T>& s1 = *slices[1];
-  const CuComplexMatrix<T>& s2 = *slices[2];
-  const CuComplexMatrix<T>& s3 = *slices[3];
-  CuComplexMatrix<T>* block = context->GetScratchMatrix(s0.GetRows() + s2.GetRows(), s0.GetCols() + s1.GetCols());
-  {
-    StreamWait<T> wait(context, 4);
-    block->CopyBlockAsync(0, 0, s0, 0, 0, s0.GetRows(), s0.GetCols(), context->GetStream(0));
-    block->CopyBlockAsync(0, s0.GetCols(), s1, 0, 0, s1.GetRows(), s1.GetCols(), context->GetStream(1));
-    block->CopyBlockAsync(s0.GetRows(), 0, s2, 0, 0, s2.GetRows(), s2.GetCols(), context->GetStream(2));
-    block->CopyBlockAsync(s0.GetRows(), s2.GetCols(), s3, 0, 0, s3.GetRows(), s3.GetCols(), context->GetStream(3));
-    wait.Finish();
-  }
-  CheckDevice(leaf::DeviceSynchronize());
-  return block;
-}
 
 // The CPU's decomposition of a block, truncated by the library's rules.
 template <class T>
@@ -477,52 +417,6 @@ size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBl
       if (attempt == 2) throw;
     }
   }
-}
-
-template <class T>
-size_t CuQubitTensor<T>::SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const {
-  if (Slices.size() != 4) throw std::runtime_error("A merged pair has four slices.");
-  const Matrix& s0 = *Slices[0];
-  const Matrix& s1 = *Slices[1];
-  const Matrix& s2 = *Slices[2];
-  const Matrix& s3 = *Slices[3];
-  if (s0.GetRows() != s1.GetRows() || s2.GetRows() != s3.GetRows() ||
-      s0.GetCols() + s1.GetCols() != s2.GetCols() + s3.GetCols()) {
-    throw std::runtime_error("The slices of the merged pair do not fit together.");
-  }
-
-  Matrix u(Context);
-  Matrix v(Context);
-  const size_t attempt =
-      DecomposeWithFallbacks<T>([&] { return GatherPairBlock(Slices, Context); }, u, v, bond, MaxBondDimension);
-
-  const size_t kept = bond.GetSize();
-  const Matrix vAdjoint = v.Adjoint();
-  const size_t d = u.GetRows();
-  const size_t l = vAdjoint.GetCols();
-  if (d % 2 != 0 || l % 2 != 0) throw std::runtime_error("The merged pair does not split into two halves.");
-
-  std::unique_ptr<Matrix> halves[4];
-  halves[0] = std::make_unique<Matrix>(d / 2, kept, Context);
-  halves[1] = std::make_unique<Matrix>(d / 2, kept, Context);
-  halves[2] = std::make_unique<Matrix>(kept, l / 2, Context);
-  halves[3] = std::make_unique<Matrix>(kept, l / 2, Context);
-  {
-    StreamWait<T> wait(Context, 4);
-    halves[0]->CopyBlockAsync(0, 0, u, 0, 0, d / 2, kept, Context->GetStream(0));
-    halves[1]->CopyBlockAsync(0, 0, u, d / 2, 0, d / 2, kept, Context->GetStream(1));
-    halves[2]->CopyBlockAsync(0, 0, vAdjoint, 0, 0, kept, l / 2, Context->GetStream(2));
-    halves[3]->CopyBlockAsync(0, 0, vAdjoint, 0, l / 2, kept, l / 2, Context->GetStream(3));
-    wait.Finish();
-  }
-  CheckDevice(leaf::DeviceSynchronize());
-  left.Slices.clear();
-  left.Slices.push_back(std::move(halves[0]));
-  left.Slices.push_back(std::move(halves[1]));
-  right.Slices.clear();
-  right.Slices.push_back(std::move(halves[2]));
-  right.Slices.push_back(std::move(halves[3]));
-  return attempt;
 }
 
 template <class T>

@@ -82,20 +82,8 @@ class CuQubitTensor {
   // matrices (at most four). Returns 0 when they are, else 1 (also when left
   // has no slices).
   int MergeWith(CuQubitTensor& left, const Bond& bond, const CuQubitTensor& right, bool useReusable);
-  // The pair kernel of the kind (gate table) on a merged pair; the gate's first
-  // qubit is the left site when firstQubitLeft. RunTimeError "Invalid two-qubit
-  // quantum gate received" for a kind the two-qubit path refuses.
-  void ApplyTwoQubitGate(Gates kind, const Matrix& gate, bool firstQubitLeft);
   // New slice i = sum over j of G(i, j) x old slice j.
   int ApplyGateMatrix(const Matrix& gate);
-  // New slice order[i] = sum over j of G(i, j) x old slice order[j].
-  int ApplyMatrixToSliceList(const Matrix& gate, const std::vector<size_t>& order);
-  // Splits a merged pair by a truncated decomposition into left, the new bond
-  // and right, which the caller gives fresh: on a failure they may be partly
-  // written. A decomposition that fails is followed by the other cuSOLVER
-  // path where it applies, then the CPU's; returns how many failed first (0
-  // to 2). Inconsistent slice shapes, or the CPU's failure, throw.
-  size_t SplitPair(CuQubitTensor& left, Bond& bond, CuQubitTensor& right) const;
 
   // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   std::vector<std::unique_ptr<Matrix>> Slices;

@@ -39,6 +39,7 @@ MpsState<T> CuCoreEngine<T>::StageToHost() const {
   }
   staged.QubitIndexVector = QubitIndexVector;
   staged.QubitSequenceVector = QubitSequenceVector;
+  staged.canonical_form_lost = canonical_form_lost_;
   return staged;
 }
 
@@ -66,6 +67,7 @@ void CuCoreEngine<T>::InstallHostState(MpsState<T>&& host) {
   Bonds = std::move(bonds);
   QubitIndexVector = std::move(host.QubitIndexVector);
   QubitSequenceVector = std::move(host.QubitSequenceVector);
+  canonical_form_lost_ = host.canonical_form_lost;
 }
 
 template <class T>
@@ -93,6 +95,7 @@ void CuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
     BackupBonds = std::move(bonds);
     BackupQubitIndexVector = gpuSource->BackupQubitIndexVector;
     BackupQubitSequenceVector = gpuSource->BackupQubitSequenceVector;
+    backup_canonical_form_lost_ = gpuSource->backup_canonical_form_lost_;
     BackupFlag = true;
   } catch (const std::exception&) {
     DiscardBackup();

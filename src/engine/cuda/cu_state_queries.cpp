@@ -30,6 +30,30 @@ template <class T>
 using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
 
 template <class T>
+std::vector<T> BondToHost(const CuRealVector<T>& bond) {
+  std::vector<T> values(bond.GetSize());
+  if (!values.empty()) {
+    CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
+  }
+  return values;
+}
+
+// The norm's environment carried over one site: the sum over its components c of
+// (c diag(right))^H environment (c diag(right)), in double as the CPU engine computes it.
+template <class T>
+void CarryNorm(Eigen::MatrixXcd& environment, const std::array<HostMatrix<T>, 2>& components,
+               const std::vector<T>& right) {
+  Eigen::MatrixXcd next;
+  for (const HostMatrix<T>& component : components) {
+    Eigen::MatrixXcd weighted = component.template cast<std::complex<double>>();
+    for (Eigen::Index c = 0; c < weighted.cols(); ++c) weighted.col(c) *= static_cast<double>(right[static_cast<size_t>(c)]);
+    const Eigen::MatrixXcd term = weighted.adjoint() * environment * weighted;
+    next = next.size() == 0 ? term : Eigen::MatrixXcd(next + term);
+  }
+  environment = std::move(next);
+}
+
+template <class T>
 HostMatrix<T> ToHost(const CuComplexMatrix<T>& matrix) {
   HostMatrix<T> host(static_cast<Eigen::Index>(matrix.GetRows()), static_cast<Eigen::Index>(matrix.GetCols()));
   if (host.size() != 0) {
@@ -82,22 +106,15 @@ template <class T>
 std::array<Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>, 2> CuCoreEngine<T>::HostSite(size_t p,
                                                                                                        size_t last) {
   const ScopedCudaDevice current(device_);
-  auto bondValues = [](const Bond& bond) {
-    std::vector<T> values(bond.GetSize());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
-    }
-    return values;
-  };
   std::array<HostMatrix<T>, 2> ket = {ToHost(*Sites[p]->GetSlice(0)), ToHost(*Sites[p]->GetSlice(1))};
   if (p > 0) {
-    const std::vector<T> left = bondValues(*Bonds[p - 1]);
+    const std::vector<T> left = BondToHost(*Bonds[p - 1]);
     for (auto& k : ket) {
       for (Eigen::Index r = 0; r < k.rows(); ++r) k.row(r) *= left.at(static_cast<size_t>(r));
     }
   }
   if (p == last && p + 1 < NumQubits) {
-    const std::vector<T> right = bondValues(*Bonds[p]);
+    const std::vector<T> right = BondToHost(*Bonds[p]);
     for (auto& k : ket) {
       for (Eigen::Index c = 0; c < k.cols(); ++c) k.col(c) *= right.at(static_cast<size_t>(c));
     }
@@ -135,6 +152,7 @@ std::vector<std::complex<double>> CuCoreEngine<T>::TracedMarginal(const std::vec
 template <class T>
 std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>& qubits) {
   RestoreQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   // Only a run of listed positions has one amplitude per outcome.
@@ -158,6 +176,7 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const st
 template <class T>
 void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
   RestoreQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -196,6 +215,7 @@ template <class T>
 void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                        std::vector<std::vector<std::complex<double>>>& out) {
   RestoreQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -273,39 +293,22 @@ std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
     valueAt[sequence[q]] = bits[n - 1 - q] == '1' ? 1 : 0;
   }
   const ScopedCudaDevice current(device_);
-  auto bondValues = [](const Bond& bond) {
-    std::vector<T> values(bond.GetSize());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
-    }
-    return values;
-  };
   // Both components of every site are read: the amplitude takes the chosen one, and the
   // chain's squared norm (the environment carried site by site, in double as the CPU
   // engine computes it) divides it, so truncated states read as the CPU engine reads them.
   Eigen::MatrixXcd environment = Eigen::MatrixXcd::Ones(1, 1);
-  auto carry = [&environment](const std::array<HostMatrix<T>, 2>& components, const std::vector<T>& right) {
-    Eigen::MatrixXcd next;
-    for (const HostMatrix<T>& component : components) {
-      Eigen::MatrixXcd weighted = component.template cast<std::complex<double>>();
-      for (Eigen::Index c = 0; c < weighted.cols(); ++c) weighted.col(c) *= static_cast<double>(right[static_cast<size_t>(c)]);
-      const Eigen::MatrixXcd term = weighted.adjoint() * environment * weighted;
-      next = next.size() == 0 ? term : Eigen::MatrixXcd(next + term);
-    }
-    environment = std::move(next);
-  };
   const std::vector<T> trivial{T(1)};
   std::array<HostMatrix<T>, 2> site = {ToHost(*sites[0]->GetSlice(0)), ToHost(*sites[0]->GetSlice(1))};
   HostMatrix<T> running = site[valueAt[0]];
   if (running.rows() != 1) return cannotCalculate();
   for (size_t p = 1; p <= n; ++p) {
     // A state without a bond after its last position (an imported one) ends in the trivial bond.
-    const std::vector<T> bond = p - 1 < bonds.size() ? bondValues(*bonds[p - 1]) : trivial;
+    const std::vector<T> bond = p - 1 < bonds.size() ? BondToHost(*bonds[p - 1]) : trivial;
     if (bond.size() != static_cast<size_t>(running.cols()) || bond.size() != static_cast<size_t>(site[0].cols()) ||
         site[1].cols() != site[0].cols()) {
       return cannotCalculate();
     }
-    carry(site, bond);
+    CarryNorm<T>(environment, site, bond);
     for (Eigen::Index c = 0; c < running.cols(); ++c) running.col(c) *= bond[static_cast<size_t>(c)];
     if (p == n) break;
     site = {ToHost(*sites[p]->GetSlice(0)), ToHost(*sites[p]->GetSlice(1))};
@@ -319,6 +322,7 @@ template <class T>
 std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                const std::string& pauli) {
   RestoreQubitOrder();
+  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.

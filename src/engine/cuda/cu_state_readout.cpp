@@ -11,10 +11,38 @@
 
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
 namespace zentrix {
+
+namespace {
+
+template <class T>
+Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic> SliceToHost(const CuComplexMatrix<T>& slice) {
+  Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic> host(Eigen::Index(slice.GetRows()),
+                                                                       Eigen::Index(slice.GetCols()));
+  if (host.size() != 0) {
+    CheckDevice(leaf::Memcpy(host.data(), slice.GetData(), size_t(host.size()) * sizeof(std::complex<T>),
+                             CopyKind::DeviceToHost));
+  }
+  return host;
+}
+
+// The bond's values as complex weights of the engine's precision.
+template <class T>
+Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> BondWeightsToHost(const CuRealVector<T>& bond) {
+  std::vector<T> values(bond.GetSize());
+  if (!values.empty()) {
+    CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
+  }
+  Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
+  for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
+  return weights;
+}
+
+}  // namespace
 
 template <class T>
 typename CuCoreEngine<T>::Site CuCoreEngine<T>::ContractSiteRange(size_t first, size_t last) {
@@ -63,24 +91,8 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
   // copies in proportion to the sites, not to the amplitudes.
   // In the engine's precision: a float engine's amplitudes are float values.
   using HostMatrix = Eigen::Matrix<std::complex<T>, Eigen::Dynamic, Eigen::Dynamic>;
-  auto read = [](const Matrix& slice) {
-    std::vector<std::complex<T>> values(slice.GetRows() * slice.GetCols());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), slice.GetData(), values.size() * sizeof(std::complex<T>),
-                               CopyKind::DeviceToHost));
-    }
-    return HostMatrix(Eigen::Map<const HostMatrix>(values.data(), Eigen::Index(slice.GetRows()),
-                                                   Eigen::Index(slice.GetCols())));
-  };
-  auto readBond = [](const Bond& bond) {
-    std::vector<T> values(bond.GetSize());
-    if (!values.empty()) {
-      CheckDevice(leaf::Memcpy(values.data(), bond.GetData(), values.size() * sizeof(T), CopyKind::DeviceToHost));
-    }
-    Eigen::Matrix<std::complex<T>, Eigen::Dynamic, 1> weights(Eigen::Index(values.size()));
-    for (size_t i = 0; i < values.size(); ++i) weights(Eigen::Index(i)) = values[i];
-    return weights;
-  };
+  const auto read = [](const Matrix& slice) { return SliceToHost(slice); };
+  const auto readBond = [](const Bond& bond) { return BondWeightsToHost(bond); };
   // Row r of chain: the first sites' slice choice r (site 0 the most significant bit).
   HostMatrix chain = HostMatrix::Ones(1, 1);
   for (size_t p = 0; p < NumQubits; ++p) {
@@ -98,11 +110,13 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
     }
     chain.swap(next);
   }
-  // Amplitude i has qubit 0 as its least significant bit.
+  // Amplitude i has qubit 0 as its least significant bit; read out of the normalised
+  // state, as on the CPU engine: a truncated chain's norm drifts from 1.
+  double squaredNorm = 0;
+  for (Eigen::Index r = 0; r < chain.rows(); ++r) squaredNorm += std::norm(std::complex<double>(chain(r, 0)));
   std::vector<std::complex<double>> amplitudes(size_t{1} << NumQubits);
   for (size_t i = 0; i < amplitudes.size(); ++i) {
-    const std::complex<T> amplitude = chain(Eigen::Index(ReverseBits(i, NumQubits)), 0);
-    amplitudes[i] = {static_cast<double>(amplitude.real()), static_cast<double>(amplitude.imag())};
+    amplitudes[i] = Normalised(chain(Eigen::Index(ReverseBits(i, NumQubits)), 0), squaredNorm);
   }
   return amplitudes;
 }

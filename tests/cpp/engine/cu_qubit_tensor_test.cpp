@@ -1,8 +1,10 @@
 // The GPU site tensor on the host stand-in, against products worked out on the host.
 #include "engine/cuda/cu_qubit_tensor.hpp"
+#include "engine/cuda/cu_pair_update.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numbers>
 #include <random>
 
@@ -53,6 +55,35 @@ class CuQubitTensorTest : public cuda_test::DeviceTest<T> {
     CuRealVector<T> bond;
     for (T value : values) bond.Append(value);
     return bond;
+  }
+
+  // The pair update of two sites and the bond between them (no outer bonds).
+  struct Updated {
+    Tensor left;
+    CuRealVector<T> bond;
+    Tensor right;
+  };
+  Updated Update(const Tensor& left, const CuRealVector<T>& bond, const Tensor& right,
+                 const std::array<std::complex<T>, 16>& effect) {
+    Updated out{Tensor(this->context_.get()), CuRealVector<T>(), Tensor(this->context_.get())};
+    UpdatePair<T>({left, bond, right, nullptr, nullptr}, effect, 64, out.left, out.bond, out.right);
+    return out;
+  }
+
+  // Slice 2a + b of the pair left_a diag(bond) right_b, worked out on the host.
+  std::vector<Host> Merged(const Tensor& left, const CuRealVector<T>& bond, const Tensor& right) {
+    const auto a = this->Slices(left);
+    const auto b = this->Slices(right);
+    Host lambda = Host::Zero(static_cast<Eigen::Index>(bond.GetSize()), static_cast<Eigen::Index>(bond.GetSize()));
+    for (size_t k = 0; k < bond.GetSize(); ++k) lambda(Eigen::Index(k), Eigen::Index(k)) = bond.GetValue(k);
+    return {a[0] * lambda * b[0], a[0] * lambda * b[1], a[1] * lambda * b[0], a[1] * lambda * b[1]};
+  }
+
+  static Host Effect(const std::array<std::complex<T>, 16>& effect) {
+    Host matrix(4, 4);
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 4; ++col) matrix(row, col) = effect[size_t(row * 4 + col)];
+    return matrix;
   }
 
   static double Distance(const Host& a, const Host& b) {
@@ -147,69 +178,73 @@ TYPED_TEST(CuQubitTensorTest, MergingTwoZeroSitesAndSplittingThemAgain) {
   CuQubitTensor<T> left(64, this->context_.get());
   CuQubitTensor<T> right(64, this->context_.get());
   auto bond = this->Bond({T(1)});
-  CuQubitTensor<T> pair(this->context_.get());
-  EXPECT_EQ(pair.MergeWith(left, bond, right, true), 0);
-  ASSERT_EQ(pair.SliceCount(), 4u);
-  const std::complex<T> expected[] = {1, 0, 0, 0};
-  for (size_t k = 0; k < 4; ++k) EXPECT_EQ(this->Slices(pair)[k](0, 0), expected[k]) << k;
-  for (const auto& slice : pair.Slices) EXPECT_TRUE(slice->IsPoolOwned());
+  {
+    CuQubitTensor<T> pair(this->context_.get());
+    EXPECT_EQ(pair.MergeWith(left, bond, right, true), 0);
+    ASSERT_EQ(pair.SliceCount(), 4u);
+    const std::complex<T> expected[] = {1, 0, 0, 0};
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(this->Slices(pair)[k](0, 0), expected[k]) << k;
+    for (const auto& slice : pair.Slices) EXPECT_TRUE(slice->IsPoolOwned());
+  }
 
-  pair.SplitPair(left, bond, right);
-  ASSERT_EQ(bond.GetSize(), 1u);
-  EXPECT_NEAR(bond.GetValue(0), T(1), this->kTolerance);
-  EXPECT_EQ(this->Slices(left)[1](0, 0), std::complex<T>(0, 0));
-  EXPECT_EQ(this->Slices(right)[1](0, 0), std::complex<T>(0, 0));
-  const auto leftSlices = this->Slices(left);
-  const auto rightSlices = this->Slices(right);
-  const HostMatrix<T> product = leftSlices[0] * bond.GetValue(0) * rightSlices[0];
+  const auto split = this->Update(left, bond, right, PairEffect<T>(GateId, nullptr, true));
+  ASSERT_EQ(split.bond.GetSize(), 1u);
+  EXPECT_NEAR(split.bond.GetValue(0), T(1), this->kTolerance);
+  EXPECT_EQ(this->Slices(split.left)[1](0, 0), std::complex<T>(0, 0));
+  EXPECT_EQ(this->Slices(split.right)[1](0, 0), std::complex<T>(0, 0));
+  const HostMatrix<T> product = this->Merged(split.left, split.bond, split.right)[0];
   EXPECT_LT(std::abs(product(0, 0) - std::complex<T>(1, 0)), this->kTolerance);
 }
 
 TYPED_TEST(CuQubitTensorTest, CxExchangesTheSlicesOfTheControlsOneValue) {
   using T = TypeParam;
-  const CuComplexMatrix<T> unread(this->context_.get());
   for (const bool firstQubitLeft : {true, false}) {
     CuQubitTensor<T> left(64, this->context_.get());
     CuQubitTensor<T> right(64, this->context_.get());
     left.ApplyX();  // |10>: the left site holds 1
-    auto bond = this->Bond({T(1)});
-    CuQubitTensor<T> pair(this->context_.get());
-    pair.MergeWith(left, bond, right, true);
-    pair.ApplyTwoQubitGate(GateCx, unread, firstQubitLeft);
+    const auto bond = this->Bond({T(1)});
+    const auto updated = this->Update(left, bond, right, PairEffect<T>(GateCx, nullptr, firstQubitLeft));
     std::vector<std::complex<T>> values;
-    for (const auto& slice : this->Slices(pair)) values.push_back(slice(0, 0));
+    for (const auto& slice : this->Merged(updated.left, updated.bond, updated.right)) values.push_back(slice(0, 0));
     // Control on the left flips the right site; control on the right (value 0) changes nothing.
-    EXPECT_EQ(values,
-              (firstQubitLeft ? std::vector<std::complex<T>>{0, 0, 0, 1} : std::vector<std::complex<T>>{0, 0, 1, 0}));
+    const std::vector<std::complex<T>> expected =
+        firstQubitLeft ? std::vector<std::complex<T>>{0, 0, 0, 1} : std::vector<std::complex<T>>{0, 0, 1, 0};
+    for (size_t k = 0; k < 4; ++k) EXPECT_LT(std::abs(values[k] - expected[k]), this->kTolerance) << firstQubitLeft << k;
   }
 }
 
 TYPED_TEST(CuQubitTensorTest, KindsOfTheGateTablePairColumn) {
   using T = TypeParam;
-  const std::vector<HostMatrix<T>> slices = {this->Random(1, 1), this->Random(1, 1), this->Random(1, 1),
-                                             this->Random(1, 1)};
+  using Host = HostMatrix<T>;
   // cu1 carries its angle in the real part of entry (3, 3).
-  HostMatrix<T> cu1 = HostMatrix<T>::Identity(4, 4);
+  Host cu1 = Host::Identity(4, 4);
   cu1(3, 3) = static_cast<T>(std::numbers::pi);
-  const CuComplexMatrix<T> angle(cu1.data(), 4, 4, this->context_.get());
-  auto pair = this->Site(slices);
-  pair.ApplyTwoQubitGate(GateCu1, angle, true);
-  EXPECT_LT(this->Distance(this->Slices(pair)[3], (-slices[3]).eval()), this->kTolerance);
-  EXPECT_EQ(this->Slices(pair)[2], slices[2]);
+  Host negated = Host::Identity(4, 4);
+  negated(3, 3) = T(-1);
+  Host exchanged = Host::Zero(4, 4);
+  for (const auto& [row, col] : std::initializer_list<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 1}, {3, 3}}) exchanged(row, col) = T(1);
+  EXPECT_LT(this->Distance(this->Effect(PairEffect<T>(GateCu1, cu1.data(), true)), negated), this->kTolerance);
+  EXPECT_EQ(this->Effect(PairEffect<T>(GateSwap, nullptr, false)), exchanged);
+  EXPECT_EQ(this->Effect(PairEffect<T>(GateCz, nullptr, false)), negated);
+  EXPECT_EQ(this->Effect(PairEffect<T>(GateId, nullptr, false)), Host::Identity(4, 4));
 
-  auto swapped = this->Site(slices);
-  swapped.ApplyTwoQubitGate(GateSwap, angle, false);
-  EXPECT_EQ(this->Slices(swapped)[1], slices[2]);
-  swapped.ApplyTwoQubitGate(GateCz, angle, false);
-  EXPECT_EQ(this->Slices(swapped)[3], (-slices[3]).eval());
-  swapped.ApplyTwoQubitGate(GateId, angle, false);
-  EXPECT_EQ(this->Slices(swapped)[0], slices[0]);
+  // Through the update: cu1 negates slice 3 of a product pair and leaves slice 2.
+  const auto left = this->Site({this->Random(1, 1), this->Random(1, 1)});
+  const auto right = this->Site({this->Random(1, 1), this->Random(1, 1)});
+  const auto bond = this->Bond({T(1)});
+  auto before = this->Merged(left, bond, right);
+  T norm = 0;
+  for (const auto& slice : before) norm += slice.squaredNorm();
+  for (auto& slice : before) slice /= std::sqrt(norm);
+  const auto updated = this->Update(left, bond, right, PairEffect<T>(GateCu1, cu1.data(), true));
+  const auto after = this->Merged(updated.left, updated.bond, updated.right);
+  EXPECT_LT(this->Distance(after[3], (-before[3]).eval()), this->kTolerance);
+  EXPECT_LT(this->Distance(after[2], before[2]), this->kTolerance);
 
   for (const Gates kind : {GateCxAlt, GateH, GateMeasure}) {
-    EXPECT_EQ(ThrownText([&] { pair.ApplyTwoQubitGate(kind, angle, true); }),
-              "Invalid two-qubit quantum gate received");
+    EXPECT_EQ(ThrownText([&] { PairEffect<T>(kind, cu1.data(), true); }), "Invalid two-qubit quantum gate received");
   }
-  EXPECT_THROW(pair.ApplyTwoQubitGate(GateCxAlt, angle, true), RunTimeError);
+  EXPECT_THROW(PairEffect<T>(GateCxAlt, cu1.data(), true), RunTimeError);
 }
 
 TYPED_TEST(CuQubitTensorTest, GeneralTwoQubitPathInBothOrientations) {
@@ -217,33 +252,40 @@ TYPED_TEST(CuQubitTensorTest, GeneralTwoQubitPathInBothOrientations) {
   std::mt19937_64 rng(5);
   const Eigen::Matrix4cd gate = RandomUnitary<4>(rng);
   HostMatrix<T> gateT = gate.cast<std::complex<T>>();
-  const CuComplexMatrix<T> device(gateT.data(), 4, 4, this->context_.get());
   const std::vector<HostMatrix<T>> leftSlices = {this->Random(2, 3), this->Random(2, 3)};
   const std::vector<HostMatrix<T>> rightSlices = {this->Random(3, 2), this->Random(3, 2)};
   const std::vector<T> weights = {T(0.8), T(0.5), T(0.3)};
   HostMatrix<T> lambda = HostMatrix<T>::Zero(3, 3);
   for (int k = 0; k < 3; ++k) lambda(k, k) = weights[k];
   for (const bool firstQubitLeft : {true, false}) {
-    auto left = this->Site(leftSlices);
-    auto right = this->Site(rightSlices);
+    const auto left = this->Site(leftSlices);
+    const auto right = this->Site(rightSlices);
     const auto bond = this->Bond(weights);
-    CuQubitTensor<T> pair(this->context_.get());
-    pair.MergeWith(left, bond, right, true);
-    pair.ApplyTwoQubitGate(GateCu, device, firstQubitLeft);
-    const auto result = this->Slices(pair);
+    const auto updated = this->Update(left, bond, right, PairEffect<T>(GateCu, gateT.data(), firstQubitLeft));
+    const auto result = this->Merged(updated.left, updated.bond, updated.right);
+    // Gate basis 2 * second + first; the pair's 2 * left + right.
+    auto gateIndex = [&](int l, int r) { return firstQubitLeft ? 2 * r + l : 2 * l + r; };
+    std::vector<HostMatrix<T>> expected;
+    T norm = 0;
     for (int a = 0; a < 2; ++a) {
       for (int b = 0; b < 2; ++b) {
-        // Gate basis 2 * second + first; the pair's 2 * left + right.
-        auto gateIndex = [&](int l, int r) { return firstQubitLeft ? 2 * r + l : 2 * l + r; };
-        HostMatrix<T> expected = HostMatrix<T>::Zero(2, 2);
+        HostMatrix<T> slice = HostMatrix<T>::Zero(2, 2);
         for (int l = 0; l < 2; ++l)
           for (int r = 0; r < 2; ++r)
-            expected += gateT(gateIndex(a, b), gateIndex(l, r)) * leftSlices[l] * lambda * rightSlices[r];
-        EXPECT_LT(this->Distance(result[2 * a + b], expected), this->kTolerance) << firstQubitLeft << a << b;
+            slice += gateT(gateIndex(a, b), gateIndex(l, r)) * leftSlices[l] * lambda * rightSlices[r];
+        norm += slice.squaredNorm();
+        expected.push_back(slice);
       }
     }
-    // The slices that took new storage own it from then on.
-    for (const auto& slice : pair.Slices) EXPECT_FALSE(slice->IsPoolOwned());
+    // The kept singular values are renormalised: the pair comes back with norm 1.
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_LT(this->Distance(result[k], (expected[k] / std::sqrt(norm)).eval()), 10 * this->kTolerance)
+          << firstQubitLeft << k;
+    }
+    // The new slices own their storage from then on.
+    for (const auto* site : {&updated.left, &updated.right}) {
+      for (const auto& slice : site->Slices) EXPECT_FALSE(slice->IsPoolOwned());
+    }
   }
 }
 
@@ -253,13 +295,12 @@ TYPED_TEST(CuQubitTensorTest, MergeThenSplitReproducesThePair) {
   auto right = this->Site({this->Random(3, 2), this->Random(3, 2)});
   auto bond = this->Bond({T(0.9), T(0.4), T(0.1)});
   CuQubitTensor<T> pair(this->context_.get());
-  EXPECT_EQ(pair.MergeWith(left, bond, right, false), 1);
+  CuQubitTensor<T> leftCopy(left);
+  EXPECT_EQ(pair.MergeWith(leftCopy, bond, right, false), 1);
   const auto merged = this->Slices(pair);
-  pair.SplitPair(left, bond, right);
-  EXPECT_LE(bond.GetSize(), 3u);
-  CuQubitTensor<T> again(this->context_.get());
-  again.MergeWith(left, bond, right, false);
-  const auto remerged = this->Slices(again);
+  const auto split = this->Update(left, bond, right, PairEffect<T>(GateId, nullptr, true));
+  EXPECT_LE(split.bond.GetSize(), 3u);
+  const auto remerged = this->Merged(split.left, split.bond, split.right);
   // The kept singular values are renormalised: the pair comes back with norm 1.
   T norm = 0;
   for (const auto& slice : merged) norm += slice.squaredNorm();

@@ -1,0 +1,173 @@
+// A chain cut at the bond cap is no longer canonical: its bonds are not the Schmidt
+// values of the state it holds. Readouts of some of the qubits must still be the exact
+// marginals of that (normalised) state, and a chain never cut must not be re-split.
+// Both engine families, the GPU's on the host stand-in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cu_engine_test_support.hpp"
+#include "engine_test_support.hpp"
+
+namespace zentrix::testing {
+namespace {
+
+using Qubits = std::vector<size_t>;
+
+// What the tests need of an engine beyond the engine interface.
+template <class E>
+struct Chain;
+
+template <class T>
+struct Chain<CpuCoreEngine<T>> {
+  using Real = T;
+  static auto Make(size_t n, size_t cap) { return MakeEngine<T>(n, cap); }
+  static bool CutFlag(const CpuCoreEngine<T>& engine) { return engine.State().canonical_form_lost; }
+  static MpsState<T> Stage(const CpuCoreEngine<T>& engine) { return engine.State(); }
+  static void Install(CpuCoreEngine<T>& engine, const MpsState<T>& state) { engine.InstallState(state); }
+  static double SiteWeight(CpuCoreEngine<T>& engine, size_t p, size_t v) { return engine.GetSiteProbabilityWeight(p, v); }
+  static void Settle(CpuCoreEngine<T>& engine) { engine.SettleQubitOrder(); }
+  static std::vector<std::complex<T>> Values(const CpuCoreEngine<T>& engine) {
+    std::vector<std::complex<T>> values;
+    for (const auto& tensor : engine.State().tensors) {
+      for (const auto& component : tensor.components) values.insert(values.end(), component.data(), component.data() + component.size());
+    }
+    return values;
+  }
+};
+
+template <class T>
+struct Chain<CuCoreEngine<T>> {
+  using Real = T;
+  static auto Make(size_t n, size_t cap) { return MakeCuEngine<T>(n, cap); }
+  static bool CutFlag(const CuCoreEngine<T>& engine) { return engine.CanonicalFormLost(); }
+  static MpsState<T> Stage(const CuCoreEngine<T>& engine) { return engine.StageToHost(); }
+  static void Install(CuCoreEngine<T>& engine, const MpsState<T>& state) { engine.InstallHostState(MpsState<T>(state)); }
+  static double SiteWeight(CuCoreEngine<T>& engine, size_t p, size_t v) { return engine.SiteProbability(p, v); }
+  static void Settle(CuCoreEngine<T>& engine) { engine.RestoreQubitOrder(); }
+  static std::vector<std::complex<T>> Values(const CuCoreEngine<T>& engine) {
+    std::vector<std::complex<T>> values;
+    for (const auto& site : engine.GetSites()) {
+      for (const auto& slice : site->Slices) {
+        std::vector<std::complex<T>> host(slice->GetRows() * slice->GetCols());
+        EXPECT_TRUE(leaf::Memcpy(host.data(), slice->GetData(), host.size() * sizeof(std::complex<T>),
+                                 CopyKind::DeviceToHost)
+                        .Ok());
+        values.insert(values.end(), host.begin(), host.end());
+      }
+    }
+    return values;
+  }
+};
+
+template <class E>
+class EngineCanonicalForm : public ::testing::Test {};
+using Engines = ::testing::Types<CpuCoreEngine<float>, CpuCoreEngine<double>, CuCoreEngine<float>, CuCoreEngine<double>>;
+TYPED_TEST_SUITE(EngineCanonicalForm, Engines);
+
+template <class T>
+constexpr double kMarginalTolerance = std::is_same_v<T, double> ? 1e-10 : 2e-5;
+
+TYPED_TEST(EngineCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
+  using C = Chain<TypeParam>;
+  using T = typename C::Real;
+  for (unsigned seed : {3u, 8u}) {
+    auto [engine, dense] = Scrambled(C::Make(8, 2), 8, seed, 40);
+    ASSERT_TRUE(C::CutFlag(*engine)) << "a cap of 2 cuts these states";
+    const Amplitudes held = engine->GetStatevector();  // the normalised state the chain holds
+    double squaredNorm = 0;
+    for (const auto& amplitude : held) squaredNorm += std::norm(amplitude);
+    EXPECT_NEAR(squaredNorm, 1.0, kMarginalTolerance<T>);
+    for (const Qubits& listed : {Qubits{0}, Qubits{3, 4}, Qubits{6, 1, 4}, Qubits{7}}) {
+      std::vector<double> probabilities;
+      engine->GetProbabilities(listed, probabilities);
+      const std::vector<double> expected = MarginalProbabilities(held, listed);
+      ASSERT_EQ(probabilities.size(), expected.size());
+      for (size_t x = 0; x < expected.size(); ++x) {
+        EXPECT_NEAR(probabilities[x], expected[x], kMarginalTolerance<T>) << seed << " outcome " << x;
+      }
+      // <Z...Z> over the listed qubits: the parity of the same marginal.
+      double parity = 0;
+      for (size_t x = 0; x < expected.size(); ++x) parity += (__builtin_popcountll(x) % 2 ? -1.0 : 1.0) * expected[x];
+      const std::string label(listed.size(), 'Z');
+      EXPECT_NEAR(engine->GetPauliExpectationValue(listed, label).real(), parity, 10 * kMarginalTolerance<T>);
+    }
+    EXPECT_FALSE(C::CutFlag(*engine));
+    // Making the chain canonical rewrote it, not the state it holds.
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), held), 10 * kMarginalTolerance<T>);
+  }
+}
+
+TYPED_TEST(EngineCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
+  using C = Chain<TypeParam>;
+  constexpr size_t n = 7;
+  auto [engine, dense] = Scrambled(C::Make(n, 2), n, 5, 36);
+  ASSERT_TRUE(C::CutFlag(*engine));
+  engine->RestoreQubitOrder();
+  const Amplitudes held = engine->GetStatevector();
+  const auto cut = C::Stage(*engine);
+  // The qubit whose weight read from its neighbouring bonds alone is furthest from its
+  // marginal: the one a measurement without the canonical form would draw worst.
+  size_t worst = 0;
+  double gap = 0;
+  for (size_t q = 0; q < n; ++q) {
+    const double w0 = C::SiteWeight(*engine, q, 0);
+    const double w1 = C::SiteWeight(*engine, q, 1);
+    const double exact = MarginalProbabilities(held, {q})[1];
+    if (std::abs(w1 / (w0 + w1) - exact) > gap) {
+      gap = std::abs(w1 / (w0 + w1) - exact);
+      worst = q;
+    }
+  }
+  ASSERT_GT(gap, 0.03) << "the cut must matter for this test to see it";
+  constexpr int kShots = 12000;
+  int ones = 0;
+  engine->SetNumClbits(1);
+  for (int shot = 0; shot < kShots; ++shot) {
+    C::Install(*engine, cut);
+    engine->Measurequbits({worst}, {0});
+    ones += static_cast<int>(engine->GetClbit(0));
+  }
+  const double p1 = MarginalProbabilities(held, {worst})[1];
+  // Five standard deviations of the binomial count, well inside the gap.
+  EXPECT_NEAR(ones, p1 * kShots, 5 * std::sqrt(kShots * p1 * (1 - p1)) + 1);
+}
+
+TYPED_TEST(EngineCanonicalForm, AChainNeverCutIsNotResplit) {
+  using C = Chain<TypeParam>;
+  using T = typename C::Real;
+  auto [engine, dense] = Scrambled(C::Make(6, 64), 6, 2, 30);
+  ASSERT_FALSE(C::CutFlag(*engine));
+  C::Settle(*engine);
+  const auto before = C::Values(*engine);
+  std::vector<double> probabilities;
+  engine->GetProbabilities({1, 4}, probabilities);
+  EXPECT_TRUE(C::Values(*engine) == before);
+  const std::vector<double> expected = MarginalProbabilities(dense.amplitudes(), {1, 4});
+  for (size_t x = 0; x < expected.size(); ++x) EXPECT_NEAR(probabilities[x], expected[x], kStateTolerance<T>);
+}
+
+template <class T>
+class CuCanonicalForm : public ::testing::Test {};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE(CuCanonicalForm, Precisions);
+
+TYPED_TEST(CuCanonicalForm, TheFlagTravelsWithBackupsAndCopies) {
+  using T = TypeParam;
+  auto [engine, dense] = Scrambled(MakeCuEngine<T>(6, 2), 6, 4, 30);
+  ASSERT_TRUE(engine->CanonicalFormLost());
+  const CuCoreEngine<T> copy(*engine);
+  EXPECT_TRUE(copy.CanonicalFormLost());
+  // A backup is taken of the canonical chain, so shots that restore it re-split nothing.
+  engine->CreateBackup();
+  EXPECT_FALSE(engine->CanonicalFormLost());
+  engine->RestoreBackup();
+  EXPECT_FALSE(engine->CanonicalFormLost());
+  engine->ResetToZeroState(2);
+  EXPECT_FALSE(engine->CanonicalFormLost());
+}
+
+}  // namespace
+}  // namespace zentrix::testing
