@@ -1,5 +1,8 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
+#include <algorithm>
+#include <optional>
+
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/brace_list_values.hpp"
 #include "qasm/execution/compound_assignment_operators.hpp"
@@ -142,6 +145,29 @@ Diagnostic UnreadValueFailure(ExecutionContext& context, const syntax::Assignmen
   return failure;
 }
 
+// a[i] = v and a[i, j] = v: one element written where the array keeps it, so
+// that a loop filling an array takes time in proportion to its length. Empty
+// when the target is no single element (slices, sets, bits of an element).
+std::optional<Checked<Flow>> StoreElementInPlace(ExecutionContext& context, Variable& variable,
+                                                 std::span<const Expression* const> indices,
+                                                 const ClassicalValue& value) {
+  const ClassicalType type = variable.value.Type();
+  if (!type.IsArray() || indices.size() != type.rank) return std::nullopt;
+  if (std::any_of(indices.begin(), indices.end(), [](const Expression* index) { return CanSelectNothing(*index); })) {
+    return std::nullopt;
+  }
+  uint64_t offset = 0;
+  for (std::size_t d = 0; d < indices.size(); ++d) {
+    const Checked<Selection> selection = SelectPositions(context, *indices[d], type.dims[d]);
+    if (!selection) return Checked<Flow>(selection.failure());
+    offset = offset * type.dims[d] + static_cast<uint64_t>(selection->positions.front());
+  }
+  Checked<ClassicalValue> element = ConvertForAssignment(value, type.Element(), SourceSpan{});
+  if (!element) return Checked<Flow>(element.failure());
+  variable.value.SetElement(offset, std::move(element).value());
+  return Checked<Flow>(Flow::Next);
+}
+
 }  // namespace
 
 Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, const ClassicalValue& value) {
@@ -154,6 +180,12 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
   if (variable->without_bits) return Fail(code::kNumberOutOfRange, path->name_span);
+  if (std::optional<Checked<Flow>> stored = StoreElementInPlace(context, *variable, path->indices, value)) {
+    if (*stored || stored->failure().span.line != 0) return *stored;
+    Diagnostic failure = stored->failure();
+    failure.span = target.span;
+    return failure;
+  }
   // Bits written into part of an alias keep the others as they are.
   if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
   Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);
@@ -178,9 +210,31 @@ bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, 
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return true;
   const qasm::ClassicalType type = variable->value.Type();
-  // A selection of a register's bits takes no op=; an array element is judged where it is stored.
-  if (target.As<syntax::IndexExpression>() != nullptr) return !type.IsBitRegister();
+  // A selection of a register's bits takes what the register takes; an array
+  // element is judged where it is stored.
+  if (target.As<syntax::IndexExpression>() != nullptr && !type.IsBitRegister()) return true;
   return CompoundOperatorAllowed(op, type, false);
+}
+
+// a = 1 or a[i] = 1 into an angle: the integer written out in numbers, as radians.
+ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& target, const ClassicalValue& value,
+                                 const Expression& written) {
+  const Checked<TargetPath> path = PathOf(target);
+  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return value;
+  const ClassicalType& type = variable->value.Type();
+  if (path->indices.size() != type.rank) return value;  // bits or a sub-array
+  return WrittenIntegerAsReal(value, written, type.Element());
+}
+
+// Whether target selects bits of a number (n[0:2]), not of a register.
+bool SelectsBitsOfNumber(ExecutionContext& context, const Expression& target) {
+  if (target.As<syntax::IndexExpression>() == nullptr) return false;
+  const Checked<TargetPath> path = PathOf(target);
+  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  return variable != nullptr && !variable->value.Type().IsBitRegister();
 }
 
 }  // namespace
@@ -228,16 +282,22 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
   if (assignment.op.compound) {
     const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
     if (!current) return current.failure();
-    const bool bits = assignment.target->As<syntax::IndexExpression>() != nullptr && current->Type().IsBitRegister();
+    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, *assignment.target);
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
     }
-    // A register's operand is a bit string of its own width.
-    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
+    // A register's operand is a bit string of its own width. A shift's is a
+    // count: an integer, or bits at least as many as the register's.
+    const bool shift = *assignment.op.compound == qasm::BinaryOperator::ShiftLeft ||
+                       *assignment.op.compound == qasm::BinaryOperator::ShiftRight;
+    const bool count = shift && !(value->Type().IsBitRegister() && value->Type().width < current->Type().width);
+    if (current->Type().IsBitRegister() && !count && value->Type() != current->Type()) {
       return Fail(code::kInsufficientData, assignment.value->span);
     }
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
+  } else {
+    value = WrittenIntoTarget(context, *assignment.target, *value, *assignment.value);
   }
   Checked<Flow> stored = StoreValue(context, *assignment.target, *value);
   // A value of another size than its target is reported as too little data.
