@@ -75,6 +75,9 @@ FLOAT32_TURN = float(np.float32(2 * math.pi))
     ('bit[4] r = "0110"; r <<= "0001"; uint[4] u = r; print(u);', str((0b0110 << 1) & 0xF)),
     ('bit[4] r = "0110"; r[0:1] ^= "11"; uint[4] u = r; print(u);', str(0b0110 ^ 0b0011)),
     ('bit[4] r = "0110"; r[2:] |= "11"; uint[4] u = r; print(u);', str(0b0110 | 0b1100)),
+    # Several bits of a register take an integer's bits, the further ones dropped.
+    ("bit[4] r; r[0:1] = 7; uint[4] u = r; print(u);", str(7 & 0b11)),
+    ("bit[4] r; r[{0, 2}] = 2; uint[4] u = r; print(u);", str(((2 >> 0) & 1) << 0 | ((2 >> 1) & 1) << 2)),
     # Trailing commas where the grammar allows them.
     ("int k = 3; switch (k) { case 1, 3, { print(k); } default { } }", "3"),
     ("array[int[8], 4, 3,] b; print(sizeof(b, 1));", "3"),
@@ -113,6 +116,8 @@ def test_values_are_the_languages(program, expected, capsys):
     # A shift count given as bits has at least the register's bits; a number's bits take no op=.
     (HEADER + 'bit[4] r = "0110";\nr <<= "01";\n', 49),
     (HEADER + 'int[8] n = 0;\nn[0:1] |= "11";\n', 27),
+    # An integer written with fewer bits than a register's selection holds.
+    (HEADER + "bit[4] r;\nr[0:1] = 1;\n", 49),
     # One element written in place keeps the bounds check.
     (HEADER + "array[int[8], 2] a;\na[2] = 5;\n", 41),
 ])

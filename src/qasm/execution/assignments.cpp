@@ -1,6 +1,7 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "qasm/execution/bit_aliases.hpp"
@@ -10,6 +11,7 @@
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
+#include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
 #include "qasm/values/value_access.hpp"
 
@@ -78,6 +80,19 @@ bool BitCountDiffers(const ClassicalValue& value, std::size_t count) {
   return value.Type().IsBitRegister() && value.Type().width != count;
 }
 
+// Several bits of a register take an integer as the bits it is written with:
+// at least as many as are selected (r[0:1] = 1 lacks one; the further bits of
+// r[0:1] = 7 are dropped).
+bool TooFewBitsFor(const ClassicalValue& current, const Selection& selection, const ClassicalValue& value) {
+  const qasm::TypeCategory category = value.Type().Category();
+  if (!current.Type().IsBitRegister() || selection.single || value.Type().IsArray() ||
+      (category != qasm::TypeCategory::Int && category != qasm::TypeCategory::UInt)) {
+    return false;
+  }
+  const auto written = static_cast<std::size_t>(std::max<uint64_t>(1, std::bit_width(qasm::IntegerPattern(value))));
+  return written < selection.positions.size();
+}
+
 Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue& current,
                                 std::span<const Expression* const> indices, const ClassicalValue& value) {
   if (indices.empty()) {
@@ -94,7 +109,9 @@ Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue&
   const ClassicalType bitsType = selection->single ? ClassicalType::Bit()
                                                    : ClassicalType::BitRegister(
                                                          static_cast<uint32_t>(selection->positions.size()));
-  if (BitCountDiffers(value, selection->positions.size())) return Fail(code::kInsufficientData, indices[0]->span);
+  if (BitCountDiffers(value, selection->positions.size()) || TooFewBitsFor(current, *selection, value)) {
+    return Fail(code::kInsufficientData, indices[0]->span);
+  }
   const qasm::Outcome<ClassicalValue> bits = qasm::Convert(value, bitsType, ConversionKind::Implicit);
   if (!bits) return Fail(bits.code(), indices[0]->span);
   return At(qasm::WithBits(current, selection->positions, *bits), indices[0]->span);
