@@ -236,6 +236,7 @@ bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, 
 // a = 1 or a[i] = 1 into an angle: the integer written out in numbers, as radians.
 ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& target, const ClassicalValue& value,
                                  const Expression& written) {
+  if (!IsWrittenInteger(written)) return value;  // the common case, without a look-up
   const Checked<TargetPath> path = PathOf(target);
   const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;

@@ -227,7 +227,8 @@ Checked<ClassicalValue> ConvertArrayElements(const ClassicalValue& value, const 
   return ClassicalValue::Array(type, std::move(elements));
 }
 
-// Integer literals and what operators make of them (1, -2, 2 * 3): no names, no calls.
+}  // namespace
+
 bool IsWrittenInteger(const Expression& expression) {
   if (const auto* unary = expression.As<syntax::UnaryExpression>()) return IsWrittenInteger(*unary->operand);
   if (const auto* binary = expression.As<syntax::BinaryExpression>()) {
@@ -235,8 +236,6 @@ bool IsWrittenInteger(const Expression& expression) {
   }
   return expression.As<syntax::IntegerLiteral>() != nullptr;
 }
-
-}  // namespace
 
 ClassicalValue WrittenIntegerAsReal(const ClassicalValue& value, const Expression& expression, const ClassicalType& type) {
   const qasm::TypeCategory category = value.Type().Category();

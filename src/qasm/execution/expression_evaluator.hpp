@@ -33,6 +33,9 @@ Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const 
 // Literals, constants and what operators and built-in functions make of them.
 bool IsConstantExpression(ExecutionContext& context, const Expression& expression);
 
+// Integer literals and what operators make of them (1, -2, 2 * 3): no names, no calls.
+bool IsWrittenInteger(const Expression& expression);
+
 // An integer written out in numbers (1, -2, 2 * 3) where an angle is due, as
 // the real it writes: an angle takes it as radians. Any other value as it is
 // (the integer value of a name or call does not become an angle).
