@@ -16,6 +16,7 @@
 #include "export/custom_gate_registry.hpp"
 #include "circuit/instruction_names.hpp"
 #include "export/instruction_qasm_text.hpp"
+#include "export/openqasm3_gate_definitions.hpp"
 #include "export/qasm2_gate_definitions.hpp"
 #include "export/qasm2_names.hpp"
 #include "foundation/exceptions.hpp"
@@ -58,15 +59,23 @@ void RequireInstructionNames(const InstructionList& list) {
   }
 }
 
-// "nan" or "inf" in a parameter list is text no reader accepts.
-void RequireFiniteParameters(const InstructionList& list) {
+bool IsFiniteMatrix(const ComplexMatrixDouble& matrix) {
+  for (Eigen::Index k = 0; k < matrix.size(); ++k) {
+    if (!std::isfinite(matrix.data()[k].real()) || !std::isfinite(matrix.data()[k].imag())) return false;
+  }
+  return true;
+}
+
+// "nan" or "inf" in a parameter list is text no reader accepts; with
+// unitary_entries, the entries a unitary writes as numbers count too.
+void RequireFiniteParameters(const InstructionList& list, bool unitary_entries) {
   for (const InstructionPtr& instruction : list) {
-    for (const double value : instruction->params) {
-      if (!std::isfinite(value)) {
-        throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
-      }
+    const bool finite = std::all_of(instruction->params.begin(), instruction->params.end(),
+                                    [](double value) { return std::isfinite(value); });
+    if (!finite || (unitary_entries && instruction->opcode == GateUnitary && !IsFiniteMatrix(instruction->matrix))) {
+      throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
     }
-    if (instruction->IsComposite()) RequireFiniteParameters(instruction->nested);
+    if (instruction->IsComposite()) RequireFiniteParameters(instruction->nested, unitary_entries);
   }
 }
 
@@ -168,23 +177,29 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     RequireRegisterNames(circuit.classical_registers);
     RequireInstructionNames(circuit.instruction_list);
   }
-  RequireFiniteParameters(circuit.instruction_list);
+  RequireFiniteParameters(circuit.instruction_list, !qasm2);
 
+  // OpenQASM 3 text keeps a unitary's matrix whole, for the OpenQASM 3 reader.
+  const UnitaryMatrixText unitary_matrix = qasm2 ? UnitaryMatrixText::SixDecimals : UnitaryMatrixText::FullPrecision;
   CustomGateRegistry registry;
   std::vector<std::string> emitted_gate_names;
   // Every block is numbered before the first definition is written.
   for (const InstructionPtr& instruction : circuit.instruction_list) {
-    if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit);
+    if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, unitary_matrix);
   }
 
-  // OpenQASM 2 text stands alone: it defines the gates qelib1.inc lacks, and its
-  // names are identifiers that other readers accept.
+  // The text stands alone: it defines the gates its standard include lacks.
+  // OpenQASM 2 names are also made identifiers that other readers accept.
   std::string standard_definitions;
   std::unique_ptr<Qasm2Names> names;
   RegisterNameMap register_name;
-  if (qasm2) {
+  if (!qasm2) {
+    for (const DefinitionLine& line : OpenQasm3DefinitionsUsed(circuit.instruction_list, registry)) {
+      standard_definitions += line.text;
+    }
+  } else {
     std::vector<std::string> defined_gates;
-    for (Qasm2DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
+    for (DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
       standard_definitions += line.text;
       defined_gates.push_back(std::move(line.name));
     }
@@ -204,11 +219,12 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name);
+      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name,
+                                         unitary_matrix);
     }
   }
   text += "\n// Instructions\n";
-  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name);
+  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name, unitary_matrix);
   return text;
 }
 

@@ -11,14 +11,17 @@ enum class QasmDialect { OpenQasm2, OpenQasm3 };
 // the version header and standard include, the register declarations (quantum,
 // ancilla, then classical), the "gate" definitions of its composite blocks, and
 // one statement per top-level instruction. Both dialects write the same
-// definitions and statements. OpenQASM 2 text also defines, after its include,
-// each gate it uses that qelib1.inc lacks, and names registers and blocks as
-// Qasm2Names does. The circuit is only read.
+// definitions and statements, but for a unitary's matrix, which OpenQASM 3 text
+// writes as four complex values of 17 significant digits. Each text also defines,
+// after its include, each gate it calls that its include (qelib1.inc,
+// stdgates.inc) lacks; OpenQASM 2 text names registers and blocks as Qasm2Names
+// does. The circuit is only read.
 //
 // Refused with RunTimeError before anything is returned: a register or block name
 // that is no identifier (OpenQASM 3) or cannot be made one (OpenQASM 2)
 // ("Invalid name for OpenQASM output: <name>"), a parameter value that is not
-// finite ("Invalid value for OpenQASM output: <gate name>"), and a bit outside
+// finite, or (OpenQASM 3) a unitary entry that is not ("Invalid value for OpenQASM
+// output: <gate name>"), and a bit outside
 // every register ("Invalid Qubit Index: <i>" / "Invalid Classical Bit Index: <i>").
 std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect);
 

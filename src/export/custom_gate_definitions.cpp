@@ -35,11 +35,15 @@ std::string CallIdentity(const CustomGateRegistry& registry, const Instruction& 
 }
 
 // What two blocks must agree on, besides name, values and bit counts, to be one gate.
-std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit) {
+std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit,
+                    UnitaryMatrixText unitary_matrix) {
   const InstructionLineNaming naming{
       [&](const Instruction& nested) { return CallIdentity(registry, nested); },
       [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
-      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); }, {}, false};
+      [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); },
+      {},
+      false,
+      unitary_matrix};
   std::string key;
   for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
   return key;
@@ -72,22 +76,24 @@ std::string FormalOperands(const Instruction& block) {
 
 }  // namespace
 
-void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit) {
+void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit,
+                        UnitaryMatrixText unitary_matrix) {
   for (const InstructionPtr& nested : block.nested) {
-    if (nested->IsComposite()) CollectCustomGates(registry, *nested, circuit);
+    if (nested->IsComposite()) CollectCustomGates(registry, *nested, circuit, unitary_matrix);
   }
   const std::string name = GetInstructionQasmName(block);
   if (registry.IsBuiltinGateName(LowerCased(name))) return;
-  registry.Record(block, name, BodyKey(registry, block, circuit));
+  registry.Record(block, name, BodyKey(registry, block, circuit, unitary_matrix));
 }
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name) {
+                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix) {
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
     if (nested->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name);
+      text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name,
+                                         unitary_matrix);
     }
   }
   const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
@@ -107,7 +113,7 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
     registry.header_written = true;
   }
   text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
-  text += WriteCustomGateBody(registry, block.nested, circuit, register_name);
+  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix);
   text += "}\n\n";
   return text;
 }

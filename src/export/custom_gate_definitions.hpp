@@ -15,7 +15,9 @@ class CustomGateRegistry;
 // needs none, though its nested blocks may. Bodies are compared with operands
 // named by their position in the block, so the same gate on other qubits shares
 // its definition. The circuit names the bits of clbit conditions.
-void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit);
+// unitary_matrix: how the text writes a unitary's matrix, which two blocks must share.
+void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit,
+                        UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 
 // The "gate" definitions of a block and its nested blocks not yet written (inner
 // ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n"; the
@@ -25,6 +27,7 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 // registers that conditions in the bodies name.
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name = {});
+                                       const RegisterNameMap& register_name = {},
+                                       UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 
 }  // namespace zentrix

@@ -51,8 +51,19 @@ std::string MatrixElementText(std::complex<double> element) {
   return text;
 }
 
-std::string UnitaryMatrixText(const ComplexMatrixDouble& matrix) {
+// "re+imim" with 17 significant digits in each part: the double itself, read back.
+std::string ComplexValueText(std::complex<double> element) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g%+.17gim", element.real(), element.imag());
+  return text;
+}
+
+std::string MatrixText(const ComplexMatrixDouble& matrix, UnitaryMatrixText form) {
   if (matrix.rows() < 2 || matrix.cols() < 2) return "";
+  if (form == UnitaryMatrixText::FullPrecision) {
+    return "(" + ComplexValueText(matrix(0, 0)) + ", " + ComplexValueText(matrix(0, 1)) + ", " +
+           ComplexValueText(matrix(1, 0)) + ", " + ComplexValueText(matrix(1, 1)) + ")";
+  }
   return "([[" + MatrixElementText(matrix(0, 0)) + ", " + MatrixElementText(matrix(0, 1)) + "], [" +
          MatrixElementText(matrix(1, 0)) + ", " + MatrixElementText(matrix(1, 1)) + "]])";
 }
@@ -64,7 +75,7 @@ std::string Parenthesised(const std::string& text) {
   return result;
 }
 
-std::string ParameterList(const Instruction& instruction) {
+std::string ParameterList(const Instruction& instruction, UnitaryMatrixText unitary_matrix) {
   if (!instruction.params.empty()) {
     const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
@@ -73,7 +84,7 @@ std::string ParameterList(const Instruction& instruction) {
     const size_t count = std::min(instruction.param_names.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.param_names, count, [](const std::string& name) { return name; }));
   }
-  if (instruction.opcode == GateUnitary) return UnitaryMatrixText(instruction.matrix);
+  if (instruction.opcode == GateUnitary) return MatrixText(instruction.matrix, unitary_matrix);
   return "";
 }
 
@@ -105,7 +116,7 @@ bool BlockUsesClbits(const Instruction& block) {
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
   return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) +
-         ParameterList(instruction) + " " + Operands(instruction, naming);
+         ParameterList(instruction, naming.unitary_matrix) + " " + Operands(instruction, naming);
 }
 
 std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit, const RegisterNameMap& register_name) {
@@ -136,19 +147,28 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
 }
 
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
-                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
+                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name,
+                                 UnitaryMatrixText unitary_matrix) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
       [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit, register_name); },
-      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); }, register_name, true};
+      [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); },
+      register_name,
+      true,
+      unitary_matrix};
   return WriteLines(list, circuit, naming);
 }
 
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
-                                const QuantumCircuit& circuit, const RegisterNameMap& register_name) {
+                                const QuantumCircuit& circuit, const RegisterNameMap& register_name,
+                                UnitaryMatrixText unitary_matrix) {
   const InstructionLineNaming naming{
-      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); }, FormalQubitOperand,
-      FormalClbitOperand, register_name, true};
+      [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
+      FormalQubitOperand,
+      FormalClbitOperand,
+      register_name,
+      true,
+      unitary_matrix};
   return WriteLines(nested, circuit, naming);
 }
 

@@ -13,6 +13,15 @@ class CustomGateRegistry;
 // The name a text gives a register of the circuit; empty: the register's own name.
 using RegisterNameMap = std::function<std::string(const std::string& register_name)>;
 
+// How a unitary's 2x2 matrix is written as its parameter list.
+enum class UnitaryMatrixText {
+  // "([[re+jim, re+jim], [re+jim, re+jim]])", each part "%f": OpenQASM 2 and progress lines.
+  SixDecimals,
+  // "(re+imim, re+imim, re+imim, re+imim)", row by row, each part with 17
+  // significant digits: OpenQASM 3 complex values, read back to the same matrix.
+  FullPrecision,
+};
+
 // How one text form of a circuit names an instruction's gate and its operands.
 struct InstructionLineNaming {
   std::function<std::string(const Instruction&)> call_name;
@@ -22,6 +31,7 @@ struct InstructionLineNaming {
   // OpenQASM gates take qubits only: a block whose body uses no classical bit is
   // called without its classical bits.
   bool drop_unused_block_clbits = false;
+  UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals;
 };
 
 // Whether an instruction of a block's body, at any depth, writes or tests a classical bit.
@@ -30,7 +40,7 @@ bool BlockUsesClbits(const Instruction& block);
 // The one-line text of an instruction, without its terminator: the condition
 // prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list
 // (at most four values as FormatAngleAsPi texts, else at most four parameter
-// names, else a unitary's 2x2 matrix), one blank, and the operands separated by
+// names, else a unitary's 2x2 matrix as naming.unitary_matrix says), one blank, and the operands separated by
 // ", " (a measure puts " -> " between its qubits and its clbits). A clbit
 // condition names its bit through the circuit's registers and raises RunTimeError
 // "Invalid Classical Bit Index: <i>" when no register holds it.
@@ -56,9 +66,11 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
 // operands; a composite block is one call of its gate.
 // register_name renames the registers of operands and conditions.
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
-                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name = {});
+                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
+                                 UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 // The same for the body of a block's "gate" definition, with formal operands.
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
-                                const QuantumCircuit& circuit, const RegisterNameMap& register_name = {});
+                                const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
+                                UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 
 }  // namespace zentrix

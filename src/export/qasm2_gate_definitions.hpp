@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/standalone_gate_definitions.hpp"
+
 namespace zentrix {
 
 struct GateKind;
@@ -20,18 +22,12 @@ const std::vector<const GateKind*>& Qasm2DefinedKinds();
 // The definition line ("...}\n") of a row with a fixed body.
 std::string Qasm2DefinitionText(const GateKind& row);
 
-// One definition an OpenQASM 2 text holds for gates outside qelib1.inc.
-struct Qasm2DefinitionLine {
-  std::string name;
-  std::string text;  // ends with "\n"
-};
-
 // The definitions the instructions of a list use, blocks' bodies included, each
 // once, in the order of Qasm2DefinedKinds. A row whose body is computed from the
 // values (Qasm2Body::SpecialUnitary) gets one definition per distinct
 // set of values (matched as block values are); when there are several, they are
 // named "<name>_1", "_2", ... and the registry learns each instruction's call name.
 // Instructions whose parameters are unbound get no value-body definition.
-std::vector<Qasm2DefinitionLine> Qasm2DefinitionsUsed(const InstructionList& list, CustomGateRegistry& registry);
+std::vector<DefinitionLine> Qasm2DefinitionsUsed(const InstructionList& list, CustomGateRegistry& registry);
 
 }  // namespace zentrix

@@ -74,6 +74,22 @@ constexpr Qasm2Definition kRzxDefinition = {.form = Qasm2Body::Text, .signature 
 // A delay changes no state: an empty body lets any reader pass over it.
 constexpr Qasm2Definition kDelayDefinition = {.form = Qasm2Body::Text, .signature = "gate delay(duration) a"};
 
+// OpenQASM 3 definitions, shared by a kind and its parameterised form.
+constexpr OpenQasm3Definition kQasm2DefinitionInOpenQasm3 = {.form = OpenQasm3Body::AsQasm2};
+constexpr OpenQasm3Definition Defined(std::string_view signature, std::string_view body) {
+  return {.form = OpenQasm3Body::Text, .signature = signature, .body = body};
+}
+constexpr OpenQasm3Definition kSxdgDefinition3 = Defined("gate sxdg a", "U(-pi/2, -pi/2, pi/2) a; gphase(-pi/4);");
+constexpr OpenQasm3Definition kRDefinition3 = Defined("gate r(p0, p1) a", "U(p0, p1 - pi/2, pi/2 - p1) a;");
+constexpr OpenQasm3Definition kUDefinition3 = Defined("gate u(p0, p1, p2) a", "U(p0, p1, p2) a;");
+constexpr OpenQasm3Definition kU0Definition3 = Defined("gate u0(p0) a", "U(0, 0, 0) a;");
+constexpr OpenQasm3Definition kCsxDefinition3 = Defined("gate csx a, b", "h b; cp(pi/2) a, b; h b;");
+constexpr OpenQasm3Definition kRxxDefinition3 =
+    Defined("gate rxx(p0) a, b", "h a; h b; cx a, b; rz(p0) b; cx a, b; h a; h b;");
+constexpr OpenQasm3Definition kRzzDefinition3 = Defined("gate rzz(p0) a, b", "cx a, b; rz(p0) b; cx a, b;");
+constexpr OpenQasm3Definition kCu1Definition3 = Defined("gate cu1(p0) a, b", "cp(p0) a, b;");
+constexpr OpenQasm3Definition kCu3Definition3 = Defined("gate cu3(p0, p1, p2) a, b", "cu(p0, p1, p2, 0) a, b;");
+
 }  // namespace
 
 // One row per kind, naming only the members that differ from a plain gate (see
@@ -105,16 +121,19 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
      .inverse = InverseIs(GateSxdg), .control = ControlledAs(GateCsx), .qelib1 = true,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateSxdg, .qasm_name = "sxdg", .display_name = "Sxdg", .matrix = ZENTRIX_CONSTANT(SXdgMatrix),
-     .inverse = InverseIs(GateSx), .qelib1 = true, .backend_basis = BackendBasis::Listed},
+     .inverse = InverseIs(GateSx), .qelib1 = true, .openqasm3_definition = kSxdgDefinition3,
+     .backend_basis = BackendBasis::Listed},
     {.opcode = GateP, .qasm_name = "p", .display_name = "P", .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, PhaseGateMatrix, v[0]), .inverse = InverseIs(GateP, ValueMap::Negated),
      .control = ControlledAs(GateCp, ControlForm::Mcphase), .qelib1 = true, .backend_basis = BackendBasis::Listed},
     {.opcode = GateR, .qasm_name = "r", .display_name = "R", .values = 2,
      .matrix = ZENTRIX_BUILT(Angles, RGateMatrix, v[0], v[1]), .inverse = InverseIs(GateR, ValueMap::FirstNegated),
-     .qasm2_definition = kRDefinition, .backend_basis = BackendBasis::Listed},
+     .qasm2_definition = kRDefinition, .openqasm3_definition = kRDefinition3,
+     .backend_basis = BackendBasis::Listed},
     {.opcode = GateRv, .qasm_name = "rv", .display_name = "Rv", .values = 3,
      .matrix = ZENTRIX_BUILT(Angles, RVGateMatrix, v[0], v[1], v[2]), .inverse = InverseIs(GateRv, ValueMap::Negated),
-     .qasm2_definition = {.form = Qasm2Body::SpecialUnitary, .signature = "gate rv(vx, vy, vz) a"}},
+     .qasm2_definition = {.form = Qasm2Body::SpecialUnitary, .signature = "gate rv(vx, vy, vz) a"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3},
     {.opcode = GateRx, .qasm_name = "rx", .display_name = "RX", .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, RXGateMatrix, v[0]), .inverse = InverseIs(GateRx, ValueMap::Negated),
      .control = ControlledAs(GateCrx, ControlForm::Mcrx), .qelib1 = true, .backend_basis = BackendBasis::Listed},
@@ -127,6 +146,7 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
     {.opcode = GateU, .qasm_name = "u", .display_name = "U", .values = 3,
      .matrix = ZENTRIX_BUILT(Angles, UGateMatrix, v[0], v[1], v[2]), .inverse = InverseIs(GateU, ValueMap::UAdjoint),
      .control = ControlledAs(GateCu, ControlForm::Refused, ValueMap::GammaZero), .qelib1 = true,
+     .openqasm3_definition = kUDefinition3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateY, .qasm_name = "y", .display_name = "Y", .matrix = ZENTRIX_CONSTANT(PauliYMatrix),
      .inverse = kSelfInverse, .control = ControlledAs(GateCy), .qelib1 = true, .backend_basis = BackendBasis::Listed},
@@ -173,20 +193,24 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
      .pair = PairKernel::Matrix, .inverse = InverseIs(GateCsdg), .picture = GatePicture::Controlled,
      .mc_phase = {.basis = TargetBasis::Z, .phase = kPi / 2},
      .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate cs a, b", .body = "cp(pi/2) a, b;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateCsdg, .qasm_name = "csdg", .display_name = "Sdg", .qubits = 2,
      .matrix = ZENTRIX_CONSTANT(CSdgMatrix), .pair = PairKernel::Matrix, .inverse = InverseIs(GateCs),
      .picture = GatePicture::Controlled,
      .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate csdg a, b", .body = "cp(-pi/2) a, b;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateCsx, .qasm_name = "csx", .display_name = "Sx", .qubits = 2, .matrix = ZENTRIX_CONSTANT(CSXMatrix),
      .pair = PairKernel::Matrix, .inverse = {.rule = InverseRule::CsxSequence, .steps = kCsxInverse}, .picture = GatePicture::Controlled,
-     .qelib1 = true, .backend_basis = BackendBasis::Listed},
+     .qelib1 = true, .openqasm3_definition = kCsxDefinition3,
+     .backend_basis = BackendBasis::Listed},
     // ct is the controlled phase pi/4.
     {.opcode = GateCt, .qasm_name = "ct", .display_name = "T", .qubits = 2, .matrix = ZENTRIX_CONSTANT(CTMatrix),
      .pair = PairKernel::Matrix, .inverse = InverseIs(GateCp, ValueMap::MinusQuarterPi),
      .picture = GatePicture::Controlled, .mc_phase = {.basis = TargetBasis::Z, .phase = kPi / 4},
-     .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate ct a, b", .body = "cp(pi/4) a, b;"}},
+     .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate ct a, b", .body = "cp(pi/4) a, b;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3},
     {.opcode = GateCu, .qasm_name = "cu", .display_name = "U", .qubits = 2, .values = 4,
      .matrix = ZENTRIX_BUILT(Angles, CUGateMatrix, v[0], v[1], v[2], v[3]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateCu, ValueMap::UAdjoint), .picture = GatePicture::Controlled, .qelib1 = true,
@@ -194,32 +218,39 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
     {.opcode = GateDcx, .qasm_name = "dcx", .display_name = "Dcx", .qubits = 2, .matrix = ZENTRIX_CONSTANT(DCXMatrix),
      .pair = PairKernel::Matrix, .inverse = {.rule = InverseRule::DcxSequence, .steps = kDcxInverse}, .picture = GatePicture::SpanningBox,
      .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate dcx a, b", .body = "cx a, b; cx b, a;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateEcr, .qasm_name = "ecr", .display_name = "Ecr", .qubits = 2,
      .matrix = ZENTRIX_BUILT(Constant, ECRGateMatrix), .pair = PairKernel::Matrix, .inverse = kSelfInverse,
      .picture = GatePicture::SpanningBox,
      .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate ecr a, b", .body = "h b; cx a, b; rz(pi/4) b; cx a, b; h b; x a; h b; cx a, b; rz(-pi/4) b; cx a, b; h b;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateIswap, .qasm_name = "iswap", .display_name = "Iswap", .qubits = 2,
      .matrix = ZENTRIX_CONSTANT(ISwapMatrix), .pair = PairKernel::Matrix,
      .inverse = {.rule = InverseRule::IswapSequence, .steps = kIswapInverse}, .picture = GatePicture::SpanningBox,
      .qasm2_definition = {.form = Qasm2Body::Text, .signature = "gate iswap a, b", .body = "s a; s b; h a; cx a, b; cx b, a; h b;"},
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateRxx, .qasm_name = "rxx", .display_name = "RXX", .qubits = 2, .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, RXXGateMatrix, v[0]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateRxx, ValueMap::Negated), .picture = GatePicture::SpanningBox, .qelib1 = true,
+     .openqasm3_definition = kRxxDefinition3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateRyy, .qasm_name = "ryy", .display_name = "RYY", .qubits = 2, .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, RYYGateMatrix, v[0]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateRyy, ValueMap::Negated), .picture = GatePicture::SpanningBox,
-     .qasm2_definition = kRyyDefinition, .backend_basis = BackendBasis::Listed},
+     .qasm2_definition = kRyyDefinition, .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
+     .backend_basis = BackendBasis::Listed},
     {.opcode = GateRzx, .qasm_name = "rzx", .display_name = "RZX", .qubits = 2, .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, RZXGateMatrix, v[0]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateRzx, ValueMap::Negated), .picture = GatePicture::SpanningBox,
-     .qasm2_definition = kRzxDefinition, .backend_basis = BackendBasis::Listed},
+     .qasm2_definition = kRzxDefinition, .openqasm3_definition = kQasm2DefinitionInOpenQasm3,
+     .backend_basis = BackendBasis::Listed},
     {.opcode = GateRzz, .qasm_name = "rzz", .display_name = "RZZ", .qubits = 2, .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, RZZGateMatrix, v[0]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateRzz, ValueMap::Negated), .picture = GatePicture::Rzz, .qelib1 = true,
+     .openqasm3_definition = kRzzDefinition3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateSwap, .qasm_name = "swap", .display_name = "Swap", .qubits = 2,
      .matrix = ZENTRIX_CONSTANT(SwapMatrix), .pair = PairKernel::Swap, .inverse = kSelfInverse,
@@ -240,15 +271,18 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
     {.opcode = GateCu1, .qasm_name = "cu1", .display_name = "U1", .qubits = 2, .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, CU1GateMatrix, v[0]), .pair = PairKernel::PhaseFromEntry,
      .inverse = InverseIs(GateCu1, ValueMap::Negated), .picture = GatePicture::Controlled, .qelib1 = true,
+     .openqasm3_definition = kCu1Definition3,
      .backend_basis = BackendBasis::Listed},
     {.opcode = GateCu3, .qasm_name = "cu3", .display_name = "U3", .qubits = 2, .values = 3,
      .matrix = ZENTRIX_BUILT(Angles, CU3GateMatrix, v[0], v[1], v[2]), .pair = PairKernel::Matrix,
      .inverse = InverseIs(GateCu3, ValueMap::UAdjoint), .picture = GatePicture::Controlled, .qelib1 = true,
+     .openqasm3_definition = kCu3Definition3,
      .backend_basis = BackendBasis::Listed},
     // gamma is kept as the value but never enters the matrix.
     {.opcode = GateU0, .qasm_name = "u0", .display_name = "U0", .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, IdentityGateMatrix), .inverse = InverseIs(GateU0, ValueMap::Negated),
-     .control = {.one = ControlForm::Nothing}, .qelib1 = true},
+     .control = {.one = ControlForm::Nothing}, .qelib1 = true,
+     .openqasm3_definition = kU0Definition3},
     {.opcode = GateU1, .qasm_name = "u1", .display_name = "U1", .values = 1,
      .matrix = ZENTRIX_BUILT(Angles, U1GateMatrix, v[0]), .inverse = InverseIs(GateU1, ValueMap::Negated),
      .control = ControlledAs(GateCu1), .qelib1 = true, .backend_basis = BackendBasis::Listed},
@@ -272,7 +306,8 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
      .control = ControlledAs(GateCpParam, ControlForm::Mcphase), .picture = GatePicture::NamedBox, .qelib1 = true},
     {.opcode = GateRParam, .qasm_name = "r", .display_name = "R", .values = 2, .resolution = Resolution::Values,
      .numeric = GateR, .matrix = ZENTRIX_BUILT(Placeholder, ZeroPlaceholderMatrix), .picture = GatePicture::NamedBox,
-     .qasm2_definition = kRDefinition},
+     .qasm2_definition = kRDefinition,
+     .openqasm3_definition = kRDefinition3},
     {.opcode = GateRvParam, .qasm_name = "rv", .display_name = "Rv", .values = 3, .resolution = Resolution::Values,
      .numeric = GateRv, .matrix = ZENTRIX_BUILT(Placeholder, ZeroPlaceholderMatrix),
      .picture = GatePicture::NamedBox},
@@ -288,11 +323,13 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
     {.opcode = GateUParam, .qasm_name = "u", .display_name = "U", .values = 3, .resolution = Resolution::Values,
      .numeric = GateU, .matrix = ZENTRIX_BUILT(Placeholder, ZeroPlaceholderMatrix),
      .control = ControlledAs(GateCuParam, ControlForm::Refused, ValueMap::GammaZero),
-     .picture = GatePicture::NamedBox, .qelib1 = true},
+     .picture = GatePicture::NamedBox, .qelib1 = true,
+     .openqasm3_definition = kUDefinition3},
     // The placeholder already is the final matrix.
     {.opcode = GateU0Param, .qasm_name = "u0", .display_name = "U0", .values = 1, .resolution = Resolution::Values,
      .numeric = GateU0, .matrix = ZENTRIX_BUILT(Placeholder, IdentityGateMatrix),
-     .control = {.one = ControlForm::Nothing}, .picture = GatePicture::NamedBox, .qelib1 = true},
+     .control = {.one = ControlForm::Nothing}, .picture = GatePicture::NamedBox, .qelib1 = true,
+     .openqasm3_definition = kU0Definition3},
     {.opcode = GateU1Param, .qasm_name = "u1", .display_name = "U1", .values = 1, .resolution = Resolution::Values,
      .numeric = GateU1, .matrix = ZENTRIX_BUILT(Placeholder, ZeroPlaceholderMatrix),
      .control = ControlledAs(GateCu1Param), .picture = GatePicture::NamedBox, .qelib1 = true},
@@ -323,27 +360,33 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
     {.opcode = GateRxxParam, .qasm_name = "rxx", .display_name = "RXX", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateRxx,
      .matrix = ZENTRIX_BUILT(Placeholder, TwoQubitZeroPlaceholderMatrix), .picture = GatePicture::NamedSpanningBox,
-     .qelib1 = true},
+     .qelib1 = true,
+     .openqasm3_definition = kRxxDefinition3},
     {.opcode = GateRyyParam, .qasm_name = "ryy", .display_name = "RYY", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateRyy,
      .matrix = ZENTRIX_BUILT(Placeholder, TwoQubitZeroPlaceholderMatrix), .picture = GatePicture::NamedSpanningBox,
-     .qasm2_definition = kRyyDefinition},
+     .qasm2_definition = kRyyDefinition,
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3},
     {.opcode = GateRzxParam, .qasm_name = "rzx", .display_name = "RZX", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateRzx,
      .matrix = ZENTRIX_BUILT(Placeholder, TwoQubitZeroPlaceholderMatrix), .picture = GatePicture::NamedSpanningBox,
-     .qasm2_definition = kRzxDefinition},
+     .qasm2_definition = kRzxDefinition,
+     .openqasm3_definition = kQasm2DefinitionInOpenQasm3},
     {.opcode = GateRzzParam, .qasm_name = "rzz", .display_name = "RZZ", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateRzz,
      .matrix = ZENTRIX_BUILT(Placeholder, TwoQubitZeroPlaceholderMatrix), .picture = GatePicture::Rzz,
-     .qelib1 = true},
+     .qelib1 = true,
+     .openqasm3_definition = kRzzDefinition3},
     {.opcode = GateCu1Param, .qasm_name = "cu1", .display_name = "U1", .qubits = 2, .values = 1,
      .resolution = Resolution::Values, .numeric = GateCu1,
      .matrix = ZENTRIX_BUILT(Placeholder, TwoQubitZeroPlaceholderMatrix), .picture = GatePicture::NamedControlled,
-     .qelib1 = true},
+     .qelib1 = true,
+     .openqasm3_definition = kCu1Definition3},
     {.opcode = GateCu3Param, .qasm_name = "cu3", .display_name = "U3", .qubits = 2, .values = 3,
      .resolution = Resolution::Values, .numeric = GateCu3,
      .matrix = ZENTRIX_BUILT(Placeholder, ControlledRotationPlaceholderMatrix),
-     .picture = GatePicture::NamedControlled, .qelib1 = true},
+     .picture = GatePicture::NamedControlled, .qelib1 = true,
+     .openqasm3_definition = kCu3Definition3},
     {.opcode = GateCuParam, .qasm_name = "cu", .display_name = "U", .qubits = 2, .values = 4,
      .resolution = Resolution::Values, .numeric = GateCu,
      .matrix = ZENTRIX_BUILT(Placeholder, ControlledRotationPlaceholderMatrix),
@@ -543,6 +586,10 @@ bool IsCompleteGateKind(const GateKind& row) {
   if (row.mc_phase.basis == TargetBasis::Unset) return false;
   if ((row.mc_phase.basis != TargetBasis::None) != (row.mc_phase.phase != 0.0)) return false;
   if (row.mc_phase.basis != TargetBasis::None && row.qubits != 2) return false;
+  const OpenQasm3Definition& definition3 = row.openqasm3_definition;
+  if (definition3.form == OpenQasm3Body::Unset) return false;
+  if (definition3.form == OpenQasm3Body::AsQasm2 && row.qasm2_definition.form == Qasm2Body::None) return false;
+  if ((definition3.form == OpenQasm3Body::Text) == definition3.signature.empty()) return false;
   const Qasm2Definition& definition = row.qasm2_definition;
   if (definition.form == Qasm2Body::Unset) return false;
   if (definition.form == Qasm2Body::None) return definition.signature.empty() && definition.body.empty();

@@ -14,6 +14,7 @@
 
 #include "foundation/gates.hpp"
 #include "foundation/matrix_types.hpp"
+#include "gates/openqasm3_definition.hpp"
 
 namespace zentrix {
 
@@ -216,6 +217,7 @@ struct GateKind {
   bool qelib1 = false;  // defined by qelib1.inc under its QASM name
   MultiControlledPhase mc_phase{};
   Qasm2Definition qasm2_definition{};
+  OpenQasm3Definition openqasm3_definition{};
   BackendBasis backend_basis = BackendBasis::Excluded;
 };
 

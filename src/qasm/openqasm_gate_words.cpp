@@ -33,6 +33,10 @@ constexpr OpenQASMGateWord CompositeWord(int32_t kind, std::string_view name) {
   return Word(kind, Operands, itself ? Itself : Refused);
 }
 
+// The kind of "unitary", a gate word of this reader with no keyword: a program
+// may still name anything so.
+constexpr int32_t kUnitaryWordKind = TokenEmpty + 1;
+
 // Token kind, route, what "inv" does and what "ctrl" does; the gate row is
 // filled in from the word's QASM 2 word (GateUnset where that word appends by a
 // call).
@@ -99,7 +103,19 @@ constexpr std::array kWordForms = {
     Word(TokenNop, Nop, Unread),
     Word(TokenGphase, GlobalPhase, Unread),
     Word(TokenR, Operands, GateTable),
+    Word(kUnitaryWordKind, Matrix, Refused),
 };
+
+struct OwnWord {
+  std::string_view name;
+  int32_t kind;
+};
+constexpr OwnWord kOwnWords[] = {{"unitary", kUnitaryWordKind}};
+
+std::unique_ptr<Gate> UnitaryFromEntries(QuantumCircuit& circuit, std::span<const int64_t> qubits,
+                                         std::span<const double> v) {
+  return circuit.unitary({v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}, static_cast<uint64_t>(qubits[0]), "");
+}
 
 // The controlled phase of the csx sequence, through the multi-controlled phase
 // method with its one control.
@@ -135,6 +151,24 @@ std::vector<InverseStep> ReaderSteps(InverseRule rule) {
 }
 
 }  // namespace openqasm_word_rows
+
+const CircuitGate kUnitaryFromEntries{GateUnitary, openqasm_word_rows::UnitaryFromEntries, "unitary"};
+
+int32_t GateWordKind(std::string_view name) {
+  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
+  if (keyword != nullptr) return keyword->kind;
+  for (const openqasm_word_rows::OwnWord& word : openqasm_word_rows::kOwnWords) {
+    if (word.name == name) return word.kind;
+  }
+  return TokenNone;
+}
+
+const OpenQASMGateWord* FindGateWordNamed(std::string_view name) { return FindOpenQASMGateWord(GateWordKind(name)); }
+
+bool TakesMatrixEntries(int32_t kind) {
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+  return word != nullptr && word->route == GateRoute::Matrix;
+}
 
 std::string_view CircuitGate::Name() const { return call != nullptr ? method : GateQasmName(kind); }
 

@@ -22,6 +22,7 @@ enum class GateRoute : uint8_t {
   Delay,        // one operand, one duration in nanoseconds
   Nop,          // nothing
   GlobalPhase,  // no operand, one angle added to the circuit's phase
+  Matrix,       // one operand, each listed qubit, a 2x2 matrix's entries as (re, im) row by row
   UserGate,     // the body, once per broadcast position
 };
 
@@ -62,6 +63,17 @@ struct OpenQASMGateWord {
   // appends u, and takes cu3 under a control).
   Gates control_row = GateUnset;
 };
+
+// The token kind of a gate's name: its keyword's, or that of a word the reader
+// alone knows ("unitary", which writers emit for a caller's matrix); TokenNone
+// for any other name.
+int32_t GateWordKind(std::string_view name);
+// The word of a gate's name (FindOpenQASMGateWord of GateWordKind), or nullptr.
+const OpenQASMGateWord* FindGateWordNamed(std::string_view name);
+// Whether a gate word takes a matrix's complex entries rather than angles.
+bool TakesMatrixEntries(int32_t kind);
+// The gate a Matrix word appends on one qubit, from its entries (re, im) row by row.
+extern const CircuitGate kUnitaryFromEntries;
 
 // The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
 const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);

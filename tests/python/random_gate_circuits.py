@@ -32,6 +32,12 @@ LIBRARY = {"u1": "U1Gate", "u2": "U2Gate", "u3": "U3Gate", "r": "RGate", "rv": "
 SAME_AS = {"cr1": "cp", "cu1": "cp"}
 
 
+def our_state(backend, circuit):
+    """The statevector of a run; the default mode caps the bond dimension for speed, this needs the exact state."""
+    job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")
+    return np.asarray(job.result().get_statevector())
+
+
 def random_unitary(rng):
     z = np.array([[complex(rng.gauss(0, 1), rng.gauss(0, 1)) for _ in range(2)] for _ in range(2)])
     q, r = np.linalg.qr(z)

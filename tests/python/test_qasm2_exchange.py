@@ -30,6 +30,7 @@ from qiskit.circuit.library import (
 from qiskit.quantum_info import Operator, Statevector
 
 import ZentrixLib as zl
+from random_gate_circuits import our_state
 
 
 def read_with_qiskit(text):
@@ -39,12 +40,6 @@ def read_with_qiskit(text):
 @pytest.fixture(scope="module")
 def backend():
     return zl.ZentrixProvider().get_backend("cedar_zentrix")
-
-
-def our_state(backend, circuit):
-    # The default mode caps the bond dimension for speed; the comparison needs the exact state.
-    job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")
-    return np.asarray(job.result().get_statevector())
 
 
 def assert_same_up_to_phase(actual, expected):

@@ -135,19 +135,24 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition&
       return true;
     case GateRoute::GlobalPhase:
       return ApplyGlobalPhase(circuit, gate);
+    case GateRoute::Matrix:
+      return ApplyMatrix(circuit, gate);
     case GateRoute::UserGate:
       return ApplyUserGate(circuit, gate);
   }
   return false;
 }
 
+// One operand of one or more qubits.
+bool HasOneOperand(const GateDefinition& gate) {
+  return gate.operandSizes.size() == 1 && gate.operandSizes[0] > 0 &&
+         static_cast<uint64_t>(gate.operandSizes[0]) == gate.qubits.size();
+}
+
 // One operand, every listed qubit of it, one duration truncated to whole
 // nanoseconds; a duration that is not finite or leaves int32 is E23.
 bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
-  if (gate.operandSizes.size() != 1 || gate.operandSizes[0] <= 0 ||
-      static_cast<uint64_t>(gate.operandSizes[0]) != gate.qubits.size()) {
-    return Fail(kInvalidQubitCount);
-  }
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
   if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
   const double duration = std::trunc(gate.parameters[0]);
   if (!std::isfinite(duration) || duration < std::numeric_limits<int32_t>::min() ||
@@ -157,6 +162,23 @@ bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord&
   const CircuitGate delay = WordGate(word);
   for (const int64_t& qubit : gate.qubits) {
     if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction);
+  }
+  return true;
+}
+
+// A 2x2 matrix, its four entries as (re, im) row by row, on every listed qubit
+// of one operand; inverted, its conjugate transpose, as the gate table inverts a unitary.
+bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const GateDefinition& gate) {
+  constexpr size_t kEntryValues = 8;
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
+  if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount);
+  std::vector<double> entries = gate.parameters;
+  if (gate.inverse) {
+    const std::vector<double>& v = gate.parameters;
+    entries = {v[0], -v[1], v[4], -v[5], v[2], -v[3], v[6], -v[7]};
+  }
+  for (const int64_t& qubit : gate.qubits) {
+    if (!AppendCircuitGate(circuit, kUnitaryFromEntries, {&qubit, 1}, entries)) return Fail(kInvalidInstruction);
   }
   return true;
 }

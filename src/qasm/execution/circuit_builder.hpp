@@ -87,6 +87,7 @@ class CircuitBuilder {
   bool ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate);
   bool ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate);
   bool ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinition& gate);
+  bool ApplyMatrix(QuantumCircuit& circuit, const GateDefinition& gate);
   bool ApplyUserGate(QuantumCircuit& circuit, const GateDefinition& gate);
   bool ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call, const ModifiedGate& modified);
   bool ApplyControlled(QuantumCircuit& circuit, GateDefinition& call, uint64_t controls);

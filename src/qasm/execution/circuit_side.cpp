@@ -63,13 +63,13 @@ uint64_t KeptBytes(const GateDefinition& call, uint64_t appended) {
 }  // namespace
 
 Checked<GateDefinition> GateRecordOf(const GateApplication& application) {
-  const QASMKeyword* keyword = FindQASMKeyword(application.name, kOpenQASM3Dialect);
-  const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
+  const int32_t kind = GateWordKind(application.name);
+  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
   // A name that is no gate at all is refused as the name a statement lacks.
   if (word == nullptr) return Fail(code::kIdentifierExpected, application.span);
   if (word->route == GateRoute::UserGate) return Fail(code::kUserGateNotFound, application.span);
   GateDefinition record;
-  record.kind = keyword->kind;
+  record.kind = kind;
   record.gateName = application.name;
   record.parameters = application.parameters;
   for (const GateApplication::Modifier& modifier : application.modifiers) {

@@ -4,7 +4,6 @@
 // (E22), even when the gate is never called.
 #include <optional>
 
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/execution/statement_walk.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -12,8 +11,7 @@
 namespace zentrix::qasm_execution {
 
 bool IsBuiltinGateWord(const std::string& name) {
-  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
-  const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
+  const OpenQASMGateWord* word = FindGateWordNamed(name);
   return word != nullptr && word->route != GateRoute::UserGate;
 }
 

@@ -53,11 +53,32 @@ Checked<ClassicalValue> AngleOf(const ClassicalValue& value, SourceSpan span) {
   return At(qasm::Convert(value, ClassicalType::Float(64), qasm::ConversionKind::Cast), span);
 }
 
-Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, const syntax::GateCall& call) {
+// A matrix's entry, a complex value or a real one, as its two parts.
+Checked<bool> AddEntryParts(const ClassicalValue& value, SourceSpan span, std::vector<ClassicalValue>& parts) {
+  if (!value.Type().IsArray() && value.Type().Category() == qasm::TypeCategory::Complex) {
+    parts.push_back(ClassicalValue::Float(value.AsComplex().real()));
+    parts.push_back(ClassicalValue::Float(value.AsComplex().imag()));
+    return true;
+  }
+  Checked<ClassicalValue> real = AngleOf(value, span);
+  if (!real) return real.failure();
+  parts.push_back(std::move(real).value());
+  parts.push_back(ClassicalValue::Float(0.0));
+  return true;
+}
+
+// The values a built-in gate takes: angles, or with matrix_entries each entry's two parts.
+Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, const syntax::GateCall& call,
+                                                 bool matrix_entries) {
   std::vector<ClassicalValue> angles;
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     const Checked<ClassicalValue> value = Evaluate(context, *parameter);
     if (!value) return value.failure();
+    if (matrix_entries) {
+      const Checked<bool> added = AddEntryParts(*value, parameter->span, angles);
+      if (!added) return added.failure();
+      continue;
+    }
     Checked<ClassicalValue> angle = AngleOf(*value, parameter->span);
     if (!angle) return angle.failure();
     angles.push_back(std::move(angle).value());
@@ -317,7 +338,9 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   }
   const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
   if (!modifiers) return modifiers.failure();
-  const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call);
+  const bool matrix_entries =
+      defined == context.definitions.gates.end() && TakesMatrixEntries(GateWordKind(call.name.text));
+  const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call, matrix_entries);
   if (!angles) return angles.failure();
   Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);
   if (!operands) return operands.failure();

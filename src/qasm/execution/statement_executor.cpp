@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -14,8 +13,7 @@ namespace {
 // A name that is no gate word of the library and no gate of the program.
 bool NamesNoGate(const ExecutionContext& context, const std::string& name) {
   if (context.definitions.gates.contains(name)) return false;
-  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
-  const OpenQASMGateWord* word = keyword != nullptr ? FindOpenQASMGateWord(keyword->kind) : nullptr;
+  const OpenQASMGateWord* word = FindGateWordNamed(name);
   return word == nullptr || word->route == GateRoute::UserGate;
 }
 

@@ -15,7 +15,9 @@
 #include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
 #include "circuit/instruction_names.hpp"
+#include "export/openqasm3_gate_definitions.hpp"
 #include "export/qasm2_gate_definitions.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm2.hpp"
 #include "gates/gate_kinds.hpp"
 #include "circuit/qelib1_gates.hpp"
@@ -259,8 +261,70 @@ TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {
   EXPECT_EQ(text.substr(0, expected.size()), expected);
   EXPECT_EQ(Instructions(text), "ecr q[0], q[1];\nryy(theta) q[1], q[2];\nryy(5.00000000000000000e-01) q[0], q[2];\n"
                                 "blk q[0], q[1];\nh q[0];\n");
-  // OpenQASM 3 output is unchanged by this.
-  EXPECT_EQ(Qasm3(*circuit).find("gate ecr"), std::string::npos);
+  // OpenQASM 3 text defines the same three after its include, since stdgates.inc lacks them too.
+  const std::string head3 = "OPENQASM 3;\ninclude \"stdgates.inc\";\n";
+  const std::string text3 = Qasm3(*circuit);
+  EXPECT_NE(text3.find(head3 + expected.substr(head.size())), std::string::npos) << text3;
+}
+
+// The words a body calls: each statement's gate, after its modifiers.
+std::vector<std::string> CalledWords(std::string_view body) {
+  std::vector<std::string> words;
+  std::istringstream statements{std::string(body)};
+  std::string statement;
+  while (std::getline(statements, statement, ';')) {
+    size_t at = statement.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    for (size_t sign = statement.find(" @ ", at); sign != std::string::npos; sign = statement.find(" @ ", at)) {
+      at = sign + 3;
+    }
+    words.push_back(statement.substr(at, statement.find_first_of(" (", at) - at));
+  }
+  return words;
+}
+
+TEST(CircuitQasmWriter, OpenQasm3DefinitionsNameGatesStdgatesLacksInItsTerms) {
+  std::vector<std::string> names;
+  for (const StandaloneDefinition& definition : OpenQasm3Definitions()) {
+    const std::string name(definition.name);
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsStdgatesName(name));
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 0);
+    names.push_back(name);
+    const std::string signature(definition.signature);
+    ASSERT_TRUE(signature.rfind("gate " + name + " ", 0) == 0 || signature.rfind("gate " + name + "(", 0) == 0);
+    // Parameters whose names sort in their order: some readers bind them by sorted name.
+    const size_t open = signature.find('(');
+    if (open != std::string::npos) {
+      std::vector<std::string> parameters;
+      std::istringstream list(signature.substr(open + 1, signature.find(')') - open - 1));
+      for (std::string parameter; std::getline(list >> std::ws, parameter, ',');) parameters.push_back(parameter);
+      EXPECT_TRUE(std::is_sorted(parameters.begin(), parameters.end())) << signature;
+    }
+    // No definition needs another: each calls stdgates.inc gates, U and gphase only.
+    // (A body computed from the values, rv's, is rz ry rz.)
+    const std::string body(definition.body);
+    for (const std::string& word : CalledWords(body)) {
+      EXPECT_TRUE(IsStdgatesName(word) || word == "U" || word == "gphase") << word;
+    }
+  }
+  // The kinds each writer call may meet that stdgates.inc lacks, and the library's blocks called by name.
+  for (const char* name : {"sxdg", "r", "rv", "u", "u0", "cs", "csdg", "csx", "ct", "cu1", "cu3", "dcx", "ecr", "iswap",
+                           "rxx", "ryy", "rzx", "rzz", "rccx", "rc3x", "c3x", "c3sqrtx", "c4x"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+TEST(CircuitQasmWriter, OpenQasm3DefinesTheGatesOfWrittenBodiesOnly) {
+  auto circuit = Circuit(3, 0);
+  // A block under a library name is called by it: its body, and the gates in it, are not written.
+  InstructionPtr rccx = Block("rccx", {0, 1, 2}, {}, {Op(GateIswap, {0, 1})});
+  Add(*circuit, {rccx, Block("blk", {0, 1}, {}, {Op(GateSxdg, {1}), Op(GateCx, {0, 1})}), Op(GateH, {2})});
+  const std::string text = Qasm3(*circuit);
+  EXPECT_NE(text.find("include \"stdgates.inc\";\ngate sxdg a {"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ngate rccx a, b, c {"), std::string::npos) << text;
+  EXPECT_EQ(text.find("gate iswap"), std::string::npos) << text;
+  EXPECT_NE(text.find("gate blk q_a, q_b {\nsxdg q_b;\ncx q_a, q_b;\n}"), std::string::npos) << text;
 }
 
 TEST(CircuitQasmWriter, EveryDefinitionNamesAGateQelib1Lacks) {

@@ -1,0 +1,91 @@
+#include "export/standalone_gate_definitions.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <unordered_map>
+
+#include "circuit/instruction.hpp"
+#include "circuit/instruction_names.hpp"
+#include "export/custom_gate_registry.hpp"
+#include "foundation/text_formatting.hpp"
+
+namespace zentrix {
+
+namespace {
+
+// rz(beta) ry(gamma) rz(delta) equal to a one-qubit matrix of determinant 1.
+// OpenQASM 2 expressions have no inverse trigonometric function, so the angles
+// are computed here, from the instruction's matrix, for each set of values (rv).
+std::string SpecialUnitaryBody(const Instruction& instruction) {
+  const std::complex<double> a = instruction.matrix(0, 0);
+  const std::complex<double> b = instruction.matrix(1, 0);
+  // An argument of a zero entry is free: 0 keeps the product exact.
+  const double arg_a = std::abs(a) == 0.0 ? 0.0 : std::arg(a);
+  const double arg_b = std::abs(b) == 0.0 ? 0.0 : std::arg(b);
+  const double gamma = 2.0 * std::atan2(std::abs(b), std::abs(a));
+  return "rz(" + FormatAngleAsPi(-arg_a - arg_b) + ") a; ry(" + FormatAngleAsPi(gamma) + ") a; rz(" +
+         FormatAngleAsPi(arg_b - arg_a) + ") a;";
+}
+
+// One definition per distinct set of values, in order of first use; the
+// registry learns the numbered call names when there are several.
+void AddValueDefinitions(const StandaloneDefinition& definition, const std::vector<const Instruction*>& users,
+                         CustomGateRegistry& registry, std::vector<DefinitionLine>& lines) {
+  const std::string name(definition.name);
+  std::vector<const Instruction*> firsts;
+  std::vector<size_t> which(users.size());
+  for (size_t i = 0; i < users.size(); ++i) {
+    if (users[i]->params.empty()) continue;  // unbound: written bare
+    auto same = std::find_if(firsts.begin(), firsts.end(), [&](const Instruction* first) {
+      return ParameterValuesMatch(first->params, users[i]->params);
+    });
+    which[i] = static_cast<size_t>(same - firsts.begin());
+    if (same == firsts.end()) firsts.push_back(users[i]);
+  }
+  auto name_of = [&](size_t k) { return firsts.size() < 2 ? name : name + "_" + std::to_string(k + 1); };
+  // "(vx, vy, vz) a" of "gate rv(vx, vy, vz) a".
+  const std::string parameters = std::string(definition.signature).substr(5 + name.size());
+  for (size_t k = 0; k < firsts.size(); ++k) {
+    lines.push_back({name_of(k), DefinitionText("gate " + name_of(k) + parameters, SpecialUnitaryBody(*firsts[k]))});
+  }
+  if (firsts.size() < 2) return;
+  for (size_t i = 0; i < users.size(); ++i) {
+    if (!users[i]->params.empty()) registry.SetInstructionCallName(*users[i], name_of(which[i]));
+  }
+}
+
+}  // namespace
+
+std::string DefinitionText(std::string_view signature, std::string_view body) {
+  std::string text(signature);
+  text += " { ";
+  text += body;
+  text += body.empty() ? "}\n" : " }\n";
+  return text;
+}
+
+std::string DefinitionNameOf(const Instruction& instruction) {
+  if (instruction.IsComposite()) return LowerCased(GetInstructionQasmName(instruction));
+  return std::string(GateKindOf(instruction.opcode).qasm_name);
+}
+
+std::vector<DefinitionLine> DefinitionsCalledBy(const std::vector<const Instruction*>& calls,
+                                                std::span<const StandaloneDefinition> definitions,
+                                                CustomGateRegistry& registry) {
+  std::unordered_map<std::string, std::vector<const Instruction*>> users_by_name;
+  for (const Instruction* call : calls) users_by_name[DefinitionNameOf(*call)].push_back(call);
+  std::vector<DefinitionLine> lines;
+  for (const StandaloneDefinition& definition : definitions) {
+    const auto users = users_by_name.find(std::string(definition.name));
+    if (users == users_by_name.end()) continue;
+    if (definition.form == Qasm2Body::SpecialUnitary) {
+      AddValueDefinitions(definition, users->second, registry, lines);
+    } else {
+      lines.push_back({std::string(definition.name), DefinitionText(definition.signature, definition.body)});
+    }
+  }
+  return lines;
+}
+
+}  // namespace zentrix
