@@ -81,9 +81,9 @@ std::unique_ptr<QuantumCircuit> MakeCircuitFromQubitCount(uint64_t num_qubits, c
 
 std::unique_ptr<QuantumCircuit> MakeCircuitFromRegisters(const std::vector<RegisterArgument>& registers,
                                                          const std::string& name, double global_phase) {
+  // The register form sets no bound on the qubits: large registers are what a
+  // matrix-product state is for (the readers keep their own limit).
   RegisterTotals totals = CheckRegisterArguments(registers);
-  // No register at all (QuantumCircuit()) stays the empty circuit; any qubits follow the limit.
-  if (totals.qubits != 0) RequireCircuitQubitCount(static_cast<uint64_t>(totals.qubits));
   auto circuit = std::make_unique<QuantumCircuit>();
   for (const RegisterArgument& argument : registers) {
     if (auto* const* reg = std::get_if<QuantumRegister*>(&argument)) {

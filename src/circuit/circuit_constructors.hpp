@@ -32,8 +32,8 @@ using RegisterArgument = std::variant<QuantumRegister*, AncillaRegister*, Classi
 // copy was given. Without classical bits a classical register as wide as the
 // qubits is added and the notice printed. A negative size, or more than 2^31-1
 // qubits or classical bits in all, is refused first with std::invalid_argument
-// "Invalid argument passed to constructor."; then a qubit total above 1000 as the
-// counts form refuses it (no qubits at all give the empty circuit).
+// "Invalid argument passed to constructor.". No other bound applies to the
+// qubits (none at all give the empty circuit).
 std::unique_ptr<QuantumCircuit> MakeCircuitFromRegisters(const std::vector<RegisterArgument>& registers,
                                                          const std::string& name, double global_phase);
 

@@ -3,8 +3,8 @@
 
 namespace zentrix {
 
-// The most qubits (quantum and ancilla together) a circuit may hold, however it is made:
-// from counts, from registers, by an importer's declarations or by control.
+// The most qubits (quantum and ancilla together) a circuit made from counts, by an
+// importer's declarations or by control may hold; the register form sets no bound.
 inline constexpr int64_t kMaxCircuitQubits = 1000;
 
 // The one check of that limit: a total outside 1 .. kMaxCircuitQubits (a negative total

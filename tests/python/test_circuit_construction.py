@@ -132,20 +132,29 @@ def test_register_form_adds_classical_bits_when_none_given(capsys):
     assert only_empty.num_clbits == 2
 
 
-@pytest.mark.parametrize("make_registers", [
-    lambda: [zl.QuantumRegister(1200), zl.ClassicalRegister(1)],
-    lambda: [zl.QuantumRegister(600), zl.AncillaRegister(401)],
-    lambda: [zl.QuantumRegister(1000), zl.QuantumRegister(1), zl.ClassicalRegister(2)],
+@pytest.mark.parametrize("make_registers, qubits, ancillas", [
+    (lambda: [zl.QuantumRegister(1200), zl.ClassicalRegister(1)], 1200, 0),
+    (lambda: [zl.QuantumRegister(600), zl.AncillaRegister(401)], 600, 401),
+    (lambda: [zl.QuantumRegister(1000), zl.QuantumRegister(1), zl.ClassicalRegister(2)], 1001, 0),
 ])
-def test_register_form_follows_the_qubit_limit(capsys, make_registers):
-    registers = make_registers()
-    before = [(r.name(), r[0]) for r in registers]
-    first = next_default_number()
-    with pytest.raises(ValueError, match="^Invalid number of qubits passed.$"):
-        zl.QuantumCircuit(*registers)
-    assert capsys.readouterr().out == ""
-    assert next_default_number() == first + 1
-    assert [(r.name(), r[0]) for r in registers] == before
+def test_register_form_sets_no_qubit_bound(capsys, make_registers, qubits, ancillas):
+    circuit = zl.QuantumCircuit(*make_registers())
+    capsys.readouterr()
+    assert (circuit.num_qubits, circuit.num_ancillas) == (qubits, ancillas)
+
+
+def test_a_ghz_state_past_a_thousand_qubits_runs():
+    # Large registers are what a matrix-product state is for: every shot of a
+    # GHZ state reads all zeros or all ones.
+    n = 3000
+    circuit = zl.QuantumCircuit(zl.QuantumRegister(n), zl.ClassicalRegister(n))
+    circuit.h(0)
+    for i in range(n - 1):
+        circuit.cx(i, i + 1)
+    circuit.measure(list(range(n)), list(range(n)))
+    counts = zl.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=8).result().get_counts()
+    assert sum(counts.values()) == 8
+    assert set(counts) <= {"0" * n, "1" * n}
 
 
 def test_register_form_takes_the_largest_circuit():

@@ -9,21 +9,15 @@ import numpy as np
 import pytest
 
 import ZentrixLib as zl
+from openqasm3_printing import print_writes  # noqa: F401  (autouse fixture)
+from openqasm3_printing import printed_by as printed
 
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
 
-@pytest.fixture(autouse=True)
-def print_writes(tmp_path):
-    """print writes once the process-wide quiet setting is off: a load of a file without "quiet" does that."""
-    (tmp_path / "one_qubit.qasm").write_text("qubit q;\n")
-    zl.OpenQASM().load(str(tmp_path / "one_qubit.qasm"))
-
-
 def printed_by(program, capsys):
-    zl.OpenQASM().loads("qubit[3] q;\n" + program + "\n")
-    return capsys.readouterr().out
+    return printed("qubit[3] q;\n" + program + "\n", capsys)
 
 
 def wrapped(value, n, signed):

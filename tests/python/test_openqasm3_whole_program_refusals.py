@@ -70,16 +70,21 @@ def test_a_measured_declaration_in_a_gate_body_is_refused():
 
 # ---- A definition named like a built-in gate.
 
-@pytest.mark.parametrize("definition, call, instructions", [
+# The names stdgates.inc defines are free only in a program that does not include it.
+WITHOUT_STDGATES = "OPENQASM 3.0;\nqubit[2] q;\n"
+
+
+@pytest.mark.parametrize("header, definition, call, instructions", [
     # The body computes the built-in's matrix: the call takes the built-in's own path, one instruction.
-    ("gate rzz(th) a, b { cx a, b; rz(th) b; cx a, b; }", "rzz(0.7) q[0], q[1];", 1),
-    ("gate cx a, b { h b; cz a, b; h b; }", "cx q[0], q[1];", 1),
+    (HEADER, "gate rzz(th) a, b { cx a, b; rz(th) b; cx a, b; }", "rzz(0.7) q[0], q[1];", 1),
+    (WITHOUT_STDGATES, "gate cx a, b { h b; cz a, b; h b; }", "cx q[0], q[1];", 1),
     # Any other body is the program's gate: its three gates.
-    ("gate rzz(th) a, b { cx a, b; rz(3 * th) b; cx a, b; }", "rzz(0.7) q[0], q[1];", 3),
-    ("gate h a { U(pi, 0, pi) a; }", "h q[0];", 1),
+    (HEADER, "gate rzz(th) a, b { cx a, b; rz(3 * th) b; cx a, b; }", "rzz(0.7) q[0], q[1];", 3),
+    (WITHOUT_STDGATES, "gate h a { U(pi, 0, pi) a; }", "h q[0];", 1),
 ])
-def test_a_definition_named_like_a_built_in_is_the_built_in_only_when_it_computes_it(definition, call, instructions):
-    circuit = zl.OpenQASM().loads(HEADER + definition + "\n" + call + "\n")
+def test_a_definition_named_like_a_built_in_is_the_built_in_only_when_it_computes_it(header, definition, call,
+                                                                                     instructions):
+    circuit = zl.OpenQASM().loads(header + definition + "\n" + call + "\n")
     assert circuit.size() == instructions
 
 

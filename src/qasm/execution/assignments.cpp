@@ -1,5 +1,9 @@
 // Assignments: `x = v`, `x op= v` (the operator of the value layer, then the
 // assignment's conversion), and writes into elements and bits.
+#include <algorithm>
+#include <bit>
+#include <optional>
+
 #include "qasm/execution/bit_aliases.hpp"
 #include "qasm/execution/brace_list_values.hpp"
 #include "qasm/execution/compound_assignment_operators.hpp"
@@ -7,6 +11,7 @@
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
+#include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
 #include "qasm/values/value_access.hpp"
 
@@ -75,6 +80,19 @@ bool BitCountDiffers(const ClassicalValue& value, std::size_t count) {
   return value.Type().IsBitRegister() && value.Type().width != count;
 }
 
+// Several bits of a register take an integer as the bits it is written with:
+// at least as many as are selected (r[0:1] = 1 lacks one; the further bits of
+// r[0:1] = 7 are dropped).
+bool TooFewBitsFor(const ClassicalValue& current, const Selection& selection, const ClassicalValue& value) {
+  const qasm::TypeCategory category = value.Type().Category();
+  if (!current.Type().IsBitRegister() || selection.single || value.Type().IsArray() ||
+      (category != qasm::TypeCategory::Int && category != qasm::TypeCategory::UInt)) {
+    return false;
+  }
+  const auto written = static_cast<std::size_t>(std::max<uint64_t>(1, std::bit_width(qasm::IntegerPattern(value))));
+  return written < selection.positions.size();
+}
+
 Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue& current,
                                 std::span<const Expression* const> indices, const ClassicalValue& value) {
   if (indices.empty()) {
@@ -91,7 +109,9 @@ Checked<ClassicalValue> WriteAt(ExecutionContext& context, const ClassicalValue&
   const ClassicalType bitsType = selection->single ? ClassicalType::Bit()
                                                    : ClassicalType::BitRegister(
                                                          static_cast<uint32_t>(selection->positions.size()));
-  if (BitCountDiffers(value, selection->positions.size())) return Fail(code::kInsufficientData, indices[0]->span);
+  if (BitCountDiffers(value, selection->positions.size()) || TooFewBitsFor(current, *selection, value)) {
+    return Fail(code::kInsufficientData, indices[0]->span);
+  }
   const qasm::Outcome<ClassicalValue> bits = qasm::Convert(value, bitsType, ConversionKind::Implicit);
   if (!bits) return Fail(bits.code(), indices[0]->span);
   return At(qasm::WithBits(current, selection->positions, *bits), indices[0]->span);
@@ -142,6 +162,29 @@ Diagnostic UnreadValueFailure(ExecutionContext& context, const syntax::Assignmen
   return failure;
 }
 
+// a[i] = v and a[i, j] = v: one element written where the array keeps it, so
+// that a loop filling an array takes time in proportion to its length. Empty
+// when the target is no single element (slices, sets, bits of an element).
+std::optional<Checked<Flow>> StoreElementInPlace(ExecutionContext& context, Variable& variable,
+                                                 std::span<const Expression* const> indices,
+                                                 const ClassicalValue& value) {
+  const ClassicalType type = variable.value.Type();
+  if (!type.IsArray() || indices.size() != type.rank) return std::nullopt;
+  if (std::any_of(indices.begin(), indices.end(), [](const Expression* index) { return CanSelectNothing(*index); })) {
+    return std::nullopt;
+  }
+  uint64_t offset = 0;
+  for (std::size_t d = 0; d < indices.size(); ++d) {
+    const Checked<Selection> selection = SelectPositions(context, *indices[d], type.dims[d]);
+    if (!selection) return Checked<Flow>(selection.failure());
+    offset = offset * type.dims[d] + static_cast<uint64_t>(selection->positions.front());
+  }
+  Checked<ClassicalValue> element = ConvertForAssignment(value, type.Element(), SourceSpan{});
+  if (!element) return Checked<Flow>(element.failure());
+  variable.value.SetElement(offset, std::move(element).value());
+  return Checked<Flow>(Flow::Next);
+}
+
 }  // namespace
 
 Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, const ClassicalValue& value) {
@@ -154,6 +197,12 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
   if (variable->without_bits) return Fail(code::kNumberOutOfRange, path->name_span);
+  if (std::optional<Checked<Flow>> stored = StoreElementInPlace(context, *variable, path->indices, value)) {
+    if (*stored || stored->failure().span.line != 0) return *stored;
+    Diagnostic failure = stored->failure();
+    failure.span = target.span;
+    return failure;
+  }
   // Bits written into part of an alias keep the others as they are.
   if (!variable->alias_of.empty()) GatherAliasedBits(context, *variable);
   Checked<ClassicalValue> written = WriteAt(context, variable->value, path->indices, value);
@@ -178,9 +227,32 @@ bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, 
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return true;
   const qasm::ClassicalType type = variable->value.Type();
-  // A selection of a register's bits takes no op=; an array element is judged where it is stored.
-  if (target.As<syntax::IndexExpression>() != nullptr) return !type.IsBitRegister();
+  // A selection of a register's bits takes what the register takes; an array
+  // element is judged where it is stored.
+  if (target.As<syntax::IndexExpression>() != nullptr && !type.IsBitRegister()) return true;
   return CompoundOperatorAllowed(op, type, false);
+}
+
+// a = 1 or a[i] = 1 into an angle: the integer written out in numbers, as radians.
+ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& target, const ClassicalValue& value,
+                                 const Expression& written) {
+  if (!IsWrittenInteger(written)) return value;  // the common case, without a look-up
+  const Checked<TargetPath> path = PathOf(target);
+  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr) return value;
+  const ClassicalType& type = variable->value.Type();
+  if (path->indices.size() != type.rank) return value;  // bits or a sub-array
+  return WrittenIntegerAsReal(value, written, type.Element());
+}
+
+// Whether target selects bits of a number (n[0:2]), not of a register.
+bool SelectsBitsOfNumber(ExecutionContext& context, const Expression& target) {
+  if (target.As<syntax::IndexExpression>() == nullptr) return false;
+  const Checked<TargetPath> path = PathOf(target);
+  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+  return variable != nullptr && !variable->value.Type().IsBitRegister();
 }
 
 }  // namespace
@@ -228,16 +300,22 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
   if (assignment.op.compound) {
     const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
     if (!current) return current.failure();
-    const bool bits = assignment.target->As<syntax::IndexExpression>() != nullptr && current->Type().IsBitRegister();
+    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, *assignment.target);
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
     }
-    // A register's operand is a bit string of its own width.
-    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
+    // A register's operand is a bit string of its own width. A shift's is a
+    // count: an integer, or bits at least as many as the register's.
+    const bool shift = *assignment.op.compound == qasm::BinaryOperator::ShiftLeft ||
+                       *assignment.op.compound == qasm::BinaryOperator::ShiftRight;
+    const bool count = shift && !(value->Type().IsBitRegister() && value->Type().width < current->Type().width);
+    if (current->Type().IsBitRegister() && !count && value->Type() != current->Type()) {
       return Fail(code::kInsufficientData, assignment.value->span);
     }
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
+  } else {
+    value = WrittenIntoTarget(context, *assignment.target, *value, *assignment.value);
   }
   Checked<Flow> stored = StoreValue(context, *assignment.target, *value);
   // A value of another size than its target is reported as too little data.

@@ -229,6 +229,22 @@ Checked<ClassicalValue> ConvertArrayElements(const ClassicalValue& value, const 
 
 }  // namespace
 
+bool IsWrittenInteger(const Expression& expression) {
+  if (const auto* unary = expression.As<syntax::UnaryExpression>()) return IsWrittenInteger(*unary->operand);
+  if (const auto* binary = expression.As<syntax::BinaryExpression>()) {
+    return IsWrittenInteger(*binary->left) && IsWrittenInteger(*binary->right);
+  }
+  return expression.As<syntax::IntegerLiteral>() != nullptr;
+}
+
+ClassicalValue WrittenIntegerAsReal(const ClassicalValue& value, const Expression& expression, const ClassicalType& type) {
+  const qasm::TypeCategory category = value.Type().Category();
+  const bool integer = category == qasm::TypeCategory::Int || category == qasm::TypeCategory::UInt;
+  if (type.kind != qasm::ScalarKind::Angle || type.IsArray() || !integer || !IsWrittenInteger(expression)) return value;
+  return ClassicalValue::Float(value.Type().kind == qasm::ScalarKind::Int ? static_cast<double>(value.AsInt())
+                                                                          : static_cast<double>(value.Pattern()));
+}
+
 Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span) {
   const ClassicalType& from = value.Type();
   // A value already of the type is in its range: nothing to convert (the common
@@ -241,13 +257,17 @@ Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const 
   if (!(type.rank == 1 && from.IsBitRegister() && from.width == type.dims[0])) {
     return At(qasm::Convert(value, type, ConversionKind::Implicit), span);
   }
-  const std::vector<uint8_t>& bits = value.Bits().bits;
+  // Complex and angle arrays read the register in storage order (stored bit i
+  // at position i); the others take its highest stored bit first.
+  std::vector<uint8_t> bits = value.Bits().bits;
+  const qasm::ScalarKind element = type.Element().kind;
+  if (element != qasm::ScalarKind::Complex && element != qasm::ScalarKind::Angle) std::reverse(bits.begin(), bits.end());
   std::vector<ClassicalValue> elements;
-  for (auto bit = bits.rbegin(); bit != bits.rend(); ++bit) {
-    Checked<ClassicalValue> element =
-        At(qasm::Convert(ClassicalValue::Bit(*bit != 0), type.Element(), ConversionKind::Implicit), span);
-    if (!element) return element;
-    elements.push_back(std::move(element).value());
+  for (const uint8_t bit : bits) {
+    Checked<ClassicalValue> converted =
+        At(qasm::Convert(ClassicalValue::Bit(bit != 0), type.Element(), ConversionKind::Implicit), span);
+    if (!converted) return converted;
+    elements.push_back(std::move(converted).value());
   }
   return ClassicalValue::Array(type, std::move(elements));
 }
@@ -257,7 +277,7 @@ Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& 
   if (list == nullptr) {
     Checked<ClassicalValue> value = Evaluate(context, expression);
     if (!value) return value;
-    return ConvertForAssignment(*value, type, expression.span);
+    return ConvertForAssignment(WrittenIntegerAsReal(*value, expression, type), type, expression.span);
   }
   // An array literal: one brace level per dimension, the last holding elements;
   // a single element may keep braces of its own.

@@ -27,8 +27,20 @@ Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& 
 
 // The conversion of an assignment or initialisation to `type`: the value
 // layer's implicit conversion, and a bit[n] into a one-dimensional array of n
-// numbers, its highest stored bit first.
+// numbers (see the definition for the order of its bits).
 Checked<ClassicalValue> ConvertForAssignment(const ClassicalValue& value, const ClassicalType& type, SourceSpan span);
+
+// Literals, constants and what operators and built-in functions make of them.
+bool IsConstantExpression(ExecutionContext& context, const Expression& expression);
+
+// Integer literals and what operators make of them (1, -2, 2 * 3): no names, no calls.
+bool IsWrittenInteger(const Expression& expression);
+
+// An integer written out in numbers (1, -2, 2 * 3) where an angle is due, as
+// the real it writes: an angle takes it as radians. Any other value as it is
+// (the integer value of a name or call does not become an angle).
+ClassicalValue WrittenIntegerAsReal(const ClassicalValue& value, const Expression& expression,
+                                    const ClassicalType& type);
 
 // An integer where the language wants one: designators, indices, sizes.
 Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& expression);

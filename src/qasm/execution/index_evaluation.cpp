@@ -1,5 +1,6 @@
 // Indices, slices and ranges: what an index selects from a value or a
 // register, and the integers a loop range names.
+#include <algorithm>
 #include <cstdint>
 
 #include "qasm/execution/expression_evaluator.hpp"
@@ -83,14 +84,31 @@ Checked<Selection> SelectPositions(ExecutionContext& context, const Expression& 
   return selection;
 }
 
+namespace {
+
+// A loop bound is an integer; a bit or a bool converts to one (0 or 1).
+Checked<int64_t> LoopBound(ExecutionContext& context, const Expression& bound) {
+  const Checked<ClassicalValue> value = Evaluate(context, bound);
+  if (!value) return value.failure();
+  const qasm::TypeCategory category = value->Type().Category();
+  if (value->Type().IsArray()) return Fail(code::kNonNegativeIntegerExpected, bound.span);
+  if (category == qasm::TypeCategory::Bool) return value->AsBool() ? 1 : 0;
+  if (category != qasm::TypeCategory::Int && category != qasm::TypeCategory::UInt) {
+    return Fail(code::kNonNegativeIntegerExpected, bound.span);
+  }
+  return value->AsInt();
+}
+
+}  // namespace
+
 Checked<std::vector<int64_t>> RangeValues(ExecutionContext& context, const syntax::RangeExpression& range,
                                           SourceSpan span) {
   if (!range.start || !range.end) return Fail(code::kNumericalValueExpected, span);
-  const Checked<int64_t> first = EvaluateInteger(context, *range.start);
+  const Checked<int64_t> first = LoopBound(context, *range.start);
   if (!first) return first.failure();
   const Checked<int64_t> step = RangeStep(context, range, code::kNumberOutOfRange);
   if (!step) return step.failure();
-  const Checked<int64_t> last = EvaluateInteger(context, *range.end);
+  const Checked<int64_t> last = LoopBound(context, *range.end);
   if (!last) return last.failure();
   return StepThrough(*first, *last, *step, span);
 }
@@ -167,20 +185,26 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
     }
     return std::vector<int64_t>{static_cast<int64_t>(hardware->index)};
   }
+  // q[a][b]: the brackets innermost first.
   const Expression* base = &operand;
-  const auto* index = operand.As<syntax::IndexExpression>();
-  if (index != nullptr) base = index->target.get();
+  std::vector<const syntax::ExpressionPtr*> items;
+  while (const auto* index = base->As<syntax::IndexExpression>()) {
+    for (auto item = index->indices.rbegin(); item != index->indices.rend(); ++item) items.push_back(&*item);
+    base = index->target.get();
+  }
+  std::reverse(items.begin(), items.end());
   const auto* name = base->As<syntax::Identifier>();
   if (name == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
   const Symbol* symbol = context.symbols.Find(name->name);
   const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
   if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
-  if (index == nullptr || index->indices.empty()) return binding->qubits;
+  if (items.empty()) return binding->qubits;
   // Each index picks from what the one before picked; the positions become the
   // picked qubits in place, so q[i] costs one list, not copies of the register.
   std::vector<int64_t> picked;
   const std::vector<int64_t>* from = &binding->qubits;
-  for (const syntax::ExpressionPtr& item : index->indices) {
+  for (const syntax::ExpressionPtr* entry : items) {
+    const syntax::ExpressionPtr& item = *entry;
     Checked<Selection> selection = SelectPositions(context, *item, from->size());
     if (!selection) return selection.failure();
     std::vector<int64_t>& positions = (*selection).positions;

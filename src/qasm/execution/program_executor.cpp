@@ -1,10 +1,12 @@
 #include "qasm/execution/program_executor.hpp"
 
 #include <new>
+#include <optional>
 
 #include "foundation/memory_reserve.hpp"
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
+#include "qasm/execution/statement_walk.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/openqasm_gate_words.hpp"
@@ -74,6 +76,49 @@ Checked<bool> Record(Map& map, const syntax::Name& name, const Node* node, int32
   return true;
 }
 
+// Gates and subroutines share one space of names: the later definition is the duplicate.
+Checked<bool> CheckNotDefinedAsOther(const ProgramDefinitions& definitions, const syntax::Name& name) {
+  if (definitions.gates.contains(name.text) || definitions.subroutines.contains(name.text)) {
+    return Fail(code::kDuplicateDefinition, name.span);
+  }
+  return true;
+}
+
+// Once stdgates.inc is included its gate names are taken: a definition of one
+// after the include is refused (E1), and so is the include after one (E2).
+Checked<bool> CheckStandardGateNames(const syntax::SyntaxTree& tree) {
+  bool included = false;
+  const syntax::GateDefinition* defined = nullptr;
+  for (const syntax::StatementPtr& statement : tree.statements) {
+    const auto* include = statement->As<syntax::IncludeStatement>();
+    if (include != nullptr && include->built_in && include->path == "stdgates.inc") {
+      if (defined != nullptr) return Fail(code::kDuplicateDefinition, statement->span);
+      included = true;
+    }
+    const auto* gate = statement->As<syntax::GateDefinition>();
+    if (gate == nullptr || !IsStdgatesName(gate->name.text)) continue;
+    if (included) return Fail(code::kIdentifierExpected, gate->name.span);
+    defined = gate;
+  }
+  return true;
+}
+
+// Calibration grammars are refused before anything runs, wherever they stand.
+Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree) {
+  using syntax::PassedOverKind;
+  std::optional<SourceSpan> found;
+  WalkStatements(tree.statements, [&](const syntax::Statement& statement) {
+    const auto* passed = statement.As<syntax::PassedOverStatement>();
+    if (passed != nullptr && (passed->kind == PassedOverKind::Cal || passed->kind == PassedOverKind::Defcal ||
+                              passed->kind == PassedOverKind::Defcalgrammar)) {
+      found = statement.span;
+    }
+    return !found;
+  });
+  if (found) return Fail(code::kOpenPulseNotSupported, *found);
+  return true;
+}
+
 }  // namespace
 
 Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
@@ -81,24 +126,23 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   for (const syntax::StatementPtr& statement : tree.statements) {
     Checked<bool> recorded = true;
     if (const auto* gate = statement->As<syntax::GateDefinition>()) {
-      recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
+      recorded = CheckNotDefinedAsOther(definitions, gate->name);
+      if (recorded) recorded = Record(definitions.gates, gate->name, gate, code::kDuplicateDefinition);
       if (recorded) recorded = CheckBuiltinSignature(*gate);
       if (recorded) recorded = CheckGateBody(gate->body.statements);
       if (recorded) recorded = CheckGateQubitOperands(*gate);
     } else if (const auto* subroutine = statement->As<syntax::SubroutineDefinition>()) {
-      recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine, code::kDuplicateDefinition);
+      recorded = CheckNotDefinedAsOther(definitions, subroutine->signature.name);
+      if (recorded) recorded = Record(definitions.subroutines, subroutine->signature.name, subroutine, code::kDuplicateDefinition);
     } else if (const auto* external = statement->As<syntax::ExternDeclaration>()) {
       recorded = Record(definitions.externs, external->signature.name, external, code::kDuplicateDefinition);
-    } else if (const auto* passed = statement->As<syntax::PassedOverStatement>()) {
-      // Calibration grammars are refused before anything runs.
-      using syntax::PassedOverKind;
-      if (passed->kind == PassedOverKind::Cal || passed->kind == PassedOverKind::Defcal ||
-          passed->kind == PassedOverKind::Defcalgrammar) {
-        recorded = Fail(code::kOpenPulseNotSupported, statement->span);
-      }
     }
     if (!recorded) return recorded.failure();
   }
+  const Checked<bool> standardNames = CheckStandardGateNames(tree);
+  if (!standardNames) return standardNames.failure();
+  const Checked<bool> withoutCalibrations = RefuseCalibrations(tree);
+  if (!withoutCalibrations) return withoutCalibrations.failure();
   const Checked<bool> known = CheckGateBodyNames(tree, definitions);
   if (!known) return known.failure();
   return definitions;

@@ -73,7 +73,8 @@ Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const synt
     if (!given) return given.failure();
     const Checked<ClassicalType> type = ParameterType(context, *parameter.type, *given, argument.span);
     if (!type) return type.failure();
-    Checked<ClassicalValue> value = ConvertForAssignment(*given, *type, argument.span);
+    Checked<ClassicalValue> value =
+        ConvertForAssignment(WrittenIntegerAsReal(*given, argument, *type), *type, argument.span);
     if (!value) return value.failure();
     // A scalar parameter other than bits, or a readonly array, is not assigned in the body.
     const bool bits = parameter.type->kind == syntax::TypeKind::Bit || parameter.type->kind == syntax::TypeKind::Creg;

@@ -27,6 +27,10 @@ enum class TypePlace : uint8_t { Declaration, Elsewhere };
 Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& designator, ScalarKind kind,
                         TypePlace place, bool sizeAfterName = false) {
   if (!designator) return uint32_t{0};
+  // A declared width is fixed before the program runs: a constant expression.
+  if (place == TypePlace::Declaration && !IsConstantExpression(context, *designator)) {
+    return Fail(code::kNonNegativeIntegerExpected, designator->span);
+  }
   const Checked<int64_t> n = EvaluateInteger(context, *designator);
   if (!n && place == TypePlace::Declaration) return Fail(code::kNonNegativeIntegerExpected, designator->span);
   if (!n) return n.failure();
@@ -74,7 +78,8 @@ Checked<ClassicalType> TypeAt(ExecutionContext& context, const syntax::TypeNode&
     const Checked<int64_t> n = EvaluateInteger(context, *dimension);
     if (!n) return n.failure();
     count *= static_cast<uint64_t>(std::max<int64_t>(*n, 0));
-    if (*n < 1 || count > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, dimension->span);
+    // A dimension of 0 declares an array without elements.
+    if (*n < 0 || count > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, dimension->span);
     array.dims[array.rank++] = static_cast<uint64_t>(*n);
   }
   const int32_t refusal = qasm::CheckDeclaredType(array);

@@ -117,9 +117,10 @@ BuiltStatement Parser::ParseSwitch(const SourceSpan& start) {
     } else {
       Expect(TokenKind::Case, kRightCurlyBracketExpected);
       if (At(TokenKind::LeftBrace)) Fail(kEmptyCaseStatement);
+      // case 1, 2, { ... }: a trailing comma before the body is allowed.
       do {
         entry.values.push_back(ParseExpression());
-      } while (Accept(TokenKind::Comma));
+      } while (Accept(TokenKind::Comma) && !At(TokenKind::LeftBrace));
     }
     entry.body = ParseBracedBlock();
     statement.cases.push_back(std::move(entry));

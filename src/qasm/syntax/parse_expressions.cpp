@@ -12,15 +12,17 @@ using namespace qasm_code;
 
 ExpressionPtr Parser::ParseExpression() {
   Nesting level(*this);
-  if (At(TokenKind::Measure)) {
-    SourceSpan span = Advance().span;
-    MeasureExpression measure{ParseQubitOperand()};
-    // The value covers its operand: a report of it names the place after it.
-    const SourceSpan& last = tokens_[position_ - 1].span;
-    if (last.file == span.file && last.line == span.line) span.length = last.column + last.length - span.column;
-    return MakeExpression(span, std::move(measure));
-  }
   return ParseBinary(1);
+}
+
+// measure q: an operand like any other (measure q[0] == 1, 2 * measure q).
+ExpressionPtr Parser::ParseMeasureOperand() {
+  SourceSpan span = Advance().span;
+  MeasureExpression measure{ParseQubitOperand()};
+  // The value covers its operand: a report of it names the place after it.
+  const SourceSpan& last = tokens_[position_ - 1].span;
+  if (last.file == span.file && last.line == span.line) span.length = last.column + last.length - span.column;
+  return MakeExpression(span, std::move(measure));
 }
 
 ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
@@ -197,7 +199,7 @@ ExpressionPtr Parser::ParsePrimary() {
       return inner;
     }
     case TokenKind::LeftBrace: return ParseBraceList();
-    case TokenKind::Measure: return ParseExpression();
+    case TokenKind::Measure: return ParseMeasureOperand();
     default: break;
   }
   if (AtScalarType()) {

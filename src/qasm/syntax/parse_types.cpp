@@ -78,6 +78,8 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
   type->element = ParseType();
   if (!At(TokenKind::Comma)) Fail(kCommaExpected);
   while (Accept(TokenKind::Comma)) {
+    // A trailing comma before "]" (array[int, 4, 3,]) ends the list, as the grammar allows.
+    if (At(TokenKind::RightBracket) && !type->dimensions.empty()) break;
     // "# dim" reads as "#dim"; "#" and anything else is not it.
     const bool spacedDim = At(TokenKind::Hash) && Peek(1).kind == TokenKind::Identifier && Peek(1).text == "dim";
     if (At(TokenKind::Hash) && !spacedDim) Fail(kDimExpected);

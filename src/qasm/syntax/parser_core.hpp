@@ -75,6 +75,7 @@ class Parser {
 
   // ---- Expressions (parse_expressions.cpp).
   ExpressionPtr ParseExpression();
+  ExpressionPtr ParseMeasureOperand();
   // An expression, a range a:b:c with open bounds, or a brace set: what may
   // stand between index brackets.
   ExpressionPtr ParseIndexItem();

@@ -18,13 +18,23 @@ double AngleRadians(uint64_t pattern, uint32_t n) {
   return std::ldexp(static_cast<double>(WrapToWidth(pattern, n)), -static_cast<int>(n)) * kTwoPi;
 }
 
-uint64_t AngleFromRadians(double x, uint32_t n) {
-  double turns = std::fmod(x, kTwoPi) / kTwoPi;  // in (-1, 1)
+namespace {
+
+uint64_t AngleOfTurn(double x, uint32_t n, double fullTurn) {
+  double turns = std::fmod(x, fullTurn) / fullTurn;  // in (-1, 1)
   if (turns < 0) turns += 1.0;
   // Scaling by a power of two is exact; nearbyint rounds ties to even in the
   // default rounding mode. A result of 2^n is a full turn: it wraps to 0.
   const double scaled = std::nearbyint(std::ldexp(turns, static_cast<int>(n)));
   return WrapToWidth(DoubleToUInt64Bits(scaled), n);
+}
+
+}  // namespace
+
+uint64_t AngleFromRadians(double x, uint32_t n) { return AngleOfTurn(x, n, kTwoPi); }
+
+uint64_t AngleFromSingleRadians(double x, uint32_t n) {
+  return AngleOfTurn(x, n, static_cast<double>(static_cast<float>(kTwoPi)));
 }
 
 uint64_t ResizeAngle(uint64_t pattern, uint32_t n, uint32_t m) {

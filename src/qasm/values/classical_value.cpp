@@ -27,7 +27,7 @@ ClassicalValue ClassicalValue::OfBool(const ClassicalType& type, bool b) {
 
 ClassicalValue ClassicalValue::OfStored(const ClassicalType& type, Held held, Stored stored) {
   ClassicalValue value(type, held);
-  value.stored_ = std::make_shared<const Stored>(std::move(stored));
+  value.stored_ = std::make_shared<Stored>(std::move(stored));
   return value;
 }
 
@@ -82,6 +82,12 @@ ClassicalValue ClassicalValue::OfPattern(const ClassicalType& type, uint64_t pat
 
 ClassicalValue ClassicalValue::Array(const ClassicalType& type, std::vector<ClassicalValue> elements) {
   return OfStored(type, Held::Elements, Stored{{}, std::move(elements)});
+}
+
+void ClassicalValue::SetElement(uint64_t index, ClassicalValue element) {
+  Holding(Held::Elements);
+  if (stored_.use_count() > 1) stored_ = std::make_shared<Stored>(*stored_);
+  stored_->elements.at(index) = std::move(element);
 }
 
 bool ClassicalValue::operator==(const ClassicalValue& other) const {

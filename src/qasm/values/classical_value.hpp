@@ -51,10 +51,16 @@ class ClassicalValue {
 
   bool operator==(const ClassicalValue& other) const;
 
+  // Element `index` (row-major) of an array replaced by `element`, a value of
+  // the array's element type. The storage is written in place when no other
+  // value shares it, else copied first: copies never see the write.
+  void SetElement(uint64_t index, ClassicalValue element);
+
  private:
   // What the value holds. Scalars are held in plain words, so that the values
   // an expression passes between operators copy without allocating; bit[n] and
-  // arrays share their immutable storage between copies.
+  // arrays share their storage between copies, which only SetElement changes,
+  // and only while it is not shared.
   enum class Held : uint8_t { Bool, Pattern, Float, Complex, Bits, Elements };
   struct Stored;
 
@@ -70,7 +76,7 @@ class ClassicalValue {
   Held held_ = Held::Bool;
   uint64_t pattern_ = 0;             // bool as 0 or 1, the n-bit pattern of int, uint, angle
   std::complex<double> number_{};    // float in the real part, complex
-  std::shared_ptr<const Stored> stored_;  // bit[n], array elements
+  std::shared_ptr<Stored> stored_;  // bit[n], array elements
 };
 
 struct ClassicalValue::Stored {

@@ -85,12 +85,14 @@ Converted NumberToComplex(const ClassicalValue& v, const ClassicalType& target) 
   return ClassicalValue::Complex(*x, target.width);
 }
 
-// The nearest angle[n] modulo 2*pi; an integer is taken as radians too.
+// The nearest angle[n] modulo 2*pi.
 Converted NumberToAngle(const ClassicalValue& v, const ClassicalType& target) {
   const Outcome<double> x = RealNumber(v);
   if (!x) return x.error();
   if (!std::isfinite(*x)) return Refuse(kNumberOutOfRange);
-  return ClassicalValue::AnglePattern(AngleFromRadians(*x, target.Bits()), target.width);
+  const bool single = v.Type().kind == ScalarKind::Float && v.Type().width == 32;
+  const uint64_t pattern = single ? AngleFromSingleRadians(*x, target.Bits()) : AngleFromRadians(*x, target.Bits());
+  return ClassicalValue::AnglePattern(pattern, target.width);
 }
 
 Converted AngleToAngle(const ClassicalValue& v, const ClassicalType& target) {
@@ -102,10 +104,11 @@ Converted AngleToFloat(const ClassicalValue& v, const ClassicalType& target) {
 }
 
 // The language's table of allowed casts, with the implicit conversions of C99
-// assignment. Two departures from its table, both kept narrow: an integer
-// assigned to an angle is taken as radians (a written cast stays refused), and
-// an angle converts to float as its radians, as the language's own examples
-// (`float(d)`, angle arithmetic with floats) do.
+// assignment. One departure from its table, kept narrow: an angle converts to
+// float as its radians, as the language's own examples (`float(d)`, angle
+// arithmetic with floats) do. An integer value does not become an angle: it
+// names neither radians nor a fraction of a turn (the evaluator reads an
+// integer written out in numbers as the radians it writes).
 constexpr ConversionRow kRows[] = {
     {C::Bool, C::Bool, true, true, ToBoolean},
     {C::Bool, C::BitRegister, true, true, IntegerToBits},
@@ -120,7 +123,6 @@ constexpr ConversionRow kRows[] = {
     {C::Int, C::UInt, true, true, IntegerToInteger},
     {C::Int, C::Float, true, true, NumberToFloat},
     {C::Int, C::Complex, true, true, NumberToComplex},
-    {C::Int, C::Angle, false, true, NumberToAngle},
 
     {C::UInt, C::Bool, true, true, ToBoolean},
     {C::UInt, C::BitRegister, true, true, IntegerToBits},
@@ -128,7 +130,6 @@ constexpr ConversionRow kRows[] = {
     {C::UInt, C::UInt, true, true, IntegerToInteger},
     {C::UInt, C::Float, true, true, NumberToFloat},
     {C::UInt, C::Complex, true, true, NumberToComplex},
-    {C::UInt, C::Angle, false, true, NumberToAngle},
 
     {C::Float, C::Bool, true, true, ToBoolean},
     {C::Float, C::Int, true, true, FloatToInteger},

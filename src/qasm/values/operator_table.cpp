@@ -37,6 +37,11 @@ Outcome<ClassicalValue> ScalarsWithoutDimension(BinaryOperator, const MetOperand
   return Refuse(qasm_code::kDataSizeMismatch);
 }
 
+// Two bit strings are ordered by no value, nor raised to a power.
+Outcome<ClassicalValue> BitStringsWithoutOrder(BinaryOperator, const MetOperands&) {
+  return Refuse(qasm_code::kFeatureNotSupported);
+}
+
 // Order matters: the special types first, then the standard types from the
 // narrowest domain (integers) to the widest (complex), as C99 promotes.
 constexpr BinaryOperatorRow kBinaryRows[] = {
@@ -51,6 +56,7 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {kShifts, kAngle, kIntegers, MeetShift, AngleShift},
     {kShifts, kIntegers, kIntegers, MeetShift, IntegerShift},
     {kEquality, kBits, kBits, MeetUnchanged, BitRegisterEquality},
+    {(kComparison & ~kEquality) | Operators(B::Power), kBits, kBits, MeetUnchanged, BitStringsWithoutOrder},
     {kComparison, kAngle, kAngle, MeetAsAngles, AngleComparison},
     {kComparison, kIntegers, kIntegers, MeetAsIntegers, IntegerComparison},
     {kComparison, kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatComparison},
@@ -161,7 +167,11 @@ Outcome<ClassicalValue> LogicalNot(const ClassicalValue& a) {
   return ClassicalValue::Bool(!*truth);
 }
 
+// A bit string has no sign to change.
+Outcome<ClassicalValue> NegateBitString(const ClassicalValue&) { return Refuse(qasm_code::kFeatureNotSupported); }
+
 constexpr UnaryOperatorRow kUnaryRows[] = {
+    {UnaryOperator::Negate, kBits, NegateBitString},
     {UnaryOperator::Negate, kIntegers, NegateInteger},
     {UnaryOperator::Negate, Categories(C::Float), NegateFloat},
     {UnaryOperator::Negate, Categories(C::Complex), NegateComplex},

@@ -56,6 +56,16 @@ def angle(x):
     return round(math.ldexp(turns, 64)) % M
 
 
+def angle32(x):
+    """The nearest angle[64] to the float[32] value x radians modulo float[32](2 pi),
+    the period a float[32] holds (the language's cast from float[n])."""
+    period = float(np.float32(TAU))
+    turns = math.fmod(x, period) / period
+    if turns < 0:
+        turns += 1.0
+    return round(math.ldexp(turns, 64)) % M
+
+
 def angles(values):
     return ";".join(str(angle(float(v))) for v in values)
 
@@ -130,24 +140,26 @@ GROUPS = [
             "aq[{6}]", "aq[{7, 0}]", "b", "\"101\""]
     ] + [(III, kind, text, fail(50)) for kind in ("carr", "sarr", "aarr") for text in ("- -ca", "-+ca")]
       + [(III, "bool", text, fail(50)) for text in ("ba", "bf", "fa", "bool(fa)", "int[8](fa)")]),
-    ("A number initialising an angle is read as radians: the nearest angle modulo 2 pi.", [
+    ("A float, or an integer written out in numbers, initialising an angle is read as radians: the nearest "
+     "angle modulo 2 pi, a float[32] modulo float[32](2 pi).", [
         (III, "angle", "-1e-13", str(angle(-1e-13))), (III, "angle", "1 / 4", str(angle(float(1 // 4)))),
         (III, "angle", "3 % 2", str(angle(float(3 % 2)))), (III, "angle", "7 % 2", str(angle(float(7 % 2)))),
-        (III, "angle", "-2 ** 2", str(angle(float(-(2 ** 2))))), (III, "angle", "i", str(angle(6.0))),
-        (III, "angle", "i + 1", str(angle(7.0))), (III, "angle", "uv", str(angle(300.0))),
-        (III, "angle", "f", str(angle(F32_TENTH))), (III, "angle", "sin(pi)", str(angle(math.sin(math.pi)))),
-        (III, "angle", "popcount(\"10110\")", str(angle(3.0))), (III, "angle", "sizeof(a)", str(angle(2.0))),
-        (III, "angle", "sizeof(a, 1)", str(angle(3.0))), (III, "angle", "1 & 2", str(angle(float(1 & 2)))),
+        (III, "angle", "-2 ** 2", str(angle(float(-(2 ** 2))))),
+        (III, "angle", "f", str(angle32(F32_TENTH))), (III, "angle", "sin(pi)", str(angle(math.sin(math.pi)))),
+        (III, "angle", "1 & 2", str(angle(float(1 & 2)))),
         (III, "angle", "1 | 2", str(angle(float(1 | 2)))), (III, "angle", "1 ^ 2", str(angle(float(1 ^ 2)))),
-        (III, "angle", "~1", str(angle(float(~1)))), (III, "angle", "rotl(1, 1)", str(angle(2.0))),
-        (III, "angle", "rotr(1, 1)", str(angle(float(1 << 63)))), (III, "angle", "rotl(1, 64)", str(angle(1.0))),
-        (III, "angle", "rotl(1, 0)", str(angle(1.0))), (III, "angle", "rotl(1, 65)", str(angle(2.0))),
-        (III, "aarr", "fb", angles([1.0, F32_TENTH]) + "#2"), (III, "aarr", "ia", angles([1, -2, 3]) + "#3"),
-        (III, "aarr", "ub", angles([float(1 << 63), float(M - 1)]) + "#2"),
+        (III, "angle", "~1", str(angle(float(~1)))),
+        (III, "aarr", "fb", ";".join(str(angle32(v)) for v in [1.0, F32_TENTH]) + "#2"),
         (III, "aarr", "1.5", str(angle(1.5))), (III, "aarr", "pi", str(angle(math.pi))),
-        (III, "aarr", "mod(1, 2)", str(angle(float(1 % 2)))), (III, "aarr", "popcount(c)", str(angle(2.0))),
-        (III, "aarr", "real(ca[0])", str(angle(1.0))), (III, "aarr", "sizeof(ca)", str(angle(3.0))),
+        (III, "aarr", "real(ca[0])", str(angle(1.0))),
     ]),
+    ("The integer value of a name, a call or a cast does not initialise an angle: it names neither radians nor "
+     "a fraction of a turn (E42).", [
+        (III, "angle", text, fail(42)) for text in [
+            "i", "i + 1", "uv", "popcount(\"10110\")", "sizeof(a)", "sizeof(a, 1)", "rotl(1, 1)", "rotr(1, 1)",
+            "rotl(1, 64)", "rotl(1, 0)", "rotl(1, 65)", "mod(7, 2)", "int[8](7)"]
+    ] + [(III, "aarr", "ia", fail(42) + "#3"), (III, "aarr", "ub", fail(42) + "#2")]
+      + [(III, "aarr", text, fail(42)) for text in ("mod(1, 2)", "popcount(c)", "sizeof(ca)")]),
     ("-inf has no angle (E23).", [(III, "angle", "ln(0)", fail(23))]),
     ("Comparisons of floats and complex numbers are exact.", [
         (II, "c128", "1 == 1 + 1e-13", c(int(1 == 1 + 1e-13))), (II, "c128", "1e-16 == 0", c(int(1e-16 == 0))),
@@ -213,12 +225,13 @@ GROUPS = [
         (II, "u64", "sizeof(q)", fail(77)), (II, "c128", "sizeof(q)", fail(77)), (II, "bits", "sizeof(q)", fail(77)),
         (III, "angle", "sizeof(q)", fail(77)),
     ]),
-    ("Bit registers take part in arithmetic and comparisons as unsigned integers, as in the tables' + - * / % rows.", [
+    ("Bit registers take part in arithmetic and equality as unsigned integers, as in the tables' + - * / % rows.", [
         (II, "bits", "\"0101\" == \"101\"", "b" + str(int(0b0101 == 0b101))),
         (II, "bits", "\"0101\" != \"101\"", "b" + str(int(0b0101 != 0b101))),
-        (II, "bits", "\"10\" < \"1\"", "b" + format(int(0b10 < 0b1), "04b")),
-        (II, "bits", "\"11\" ** \"1\"", "b" + format(0b11 ** 0b1, "04b")),
-        (II, "bits", "-\"1\"", "b" + format(-0b1 % 16, "04b")),
+    ]),
+    ("Two bit strings have no order and no power, and a bit string has no sign (E48).", [
+        (II, "bits", "\"10\" < \"1\"", fail(48)), (II, "bits", "\"11\" ** \"1\"", fail(48)),
+        (II, "bits", "-\"1\"", fail(48)),
     ]),
     ("An undefined name is E18 whatever the declared type.", [(II, "bits", "nothing", fail(18))]),
     ("A bit index past the width is E41, as for the other types.", [

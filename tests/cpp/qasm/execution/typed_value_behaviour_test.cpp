@@ -129,12 +129,19 @@ TEST(TypedValueBehaviour, MeasurementsInsideExpressions) {
   outcome = RunProgram("qubit[3] q;\nbit v = measure q[1];\nint n = v + 10;", measuring("010"));
   ASSERT_EQ(outcome.code, 0);
   EXPECT_EQ(outcome.result.globals.at("n").AsInt(), 11);
-  // A measurement is no operand of an expression (the language's grammar);
-  // the reader computed with its outcome.
-  for (const char* text : {"bit[3] v = measure q[{2, 0}] ++ \"0\";", "float[64] v = measure q[0] + 0.1;",
-                           "int v = measure q[1] + 10 * measure q[2];"}) {
-    EXPECT_EQ(RunProgram("qubit[3] q;\n" + std::string(text), measuring("011")).code, 9) << text;
-  }
+  // A measurement is an operand in any position: q[0] reads 0, q[1] and q[2] read 1.
+  outcome = RunProgram("qubit[3] q;\nfloat[64] v = measure q[0] + 0.1;", measuring("011"));
+  ASSERT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.result.globals.at("v").AsFloat(), 0.0 + 0.1);
+  outcome = RunProgram("qubit[3] q;\nint v = measure q[1] + 10 * measure q[2];", measuring("011"));
+  ASSERT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.result.globals.at("v").AsInt(), 1 + 10 * 1);
+  outcome = RunProgram("qubit[3] q;\nbool v = measure q[0] == 1;", measuring("011"));
+  ASSERT_EQ(outcome.code, 0);
+  EXPECT_FALSE(outcome.result.globals.at("v").AsBool());
+  outcome = RunProgram("qubit[3] q;\nbit[3] v = measure q[{2, 0}] ++ \"0\";", measuring("011"));
+  ASSERT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.result.globals.at("v").Bits().bits.size(), 3u);
   // Without a quantum side the outcome cannot be had.
   qasm_execution::ExecutionOptions withoutSide;
   withoutSide.gate = [](const qasm_execution::GateApplication&) -> qasm_execution::Checked<bool> { return true; };

@@ -77,7 +77,7 @@ TEST(ConversionTable, ConvertsAsTheLanguageDefines) {
       {"angle[8](2pi * 127/512): tie to even", F(2 * kPi * (127.0 / 512.0)), T::Angle(8), Cast, A(64, 8)},
       {"angle[4] = -pi/2", F(-kPi / 2), T::Angle(4), Implicit, A(12, 4)},
       {"angle[4] = 2pi", F(2 * kPi), T::Angle(4), Implicit, A(0, 4)},
-      {"angle[4] a = 1: radians", I(1), T::Angle(4), Implicit, A(3, 4)},  // 16 / 2pi = 2.55
+      {"angle[4] = int 1: an integer value is no angle", I(1), T::Angle(4), Implicit, code::kInvalidDataType},
       {"angle[4](1): no cast from int", I(1), T::Angle(4), Cast, code::kInvalidDataType},
       {"angle(inf)", F(kInf), T::Angle(8), Cast, code::kNumberOutOfRange},
       {"float(angle[4] pi)", A(8, 4), T::Float(64), Cast, F(kPi, 64)},

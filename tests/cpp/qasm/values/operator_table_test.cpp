@@ -255,7 +255,7 @@ TEST(OperatorTable, StatementsKeepDeclaredWidths) {
   ExpectOutcome(U(255, 8), Declare(T::UInt(8), Declare(T::Int(8), ApplyUnary(Negate, I(1)))),
                 "int[8] d = -1; uint[8] e = d;");
   ExpectOutcome(I(-4, 3), Declare(T::Int(3), Bits("100")), "int[3] z = \"100\";");
-  ExpectOutcome(A(3, 4), Declare(T::Angle(4), I(1)), "angle[4] a = 1;");
+  ExpectOutcome(A(3, 4), Declare(T::Angle(4), F(1.0)), "angle[4] a = 1.0;");  // 16 / 2pi = 2.55
   ExpectOutcome(F(2.0, 64), Declare(T::Float(64), Convert(F(2.7), T::Int(), ConversionKind::Cast)),
                 "float[64] f = int(2.7);");
   ExpectOutcome(U(44, 8), Convert(I(300), T::UInt(8), ConversionKind::Cast), "uint[8](300)");

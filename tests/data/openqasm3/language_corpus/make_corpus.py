@@ -30,9 +30,11 @@ SAME = object()
 # itself) or an equivalent program text Qiskit reads.
 VALID = [
     # A definition named like a built-in is the gate the program defines,
-    # unless its body computes the built-in's own matrix.
-    ("a definition of h with another body", "gate h a { U(pi, 0, pi) a; }\nqubit q;\nh q;\n",
-     "gate h_defined a { U(pi, 0, pi) a; }\nqubit q;\nh_defined q;\n"),
+    # unless its body computes the built-in's own matrix. The names of
+    # stdgates.inc are free only in a program that does not include it.
+    ("a definition of h with another body, without stdgates.inc",
+     "OPENQASM 3.0;\ngate h a { U(pi, 0, pi) a; }\nqubit q;\nh q;\n",
+     "OPENQASM 3.0;\ngate h_defined a { U(pi, 0, pi) a; }\nqubit q;\nh_defined q;\n"),
     ("a definition of ecr with another body", "gate ecr a, b { x a; }\nqubit[2] q;\necr q[0], q[1];\n",
      "gate ecr_defined a, b { x a; }\nqubit[2] q;\necr_defined q[0], q[1];\n"),
     ("a definition of rzz with another body, inside another definition",
@@ -44,11 +46,9 @@ VALID = [
     ("a definition of rzz that computes rzz",
      "gate rzz(th) a, b { cx a, b; rz(th) b; cx a, b; }\nqubit[2] q;\nh q;\nrzz(0.7) q[0], q[1];\n",
      "qubit[2] q;\nh q;\ncx q[0], q[1];\nrz(0.7) q[1];\ncx q[0], q[1];\n"),
-    ("a definition of cx with the qubits exchanged",
-     "gate cx a, b { CX b, a; }\nqubit[2] q;\nx q[0];\ncx q[0], q[1];\nh q[1];\ncx q[1], q[0];\n",
-     "qubit[2] q;\nx q[0];\ncx q[1], q[0];\nh q[1];\ncx q[0], q[1];\n"),
-    ("a definition of cx that computes cx", "gate cx a, b { h b; cz a, b; h b; }\nqubit[2] q;\nh q[0];\ncx q[0], q[1];\n",
-     "qubit[2] q;\nh q[0];\ncx q[0], q[1];\n"),
+    ("a definition of cx with the qubits exchanged, without stdgates.inc",
+     "OPENQASM 3.0;\ngate cx a, b { CX b, a; }\nqubit[2] q;\nU(pi, 0, pi) q[0];\ncx q[0], q[1];\n",
+     "OPENQASM 3.0;\nqubit[2] q;\nU(pi, 0, pi) q[0];\n"),
     ("an OpenQASM 2 style program defines rzz with another body",
      "OPENQASM 3.0;\ngate h a { U(pi / 2, 0, pi) a; }\ngate cx a, b { CX a, b; }\n"
      "gate rzz(th) a, b { cx a, b; U(0, 0, th) b; cx a, b; }\nqubit[2] q;\nh q[0];\nh q[1];\nrzz(0.5) q[0], q[1];\n",
@@ -147,6 +147,13 @@ INVALID = [
     ("a definition of a built-in name with other counts", "gate rzz a, b { }\nqubit[2] q;\n", 1),
     ("a gate used before its definition", "qubit q;\ng q;\ngate g a { h a; }\n", 24),
     ("a gate defined twice", "gate g a { h a; }\ngate g a { x a; }\nqubit q;\n", 2),
+    # stdgates.inc defines its gates: the program cannot define them again.
+    ("a definition of h after stdgates.inc", "gate h a { U(pi, 0, pi) a; }\nqubit q;\nh q;\n", 1),
+    ("a definition of cx after stdgates.inc", "gate cx a, b { h b; cz a, b; h b; }\nqubit[2] q;\n", 1),
+    ("stdgates.inc included after a definition of h",
+     "OPENQASM 3.0;\ngate h a { U(pi, 0, pi) a; }\ninclude \"stdgates.inc\";\nqubit q;\n", 2),
+    ("a gate and a subroutine of one name", "gate gg a { x a; }\ndef gg() { }\nqubit q;\n", 2),
+    ("a subroutine and a gate of one name", "def gg() { }\ngate gg a { x a; }\nqubit q;\n", 2),
     ("the same qubit twice in a subroutine call", "def f(qubit a, qubit b) { cx a, b; }\nqubit[2] q;\nf(q[0], q[0]);\n", 87),
     ("a parameter redeclared as a local", "def f(int a) { int a = 2; }\nqubit q;\nf(1);\n", 2),
     ("a zero-width int", "int[0] z;\nqubit q;\n", 1),
