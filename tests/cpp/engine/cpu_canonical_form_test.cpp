@@ -1,6 +1,8 @@
 // A chain cut at the bond cap is no longer canonical: its bonds are not the Schmidt
-// values of the state it holds. Readouts of some of the qubits must still be the exact
-// marginals of that (normalised) state, and a chain never cut must not be re-split.
+// values of the state it holds. Readouts of some of the qubits read their block beside
+// its bonds, as the cuts near it left them, without re-splitting the chain; measurements
+// draw from the exact marginals of the (normalised) state; a chain never cut is never
+// re-split.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,12 +23,32 @@ TYPED_TEST_SUITE(CpuCanonicalForm, Precisions);
 template <class T>
 constexpr double kMarginalTolerance = std::is_same_v<T, double> ? 1e-10 : 2e-5;
 
-TYPED_TEST(CpuCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
+TYPED_TEST(CpuCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeaveTheChain) {
   using T = TypeParam;
   for (unsigned seed : {3u, 8u}) {
     auto [engine, dense] = ScrambledState<T>(8, seed, 40, 2);
     ASSERT_TRUE(engine->State().canonical_form_lost) << "a cap of 2 cuts these states";
-    const Amplitudes held = engine->GetStatevector();  // the normalised state the chain holds
+    const Amplitudes held = engine->GetStatevector();
+    bool someDiffer = false;
+    for (size_t q = 0; q < 8; ++q) {
+      // One qubit: its site weighted by the bonds beside it, whatever the rest of the chain.
+      const double w0 = engine->GetSiteProbabilityWeight(q, 0);
+      const double w1 = engine->GetSiteProbabilityWeight(q, 1);
+      std::vector<double> probabilities;
+      engine->GetProbabilities({q}, probabilities);
+      ASSERT_EQ(probabilities.size(), 2u);
+      EXPECT_NEAR(probabilities[1], w1 / (w0 + w1), kMarginalTolerance<T>) << seed << " qubit " << q;
+      EXPECT_NEAR(engine->GetPauliExpectationValue({q}, "Z").real(), (w0 - w1) / (w0 + w1),
+                  10 * kMarginalTolerance<T>);
+      someDiffer = someDiffer || std::abs(probabilities[1] - MarginalProbabilities(held, {q})[1]) > 1e-3;
+    }
+    EXPECT_TRUE(someDiffer) << "the cut chain's own marginals differ somewhere, or the test shows nothing";
+    // Nothing was re-split.
+    EXPECT_TRUE(engine->State().canonical_form_lost);
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), held), kMarginalTolerance<T>);
+
+    // Made canonical (as a measurement does), the same readouts are the exact marginals.
+    engine->RestoreCanonicalForm();
     for (const Qubits& listed : {Qubits{0}, Qubits{3, 4}, Qubits{6, 1, 4}, Qubits{7}}) {
       std::vector<double> probabilities;
       engine->GetProbabilities(listed, probabilities);
@@ -35,14 +57,7 @@ TYPED_TEST(CpuCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
       for (size_t x = 0; x < expected.size(); ++x) {
         EXPECT_NEAR(probabilities[x], expected[x], kMarginalTolerance<T>) << seed << " outcome " << x;
       }
-      // <Z...Z> over the listed qubits: the parity of the same marginal.
-      double parity = 0;
-      for (size_t x = 0; x < expected.size(); ++x) parity += (__builtin_popcountll(x) % 2 ? -1.0 : 1.0) * expected[x];
-      const std::string label(listed.size(), 'Z');
-      EXPECT_NEAR(engine->GetPauliExpectationValue(listed, label).real(), parity, 10 * kMarginalTolerance<T>);
     }
-    EXPECT_FALSE(engine->State().canonical_form_lost);
-    // Making the chain canonical rewrote it, not the state it holds.
     EXPECT_LT(MaxDistance(engine->GetStatevector(), held), 10 * kMarginalTolerance<T>);
   }
 }
