@@ -293,7 +293,11 @@ std::shared_ptr<JobV1> BackendV2::PrepareOwnedRun(std::shared_ptr<QuantumCircuit
     copy->qasm_program = request.program->GetLanguageName() == "OpenQASM 3" ? request.program : nullptr;
   }
   RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreadCount());
-  return MakeJobAndResult(std::move(copy), std::move(settings), request.file);
+  const std::string modeName(PerformanceModeName(copy->performance_mode));
+  const uint64_t bondCap = copy->max_bond_dimension;
+  std::shared_ptr<JobV1> job = MakeJobAndResult(std::move(copy), std::move(settings), request.file);
+  if (!request.performance_given) job->ResultRecord()->WatchUnchosenMode(modeName, bondCap);
+  return job;
 }
 
 std::shared_ptr<JobV1> BackendV2::SubmitRun(const QuantumCircuit& circuit, const RunRequest& request) {

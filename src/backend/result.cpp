@@ -11,6 +11,7 @@
 #include "backend/system_state_file.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -246,6 +247,43 @@ double Result::get_fidelity() const {
   EngineClass& engine = core_engine_->Engine();
   const std::complex<double> amplitude = engine.GetAmplitude(std::string(engine.GetNumQubits(), '0'));
   return std::fma(amplitude.real(), amplitude.real(), amplitude.imag() * amplitude.imag());
+}
+
+double Result::get_discardedweight() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!core_engine_) throw RunTimeError(kRequiredDataGone);
+  RequireSuccess();
+  const auto engineHold = core_engine_->LockForUse();
+  return core_engine_->Engine().GetDiscardedWeight();
+}
+
+void Result::WatchUnchosenMode(std::string modeName, uint64_t bondCap) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  unchosen_mode_.emplace(std::move(modeName), bondCap);
+}
+
+std::optional<std::string> Result::TakeTruncationWarning() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!unchosen_mode_ || !success_ || !core_engine_) return std::nullopt;
+  double weight = 0;
+  {
+    const auto engineHold = core_engine_->LockForUse();
+    weight = core_engine_->Engine().GetDiscardedWeight();
+  }
+  if (!(weight > kUnchosenModeWeightBound)) return std::nullopt;
+  const auto [mode, cap] = *unchosen_mode_;
+  unchosen_mode_.reset();
+  char weightText[32];
+  std::snprintf(weightText, sizeof weightText, "%.3g", weight);
+  return "The run truncated its state: the default performance mode \"" + mode + "\" capped the bond dimension at " +
+         std::to_string(cap) + " and the cuts discarded a weight of " + weightText +
+         " (result.get_discardedweight()), so its values are approximate. For more accuracy run with a larger cap, "
+         "e.g. performance=\"HighestAccuracy\" or performance=\"Custom\", threshold=" +
+         std::to_string(cap * 4) + "; a mode given explicitly is not warned about.";
+}
+
+void Result::WarnOfTruncation() {
+  if (const std::optional<std::string> text = TakeTruncationWarning()) WarnUser(*text);
 }
 
 uint64_t Result::get_peakmemorysize() const {

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrix {
@@ -77,6 +78,9 @@ class Result {
   std::string get_classicalregister() const;
   std::complex<double> get_pauliexpectationvalue(const std::string& pauli, const std::vector<uint64_t>& qubits) const;
   double get_fidelity() const;
+  // The weight the bond cap's cuts dropped from the final state: the sum of the squared
+  // singular values cut (about 1 - fidelity with the uncut state while it is small).
+  double get_discardedweight() const;
   uint64_t get_peakmemorysize() const;
   ResultData data() const;
   ResultSummary to_dict() const;
@@ -98,6 +102,15 @@ class Result {
   // Under the mutex: the engine record.
   std::shared_ptr<CoreEngine> CoreEngineRecord() const;
 
+  // A run in a performance mode the caller did not choose: once it has succeeded and its
+  // cuts dropped more than kUnchosenModeWeightBound, TakeTruncationWarning gives the
+  // warning text once (and nothing afterwards, or for any other run).
+  static constexpr double kUnchosenModeWeightBound = 1e-4;
+  void WatchUnchosenMode(std::string modeName, uint64_t bondCap);
+  std::optional<std::string> TakeTruncationWarning();
+  // Gives that warning to the user (a Python RuntimeWarning on the Python thread).
+  void WarnOfTruncation();
+
  private:
   QuantumCircuit* LiveCircuit() const;
   std::map<std::string, uint64_t> CountOutcomes() const;
@@ -115,6 +128,8 @@ class Result {
   size_t stored_shot_limit_ = kStoredShotLimit;
   std::shared_ptr<CoreEngine> core_engine_;
   std::shared_ptr<QuantumCircuit> owned_circuit_;
+  // Set by WatchUnchosenMode: the mode's name and cap; cleared once warned.
+  std::optional<std::pair<std::string, uint64_t>> unchosen_mode_;
 };
 
 }  // namespace zentrix

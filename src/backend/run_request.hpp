@@ -20,6 +20,9 @@ struct RunRequest {
   uint64_t shots = 1;
   bool sync = true;
   PerformanceMode performance = PerformanceMode::AUTOMATIC;
+  // Whether the caller named the mode (by keyword or position); a run in the default
+  // mode that truncates is warned about.
+  bool performance_given = false;
   bool quiet = true;
   bool defaults = true;
   bool generate_amplitude = false;

@@ -6,6 +6,7 @@
 #include "backend/backend_v2.hpp"
 #include "backend/job_v1.hpp"
 #include "backend/options.hpp"
+#include "backend/result.hpp"
 #include "backend/zentrix_provider.hpp"
 #include "bindings/interrupt_check.hpp"
 #include "bindings/registration.hpp"
@@ -39,9 +40,14 @@ std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, c
   // other Python thread can change it.
   std::shared_ptr<JobV1> job = backend.PrepareRun(*circuit, request);
   if (!request.sync) return backend.EnqueueJob(std::move(job));
-  const RunInterruptionScope interruptible(&RaisePendingSignal);
-  WorkWithoutLock unlocked;
-  return backend.RunSync(std::move(job));
+  {
+    const RunInterruptionScope interruptible(&RaisePendingSignal);
+    WorkWithoutLock unlocked;
+    job = backend.RunSync(std::move(job));
+  }
+  // With the lock again: the warning is Python's.
+  if (const std::shared_ptr<Result> result = job->ResultRecord()) result->WarnOfTruncation();
+  return job;
 }
 
 std::shared_ptr<JobV1> RunFile(BackendV2& backend, const std::string& qasm_file, const py::args& args,

@@ -62,7 +62,14 @@ void RegisterJobClass(py::module_& m) {
           },
           "Waits for the job's final state", py::arg("timeout") = 0.0, py::arg("wait") = 5.0, py::arg("callback") = py::none())
       .def("submit", [](const JobV1&) { throw NotImplemented("submit"); }, "Submit a new task for execution")
-      .def("result", &JobV1::ResultRecord, "Fetches the result of the experiment")
+      .def(
+          "result",
+          [](const JobV1& self) {
+            std::shared_ptr<Result> result = self.ResultRecord();
+            if (result) result->WarnOfTruncation();
+            return result;
+          },
+          "Fetches the result of the experiment")
       .def("cancel", [](JobV1& self) { self.Cancel(); }, "Cancels the Job Id")
       .def("status", &JobV1::Status, "Status of the Job")
       .def("backend", &JobV1::Backend, "Fetches the backend object")

@@ -9,6 +9,7 @@
 #include "backend/system_state_file.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/circuit_constructors.hpp"
+#include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/text_formatting.hpp"
 
@@ -85,7 +86,8 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_property_readonly("clbits", [](const QuantumCircuit& c) { return BitIndices(c.classical_registers); })
       .def_property_readonly("qubits", [](const QuantumCircuit& c) { return BitIndices(c.quantum_registers); })
       .def_property_readonly("layout", [](const QuantumCircuit&) { return py::none(); })
-      .def_property_readonly("num_parameters", [](const QuantumCircuit&) { return 0; })
+      .def_property_readonly("num_parameters",
+                             [](const QuantumCircuit& c) { return UnboundParameterNames(c.instruction_list).size(); })
       .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
 
   DefineTextConversionMethods(circuit);  // __str__, __repr__

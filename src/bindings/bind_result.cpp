@@ -102,7 +102,9 @@ void RegisterResult(py::module_& m) {
           "get_peakmemorysize", [](const Result& r, int32_t) { return r.get_peakmemorysize(); },
           "Returns the peak data size of the simulation", py::arg("experiment") = 0)
       .def("SaveSystemStateToDiskFile", &Result::SaveSystemStateToDiskFile)
-      .def("get_fidelity", &Result::get_fidelity, "Obtains the fidelity of the circuit which is |<0|psi>|^2");
+      .def("get_fidelity", &Result::get_fidelity, "Obtains the fidelity of the circuit which is |<0|psi>|^2")
+      .def("get_discardedweight", &Result::get_discardedweight,
+           "Obtains the weight the bond cap's cuts discarded (the sum of the squared singular values cut)");
 }
 
 }  // namespace zentrix::bindings

@@ -90,6 +90,7 @@ void ReadPositional(const py::tuple& args, RunRequest& options) {
     const auto mode = value.cast<int64_t>();
     if (mode < 0 || mode > 11) throw RunTimeError(message);
     options.performance = static_cast<PerformanceMode>(mode);
+    options.performance_given = true;
   }
   if (n > 3) options.quiet = Place<bool>(args, 3, IsExactBool, "Invalid input for \"quiet\". Try either \"True\" or \"False\".");
   if (n > 4) {
@@ -135,6 +136,7 @@ void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
     const auto mode = PerformanceModeFromName(UpperCase(Keyword<std::string>(value, message)));
     if (!mode) throw RunTimeError(message);
     options.performance = *mode;
+    options.performance_given = true;
   }
   const auto flag = [&](const char* key, bool& target) {
     if (given(key)) {

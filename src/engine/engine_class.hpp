@@ -52,6 +52,10 @@ class EngineClass {
   // met already. By default nothing is kept.
   virtual void ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) { (void)pairs; }
   virtual std::vector<size_t> GetQubitIndexVector() = 0;
+  // The weight the truncated splits of the current state dropped since its zero state (the
+  // sum of the squared singular values cut, each split's relative to its pair); 0 for an
+  // engine that does not count it.
+  virtual double GetDiscardedWeight() { return 0.0; }
   virtual void SetSequentialMeasureFlag(bool sequential) = 0;
   virtual void ResetQubit(size_t position) = 0;
   virtual void ApplyIdentity(size_t position) = 0;

@@ -102,13 +102,16 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   static const BondValues<T> kNoWeight{T(1)};
   std::vector<BondValues<T>> newBonds(width - 1);
   bool cutByCap = false;
+  double discarded = 0;
   QubitTensor<T> carried = std::move(sites[width - 1]);
   for (size_t j = width - 1; j-- > 0;) {
     QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
     QubitTensor<T>::MergePair(std::move(sites[j]), kNoWeight, carried, pair);
     QubitTensor<T> left = state_.tensors[lo + j].EmptyLike();
     QubitTensor<T> right = state_.tensors[lo + j + 1].EmptyLike();
-    if (pair.SplitPairBySvd(left, newBonds[j], right, Routing()).cut_by_cap) cutByCap = true;
+    const SplitOutcome outcome = pair.SplitPairBySvd(left, newBonds[j], right, Routing());
+    if (outcome.cut_by_cap) cutByCap = true;
+    discarded += outcome.discarded_weight;
     sites[j + 1] = std::move(right);
     if (j > 0) left.MultiplyColumnsByBond(newBonds[j]);
     carried = std::move(left);
@@ -140,6 +143,7 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   }
   state_.AdjustMemoryBytes(removedBytes, addedBytes);
   if (cutByCap) state_.canonical_form_lost = true;
+  state_.discarded_weight += discarded;
   // Every listed qubit has met every other (for the moves of later distant gates).
   for (size_t a = 0; a < positions.size(); ++a) {
     for (size_t b = a + 1; b < positions.size(); ++b) {

@@ -98,6 +98,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void ReorderQubits(const std::vector<size_t>& order) override;
   void ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) override;
   std::vector<size_t> GetQubitIndexVector() override;
+  double GetDiscardedWeight() override { return state_.discarded_weight; }
   void RemapQubits(const std::vector<size_t>& order) override;
 
   // Measurement and classical bits (measurement.cpp).
@@ -156,7 +157,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void CanonicalizeRange(size_t start, size_t last);
   // After a split cut at the cap, re-splits the whole chain, left to right and back, so
   // that the bonds are the Schmidt values of the (normalised) state again; does nothing
-  // otherwise. Every readout of some of the qubits calls it first.
+  // otherwise. Measurements and the backup that shots draw from call it first.
   void RestoreCanonicalForm();
   // Divides the outer bond weights out of the two sites just written by a split.
   void DetachOuterBonds(size_t left, size_t right);

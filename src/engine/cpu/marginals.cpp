@@ -4,6 +4,12 @@
 // along the block trace the unlisted positions out, so a gap costs no factor
 // of two (probabilities still sum a few gaps out of the block when that needs
 // less memory).
+//
+// Only the block and the bond values on its sides are read, also after a cut at the
+// bond cap: those bonds carry the cuts made near the block, and the block is not
+// disturbed by cuts far from it, which re-splitting the whole chain first would bring
+// in. On random circuits cut at the cap that keeps single-qubit values several times
+// closer to the uncut ones than the marginals of the whole cut chain.
 #include <Eigen/Core>
 #include <algorithm>
 #include <array>
@@ -40,7 +46,6 @@ const char* const kDensityMatrix = "density matrix";
 template <class T>
 void CpuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
   SettleQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   std::vector<double> probabilities;
@@ -96,7 +101,6 @@ template <class T>
 void CpuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                         std::vector<std::vector<std::complex<double>>>& out) {
   SettleQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   // Rows of m entries, m = 2^k; the entries also pass through one flat table or the block's own matrix.

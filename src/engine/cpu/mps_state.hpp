@@ -25,6 +25,10 @@ struct MpsState {
   // bonds are then no longer the state's Schmidt values, and a readout of some qubits
   // needs the chain made canonical first (CpuCoreEngine::RestoreCanonicalForm).
   bool canonical_form_lost = false;
+  // The weight the splits that made this state dropped since the zero state: the sum,
+  // over splits, of the squares of the values cut over those of all the pair's values.
+  // A backup carries it, so a shot restored from one counts the prefix once.
+  double discarded_weight = 0;
 
   // Bytes of component elements, bond values and both index vectors. Counted once, then
   // kept current by the two-site update through AdjustMemoryBytes (the only change of

@@ -1,6 +1,7 @@
 // <psi|P|psi> for a Pauli string on a list of qubits: a transfer matrix is
 // carried over the positions from the lowest to the highest listed one, the
-// letters applied on the ket side, identity on unlisted positions between.
+// letters applied on the ket side, identity on unlisted positions between; only the
+// block and its outer bonds are read, also after a cut (marginals.cpp says why).
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +15,6 @@ template <class T>
 std::complex<double> CpuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                 const std::string& pauli) {
   SettleQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.

@@ -122,6 +122,8 @@ MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std:
       bool cutByCap = false;
       const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension, cutByCap));
       if (cutByCap) imported.canonical_form_lost = true;
+      imported.discarded_weight += DiscardedShare(
+          BondValues<T>(factors.values.data(), factors.values.data() + factors.values.size()), static_cast<size_t>(k));
       BondValues<T> bond(factors.values.data(), factors.values.data() + k);
       RenormaliseBond(bond);
 

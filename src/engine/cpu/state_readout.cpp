@@ -114,7 +114,6 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
 template <class T>
 std::vector<std::complex<double>> CpuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>& qubits) {
   RestoreQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits);
   const QubitBlock listed(positions);
   // Only a block of listed positions has one amplitude per outcome.

@@ -100,6 +100,18 @@ bool CapCutValues(const BondValues<T>& values, size_t kept) {
 }
 
 template <class T>
+double DiscardedShare(const BondValues<T>& values, size_t kept) {
+  double all = 0;
+  double dropped = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const double square = static_cast<double>(values[i]) * static_cast<double>(values[i]);
+    all += square;
+    if (i >= kept) dropped += square;
+  }
+  return all > 0 ? dropped / all : 0.0;
+}
+
+template <class T>
 void RenormaliseBond(BondValues<T>& values) {
   T sum = 0;
   for (T s : values) sum += s * s;
@@ -141,15 +153,22 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
       static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpu_allowed, routing.jacobi_always);
   Decomposition<T> factors;
   bool cutByCap = false;
+  double discarded = 0;
   if (method == DecompositionMethod::Gpu) {
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
     factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
-    // The device keeps at most the cap and reports nothing of what it dropped.
+    // The device keeps at most the cap and returns its values renormalised: what it
+    // dropped is the pair's weight outside the kept left vectors.
     cutByCap = factors.values.size() == cap;
+    const auto kept = static_cast<Eigen::Index>(factors.values.size());
+    const double all = static_cast<double>(theta.squaredNorm());
+    const double held = static_cast<double>((factors.u.leftCols(kept).adjoint() * theta).squaredNorm());
+    discarded = all > 0 ? std::max(0.0, 1.0 - held / all) : 0.0;
   } else {
     factors = DecomposeOnCpu(std::move(theta), method);
     const size_t kept = RetainedValueCount(factors.values, cap);
     cutByCap = CapCutValues(factors.values, kept);
+    discarded = DiscardedShare(factors.values, kept);
     factors.values.resize(kept);
     RenormaliseBond(factors.values);
   }
@@ -172,13 +191,15 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
     }
   });
   bond.swap(factors.values);
-  return {method, cutByCap};
+  return {method, cutByCap, discarded};
 }
 
 template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
 template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);
 template bool CapCutValues<float>(const BondValues<float>&, size_t);
 template bool CapCutValues<double>(const BondValues<double>&, size_t);
+template double DiscardedShare<float>(const BondValues<float>&, size_t);
+template double DiscardedShare<double>(const BondValues<double>&, size_t);
 template void RenormaliseBond<float>(BondValues<float>&);
 template void RenormaliseBond<double>(BondValues<double>&);
 template SplitOutcome QubitTensor<float>::SplitPairBySvd(QubitTensor<float>&, BondValues<float>&,

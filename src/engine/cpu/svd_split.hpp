@@ -45,11 +45,17 @@ size_t RetainedValueCount(const BondValues<T>& values, size_t maxBondDimension);
 template <class T>
 bool CapCutValues(const BondValues<T>& values, size_t kept);
 
-// Where a split's decomposition ran, and whether the cap cut its bond.
+// Where a split's decomposition ran, whether the cap cut its bond, and the share of the
+// pair's weight the cut dropped: the squares of the values not kept over those of all.
 struct SplitOutcome {
   DecompositionMethod method;
   bool cut_by_cap;
+  double discarded_weight = 0;
 };
+
+// The squares of values[kept ...] over the squares of all values, summed in double.
+template <class T>
+double DiscardedShare(const BondValues<T>& values, size_t kept);
 
 // Divides the values by the root of the sum of their squares when that sum
 // differs from 1 by more than 1e-9.

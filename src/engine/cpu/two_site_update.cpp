@@ -56,7 +56,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
   QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
   BondValues<T> newBond;
-  const bool cutByCap = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing()).cut_by_cap;
+  const SplitOutcome outcome = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
 
   const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
   std::swap(state_.tensors[left], newLeft);
@@ -65,7 +65,8 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   state_.AdjustMemoryBytes(newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond),
                           addedBytes);
   DetachOuterBonds(left, right);
-  if (cutByCap) state_.canonical_form_lost = true;
+  if (outcome.cut_by_cap) state_.canonical_form_lost = true;
+  state_.discarded_weight += outcome.discarded_weight;
   ReleaseLargeScratch();
 }
 

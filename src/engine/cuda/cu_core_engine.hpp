@@ -129,7 +129,7 @@ class CuCoreEngine : public EngineClass {
   void CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd);
   // After a split the cap may have cut, re-splits the whole chain, left to right and
   // back, so that its bonds are the Schmidt values of the state it holds again and
-  // readouts of some of its qubits are exact marginals.
+  // measurements draw from exact marginals (readouts stay local, as on the CPU engine).
   void RestoreCanonicalForm();
   // Set when a split may have cut values at the bond cap, or the state came from elsewhere
   // with its own flag.

@@ -152,7 +152,6 @@ std::vector<std::complex<double>> CuCoreEngine<T>::TracedMarginal(const std::vec
 template <class T>
 std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const std::vector<size_t>& qubits) {
   RestoreQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   // Only a run of listed positions has one amplitude per outcome.
@@ -176,7 +175,6 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const st
 template <class T>
 void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
   RestoreQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -215,7 +213,6 @@ template <class T>
 void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                        std::vector<std::vector<std::complex<double>>>& out) {
   RestoreQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -322,7 +319,6 @@ template <class T>
 std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                const std::string& pauli) {
   RestoreQubitOrder();
-  RestoreCanonicalForm();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.

@@ -1,6 +1,8 @@
 // A chain cut at the bond cap is no longer canonical: its bonds are not the Schmidt
-// values of the state it holds. Readouts of some of the qubits must still be the exact
-// marginals of that (normalised) state, and a chain never cut must not be re-split.
+// values of the state it holds. Readouts of some of the qubits read their block beside
+// its bonds, as the cuts near it left them, without re-splitting the chain; measurements
+// draw from the exact marginals of the (normalised) state; a chain never cut is never
+// re-split.
 // Both engine families, the GPU's on the host stand-in.
 #include <gtest/gtest.h>
 
@@ -70,7 +72,7 @@ TYPED_TEST_SUITE(EngineCanonicalForm, Engines);
 template <class T>
 constexpr double kMarginalTolerance = std::is_same_v<T, double> ? 1e-10 : 2e-5;
 
-TYPED_TEST(EngineCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
+TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeaveTheChain) {
   using C = Chain<TypeParam>;
   using T = typename C::Real;
   for (unsigned seed : {3u, 8u}) {
@@ -80,6 +82,27 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
     double squaredNorm = 0;
     for (const auto& amplitude : held) squaredNorm += std::norm(amplitude);
     EXPECT_NEAR(squaredNorm, 1.0, kMarginalTolerance<T>);
+    bool someDiffer = false;
+    for (size_t q = 0; q < 8; ++q) {
+      // One qubit: its site weighted by the bonds beside it, whatever the rest of the chain.
+      const double w0 = C::SiteWeight(*engine, q, 0);
+      const double w1 = C::SiteWeight(*engine, q, 1);
+      std::vector<double> probabilities;
+      engine->GetProbabilities({q}, probabilities);
+      ASSERT_EQ(probabilities.size(), 2u);
+      EXPECT_NEAR(probabilities[1], w1 / (w0 + w1), kMarginalTolerance<T>) << seed << " qubit " << q;
+      EXPECT_NEAR(engine->GetPauliExpectationValue({q}, "Z").real(), (w0 - w1) / (w0 + w1),
+                  10 * kMarginalTolerance<T>);
+      someDiffer = someDiffer || std::abs(probabilities[1] - MarginalProbabilities(held, {q})[1]) > 1e-3;
+    }
+    EXPECT_TRUE(someDiffer) << "the cut chain's own marginals differ somewhere, or the test shows nothing";
+    // Nothing was re-split.
+    EXPECT_TRUE(C::CutFlag(*engine));
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), held), kMarginalTolerance<T>);
+
+    // Made canonical (as a measurement does), the same readouts are the exact marginals.
+    engine->RestoreCanonicalForm();
+    EXPECT_FALSE(C::CutFlag(*engine));
     for (const Qubits& listed : {Qubits{0}, Qubits{3, 4}, Qubits{6, 1, 4}, Qubits{7}}) {
       std::vector<double> probabilities;
       engine->GetProbabilities(listed, probabilities);
@@ -94,7 +117,6 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsAreMarginalsOfTheCutState) {
       const std::string label(listed.size(), 'Z');
       EXPECT_NEAR(engine->GetPauliExpectationValue(listed, label).real(), parity, 10 * kMarginalTolerance<T>);
     }
-    EXPECT_FALSE(C::CutFlag(*engine));
     // Making the chain canonical rewrote it, not the state it holds.
     EXPECT_LT(MaxDistance(engine->GetStatevector(), held), 10 * kMarginalTolerance<T>);
   }

@@ -7,6 +7,7 @@
 #include <Eigen/SVD>
 #include <cmath>
 #include <random>
+#include <type_traits>
 
 #include "engine/cpu/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
@@ -68,12 +69,15 @@ struct SplitResult {
   BondValues<T> bond;
   QubitTensor<T> right{64, 1, 1};
   DecompositionMethod method;
+  double discarded_weight;
 };
 
 template <class T>
 SplitResult<T> Split(const QubitTensor<T>& pair, const SplitRouting<T>& routing = {}) {
   SplitResult<T> result;
-  result.method = pair.SplitPairBySvd(result.left, result.bond, result.right, routing).method;
+  const SplitOutcome outcome = pair.SplitPairBySvd(result.left, result.bond, result.right, routing);
+  result.method = outcome.method;
+  result.discarded_weight = outcome.discarded_weight;
   return result;
 }
 
@@ -93,6 +97,8 @@ TYPED_TEST(SvdSplitTest, CapKeepsTheLargestValuesRenormalised) {
   ASSERT_EQ(split.bond.size(), 2u);
   EXPECT_NEAR(split.bond[0], 0.7 / norm, 1e-5);
   EXPECT_NEAR(split.bond[1], 0.5 / norm, 1e-5);
+  // The cut's share of the pair's weight: 0.4^2 + 0.3^2 of the four squares.
+  EXPECT_NEAR(split.discarded_weight, (0.16 + 0.09) / (0.49 + 0.25 + 0.16 + 0.09), 1e-5);
   const Matrix<double> expected =
       u.leftCols(2) * Eigen::Vector2d(0.7 / norm, 0.5 / norm).cast<std::complex<double>>().asDiagonal() *
       v.leftCols(2).adjoint();
@@ -110,6 +116,9 @@ TYPED_TEST(SvdSplitTest, RetentionThresholdIsTheSameInBothPrecisions) {
   // 3e-4 squared is 9e-8, above the threshold; 5e-5 squared is 2.5e-9, below it.
   const auto split = Split(PairOf<T>(ThetaWithSingularValues({1.0, 3e-4, 5e-5}, 4, 4, rng), 64));
   EXPECT_EQ(split.bond.size(), 2u);
+  // What the threshold drops counts as discarded too.
+  const double tolerance = std::is_same_v<T, float> ? 1e-9 : 1e-13;
+  EXPECT_NEAR(split.discarded_weight, 2.5e-9 / (1.0 + 9e-8 + 2.5e-9), tolerance);
   EXPECT_FALSE(PassesRetentionThreshold<float>(0.99e-4f));
   EXPECT_TRUE(PassesRetentionThreshold<float>(1.01e-4f));
   EXPECT_TRUE(PassesRetentionThreshold<double>(1.01e-4));

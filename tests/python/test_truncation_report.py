@@ -1,0 +1,113 @@
+"""What a run tells about its truncation: the weight the bond cap's cuts discarded, and a
+RuntimeWarning, once, when a run in the default mode (not chosen by the caller) truncates."""
+import math
+import random
+import warnings
+
+import numpy as np
+import pytest
+from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.quantum_info import Statevector
+
+import ZentrixLib as zx
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zx.ZentrixProvider().get_backend("cedar_zentrix")
+
+
+def brickwork(n, depth, seed):
+    rng = random.Random(seed)
+    ops = []
+    for layer in range(depth):
+        for q in range(n):
+            ops += [("rx", (rng.uniform(0, 2 * math.pi), q)), ("rz", (rng.uniform(0, 2 * math.pi), q))]
+        ops += [("cx", (q, q + 1)) for q in range(layer % 2, n - 1, 2)]
+    return ops
+
+
+def build(n, ops, cls):
+    circuit = cls(n, n) if cls is zx.QuantumCircuit else cls(n)
+    for name, args in ops:
+        getattr(circuit, name)(*args)
+    return circuit
+
+
+@pytest.mark.parametrize("n, depth, cap", [(12, 8, 8), (10, 6, 4)])
+def test_discarded_weight_bounds_the_lost_fidelity(backend, n, depth, cap):
+    ops = brickwork(n, depth, 1)
+    result = backend.run(build(n, ops, zx.QuantumCircuit), precision="double", performance="Custom",
+                         threshold=cap).result()
+    exact = Statevector(build(n, ops, QiskitCircuit)).data
+    lost = 1 - abs(np.vdot(exact, np.asarray(result.get_statevector()))) ** 2
+    weight = result.get_discardedweight()
+    # Each cut loses at most its weight; the losses of successive cuts overlap a little.
+    assert lost <= weight <= 1.5 * lost
+
+
+def test_untruncated_run_discards_nothing(backend):
+    result = backend.run(build(12, brickwork(12, 8, 1), zx.QuantumCircuit), precision="double",
+                         performance="Liberal").result()
+    assert result.get_discardedweight() < 1e-6
+
+
+def run_and_catch(action):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        value = action()
+    return value, [w for w in caught if issubclass(w.category, RuntimeWarning)]
+
+
+# 17 qubits: the default mode caps the bond at 28, which this circuit exceeds.
+WIDE = brickwork(17, 10, 2)
+
+
+def test_default_mode_warns_once_when_it_truncates(backend):
+    circuit = build(17, WIDE, zx.QuantumCircuit)
+    job, caught = run_and_catch(lambda: backend.run(circuit, shots=1))
+    assert len(caught) == 1
+    text = str(caught[0].message)
+    weight = job.result().get_discardedweight()
+    assert weight > 1e-4
+    for part in ('"AUTOMATIC"', "at 28", f"{weight:.3g}", "performance=", "get_discardedweight"):
+        assert part in text, text
+    # Once: reading the result again says nothing more.
+    _, again = run_and_catch(lambda: job.result().get_counts())
+    assert again == []
+
+
+def test_queued_run_warns_when_its_result_is_fetched(backend):
+    job, caught = run_and_catch(lambda: backend.run(build(17, WIDE, zx.QuantumCircuit), mode="async"))
+    assert caught == []
+    job.wait_for_final_state()
+    _, caught = run_and_catch(job.result)
+    assert len(caught) == 1
+    _, again = run_and_catch(job.result)
+    assert again == []
+
+
+@pytest.mark.parametrize("options", [dict(performance="Automatic"), dict(performance="Custom", threshold=8)],
+                         ids=["Automatic named", "Custom"])
+def test_chosen_mode_is_not_warned_about(backend, options):
+    result, caught = run_and_catch(lambda: backend.run(build(17, WIDE, zx.QuantumCircuit), **options).result())
+    assert result.get_discardedweight() > 1e-4
+    assert caught == []
+
+
+def test_default_mode_without_truncation_does_not_warn(backend):
+    # Up to 16 qubits the default mode is exact.
+    _, caught = run_and_catch(lambda: backend.run(build(16, brickwork(16, 10, 3), zx.QuantumCircuit)).result())
+    assert caught == []
+
+
+def test_num_parameters_counts_unbound_parameters():
+    theta, phi = zx.Parameter("theta"), zx.Parameter("phi")
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.rx(theta, 0)
+    circuit.rz(phi, 1)
+    circuit.ry(theta, 1)
+    assert circuit.num_parameters == 2
+    bound = circuit.assign_parameters({"theta": 0.5, "phi": 0.25})
+    assert bound.num_parameters == 0
+    assert zx.QuantumCircuit(1, 1).num_parameters == 0
