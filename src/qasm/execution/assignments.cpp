@@ -5,6 +5,7 @@
 #include "qasm/execution/compound_assignment_operators.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
+#include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/operator_table.hpp"
@@ -198,6 +199,46 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
   return Flow::Next;
 }
 
+namespace {
+
+// target = value or target op= value, the target's place already pinned.
+Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                          const Expression& target, SourceSpan span) {
+  if (SelectsNothing(context, target)) return Flow::Next;
+  // A brace list takes its shape from the target.
+  if (assignment.value->As<syntax::BraceList>() != nullptr && !assignment.op.compound) {
+    const Checked<ClassicalValue> current = Evaluate(context, target);
+    if (!current) return current.failure();
+    const Checked<ClassicalValue> listed = ListValueFor(context, *assignment.value, current->Type());
+    if (!listed) return listed.failure();
+    return StoreValue(context, target, *listed);
+  }
+  Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
+  if (!value) return UnreadValueFailure(context, assignment, value.failure());
+  if (assignment.op.compound) {
+    const Checked<ClassicalValue> current = Evaluate(context, target);
+    if (!current) return current.failure();
+    const bool bits = target.As<syntax::IndexExpression>() != nullptr && current->Type().IsBitRegister();
+    if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
+      return Fail(code::kInvalidOperator, span);
+    }
+    // A register's operand is a bit string of its own width.
+    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
+      return Fail(code::kInsufficientData, assignment.value->span);
+    }
+    value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
+    if (!value) return value.failure();
+  }
+  Checked<Flow> stored = StoreValue(context, target, *value);
+  // A value of another size than its target is reported as too little data.
+  if (!stored && stored.failure().code == code::kDataSizeMismatch) {
+    return Fail(code::kInsufficientData, stored.failure().span);
+  }
+  return stored;
+}
+
+}  // namespace
+
 Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
                                 SourceSpan span) {
   // Without a quantum side a measured value is not known: the operands are
@@ -212,39 +253,17 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
                                                          measure->operand->span);
     if (!measured) return measured.failure();
-    return AwaitMeasurement(context, *assignment.target);
+    const Checked<Flow> awaited = AwaitMeasurement(context, *assignment.target);
+    if (!awaited || *measured) return awaited;
+    // A value the circuit holds no bits for (an int, a float, an angle, ...)
+    // is converted from the measured bits while the program runs; the
+    // circuit alone would lose the measurement.
+    return Fail(code::kNeedsMeasuredValues, assignment.value->span);
   }
-  if (SelectsNothing(context, *assignment.target)) return Flow::Next;
-  // A brace list takes its shape from the target.
-  if (assignment.value->As<syntax::BraceList>() != nullptr && !assignment.op.compound) {
-    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
-    if (!current) return current.failure();
-    const Checked<ClassicalValue> listed = ListValueFor(context, *assignment.value, current->Type());
-    if (!listed) return listed.failure();
-    return StoreValue(context, *assignment.target, *listed);
-  }
-  Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
-  if (!value) return UnreadValueFailure(context, assignment, value.failure());
-  if (assignment.op.compound) {
-    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
-    if (!current) return current.failure();
-    const bool bits = assignment.target->As<syntax::IndexExpression>() != nullptr && current->Type().IsBitRegister();
-    if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
-      return Fail(code::kInvalidOperator, span);
-    }
-    // A register's operand is a bit string of its own width.
-    if (current->Type().IsBitRegister() && value->Type() != current->Type()) {
-      return Fail(code::kInsufficientData, assignment.value->span);
-    }
-    value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
-    if (!value) return value.failure();
-  }
-  Checked<Flow> stored = StoreValue(context, *assignment.target, *value);
-  // A value of another size than its target is reported as too little data.
-  if (!stored && stored.failure().code == code::kDataSizeMismatch) {
-    return Fail(code::kInsufficientData, stored.failure().span);
-  }
-  return stored;
+  // The target is read and written as one place: its indices are evaluated once.
+  const Checked<PinnedTarget> pinned = PinTarget(context, *assignment.target);
+  if (!pinned) return pinned.failure();
+  return AssignValue(context, assignment, *pinned->target, span);
 }
 
 }  // namespace zentrix::qasm_execution
