@@ -9,14 +9,13 @@ namespace zentrix::qasm_execution {
 
 struct PinnedTarget {
   // The target to read and write: the statement's own, or `pinned`.
-  const qasm_syntax::Expression *target = nullptr;
+  const qasm_syntax::Expression* target = nullptr;
   qasm_syntax::ExpressionPtr pinned;
 };
 
 // Where an index of the target calls a subroutine or measures, every index is
 // evaluated now and the target is rebuilt with their values as literals, so
 // the call or the measurement happens once; otherwise the target itself.
-Checked<PinnedTarget> PinTarget(ExecutionContext &context,
-                                const qasm_syntax::Expression &target);
+Checked<PinnedTarget> PinTarget(ExecutionContext& context, const qasm_syntax::Expression& target);
 
-} // namespace zentrix::qasm_execution
+}  // namespace zentrix::qasm_execution
