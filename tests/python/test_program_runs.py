@@ -403,3 +403,48 @@ def test_a_compound_assignment_measures_in_its_target_once(backend, write):
             'c[flip(q)] ^= "1";\nr = measure q;\n')
     counts = backend.run(write("compound.qasm", text), shots=400).result().get_counts()
     assert set(counts) == {"000", "111"}, counts
+
+
+# --- the registers of a program run's result ----------------------------------------------------
+
+# Deterministic programs that read a measured bit, with the text of their own
+# bit registers (the last declared first, each highest element first) and
+# those registers as declared. Counts give the shot's outcome text: the
+# output registers when there are any, else every register.
+RESULT_REGISTER_CASES = {
+    # c = 101, d = 10
+    "several registers": ("qubit[2] q;\nbit[3] c;\nbit[2] d;\nx q[0];\nc[0] = measure q[0];\nif (c[0]) x q[1];\n"
+                          "c[2] = measure q[1];\nd[1] = measure q[0];\n",
+                          "10101", "10101", [("c", 3), ("d", 2)]),
+    # b = 1, then late = 01 declared after b was read
+    "declared after a read": ("qubit[2] q;\nbit b;\nx q[1];\nb = measure q[1];\nif (b) x q[0];\nbit[2] late;\n"
+                              "late[0] = measure q[0];\n",
+                              "011", "011", [("b", 1), ("late", 2)]),
+    # t is declared in a block: it is no register of the program; c = 11
+    "bit in a block": ("qubit[2] q;\nbit[2] c;\nx q[0];\nc[0] = measure q[0];\n"
+                       "if (c[0]) { bit t; t = measure q[0]; c[1] = t; }\n",
+                       "11", "11", [("c", 2)]),
+    # o = 10 is the output; e = 1 is kept in the circuit too
+    "an output beside another": ("qubit[2] q;\noutput bit[2] o;\nbit e;\nx q[1];\ne = measure q[1];\n"
+                                 "if (e) x q[0];\no[1] = measure q[0];\n",
+                                 "110", "10", [("o", 2), ("e", 1)]),
+}
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+@pytest.mark.parametrize("case", RESULT_REGISTER_CASES)
+def test_a_program_runs_result_keeps_the_programs_own_registers(backend, write, tmp_path, case, max_threads):
+    body, register_text, outcome, registers = RESULT_REGISTER_CASES[case]
+    path = write("registers.qasm", 'OPENQASM 3.0;\ninclude "stdgates.inc";\n' + body)
+    result = backend.run(path, shots=150, max_threads=max_threads).result()
+    assert result.get_counts() == {outcome: 150}
+    assert result.get_classicalregister() == register_text
+    assert result.data(0)["creg"] == register_text
+    assert str(result).endswith(f",classical_bits = {len(register_text)})")
+    # The saved state carries the program's registers, and reads back.
+    state = tmp_path / "program.zstate"
+    result.SaveSystemStateToDiskFile(str(state))
+    restored = zx.QuantumCircuit(simulation_state_file=str(state))
+    assert restored.num_clbits == len(register_text)
+    assert [line for line in restored.qasm().splitlines() if line.startswith("creg")] == [
+        f"creg {name}[{size}];" for name, size in registers]
