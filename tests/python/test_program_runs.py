@@ -448,3 +448,13 @@ def test_a_program_runs_result_keeps_the_programs_own_registers(backend, write, 
     assert restored.num_clbits == len(register_text)
     assert [line for line in restored.qasm().splitlines() if line.startswith("creg")] == [
         f"creg {name}[{size}];" for name, size in registers]
+
+
+# Whether the program reads a measured value (a program run) or not (its
+# circuit runs), its outcome is c alone: t is declared in a block. c = 10.
+@pytest.mark.parametrize("read", ["", "if (c[1]) { x q[1]; }\n"])
+def test_a_bit_declared_in_a_block_takes_no_part_in_the_outcome(backend, write, read):
+    text = ('OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\nbit[2] c;\nx q[0];\n'
+            "if (true) { bit t; t = measure q[0]; }\nc[1] = measure q[0];\n" + read)
+    result = backend.run(write("block_bit.qasm", text), shots=50).result()
+    assert result.get_counts() == {"10": 50}

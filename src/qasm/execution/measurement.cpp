@@ -75,7 +75,7 @@ Checked<std::optional<std::vector<int64_t>>> LocalBitsOf(ExecutionContext& conte
     if (context.clbit_count + width > QASMCommon::kMaxClbits) {
       return Diagnostic{code::kNumberOutOfRange, span, "Invalid number of classical bits passed."};
     }
-    context.bit_registers.push_back({held, context.clbit_count, width, false});
+    context.bit_registers.push_back({held, context.clbit_count, width, false, true});
     context.clbit_count += width;
     record = &context.bit_registers.back();
   }
