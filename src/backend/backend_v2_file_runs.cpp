@@ -18,6 +18,7 @@
 #include "backend/shot_storage.hpp"
 #include "backend/shot_worker_count.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "circuit/registers.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
@@ -62,8 +63,30 @@ std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<Qua
 struct Execution {
   ProgramOutcome outcome;
   std::unique_ptr<QuantumCircuit> circuit;
+  ProgramBits bits;  // the program's bit registers as the execution left them
   uint64_t peak_memory = 0;
 };
+
+// The kept circuit shows the program's own global bit registers (names,
+// sizes, order) holding the values the execution left in them, in place of
+// the one bit per qubit its engine measured into. Its instructions keep the
+// bits they measured into: nothing executes them again.
+void ShowProgramRegisters(QuantumCircuit& circuit, const ProgramBits& bits) {
+  std::vector<ClassicalRegisterPtr> registers;
+  std::vector<long> values;
+  for (const ProgramBitVariable& variable : bits.variables) {
+    if (variable.isAlias) continue;
+    const auto size = static_cast<int32_t>(variable.elementCount);
+    registers.push_back(std::make_shared<ClassicalRegister>(size, variable.name));
+    registers.back()->is_output = variable.isOutput;
+    values.insert(values.end(), variable.elements.begin(), variable.elements.end());
+  }
+  circuit.ReplaceClassicalRegisters(std::move(registers));
+  const auto record = std::dynamic_pointer_cast<CoreEngine>(circuit.restored_engine);
+  if (!record) return;
+  const auto hold = record->LockForUse();
+  for (size_t k = 0; k < values.size(); ++k) record->Engine().SetClbit(k, values[k]);
+}
 
 // Asks the calling thread's interrupt check at most once an interval.
 class InterruptPoll {
@@ -121,6 +144,7 @@ struct ProgramShots {
     Execution execution;
     execution.outcome = std::move(outcome.outcome);
     execution.circuit = std::move(outcome.circuit);
+    execution.bits = std::move(outcome.bits);
     if (auto record = std::dynamic_pointer_cast<CoreEngine>(execution.circuit->restored_engine)) {
       execution.peak_memory = record->peakMemoryBytes;
     }
@@ -308,6 +332,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   Execution first;
   try {
     first = program.Execute(0, settings, false);
+    ShowProgramRegisters(*first.circuit, first.bits);
   } catch (const std::exception& error) {
     job->SetStatus(ERROR);
     ThrowShotFailure(error);

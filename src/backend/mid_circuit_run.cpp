@@ -61,6 +61,12 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   const uint64_t threshold = settings.threshold <= 0 ? kDefaultBondCap : static_cast<uint64_t>(settings.threshold);
   SetPerformanceMode(circuit, mode, threshold);
   FindTerminalMeasurements(circuit);
+  // The slice ends where the program reads a bit, and more gates and
+  // measurements may follow: none of its measurements is terminal, and a later
+  // one may sit anywhere along the chain, so each collapse re-splits the pairs
+  // on both sides of its qubit.
+  circuit.terminal_measurements = false;
+  circuit.sequential_measurements = false;
   RefuseUnassignedParameters(circuit);
   settings.sync = true;
   circuit.asynchronous_run = false;

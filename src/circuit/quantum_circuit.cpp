@@ -244,6 +244,22 @@ void QuantumCircuit::AddClBits(int64_t count, const std::string& reg_name) {
   if (const std::shared_ptr<AttachedEngine> engine = LockAttachedEngine()) engine->SetNumClbits(num_clbits);
 }
 
+void QuantumCircuit::ReplaceClassicalRegisters(std::vector<ClassicalRegisterPtr> registers) {
+  const LayoutSnapshot before(*this);
+  std::vector<ClassicalRegisterPtr> previous = std::move(classical_registers);
+  classical_registers = std::move(registers);
+  classical_register_counter = 0;
+  try {
+    LayoutClassicalRegisters();
+  } catch (...) {
+    classical_registers = std::move(previous);
+    before.RestoreTo(*this);
+    throw;
+  }
+  clbit_values.assign(num_clbits, 0);
+  if (const std::shared_ptr<AttachedEngine> engine = LockAttachedEngine()) engine->SetNumClbits(num_clbits);
+}
+
 ClassicalRegisterPtr QuantumCircuit::FindClassicalRegister(const std::string& register_name) const {
   const ClassicalRegisterPtr* found = FindNamed(classical_registers, register_name);
   return found != nullptr ? *found : nullptr;

@@ -67,6 +67,10 @@ class QuantumCircuit {
   // outside 0 .. 2^31-1 is std::invalid_argument "Invalid number of classical
   // bits passed.", a name clash RunTimeError as in the layout; a refusal changes nothing.
   void AddClBits(int64_t num_clbits, const std::string& reg_name);
+  // The classical registers become these, laid out from bit 0 as a new
+  // circuit's are, every bit value 0; an attached engine follows the new bit
+  // count. A name clash is refused as in the layout and changes nothing.
+  void ReplaceClassicalRegisters(std::vector<ClassicalRegisterPtr> registers);
   // name = "circuit_" + CircuitNameCounter, and the counter advances.
   void SetDefaultName();
 

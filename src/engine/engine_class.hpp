@@ -90,6 +90,8 @@ class EngineClass {
   virtual void RemapQubits(const std::vector<size_t>& order) = 0;
   virtual std::string GetClassicalRegisterText() = 0;
   virtual long GetClbit(size_t index) = 0;
+  // Writes one classical bit, as a measurement into it would.
+  virtual void SetClbit(size_t index, long value) = 0;
   virtual std::string GetClbitsText() = 0;
   virtual std::vector<std::complex<double>> GetStatevector() = 0;
   virtual std::vector<std::complex<double>> GetQubitsStatevector(const std::vector<size_t>& qubits) = 0;

@@ -738,3 +738,15 @@ def test_refused_statement_forms(program, code, printed, loud, capsys):
         zl.OpenQASM().loads("qubit q;\n" + program + "\n")
     out = capsys.readouterr().out
     assert out.startswith(printed + "Error E%d: " % code), out
+
+
+@pytest.mark.parametrize("assignment, printed", [
+    ("a[f()] += 5;", "f7"),
+    ("a[f()] = 5;", "f5"),
+    ("a[f():f()] = {8};", "ff8"),
+    ("a[{f()}] = {9};", "f9"),
+])
+def test_an_assignment_evaluates_its_target_once(assignment, printed, loud, capsys):
+    program = ('qubit q;\ndef f() -> int { print("f"); return 1; }\narray[int[32], 3] a = {1, 2, 3};\n'
+               f"{assignment}\nprint(a[1]);\n")
+    assert printed_by(program, capsys) == printed

@@ -332,3 +332,129 @@ def test_registers_declared_after_a_measured_read_take_part_in_the_run(backend, 
     keys = sorted(set(ours) | set(theirs))
     table = [[ours.get(k, 0) for k in keys], [theirs.get(k, 0) for k in keys]]
     assert stats.chi2_contingency(table)[1] > FALSE_ALARM
+
+
+# --- measurements into values the circuit holds no bits for ------------------------------------
+
+# m takes a measurement of q in |+>, then h q: r is 0 or 1 with probability 1/2
+# when the measurement collapses q, and always 0 when it is dropped.
+COLLAPSE_THEN_H = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[{n}] q;\n{declaration}\nbit[{n}] r;\n' \
+                  "h q;\n{measure}\nh q;\nr = measure q;\n"
+
+
+@pytest.mark.parametrize("n, declaration, measure", [
+    (1, "int m;", "m = measure q[0];"),
+    (1, "float[64] m;", "m = measure q[0];"),
+    (1, "bool m;", "m = measure q[0];"),
+    (2, "int[2] m;", "m = measure q;"),
+    (2, "uint[2] m;", "m = measure q;"),
+    (2, "angle[2] m;", "m = measure q;"),
+    (1, "int[4] m;", "m[2] = measure q[0];"),
+    (1, "angle[4] m;", "measure q[0] -> m[0];"),
+    (1, "", "int m = measure q[0];"),
+])
+def test_a_measurement_into_a_value_without_bits_collapses_its_qubits(backend, write, capsys, n, declaration,
+                                                                       measure):
+    text = COLLAPSE_THEN_H.format(n=n, declaration=declaration, measure=measure)
+    # The circuit cannot hold the value: loading refuses it as a program that reads measured values.
+    with pytest.raises(RuntimeError, match="^Error importing OpenQASM 3 source file.\nError E83: "):
+        zx.OpenQASM().loads(text)
+    capsys.readouterr()
+    shots = 400
+    counts = backend.run(write("collapse.qasm", text), shots=shots).result().get_counts()
+    for k in range(n):
+        ones = sum(count for bits, count in counts.items() if bits[n - 1 - k] == "1")
+        assert binomial_pvalue(ones, shots, 0.5) > FALSE_ALARM, (k, counts)
+
+
+@pytest.mark.parametrize("declaration, measure, condition", [
+    # The language reads bit[2] "10" as int[2] -2 (two's complement) and as uint[2] 2.
+    ("int[2] m;", "m = measure q;", "m == -2"),
+    ("uint[2] m;", "m = measure q;", "m == 2"),
+    ("int m;", "m = measure q;", "m == 2"),
+    ("float[64] m;", "m = measure q[1];", "m == 1.0"),
+    ("bool m;", "m = measure q[1];", "m"),
+    ("angle[2] m;", "m = measure q;", "m == pi"),
+    ("int[4] m = 1;", "m[2] = measure q[1];", "m == 5"),
+    ("uint[4] m;", "measure q[1] -> m[3];", "m == 8"),
+])
+def test_a_measured_value_is_converted_as_the_language_converts_bits(backend, write, declaration, measure,
+                                                                     condition):
+    text = (f'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n{declaration}\nbit[2] r;\n'
+            f"x q[1];\n{measure}\nif ({condition}) {{ x q[0]; }}\nr = measure q;\n")
+    assert backend.run(write("converted.qasm", text), shots=20).result().get_counts() == {"11": 20}
+
+
+@pytest.mark.parametrize("statement", ["measure q -> m;", "measure q[0] -> f;"])
+def test_an_arrow_into_a_value_that_is_no_bit_is_refused_with_e28(backend, write, capsys, statement):
+    text = f"OPENQASM 3.0;\nqubit[1] q;\nint m;\nfloat f;\n{statement}\n"
+    with pytest.raises(RuntimeError, match="^Error importing OpenQASM 3 source file.\nError E28: "):
+        zx.OpenQASM().loads(text)
+    with pytest.raises(RuntimeError, match="^Error loading OpenQASM file: "):
+        backend.run(write("arrow.qasm", text), shots=10)
+    assert "Error E28: Classical register expected." in capsys.readouterr().out
+
+
+def test_a_compound_assignment_measures_in_its_target_once(backend, write):
+    # flip measures q after h; c[flip(q)] ^= "1" starts from c = 01. Once: r = b and
+    # c = 00 or 11. Read and written at two indices, r = 1 could come with c = 01.
+    text = ('OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\nbit[2] c = "01";\nbit r;\n'
+            "def flip(qubit p) -> int { h p; bit b = measure p; return int[32](b); }\n"
+            'c[flip(q)] ^= "1";\nr = measure q;\n')
+    counts = backend.run(write("compound.qasm", text), shots=400).result().get_counts()
+    assert set(counts) == {"000", "111"}, counts
+
+
+# --- the registers of a program run's result ----------------------------------------------------
+
+# Deterministic programs that read a measured bit, with the text of their own
+# bit registers (the last declared first, each highest element first) and
+# those registers as declared. Counts give the shot's outcome text: the
+# output registers when there are any, else every register.
+RESULT_REGISTER_CASES = {
+    # c = 101, d = 10
+    "several registers": ("qubit[2] q;\nbit[3] c;\nbit[2] d;\nx q[0];\nc[0] = measure q[0];\nif (c[0]) x q[1];\n"
+                          "c[2] = measure q[1];\nd[1] = measure q[0];\n",
+                          "10101", "10101", [("c", 3), ("d", 2)]),
+    # b = 1, then late = 01 declared after b was read
+    "declared after a read": ("qubit[2] q;\nbit b;\nx q[1];\nb = measure q[1];\nif (b) x q[0];\nbit[2] late;\n"
+                              "late[0] = measure q[0];\n",
+                              "011", "011", [("b", 1), ("late", 2)]),
+    # t is declared in a block: it is no register of the program; c = 11
+    "bit in a block": ("qubit[2] q;\nbit[2] c;\nx q[0];\nc[0] = measure q[0];\n"
+                       "if (c[0]) { bit t; t = measure q[0]; c[1] = t; }\n",
+                       "11", "11", [("c", 2)]),
+    # o = 10 is the output; e = 1 is kept in the circuit too
+    "an output beside another": ("qubit[2] q;\noutput bit[2] o;\nbit e;\nx q[1];\ne = measure q[1];\n"
+                                 "if (e) x q[0];\no[1] = measure q[0];\n",
+                                 "110", "10", [("o", 2), ("e", 1)]),
+}
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+@pytest.mark.parametrize("case", RESULT_REGISTER_CASES)
+def test_a_program_runs_result_keeps_the_programs_own_registers(backend, write, tmp_path, case, max_threads):
+    body, register_text, outcome, registers = RESULT_REGISTER_CASES[case]
+    path = write("registers.qasm", 'OPENQASM 3.0;\ninclude "stdgates.inc";\n' + body)
+    result = backend.run(path, shots=150, max_threads=max_threads).result()
+    assert result.get_counts() == {outcome: 150}
+    assert result.get_classicalregister() == register_text
+    assert result.data(0)["creg"] == register_text
+    assert str(result).endswith(f",classical_bits = {len(register_text)})")
+    # The saved state carries the program's registers, and reads back.
+    state = tmp_path / "program.zstate"
+    result.SaveSystemStateToDiskFile(str(state))
+    restored = zx.QuantumCircuit(simulation_state_file=str(state))
+    assert restored.num_clbits == len(register_text)
+    assert [line for line in restored.qasm().splitlines() if line.startswith("creg")] == [
+        f"creg {name}[{size}];" for name, size in registers]
+
+
+# Whether the program reads a measured value (a program run) or not (its
+# circuit runs), its outcome is c alone: t is declared in a block. c = 10.
+@pytest.mark.parametrize("read", ["", "if (c[1]) { x q[1]; }\n"])
+def test_a_bit_declared_in_a_block_takes_no_part_in_the_outcome(backend, write, read):
+    text = ('OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\nbit[2] c;\nx q[0];\n'
+            "if (true) { bit t; t = measure q[0]; }\nc[1] = measure q[0];\n" + read)
+    result = backend.run(write("block_bit.qasm", text), shots=50).result()
+    assert result.get_counts() == {"10": 50}

@@ -107,6 +107,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   int MeasureQubit(size_t position, size_t endPosition) override;
   std::string GetClassicalRegisterText() override;
   long GetClbit(size_t index) override;
+  void SetClbit(size_t index, long value) override;
   std::string GetClbitsText() override;
 
   // Terminal measurements drawn from the backup (backup_sampling.cpp).

@@ -80,6 +80,12 @@ long CpuCoreEngine<T>::GetClbit(size_t index) {
 }
 
 template <class T>
+void CpuCoreEngine<T>::SetClbit(size_t index, long value) {
+  if (index >= classicalBits.size()) throw RunTimeError("Invalid classical bit list.");
+  classicalBits[index] = value;
+}
+
+template <class T>
 std::string CpuCoreEngine<T>::GetClbitsText() {
   return ClbitsText(classicalBits);
 }
@@ -94,6 +100,7 @@ std::string CpuCoreEngine<T>::GetClassicalRegisterText() {
   template void CpuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>);  \
   template void CpuCoreEngine<T>::ResetQubit(size_t);                                       \
   template long CpuCoreEngine<T>::GetClbit(size_t);                                         \
+  template void CpuCoreEngine<T>::SetClbit(size_t, long);                                   \
   template std::string CpuCoreEngine<T>::GetClbitsText();                                   \
   template std::string CpuCoreEngine<T>::GetClassicalRegisterText();
 

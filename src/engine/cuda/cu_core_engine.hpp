@@ -121,6 +121,7 @@ class CuCoreEngine : public EngineClass {
   int MeasureQubit(size_t position, size_t endPosition) override;
   std::string GetClassicalRegisterText() override;
   long GetClbit(size_t index) override;
+  void SetClbit(size_t index, long value) override;
   std::string GetClbitsText() override;
   // Squared norm of slice value of the site at position, weighed by both neighbouring bonds.
   T SiteProbability(size_t position, size_t value);

@@ -127,6 +127,12 @@ long CuCoreEngine<T>::GetClbit(size_t index) {
 }
 
 template <class T>
+void CuCoreEngine<T>::SetClbit(size_t index, long value) {
+  if (index >= ClassicalBits.size()) throw RunTimeError("Invalid classical bit list.");
+  ClassicalBits[index] = value;
+}
+
+template <class T>
 std::string CuCoreEngine<T>::GetClbitsText() {
   return ClbitsText(ClassicalBits);
 }
@@ -144,6 +150,7 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
   template void CuCoreEngine<T>::Measurequbits(std::vector<size_t>, std::vector<size_t>); \
   template void CuCoreEngine<T>::ResetQubit(size_t);                                       \
   template long CuCoreEngine<T>::GetClbit(size_t);                                         \
+  template void CuCoreEngine<T>::SetClbit(size_t, long);                                   \
   template std::string CuCoreEngine<T>::GetClbitsText();                                   \
   template std::string CuCoreEngine<T>::GetClassicalRegisterText();
 

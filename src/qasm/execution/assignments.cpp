@@ -9,6 +9,7 @@
 #include "qasm/execution/compound_assignment_operators.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/measurement.hpp"
+#include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/numeric_view.hpp"
@@ -270,37 +271,26 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
   return Flow::Next;
 }
 
-Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
-                                SourceSpan span) {
-  // Without a quantum side a measured value is not known: the operands are
-  // checked and the target keeps its value.
-  if (const auto* measure = assignment.value->As<syntax::MeasureExpression>();
-      measure != nullptr && !context.options.measure) {
-    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
-    if (!qubits) return qubits.failure();
-    if (assignment.op.compound && !TakesCompoundOperator(context, *assignment.target, *assignment.op.compound)) {
-      return Fail(code::kInvalidOperator, span);
-    }
-    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
-                                                         measure->operand->span);
-    if (!measured) return measured.failure();
-    return AwaitMeasurement(context, *assignment.target);
-  }
-  if (SelectsNothing(context, *assignment.target)) return Flow::Next;
+namespace {
+
+// target = value or target op= value, the target's place already pinned.
+Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                          const Expression& target, SourceSpan span) {
+  if (SelectsNothing(context, target)) return Flow::Next;
   // A brace list takes its shape from the target.
   if (assignment.value->As<syntax::BraceList>() != nullptr && !assignment.op.compound) {
-    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
+    const Checked<ClassicalValue> current = Evaluate(context, target);
     if (!current) return current.failure();
     const Checked<ClassicalValue> listed = ListValueFor(context, *assignment.value, current->Type());
     if (!listed) return listed.failure();
-    return StoreValue(context, *assignment.target, *listed);
+    return StoreValue(context, target, *listed);
   }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
   if (!value) return UnreadValueFailure(context, assignment, value.failure());
   if (assignment.op.compound) {
-    const Checked<ClassicalValue> current = Evaluate(context, *assignment.target);
+    const Checked<ClassicalValue> current = Evaluate(context, target);
     if (!current) return current.failure();
-    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, *assignment.target);
+    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
     }
@@ -315,14 +305,43 @@ Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::Assignm
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
   } else {
-    value = WrittenIntoTarget(context, *assignment.target, *value, *assignment.value);
+    value = WrittenIntoTarget(context, target, *value, *assignment.value);
   }
-  Checked<Flow> stored = StoreValue(context, *assignment.target, *value);
+  Checked<Flow> stored = StoreValue(context, target, *value);
   // A value of another size than its target is reported as too little data.
   if (!stored && stored.failure().code == code::kDataSizeMismatch) {
     return Fail(code::kInsufficientData, stored.failure().span);
   }
   return stored;
+}
+
+}  // namespace
+
+Checked<Flow> ExecuteAssignment(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                                SourceSpan span) {
+  // Without a quantum side a measured value is not known: the operands are
+  // checked and the target keeps its value.
+  if (const auto* measure = assignment.value->As<syntax::MeasureExpression>();
+      measure != nullptr && !context.options.measure) {
+    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
+    if (!qubits) return qubits.failure();
+    if (assignment.op.compound && !TakesCompoundOperator(context, *assignment.target, *assignment.op.compound)) {
+      return Fail(code::kInvalidOperator, span);
+    }
+    const Checked<bool> measured = MeasureIntoTarget(context, *qubits, *assignment.target, MeasureForm::Assignment,
+                                                         measure->operand->span);
+    if (!measured) return measured.failure();
+    const Checked<Flow> awaited = AwaitMeasurement(context, *assignment.target);
+    if (!awaited || *measured) return awaited;
+    // A value the circuit holds no bits for (an int, a float, an angle, ...)
+    // is converted from the measured bits while the program runs; the
+    // circuit alone would lose the measurement.
+    return Fail(code::kNeedsMeasuredValues, assignment.value->span);
+  }
+  // The target is read and written as one place: its indices are evaluated once.
+  const Checked<PinnedTarget> pinned = PinTarget(context, *assignment.target);
+  if (!pinned) return pinned.failure();
+  return AssignValue(context, assignment, *pinned->target, span);
 }
 
 }  // namespace zentrix::qasm_execution

@@ -284,6 +284,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
     const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
                                                            MeasureForm::Assignment, measure->operand->span);
     if (!measured) return measured.failure();
+    if (!*measured) return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
     return Flow::Next;
   }
   Checked<ClassicalValue> value = InitialValue(context, declaration, *type);

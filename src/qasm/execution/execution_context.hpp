@@ -60,6 +60,9 @@ struct RegisterRecord {
   int64_t start = 0;  // the circuit-wide index of its first qubit or bit
   int64_t size = 0;
   bool output = false;  // an output bit register
+  // Holds the collapses measured into a bit declared in a block: the circuit
+  // needs its bits, but it is no register of the program and no outcome shows it.
+  bool held_for_block = false;
 };
 
 struct ExecutionOptions {

@@ -75,7 +75,7 @@ Checked<std::optional<std::vector<int64_t>>> LocalBitsOf(ExecutionContext& conte
     if (context.clbit_count + width > QASMCommon::kMaxClbits) {
       return Diagnostic{code::kNumberOutOfRange, span, "Invalid number of classical bits passed."};
     }
-    context.bit_registers.push_back({held, context.clbit_count, width, false});
+    context.bit_registers.push_back({held, context.clbit_count, width, false, true});
     context.clbit_count += width;
     record = &context.bit_registers.back();
   }
@@ -102,7 +102,7 @@ Checked<bool> MeasureIntoRegister(ExecutionContext& context, std::span<const int
   if (!context.options.measure_into) return true;
   const Checked<std::optional<std::vector<int64_t>>> bits = MeasuredBitsOf(context, name, span);
   if (!bits) return bits.failure();
-  if (!*bits) return true;
+  if (!*bits) return false;
   return HandOn(context, qubits, **bits, MismatchCode(form), span);
 }
 
@@ -114,10 +114,10 @@ Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64
   }
   const auto* indexed = target.As<qasm_syntax::IndexExpression>();
   const auto* name = indexed != nullptr ? indexed->target->As<qasm_syntax::Identifier>() : nullptr;
-  if (name == nullptr) return true;
+  if (name == nullptr) return false;
   Checked<std::optional<std::vector<int64_t>>> named = MeasuredBitsOf(context, name->name, span);
   if (!named) return named.failure();
-  if (!*named) return true;
+  if (!*named) return false;
   std::vector<int64_t> bits = std::move(**named);
   bool single = false;
   for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
@@ -139,10 +139,16 @@ Checked<bool> CheckArrowTargetWidth(ExecutionContext& context, size_t qubits, co
                                         : target.As<qasm_syntax::Identifier>();
   Symbol* symbol = name != nullptr ? context.symbols.Find(name->name) : nullptr;
   const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
-  if (variable == nullptr) return true;  // refused where it is written
+  if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, target.span);
+  if (variable->without_bits) return qubits == 0 ? Checked<bool>(true) : Fail(code::kRegisterSizeMismatch, span);
   const qasm::ClassicalType type = variable->value.Type();
-  if (type.kind != qasm::ScalarKind::Bit || type.IsArray()) return true;
-  uint64_t bits = type.IsBitRegister() ? type.width : 1;
+  // Bits take a measurement by the arrow: a bit variable's, or selected bits of an integer or an angle.
+  const bool bitsOfValue = indexed != nullptr && !type.IsArray() &&
+                           (type.kind == qasm::ScalarKind::Int || type.kind == qasm::ScalarKind::UInt ||
+                            type.kind == qasm::ScalarKind::Angle);
+  if (type.kind != qasm::ScalarKind::Bit && !bitsOfValue) return Fail(code::kClassicalRegisterExpected, target.span);
+  if (type.IsArray()) return true;
+  uint64_t bits = type.kind != qasm::ScalarKind::Bit ? type.Bits() : (type.IsBitRegister() ? type.width : 1);
   if (indexed != nullptr) {
     for (const qasm_syntax::ExpressionPtr& index : indexed->indices) {
       const Checked<Selection> selection = SelectPositions(context, *index, bits);

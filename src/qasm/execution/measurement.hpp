@@ -17,12 +17,13 @@ enum class MeasureForm : uint8_t { Arrow, Assignment };
 
 // qubits measured into the bits the target names (a register, an element or
 // a selection of it), one bit per qubit, handed to the circuit side when one
-// is attached. A target that is no global bit register has no circuit bits:
-// nothing is appended.
+// is attached. False when the circuit holds no bits for the target (an int,
+// a float, an array, ...): nothing is appended, and the caller refuses the
+// measurement rather than drop its collapse.
 Checked<bool> MeasureIntoTarget(ExecutionContext& context, std::span<const int64_t> qubits,
                                 const qasm_syntax::Expression& target, MeasureForm form, SourceSpan span);
-// measure q -> target: the target names as many bits as qubits are
-// measured (E58), wherever its bits live.
+// measure q -> target: the target is a bit variable (E28) naming as many
+// bits as qubits are measured (E58), wherever its bits live.
 Checked<bool> CheckArrowTargetWidth(ExecutionContext& context, size_t qubits, const qasm_syntax::Expression& target,
                                     SourceSpan span);
 // The same for a whole register by its name.

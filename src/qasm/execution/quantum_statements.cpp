@@ -13,6 +13,7 @@
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/execution/measurement.hpp"
+#include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/user_gate_expansion.hpp"
@@ -316,16 +317,24 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
   // A measurement keeps its outcome in a bit: without one its collapse could
   // not be recorded in the circuit, so it is refused rather than dropped.
   if (!statement.target) return Fail(code::kArrowExpected, span);
+  // The target is checked and written as one place: its indices are evaluated once.
+  const Checked<PinnedTarget> pinned = PinTarget(context, *statement.target);
+  if (!pinned) return pinned.failure();
+  const Expression& target = *pinned->target;
+  const Checked<bool> fits = CheckArrowTargetWidth(context, qubits->size(), target, statement.operand->span);
+  if (!fits) return fits.failure();
   if (!context.options.measure) {
-    Checked<bool> measured =
-        MeasureIntoTarget(context, *qubits, *statement.target, MeasureForm::Arrow, statement.operand->span);
-    if (measured) measured = CheckArrowTargetWidth(context, qubits->size(), *statement.target, statement.operand->span);
+    const Checked<bool> measured =
+        MeasureIntoTarget(context, *qubits, target, MeasureForm::Arrow, statement.operand->span);
     if (!measured) return measured.failure();
-    return AwaitMeasurement(context, *statement.target);
+    const Checked<Flow> awaited = AwaitMeasurement(context, target);
+    if (!awaited || *measured) return awaited;
+    // Bits the circuit does not hold (an array's) can take the value only while the program runs.
+    return Fail(code::kNeedsMeasuredValues, statement.operand->span);
   }
   const Checked<ClassicalValue> bits = context.options.measure(*qubits, statement.operand->span);
   if (!bits) return bits.failure();
-  return StoreValue(context, *statement.target, *bits);
+  return StoreValue(context, target, *bits);
 }
 
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {

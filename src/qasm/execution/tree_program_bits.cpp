@@ -16,6 +16,7 @@ ProgramBits ProgramBitsOf(const ExecutionResult& result, const std::vector<int64
   ProgramBits bits;
   bits.measured_clbits = measuredClbits;
   for (const RegisterRecord& record : result.bit_registers) {
+    if (record.held_for_block) continue;
     ProgramBitVariable variable;
     variable.name = record.name;
     variable.elementCount = static_cast<uint64_t>(record.size);

@@ -12,8 +12,8 @@
 
 namespace zentrix::qasm_execution {
 
-// The global bit registers of result in declaration order, each with the
-// value the program left in it; measuredClbits are the circuit bits whose
+// The global bit registers of result in declaration order (not those held
+// for bits of blocks), each with the value the program left in it; measuredClbits are the circuit bits whose
 // values come from a run.
 ProgramBits ProgramBitsOf(const ExecutionResult& result, const std::vector<int64_t>& measuredClbits);
 

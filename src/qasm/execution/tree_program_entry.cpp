@@ -207,7 +207,8 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   if (result.diagnostic) Report(*result.diagnostic, origin, &program.parsed.tree->files, false, request.quiet);
   ProgramBits bits = qasm_execution::ProgramBitsOf(result, {});
   bits.amplitude = side.RunRest().amplitude;
-  return ProgramShotOutcome{bits.Outcome(), side.TakeCircuit()};
+  ProgramOutcome outcome = bits.Outcome();
+  return ProgramShotOutcome{std::move(outcome), side.TakeCircuit(), std::move(bits)};
 }
 
 }  // namespace zentrix

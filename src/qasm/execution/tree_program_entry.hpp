@@ -109,6 +109,7 @@ struct ProgramShotRequest {
 struct ProgramShotOutcome {
   ProgramOutcome outcome;
   std::unique_ptr<QuantumCircuit> circuit;  // the shot's circuit, with its engine
+  ProgramBits bits;  // the program's global bit registers as the shot left them
 };
 
 // The shot: the tree executed with a quantum side that runs the circuit so

@@ -241,5 +241,41 @@ c = measure q[0];
   EXPECT_EQ(shot.outcome.bits, "01");
 }
 
+TEST(MidCircuitRun, ASliceEndingInAMeasurementMeasuresAsIfMoreFollowed) {
+  // The slice looks like a circuit with one terminal measurement, yet the next
+  // slice may measure a qubit to its left: no terminal or sequential shortcut.
+  RecordingMaker maker;
+  EngineMidCircuitRunner runner(maker.Maker(), 8);
+  auto circuit = MakeTestCircuit(2, 2);
+  RunSettings settings = ReaderSettings();
+  circuit->x(0);
+  circuit->measure(1, 1);
+  runner.RunInstructions(*circuit, 0, 2, 0, settings, "");
+  EXPECT_EQ(maker.made->front()->CallsStartingWith("SetSequentialMeasureFlag"),
+            (Calls{"SetSequentialMeasureFlag(0)"}));
+}
+
+TEST(MidCircuitRun, AMeasurementLeftOfAnEarlierOneSeesItsCollapse) {
+  // A Bell pair measured q[1] first, q[0] in the next slice, on the CPU engine:
+  // the outcomes agree in every shot, and both occur.
+  EngineMidCircuitRunner runner(MakeEngine, 8);
+  int ones = 0;
+  for (uint64_t shot = 0; shot < 200; ++shot) {
+    auto circuit = MakeTestCircuit(2, 2);
+    RunSettings settings = ReaderSettings();
+    circuit->h(0);
+    circuit->cx(0, 1);
+    circuit->measure(1, 1);
+    runner.RunInstructions(*circuit, 0, 3, shot, settings, "");
+    circuit->measure(0, 0);
+    const MidCircuitRunOutcome outcome = runner.RunInstructions(*circuit, 3, 4, shot, settings, "");
+    ASSERT_TRUE(outcome.bits == "00" || outcome.bits == "11") << outcome.bits;
+    ones += outcome.bits == "11" ? 1 : 0;
+  }
+  // Each outcome has probability 1/2: fewer than 50 of 200 is a 7-sigma event.
+  EXPECT_GT(ones, 50);
+  EXPECT_LT(ones, 150);
+}
+
 }  // namespace
 }  // namespace zentrix

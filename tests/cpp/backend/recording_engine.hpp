@@ -136,6 +136,7 @@ class RecordingEngine : public EngineClass {
   void RemapQubits(const std::vector<size_t>& order) override { calls.push_back("RemapQubits(" + List(order) + ")"); }
   std::string GetClassicalRegisterText() override { return GetClbitsText(); }
   long GetClbit(size_t index) override { return clbits.at(index); }
+  void SetClbit(size_t index, long value) override { clbits.at(index) = value; }
   std::string GetClbitsText() override {
     std::string text;
     for (auto bit = clbits.rbegin(); bit != clbits.rend(); ++bit) text += *bit == 1 ? '1' : '0';

@@ -225,6 +225,32 @@ TEST(QuantumCircuit, AttachedEngineFollowsAddClBits) {
   EXPECT_EQ(circuit.num_clbits, 8u);
 }
 
+TEST(QuantumCircuit, ReplacedClassicalRegistersAreLaidOutAfreshAndTheEngineFollows) {
+  QuantumCircuit circuit({Q(2, "q")}, {}, {C(2, "c")}, "n", 0);
+  auto engine = std::make_shared<ClbitResizeRecorder>();
+  circuit.AttachEngine(engine);
+  const int32_t total = ClassicalRegisterTotal.load();
+  // A refusal keeps the registers, their layout and the engine's bits.
+  EXPECT_EQ(RefusalText([&] { circuit.ReplaceClassicalRegisters({C(1, "b"), C(2, "q")}); }),
+            "q Register name already defined.");
+  EXPECT_EQ(RefusalText([&] { circuit.ReplaceClassicalRegisters({C(1, "b"), C(2, "b")}); }),
+            "b Register name already defined.");
+  ASSERT_EQ(circuit.classical_registers.size(), 1u);
+  EXPECT_EQ(circuit.classical_registers[0]->name, "c");
+  EXPECT_EQ(circuit.num_clbits, 2u);
+  EXPECT_EQ(ClassicalRegisterTotal.load(), total);
+  EXPECT_TRUE(engine->resizes.empty());
+
+  circuit.ReplaceClassicalRegisters({C(3, "c"), C(0, "z"), C(2, "d")});
+  ASSERT_EQ(circuit.classical_registers.size(), 3u);
+  EXPECT_EQ(circuit.classical_registers[2]->name, "d");
+  EXPECT_EQ(circuit.classical_registers[2]->start, 3);
+  EXPECT_EQ(circuit.num_clbits, 5u);
+  EXPECT_EQ(circuit.clbit_values, std::vector<int64_t>(5, 0));
+  EXPECT_EQ(circuit.GetClbitIndex("d", 1), 4);
+  EXPECT_EQ(engine->resizes, std::vector<size_t>({5}));
+}
+
 TEST(QuantumCircuit, LookupsByRegisterName) {
   QuantumCircuit circuit({Q(4, "qa"), Q(3, "qb")}, {A(2, "anc")}, {C(2, "c0"), C(3, "c1")}, "n", 0);
   EXPECT_EQ(circuit.GetQubitIndex("qb", 7), 11);  // unchecked against the size
