@@ -180,12 +180,22 @@ def test_text_block_names_what_exists(index):
             name = re.sub(r"(\s+[\d.]+){5}$", "", row)
             assert name in cases, f"{document} line {line}: no benchmark case {name!r}"
     else:
-        # The layout: every folder named exists (indented rows continue the one above).
-        for row in lines:
-            if row[:1].isspace():
-                continue
-            folder = row.split()[0]
-            assert (ROOT / folder).is_dir(), f"{document} line {line}: no folder {folder}"
+        raise AssertionError(f"{document} line {line}: a text block of unknown kind")
+
+
+def test_layout_table_is_the_layer_checks_data():
+    """The README's layout lists every folder of src/ with the folders the layer check
+    lets it include."""
+    sys.path.insert(0, str(ROOT / "tests/build_checks"))
+    from check_folder_layers import MAY_USE
+
+    text = (ROOT / "README.md").read_text()
+    rows = re.findall(r"^\| `src/([\w/]+)` \| [^|]+ \| ([^|]+) \|$", text, re.M)
+    listed = {folder: set() if uses.strip() == "nothing" else {u.strip() for u in uses.split(",")}
+              for folder, uses in rows}
+    assert listed == MAY_USE
+    folders = {str(p.relative_to(ROOT / "src")) for p in (ROOT / "src").rglob("*") if p.is_dir()}
+    assert folders == set(MAY_USE)
 
 
 def test_help_of_run_names_every_option_of_the_readme_table():
