@@ -1,5 +1,5 @@
 """Checks that every #include "<folder>/..." under src/ goes to a folder its own
-folder may use: the layers of the README's layout section, as data."""
+folder may use: the layers of docs/layout.md, as data."""
 import pathlib
 import re
 import sys
