@@ -46,7 +46,7 @@ end_stage
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
   begin_stage "sanitizer build"
-  # Batches of four files keep each compiler process of this build under 2.5 GB.
+  # Batches of four files keep each compiler process of this build within about 2.5 GB.
   ZENTRIX_UNITY_BATCH_SIZE=4 ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
     ZENTRIX_BUILD_TYPE=RelWithDebInfo ZENTRIX_TEST_PROGRAMS=unit ZENTRIX_BUILD_BENCHMARKS=OFF \
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
