@@ -29,8 +29,8 @@ ours and then Aer, so the two see the machine in the same minutes; the time of a
 library is the median over all rounds, its ratio the median of the rounds' own
 ratios, and the spread printed the lowest and highest of those. The "half busy" case keeps busy loops on half of
 the cores this process may use and compares ours with the default thread count
-against ours with one thread (ratio = default / one). GHZ cases of 10^4 to 10^6
-qubits run ours alone (Aer's circuit building alone takes minutes there). The
+against ours with one thread (ratio = default / one). The widest GHZ case
+(1000 qubits, the most a circuit holds) runs ours alone. The
 "bare split" case runs benchmarks/two_qubit_gate_benchmark (build/dev) and reports
 a capped gate's time over one bare decomposition of the same pair. Non-neighbour
 cases also print the neighbour exchanges the chain ordering makes (the qubit
@@ -135,10 +135,10 @@ def case_list(quick):
         add(f"Grover {n} x{iterations} cap 256, 1 thread", "families", kind="grover", n=n, iterations=iterations,
             shots=1000, cap=256, threads=1, targets={"max_ratio": 1.0})
 
-    # Linear in qubits: ours alone.
-    for n in ((2_000, 20_000) if quick else (10_000, 100_000, 1_000_000)):
-        add(f"GHZ {n} x 10 shots, ours alone", "ghz-large", kind="ghz", n=n, shots=10, aer=False,
-            targets={"max_seconds": 10.0} if n == 1_000_000 else {})
+    # The widest circuit a QuantumCircuit holds (1000 qubits), ours alone: the quick
+    # sizes above stay small for Aer's sake.
+    add("GHZ 1000 x 10 shots, ours alone", "ghz-large", kind="ghz", n=1000, shots=10, aer=False,
+        targets={"max_seconds": 10.0})
     add("bare split: capped gate / one decomposition", "bare", kind="bare", n=24, shots=0, measure=False,
         targets={"max_ratio": 1.3})
     return cases

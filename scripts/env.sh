@@ -1,5 +1,6 @@
-# Sourced by the scripts: puts the CUDA toolkit on PATH and names the build folder.
-if ! command -v nvcc >/dev/null 2>&1 && [ -x /usr/local/cuda/bin/nvcc ]; then
+# Sourced by the scripts: puts the CUDA toolkit on PATH (unless ZENTRIX_CUDA=OFF asks for a
+# CPU-only build) and names the build folder.
+if [ "${ZENTRIX_CUDA:-}" != OFF ] && ! command -v nvcc >/dev/null 2>&1 && [ -x /usr/local/cuda/bin/nvcc ]; then
   export PATH="/usr/local/cuda/bin:$PATH"
 fi
 # The clone's virtual environment, once setup.sh has made one, is the python3 of every script.

@@ -15,7 +15,9 @@ case "$purpose" in
   *) die "unknown purpose '$purpose': use 'example' or 'test'" ;;
 esac
 
-if command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
+if [ "${ZENTRIX_CUDA:-}" = OFF ]; then
+  echo "setup: ZENTRIX_CUDA=OFF: the build is CPU-only"
+elif command -v nvcc >/dev/null 2>&1 || [ -x /usr/local/cuda/bin/nvcc ]; then
   echo "setup: CUDA toolkit found: the build includes the GPU backends (ZENTRIX_CUDA=OFF builds CPU-only)"
 else
   echo "setup: no CUDA toolkit (nvcc) found: the build is CPU-only; install the CUDA 13 toolkit in /usr/local/cuda for the GPU backends"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets everything up, builds and runs every test, each thing built once:
-# - the module build (oneMKL where present): the module with the C++ programs that check
-#   it (its link and kernels, the real device leaf, the Python bridge, ThreadSanitizer),
-#   run through CTest, then the Python tests through pytest;
+# Sets everything up, builds and runs every test, each program built once per build:
+# - the module build (Release, oneMKL where present: what ships): the module, every C++
+#   unit test and the programs that check what ships beside it (its link and kernels,
+#   the real device leaf, the Python bridge, ThreadSanitizer), run through CTest with
+#   the checks of the sources, then the Python tests through pytest;
 # - the AddressSanitizer and UndefinedBehaviorSanitizer build of the core library and
 #   every C++ unit test, on the system's LAPACK (the fallback where oneMKL is absent).
-# At the end it prints how long each stage took.
+# ZENTRIX_CUDA=OFF makes both builds CPU-only. At the end it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,7 +35,7 @@ source scripts/env.sh
 end_stage
 
 begin_stage "module build"
-ZENTRIX_TEST_PROGRAMS=module scripts/build.sh
+ZENTRIX_TEST_PROGRAMS=all scripts/build.sh
 end_stage
 begin_stage "module build: CTest"
 ctest --test-dir "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 600
@@ -45,11 +46,14 @@ end_stage
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
   begin_stage "sanitizer build"
-  ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
+  # Batches of four files keep each compiler process of this build within about 2.5 GB.
+  ZENTRIX_UNITY_BATCH_SIZE=4 ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
     ZENTRIX_BUILD_TYPE=RelWithDebInfo ZENTRIX_TEST_PROGRAMS=unit ZENTRIX_BUILD_BENCHMARKS=OFF \
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
   end_stage
   begin_stage "sanitizer build: CTest"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build/asan -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900
+  # The checks of the sources ran in the module build.
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build/asan \
+    -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900 --label-exclude source_checks
   end_stage
 fi

@@ -42,8 +42,10 @@ void RegisterQasmReaders(py::module_& m) {
       .def(py::init([] { return std::make_shared<OpenQASM>(); }))
       .def(
           "load",
+          // include_input_directory is accepted, as by every loader, and changes nothing.
           [](OpenQASM& reader, const std::string& filename, const std::string& include_path,
-             const std::string& include_input_directory, bool strict, double global_phase, const py::kwargs& kwargs) {
+             const std::string& /*include_input_directory*/, bool strict, double global_phase,
+             const py::kwargs& kwargs) {
             RunSettings settings;
             return RunInterruptible(
                 reader,

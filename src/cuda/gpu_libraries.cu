@@ -5,6 +5,7 @@
 #include <cusolverDn.h>
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -97,13 +98,15 @@ const std::vector<LibraryRow>& Libraries() {
 }
 
 // The folder of the binary holding this code: for an installed module, its
-// site-packages folder, where pip also puts the CUDA wheels.
+// site-packages folder, where pip also puts the CUDA wheels. The loader names a
+// program by the path it was started with, which may be relative to the
+// working directory: the folder is made absolute while that still holds.
 std::string OwnFolder() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  const std::string file = info.dli_fname;
-  const size_t slash = file.rfind('/');
-  return slash == std::string::npos ? std::string() : file.substr(0, slash);
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(info.dli_fname, error).lexically_normal();
+  return error || !file.has_parent_path() ? std::string() : file.parent_path().string();
 }
 
 // The toolkit's folder first, then pip's, then the loader's own search.

@@ -203,7 +203,7 @@ void qasm2::ReportLexFailure(const std::string& joining_text) {
   if (failure.code == qasm_code::kInsufficientMemory) {
     source_line_too_long = true;  // a line of that length is not shown
   } else if (failure.code == qasm_code::kNotQasm2Compliant) {
-    place.column += 1;  // the character reader counted the broken byte's place
+    place.column += 1;  // the importer's column counts the broken byte's place
   } else if (failure.code == qasm_code::kUnexpectedEndOfFile) {
     // An unclosed comment runs to the end of the source.
     place = Qasm2TokenCursor::AfterEnd(program_.stream.tokens.back().span);

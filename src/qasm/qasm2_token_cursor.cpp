@@ -99,7 +99,7 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   }
   if (qasm2_pieces::IsComment(token)) {
     ++next_.index;
-    last_length_ = 2;  // the character reader stood after the opening "/*"
+    last_length_ = 2;  // the importer's column stands after the opening "/*"
     return QASMToken{"/*", TokenCommentOpen, 0};
   }
   // Steps over one character, on to the next token at the end of this one's
@@ -121,7 +121,7 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
       last_length_ = 2;
       return QASMToken{"*/", TokenCommentClose, 0};
     }
-    // The character reader looked past "/" and "*" for a comment.
+    // After "/" or "*" the importer looks one character further, for a comment.
     word_at_line_end_ = (first == '/' || first == '*') && AtLineEnd();
     return QASMToken{std::string(1, first), qasm2_pieces::DelimiterKind(first), 0};
   }

@@ -42,7 +42,7 @@ class Qasm2TokenCursor {
   // Whether the end of input has been read.
   bool ReachedEnd() const { return reached_end_; }
 
-  // Where the character reader stood at this point: the file, its line
+  // Where the importer's reports place this point: the file, its line
   // (0 first) and its column counter (the first line counts its characters
   // from 0, a line end sets the counter to 1).
   struct Place {
@@ -73,9 +73,9 @@ class Qasm2TokenCursor {
   Mark next_;
   Mark last_;             // where the token read last starts
   uint32_t last_length_ = 0;
-  // The token read last ended where its line ends and the character reader
-  // had looked past it (a word, "/" or "*"): it had read that line end and
-  // stepped back over it, which leaves its column at 1.
+  // The token read last ended where its line ends and the importer looks
+  // past such a token (a word, "/" or "*"): it reads that line end and steps
+  // back over it, which leaves its column at 1.
   bool word_at_line_end_ = false;
   bool any_read_ = false;
   bool pushed_back_ = false;

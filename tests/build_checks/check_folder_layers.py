@@ -1,41 +1,79 @@
 """Checks that every #include "<folder>/..." under src/ goes to a folder its own
-folder may use: the layers of the README's layout section, as data."""
+folder may use: the layers of docs/layout.md, as data."""
 import pathlib
 import re
 import sys
 
-# The folders each folder of src/ may include, besides itself.
+# The folders each folder of src/ may include, besides itself. The folders inside
+# qasm/ and engine/ are layers of their own: toward their siblings and the files
+# of their parent each is held to its row; toward other top-level folders, to its
+# parent's.
 MAY_USE = {
     "foundation": set(),
     "telemetry": {"foundation"},
     "gates": {"foundation"},
     "circuit": {"foundation", "gates"},
     "transforms": {"foundation", "gates", "circuit"},
-    "qasm": {"foundation", "gates", "circuit", "transforms"},
+    "qasm": {"foundation", "gates", "circuit", "transforms", "qasm/values", "qasm/syntax", "qasm/execution"},
+    "qasm/values": {"qasm"},
+    "qasm/syntax": {"qasm", "qasm/values"},
+    "qasm/execution": {"qasm", "qasm/values", "qasm/syntax"},
     "export": {"foundation", "gates", "circuit", "transforms"},
     "cuda": {"foundation"},
     "no_device_leaf": {"foundation", "cuda"},
     "engine": {"foundation", "gates", "cuda"},
+    "engine/cpu": {"engine"},
+    "engine/cuda": {"engine"},
     "backend": {"foundation", "telemetry", "gates", "circuit", "transforms", "qasm", "export", "engine", "cuda"},
     "bindings": {"foundation", "telemetry", "gates", "circuit", "transforms", "qasm", "export", "engine", "cuda",
                  "backend"},
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.MULTILINE)
+# Includes the rule refuses that the tree still has, each until the change named.
+KNOWN_EXCEPTIONS = {
+    # The GPU engine shares the CPU engine's state and query headers until they
+    # move up into engine/.
+    ("engine/cuda", "engine/cpu"),
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = {".hpp", ".cpp", ".cu", ".cuh", ".h"}
+
+
+def layer_of(folders):
+    """The layer of the folders (a path under src/, as parts): a listed folder
+    inside a top-level folder, else the top-level folder."""
+    inner = "/".join(folders[:2])
+    return inner if len(folders) > 1 and inner in MAY_USE else folders[0]
+
+
+def faults_in(relative, text):
+    """What the file at relative (a path under src/) includes that its layer may not use."""
+    folders = relative.parts[:-1]
+    if not folders or folders[0] not in MAY_USE:
+        return [f"{relative}: folder {'/'.join(folders)} has no layer"]
+    layer = layer_of(folders)
+    top = folders[0]
+    if len(folders) > 1 and layer == top and any(name.startswith(top + "/") for name in MAY_USE):
+        return [f"{relative}: folder {'/'.join(folders[:2])} has no layer"]
+    faults = []
+    for include in INCLUDE.findall(text):
+        include_folders = pathlib.PurePosixPath(include).parts[:-1]
+        if not include_folders or include_folders[0] not in MAY_USE:
+            continue  # a file beside this one, or another library's header
+        used = layer_of(include_folders)
+        # Inside its top-level folder a layer is held to its own row; toward
+        # another top-level folder, to its top-level folder's.
+        target, allowed = (used, MAY_USE[layer]) if include_folders[0] == top else (include_folders[0], MAY_USE[top])
+        if target != layer and target not in allowed and (layer, target) not in KNOWN_EXCEPTIONS:
+            faults.append(f"{relative} includes {target}/")
+    return faults
 
 
 def main(source_root):
     src = pathlib.Path(source_root) / "src"
     faults = []
     for path in sorted(src.rglob("*")):
-        if path.suffix not in {".hpp", ".cpp", ".cu", ".cuh", ".h"}:
-            continue
-        folder = path.relative_to(src).parts[0]
-        if folder not in MAY_USE:
-            faults.append(f"{path.relative_to(src)}: folder {folder} has no layer")
-            continue
-        for used in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
-            if used != folder and used in MAY_USE and used not in MAY_USE[folder]:
-                faults.append(f"{path.relative_to(src)} includes {used}/")
+        if path.suffix in SOURCE_SUFFIXES:
+            faults += faults_in(path.relative_to(src), path.read_text(encoding="utf-8", errors="replace"))
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -1,10 +1,12 @@
-"""The qasm build checks find what they are meant to find, and nothing in code that
-keeps their rules: small C++ texts, each with the faults a check must report."""
+"""The qasm build checks and the layer check find what they are meant to find, and
+nothing in code that keeps their rules: small C++ texts, each with the faults a check
+must report."""
 import pathlib
 import sys
 
 from check_catch_handlers import handlers_giving_codes
 from check_error_numbers import raw_numbers
+from check_folder_layers import faults_in
 from check_function_length import MAX_LINES, long_functions
 
 FILE = pathlib.PurePosixPath("execution/example.cpp")
@@ -37,6 +39,21 @@ CASES = [
     (raw_numbers, "// Fail(19) in a comment\nconst char* s = \"error_code = 3\";", 0),
 ]
 
+# (file under src/, text, how many faults the layer check must report)
+LAYER_CASES = [
+    ("gates/table.cpp", '#include "foundation/errors.hpp"\n#include <vector>\n#include "table.hpp"', 0),
+    ("gates/table.cpp", '#include "circuit/circuit.hpp"', 1),
+    ("qasm/syntax/parser.cpp", '#include "qasm/values/value.hpp"\n#include "qasm/codes.hpp"\n'
+                               '#include "circuit/circuit.hpp"', 0),
+    ("qasm/values/value.cpp", '#include "qasm/syntax/parser.hpp"\n#include "qasm/execution/run.hpp"', 2),
+    ("qasm/values/value.cpp", '#include "backend/job.hpp"', 1),
+    ("engine/cpu/state.cpp", '#include "engine/cuda/state.hpp"', 1),
+    ("engine/state.cpp", '#include "engine/cpu/state.hpp"', 1),
+    ("backend/run.cpp", '#include "engine/cpu/state.hpp"\n#include "qasm/syntax/parser.hpp"', 0),
+    ("engine/gpu/state.cpp", "", 1),
+    ("widgets/state.cpp", "", 1),
+]
+
 
 def main():
     failures = 0
@@ -45,7 +62,13 @@ def main():
         if len(found) != expected:
             failures += 1
             print(f"{check.__name__}: {len(found)} fault(s) where {expected} belong, in:\n{text}\n{found}\n")
-    print(f"{len(CASES) - failures} of {len(CASES)} cases as expected")
+    for file, text, expected in LAYER_CASES:
+        found = faults_in(pathlib.PurePosixPath(file), text)
+        if len(found) != expected:
+            failures += 1
+            print(f"{file}: {len(found)} layer fault(s) where {expected} belong, in:\n{text}\n{found}\n")
+    cases = len(CASES) + len(LAYER_CASES)
+    print(f"{cases - failures} of {cases} cases as expected")
     return 1 if failures else 0
 
 

@@ -13,6 +13,7 @@ import pytest
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
+from interrupted_child import interruptible
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -359,7 +360,7 @@ def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
         lines = reader.loads('OPENQASM 3.0; include "stdgates.inc"; qubit q; h q;').qasm().splitlines()
         print([line for line in lines if line.endswith("q[0];")])
     """)
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
     assert out.stdout.split() == ["interrupted", "True", "['h", "q[0];']"], out.stdout + out.stderr
 
 
@@ -384,7 +385,7 @@ def test_a_second_load_on_a_busy_reader_is_refused():
         except KeyboardInterrupt:
             print(seen)
     """)
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
     assert out.stdout.strip() == "['This OpenQASM reader is already loading a program.']", out.stdout + out.stderr
 
 

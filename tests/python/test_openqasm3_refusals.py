@@ -8,6 +8,7 @@ import textwrap
 import pytest
 
 import ZentrixLib as zl
+from interrupted_child import interruptible
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
@@ -194,5 +195,5 @@ def test_an_interrupt_stops_a_deep_gate_expansion_within_half_a_second():
         except KeyboardInterrupt:
             print("interrupted", time.monotonic() - fired[0] < 0.5)
     """)
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
     assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr

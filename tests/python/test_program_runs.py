@@ -11,6 +11,7 @@ import pytest
 from scipy import stats
 
 import ZentrixLib as zx
+from interrupted_child import interruptible
 
 # Five standard deviations: a false alarm about once in 3.5 million runs.
 FALSE_ALARM = 5.7e-7
@@ -237,7 +238,7 @@ def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_t
             print("interrupted", time.monotonic() - start < 2.0)
         print(sum(backend.run({path!r}, shots=20, inputs=inputs).result().get_counts().values()))
     """)
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=120)
     assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
 
 
@@ -283,7 +284,7 @@ def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
             print("interrupted", time.monotonic() - fired[0] < 0.5)
     """)
     # The first shot (on the calling thread) is guided to 0; a worker meets a 1 at once.
-    out = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
     assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
 
 

@@ -1,8 +1,8 @@
-"""README.md as a reader meets it: every code block is run or checked, and what it prints is
-compared with the output block that follows it; the text blocks of the documents it links
-(docs/) are checked too. The Python blocks run in order in one fresh
-interpreter, in a scratch folder; an output block's `...` stands for any text (a line of its
-own: any lines); trailing blanks are ignored."""
+"""README.md and the documents it links (docs/) as a reader meets them: every code block is
+run or checked, and what it prints is compared with the output block that follows it. The
+Python blocks of a document run in order in one fresh interpreter, in a scratch folder; an
+output block's `...` stands for any text (a line of its own: any lines); trailing blanks are
+ignored."""
 import json
 import os
 import pathlib
@@ -20,7 +20,7 @@ BLOCK = re.compile(r"^```(\w*)\n(.*?)^```$", re.S | re.M)
 MARK = "----- end of README block -----"
 
 
-DOCUMENTS = ("README.md", "docs/performance.md")
+DOCUMENTS = ("README.md",) + tuple(str(p.relative_to(ROOT)) for p in sorted((ROOT / "docs").glob("*.md")))
 
 
 def read_blocks(document="README.md"):
@@ -40,7 +40,7 @@ def read_blocks(document="README.md"):
     return blocks
 
 
-BLOCKS = read_blocks()
+BLOCKS = [(document,) + block for document in DOCUMENTS for block in read_blocks(document)]
 
 
 def module_env():
@@ -73,31 +73,38 @@ DRIVER = f"""
 import json, sys
 namespace = {{"__name__": "__main__"}}
 for source in json.load(sys.stdin):
-    exec(compile(source, "README.md", "exec"), namespace)
+    exec(compile(source, sys.argv[1], "exec"), namespace)
     print({MARK!r}, flush=True)
 """
 
-PYTHON_BLOCKS = [b for b in BLOCKS if b[0] == "python"]
+PYTHON_BLOCKS = [b for b in BLOCKS if b[1] == "python"]
 
 
 @pytest.fixture(scope="module")
 def python_outputs(tmp_path_factory):
-    folder = tmp_path_factory.mktemp("readme")
-    done = subprocess.run(
-        [sys.executable, "-u", "-c", DRIVER], input=json.dumps([b[1] for b in PYTHON_BLOCKS]), cwd=folder,
-        env=module_env(), capture_output=True, text=True, timeout=300,
-    )
-    assert done.returncode == 0, done.stderr
-    outputs = done.stdout.split(MARK + "\n")
-    assert len(outputs) == len(PYTHON_BLOCKS) + 1 and outputs[-1] == "", done.stdout
-    return outputs[:-1]
+    """What each document's Python blocks print, by document."""
+    outputs = {}
+    for document in DOCUMENTS:
+        sources = [b[2] for b in PYTHON_BLOCKS if b[0] == document]
+        if not sources:
+            continue
+        done = subprocess.run(
+            [sys.executable, "-u", "-c", DRIVER, document], input=json.dumps(sources),
+            cwd=tmp_path_factory.mktemp("readme"), env=module_env(), capture_output=True, text=True, timeout=300,
+        )
+        assert done.returncode == 0, f"{document}: {done.stderr}"
+        printed = done.stdout.split(MARK + "\n")
+        assert len(printed) == len(sources) + 1 and printed[-1] == "", done.stdout
+        outputs[document] = printed[:-1]
+    return outputs
 
 
-@pytest.mark.parametrize("index", range(len(PYTHON_BLOCKS)), ids=[f"line{b[2]}" for b in PYTHON_BLOCKS])
+@pytest.mark.parametrize("index", range(len(PYTHON_BLOCKS)), ids=[f"{b[0]}:{b[3]}" for b in PYTHON_BLOCKS])
 def test_python_block_prints_what_the_readme_says(python_outputs, index):
-    _, _, line, expected = PYTHON_BLOCKS[index]
+    document, _, _, line, expected = PYTHON_BLOCKS[index]
+    position = sum(1 for b in PYTHON_BLOCKS[:index] if b[0] == document)
     if expected is not None:
-        assert_output_matches(python_outputs[index], expected, f"the Python block at README line {line}")
+        assert_output_matches(python_outputs[document][position], expected, f"the Python block at {document} line {line}")
 
 
 # ----------------------------------------------------------------------------- shell blocks
@@ -142,18 +149,18 @@ COMMANDS = {
     ),
 }
 
-SHELL_BLOCKS = [b for b in BLOCKS if b[0] == "sh"]
+SHELL_BLOCKS = [b for b in BLOCKS if b[1] == "sh"]
 
 
-@pytest.mark.parametrize("index", range(len(SHELL_BLOCKS)), ids=[f"line{b[2]}" for b in SHELL_BLOCKS])
+@pytest.mark.parametrize("index", range(len(SHELL_BLOCKS)), ids=[f"{b[0]}:{b[3]}" for b in SHELL_BLOCKS])
 def test_shell_block_commands_are_checked(index):
-    _, body, line, expected = SHELL_BLOCKS[index]
+    document, _, body, line, expected = SHELL_BLOCKS[index]
     printed = ""
     for command in normalised(body):
-        assert command in COMMANDS, f"README line {line}: no check for the command {command!r}"
+        assert command in COMMANDS, f"{document} line {line}: no check for the command {command!r}"
         printed += COMMANDS[command]()
     if expected is not None:
-        assert_output_matches(printed, expected, f"the commands at README line {line}")
+        assert_output_matches(printed, expected, f"the commands at {document} line {line}")
 
 
 # ----------------------------------------------------------------------------- text blocks
@@ -165,7 +172,7 @@ def benchmark_cases():
     return set(done.stdout.splitlines())
 
 
-TEXT_BLOCKS = [(document,) + b for document in DOCUMENTS for b in read_blocks(document) if b[0] == "text"]
+TEXT_BLOCKS = [b for b in BLOCKS if b[1] == "text"]
 
 
 @pytest.mark.parametrize("index", range(len(TEXT_BLOCKS)), ids=[f"{b[0]}:{b[3]}" for b in TEXT_BLOCKS])
@@ -180,12 +187,22 @@ def test_text_block_names_what_exists(index):
             name = re.sub(r"(\s+[\d.]+){5}$", "", row)
             assert name in cases, f"{document} line {line}: no benchmark case {name!r}"
     else:
-        # The layout: every folder named exists (indented rows continue the one above).
-        for row in lines:
-            if row[:1].isspace():
-                continue
-            folder = row.split()[0]
-            assert (ROOT / folder).is_dir(), f"{document} line {line}: no folder {folder}"
+        raise AssertionError(f"{document} line {line}: a text block of unknown kind")
+
+
+def test_layout_table_is_the_layer_checks_data():
+    """The layout (docs/layout.md) lists every folder of src/ with the folders the layer check
+    lets it include."""
+    sys.path.insert(0, str(ROOT / "tests/build_checks"))
+    from check_folder_layers import MAY_USE
+
+    text = (ROOT / "docs/layout.md").read_text()
+    rows = re.findall(r"^\| `src/([\w/]+)` \| [^|]+ \| ([^|]+) \|$", text, re.M)
+    listed = {folder: set() if uses.strip() == "nothing" else {u.strip() for u in uses.split(",")}
+              for folder, uses in rows}
+    assert listed == MAY_USE
+    folders = {str(p.relative_to(ROOT / "src")) for p in (ROOT / "src").rglob("*") if p.is_dir()}
+    assert folders == set(MAY_USE)
 
 
 def test_help_of_run_names_every_option_of_the_readme_table():

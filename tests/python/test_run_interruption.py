@@ -10,6 +10,8 @@ import time
 
 import pytest
 
+from interrupted_child import interruptible
+
 # What each child program starts with: a backend and a circuit of 30 s.
 SLOW_CIRCUIT = textwrap.dedent(
     """
@@ -47,7 +49,7 @@ def interrupt_child(source, ready_lines, settle):
     seconds; returns the next line, the seconds it took, the rest of the output,
     the errors and the exit code."""
     child = subprocess.Popen(
-        [sys.executable, "-c", source], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+        [sys.executable, "-c", interruptible(source)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
         env=os.environ.copy()
     )
     try:

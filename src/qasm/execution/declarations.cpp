@@ -33,7 +33,7 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name,
     return Fail(qubits ? code::kQubitRegisterNameRedeclared : code::kDuplicateDefinition, name.span);
   }
   // x___k, k the index of the innermost scope, is refused while that scope
-  // declares x, as the reader has always refused it.
+  // declares x: the name would stand for x's copy in that scope.
   const std::string suffix = "___" + std::to_string(context.symbols.InnermostIndex());
   if (name.text.size() > suffix.size() && name.text.ends_with(suffix)) {
     const Symbol* base = context.symbols.FindHere(name.text.substr(0, name.text.size() - suffix.size()));

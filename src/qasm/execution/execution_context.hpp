@@ -73,7 +73,7 @@ struct ExecutionOptions {
   // Where print statements go; empty: into ExecutionContext::printed.
   std::function<void(const std::string&)> print;
   // Where warnings go, as their full text; empty: where print statements go,
-  // as the reader has always given them.
+  // so that a caller without a hook still sees them.
   std::function<void(const std::string&)> warn;
   std::function<bool()> interrupt_check;  // asked once every kInterruptInterval steps
   // A run stopped by its first read of a measured value still declares the

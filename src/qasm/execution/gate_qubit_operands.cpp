@@ -1,6 +1,6 @@
 // A gate's qubit arguments are single qubits: its body names them whole.
 // Indexing one (`a[0]`) is refused where the gate is defined, as the gates
-// chapter of the language asks and the reader has always done.
+// chapter of the language asks.
 #include <algorithm>
 #include <optional>
 

@@ -1,4 +1,4 @@
-// The print statement, with the texts the library has always printed: a
+// The print statement, with the texts callers compare against: a
 // variable (or an element of one) by its type, any other expression as a
 // float[64] in the stream's current format, texts with \n, \t and \\ read;
 // and the warnings, which reach the user the same way.
@@ -20,7 +20,7 @@ namespace {
 using qasm::ScalarKind;
 
 // The escapes are read one kind after the other over the whole text, \n first,
-// as the library has always read them: x\\n prints x, a backslash and a newline.
+// so x\\n prints x, a backslash and a newline.
 std::string Unescaped(std::string text) {
   constexpr std::pair<std::string_view, char> kEscapes[] = {{"\\n", '\n'}, {"\\t", '\t'}, {"\\\\", '\\'}};
   for (const auto& [escape, character] : kEscapes) {

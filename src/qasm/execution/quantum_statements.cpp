@@ -112,7 +112,7 @@ Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& conte
   for (const syntax::ExpressionPtr& operand : operands) {
     if (IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
     Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);
-    // A gate's index set naming no qubit of its register is refused as a bad register, as the reader has always done.
+    // A gate's index set naming no qubit of its register is refused as a bad register, not a bad index.
     if (!list && list.failure().code == code::kInvalidArrayIndex && HasIndexSet(*operand)) {
       return Fail(code::kInvalidRegisterName, list.failure().span);
     }

@@ -53,10 +53,10 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
 // Text for the user, where print statements go.
 void Show(ExecutionContext& context, const std::string& text);
 // A numbered warning, through the warning hook or else the channel of print
-// statements, as the reader has always given it; the run goes on.
+// statements; the run goes on.
 void Warn(ExecutionContext& context, int32_t code, SourceSpan span);
 
-// Before the run, as the reader has always warned: no qubit register declared
+// Before the run, a warning for a program without qubits: no qubit register declared
 // at the program's top level (W29), or none holding a qubit (W30).
 void WarnOfMissingQubits(ExecutionContext& context);
 

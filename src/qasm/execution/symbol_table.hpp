@@ -33,7 +33,7 @@ struct Variable {
   bool awaiting_measurement = false;
   // let a = c[0:1] ++ d; holds no bits of its own: value is gathered from
   // these on every read and written back to them on every write.
-  std::vector<AliasedBits> alias_of;
+  std::vector<AliasedBits> alias_of = {};
   // bit[0]: a register without bits; reading or writing it is E23.
   bool without_bits = false;
 };

@@ -47,8 +47,8 @@ qasm_execution::ProgramChecks CheckParsed(const qasm_syntax::ParsedProgram& pars
                                           bool quietReport) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
   qasm_execution::ProgramChecks checks = qasm_execution::CheckProgram(*parsed.tree);
-  // A file whose declarations are refused before anything runs is reported as
-  // the reader has always reported its first pass over a file.
+  // A file whose declarations are refused is reported before anything runs,
+  // as a failure of the file rather than of a shot.
   if (!origin.file_name.empty() && !checks.definitions) {
     Report(checks.definitions.failure(), origin, &parsed.tree->files, true, quietReport);
   }
@@ -84,7 +84,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   options.print = [&settings](const std::string& printed) {
     if (!settings.quiet && settings.sync) PrintToUser(printed);
   };
-  // Warnings are shown whatever the quiet setting, as the reader has always shown them.
+  // Warnings are shown whatever the quiet setting: quiet silences print statements only.
   options.warn = [](const std::string& warning) { PrintToUser(warning); };
   side.Attach(options);
   ArmMemoryReserve();

@@ -23,7 +23,8 @@ namespace zentrix {
 
 class QuantumCircuit;
 
-// The same contract as OpenQASM::RunProgramText: a refused program throws
+// Reads an OpenQASM program text, runs it and returns its circuit (the body of
+// OpenQASM.loads and QuantumCircuit.from_qasm_str). A refused program throws
 // RunTimeError with the numbered report ("Error importing OpenQASM 3 source
 // file." and "Error E<n>: <text> Found in line: <l> ..."), register totals
 // past their bounds std::range_error. Print statements go to the user's
@@ -38,8 +39,8 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           std::function<bool()> interruptCheck = {},
                                                           bool quietReport = false, ProgramBits* bits = nullptr);
 
-// The same for a program file (OpenQASM::RunProgramFile); the circuit takes
-// the file's name.
+// The same for a program file (the body of OpenQASM.load and the other file
+// loaders); the circuit takes the file's name.
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
                                                           bool strict, std::vector<InputParam> inputs,
                                                           double globalPhase,
@@ -89,7 +90,7 @@ struct ProgramRunPlan {
   std::vector<qasm_execution::RegisterRecord> qubit_registers;
   int64_t reserved_qubits = 0;
   bool refused = false;  // the file did not parse, or its definitions are refused: each shot reports it
-  std::shared_ptr<const qasm_execution::ProgramChecks> checks;  // worked out once; none: the file did not parse
+  std::shared_ptr<const qasm_execution::ProgramChecks> checks = nullptr;  // worked out once; none: the file did not parse
 };
 
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,

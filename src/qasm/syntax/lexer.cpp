@@ -20,7 +20,7 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 // The units a timing literal may carry, longest first where one begins another.
 constexpr std::string_view kTimeUnits[] = {"dt", "ns", "us", "\xC2\xB5s", "ms", "s"};
 
-// Where the text stops being readable, as the character reader finds it: a
+// Where the text stops being readable, for the OpenQASM 2 importer: a
 // byte that breaks UTF-8 (E31, at the start of its sequence) or a line grown
 // past kMaxSourceLineLength (E3, at its first byte too many). end is where
 // reading stops.
@@ -139,7 +139,7 @@ class Lexer {
         Advance();
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
-        // The character reader took a line comment's line end as part of it.
+        // Under the importer's rules a line comment takes its line end along.
         if (reader_rules_ && !AtEnd()) Advance();
       } else if (c == '/' && At(1) == '*' && !reader_rules_) {
         if (auto failure = SkipBlockComment()) return failure;

@@ -15,7 +15,7 @@ namespace zentrix::qasm_syntax {
 struct LexOptions {
   Dialect dialect = Dialect::OpenQasm3;
   std::string includePath;  // searched after the name as written  NOLINT(readability-identifier-naming)
-  // The OpenQASM 2 importer reads as its character reader did: a line end
+  // The OpenQASM 2 importer's rules, which its reports' places rely on: a line end
   // that ends no comment is a LineBreak token (its statements may not span
   // one everywhere), a line comment takes its line end along, a block
   // comment's "/*" is a token (the importer skips comments where its
@@ -30,13 +30,13 @@ struct LexOptions {
 
 // Appends the tokens of text (read as file number fileIndex) to tokens, without
 // an end-of-input token; includes are not followed here. Blanks, line ends and
-// comments separate tokens. A byte 0xFF ends the source, as it does for the
-// character reader. On failure the tokens read so far stay appended.
+// comments separate tokens. A byte 0xFF, never part of UTF-8 text, ends the
+// source. On failure the tokens read so far stay appended.
 std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, const LexOptions& options,
                                           std::vector<SyntaxToken>& tokens);
 
-// Where the character reader's end of input stands in text: the line of its
-// last character and the column just past it.
+// Where the end of input stands in text, as the OpenQASM 2 importer reports it:
+// the line of its last character and the column just past it.
 SourceSpan EndOfSource(std::string_view text, uint32_t fileIndex);
 
 }  // namespace zentrix::qasm_syntax

@@ -168,7 +168,7 @@ BuiltStatement Parser::ParseNameStatement(const SourceSpan& start) {
 BuiltStatement Parser::ParseVersion(const SourceSpan& start) {
   if (!At(TokenKind::IntegerLiteral) && !At(TokenKind::FloatLiteral)) Fail(kNotOpenQasm3Compliant);
   const SyntaxToken& token = Advance();
-  // Every 3.x reads as 3; the version check has always looked at its first digit.
+  // Every 3.x reads as 3: the version check looks at the first digit alone.
   if (dialect() == Dialect::OpenQasm3 && token.text.front() != '3') FailAt(kNotOpenQasm3Compliant, token.span);
   std::string version = token.text;
   Expect(TokenKind::Semicolon, kSemicolonExpected);

@@ -39,7 +39,7 @@ class IncludeExpander {
     if (lexFailure && !options_.character_reader_rules) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
     // The name and the ";" of each include of a file to read; line breaks
-    // (tokens only under the character reader's rules) may stand between.
+    // (tokens only under the OpenQASM 2 importer's rules) may stand between.
     auto significant = [&own](size_t i) {
       while (i < own.size() && own[i].kind == TokenKind::LineBreak) ++i;
       return i;
@@ -75,7 +75,7 @@ class IncludeExpander {
   }
 
  private:
-  // The name an include statement gives; the character reader dropped blanks from it.
+  // The name an include statement gives; the OpenQASM 2 importer drops blanks from it.
   std::string FileName(const SyntaxToken& name) const {
     return options_.character_reader_rules ? IncludeNameWithoutBlanks(name.text) : name.text;
   }
@@ -115,7 +115,7 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.stream.main_source_end = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
   if (options.character_reader_rules) {
-    end = program.stream.main_source_end;  // where the character reader met the end of the main source
+    end = program.stream.main_source_end;  // where the OpenQASM 2 importer meets the end of the main source
   } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;

@@ -20,7 +20,7 @@ namespace zentrix::qasm_syntax {
 struct TokenStream {
   std::vector<SyntaxToken> tokens;
   SourceFiles files;
-  // Where the main source ends, as a character reader counts its lines:
+  // Where the main source ends, counted line by line as the importer reports it:
   // what a report about the whole program names.
   SourceSpan main_source_end;
 };
@@ -28,7 +28,7 @@ struct TokenStream {
 struct LexedProgram {
   TokenStream stream;  // complete only without a diagnostic
   std::optional<SyntaxDiagnostic> diagnostic;
-  // Under the character reader's rules an include whose file cannot be read
+  // Under the OpenQASM 2 importer's rules an include whose file cannot be read
   // does not end the stream: its failure, with the span of its name, waits
   // here for the importer to read the statement (one inside a comment never is).
   std::vector<SyntaxDiagnostic> unread_includes;

@@ -133,7 +133,7 @@ Result Sizeof(Args args) {
 }
 
 // The language's functions; "asin", "acos", "atan", "ln" and "cbrt" are
-// spellings the library's reader has always accepted.
+// further spellings that programs written for this library use.
 constexpr BuiltinFunction kFunctions[] = {
     {"arccos", 1, 1, RealFunction<Acos>},
     {"arcsin", 1, 1, RealFunction<Asin>},
@@ -186,7 +186,7 @@ Outcome<ClassicalValue> CallBuiltinFunction(const BuiltinFunction& f, std::span<
 }
 
 const ClassicalValue* FindBuiltinConstant(std::string_view name) {
-  // "PI" and "Pi" are spellings the library's reader has always accepted.
+  // "PI" and "Pi" are further spellings that programs written for this library use.
   static const std::pair<std::string_view, ClassicalValue> kConstants[] = {
       {"pi", ClassicalValue::Float(std::numbers::pi, 64)},   {"π", ClassicalValue::Float(std::numbers::pi, 64)},
       {"PI", ClassicalValue::Float(std::numbers::pi, 64)},   {"Pi", ClassicalValue::Float(std::numbers::pi, 64)},

@@ -13,7 +13,10 @@ using namespace zentrix::qasm_syntax;
 inline std::string Outcome(const ParsedProgram& parsed) {
   if (parsed.diagnostic) {
     const SyntaxDiagnostic& d = *parsed.diagnostic;
-    return "E" + std::to_string(d.code) + " at " + std::to_string(d.span.line) + ":" + std::to_string(d.span.column);
+    // Appended in place: GCC 12 at -O3 misreads "E" + std::string as an overlapping copy.
+    std::string outcome = "E";
+    outcome += std::to_string(d.code) + " at " + std::to_string(d.span.line) + ":" + std::to_string(d.span.column);
+    return outcome;
   }
   return DumpStatements(parsed.tree->statements);
 }
