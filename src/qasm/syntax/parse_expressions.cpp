@@ -24,6 +24,7 @@ ExpressionPtr Parser::ParseExpression() {
 }
 
 ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
+  const DepthScope scope(*this);
   ExpressionPtr left = ParseUnary();
   for (;;) {
     const auto info = BinaryOperatorOf(Peek().kind, qasm2_parameters_ ? Dialect::OpenQasm2 : Dialect::OpenQasm3);
@@ -37,6 +38,7 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
     } else {
       right = ParseBinary(next);
     }
+    DeepenExpression();
     left = MakeExpression(span, BinaryExpression{info->op, std::move(left), std::move(right)});
   }
 }
@@ -59,8 +61,12 @@ ExpressionPtr Parser::ParseUnary() {
 }
 
 ExpressionPtr Parser::ParsePostfix() {
+  const DepthScope scope(*this);
   ExpressionPtr expression = ParsePrimary();
-  while (At(TokenKind::LeftBracket)) expression = ParseIndexSuffix(std::move(expression));
+  while (At(TokenKind::LeftBracket)) {
+    expression = ParseIndexSuffix(std::move(expression));
+    DeepenExpression();
+  }
   return expression;
 }
 
@@ -89,9 +95,11 @@ NameHead Parser::ParseNameHead() {
     head.parenthesized = true;
     head.arguments = ParseCallArguments(head.name.text, head.surplus_comma);
   }
+  const DepthScope scope(*this);
   while (At(TokenKind::LeftBracket)) {
     const SourceSpan span = Peek().span;
     head.brackets.push_back({span, ParseBracketItems()});
+    DeepenExpression();
   }
   return head;
 }
