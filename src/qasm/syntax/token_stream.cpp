@@ -16,8 +16,9 @@ namespace {
 
 constexpr size_t kTokensReservedAtMost = size_t{1} << 22;
 
-// The file's first `limit` + 1 bytes at most: enough to tell that it is too long.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit) {
+}  // namespace
+
+std::optional<std::string> ReadSourceFile(const std::string& path, size_t limit) {
   if (!IsRegularFile(path)) return std::nullopt;
   std::ifstream stream(path, std::ios::in | std::ios::binary);
   if (!stream.is_open()) return std::nullopt;
@@ -31,6 +32,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, size_t limit) 
   text.resize(static_cast<size_t>(stream.gcount()));
   return text;
 }
+
+namespace {
 
 // The place of the byte at offset in text, file fileIndex.
 SourceSpan SpanAtOffset(std::string_view text, size_t offset, uint32_t fileIndex) {
@@ -115,7 +118,7 @@ class IncludeExpander {
     }
     const std::string& includerName = program_.stream.files.names[includer];
     const auto path = FindIncludeFile(fileName, options_.includePath, includerName);
-    const auto text = path ? ReadWholeFile(*path, BytesLeft()) : std::nullopt;
+    const auto text = path ? ReadSourceFile(*path, BytesLeft()) : std::nullopt;
     if (!text) {
       return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span,
                               "Can't open the include file: " + fileName};
@@ -162,7 +165,7 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options) { return Lex(text, {}, options); }
 
 LexedProgram LexProgramFile(const std::string& path, const LexOptions& options) {
-  const auto text = ReadWholeFile(path, kMaxSourceBytes);
+  const auto text = ReadSourceFile(path, kMaxSourceBytes);
   if (!text) {
     LexedProgram program;
     program.stream.files.names.push_back(path);
