@@ -26,7 +26,7 @@ ExpressionPtr Parser::ParseExpression() {
 ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
   const DepthScope scope(*this);
   ExpressionPtr left = ParseUnary();
-  for (;;) {
+  for (bool joined = false;; joined = true) {
     const auto info = BinaryOperatorOf(Peek().kind, qasm2_parameters_ ? Dialect::OpenQasm2 : Dialect::OpenQasm3);
     if (!info || info->precedence < minPrecedence) return left;
     const SourceSpan span = Advance().span;
@@ -38,7 +38,8 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
     } else {
       right = ParseBinary(next);
     }
-    DeepenExpression();
+    // Each link after the first stands over the chain made so far.
+    if (joined) DeepenExpression();
     left = MakeExpression(span, BinaryExpression{info->op, std::move(left), std::move(right)});
   }
 }
@@ -63,9 +64,9 @@ ExpressionPtr Parser::ParseUnary() {
 ExpressionPtr Parser::ParsePostfix() {
   const DepthScope scope(*this);
   ExpressionPtr expression = ParsePrimary();
-  while (At(TokenKind::LeftBracket)) {
+  for (bool indexed = false; At(TokenKind::LeftBracket); indexed = true) {
+    if (indexed) DeepenExpression();  // an index on an index
     expression = ParseIndexSuffix(std::move(expression));
-    DeepenExpression();
   }
   return expression;
 }
@@ -97,9 +98,9 @@ NameHead Parser::ParseNameHead() {
   }
   const DepthScope scope(*this);
   while (At(TokenKind::LeftBracket)) {
+    if (!head.brackets.empty()) DeepenExpression();  // an index on an index
     const SourceSpan span = Peek().span;
     head.brackets.push_back({span, ParseBracketItems()});
-    DeepenExpression();
   }
   return head;
 }

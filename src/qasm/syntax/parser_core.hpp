@@ -88,10 +88,10 @@ class Parser {
     Parser& parser_;
     uint32_t outer_;
   };
-  // A node built over operands read at this level (an operator joining a
-  // left operand, an index on an index) is one level deeper than they are:
-  // chains of them are bounded as nesting is, so no later walk of the tree
-  // recurses past the bound.
+  // A node built over a node of the same level (a link of an operator chain
+  // after the first, an index on an index) is one level deeper than it: such
+  // chains count as nesting does, so that no later walk of the tree recurses
+  // far past the bound.
   void DeepenExpression();
 
   // ---- Expressions (parse_expressions.cpp).
