@@ -2,6 +2,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
+#include <new>
+
 #include "backend/result.hpp"
 #include "bindings/registration.hpp"
 
@@ -11,21 +14,40 @@ namespace zentrix::bindings {
 
 namespace {
 
+// A readout made a Python object here rather than by the binding's return:
+// running out of memory while its values are made is MemoryError (a failed
+// conversion of a return value would be TypeError).
+template <class Value>
+py::object PythonValue(const Value& value) {
+  py::object converted = py::cast(value);
+  if (converted) return converted;
+  if (PyErr_Occurred() != nullptr) throw py::error_already_set();
+  throw std::bad_alloc();
+}
+
+// Reads from the result's engine without the interpreter lock: the result
+// (held by the call) and its engine record (a shared_ptr it holds under its
+// mutex) outlive the read, which touches no Python object and no circuit.
+template <class Read>
+py::object EngineReadout(Read read) {
+  auto value = [&] {
+    const py::gil_scoped_release unlocked;
+    return read();
+  }();
+  return PythonValue(value);
+}
+
 py::dict CountsDict(const std::map<std::string, uint64_t>& counts) {
   py::dict dict;
-  for (const auto& [bits, count] : counts) dict[py::str(bits)] = count;
+  for (const auto& [bits, count] : counts) dict[py::str(bits)] = PythonValue(count);
   return dict;
 }
 
-py::list RealImaginaryPairs(const std::vector<std::complex<double>>& values) {
-  py::list pairs;
-  for (const auto& value : values) {
-    py::list pair;
-    pair.append(value.real());
-    pair.append(value.imag());
-    pairs.append(pair);
-  }
-  return pairs;
+py::object RealImaginaryPairs(const std::vector<std::complex<double>>& values) {
+  std::vector<std::array<double, 2>> pairs;
+  pairs.reserve(values.size());
+  for (const auto& value : values) pairs.push_back({value.real(), value.imag()});
+  return PythonValue(pairs);
 }
 
 py::dict DataDict(const ResultData& gathered) {
@@ -33,9 +55,9 @@ py::dict DataDict(const ResultData& gathered) {
   dict["counts"] = CountsDict(gathered.counts);
   if (!gathered.has_engine) return dict;
   if (gathered.statevector) dict["statevector"] = RealImaginaryPairs(*gathered.statevector);
-  dict["probabilities"] = py::cast(gathered.probabilities);
+  dict["probabilities"] = PythonValue(gathered.probabilities);
   dict["amplitudes"] = RealImaginaryPairs(gathered.amplitudes);
-  dict["densitymatrix"] = py::cast(gathered.density_matrix);
+  dict["densitymatrix"] = PythonValue(gathered.density_matrix);
   dict["creg"] = gathered.classical_register;
   return dict;
 }
@@ -43,7 +65,7 @@ py::dict DataDict(const ResultData& gathered) {
 py::dict SummaryDict(const ResultSummary& summary) {
   py::dict dict;
   for (const auto& [key, text] : summary.texts) dict[py::str(key)] = text;
-  dict["results"] = py::cast(summary.results);
+  dict["results"] = PythonValue(summary.results);
   return dict;
 }
 
@@ -69,12 +91,14 @@ void RegisterResult(py::module_& m) {
       .def(
           "data", [](const Result& r, int32_t) { return DataDict(r.data()); }, "Obtains the experiment data")
       .def("__len__", [](const Result&) { return 1; })
-      .def("get_memory", &Result::get_memory, "Gets a dictionar of the current memory variables")
+      .def(
+          "get_memory", [](const Result& r) { return PythonValue(r.get_memory()); },
+          "Gets a dictionar of the current memory variables")
       .def(
           "get_counts", [](const Result& r) { return CountsDict(r.get_counts()); },
           "Gets the count of the experiment")
       .def(
-          "get_statevector", [](const Result& r, int32_t, int32_t) { return r.get_statevector(); },
+          "get_statevector", [](const Result& r, int32_t, int32_t) { return PythonValue(r.get_statevector()); },
           "Gets the statevector of the referred qubits", py::arg("experiment") = 0, py::arg("decimals") = 0)
       .def(
           "from_dict", [](const Result& r, const py::dict&) { r.from_dict(); }, "Imports a Python dictionary")
@@ -87,16 +111,18 @@ void RegisterResult(py::module_& m) {
       .def(
           "get_probabilities",
           [](const Result& r, int32_t, int32_t, const std::optional<std::vector<uint64_t>>& qubits) {
-            return r.get_probabilities(qubits);
+            return EngineReadout([&] { return r.get_probabilities(qubits); });
           },
           "Gets the probabilities", py::arg("experiment") = 0, py::arg("decimals") = 0,
           py::arg("qubits_list") = py::none())
       .def(
-          "get_densitymatrix", [](const Result& r, int32_t, int32_t) { return r.get_densitymatrix(); },
+          "get_densitymatrix",
+          [](const Result& r, int32_t, int32_t) { return EngineReadout([&] { return r.get_densitymatrix(); }); },
           "Gets the density matrix", py::arg("experiment") = 0, py::arg("decimals") = 0)
       .def("get_classicalregister", &Result::get_classicalregister, "Gets the classical register")
       .def(
-          "get_amplitude", [](const Result& r, int32_t, int32_t) { return r.get_amplitude(); },
+          "get_amplitude",
+          [](const Result& r, int32_t, int32_t) { return EngineReadout([&] { return r.get_amplitude(); }); },
           "Returns the amplitude vector")
       .def(
           "get_peakmemorysize", [](const Result& r, int32_t) { return r.get_peakmemorysize(); },

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <random>
 
@@ -28,7 +29,7 @@ std::optional<ComplexMatrixDouble> ScratchUnitary(size_t qubits, const ScratchAp
                                                   const std::vector<double>& values) {
   std::vector<QuantumRegisterPtr> quantum{std::make_shared<QuantumRegister>(static_cast<int32_t>(qubits), "q")};
   QuantumCircuit scratch(std::move(quantum), {}, {}, "definition_check", 0.0);
-  if (!application(scratch, values)) return std::nullopt;
+  if (!application(scratch, values) || scratch.instruction_list.size() > kMaxComparedGates) return std::nullopt;
   const uint64_t entries = uint64_t{1} << (2 * qubits);
   if (scratch.instruction_list.size() > kMaxDenseWork / entries) return std::nullopt;
   return CircuitUnitary(scratch);
@@ -61,6 +62,8 @@ bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchAp
       const auto expected = ScratchUnitary(qubits, builtin, values);
       if (!defined || !expected || !SameUpToGlobalPhase(*defined, *expected, kTolerance)) return false;
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // the reader's report (E3), not a different gate
   } catch (const std::exception&) {
     return false;
   }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,11 +19,17 @@ using ScratchApplication = std::function<bool(QuantumCircuit&, const std::vector
 // one per operand, with the given values.
 GateDefinition ScratchCall(int32_t kind, const std::string& name, size_t qubits, const std::vector<double>& values);
 
+// A definition whose body makes more gates than this is not compared: no
+// built-in is made of that many, and its calls take the body, which is right
+// in any case. Each reader's scratch expansion stops at this count.
+inline constexpr uint64_t kMaxComparedGates = 1024;
+
 // Whether a program's definition of a gate named like a built-in computes the
 // built-in: both are appended to scratch circuits of `qubits` qubits and their
 // unitaries compared up to global phase, at three random parameter values when
 // the gate takes parameters. Anything that cannot be built or compared counts
-// as a different gate. Both QASM readers decide by this one rule.
+// as a different gate, but exhausted memory passes as std::bad_alloc. Both
+// QASM readers decide by this one rule.
 bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchApplication& definition,
                                const ScratchApplication& builtin);
 

@@ -251,6 +251,9 @@ class qasm2 : public QASMCommon {
   // Charges of the user gates of this import, dropped whenever a body is stored.
   std::unordered_map<const UserGateDefinition*, ExpansionCharge> expansion_charges_;
   uint64_t charged_elements_ = 0;  // what the program's expansions have spent
+  // The elements a circuit may hold at most besides the program's bounds (the
+  // scratch circuits of a comparison with a built-in).
+  uint64_t element_cap_ = UINT64_MAX;
   ExpansionStack expansion_stack_;
 };
 

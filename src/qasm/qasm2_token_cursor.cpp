@@ -42,8 +42,8 @@ int32_t WordKind(const std::string& text) {
 
 }  // namespace qasm2_pieces
 
-std::string Qasm2TokenCursor::Spelling(const Token& token) {
-  return token.kind == Kind::StringLiteral ? "\"" + token.text + "\"" : token.text;
+size_t Qasm2TokenCursor::SpellingLength(const Token& token) {
+  return token.text.size() + (token.kind == Kind::StringLiteral ? 2 : 0);  // a quoted text's quotes
 }
 
 bool Qasm2TokenCursor::AtLineEnd() const {
@@ -106,7 +106,7 @@ QASMToken Qasm2TokenCursor::Read(bool splitDigitRuns) {
   // text; false when no adjoining token continues there.
   auto step = [this]() {
     const Token& current = At(next_.index);
-    if (++next_.offset < Spelling(current).size()) return true;
+    if (++next_.offset < SpellingLength(current)) return true;
     next_ = {next_.index + 1, 0};
     return qasm2_pieces::Adjoins(current, At(next_.index));
   };

@@ -66,8 +66,9 @@ class Qasm2TokenCursor {
   bool AtLineEnd() const;
   // The character at mark, or '\0' past the text of its token.
   char CharAt(const Mark& mark) const;
-  // The token's text as it stands in the source.
-  static std::string Spelling(const Token& token);
+  // The length of the token's text as it stands in the source, found without
+  // copying it: a word is read a character at a time.
+  static size_t SpellingLength(const Token& token);
 
   const std::vector<Token>* tokens_ = nullptr;
   Mark next_;

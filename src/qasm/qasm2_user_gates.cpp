@@ -81,7 +81,7 @@ bool qasm2::WithinElementBudget(const QuantumCircuit& circuit, uint64_t more) {
   // Inside an expansion only the instructions count: its charge was paid up front.
   const uint64_t used = circuit.instruction_list.size() + (expansion_stack_.Empty() ? charged_elements_ : 0);
   // The instructions the byte budget holds, at most kMaxProgramElements.
-  const uint64_t limit = std::min(kMaxProgramElements, ProgramByteBudget() / kInstructionBytes);
+  const uint64_t limit = std::min({kMaxProgramElements, ProgramByteBudget() / kInstructionBytes, element_cap_});
   if (used < limit && more <= limit - used) return true;
   error_code = qasm_code::kNumberOutOfRange;
   return false;
@@ -138,6 +138,17 @@ bool qasm2::ExpandUserGate(QuantumCircuit& circuit, const GateDefinition& call, 
   return true;
 }
 
+namespace {
+
+// Runs its function when it goes out of scope.
+template <class Restore>
+struct Restored {
+  Restore restore;
+  ~Restored() { restore(); }
+};
+
+}  // namespace
+
 void qasm2::DecideBuiltinDefinition(UserGateDefinition& gate) {
   const size_t qubits = gate.qubit_names.size();
   const size_t parameters = gate.parameter_names.size();
@@ -147,18 +158,20 @@ void qasm2::DecideBuiltinDefinition(UserGateDefinition& gate) {
       return ExecuteStatement(scratch, ScratchCall(kind, name, qubits, values), GateCondition{});
     };
   };
-  // The scratch expansions spend nothing of the program's budget and leave no code.
-  const uint64_t charged = charged_elements_;
-  const int32_t code = error_code;
+  // The scratch expansions spend nothing of the program's budget, make
+  // kMaxComparedGates elements at most and leave no code, however they end.
   // The scratch circuits take the gates themselves, never a caller's hook.
-  const auto hook = std::exchange(gate_word_hook, {});
-  const bool same = DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier),
-                                              application(gate.builtin_kind));
-  gate_word_hook = hook;
-  charged_elements_ = charged;
-  error_code = code;
-  expansion_charges_.clear();
-  gate.replaces_builtin = !same;
+  const Restored restored{[this, charged = charged_elements_, code = error_code,
+                           hook = std::exchange(gate_word_hook, {})] {
+    gate_word_hook = hook;
+    element_cap_ = UINT64_MAX;
+    charged_elements_ = charged;
+    error_code = code;
+    expansion_charges_.clear();
+  }};
+  element_cap_ = kMaxComparedGates;
+  gate.replaces_builtin =
+      !DefinitionComputesBuiltin(qubits, parameters, application(TokenIdentifier), application(gate.builtin_kind));
 }
 
 }  // namespace zentrix

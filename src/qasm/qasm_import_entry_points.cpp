@@ -10,6 +10,7 @@
 #include "qasm/openqasm.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/syntax/utf8_sequence.hpp"
 
 namespace zentrix {
 
@@ -25,16 +26,7 @@ RunTimeError Refusal(const std::string& text, const std::string& diagnostic) {
 // The text as it is, or without its bytes beyond ASCII when they do not
 // form UTF-8: an exception's text reaches Python as a str.
 std::string AsExceptionText(const std::string& text) {
-  size_t k = 0;
-  bool valid = true;
-  while (k < text.size() && valid) {
-    const auto lead = static_cast<unsigned char>(text[k]);
-    const size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : 4;
-    valid = extra < 4 && k + extra < text.size();
-    for (size_t j = 1; valid && j <= extra; ++j) valid = (static_cast<unsigned char>(text[k + j]) >> 6) == 0x2;
-    k += extra + 1;
-  }
-  if (valid) return text;
+  if (qasm_syntax::IsUtf8(text)) return text;
   std::string kept;
   for (const char c : text) {
     if (static_cast<unsigned char>(c) < 0x80) kept.push_back(c);
@@ -84,7 +76,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
     // include that cannot be opened) is printed here, so that its reason is not lost.
     const bool reported = !importer.lastErrorText.empty();
     if (!reported) PrintToUser(std::string(error.what()) + "\n");
-    throw Refusal("Error loading QASM2 file: ", reported ? importer.lastErrorText : error.what());
+    throw Refusal("Error loading QASM2 file: ", AsExceptionText(reported ? importer.lastErrorText : error.what()));
   }
 }
 
@@ -107,7 +99,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
       });
     }
     PrintToUser(std::string(error.what()) + "\n");
-    throw Refusal("Error importing QASM2 file: ", error.what());
+    throw Refusal("Error importing QASM2 file: ", AsExceptionText(error.what()));
   }
 }
 

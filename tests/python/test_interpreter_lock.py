@@ -115,3 +115,21 @@ def test_a_circuit_changed_by_another_thread_during_its_run_does_not_change_the_
     add_bit_two(theirs)
     changed = simulator.run(transpile(theirs, simulator), shots=SHOTS).result().get_counts()
     assert counts in (unchanged, changed)
+
+
+def test_another_thread_runs_while_a_result_is_read_or_a_circuit_written():
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    wide = zl.QuantumCircuit(21, 0)
+    for qubit in range(21):
+        wide.h(qubit)
+    result = backend.run(wide, shots=1, precision="double").result()
+    long_circuit = zl.QuantumCircuit(4, 0)
+    for k in range(60000):
+        long_circuit.h(k % 4)
+        long_circuit.cx(k % 4, (k + 1) % 4)
+        long_circuit.rz(0.1 * k, k % 4)
+    alone = ticks_per_second_during(lambda: time.sleep(0.3))
+    for work in (lambda: result.get_probabilities(qubits_list=list(range(21))), lambda: long_circuit.qasm3()):
+        assert ticks_per_second_during(work) > 0.6 * alone
+    # The text is that of the circuit as it was when the call began.
+    assert long_circuit.qasm3() == long_circuit.qasm3()

@@ -178,9 +178,16 @@ def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
 
 # ---- Ctrl-C stops a single long statement.
 
-def test_an_interrupt_stops_a_deep_gate_expansion_within_half_a_second():
-    chain = "".join(f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 21))
-    program = f"qubit q;\ngate g0 a {{ x a; }}\n{chain}g20 q;\n"
+_DEEP_CHAIN = "".join(f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 21))
+
+
+@pytest.mark.parametrize("program", [
+    f"qubit q;\ngate g0 a {{ x a; }}\n{_DEEP_CHAIN}g20 q;\n",
+    # One statement of a million gates: the interrupt is asked inside its repeats.
+    "qubit q;\npow(1000000) @ U(0.1, 0, 0) q;\n",
+    "qubit q;\ninv @ pow(1000000) @ U(0.1, 0, 0) q;\n",
+], ids=["deep expansion", "pow", "inv and pow"])
+def test_an_interrupt_stops_a_long_statement_within_half_a_second(program):
     script = textwrap.dedent(f"""
         import _thread, threading, time
         import ZentrixLib as zl

@@ -154,3 +154,36 @@ def test_readouts_the_machine_can_hold_still_work(backend):
     result = backend.run(circuit, shots=1, quiet=True, precision="double").result()
     np.testing.assert_allclose(result.get_probabilities(), [0.5, 0, 0, 0, 0, 0.5, 0, 0], atol=1e-12)
     np.testing.assert_allclose(np.array(result.get_densitymatrix())[5, 0], 0.5, atol=1e-12)
+
+
+READOUT_UNDER_LIMITS = textwrap.dedent("""
+    import resource
+    import ZentrixLib as zx
+    circuit = zx.QuantumCircuit(22, 22)
+    for qubit in range(22):
+        circuit.h(qubit)
+    result = zx.ZentrixProvider().get_backend("cedar_zentrix").run(circuit, shots=1, precision="double").result()
+    def used():
+        with open("/proc/self/statm") as statm:
+            return int(statm.read().split()[0]) * resource.getpagesize()
+    hard = resource.getrlimit(resource.RLIMIT_AS)[1]
+    result.get_probabilities()  # the engine's threads start before any limit
+    # From too little for the engine's list to enough for both it and Python's:
+    # the values are made in C++ (32 MB) and then as Python floats (about 130 MB).
+    for headroom_mb in range(16, 260, 12):
+        resource.setrlimit(resource.RLIMIT_AS, (used() + (headroom_mb << 20), hard))
+        try:
+            outcome = "read %d" % len(result.get_probabilities())
+        except BaseException as error:
+            outcome = type(error).__name__
+        resource.setrlimit(resource.RLIMIT_AS, (hard, hard))
+        print(outcome)
+""")
+
+
+def test_a_readout_that_runs_out_of_memory_is_memory_error():
+    child = subprocess.run([sys.executable, "-c", READOUT_UNDER_LIMITS], capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    outcomes = child.stdout.split()
+    assert set(outcomes) <= {"MemoryError", "read", str(1 << 22)}, outcomes
+    assert "MemoryError" in outcomes and str(1 << 22) in outcomes

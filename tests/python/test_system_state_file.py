@@ -453,3 +453,13 @@ def test_restored_circuit_applies_gates_appended_between_runs(tmp_path, precisio
     for label, values in outcome.items():
         assert all(distance < bound for distance in values["distances"]), (label, values)
         assert values["outside"] == [], label
+
+
+@pytest.mark.parametrize("kept", range(1, 16))
+def test_a_checksum_section_cut_short_is_refused(saved, tmp_path, kept):
+    # Every cut leaves a tail that is no checksum section and no old file's end.
+    data = saved["bytes"]
+    path = tmp_path / "cut.zstate"
+    path.write_bytes(data[:len(data) - 16 + kept])
+    with pytest.raises(RuntimeError, match="^Invalid file provided.$"):
+        restore(path)

@@ -113,6 +113,10 @@ bool CircuitBuilder::Fail(int32_t code) {
   return false;
 }
 
+void CircuitBuilder::CheckInterrupt(uint64_t step) const {
+  if (step % qasm_execution::kInterruptInterval == 0 && owner_.check_interrupt) owner_.check_interrupt();
+}
+
 uint64_t CircuitBuilder::BytesLeft() const {
   return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
@@ -282,7 +286,7 @@ bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGat
 bool CircuitBuilder::CountGateApplication(uint64_t operands) {
   if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
   // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
-  if (state_.gate_applications % qasm_execution::kInterruptInterval == 0 && owner_.check_interrupt) owner_.check_interrupt();
+  CheckInterrupt(state_.gate_applications);
   if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
     return Fail(kNumberOutOfRange);
   }

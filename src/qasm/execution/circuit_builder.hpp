@@ -93,6 +93,10 @@ class CircuitBuilder {
   bool ApplyControlled(QuantumCircuit& circuit, GateDefinition& call, uint64_t controls);
   bool ApplyRepeated(QuantumCircuit& circuit, const GateDefinition& call, uint64_t times);
   bool ApplyRepeatedUnchecked(QuantumCircuit& circuit, const GateDefinition& gate, uint64_t times);
+  // Whether times applications of the call fit the program's bounds of elements and bytes.
+  bool RepeatsFit(const GateDefinition& call, uint64_t times) const;
+  // Asks the owner's interrupt check at every kInterruptInterval-th step of a long loop.
+  void CheckInterrupt(uint64_t step) const;
   std::unique_ptr<QuantumCircuit> ControlledScratch(const GateDefinition& target, const ModifiedGate& modified,
                                                     size_t targets);
   bool FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits);

@@ -174,7 +174,9 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition&
   const WrittenModifiers totals = SumModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
   if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
-    if (totals.pow_product > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+    // Every modifier together: the power of an inverse or of a controlled
+    // form is as many gates as a plain one.
+    if (!RepeatsFit(call, totals.pow_product)) return Fail(kNumberOutOfRange);
     ModifiedGate modified;
     for (const GateModifier& modifier : call.modifiers) {
       if (modifier.kind != TokenCtrl && modifier.kind != TokenNegctrl) continue;
@@ -201,9 +203,13 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition&
 
 // Refused whole, before the first application, when the repeats cannot all be held.
 bool CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const GateDefinition& call, uint64_t times) {
-  const uint64_t each = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * AddressedQubits(call);
-  if (times > QASMCommon::kMaxProgramElements || times > BytesLeft() / each) return Fail(kNumberOutOfRange);
+  if (!RepeatsFit(call, times)) return Fail(kNumberOutOfRange);
   return ApplyRepeatedUnchecked(circuit, call, times);
+}
+
+bool CircuitBuilder::RepeatsFit(const GateDefinition& call, uint64_t times) const {
+  const uint64_t each = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * AddressedQubits(call);
+  return times <= QASMCommon::kMaxProgramElements && times <= BytesLeft() / each;
 }
 
 bool CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits) {
@@ -332,6 +338,7 @@ std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefi
   try {
     std::unique_ptr<QuantumCircuit> scratch = ScratchCircuit(targets);
     for (uint64_t n = 0; n < modified.power; ++n) {
+      CheckInterrupt(n);
       if (!DispatchGate(*scratch, target)) {
         if (state_.errorCode == 0) Fail(kControlNotSupported);
         return nullptr;

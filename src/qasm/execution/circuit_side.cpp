@@ -10,6 +10,7 @@
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/qasm_token.hpp"
 
 namespace zentrix::qasm_execution {
@@ -109,12 +110,17 @@ CircuitSide::CircuitSide()
       builder_({error_code_, gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
-                {}}) {}
+                // A single statement (a pow repeat) may run long: it stops as loops do.
+                [this] {
+                  if (interrupt_check_ && interrupt_check_()) throw QASMInterrupt();
+                }}) {}
 
 CircuitSide::~CircuitSide() = default;
 
 void CircuitSide::Attach(ExecutionOptions& options) {
   options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
+  interrupt_check_ = options.interrupt_check;
+  options.spend_bytes = [this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); };
   options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);
   };

@@ -84,6 +84,7 @@ class CircuitSide {
   int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
   uint64_t program_bytes_ = 0;
+  std::function<bool()> interrupt_check_;  // the run's, asked inside long statements
   GateCallHook hook_;
   std::vector<int64_t> pending_;
   std::unique_ptr<QuantumCircuit> working_;

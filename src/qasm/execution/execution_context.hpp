@@ -76,6 +76,9 @@ struct ExecutionOptions {
   // so that a caller without a hook still sees them.
   std::function<void(const std::string&)> warn;
   std::function<bool()> interrupt_check;  // asked once every kInterruptInterval steps
+  // Spends bytes of the program's one budget for what the run holds apart
+  // from its circuit (scratch circuits); false past it. Empty: no budget.
+  std::function<bool(uint64_t bytes)> spend_bytes;
   // A run stopped by its first read of a measured value still declares the
   // global registers that follow (a program run's plan of its circuit).
   bool registers_past_measured_read = false;

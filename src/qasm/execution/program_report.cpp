@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/token_stream.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -29,8 +28,8 @@ std::string SourceText(const SyntaxDiagnostic& failure, const ReportSource& sour
   } else if (path.empty()) {
     return source.main_text;
   }
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // What the reader read of it at most: the failure stands within that.
+  return qasm_syntax::ReadSourceFile(path, qasm_syntax::kMaxSourceBytes).value_or(std::string());
 }
 
 // The given line (from 1) of text without its line end, or empty.

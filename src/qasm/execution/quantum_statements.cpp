@@ -4,6 +4,7 @@
 // position.
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
@@ -166,25 +167,56 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
                          const std::vector<ClassicalValue>& angles, const std::vector<int64_t>& qubits,
                          bool inverted);
 
-// The body once on a scratch circuit whose qubits 0 .. n-1 are the gate's,
-// outside any modifier of the call being run.
+// While it lives, the gates a run applies go to a scratch circuit: outside
+// any modifier of the call being run, each counted (at most
+// kMaxComparedGates) and its bytes spent from the program's budget. What the
+// run had is back when it ends, however the expansion ends.
+class ScratchExpansion {
+ public:
+  ScratchExpansion(ExecutionContext& context, QuantumCircuit& scratch)
+      : context_(context),
+        kept_gate_(std::exchange(context.options.gate, [this, &scratch](const GateApplication& application) {
+          return ApplyCounted(scratch, application);
+        })),
+        kept_controls_(std::exchange(context.gate_controls, {})),
+        kept_inverting_(std::exchange(context.inverting_gates, false)) {}
+  ~ScratchExpansion() {
+    context_.options.gate = std::move(kept_gate_);
+    context_.gate_controls = std::move(kept_controls_);
+    context_.inverting_gates = kept_inverting_;
+  }
+  ScratchExpansion(const ScratchExpansion&) = delete;
+  ScratchExpansion& operator=(const ScratchExpansion&) = delete;
+
+ private:
+  Checked<bool> ApplyCounted(QuantumCircuit& scratch, const GateApplication& application) {
+    const uint64_t bytes = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * application.operands.size();
+    const bool within = ++gates_ <= kMaxComparedGates &&
+                        (!context_.options.spend_bytes || context_.options.spend_bytes(bytes));
+    if (!within) return Fail(code::kNumberOutOfRange, application.span);
+    Checked<bool> applied = ApplyRecord(scratch, *builder_, application);
+    // Exhausted memory ends the run (E3), not the comparison alone.
+    if (!applied && applied.failure().code == code::kInsufficientMemory) throw std::bad_alloc();
+    return applied;
+  }
+
+  ExecutionContext& context_;
+  ScratchBuilder builder_;
+  uint64_t gates_ = 0;
+  GateHook kept_gate_;
+  std::vector<std::pair<bool, int64_t>> kept_controls_;
+  bool kept_inverting_;
+};
+
+// The body once on a scratch circuit whose qubits 0 .. n-1 are the gate's.
 bool ExpandOnScratch(ExecutionContext& context, const syntax::GateDefinition& gate, QuantumCircuit& scratch,
                      const std::vector<double>& values) {
-  ScratchBuilder builder;
-  GateHook kept = std::exchange(context.options.gate, [&](const GateApplication& application) {
-    return ApplyRecord(scratch, *builder, application);
-  });
-  std::vector<std::pair<bool, int64_t>> controls = std::exchange(context.gate_controls, {});
-  const bool inverting = std::exchange(context.inverting_gates, false);
+  const ScratchExpansion expansion(context, scratch);
   std::vector<ClassicalValue> angles;
   for (const double value : values) angles.push_back(ClassicalValue::Float(value));
   std::vector<int64_t> qubits;
   for (size_t k = 0; k < gate.qubits.size(); ++k) qubits.push_back(static_cast<int64_t>(k));
-  const Checked<Flow> flow = ExpandOnce(context, gate, angles, qubits, false);
-  context.options.gate = std::move(kept);
-  context.gate_controls = std::move(controls);
-  context.inverting_gates = inverting;
-  return flow.ok();
+  return ExpandOnce(context, gate, angles, qubits, false).ok();
 }
 
 // One expansion of a program gate's body for one broadcast position.

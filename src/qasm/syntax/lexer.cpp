@@ -4,6 +4,7 @@
 
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
+#include "qasm/syntax/utf8_sequence.hpp"
 
 namespace zentrix::qasm_syntax {
 namespace {
@@ -33,37 +34,25 @@ std::optional<SourceFault> FindSourceFault(std::string_view text, uint32_t file)
   uint32_t line = 1;
   size_t lineStart = 0;
   size_t sequenceStart = 0;
-  int remaining = 0;
-  uint8_t low = 0x80;
-  uint8_t high = 0xBF;
+  Utf8Sequence utf8;
   auto fault = [&](int32_t code, size_t place, size_t end) {
     return SourceFault{{code, {file, line, static_cast<uint32_t>(place - lineStart + 1), 0}, {}}, end};
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    if (remaining != 0) {
-      if (byte < low || byte > high) return fault(qasm_code::kNotQasm2Compliant, sequenceStart, i);
-      --remaining;
-      low = 0x80;
-      high = 0xBF;
-    } else if (byte == '\n' || byte == '\r') {
+    const bool starts = !utf8.Open();
+    if (starts && (byte == '\n' || byte == '\r')) {
       const char pair = byte == '\n' ? '\r' : '\n';
       if (i + 1 < text.size() && text[i + 1] == pair) ++i;
       ++line;
       lineStart = i + 1;
       continue;
-    } else if (byte >= 0x80) {
-      if (byte < 0xC2 || byte > 0xF4) return fault(qasm_code::kNotQasm2Compliant, i, i);
-      sequenceStart = i;
-      remaining = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
-      if (byte == 0xE0) low = 0xA0;
-      if (byte == 0xED) high = 0x9F;
-      if (byte == 0xF0) low = 0x90;
-      if (byte == 0xF4) high = 0x8F;
     }
+    if (!utf8.Accept(byte)) return fault(qasm_code::kNotQasm2Compliant, starts ? i : sequenceStart, i);
+    if (starts) sequenceStart = i;
     if (i - lineStart >= kMaxSourceLineLength) return fault(qasm_code::kInsufficientMemory, i, i);
   }
-  if (remaining != 0) return fault(qasm_code::kNotQasm2Compliant, sequenceStart, text.size());
+  if (utf8.Open()) return fault(qasm_code::kNotQasm2Compliant, sequenceStart, text.size());
   return std::nullopt;
 }
 

@@ -26,8 +26,9 @@ ExpressionPtr Parser::ParseMeasureOperand() {
 }
 
 ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
+  const DepthScope scope(*this);
   ExpressionPtr left = ParseUnary();
-  for (;;) {
+  for (bool joined = false;; joined = true) {
     const auto info = BinaryOperatorOf(Peek().kind, qasm2_parameters_ ? Dialect::OpenQasm2 : Dialect::OpenQasm3);
     if (!info || info->precedence < minPrecedence) return left;
     const SourceSpan span = Advance().span;
@@ -39,6 +40,8 @@ ExpressionPtr Parser::ParseBinary(uint8_t minPrecedence) {
     } else {
       right = ParseBinary(next);
     }
+    // Each link after the first stands over the chain made so far.
+    if (joined) DeepenExpression();
     left = MakeExpression(span, BinaryExpression{info->op, std::move(left), std::move(right)});
   }
 }
@@ -61,8 +64,12 @@ ExpressionPtr Parser::ParseUnary() {
 }
 
 ExpressionPtr Parser::ParsePostfix() {
+  const DepthScope scope(*this);
   ExpressionPtr expression = ParsePrimary();
-  while (At(TokenKind::LeftBracket)) expression = ParseIndexSuffix(std::move(expression));
+  for (bool indexed = false; At(TokenKind::LeftBracket); indexed = true) {
+    if (indexed) DeepenExpression();  // an index on an index
+    expression = ParseIndexSuffix(std::move(expression));
+  }
   return expression;
 }
 
@@ -91,7 +98,9 @@ NameHead Parser::ParseNameHead() {
     head.parenthesized = true;
     head.arguments = ParseCallArguments(head.name.text, head.surplus_comma);
   }
+  const DepthScope scope(*this);
   while (At(TokenKind::LeftBracket)) {
+    if (!head.brackets.empty()) DeepenExpression();  // an index on an index
     const SourceSpan span = Peek().span;
     head.brackets.push_back({span, ParseBracketItems()});
   }

@@ -1,6 +1,9 @@
 // The parser's cursor and its entry points.
 #include "qasm/syntax/parser.hpp"
 
+#include <new>
+
+#include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
 
@@ -51,6 +54,13 @@ Parser::Nesting::Nesting(Parser& parser, uint32_t limit, int32_t code) : parser_
     --parser_.depth_;
     parser_.FailAt(code, parser_.Peek().span);
   }
+  parser_.peak_ = std::max(parser_.peak_, parser_.depth_);
+}
+
+void Parser::DeepenExpression() {
+  const uint32_t limit = qasm2_parameters_ ? kMaxQasm2ParameterNesting : kMaxSyntaxNesting;
+  if (peak_ + 1 > limit) FailAt(qasm2_parameters_ ? kUndefinedOrInvalidParameter : kFeatureNotSupported, Peek().span);
+  ++peak_;
 }
 
 std::vector<StatementPtr> Parser::ParseProgram() {
@@ -83,6 +93,10 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
     result.tree = std::move(tree);
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;
+    result.files = std::move(stream.files);
+  } catch (const std::bad_alloc&) {
+    ReleaseMemoryReserve();  // room for the report
+    result.diagnostic = SyntaxDiagnostic{qasm_code::kInsufficientMemory, stream.main_source_end, {}};
     result.files = std::move(stream.files);
   }
   return result;

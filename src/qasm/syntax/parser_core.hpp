@@ -1,6 +1,8 @@
 // The parser's cursor over the token vector and its parse functions, one
 // file per group of forms. Internal to the parser files.
 #pragma once
+#include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -72,6 +74,25 @@ class Parser {
    private:
     Parser& parser_;
   };
+
+  // The deepest level an expression read in its lifetime reaches, kept apart
+  // from its siblings' and added to the enclosing one's when it ends.
+  class DepthScope {
+   public:
+    explicit DepthScope(Parser& parser) : parser_(parser), outer_(std::exchange(parser.peak_, parser.depth_)) {}
+    ~DepthScope() { parser_.peak_ = std::max(outer_, parser_.peak_); }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+   private:
+    Parser& parser_;
+    uint32_t outer_;
+  };
+  // A node built over a node of the same level (a link of an operator chain
+  // after the first, an index on an index) is one level deeper than it: such
+  // chains count as nesting does, so that no later walk of the tree recurses
+  // far past the bound.
+  void DeepenExpression();
 
   // ---- Expressions (parse_expressions.cpp).
   ExpressionPtr ParseExpression();
@@ -164,6 +185,7 @@ class Parser {
   Dialect dialect_;
   size_t position_ = 0;
   uint32_t depth_ = 0;
+  uint32_t peak_ = 0;  // the deepest level of the expression read in the current DepthScope
   bool qasm2_parameters_ = false;
   bool in_gate_body_ = false;
 };

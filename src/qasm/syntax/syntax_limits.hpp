@@ -9,6 +9,11 @@ namespace zentrix::qasm_syntax {
 inline constexpr size_t kMaxIncludeNesting = 64;
 // Longer source lines are refused rather than held.
 inline constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
+// A program's text with every file it includes is this long at most; the
+// first byte past it is E3, before it is read. The densest texts hold about
+// 170 bytes per byte of source while read (tokens, tree, circuit), which keeps
+// the largest within the 3 GB a program may hold.
+inline constexpr size_t kMaxSourceBytes = size_t{16} << 20;
 // Blocks, statements and expressions nest this deep at most; one level more is E48.
 inline constexpr uint32_t kMaxSyntaxNesting = 256;
 // An OpenQASM 2 gate parameter nests signs, parentheses and function calls

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <new>
 
 #include "foundation/file_system.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_include_search.hpp"
 #include "qasm/syntax/lexer.hpp"
@@ -15,13 +16,32 @@ namespace {
 
 constexpr size_t kTokensReservedAtMost = size_t{1} << 22;
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+}  // namespace
+
+std::optional<std::string> ReadSourceFile(const std::string& path, size_t limit) {
   if (!IsRegularFile(path)) return std::nullopt;
   std::ifstream stream(path, std::ios::in | std::ios::binary);
   if (!stream.is_open()) return std::nullopt;
-  std::ostringstream text;
-  text << stream.rdbuf();
-  return std::move(text).str();
+  stream.seekg(0, std::ios::end);
+  const std::streamoff size = stream.tellg();
+  stream.seekg(0, std::ios::beg);
+  if (size < 0) return std::nullopt;
+  std::string text(std::min(static_cast<size_t>(size), limit + 1), '\0');
+  stream.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (stream.bad()) return std::nullopt;
+  text.resize(static_cast<size_t>(stream.gcount()));
+  return text;
+}
+
+namespace {
+
+// The place of the byte at offset in text, file fileIndex.
+SourceSpan SpanAtOffset(std::string_view text, size_t offset, uint32_t fileIndex) {
+  const std::string_view before = text.substr(0, offset);
+  const size_t lineStart = before.rfind('\n');
+  const auto line = static_cast<uint32_t>(1 + std::count(before.begin(), before.end(), '\n'));
+  const size_t column = lineStart == std::string_view::npos ? offset + 1 : offset - lineStart;
+  return {fileIndex, line, static_cast<uint32_t>(column), 1};
 }
 
 class IncludeExpander {
@@ -31,6 +51,11 @@ class IncludeExpander {
   // Lexes the source of file number fileIndex and appends its tokens with
   // every include expanded.
   std::optional<SyntaxDiagnostic> Expand(std::string_view text, uint32_t fileIndex, size_t depth) {
+    // Past the bound of the program's whole text: E3 at the first byte too many.
+    if (text.size() > BytesLeft()) {
+      return SyntaxDiagnostic{qasm_code::kInsufficientMemory, SpanAtOffset(text, BytesLeft(), fileIndex), {}};
+    }
+    source_bytes_ += text.size();
     std::vector<SyntaxToken> own;
     // Dense gate statements give about one token per 1.5 bytes; reserving that
     // (bounded) spares the growth of a vector of a million tokens.
@@ -93,7 +118,7 @@ class IncludeExpander {
     }
     const std::string& includerName = program_.stream.files.names[includer];
     const auto path = FindIncludeFile(fileName, options_.includePath, includerName);
-    const auto text = path ? ReadWholeFile(*path) : std::nullopt;
+    const auto text = path ? ReadSourceFile(*path, BytesLeft()) : std::nullopt;
     if (!text) {
       return SyntaxDiagnostic{qasm_code::kFileCannotBeOpened, name.span,
                               "Can't open the include file: " + fileName};
@@ -103,14 +128,24 @@ class IncludeExpander {
     return Expand(*text, static_cast<uint32_t>(names.size() - 1), depth + 1);
   }
 
+  size_t BytesLeft() const { return kMaxSourceBytes - source_bytes_; }
+
   const LexOptions& options_;
   LexedProgram& program_;
+  size_t source_bytes_ = 0;  // of every file expanded so far
 };
 
 LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& options) {
   LexedProgram program;
   program.stream.files.names.push_back(std::move(mainName));
-  program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
+  try {
+    program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
+  } catch (const std::bad_alloc&) {
+    program.stream.tokens = {};
+    ReleaseMemoryReserve();  // room for the report
+    program.diagnostic = SyntaxDiagnostic{qasm_code::kInsufficientMemory, EndOfSource(text, 0), {}};
+    return program;
+  }
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
   program.stream.main_source_end = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
@@ -130,7 +165,7 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options) { return Lex(text, {}, options); }
 
 LexedProgram LexProgramFile(const std::string& path, const LexOptions& options) {
-  const auto text = ReadWholeFile(path);
+  const auto text = ReadSourceFile(path, kMaxSourceBytes);
   if (!text) {
     LexedProgram program;
     program.stream.files.names.push_back(path);

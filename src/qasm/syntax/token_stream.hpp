@@ -34,6 +34,10 @@ struct LexedProgram {
   std::vector<SyntaxDiagnostic> unread_includes;
 };
 
+// A regular file's first limit + 1 bytes at most: enough to tell that it is
+// longer than limit. Nothing when it cannot be read.
+std::optional<std::string> ReadSourceFile(const std::string& path, size_t limit);
+
 LexedProgram LexProgramText(std::string_view text, const LexOptions& options);
 // An unreadable file gives E89 with the span of file 0 at line 0.
 LexedProgram LexProgramFile(const std::string& path, const LexOptions& options);

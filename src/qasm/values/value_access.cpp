@@ -101,6 +101,8 @@ Outcome<ClassicalValue> BitsAt(const ClassicalValue& value, std::span<const int6
     if (!position) return position.error();
     selected.bits.push_back(bits->bits[*position]);
   }
+  // A value of no bits has no type here (bit[0] is no register width).
+  if (selected.bits.empty()) return Refuse(qasm_code::kSliceIndexOutOfRange);
   return ClassicalValue::BitRegister(std::move(selected));
 }
 

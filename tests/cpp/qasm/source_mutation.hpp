@@ -55,4 +55,36 @@ inline std::string Mutate(std::string text, std::mt19937& random) {
   return text;
 }
 
+// One edit that makes a source large where a reader might spend its stack,
+// memory or time on it: a long operator chain, deep nesting, a long index
+// chain or a stack of gate modifiers, at a random place.
+inline std::string Amplify(std::string text, std::mt19937& random) {
+  const auto count = [&](size_t least, size_t most) { return std::uniform_int_distribution<size_t>(least, most)(random); };
+  auto repeated = [](const std::string& unit, size_t times) {
+    std::string out;
+    out.reserve(unit.size() * times);
+    for (size_t k = 0; k < times; ++k) out += unit;
+    return out;
+  };
+  std::string piece;
+  switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+    case 0: piece = repeated("1+", count(100, 200000)) + "1"; break;
+    case 1: {
+      const size_t depth = count(100, 20000);
+      piece = repeated("(", depth) + "1" + repeated(")", depth);
+      break;
+    }
+    case 2: {
+      const size_t depth = count(100, 20000);
+      piece = repeated("{", depth) + repeated("}", depth);
+      break;
+    }
+    case 3: piece = "c" + repeated("[0]", count(100, 50000)); break;
+    case 4: piece = repeated("inv @ pow(2) @ ", count(10, 5000)) + "x q[0];"; break;
+    default: piece = repeated("ctrl @ ", count(2, 2000)) + "x q[0], q[1];"; break;
+  }
+  text.insert(std::uniform_int_distribution<size_t>(0, text.size())(random), piece);
+  return text;
+}
+
 }  // namespace zentrix::qasm_test

@@ -1,0 +1,135 @@
+"""No text kills the process: programs that would exhaust the stack, memory or
+time of the readers end with a numbered error in a child process under a 2 GB
+address space, and the next load in the same process works."""
+import json
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+# The child builds the text of case argv[1] itself (some are megabytes long),
+# reads it through the entry named in the case, and reports what happened.
+_CHILD = textwrap.dedent(
+    r"""
+    import json, os, re, resource, sys, tempfile, time
+    import ZentrixLib as zl
+    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+    H3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
+    H2 = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[3];\n'
+    folder = tempfile.mkdtemp()
+
+    def written(text, name="program.qasm"):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(text if isinstance(text, bytes) else text.encode())
+        return path
+
+    def doubling(top):
+        chain = "".join(f"gate d{n} a, b {{ d{n - 1} a, b; d{n - 1} a, b; }}\n" for n in range(1, 22))
+        return H3 + "gate d0 a, b { cx a, b; }\n" + chain + top
+
+    def huge_include():
+        path = os.path.join(folder, "huge.inc")
+        with open(path, "wb") as f:
+            f.truncate(1 << 30)  # a gigabyte, sparse
+        return H3 + f'include "{path}";\n'
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    ENTRIES = {
+        "loads": lambda text: zl.OpenQASM().loads(text),
+        "from_qasm_str": lambda text: zl.QuantumCircuit.from_qasm_str(text),
+        "from_qasm_file": lambda text: zl.QuantumCircuit.from_qasm_file(written(text)),
+        "run file": lambda text: backend.run(written(text), shots=1),
+    }
+    TEXTS = {
+        "a loop in a definition named like a built-in":
+            lambda: H3 + "gate h a { for uint i in [0:16777215] { U(0, 0, 0) a; } }\nh q[0];\n",
+        "a doubling chain under rzz": lambda: doubling("gate rzz(t) a, b { d21 a, b; }\nrzz(1) q[0], q[1];\n"),
+        "nested loops under rccx":
+            lambda: H3 + "gate rccx a, b, c { for uint i in [0:4095] { for uint j in [0:4095] { ccx a, b, c; } } }\n"
+                         "rccx q[0], q[1], q[2];\n",
+        "an OpenQASM 2 sum of 40000 terms": lambda: H2 + "u1(" + "+".join(["1"] * 40000) + ") q[0];\n",
+        "an OpenQASM 2 sum of 10^6 terms": lambda: H2 + "u1(" + "1+\n" * 10**6 + "1) q[0];\n",
+        "an OpenQASM 3 sum of 200000 terms": lambda: H3 + "int x = " + "+".join(["1"] * 200000) + ";\n",
+        "an OpenQASM 3 sum of 10^6 terms": lambda: H3 + "int x = " + "1+\n" * 10**6 + "1;\n",
+        "10^6 indices": lambda: H3 + "bit[8] c;\nbool b = c" + "[0]" * 10**6 + ";\n",
+        "10^6 parentheses": lambda: H3 + "int x = " + "(" * 10**6 + "1" + ")" * 10**6 + ";\n",
+        "10^6 blocks": lambda: H3 + "{" * 10**6 + "}" * 10**6 + "\n",
+        "10^6 modifiers": lambda: H3 + "inv @ " * 10**6 + "x q[0];\n",
+        "20 MB of text": lambda: H3 + "x q[0];\n" * (20 << 17),
+        "an include of a gigabyte": huge_include,
+        "inv and pow(16777216)": lambda: H3 + "inv @ pow(16777216) @ x q[0];\n",
+        "ctrl and pow(16777216)": lambda: H3 + "ctrl @ pow(16777216) @ x q[0], q[1];\n",
+        "an OpenQASM 2 literal of a megabyte": lambda: H2 + "U(" + "1" * 10**6 + ", 0, 0) q[0];\n",
+        "an OpenQASM 3 text tried as OpenQASM 2 first": lambda: H3 + "U(" + "1" * 10**6 + ", 0, 0) q[0];\n",
+        "a slice of no bits": lambda: H3 + "bit[8] c;\nbool v = c[2:0];\n",
+        "an overlong UTF-8 sequence": lambda: (H2 + "qreg r\xc0\xaf[1];\n").encode("latin-1"),
+        "a surrogate in UTF-8": lambda: (H2 + "// \xed\xa0\x80\nqreg r[1];\n").encode("latin-1"),
+        "a qubit twice through a one-qubit alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r[0], a[0];\n",
+        "a qubit twice through a whole alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r, a;\n",
+    }
+    case, entry = sys.argv[1], sys.argv[2]
+    text = TEXTS[case]()
+    started = time.monotonic()
+    try:
+        ENTRIES[entry](text)
+        outcome = "loaded"
+    except RuntimeError as error:
+        found = re.search(r"Error E(\d+)", str(error))
+        outcome = f"E{found.group(1)}" if found else "RuntimeError: " + str(error).split("\n")[0]
+    except Exception as error:
+        outcome = type(error).__name__
+    seconds = time.monotonic() - started
+    after = zl.OpenQASM().loads("OPENQASM 3.0;\nqubit q;\nU(0, 0, 0) q;\n").num_qubits
+    print(json.dumps({"outcome": outcome, "seconds": seconds, "after": after}))
+    """
+)
+
+# (case, entry point, what it ends with); Ex is any numbered error of the reader.
+CASES = [
+    ("a loop in a definition named like a built-in", "loads", "Ex"),
+    ("a doubling chain under rzz", "loads", "Ex"),
+    ("nested loops under rccx", "from_qasm_str", "Ex"),
+    ("an OpenQASM 2 sum of 40000 terms", "from_qasm_str", "E19"),
+    ("an OpenQASM 2 sum of 40000 terms", "from_qasm_file", "E19"),
+    ("an OpenQASM 2 sum of 40000 terms", "run file", "RuntimeError"),
+    ("an OpenQASM 2 sum of 10^6 terms", "from_qasm_str", "E19"),
+    ("an OpenQASM 3 sum of 200000 terms", "loads", "E48"),
+    ("an OpenQASM 3 sum of 10^6 terms", "loads", "E48"),
+    ("an OpenQASM 3 sum of 10^6 terms", "run file", "RuntimeError"),
+    ("10^6 indices", "loads", "E48"),
+    ("10^6 parentheses", "from_qasm_str", "E48"),
+    ("10^6 blocks", "loads", "E48"),
+    ("10^6 modifiers", "loads", "loaded"),
+    ("20 MB of text", "loads", "E3"),
+    ("20 MB of text", "from_qasm_file", "RuntimeError"),
+    ("an include of a gigabyte", "loads", "E3"),
+    ("inv and pow(16777216)", "loads", "E23"),
+    ("ctrl and pow(16777216)", "loads", "E23"),
+    ("an OpenQASM 2 literal of a megabyte", "from_qasm_str", "Ex"),
+    ("an OpenQASM 3 text tried as OpenQASM 2 first", "from_qasm_str", "Ex"),
+    ("a slice of no bits", "loads", "E112"),
+    ("an overlong UTF-8 sequence", "from_qasm_file", "RuntimeError"),
+    ("an overlong UTF-8 sequence", "from_qasm_str", "E32"),
+    ("a surrogate in UTF-8", "from_qasm_file", "RuntimeError"),
+    ("a qubit twice through a one-qubit alias", "from_qasm_str", "E87"),
+    ("a qubit twice through a whole alias", "loads", "E87"),
+]
+
+
+@pytest.mark.parametrize("case, entry, expected", CASES, ids=[f"{c[0]} ({c[1]})" for c in CASES])
+def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expected):
+    child = subprocess.run([sys.executable, "-c", _CHILD, case, entry], capture_output=True, text=True, timeout=60)
+    assert child.returncode == 0, child.stderr[-2000:]
+    report = json.loads(child.stdout.strip().splitlines()[-1])
+    outcome = report["outcome"]
+    if expected == "Ex":
+        assert outcome[0] == "E" and outcome[1:].isdigit(), outcome
+    elif expected == "RuntimeError":
+        # The file entry points name the file: a refusal, never another exception.
+        assert outcome.startswith("RuntimeError") or (outcome[0] == "E" and outcome[1:].isdigit()), outcome
+    else:
+        assert outcome == expected
+    assert report["seconds"] < 20
+    assert report["after"] == 1
