@@ -129,7 +129,11 @@ def test_another_thread_runs_while_a_result_is_read_or_a_circuit_written():
         long_circuit.cx(k % 4, (k + 1) % 4)
         long_circuit.rz(0.1 * k, k % 4)
     alone = ticks_per_second_during(lambda: time.sleep(0.3))
-    for work in (lambda: result.get_probabilities(qubits_list=list(range(21))), lambda: long_circuit.qasm3()):
-        assert ticks_per_second_during(work) > 0.6 * alone
+    # Each read is repeated so that it lasts well over the 0.2 s the measurement needs.
+    # Making the Python values takes the lock (about half of a 2^21-entry list's time),
+    # while a read that held it throughout would let the other thread wake almost never.
+    readouts = (lambda: result.get_probabilities(qubits_list=list(range(21))), lambda: long_circuit.qasm3())
+    for read in readouts:
+        assert ticks_per_second_during(lambda: [read() for _ in range(3)]) > 0.3 * alone
     # The text is that of the circuit as it was when the call began.
     assert long_circuit.qasm3() == long_circuit.qasm3()
