@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cpu/engine_settings.hpp"
-#include "engine/qubit_partners.hpp"
+#include "engine/backup_sampler.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
-#include "engine/backup_sampler.hpp"
-#include "foundation/performance_mode.hpp"
 #include "engine/engine_class.hpp"
+#include "engine/engine_settings.hpp"
+#include "engine/qubit_partners.hpp"
+#include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {

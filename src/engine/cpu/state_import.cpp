@@ -10,8 +10,8 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/statevector_import.hpp"
+#include "engine/query_memory.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 

@@ -12,10 +12,10 @@
 
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
-#include "engine/cpu/engine_settings.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
+#include "engine/engine_settings.hpp"
 #include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
 

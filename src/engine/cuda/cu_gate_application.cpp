@@ -6,15 +6,15 @@
 #include <string>
 #include <type_traits>
 
-#include "gates/gate_kinds.hpp"
 #include "cuda/cuda_device.hpp"
-#include "engine/cpu/engine_constants.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/cuda/cu_pair_update.hpp"
+#include "engine/engine_constants.hpp"
 #include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "gates/gate_kinds.hpp"
 
 namespace zentrix {
 
