@@ -42,6 +42,8 @@ std::unique_ptr<EngineClass> HandOver(CuCoreEngine<T>& gpu, const RunSettings& s
   state.QubitSequenceVector.resize(q);
   gpu.CopyQubitIndexTo(state.QubitIndexVector.data(), q);
   gpu.CopyQubitSequenceTo(state.QubitSequenceVector.data(), q);
+  // The shot's CPU engine goes on from what the GPU's splits have dropped so far.
+  state.discarded_weight = gpu.GetDiscardedWeight();
 
   auto cpu = std::make_unique<CpuCoreEngine<T>>(q, gpu.GetNumClbits(), 0.0, settings);
   cpu->InstallState(std::move(state));

@@ -14,6 +14,7 @@ namespace zentrix {
 
 template <class T>
 class CuContext;
+struct TruncationOutcome;
 
 // A dense complex matrix in device memory, column-major with leading dimension
 // rows, bound to the context whose handles and streams its operations use.
@@ -137,15 +138,17 @@ class CuComplexMatrix {
   // destroys): at most maxKept values, numerically zero ones dropped, the kept
   // ones renormalised; U keeps k' columns when truncateU, else min(rows, cols);
   // V holds V itself (not its adjoint), n x k'. Throws std::runtime_error.
-  void SVD(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept, bool truncateU);
+  // outcome, when given, receives what the truncation kept and dropped.
+  void SVD(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept, bool truncateU,
+           TruncationOutcome* outcome = nullptr);
   // The two paths behind SVD, returning 0 or a negative code. Each Jacobi
   // variant serves its own precision only.
   int64_t CudaBasedSVD2_2_f(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
-                            bool truncateU);
+                            bool truncateU, TruncationOutcome* outcome = nullptr);
   int64_t CudaBasedSVD2_2_d(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
-                            bool truncateU);
+                            bool truncateU, TruncationOutcome* outcome = nullptr);
   int64_t CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
-                             bool truncateU);
+                             bool truncateU, TruncationOutcome* outcome = nullptr);
 
  private:
   void WaitForProducts() const noexcept;

@@ -158,7 +158,7 @@ size_t FoundValues(const std::vector<T>& values, JacobiReport& report) {
 
 template <class T>
 int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix<T>* v, CuRealVector<T>* s,
-                   size_t maxKept, bool truncateU, JacobiReport& report) {
+                   size_t maxKept, bool truncateU, JacobiReport& report, TruncationOutcome* outcome) {
   const size_t m = a.GetRows();
   const size_t n = a.GetCols();
   CuContext<T>* context = a.GetContext();
@@ -194,7 +194,9 @@ int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix
   }
   const size_t found = FoundValues(values, report);
   if (found == 0) return Failed(report, -12, "No Singular Values Found");
-  if (!TruncateAndStore(values, found, maxKept, truncateU, k0, false, *u, *v, *s)) return Failed(report, -13, kCopyText);
+  const auto stored = TruncateAndStore(values, found, maxKept, truncateU, k0, false, *u, *v, *s);
+  if (!stored) return Failed(report, -13, kCopyText);
+  if (outcome != nullptr) *outcome = *stored;
   return 0;
 }
 
@@ -202,16 +204,16 @@ int64_t JacobiPath(CuComplexMatrix<T>& a, CuComplexMatrix<T>* u, CuComplexMatrix
 
 template <class T>
 void CuComplexMatrix<T>::SVD(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s, size_t maxKept,
-                             bool truncateU) {
+                             bool truncateU, TruncationOutcome* outcome) {
   if (rows_ == 0 || cols_ == 0) throw std::runtime_error("Cannot decompose an empty matrix.");
   const bool square = rows_ == cols_;
   int64_t code = 0;
   if (square) {
-    code = CudaBasedSVDSquare(u, v, s, maxKept, truncateU);
+    code = CudaBasedSVDSquare(u, v, s, maxKept, truncateU, outcome);
   } else if constexpr (std::is_same_v<T, float>) {
-    code = CudaBasedSVD2_2_f(u, v, s, maxKept, truncateU);
+    code = CudaBasedSVD2_2_f(u, v, s, maxKept, truncateU, outcome);
   } else {
-    code = CudaBasedSVD2_2_d(u, v, s, maxKept, truncateU);
+    code = CudaBasedSVD2_2_d(u, v, s, maxKept, truncateU, outcome);
   }
   if (code != 0) {
     throw std::runtime_error(std::string(square ? "_1" : "_2") + ": Error Code: " + std::to_string(code) +
@@ -221,13 +223,13 @@ void CuComplexMatrix<T>::SVD(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVecto
 
 template <class T>
 int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_f(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s,
-                                              size_t maxKept, bool truncateU) {
+                                              size_t maxKept, bool truncateU, TruncationOutcome* outcome) {
   if constexpr (!std::is_same_v<T, float>) {
     throw std::logic_error("CudaBasedSVD2_2_f decomposes single-precision matrices only.");
   } else {
     if (!FitsInt(rows_) || !FitsInt(cols_)) return -5;
     JacobiReport report(true);
-    const int64_t code = JacobiPath(*this, u, v, s, maxKept, truncateU, report);
+    const int64_t code = JacobiPath(*this, u, v, s, maxKept, truncateU, report, outcome);
     if (code != 0) report.Flush();
     return code;
   }
@@ -235,19 +237,19 @@ int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_f(CuComplexMatrix* u, CuComplexMatri
 
 template <class T>
 int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_d(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s,
-                                              size_t maxKept, bool truncateU) {
+                                              size_t maxKept, bool truncateU, TruncationOutcome* outcome) {
   if constexpr (!std::is_same_v<T, double>) {
     throw std::logic_error("CudaBasedSVD2_2_d decomposes double-precision matrices only.");
   } else {
     if (!FitsInt(rows_) || !FitsInt(cols_)) return -5;
     JacobiReport report(false);
-    return JacobiPath(*this, u, v, s, maxKept, truncateU, report);
+    return JacobiPath(*this, u, v, s, maxKept, truncateU, report, outcome);
   }
 }
 
 template <class T>
 int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatrix* v, CuRealVector<T>* s,
-                                               size_t maxKept, bool truncateU) {
+                                               size_t maxKept, bool truncateU, TruncationOutcome* outcome) {
   const size_t m = rows_;
   const size_t n = cols_;
   if (m < n) return -1;
@@ -285,18 +287,21 @@ int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix* u, CuComplexMatr
   if (found == 0) found = CountFound(values, 0.0);
   if (found == 0) return -10;
   if (adjoint) FinishLaunch(leaf::LaunchAdjoint(TiledGrid(n, n), kTileThreads, vt, v->GetData(), n, n));
-  if (!TruncateAndStore(values, found, maxKept, truncateU, n, !adjoint, *u, *v, *s)) return -11;
+  const auto stored = TruncateAndStore(values, found, maxKept, truncateU, n, !adjoint, *u, *v, *s);
+  if (!stored) return -11;
+  if (outcome != nullptr) *outcome = *stored;
   return 0;
 }
 
-#define ZENTRIX_SVD_MEMBERS(T)                                                                                    \
-  template void CuComplexMatrix<T>::SVD(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*, size_t, bool);      \
-  template int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_f(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*,    \
-                                                         size_t, bool);                                           \
-  template int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_d(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*,    \
-                                                         size_t, bool);                                           \
-  template int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*,   \
-                                                          size_t, bool);
+#define ZENTRIX_SVD_MEMBERS(T)                                                                                  \
+  template void CuComplexMatrix<T>::SVD(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*, size_t, bool,     \
+                                        TruncationOutcome*);                                                    \
+  template int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_f(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*,  \
+                                                         size_t, bool, TruncationOutcome*);                     \
+  template int64_t CuComplexMatrix<T>::CudaBasedSVD2_2_d(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*,  \
+                                                         size_t, bool, TruncationOutcome*);                     \
+  template int64_t CuComplexMatrix<T>::CudaBasedSVDSquare(CuComplexMatrix*, CuComplexMatrix*, CuRealVector<T>*, \
+                                                          size_t, bool, TruncationOutcome*);
 ZENTRIX_SVD_MEMBERS(float)
 ZENTRIX_SVD_MEMBERS(double)
 #undef ZENTRIX_SVD_MEMBERS

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "cuda/cu_complex_matrix.hpp"
@@ -54,21 +55,46 @@ void Renormalise(std::vector<T>& values) {
   for (T& value : values) value /= root;
 }
 
+// What a truncation kept and dropped: the values found above the threshold, the
+// number kept, and the squares of the values not kept over the squares of all.
+struct TruncationOutcome {
+  size_t found = 0;
+  size_t kept = 0;
+  double discarded_weight = 0;
+};
+
+// The squares of values[kept ...] over the squares of all values, summed in double.
+template <class T>
+double DroppedShare(const std::vector<T>& values, size_t kept) {
+  double all = 0;
+  double dropped = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const double square = static_cast<double>(values[i]) * static_cast<double>(values[i]);
+    all += square;
+    if (i >= kept) dropped += square;
+  }
+  return all > 0 ? dropped / all : 0.0;
+}
+
 // Truncates the host values, narrows U and V (V made its own adjoint first when
-// it holds the adjoint) and stores the kept values in S. False when the final
+// it holds the adjoint) and stores the kept values in S. Empty when the final
 // copy to the device fails.
 template <class T>
-bool TruncateAndStore(std::vector<T>& values, size_t found, size_t maxKept, bool truncateU, size_t sizeBefore,
-                      bool vHoldsAdjoint, CuComplexMatrix<T>& u, CuComplexMatrix<T>& v, CuRealVector<T>& s) {
+std::optional<TruncationOutcome> TruncateAndStore(std::vector<T>& values, size_t found, size_t maxKept, bool truncateU,
+                                                  size_t sizeBefore, bool vHoldsAdjoint, CuComplexMatrix<T>& u,
+                                                  CuComplexMatrix<T>& v, CuRealVector<T>& s) {
   const size_t kept = RetainedCount(values, found, maxKept);
+  const TruncationOutcome outcome{found, kept, DroppedShare(values, kept)};
   values.resize(kept);
   if (vHoldsAdjoint) v.AdjointInPlace();
   u.FitShape(u.GetRows(), truncateU ? kept : sizeBefore);
   v.FitShape(v.GetRows(), kept);
   Renormalise(values);
   s.Resize(kept);
-  if (kept == 0) return true;
-  return leaf::Memcpy(s.GetData(), values.data(), kept * sizeof(T), CopyKind::HostToDevice).Ok();
+  if (kept != 0 && !leaf::Memcpy(s.GetData(), values.data(), kept * sizeof(T), CopyKind::HostToDevice).Ok()) {
+    return std::nullopt;
+  }
+  return outcome;
 }
 
 }  // namespace zentrix

@@ -197,58 +197,63 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   // The classical bit of each measured position; outcomes are written in position order.
   std::vector<size_t> clbitAt(k);
   for (size_t i = 0; i < k; ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
-  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
-    return position + 1 < numQubits ? &source.bonds[position] : nullptr;
-  };
 
   const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
   std::vector<char> outcomes;
   std::vector<uint32_t> order;
-  std::vector<Walk<T>> pending;
   const size_t bitCount = classicalBits.size();
   std::string bits;
   for (uint64_t done = 0; done < shots;) {
     const auto count = static_cast<size_t>(std::min<uint64_t>(chunk, shots - done));
-    outcomes.assign(count * k, 0);
-    order.resize(count);
-    std::iota(order.begin(), order.end(), uint32_t{0});
-    const RowVector<T> start = RowVector<T>::Ones(1);
-    pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
-
-    while (!pending.empty()) {
-      Walk<T> walk = std::move(pending.back());
-      pending.pop_back();
-      const size_t l = walk.level;
-      // As MeasureQubit: the weights over their total, then one draw per shot.
-      const T weights[2] = {walk.site.component[0].squaredNorm(), walk.site.component[1].squaredNorm()};
-      RequireUsableWeightTotal(weights[0] + weights[1]);
-      const T p0 = weights[0] / (weights[0] + weights[1]);
-      for (size_t i = walk.first; i < walk.last; ++i) {
-        outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(random_generator_) ? 0 : 1;
-      }
-      const auto middle = static_cast<size_t>(
-          std::partition(order.begin() + static_cast<ptrdiff_t>(walk.first),
-                         order.begin() + static_cast<ptrdiff_t>(walk.last),
-                         [&](uint32_t shot) { return outcomes[size_t{shot} * k + l] == 0; }) -
-          order.begin());
-      if (l + 1 == k) continue;
-
-      for (int outcome = 1; outcome >= 0; --outcome) {
-        const size_t first = outcome == 0 ? walk.first : middle;
-        const size_t last = outcome == 0 ? middle : walk.last;
-        if (first == last) continue;
-        pending.push_back({l + 1, first, last,
-                           NextSite<T>(walk.site, weights, outcome, source.bonds[l], source.tensors[l + 1],
-                                       rightBondOf(l + 1))});
-      }
-    }
-
+    DrawOutcomes(source, k, count, outcomes, order);
     for (size_t shot = 0; shot < count; ++shot) {
       bits.assign(bitCount, '0');
       for (size_t l = 0; l < k; ++l) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
       take(bits);
     }
     done += count;
+  }
+}
+
+template <class T>
+void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
+                                    std::vector<uint32_t>& order) {
+  auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
+    return position + 1 < numQubits ? &source.bonds[position] : nullptr;
+  };
+  outcomes.assign(count * k, 0);
+  order.resize(count);
+  std::iota(order.begin(), order.end(), uint32_t{0});
+  std::vector<Walk<T>> pending;
+  const RowVector<T> start = RowVector<T>::Ones(1);
+  pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+
+  while (!pending.empty()) {
+    Walk<T> walk = std::move(pending.back());
+    pending.pop_back();
+    const size_t l = walk.level;
+    // As MeasureQubit: the weights over their total, then one draw per shot.
+    const T weights[2] = {walk.site.component[0].squaredNorm(), walk.site.component[1].squaredNorm()};
+    RequireUsableWeightTotal(weights[0] + weights[1]);
+    const T p0 = weights[0] / (weights[0] + weights[1]);
+    for (size_t i = walk.first; i < walk.last; ++i) {
+      outcomes[size_t{order[i]} * k + l] = p0 > uniformDistribution(random_generator_) ? 0 : 1;
+    }
+    const auto middle = static_cast<size_t>(
+        std::partition(order.begin() + static_cast<ptrdiff_t>(walk.first),
+                       order.begin() + static_cast<ptrdiff_t>(walk.last),
+                       [&](uint32_t shot) { return outcomes[size_t{shot} * k + l] == 0; }) -
+        order.begin());
+    if (l + 1 == k) continue;
+
+    for (int outcome = 1; outcome >= 0; --outcome) {
+      const size_t first = outcome == 0 ? walk.first : middle;
+      const size_t last = outcome == 0 ? middle : walk.last;
+      if (first == last) continue;
+      pending.push_back({l + 1, first, last,
+                         NextSite<T>(walk.site, weights, outcome, source.bonds[l], source.tensors[l + 1],
+                                     rightBondOf(l + 1))});
+    }
   }
 }
 
@@ -343,6 +348,8 @@ std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubit
   template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);  \
+  template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, std::vector<char>&,          \
+                                               std::vector<uint32_t>&);                                        \
   template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template bool CpuCoreEngine<T>::CanWalk(const MpsState<T>&, size_t) const;                                 \

@@ -68,8 +68,7 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   const auto [lowest, highest] = std::minmax_element(positions.begin(), positions.end());
   const size_t lo = *lowest;
   const size_t hi = *highest;
-  const size_t width = hi - lo + 1;
-  std::vector<char> listed(width, 0);
+  std::vector<char> listed(hi - lo + 1, 0);
   for (size_t position : positions) {
     if (listed[position - lo]) throw RunTimeError("Invalid qubit position passed to the engine.");
     listed[position - lo] = 1;
@@ -77,8 +76,28 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   const std::complex<T> gamma = std::exp(std::complex<T>(0, static_cast<T>(angle))) - T(1);
   if (gamma == std::complex<T>(0)) return true;
 
+  // The engine is only read until the last split succeeds.
+  std::vector<QubitTensor<T>> sites = FlaggedSpan(lo, hi, listed, gamma);
+  std::vector<BondValues<T>> newBonds(sites.size() - 1);
+  const SplitOutcome outcome = SplitSpan(lo, sites, newBonds);
+  StoreSpan(lo, hi, sites, newBonds);
+  if (outcome.cut_by_cap) state_.canonical_form_lost = true;
+  state_.discarded_weight += outcome.discarded_weight;
+  // Every listed qubit has met every other (for the moves of later distant gates).
+  for (size_t a = 0; a < positions.size(); ++a) {
+    for (size_t b = a + 1; b < positions.size(); ++b) {
+      partners_.Record(state_.QubitIndexVector[positions[a]], state_.QubitIndexVector[positions[b]]);
+    }
+  }
+  return true;
+}
+
+template <class T>
+std::vector<QubitTensor<T>> CpuCoreEngine<T>::FlaggedSpan(size_t lo, size_t hi, const std::vector<char>& listed,
+                                                          std::complex<T> gamma) const {
   // The span's sites with every bond value multiplied in, the outer ones included, and
-  // the flag on the inner bonds. The engine is only read until the last split succeeds.
+  // the flag on the inner bonds.
+  const size_t width = hi - lo + 1;
   std::vector<QubitTensor<T>> sites;
   sites.reserve(width);
   for (size_t j = 0; j < width; ++j) {
@@ -92,17 +111,20 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
     }
     sites.push_back(std::move(site));
   }
-
   for (size_t j = 0; j + 1 < width; ++j) {
     const ComplexMatrix<T> r = OrthonormaliseLeft(sites[j]);
     for (auto& component : sites[j + 1].components) component = r * component;
   }
+  return sites;
+}
 
+template <class T>
+SplitOutcome CpuCoreEngine<T>::SplitSpan(size_t lo, std::vector<QubitTensor<T>>& sites,
+                                         std::vector<BondValues<T>>& newBonds) {
   // Right to left, each pair in orthonormal surroundings: its singular values are the bond's.
   static const BondValues<T> kNoWeight{T(1)};
-  std::vector<BondValues<T>> newBonds(width - 1);
-  bool cutByCap = false;
-  double discarded = 0;
+  const size_t width = sites.size();
+  SplitOutcome total{DecompositionMethod::Jacobi, false, 0.0};
   QubitTensor<T> carried = std::move(sites[width - 1]);
   for (size_t j = width - 1; j-- > 0;) {
     QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
@@ -110,15 +132,22 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
     QubitTensor<T> left = state_.tensors[lo + j].EmptyLike();
     QubitTensor<T> right = state_.tensors[lo + j + 1].EmptyLike();
     const SplitOutcome outcome = pair.SplitPairBySvd(left, newBonds[j], right, Routing());
-    if (outcome.cut_by_cap) cutByCap = true;
-    discarded += outcome.discarded_weight;
+    total.method = outcome.method;
+    total.cut_by_cap = total.cut_by_cap || outcome.cut_by_cap;
+    total.discarded_weight += outcome.discarded_weight;
     sites[j + 1] = std::move(right);
     if (j > 0) left.MultiplyColumnsByBond(newBonds[j]);
     carried = std::move(left);
   }
   sites[0] = std::move(carried);
+  return total;
+}
 
+template <class T>
+void CpuCoreEngine<T>::StoreSpan(size_t lo, size_t hi, std::vector<QubitTensor<T>>& sites,
+                                 std::vector<BondValues<T>>& newBonds) {
   // Back to the engine's form: the bond values divided out of the sites again.
+  const size_t width = sites.size();
   if (lo > 0) sites[0].DivideRowsByBond(state_.bonds[lo - 1]);
   for (size_t j = 1; j < width; ++j) {
     const size_t p = lo + j;
@@ -128,7 +157,6 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
       sites[j].DivideColumnsByBond(state_.bonds[p]);
     }
   }
-
   size_t removedBytes = 0;
   size_t addedBytes = 0;
   for (size_t j = 0; j < width; ++j) {
@@ -142,18 +170,18 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
     state_.bonds[lo + j].swap(newBonds[j]);
   }
   state_.AdjustMemoryBytes(removedBytes, addedBytes);
-  if (cutByCap) state_.canonical_form_lost = true;
-  state_.discarded_weight += discarded;
-  // Every listed qubit has met every other (for the moves of later distant gates).
-  for (size_t a = 0; a < positions.size(); ++a) {
-    for (size_t b = a + 1; b < positions.size(); ++b) {
-      partners_.Record(state_.QubitIndexVector[positions[a]], state_.QubitIndexVector[positions[b]]);
-    }
-  }
-  return true;
 }
 
-template bool CpuCoreEngine<float>::ApplyControlledPhase(const std::vector<size_t>&, double);
-template bool CpuCoreEngine<double>::ApplyControlledPhase(const std::vector<size_t>&, double);
+#define ZENTRIX_INSTANTIATE_CONTROLLED_PHASE(T)                                                                  \
+  template bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>&, double);                     \
+  template std::vector<QubitTensor<T>> CpuCoreEngine<T>::FlaggedSpan(size_t, size_t, const std::vector<char>&, \
+                                                                     std::complex<T>) const;                    \
+  template SplitOutcome CpuCoreEngine<T>::SplitSpan(size_t, std::vector<QubitTensor<T>>&,                       \
+                                                    std::vector<BondValues<T>>&);                               \
+  template void CpuCoreEngine<T>::StoreSpan(size_t, size_t, std::vector<QubitTensor<T>>&,                       \
+                                            std::vector<BondValues<T>>&);
+ZENTRIX_INSTANTIATE_CONTROLLED_PHASE(float)
+ZENTRIX_INSTANTIATE_CONTROLLED_PHASE(double)
+#undef ZENTRIX_INSTANTIATE_CONTROLLED_PHASE
 
 }  // namespace zentrix

@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/cpu/engine_settings.hpp"
-#include "engine/qubit_partners.hpp"
+#include "engine/backup_sampler.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cpu/qubit_tensor.hpp"
 #include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
-#include "engine/backup_sampler.hpp"
-#include "foundation/performance_mode.hpp"
 #include "engine/engine_class.hpp"
+#include "engine/engine_settings.hpp"
+#include "engine/qubit_partners.hpp"
+#include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {
@@ -208,6 +208,18 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // Whether one walk along the chain draws measurements of its first k positions exactly as
   // the engine's measurement would (backup_sampling.cpp).
   bool CanWalk(const MpsState<T>& chain, size_t k) const;
+  // Steps of ApplyControlledPhase (controlled_phase.cpp): the span lo..hi with its bonds
+  // multiplied in, the flag on the inner bonds and every site but the last orthonormal on
+  // the left; the span split right to left into sites and newBonds (the cuts' sum
+  // reported); the split span put in place of the state's.
+  std::vector<QubitTensor<T>> FlaggedSpan(size_t lo, size_t hi, const std::vector<char>& listed,
+                                          std::complex<T> gamma) const;
+  SplitOutcome SplitSpan(size_t lo, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
+  void StoreSpan(size_t lo, size_t hi, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
+  // One chunk of SampleFromBackup: count shots' outcomes of the source's first k positions,
+  // shot s's outcome at position l in outcomes[s k + l]; order is the walk's scratch.
+  void DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
+                    std::vector<uint32_t>& order);
   // Whether DrawBasisState serves the chain: a walk over every position, unguided, ending in
   // a site of one column.
   bool CanDrawBasisState(const MpsState<T>& chain) const;

@@ -19,10 +19,10 @@
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
 #include "engine/cpu/traced_marginal.hpp"
 #include "engine/probability_weights.hpp"
+#include "engine/query_memory.hpp"
 
 namespace zentrix {
 

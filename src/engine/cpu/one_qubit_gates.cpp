@@ -2,7 +2,7 @@
 #include <type_traits>
 
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/engine_constants.hpp"
+#include "engine/engine_constants.hpp"
 #include "engine/gate_checks.hpp"
 #include "foundation/exceptions.hpp"
 

@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/cpu/engine_constants.hpp"
 #include "engine/cpu/matrix_product.hpp"
 #include "engine/cpu/parallel_loop.hpp"
+#include "engine/engine_constants.hpp"
 
 namespace zentrix {
 

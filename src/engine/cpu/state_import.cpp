@@ -10,8 +10,8 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/statevector_import.hpp"
+#include "engine/query_memory.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -65,28 +65,17 @@ size_t KeptValueCount(const Eigen::Matrix<T, Eigen::Dynamic, 1>& values, size_t 
   return std::max<size_t>(passing, 1);
 }
 
-}  // namespace
-
+// The state as one row, normalised in double by the rule the bonds follow (so that no value
+// underflows in single precision; the splits then keep a unit norm), qubit 0 the most
+// significant bit of the column number.
 template <class T>
-MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std::complex<double>>& amplitudes,
-                              size_t maxBondDimension, bool jacobiAlways, uint64_t threadCountA,
-                              uint64_t threadCountB) {
-  using Matrix = ComplexMatrix<T>;
-  // Everything is checked, and the new chain built aside, before the state is touched.
-  if (n >= 63 || amplitudes.size() != (size_t{1} << n)) {
-    throw RunTimeError("Statevector size does not correspond to the number of qubits");
-  }
-  if (n == 0 || n != numQubits) throw RunTimeError("Couldn't convert the given statevector to internal tensors");
+ComplexMatrix<T> NormalisedRow(size_t n, const std::vector<std::complex<double>>& amplitudes) {
   double squaredNorm = 0;
   for (const std::complex<double>& a : amplitudes) squaredNorm += std::norm(a);
   if (squaredNorm == 0) throw RunTimeError("Statevector has zero norm");
-  // Normalised here, in double, by the rule the bonds follow, so that no value underflows in
-  // single precision; the splits then keep a unit norm.
   const double scale = std::abs(1.0 - squaredNorm) > 1e-9 ? 1.0 / std::sqrt(squaredNorm) : 1.0;
-
-  // One row, with qubit 0 as the most significant bit of the column number.
   const size_t count = amplitudes.size();
-  Matrix working;
+  ComplexMatrix<T> working;
   try {
     RequireMemory(CheckedProduct(count, sizeof(std::complex<T>)));
     working.resize(1, static_cast<Eigen::Index>(count));
@@ -98,50 +87,79 @@ MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std:
     working(0, static_cast<Eigen::Index>(ReverseBits(k, n))) =
         std::complex<T>(static_cast<T>(a.real()), static_cast<T>(a.imag()));
   });
+  return working;
+}
+
+// How the imported chain's sites are made and its splits decomposed.
+struct ImportOptions {
+  size_t maxBondDimension;
+  bool jacobiAlways;
+  uint64_t threadCountA;
+  uint64_t threadCountB;
+};
+
+// Splits the next qubit off working (rows: the bond on its left; columns: that qubit, then
+// the qubits after it) into a site and a bond of imported; working becomes the rest, the
+// bond multiplied in, or, at the last boundary, the last site.
+template <class T>
+void SplitOffSite(ComplexMatrix<T>& working, bool lastBoundary, const ImportOptions& options, MpsState<T>& imported) {
+  using Matrix = ComplexMatrix<T>;
+  // Rows: the value of the qubit, then the bond index on its left; columns: the qubits after it.
+  const Eigen::Index rows = working.rows();
+  const Eigen::Index half = working.cols() / 2;
+  Matrix split(2 * rows, half);
+  split.topRows(rows) = working.leftCols(half);
+  split.bottomRows(rows) = working.rightCols(half);
+  working.resize(0, 0);
+
+  ImportSplit<T> factors = Decompose(split, options.jacobiAlways);
+  split.resize(0, 0);
+  bool cutByCap = false;
+  const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, options.maxBondDimension, cutByCap));
+  if (cutByCap) imported.canonical_form_lost = true;
+  imported.discarded_weight += DiscardedShare(
+      BondValues<T>(factors.values.data(), factors.values.data() + factors.values.size()), static_cast<size_t>(k));
+  BondValues<T> bond(factors.values.data(), factors.values.data() + k);
+  RenormaliseBond(bond);
+
+  QubitTensor<T> site(factors.u.block(0, 0, rows, k), factors.u.block(rows, 0, rows, k), options.maxBondDimension,
+                      options.threadCountA, options.threadCountB);
+  if (!imported.bonds.empty()) site.DivideRowsByBond(imported.bonds.back());
+  imported.tensors.push_back(std::move(site));
+
+  Matrix rightFactor = factors.v.leftCols(k).adjoint();  // V^H: k x half
+  if (lastBoundary) {
+    // The last site is V^H itself, one column per value of the last qubit.
+    imported.tensors.emplace_back(rightFactor.col(0), rightFactor.col(1), options.maxBondDimension,
+                                  options.threadCountA, options.threadCountB);
+  } else {
+    working = BondVector(bond).asDiagonal() * rightFactor;
+  }
+  imported.bonds.push_back(std::move(bond));
+}
+
+}  // namespace
+
+template <class T>
+MpsState<T> ImportStatevector(size_t n, size_t numQubits, const std::vector<std::complex<double>>& amplitudes,
+                              size_t maxBondDimension, bool jacobiAlways, uint64_t threadCountA,
+                              uint64_t threadCountB) {
+  // Everything is checked, and the new chain built aside, before the state is touched.
+  if (n >= 63 || amplitudes.size() != (size_t{1} << n)) {
+    throw RunTimeError("Statevector size does not correspond to the number of qubits");
+  }
+  if (n == 0 || n != numQubits) throw RunTimeError("Couldn't convert the given statevector to internal tensors");
+  ComplexMatrix<T> working = NormalisedRow<T>(n, amplitudes);
 
   MpsState<T> imported;
   imported.tensors.reserve(n);
   imported.bonds.reserve(n - 1);
-  auto appendSite = [&](const Matrix& m0, const Matrix& m1) {
-    imported.tensors.emplace_back(m0, m1, maxBondDimension, threadCountA, threadCountB);
-  };
   if (n == 1) {
-    appendSite(working.block(0, 0, 1, 1), working.block(0, 1, 1, 1));
+    imported.tensors.emplace_back(working.block(0, 0, 1, 1), working.block(0, 1, 1, 1), maxBondDimension,
+                                  threadCountA, threadCountB);
   } else {
-    for (size_t i = 0; i + 1 < n; ++i) {
-      // Rows: the value of qubit i, then the bond index on its left; columns: the qubits after i.
-      const Eigen::Index rows = working.rows();
-      const Eigen::Index half = working.cols() / 2;
-      Matrix split(2 * rows, half);
-      split.topRows(rows) = working.leftCols(half);
-      split.bottomRows(rows) = working.rightCols(half);
-      working.resize(0, 0);
-
-      ImportSplit<T> factors = Decompose(split, jacobiAlways);
-      split.resize(0, 0);
-      bool cutByCap = false;
-      const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, maxBondDimension, cutByCap));
-      if (cutByCap) imported.canonical_form_lost = true;
-      imported.discarded_weight += DiscardedShare(
-          BondValues<T>(factors.values.data(), factors.values.data() + factors.values.size()), static_cast<size_t>(k));
-      BondValues<T> bond(factors.values.data(), factors.values.data() + k);
-      RenormaliseBond(bond);
-
-      QubitTensor<T> site(factors.u.block(0, 0, rows, k), factors.u.block(rows, 0, rows, k), maxBondDimension,
-                          threadCountA, threadCountB);
-      if (i > 0) site.DivideRowsByBond(imported.bonds.back());
-      imported.tensors.push_back(std::move(site));
-
-      Matrix rightFactor = factors.v.leftCols(k).adjoint();  // V^H: k x half
-      if (i + 2 == n) {
-        // The last site is V^H itself, one column per value of the last qubit.
-        appendSite(rightFactor.col(0), rightFactor.col(1));
-      } else {
-        rightFactor = BondVector(bond).asDiagonal() * rightFactor;
-        working = std::move(rightFactor);
-      }
-      imported.bonds.push_back(std::move(bond));
-    }
+    const ImportOptions options{maxBondDimension, jacobiAlways, threadCountA, threadCountB};
+    for (size_t i = 0; i + 1 < n; ++i) SplitOffSite(working, i + 2 == n, options, imported);
   }
   imported.QubitIndexVector.resize(numQubits);
   std::iota(imported.QubitIndexVector.begin(), imported.QubitIndexVector.end(), size_t{0});

@@ -8,13 +8,13 @@
 
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
 #include "engine/cpu/state_norm.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
-#include "foundation/numeric_utilities.hpp"
+#include "engine/query_memory.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/numeric_utilities.hpp"
 
 namespace zentrix {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cuda/cu_svd_result.hpp"
+#include "cuda/cu_svd_truncation.hpp"
 #include "cuda/cuda_device.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/parallel_loop.hpp"
@@ -101,14 +102,7 @@ bool CapCutValues(const BondValues<T>& values, size_t kept) {
 
 template <class T>
 double DiscardedShare(const BondValues<T>& values, size_t kept) {
-  double all = 0;
-  double dropped = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const double square = static_cast<double>(values[i]) * static_cast<double>(values[i]);
-    all += square;
-    if (i >= kept) dropped += square;
-  }
-  return all > 0 ? dropped / all : 0.0;
+  return DroppedShare(values, kept);
 }
 
 template <class T>
@@ -121,14 +115,16 @@ void RenormaliseBond(BondValues<T>& values) {
   }
 }
 
+namespace {
+
+// The merged pair's four blocks as one 2r x 2c matrix: block b at block row b / 2, block
+// column b % 2. Refuses blocks that do not tile it and a zero pair.
 template <class T>
-SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
-                                            const SplitRouting<T>& routing) const {
-  if (components.size() != 4) throw std::logic_error("A merged pair has four components");
-  const Matrix& p0 = components[0];
-  const Matrix& p1 = components[1];
-  const Matrix& p2 = components[2];
-  const Matrix& p3 = components[3];
+ComplexMatrix<T> StackedPair(const std::vector<ComplexMatrix<T>>& components) {
+  const ComplexMatrix<T>& p0 = components[0];
+  const ComplexMatrix<T>& p1 = components[1];
+  const ComplexMatrix<T>& p2 = components[2];
+  const ComplexMatrix<T>& p3 = components[3];
   if (p0.rows() != p1.rows()) throw RunTimeError("Row size mismatch. rows0 != rows1 Can't decompose\n");
   if (p2.rows() != p3.rows()) throw RunTimeError("Row size mismatch. rows2 != rows3 Can't decompose\n");
   if (p0.cols() + p1.cols() != p2.cols() + p3.cols()) throw RunTimeError("Col size mismatch. Can't decompose\n");
@@ -138,40 +134,56 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
 
   const Eigen::Index half_rows = p0.rows();
   const Eigen::Index half_cols = p0.cols();
-  Matrix theta(2 * half_rows, 2 * half_cols);
-  // Block b of the pair goes to block row b / 2, block column b % 2; the blocks, and the
-  // factors' halves below, are copied side by side where threads are free.
+  ComplexMatrix<T> theta(2 * half_rows, 2 * half_cols);
+  // The blocks, and the factors' halves later, are copied side by side where threads are free.
   ParallelFor(4, static_cast<size_t>(theta.size()), [&](size_t b) {
     const auto row = static_cast<Eigen::Index>(b / 2) * half_rows;
     const auto col = static_cast<Eigen::Index>(b % 2) * half_cols;
     theta.block(row, col, half_rows, half_cols) = components[b];
   });
   if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
+  return theta;
+}
 
-  const size_t cap = std::max<size_t>(maxBondDimension, 1);
-  const DecompositionMethod method = ChooseDecompositionMethod(
-      static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()), routing.gpu_allowed, routing.jacobi_always);
-  Decomposition<T> factors;
-  bool cutByCap = false;
-  double discarded = 0;
-  if (method == DecompositionMethod::Gpu) {
+// theta decomposed where the routing sends it and truncated to at most cap values,
+// renormalised; what the truncation dropped goes to outcome.
+template <class T>
+Decomposition<T> TruncatedDecomposition(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
+                                        SplitOutcome& outcome) {
+  outcome.method = ChooseDecompositionMethod(static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()),
+                                             routing.gpu_allowed, routing.jacobi_always);
+  if (outcome.method == DecompositionMethod::Gpu) {
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
-    factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
+    Decomposition<T> factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
     // The device keeps at most the cap and returns its values renormalised: what it
     // dropped is the pair's weight outside the kept left vectors.
-    cutByCap = factors.values.size() == cap;
+    outcome.cut_by_cap = factors.values.size() == cap;
     const auto kept = static_cast<Eigen::Index>(factors.values.size());
     const double all = static_cast<double>(theta.squaredNorm());
     const double held = static_cast<double>((factors.u.leftCols(kept).adjoint() * theta).squaredNorm());
-    discarded = all > 0 ? std::max(0.0, 1.0 - held / all) : 0.0;
-  } else {
-    factors = DecomposeOnCpu(std::move(theta), method);
-    const size_t kept = RetainedValueCount(factors.values, cap);
-    cutByCap = CapCutValues(factors.values, kept);
-    discarded = DiscardedShare(factors.values, kept);
-    factors.values.resize(kept);
-    RenormaliseBond(factors.values);
+    outcome.discarded_weight = all > 0 ? std::max(0.0, 1.0 - held / all) : 0.0;
+    return factors;
   }
+  Decomposition<T> factors = DecomposeOnCpu(std::move(theta), outcome.method);
+  const size_t kept = RetainedValueCount(factors.values, cap);
+  outcome.cut_by_cap = CapCutValues(factors.values, kept);
+  outcome.discarded_weight = DiscardedShare(factors.values, kept);
+  factors.values.resize(kept);
+  RenormaliseBond(factors.values);
+  return factors;
+}
+
+}  // namespace
+
+template <class T>
+SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
+                                            const SplitRouting<T>& routing) const {
+  if (components.size() != 4) throw std::logic_error("A merged pair has four components");
+  const Eigen::Index half_rows = components[0].rows();
+  const Eigen::Index half_cols = components[0].cols();
+  const size_t cap = std::max<size_t>(maxBondDimension, 1);
+  SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
+  Decomposition<T> factors = TruncatedDecomposition(StackedPair(components), cap, routing, outcome);
 
   // U's first k columns give the left site (rows split by sL), the first k rows
   // of V^H the right site (columns split by sR). Nothing is written before the
@@ -191,7 +203,7 @@ SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bo
     }
   });
   bond.swap(factors.values);
-  return {method, cutByCap, discarded};
+  return outcome;
 }
 
 template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);

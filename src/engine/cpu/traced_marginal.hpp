@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
+#include "engine/query_memory.hpp"
 
 namespace zentrix {
 

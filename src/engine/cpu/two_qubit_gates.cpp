@@ -2,11 +2,11 @@
 // a pair, changed, and split again (two_site_update.cpp).
 #include <type_traits>
 
-#include "gates/gate_kinds.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/engine_constants.hpp"
+#include "engine/engine_constants.hpp"
 #include "engine/gate_checks.hpp"
 #include "foundation/exceptions.hpp"
+#include "gates/gate_kinds.hpp"
 
 namespace zentrix {
 

@@ -29,6 +29,7 @@ void CuCoreEngine<T>::CreateBackup() {
     BackupQubitIndexVector = QubitIndexVector;
     BackupQubitSequenceVector = QubitSequenceVector;
     backup_canonical_form_lost_ = canonical_form_lost_;
+    backup_discarded_weight_ = discarded_weight_;
     BackupFlag = true;
   } catch (const std::exception&) {
     // Without a backup later shots run the prefix again; what was copied is
@@ -51,6 +52,7 @@ void CuCoreEngine<T>::RestoreBackup() {
   QubitIndexVector = BackupQubitIndexVector;
   QubitSequenceVector = BackupQubitSequenceVector;
   canonical_form_lost_ = backup_canonical_form_lost_;
+  discarded_weight_ = backup_discarded_weight_;
 }
 
 template <class T>

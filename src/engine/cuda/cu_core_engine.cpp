@@ -69,6 +69,7 @@ CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
       QubitIndexVector(source.QubitIndexVector),
       QubitSequenceVector(source.QubitSequenceVector) {
   canonical_form_lost_ = source.canonical_form_lost_;
+  discarded_weight_ = source.discarded_weight_;
   guideStrings = source.guideStrings;
   const ScopedCudaDevice current(device_);
   try {
@@ -161,6 +162,7 @@ void CuCoreEngine<T>::BuildZeroState(size_t maxBond) {
   std::iota(QubitIndexVector.begin(), QubitIndexVector.end(), size_t{0});
   QubitSequenceVector = QubitIndexVector;
   canonical_form_lost_ = false;
+  discarded_weight_ = 0;
 }
 
 template <class T>

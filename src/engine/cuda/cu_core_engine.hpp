@@ -12,10 +12,10 @@
 
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
-#include "engine/cpu/engine_settings.hpp"
 #include "engine/cpu/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
+#include "engine/engine_settings.hpp"
 #include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -135,6 +135,9 @@ class CuCoreEngine : public EngineClass {
   // Set when a split may have cut values at the bond cap, or the state came from elsewhere
   // with its own flag.
   bool CanonicalFormLost() const { return canonical_form_lost_; }
+  // The weight the splits that made this state dropped since the zero state, summed as
+  // the CPU engine sums it: backups, copies and the hand-over carry it.
+  double GetDiscardedWeight() override { return discarded_weight_; }
 
   // Imports (cu_state_import.cpp): the checks and texts of the CPU engine's, the
   // state built aside and installed at the end; a backup taken over only from a
@@ -240,6 +243,8 @@ class CuCoreEngine : public EngineClass {
   size_t split_fallbacks_ = 0;
   bool canonical_form_lost_ = false;
   bool backup_canonical_form_lost_ = false;
+  double discarded_weight_ = 0;
+  double backup_discarded_weight_ = 0;
   int device_ = 0;
   // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   bool BackupFlag = false;

@@ -6,15 +6,15 @@
 #include <string>
 #include <type_traits>
 
-#include "gates/gate_kinds.hpp"
 #include "cuda/cuda_device.hpp"
-#include "engine/cpu/engine_constants.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/cuda/cu_pair_update.hpp"
+#include "engine/engine_constants.hpp"
 #include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "gates/gate_kinds.hpp"
 
 namespace zentrix {
 
@@ -62,24 +62,18 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std
   const size_t right = left + 1;
   const CuPairInput<T> pair{*Sites[left], *Bonds[left], *Sites[right], left > 0 ? Bonds[left - 1].get() : nullptr,
                             right + 1 != NumQubits ? Bonds[right].get() : nullptr};
-  // The pair's rank bounds what the split can keep: a pure re-split keeps at most
-  // the middle bond, any other change at most the smaller side of the merged pair.
-  const size_t rankBound = GateKindOf(kind).pair == PairKernel::Identity
-                               ? Bonds[left]->GetSize()
-                               : 2 * std::min(Sites[left]->GetSlice(0)->GetRows(), Sites[right]->GetSlice(0)->GetCols());
   Site newLeft(Context.get());
   Site newRight(Context.get());
   std::unique_ptr<Bond> newBond = spare_bond_ ? std::move(spare_bond_) : std::make_unique<Bond>();
   newBond->Resize(0);
-  const size_t failedFirst = UpdatePair(pair, effect, MaxBondDimension, newLeft, *newBond, newRight);
+  const DecompositionReport report = UpdatePair(pair, effect, MaxBondDimension, newLeft, *newBond, newRight);
   Sites[left]->Slices.swap(newLeft.Slices);
   Sites[right]->Slices.swap(newRight.Slices);
   Bonds[left].swap(newBond);
   spare_bond_ = std::move(newBond);
-  // The decomposition reports nothing of what it dropped: a bond filled to the cap
-  // below the pair's rank may have been cut by it.
-  if (Bonds[left]->GetSize() >= MaxBondDimension && MaxBondDimension < rankBound) canonical_form_lost_ = true;
-  if (failedFirst != 0) ReportSplitFallback(failedFirst);
+  if (report.CutByCap(MaxBondDimension)) canonical_form_lost_ = true;
+  discarded_weight_ += report.truncation.discarded_weight;
+  if (report.failed_first != 0) ReportSplitFallback(report.failed_first);
 }
 
 template <class T>

@@ -263,7 +263,7 @@ std::array<std::complex<T>, 16> PairEffect(Gates kind, const std::complex<T>* ga
 }
 
 template <class T>
-size_t UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 16>& effect, size_t maxKept,
+DecompositionReport UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 16>& effect, size_t maxKept,
                   CuQubitTensor<T>& newLeft, CuRealVector<T>& newBond, CuQubitTensor<T>& newRight) {
   using namespace pair_update;
   const PairShape<T> shape = ShapeOf(pair);
@@ -277,16 +277,16 @@ size_t UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 
   const WaitOnFailure waitOnFailure;
   const QueuedLaunches queued;
   QueueWeightedProducts(context, pair, shape, layout, work);
-  const size_t failedFirst = DecomposeWithFallbacks<T>(
+  const DecompositionReport report = DecomposeWithFallbacks<T>(
       [&]() { return FormPairBlock(context, shape, layout, work); }, work.u, work.v, newBond, maxKept);
   StoreNewSites(context, shape, work, newBond.GetSize(), newLeft, newRight);
-  return failedFirst;
+  return report;
 }
 
 #define ZENTRIX_INSTANTIATE_PAIR_UPDATE(T)                                                                      \
   template std::array<std::complex<T>, 16> PairEffect<T>(Gates, const std::complex<T>*, bool);                \
-  template size_t UpdatePair<T>(const CuPairInput<T>&, const std::array<std::complex<T>, 16>&, size_t,        \
-                                CuQubitTensor<T>&, CuRealVector<T>&, CuQubitTensor<T>&);
+  template DecompositionReport UpdatePair<T>(const CuPairInput<T>&, const std::array<std::complex<T>, 16>&,  \
+                                             size_t, CuQubitTensor<T>&, CuRealVector<T>&, CuQubitTensor<T>&);
 ZENTRIX_INSTANTIATE_PAIR_UPDATE(float)
 ZENTRIX_INSTANTIATE_PAIR_UPDATE(double)
 #undef ZENTRIX_INSTANTIATE_PAIR_UPDATE

@@ -36,10 +36,10 @@ struct CuPairInput {
 // split by a truncated decomposition (at most maxKept values) into newLeft,
 // newBond and newRight, the outer bonds divided out again. Nothing of the
 // input changes; the outputs are written only when everything succeeded (the
-// new slices in blocks of the context's pool). Returns how many decompositions
-// failed first (DecomposeWithFallbacks).
+// new slices in blocks of the context's pool). Reports how many decompositions
+// failed first and what the truncation dropped (DecomposeWithFallbacks).
 template <class T>
-size_t UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 16>& effect, size_t maxKept,
+DecompositionReport UpdatePair(const CuPairInput<T>& pair, const std::array<std::complex<T>, 16>& effect, size_t maxKept,
                   CuQubitTensor<T>& newLeft, CuRealVector<T>& newBond, CuQubitTensor<T>& newRight);
 
 }  // namespace zentrix

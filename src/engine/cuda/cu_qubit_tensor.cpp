@@ -365,8 +365,8 @@ namespace {
 
 // The CPU's decomposition of a block, truncated by the library's rules.
 template <class T>
-void DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatrix<T>& u, CuComplexMatrix<T>& v,
-                     CuRealVector<T>& s, size_t maxKept) {
+TruncationOutcome DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatrix<T>& u, CuComplexMatrix<T>& v,
+                                  CuRealVector<T>& s, size_t maxKept) {
   const size_t m = block.GetRows();
   const size_t n = block.GetCols();
   ComplexMatrix<T> host(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(n));
@@ -381,14 +381,18 @@ void DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatrix<T>& u, CuC
   v.FitShape(n, k0);
   CheckDevice(leaf::Memcpy(u.GetData(), svd.u.data(), m * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
   CheckDevice(leaf::Memcpy(v.GetData(), svd.v.data(), n * k0 * sizeof(std::complex<T>), CopyKind::HostToDevice));
-  if (!TruncateAndStore(values, found, maxKept, true, k0, false, u, v, s)) CheckDevice(leaf::GetLastError());
+  const auto stored = TruncateAndStore(values, found, maxKept, true, k0, false, u, v, s);
+  if (!stored) CheckDevice(leaf::GetLastError());
+  return stored.value_or(TruncationOutcome{});
 }
 
 }  // namespace
 
 template <class T>
-size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock, CuComplexMatrix<T>& u,
-                              CuComplexMatrix<T>& v, CuRealVector<T>& bond, size_t maxKept) {
+DecompositionReport DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock,
+                                           CuComplexMatrix<T>& u, CuComplexMatrix<T>& v, CuRealVector<T>& bond,
+                                           size_t maxKept) {
+  TruncationOutcome outcome;
   size_t attempt = 0;
   for (;; ++attempt) {
     CuComplexMatrix<T>* block = formBlock();
@@ -396,23 +400,23 @@ size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBl
     const size_t n = block->GetCols();
     try {
       if (attempt == 0) {
-        block->SVD(&u, &v, &bond, maxKept, true);
+        block->SVD(&u, &v, &bond, maxKept, true, &outcome);
       } else if (attempt == 1) {
         // A square block took the QR-based path first; a tall one can take it now.
         if (m != n && m < n) continue;
         int64_t code = 0;
         if (m != n) {
-          code = block->CudaBasedSVDSquare(&u, &v, &bond, maxKept, true);
+          code = block->CudaBasedSVDSquare(&u, &v, &bond, maxKept, true, &outcome);
         } else if constexpr (std::is_same_v<T, float>) {
-          code = block->CudaBasedSVD2_2_f(&u, &v, &bond, maxKept, true);
+          code = block->CudaBasedSVD2_2_f(&u, &v, &bond, maxKept, true, &outcome);
         } else {
-          code = block->CudaBasedSVD2_2_d(&u, &v, &bond, maxKept, true);
+          code = block->CudaBasedSVD2_2_d(&u, &v, &bond, maxKept, true, &outcome);
         }
         if (code != 0) throw std::runtime_error("Error Code: " + std::to_string(code));
       } else {
-        DecomposeOnHost(*block, u, v, bond, maxKept);
+        outcome = DecomposeOnHost(*block, u, v, bond, maxKept);
       }
-      return attempt;
+      return {attempt, outcome};
     } catch (const std::runtime_error&) {
       if (attempt == 2) throw;
     }
@@ -451,10 +455,12 @@ template std::vector<std::unique_ptr<CuQubitTensor<float>>> CopySitesOverStreams
     const std::vector<std::unique_ptr<CuQubitTensor<float>>>&, CuContext<float>*);
 template std::vector<std::unique_ptr<CuQubitTensor<double>>> CopySitesOverStreams(
     const std::vector<std::unique_ptr<CuQubitTensor<double>>>&, CuContext<double>*);
-template size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<float>*()>&, CuComplexMatrix<float>&,
-                                       CuComplexMatrix<float>&, CuRealVector<float>&, size_t);
-template size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<double>*()>&, CuComplexMatrix<double>&,
-                                       CuComplexMatrix<double>&, CuRealVector<double>&, size_t);
+template DecompositionReport DecomposeWithFallbacks(const std::function<CuComplexMatrix<float>*()>&,
+                                                    CuComplexMatrix<float>&, CuComplexMatrix<float>&,
+                                                    CuRealVector<float>&, size_t);
+template DecompositionReport DecomposeWithFallbacks(const std::function<CuComplexMatrix<double>*()>&,
+                                                    CuComplexMatrix<double>&, CuComplexMatrix<double>&,
+                                                    CuRealVector<double>&, size_t);
 template std::unique_ptr<CuComplexMatrix<float>> CopyMatrixInto(const CuComplexMatrix<float>&, CuContext<float>*);
 template std::unique_ptr<CuComplexMatrix<double>> CopyMatrixInto(const CuComplexMatrix<double>&, CuContext<double>*);
 template class CuQubitTensor<float>;

@@ -9,6 +9,7 @@
 #include "cuda/cu_complex_matrix.hpp"
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
+#include "cuda/cu_svd_truncation.hpp"
 #include "foundation/gates.hpp"
 #include "foundation/performance_mode.hpp"
 
@@ -101,12 +102,21 @@ class CuQubitTensor {
 template <class T>
 std::unique_ptr<CuComplexMatrix<T>> CopyMatrixInto(const CuComplexMatrix<T>& source, CuContext<T>* context);
 
+// How a split went: how many decompositions failed first (0 to 2) and what the
+// truncation of the one that succeeded kept and dropped.
+struct DecompositionReport {
+  size_t failed_first = 0;
+  TruncationOutcome truncation;
+  // Whether the cap, not the threshold, cut the bond: values that pass the threshold went.
+  bool CutByCap(size_t maxKept) const { return truncation.found > maxKept; }
+};
+
 // Decomposes the block that formBlock forms, anew for each attempt (a
 // decomposition destroys it): the library's choice, the other cuSOLVER path
-// where it applies, then the CPU's; U keeps the kept columns. Returns how many
-// failed first (0 to 2); the CPU's failure throws.
+// where it applies, then the CPU's; U keeps the kept columns. The CPU's failure
+// throws.
 template <class T>
-size_t DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock, CuComplexMatrix<T>& u,
+DecompositionReport DecomposeWithFallbacks(const std::function<CuComplexMatrix<T>*()>& formBlock, CuComplexMatrix<T>& u,
                               CuComplexMatrix<T>& v, CuRealVector<T>& bond, size_t maxKept);
 
 // Deep copies of sites in context. Slices above 2048 elements are copied on the

@@ -40,6 +40,7 @@ MpsState<T> CuCoreEngine<T>::StageToHost() const {
   staged.QubitIndexVector = QubitIndexVector;
   staged.QubitSequenceVector = QubitSequenceVector;
   staged.canonical_form_lost = canonical_form_lost_;
+  staged.discarded_weight = discarded_weight_;
   return staged;
 }
 
@@ -68,6 +69,7 @@ void CuCoreEngine<T>::InstallHostState(MpsState<T>&& host) {
   QubitIndexVector = std::move(host.QubitIndexVector);
   QubitSequenceVector = std::move(host.QubitSequenceVector);
   canonical_form_lost_ = host.canonical_form_lost;
+  discarded_weight_ = host.discarded_weight;
 }
 
 template <class T>
@@ -96,6 +98,7 @@ void CuCoreEngine<T>::CopyStateFromEngine(EngineClass& source) {
     BackupQubitIndexVector = gpuSource->BackupQubitIndexVector;
     BackupQubitSequenceVector = gpuSource->BackupQubitSequenceVector;
     backup_canonical_form_lost_ = gpuSource->backup_canonical_form_lost_;
+    backup_discarded_weight_ = gpuSource->backup_discarded_weight_;
     BackupFlag = true;
   } catch (const std::exception&) {
     DiscardBackup();

@@ -13,12 +13,12 @@
 #include "cuda/cuda_device.hpp"
 #include "cuda/device_errors.hpp"
 #include "cuda/device_leaf.hpp"
-#include "engine/cpu/query_memory.hpp"
 #include "engine/cpu/qubit_block.hpp"
 #include "engine/cpu/traced_marginal.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
+#include "engine/query_memory.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 

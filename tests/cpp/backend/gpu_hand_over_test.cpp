@@ -83,6 +83,14 @@ TYPED_TEST(GpuHandOver, TheCpuEngineHoldsTheSameChainMapsAndShotSettings) {
   EXPECT_EQ(gpu->GetSiteCount(), 3u);  // the GPU engine is left as it was
 }
 
+TYPED_TEST(GpuHandOver, TheCpuEngineGoesOnFromTheGpusDiscardedWeight) {
+  using T = TypeParam;
+  auto [gpu, dense] = Scrambled(MakeCuEngine<T>(5, 2), 5, 3, 20);
+  ASSERT_GT(gpu->GetDiscardedWeight(), 1e-3);
+  auto engine = CopyGpuStateToCpu(*gpu, kDouble<T>, CuEngineRunSettings(), ShotEngineSettings{2, true, false, true});
+  EXPECT_EQ(engine->GetDiscardedWeight(), gpu->GetDiscardedWeight());
+}
+
 TYPED_TEST(GpuHandOver, AnImportedStateHandsOverItsBondsOnly) {
   using T = TypeParam;
   auto gpu = MakeCuEngine<T>(3);

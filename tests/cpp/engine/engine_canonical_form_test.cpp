@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,58 @@ TYPED_TEST(EngineCanonicalForm, AChainNeverCutIsNotResplit) {
   for (size_t x = 0; x < expected.size(); ++x) EXPECT_NEAR(probabilities[x], expected[x], kStateTolerance<T>);
 }
 
+// 1 - |<exact|held>|^2, the held state normalised.
+double LostFidelity(const Amplitudes& exact, const Amplitudes& held) {
+  std::complex<double> overlap = 0;
+  double norm = 0;
+  for (size_t i = 0; i < exact.size(); ++i) {
+    overlap += std::conj(exact[i]) * held[i];
+    norm += std::norm(held[i]);
+  }
+  return 1 - std::norm(overlap) / norm;
+}
+
+// Random two-qubit gates on neighbours, layer by layer (no exchanges), the dense state alongside.
+template <class E>
+DenseState Brickwork(E& engine, size_t n, size_t layers, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  DenseState dense(n);
+  for (size_t layer = 0; layer < layers; ++layer) {
+    for (size_t q = layer % 2; q + 1 < n; q += 2) {
+      const auto gate = RandomUnitary<4>(rng);
+      ApplyTwoQubit(engine, gate, GateCu, q, q + 1);
+      dense.Apply(gate, q, q + 1);
+    }
+  }
+  return dense;
+}
+
+TYPED_TEST(EngineCanonicalForm, DiscardedWeightIsTheFidelityTheCutsLost) {
+  using C = Chain<TypeParam>;
+  using T = typename C::Real;
+  constexpr double tolerance = std::is_same_v<T, double> ? 1e-10 : 1e-5;
+  // One split cut to one value: what it dropped is exactly the fidelity lost.
+  for (unsigned seed : {1u, 2u}) {
+    auto pair = C::Make(2, 1);
+    const DenseState dense = Brickwork(*pair, 2, 1, seed);
+    const double lost = LostFidelity(dense.amplitudes(), pair->GetStatevector());
+    ASSERT_GT(lost, 1e-3) << seed;
+    EXPECT_NEAR(pair->GetDiscardedWeight(), lost, tolerance) << seed;
+  }
+  // Many cuts: each loses at most its weight, and successive losses overlap a little.
+  auto chain = C::Make(6, 2);
+  const DenseState dense = Brickwork(*chain, 6, 6, 7);
+  const double lost = LostFidelity(dense.amplitudes(), chain->GetStatevector());
+  ASSERT_GT(lost, 1e-2);
+  EXPECT_GE(chain->GetDiscardedWeight(), lost - tolerance);
+  EXPECT_LE(chain->GetDiscardedWeight(), 1.5 * lost);
+  // Without a cut nothing is discarded (beyond the threshold's rounding-level values).
+  auto wide = C::Make(6, 64);
+  Brickwork(*wide, 6, 6, 7);
+  EXPECT_FALSE(C::CutFlag(*wide));
+  EXPECT_LT(wide->GetDiscardedWeight(), tolerance);
+}
+
 template <class T>
 class CuCanonicalForm : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
@@ -189,6 +243,30 @@ TYPED_TEST(CuCanonicalForm, TheFlagTravelsWithBackupsAndCopies) {
   EXPECT_FALSE(engine->CanonicalFormLost());
   engine->ResetToZeroState(2);
   EXPECT_FALSE(engine->CanonicalFormLost());
+}
+
+TYPED_TEST(CuCanonicalForm, TheDiscardedWeightTravelsWithBackupsCopiesAndHostStates) {
+  using T = TypeParam;
+  auto [engine, dense] = Scrambled(MakeCuEngine<T>(6, 2), 6, 4, 30);
+  const double cut = engine->GetDiscardedWeight();
+  ASSERT_GT(cut, 1e-3);
+  EXPECT_EQ(CuCoreEngine<T>(*engine).GetDiscardedWeight(), cut);
+  engine->CreateBackup();  // the re-split before it reaches no cap
+  const double weight = engine->GetDiscardedWeight();
+  EXPECT_NEAR(weight, cut, 1e-6);
+  const MpsState<T> staged = engine->StageToHost();
+  EXPECT_EQ(staged.discarded_weight, weight);
+  engine->ResetToZeroState(2);
+  EXPECT_EQ(engine->GetDiscardedWeight(), 0.0);
+  engine->RestoreBackup();
+  EXPECT_EQ(engine->GetDiscardedWeight(), weight);
+  auto other = MakeCuEngine<T>(6, 2);
+  other->CopyStateFromEngine(*engine);
+  other->RestoreBackup();
+  EXPECT_EQ(other->GetDiscardedWeight(), weight);
+  other->ResetToZeroState(2);
+  other->InstallHostState(MpsState<T>(staged));
+  EXPECT_EQ(other->GetDiscardedWeight(), weight);
 }
 
 }  // namespace

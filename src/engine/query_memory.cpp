@@ -1,4 +1,4 @@
-#include "engine/cpu/query_memory.hpp"
+#include "engine/query_memory.hpp"
 
 #include <cstdint>
 #include <new>

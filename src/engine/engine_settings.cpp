@@ -1,4 +1,4 @@
-#include "engine/cpu/engine_settings.hpp"
+#include "engine/engine_settings.hpp"
 
 #include "foundation/backend_catalogue.hpp"
 
