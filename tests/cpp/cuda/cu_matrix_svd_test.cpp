@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/QR>
-#include <Eigen/SVD>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda_test_support.hpp"
+#include "engine/reference_svd.hpp"
 #include "foundation/instruction_index.hpp"
 #include "host_leaf.hpp"
 
@@ -202,8 +202,8 @@ TEST(MatrixSvdDouble, NonSquareSplitsAreAccurateToDoublePrecision) {
   for (const auto& [rows, cols] : {std::pair<Eigen::Index, Eigen::Index>{9, 5}, {5, 9}, {16, 4}}) {
     SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols));
     const HostD a = HostD::Random(rows, cols);
-    const Eigen::JacobiSVD<HostD> reference(a);
-    const double norm = reference.singularValues().norm();
+    const Eigen::VectorXd reference = EigenJacobiSingularValues(a);
+    const double norm = reference.norm();
     CuComplexMatrix<double> device(a.data(), size_t(rows), size_t(cols), context.get());
     CuComplexMatrix<double> u(context.get()), v(context.get());
     CuRealVector<double> s;
@@ -215,7 +215,7 @@ TEST(MatrixSvdDouble, NonSquareSplitsAreAccurateToDoublePrecision) {
     HostD hu(rows, k), hv(cols, k);
     ASSERT_TRUE(leaf::Memcpy(hu.data(), u.GetData(), hu.size() * sizeof(std::complex<double>), CopyKind::DeviceToHost).Ok());
     ASSERT_TRUE(leaf::Memcpy(hv.data(), v.GetData(), hv.size() * sizeof(std::complex<double>), CopyKind::DeviceToHost).Ok());
-    for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[size_t(i)], reference.singularValues()(i) / norm, 1e-12);
+    for (Eigen::Index i = 0; i < k; ++i) EXPECT_NEAR(values[size_t(i)], reference(i) / norm, 1e-12);
     EXPECT_LE((hu.adjoint() * hu - HostD::Identity(k, k)).norm(), 1e-12);
     EXPECT_LE((hv.adjoint() * hv - HostD::Identity(k, k)).norm(), 1e-12);
     HostD sigma = HostD::Zero(k, k);

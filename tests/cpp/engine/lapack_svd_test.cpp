@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <Eigen/SVD>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <type_traits>
 #include <vector>
 
+#include "engine/reference_svd.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -31,9 +31,9 @@ void ExpectValidThinSvd(const ComplexMatrix<T>& a, const ThinSvd<T>& svd) {
   ASSERT_EQ(svd.v.rows(), a.cols());
   ASSERT_EQ(svd.v.cols(), k);
   ASSERT_EQ(svd.values.size(), k);
-  const Eigen::BDCSVD<ComplexMatrix<double>> reference(a.template cast<std::complex<double>>());
+  const Eigen::VectorXd reference = EigenDivideAndConquerSingularValues(a.template cast<std::complex<double>>());
   for (Eigen::Index i = 0; i < k; ++i) {
-    EXPECT_NEAR(svd.values(i), reference.singularValues()(i), tolerance) << i;
+    EXPECT_NEAR(svd.values(i), reference(i), tolerance) << i;
   }
   EXPECT_TRUE((svd.u.adjoint() * svd.u).isIdentity(tolerance));
   EXPECT_TRUE((svd.v.adjoint() * svd.v).isIdentity(tolerance));
@@ -110,12 +110,12 @@ TYPED_TEST(LapackSvdTest, SmallDecompositionsMatchANewOneBitForBit) {
       for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
       if (pass == 1) a.col(0).setZero();  // a rank-deficient one between full-rank ones
       SCOPED_TRACE(::testing::Message() << pass << ": " << rows << "x" << cols);
-      const Eigen::JacobiSVD<Matrix> fresh(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
+      const ThinSvd<T> fresh = EigenJacobiThinSvd(a);
       const ThinSvd<T> svd = JacobiMethodThinSvd<T>(a);
-      ASSERT_EQ(svd.values.size(), fresh.singularValues().size());
-      EXPECT_TRUE(svd.values == fresh.singularValues());
-      EXPECT_TRUE(svd.u == fresh.matrixU());
-      EXPECT_TRUE(svd.v == fresh.matrixV());
+      ASSERT_EQ(svd.values.size(), fresh.values.size());
+      EXPECT_TRUE(svd.values == fresh.values);
+      EXPECT_TRUE(svd.u == fresh.u);
+      EXPECT_TRUE(svd.v == fresh.v);
     }
   }
 }

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <Eigen/SVD>
 #include <random>
 
 #include "engine/cpu/free_cores.hpp"
 #include "engine/cpu/lapack_svd.hpp"
 #include "engine/cpu/lapack_threads.hpp"
 #include "engine/cpu/matrix_product.hpp"
+#include "engine/reference_svd.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -93,11 +93,11 @@ TEST(LapackThreadTeam, DecompositionInATeamMatchesEigen) {
   std::normal_distribution<double> normal;
   ComplexMatrix<double> a(256, 256);
   for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = {normal(rng), normal(rng)};
-  const Eigen::BDCSVD<ComplexMatrix<double>> reference(a);
+  const Eigen::VectorXd reference = EigenDivideAndConquerSingularValues(a);
   const LapackThreadTeam team(4, static_cast<size_t>(a.size()));
   ThinSvd<double> svd;
   ASSERT_TRUE(DivideAndConquerThinSvd<double>(a, svd));
-  EXPECT_LT((svd.values - reference.singularValues()).cwiseAbs().maxCoeff(), 1e-10);
+  EXPECT_LT((svd.values - reference).cwiseAbs().maxCoeff(), 1e-10);
   const ComplexMatrix<double> back = svd.u * svd.values.asDiagonal() * svd.v.adjoint();
   EXPECT_LT((back - a).cwiseAbs().maxCoeff(), 1e-10);
 }
