@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/memory_reserve.hpp"
+#include "qasm/execution/name_resolution.hpp"
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
 #include "qasm/execution/statement_walk.hpp"
@@ -150,7 +151,11 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
 
 ProgramChecks CheckProgram(const syntax::SyntaxTree& tree) {
   ProgramChecks checks{CollectDefinitions(tree)};
-  if (checks.definitions) checks.statements = CheckProgramStatements(tree);
+  if (!checks.definitions) return checks;
+  const ResolvedProgram resolved = ResolveProgram(tree, checks.definitions.value());
+  checks.resolved = resolved.refusal;
+  checks.statements = CheckProgramStatements(tree);
+  if (checks.statements) checks.statements = resolved.after_run;
   return checks;
 }
 
@@ -164,6 +169,11 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   ExecutionResult result;
   if (!checks.definitions) {
     result.diagnostic = checks.definitions.failure();
+    return result;
+  }
+  // What the text alone decides is refused before anything runs.
+  if (!checks.resolved) {
+    result.diagnostic = checks.resolved.failure();
     return result;
   }
   ExecutionContext context;
