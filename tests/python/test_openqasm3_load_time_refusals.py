@@ -114,18 +114,18 @@ FAULTS = [
           pending=("uncalled subroutine",)),
 
     # ---- Syntax slips.
-    Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL,
-          pending=CLASSICAL),
-    Fault("inv with an argument", f"inv{AT}(1) @ x a;", 90, EVERYWHERE, pending=EVERYWHERE),
-    Fault("loop without a body", f"for int i in {{ 1, 2, 3 }}{AT};", 8, CLASSICAL, pending=CLASSICAL),
+    Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL),
+    Fault("inv with an argument", f"inv{AT}(1) @ x a;", 90, EVERYWHERE),
+    Fault("loop without a body", f"for int i in {{ 1, 2, 3 }}{AT};", 8, CLASSICAL),
 
     # ---- Timing: durations carry a unit, and only some arithmetic is defined on them.
-    Fault("delay without a unit", f"delay[{AT}2] a;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("box without a unit", f"box[{AT}2] {{ x a; }}", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("duration without a unit", f"duration d = {AT}2;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("stretch with a value", f"stretch s {AT}= 20ns;", 9, CLASSICAL, pending=CLASSICAL),
-    Fault("duration times duration", f"duration d = 10ns {AT}* 2ns;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("duration plus a number", f"duration d = 10ns {AT}+ 1;", 42, CLASSICAL, pending=CLASSICAL),
+    Fault("delay without a unit", f"delay[{AT}2] a;", 42, EVERYWHERE + ("called gate",)),
+    Fault("box without a unit", f"box[{AT}2] {{ x a; }}", 42, CLASSICAL),
+    Fault("duration without a unit", f"duration d = {AT}2;", 42, CLASSICAL),
+    Fault("stretch with a value", f"stretch s {AT}= 20ns;", 9, CLASSICAL),
+    Fault("duration times duration", f"duration d = 10ns {AT}* 2ns;", 42, CLASSICAL),
+    Fault("duration plus a number", f"duration d = 10ns {AT}+ 1;", 42, CLASSICAL),
+    Fault("number over a duration", f"const duration d = 1 {AT}/ (2 * 10ns);", 42, CLASSICAL),
     Fault("delay by an int variable", f"int n = 1;\ndelay[{AT}n] a;", 42, CLASSICAL, pending=CLASSICAL),
 ]
 
@@ -211,6 +211,9 @@ def test_code_that_never_runs_adds_nothing_to_the_circuit(dead):
     "duration d = 500ns;\nduration e = d - 100ns;",
     "stretch s;",
     "const duration c = 5dt;",
+    "duration d = 500ns;\nfloat r = 1;\ndelay[d / 2 + -d * r] a;",  # names are not judged here
+    "stretch g;\ndelay[2 * g] a;",
+    "duration d = -0.5 * durationof({x a;}) + 1us;\ndelay[d] a;",
     "box[100ns] { x a; }",
     "box { x a; }",
 ])

@@ -53,6 +53,8 @@ BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   statement.variable = ExpectName(kInvalidInstruction);
   Expect(TokenKind::In, kInKeywordExpected);
   statement.iterable = ParseLoopIterable();
+  // A loop has a body: a lone ";" is none.
+  if (At(TokenKind::Semicolon)) Fail(kLeftCurlyBracesExpected);
   statement.body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
@@ -131,8 +133,9 @@ BuiltStatement Parser::ParseSwitch(const SourceSpan& start) {
 // box [duration] { body }
 BuiltStatement Parser::ParseBox(const SourceSpan& start) {
   BoxStatement statement;
-  if (At(TokenKind::LeftBracket)) statement.duration = ParseDesignator();
+  if (At(TokenKind::LeftBracket)) statement.duration = ParseDurationDesignator();
   statement.body = ParseBracedBlock();
+  RequireDuration(statement.duration);
   return MakeStatement(start, std::move(statement));
 }
 
