@@ -117,6 +117,7 @@ FAULTS = [
     Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL),
     Fault("inv with an argument", f"inv{AT}(1) @ x a;", 90, EVERYWHERE),
     Fault("loop without a body", f"for int i in {{ 1, 2, 3 }}{AT};", 8, CLASSICAL),
+    Fault("branch without a body", f"int c = 1;\nif (c) x a;\nelse {AT}if (c);", 22, CLASSICAL),
 
     # ---- Timing: durations carry a unit, and only some arithmetic is defined on them.
     Fault("delay without a unit", f"delay[{AT}2] a;", 42, EVERYWHERE + ("called gate",)),

@@ -40,6 +40,8 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
 BuiltStatement Parser::ParseIfArm(const SourceSpan& start) {
   IfStatement statement;
   statement.condition = ParseCondition();
+  // `if (c);` has no statement to run: refused at its "if", as the loops' lone ";".
+  if (At(TokenKind::Semicolon)) FailAt(kInvalidInstruction, start);
   statement.then_body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
