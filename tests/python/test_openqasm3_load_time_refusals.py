@@ -9,15 +9,15 @@ import pytest
 
 import ZentrixLib as zl
 
-HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit a;\nqubit b;\n'
+HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit a;\nqubit b;\narray[int, 2] vals;\n'
 
 # Where a statement stands; {} is the statement. The subroutine and the gate take
 # the two qubits as arguments, so one statement fits every place.
 PLACES = {
     "top level": "{}",
     "untaken branch": "if (false) {{\n{}\n}}",
-    "uncalled subroutine": "def unused(qubit a, qubit b) {{\n{}\n}}",
-    "called subroutine": "def used(qubit a, qubit b) {{\n{}\n}}\nused(a, b);",
+    "uncalled subroutine": "def unused(qubit a, qubit b, readonly array[int, 2] arr) {{\n{}\n}}",
+    "called subroutine": "def used(qubit a, qubit b, readonly array[int, 2] arr) {{\n{}\n}}\nused(a, b, vals);",
     "uncalled gate": "gate g(p) a, b {{\n{}\n}}",
     "called gate": "gate g(p) a, b {{\n{}\n}}\ng(0.5) a, b;",
     "case block": "switch (1) {{\ncase 1 {{\n{}\n}}\n}}",
@@ -25,7 +25,7 @@ PLACES = {
 CLASSICAL = ("top level", "untaken branch", "uncalled subroutine")
 UNRUN = ("untaken branch", "uncalled subroutine")
 GATE = ("called gate", "uncalled gate")
-EVERYWHERE = CLASSICAL + ("uncalled gate",)
+EVERYWHERE = CLASSICAL + GATE
 NESTED = ("untaken branch", "uncalled subroutine", "case block")
 
 # The refusal points at the token that follows this mark in the statement.
@@ -49,7 +49,7 @@ FAULTS = [
     # ---- Names: every name is declared before it is used.
     Fault("undeclared variable assigned", f"{AT}undeclared_v = 1;", 1, CLASSICAL),
     Fault("undeclared name in an expression", f"int v = {AT}undeclared_n + 1;", 18, CLASSICAL),
-    Fault("undeclared name in a gate parameter", f"rx({AT}theta) a;", 18, EVERYWHERE + ("called gate",)),
+    Fault("undeclared name in a gate parameter", f"rx({AT}theta) a;", 18, EVERYWHERE),
     Fault("unknown gate", f"{AT}nogate a;", 1, CLASSICAL),
     Fault("undeclared subroutine", f"{AT}undefined_f(1);", 69, CLASSICAL),
     Fault("too many subroutine arguments", f"{AT}one(1, 2);", 25, CLASSICAL, before="def one(int k) { }"),
@@ -78,6 +78,14 @@ FAULTS = [
     Fault("pi as a qubit", f"qubit {AT}pi;", 40, ("top level",)),
     Fault("euler as an input", f"input float {AT}euler;", 40, ("top level",)),
 
+    # ---- Operands: distinct qubits, registers of one size, indices within their register.
+    Fault("one qubit twice", f"{AT}cx a, a;", 87, EVERYWHERE),
+    Fault("registers of different sizes", f"{AT}cx two, three;", 73, ("top level", "untaken branch"),
+          before="qubit[2] two;\nqubit[3] three;", pending=("untaken branch",)),
+    Fault("qubit index out of range", f"h two[{AT}5];", 41, ("top level", "untaken branch"), before="qubit[2] two;",
+          pending=("untaken branch",)),
+    Fault("bit index out of range", f"bit[2] bits;\nbits[{AT}5] = 1;", 41, CLASSICAL, pending=UNRUN),
+
     # ---- Sizes, widths and control counts are constants.
     Fault("run-time qubit register size", f"qubit[{AT}n] r;", 12, ("top level",), before="int[32] n = 2;"),
     Fault("run-time bit register size", f"int size = 2;\nbit[{AT}size] c;", 12, CLASSICAL),
@@ -100,22 +108,25 @@ FAULTS = [
     Fault("switch on a float", f"switch ({AT}1.5) {{ case 1 {{ }} }}", 42, CLASSICAL),
     Fault("array argument of the wrong element type", f"takes({AT}fl);", 42, ("top level", "untaken branch"),
           before="def takes(readonly array[int[8], 2] arr) { }\narray[float[64], 2] fl;"),
+    Fault("assignment to a constant", f"const int c = 1;\n{AT}c = 2;", 56, CLASSICAL),
+    Fault("assignment to a readonly array", f"{AT}arr[0] = 1;", 56, ("called subroutine", "uncalled subroutine")),
     Fault("value returned without a return type", f"return {AT}1;", 9, ("called subroutine", "uncalled subroutine")),
 
     # ---- Syntax slips.
-    Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL,
-          pending=CLASSICAL),
-    Fault("inv with an argument", f"inv{AT}(1) @ x a;", 90, EVERYWHERE, pending=EVERYWHERE),
-    Fault("loop without a body", f"for int i in {{ 1, 2, 3 }}{AT};", 8, CLASSICAL, pending=CLASSICAL),
+    Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL),
+    Fault("inv with an argument", f"inv{AT}(1) @ x a;", 90, EVERYWHERE),
+    Fault("loop without a body", f"for int i in {{ 1, 2, 3 }}{AT};", 8, CLASSICAL),
+    Fault("branch without a body", f"int c = 1;\nif (c) x a;\nelse {AT}if (c);", 22, CLASSICAL),
 
     # ---- Timing: durations carry a unit, and only some arithmetic is defined on them.
-    Fault("delay without a unit", f"delay[{AT}2] a;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("box without a unit", f"box[{AT}2] {{ x a; }}", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("duration without a unit", f"duration d = {AT}2;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("stretch with a value", f"stretch s {AT}= 20ns;", 9, CLASSICAL, pending=CLASSICAL),
-    Fault("duration times duration", f"duration d = 10ns {AT}* 2ns;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("duration plus a number", f"duration d = 10ns {AT}+ 1;", 42, CLASSICAL, pending=CLASSICAL),
-    Fault("delay by an int variable", f"int n = 1;\ndelay[{AT}n] a;", 42, CLASSICAL, pending=CLASSICAL),
+    Fault("delay without a unit", f"delay[{AT}2] a;", 42, EVERYWHERE),
+    Fault("box without a unit", f"box[{AT}2] {{ x a; }}", 42, CLASSICAL),
+    Fault("duration without a unit", f"duration d = {AT}2;", 42, CLASSICAL),
+    Fault("stretch with a value", f"stretch s {AT}= 20ns;", 9, CLASSICAL),
+    Fault("duration times duration", f"duration d = 10ns {AT}* 2ns;", 42, CLASSICAL),
+    Fault("duration plus a number", f"duration d = 10ns {AT}+ 1;", 42, CLASSICAL),
+    Fault("number over a duration", f"const duration d = 1 {AT}/ (2 * 10ns);", 42, CLASSICAL),
+    Fault("delay by an int variable", f"int n = 1;\ndelay[{AT}n] a;", 42, CLASSICAL),
 ]
 
 INPUTS = [{"param": "xin", "values": ["0.5"]}]
@@ -157,15 +168,16 @@ def test_a_fault_is_refused_at_load_at_its_token_wherever_it_stands(fault, place
 # ---- The same shapes with valid statements load, and dead code adds nothing.
 
 VALID = [
-    ("x a;", EVERYWHERE + GATE),
+    ("x a;\ncx a, b;", EVERYWHERE),
+    ("int first = arr[0];\nint[8] n = 2;\nn = n + first;", ("called subroutine", "uncalled subroutine")),
     ("int v = 1;\nv = v + 1;", CLASSICAL + ("case block",)),
-    ("U(k, 0, 0) a;", EVERYWHERE + GATE),  # a global constant is seen everywhere
-    ("rx(pi / 2) a;\nrz(tau + euler) b;", EVERYWHERE + GATE),
-    ("float f = 1.5;\nangle an = f;\nint i = 2;\nbit[2] c = i;", CLASSICAL),
+    ("U(k, 0, 0) a;", EVERYWHERE),  # a global constant is seen everywhere
+    ("rx(pi / 2) a;\nrz(tau + euler) b;", EVERYWHERE),
+    ("float f = 1.5;\nangle an = f;\nint[2] i = 1;\nbit[2] c = i;", CLASSICAL),
     ("const int n = 2;\nint[n] w;\nctrl(n - 1) @ x a, b;", CLASSICAL),
     ("bit c = measure a;\nbool m = c;", UNRUN),
     ("for int i in { 1, 2, 3 } { x a; }", CLASSICAL),
-    ("inv @ pow(2) @ s a;", EVERYWHERE + GATE),
+    ("inv @ pow(2) @ s a;", EVERYWHERE),
     ("let both = a;", CLASSICAL),
 ]
 
@@ -200,6 +212,9 @@ def test_code_that_never_runs_adds_nothing_to_the_circuit(dead):
     "duration d = 500ns;\nduration e = d - 100ns;",
     "stretch s;",
     "const duration c = 5dt;",
+    "duration d = 500ns;\nfloat r = 1;\ndelay[d / 2 + -d * r] a;",  # names are not judged here
+    "stretch g;\ndelay[2 * g] a;",
+    "duration d = -0.5 * durationof({x a;}) + 1us;\ndelay[d] a;",
     "box[100ns] { x a; }",
     "box { x a; }",
 ])

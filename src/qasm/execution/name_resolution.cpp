@@ -1,11 +1,14 @@
 #include "qasm/execution/name_resolution.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include "qasm/execution/resolve_scopes.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/syntax/duration_rules.hpp"
 #include "qasm/syntax/tree_walk.hpp"
 #include "qasm/values/builtin_functions.hpp"
 
@@ -18,6 +21,12 @@ using syntax::TypeKind;
 
 bool IsBuiltinConstant(const std::string& name) { return qasm::FindBuiltinConstant(name) != nullptr; }
 
+// The language's own constants, which no declaration may take as its name.
+bool IsLanguageConstant(const std::string& name) {
+  static constexpr std::string_view kNames[] = {"pi", "π", "tau", "τ", "euler", "ℇ"};
+  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
 // The name an operand or an assignment's target stands on: q of q[1][2].
 const Expression* RootName(const Expression& expression) {
   const Expression* at = &expression;
@@ -29,6 +38,29 @@ TypeKind KindOf(const Bound* bound) {
   return bound != nullptr && bound->type != nullptr ? bound->type->kind : TypeKind::Qubit;
 }
 
+
+// Two operands written alike, as `a, a` or `q[1], q[1]`, name the same qubits.
+bool NamesOneQubitTwice(const std::vector<syntax::ExpressionPtr>& operands,
+                        std::vector<std::pair<const std::string*, const std::string*>>& seen) {
+  seen.clear();
+  for (const syntax::ExpressionPtr& operand : operands) {
+    const auto* index = operand->As<syntax::IndexExpression>();
+    const Expression* named = index != nullptr ? index->target.get() : operand.get();
+    const auto* name = named->As<syntax::Identifier>();
+    const auto* position = index != nullptr && index->indices.size() == 1
+                               ? index->indices[0]->As<syntax::IntegerLiteral>()
+                               : nullptr;
+    if (name == nullptr || (index != nullptr && position == nullptr)) continue;
+    const std::pair key{&name->name, position != nullptr ? &position->digits : nullptr};
+    const auto same = [&](const auto& other) {
+      return *other.first == *key.first && (other.second == nullptr) == (key.second == nullptr) &&
+             (key.second == nullptr || *other.second == *key.second);
+    };
+    if (std::any_of(seen.begin(), seen.end(), same)) return true;
+    seen.push_back(key);
+  }
+  return false;
+}
 
 class Resolver final : public syntax::TreeVisitor {
  public:
@@ -45,6 +77,7 @@ class Resolver final : public syntax::TreeVisitor {
   bool Stopped() const override { return failure.has_value(); }
 
   bool Enter(const syntax::Statement& statement) override {
+    checked_.clear();
     if (scopes_.Inside(ScopeKind::Gate)) CheckGateStatement(statement);
     if (!failure) CheckPlace(statement);
     if (!failure) std::visit([&](const auto& node) { Check(node, statement.span); }, statement.node);
@@ -78,7 +111,7 @@ class Resolver final : public syntax::TreeVisitor {
 
   bool Visit(const Expression& expression) override {
     if (const auto* name = expression.As<syntax::Identifier>()) {
-      if (!checked_.contains(&expression) && !IsBuiltinConstant(name->name) && scopes_.Find(name->name) == nullptr) {
+      if (!IsChecked(expression) && scopes_.Find(name->name) == nullptr && !IsBuiltinConstant(name->name)) {
         Refuse(code::kUndefinedOrInvalidParameter, expression.span);
       }
     } else if (const auto* call = expression.As<syntax::CallExpression>()) {
@@ -86,7 +119,7 @@ class Resolver final : public syntax::TreeVisitor {
     } else if (const auto* measure = expression.As<syntax::MeasureExpression>()) {
       RequireDeclared(*measure->operand, code::kQuantumRegisterExpected);
     } else if (const auto* unread = expression.As<syntax::UnreadableExpression>()) {
-      if (!after_run && !checked_.contains(&expression)) after_run = unread->failure;
+      if (!after_run && !IsChecked(expression)) after_run = unread->failure;
     }
     return !failure;
   }
@@ -107,6 +140,10 @@ class Resolver final : public syntax::TreeVisitor {
     const TypeKind kind = declaration.type->kind;
     if (kind == TypeKind::Qubit || kind == TypeKind::Qreg) return Bound{BoundKind::Qubit, false, declaration.type.get()};
     return Bound{BoundKind::Value, declaration.modifier == syntax::DeclarationModifier::Const, declaration.type.get()};
+  }
+
+  bool IsChecked(const Expression& expression) const {
+    return std::find(checked_.begin(), checked_.end(), &expression) != checked_.end();
   }
 
   void Refuse(int32_t code, SourceSpan span) {
@@ -157,13 +194,14 @@ class Resolver final : public syntax::TreeVisitor {
 
   // The built-in constants keep their values: no declaration takes their names.
   void RefuseBuiltinName(const syntax::Name& name, int32_t code) {
-    if (IsBuiltinConstant(name.text)) Refuse(code, name.span);
+    if (IsLanguageConstant(name.text)) Refuse(code, name.span);
   }
 
   void Check(const syntax::Declaration& declaration, SourceSpan) {
     RefuseBuiltinName(declaration.name, code::kIdentifierOrLeftSquareBracketExpected);
     if (!declaration.initializer) return;
     CheckStoredValue(*declaration.type, *declaration.initializer);
+    if (declaration.type->kind == TypeKind::Duration) RequireDuration(declaration.initializer);
     if (declaration.modifier == syntax::DeclarationModifier::Const) {
       RefuseUnlessConstant(*declaration.initializer, code::kUndefinedOrInvalidParameter, Constness::Value);
     }
@@ -172,6 +210,8 @@ class Resolver final : public syntax::TreeVisitor {
     RefuseBuiltinName(alias.name, code::kIdentifierOrLeftSquareBracketExpected);
     RequireDeclared(*alias.value, code::kQuantumRegisterExpected);
   }
+  void Check(const syntax::PassedOverStatement& passed, SourceSpan) { RequireDuration(passed.duration); }
+  void Check(const syntax::BoxStatement& box, SourceSpan) { RequireDuration(box.duration); }
   void Check(const syntax::ResetStatement& reset, SourceSpan) {
     RequireDeclared(*reset.operand, code::kQuantumRegisterExpected);
   }
@@ -182,7 +222,7 @@ class Resolver final : public syntax::TreeVisitor {
   // A name print does not know is printed as written.
   void Check(const syntax::PrintStatement& print, SourceSpan) {
     for (const syntax::ExpressionPtr& argument : print.arguments) {
-      if (argument->As<syntax::Identifier>() != nullptr) checked_.insert(argument.get());
+      if (argument->As<syntax::Identifier>() != nullptr) checked_.push_back(argument.get());
     }
   }
   void Check(const syntax::MeasureStatement& measure, SourceSpan) {
@@ -216,11 +256,28 @@ class Resolver final : public syntax::TreeVisitor {
     }
   }
 
+  // A duration is a duration by the declarations of the names it reads too.
+  void RequireDuration(const syntax::ExpressionPtr& duration) {
+    if (!duration) return;
+    const auto kindOf = [this](const syntax::Identifier& name) {
+      const Bound* bound = scopes_.Find(name.name);
+      if (bound == nullptr || bound->kind != BoundKind::Value || bound->type == nullptr) {
+        return syntax::TimingKind::Unknown;
+      }
+      const TypeKind kind = bound->type->kind;
+      if (kind == TypeKind::Duration || kind == TypeKind::Stretch) return syntax::TimingKind::Duration;
+      return kind == TypeKind::Array ? syntax::TimingKind::Unknown : syntax::TimingKind::Number;
+    };
+    if (const std::optional<SourceSpan> fault = syntax::FindNonDuration(*duration, kindOf)) {
+      Refuse(code::kInvalidDataType, *fault);
+    }
+  }
+
   // The name an operand stands on is declared, else refused with `refusal`.
   void RequireDeclared(const Expression& operand, int32_t refusal) {
     const Expression* root = RootName(operand);
     if (root == nullptr) return;
-    checked_.insert(root);
+    checked_.push_back(root);
     const std::string& name = root->As<syntax::Identifier>()->name;
     if (scopes_.Find(name) == nullptr && !IsBuiltinConstant(name)) Refuse(refusal, root->span);
   }
@@ -240,7 +297,10 @@ class Resolver final : public syntax::TreeVisitor {
   ResolveScopes scopes_;
   std::vector<const syntax::Statement*> owners_;
   std::unordered_set<std::string> defined_gates_;
-  std::unordered_set<const Expression*> checked_;
+  // Names of the current statement already checked in their role: an
+  // operand, a target, a printed name.
+  std::vector<const Expression*> checked_;
+  std::vector<std::pair<const std::string*, const std::string*>> operand_keys_;
   const syntax::TypeNode* loop_type_ = nullptr;
 };
 
@@ -250,9 +310,12 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
   const Expression* root = RootName(*assignment.target);
   const Bound* bound = nullptr;
   if (root != nullptr) {
-    checked_.insert(root);
+    checked_.push_back(root);
     bound = scopes_.Find(root->As<syntax::Identifier>()->name);
     if (bound == nullptr) return Refuse(code::kIdentifierExpected, root->span);
+    // Constants and readonly arrays are not written.
+    const bool readonly = bound->type != nullptr && bound->type->access == syntax::ArrayAccess::Readonly;
+    if (bound->constant || readonly) return Refuse(code::kCannotAssignToConstant, root->span);
   }
   const bool whole = bound != nullptr && root == assignment.target.get() && bound->kind == BoundKind::Value &&
                      bound->type != nullptr;
@@ -261,7 +324,7 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
   const bool typed = whole && (kind == TypeKind::Uint || kind == TypeKind::Angle);
   if (const auto* unread = assignment.value->As<syntax::UnreadableExpression>()) {
     // A target that may select nothing never reads its value: only a whole variable is sure to.
-    checked_.insert(assignment.value.get());
+    checked_.push_back(assignment.value.get());
     if (!whole || after_run) return;
     after_run = unread->failure;
     if (typed || (kind == TypeKind::Int && !unread->code_of_its_own)) after_run->code = code::kInvalidDataType;
@@ -275,10 +338,13 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
 
 // Each operand names a declared qubit; control counts are constants.
 // A subroutine called without parentheses is the run's to read.
-void Resolver::Check(const syntax::GateCall& call, SourceSpan) {
+void Resolver::Check(const syntax::GateCall& call, SourceSpan span) {
   if (definitions_.subroutines.contains(call.name.text)) return;
   CheckGateName(call.name);
+  RequireDuration(call.duration);
   for (const syntax::ExpressionPtr& operand : call.operands) RequireDeclared(*operand, code::kMissingArguments);
+  // With modifiers, the run's checks of the modifiers come first.
+  if (call.modifiers.empty() && NamesOneQubitTwice(call.operands, operand_keys_)) Refuse(code::kInstructionGenerationError, span);
   for (const syntax::GateModifier& modifier : call.modifiers) {
     const bool counts = modifier.kind == syntax::ModifierKind::Ctrl || modifier.kind == syntax::ModifierKind::Negctrl;
     if (counts && modifier.argument) {
@@ -328,7 +394,11 @@ void Resolver::CheckCall(const syntax::CallExpression& call, SourceSpan span) {
     if (call.arguments.size() > signature.parameters.size()) return Refuse(code::kParameterListMismatch, span);
     return CheckArrayArguments(call, signature);
   }
-  if (definitions_.externs.contains(call.name) || qasm::FindBuiltinFunction(call.name) != nullptr) return;
+  // durationof times what it holds: timing is passed over.
+  if (definitions_.externs.contains(call.name) || qasm::FindBuiltinFunction(call.name) != nullptr ||
+      call.name == "durationof") {
+    return;
+  }
   Refuse(code::kFunctionNotDefined, span);
 }
 

@@ -80,7 +80,11 @@ struct StatementChildren {
   }
   void operator()(const PrintStatement& s) const { AppendExpressions(s.arguments, children); }
   void operator()(const BlockStatement& s) const { children.emplace_back(&s.block); }
-  // Forms without children: version, include, jumps, pragmas, passed-over forms.
+  void operator()(const PassedOverStatement& s) const {
+    AppendExpression(s.duration, children);
+    AppendExpressions(s.operands, children);
+  }
+  // Forms without children: version, include, jumps, pragmas.
   template <class Leaf>
   void operator()(const Leaf&) const {}
 };
