@@ -18,24 +18,20 @@ namespace {
 
 // A gate body is unitary: no measure or reset at any depth (E22).
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
-  for (const syntax::StatementPtr& statement : statements) {
-    const auto* assignment = statement->As<syntax::AssignmentStatement>();
-    const auto* declaration = statement->As<syntax::Declaration>();
+  std::optional<SourceSpan> found;
+  WalkStatements(statements, [&](const syntax::Statement& statement) {
+    const auto* assignment = statement.As<syntax::AssignmentStatement>();
+    const auto* declaration = statement.As<syntax::Declaration>();
     const bool measuredValue = (assignment != nullptr && assignment->value->As<syntax::MeasureExpression>()) ||
                                (declaration != nullptr && declaration->initializer &&
                                 declaration->initializer->As<syntax::MeasureExpression>());
-    if (statement->As<syntax::MeasureStatement>() != nullptr || statement->As<syntax::ResetStatement>() != nullptr ||
+    if (statement.As<syntax::MeasureStatement>() != nullptr || statement.As<syntax::ResetStatement>() != nullptr ||
         measuredValue) {
-      return Fail(code::kInvalidInstruction, statement->span);
+      found = statement.span;
     }
-    const syntax::Block* nested = nullptr;
-    if (const auto* block = statement->As<syntax::BlockStatement>()) nested = &block->block;
-    if (const auto* box = statement->As<syntax::BoxStatement>()) nested = &box->body;
-    if (nested != nullptr) {
-      const Checked<bool> inner = CheckGateBody(nested->statements);
-      if (!inner) return inner;
-    }
-  }
+    return !found;
+  });
+  if (found) return Fail(code::kInvalidInstruction, *found);
   return true;
 }
 
