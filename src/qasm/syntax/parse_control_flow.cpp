@@ -40,6 +40,8 @@ BuiltStatement Parser::ParseIf(const SourceSpan& start) {
 BuiltStatement Parser::ParseIfArm(const SourceSpan& start) {
   IfStatement statement;
   statement.condition = ParseCondition();
+  // `if (c);` has no statement to run: refused at its "if", as the loops' lone ";".
+  if (At(TokenKind::Semicolon)) FailAt(kInvalidInstruction, start);
   statement.then_body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
@@ -53,6 +55,8 @@ BuiltStatement Parser::ParseFor(const SourceSpan& start) {
   statement.variable = ExpectName(kInvalidInstruction);
   Expect(TokenKind::In, kInKeywordExpected);
   statement.iterable = ParseLoopIterable();
+  // A loop has a body: a lone ";" is none.
+  if (At(TokenKind::Semicolon)) Fail(kLeftCurlyBracesExpected);
   statement.body = ParseBody();
   return MakeStatement(start, std::move(statement));
 }
@@ -131,8 +135,9 @@ BuiltStatement Parser::ParseSwitch(const SourceSpan& start) {
 // box [duration] { body }
 BuiltStatement Parser::ParseBox(const SourceSpan& start) {
   BoxStatement statement;
-  if (At(TokenKind::LeftBracket)) statement.duration = ParseDesignator();
+  if (At(TokenKind::LeftBracket)) statement.duration = ParseDurationDesignator();
   statement.body = ParseBracedBlock();
+  RequireDuration(statement.duration);
   return MakeStatement(start, std::move(statement));
 }
 

@@ -21,8 +21,14 @@ BuiltStatement Parser::ParseDeclaration(const SourceSpan& start, DeclarationModi
   declaration.name = ExpectName(kIdentifierExpected);
   // The name is followed by its initial value or the end of the statement.
   if (!At(TokenKind::Equals) && !At(TokenKind::Semicolon)) Fail(kIdentifierOrLeftSquareBracketExpected);
-  if (Accept(TokenKind::Equals)) declaration.initializer = ParseAssignedValue();
+  const TypeKind kind = declaration.type->kind;
+  // A stretch takes the length its constraints leave: it is given no value.
+  if (kind == TypeKind::Stretch && At(TokenKind::Equals)) Fail(kSemicolonExpected);
+  if (Accept(TokenKind::Equals)) {
+    declaration.initializer = kind == TypeKind::Duration ? ParseDuration() : ParseAssignedValue();
+  }
   Expect(TokenKind::Semicolon, kSemicolonExpected);
+  if (kind == TypeKind::Duration) RequireDuration(declaration.initializer);
   return MakeStatement(start, std::move(declaration));
 }
 

@@ -57,7 +57,9 @@ std::vector<Parameter> Parser::ParseParameters(bool named) {
       const bool typed = At(TokenKind::Qubit) || AtScalarType() || At(TokenKind::Array) ||
                          At(TokenKind::Readonly) || At(TokenKind::Mutable);
       if (!typed) Fail(kInvalidDataType);
+      const bool outer = std::exchange(in_parameter_type_, true);
       parameter.type = ParseType();
+      in_parameter_type_ = outer;
       if (named || At(TokenKind::Identifier)) parameter.name = ExpectName(kIdentifierExpected);
     }
     parameters.push_back(std::move(parameter));

@@ -209,6 +209,9 @@ ExpressionPtr Parser::ParsePrimary() {
     }
     case TokenKind::LeftBrace: return ParseBraceList();
     case TokenKind::Measure: return ParseMeasureOperand();
+    case TokenKind::Durationof:
+      if (in_timing_) return ParseDurationOf();
+      break;
     default: break;
   }
   if (AtScalarType()) {
@@ -219,6 +222,15 @@ ExpressionPtr Parser::ParsePrimary() {
     return MakeExpression(span, CastExpression{std::move(type), std::move(operand)});
   }
   return ParseLiteral();
+}
+
+// Kept as a call of durationof without arguments: what it times is not simulated.
+ExpressionPtr Parser::ParseDurationOf() {
+  const SourceSpan span = Advance().span;
+  Expect(TokenKind::LeftParen, kLeftParenthesisExpected);
+  ParseBracedBlock();
+  Expect(TokenKind::RightParen, kRightParenthesisExpected);
+  return MakeExpression(span, CallExpression{"durationof", {}, {}});
 }
 
 ExpressionPtr Parser::ParseLiteral() {

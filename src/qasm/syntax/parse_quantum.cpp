@@ -15,13 +15,14 @@ namespace {
 struct ModifierRow {
   TokenKind token;
   ModifierKind kind;
+  bool takes_argument;
   bool needs_argument;
 };
 constexpr ModifierRow kModifiers[] = {
-    {TokenKind::Inv, ModifierKind::Inv, false},
-    {TokenKind::Pow, ModifierKind::Pow, true},
-    {TokenKind::Ctrl, ModifierKind::Ctrl, false},
-    {TokenKind::Negctrl, ModifierKind::Negctrl, false},
+    {TokenKind::Inv, ModifierKind::Inv, false, false},
+    {TokenKind::Pow, ModifierKind::Pow, true, true},
+    {TokenKind::Ctrl, ModifierKind::Ctrl, true, false},
+    {TokenKind::Negctrl, ModifierKind::Negctrl, true, false},
 };
 
 }  // namespace
@@ -32,6 +33,7 @@ BuiltStatement Parser::ParseModifiedGateCall(const SourceSpan& start) {
   while (const ModifierRow* row = FindRow(kModifiers, Peek().kind)) {
     GateModifier modifier{row->kind, Advance().span, nullptr};
     if (At(TokenKind::LeftParen)) {
+      if (!row->takes_argument) Fail(kInvalidModifierSequence);
       Advance();
       modifier.argument = ParseExpression();
       Expect(TokenKind::RightParen, kRightParenthesisExpected);
@@ -62,6 +64,7 @@ BuiltStatement Parser::ParseGateCallFrom(const SourceSpan& start, std::vector<Ga
   // is the error gate calls have always reported.
   if (call.operands.empty() && call.name.text != "gphase") Fail(kMissingArguments);
   Expect(TokenKind::Semicolon, kMissingArguments);
+  RequireDuration(call.duration);
   return MakeStatement(start, std::move(call));
 }
 

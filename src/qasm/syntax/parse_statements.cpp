@@ -36,7 +36,7 @@ BuiltStatement BlockRow(Parser& p, const SourceSpan& s) { return MakeStatement(s
 BuiltStatement DelayRow(Parser& p, const SourceSpan& s) {
   if (p.InGateBody()) return p.ParseGateCallFrom(s, {}, p.ParseNameHead());
   p.Advance();
-  return p.ParsePassedOver(s, PassedOverKind::Delay);
+  return p.ParseDelay(s);
 }
 // "#" and no word: a pragma that lacks its keyword.
 BuiltStatement HashRow(Parser& p, const SourceSpan&) { p.Fail(kPragmaExpected); }
@@ -68,8 +68,8 @@ constexpr StatementRow kStatementRows[] = {
     {TokenKind::Qreg, true, OldRegister<TypeKind::Qreg>},
     {TokenKind::Creg, true, OldRegister<TypeKind::Creg>},
     {TokenKind::Delay, false, DelayRow},
-    {TokenKind::Duration, true, PassOver<PassedOverKind::Duration>},
-    {TokenKind::Stretch, true, PassOver<PassedOverKind::Stretch>},
+    {TokenKind::Duration, false, Declare<DeclarationModifier::None>},
+    {TokenKind::Stretch, false, Declare<DeclarationModifier::None>},
     {TokenKind::Cal, true, PassOver<PassedOverKind::Cal>},
     {TokenKind::Defcal, true, PassOver<PassedOverKind::Defcal>},
     {TokenKind::Defcalgrammar, true, PassOver<PassedOverKind::Defcalgrammar>},
@@ -213,12 +213,23 @@ BuiltStatement Parser::ParseJump(const SourceSpan& start, JumpKind kind) {
   return MakeStatement(start, JumpStatement{kind});
 }
 
-// Timing and calibration statements are kept as their kind only: a
-// calibration block or definition up to its closing brace, the others up to
-// their semicolon.
+// Calibration statements, and a delay of another form than delay[...], are
+// kept as their kind only: a calibration block or definition up to its
+// closing brace, the others up to their semicolon.
 BuiltStatement Parser::ParsePassedOver(const SourceSpan& start, PassedOverKind kind) {
   SkipBalanced(kind == PassedOverKind::Cal || kind == PassedOverKind::Defcal);
-  return MakeStatement(start, PassedOverStatement{kind});
+  return MakeStatement(start, PassedOverStatement{kind, nullptr, {}});
+}
+
+// delay[duration] operands; keeps what its types are checked on. Any other
+// form after "delay" is passed over as it has always been.
+BuiltStatement Parser::ParseDelay(const SourceSpan& start) {
+  if (!At(TokenKind::LeftBracket)) return ParsePassedOver(start, PassedOverKind::Delay);
+  PassedOverStatement delay{PassedOverKind::Delay, ParseDurationDesignator(), {}};
+  delay.operands = ParseOperands();
+  Expect(TokenKind::Semicolon, kSemicolonExpected);
+  RequireDuration(delay.duration);
+  return MakeStatement(start, std::move(delay));
 }
 
 void Parser::SkipBalanced(bool stopAtBrace) {

@@ -1,5 +1,8 @@
-// Types: scalars with their designators, complex, qubit and array types.
+// Types: scalars with their designators, complex, qubit and array types; durations.
+#include <utility>
+
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/duration_rules.hpp"
 #include "qasm/syntax/parser_core.hpp"
 #include "qasm/syntax/row_lookup.hpp"
 
@@ -32,6 +35,25 @@ ExpressionPtr Parser::ParseDesignator() {
   ExpressionPtr designator = ParseExpression();
   Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
   return designator;
+}
+
+ExpressionPtr Parser::ParseDuration() {
+  const bool outer = std::exchange(in_timing_, true);
+  ExpressionPtr duration = ParseExpression();
+  in_timing_ = outer;
+  return duration;
+}
+
+ExpressionPtr Parser::ParseDurationDesignator() {
+  Expect(TokenKind::LeftBracket, kLeftSquareBracketExpected);
+  ExpressionPtr duration = ParseDuration();
+  Expect(TokenKind::RightBracket, kRightSquareBracketExpected);
+  return duration;
+}
+
+void Parser::RequireDuration(const ExpressionPtr& duration) const {
+  if (!duration) return;
+  if (const std::optional<SourceSpan> fault = FindNonDuration(*duration)) FailAt(kInvalidDataType, *fault);
 }
 
 TypePtr Parser::ParseType() {
@@ -82,6 +104,9 @@ TypePtr Parser::ParseArrayType(ArrayAccess access) {
     if (At(TokenKind::RightBracket) && !type->dimensions.empty()) break;
     // "# dim" reads as "#dim"; "#" and anything else is not it.
     const bool spacedDim = At(TokenKind::Hash) && Peek(1).kind == TokenKind::Identifier && Peek(1).text == "dim";
+    // Only an array a subroutine takes by reference leaves its sizes to its argument:
+    // elsewhere "#" begins no size.
+    if ((At(TokenKind::Hash) || At(TokenKind::HashDim)) && !in_parameter_type_) Fail(kArithmeticExpressionError);
     if (At(TokenKind::Hash) && !spacedDim) Fail(kDimExpected);
     if (spacedDim) Advance();
     if (Accept(TokenKind::HashDim) || (spacedDim && Accept(TokenKind::Identifier))) {

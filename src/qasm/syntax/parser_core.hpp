@@ -128,6 +128,14 @@ class Parser {
   TypePtr ParseType();
   TypePtr ParseArrayType(ArrayAccess access);
   ExpressionPtr ParseDesignator();  // "[" expression "]"
+  // A timing expression, which must be a duration. Once its statement is read
+  // whole, RequireDuration refuses it at its fault when its form alone shows
+  // it is none (a number without a unit): the statement's syntax comes first.
+  ExpressionPtr ParseDuration();
+  ExpressionPtr ParseDurationDesignator();  // "[" duration "]"
+  void RequireDuration(const ExpressionPtr& duration) const;  // null: none written
+  // durationof({ statements }): a duration, whose statements are read and passed over.
+  ExpressionPtr ParseDurationOf();
 
   // ---- Statements (parse_statements.cpp).
   BuiltStatement ParseStatement();
@@ -140,6 +148,7 @@ class Parser {
   BuiltStatement ParseAlias(const SourceSpan& start);
   BuiltStatement ParseReturn(const SourceSpan& start);
   BuiltStatement ParsePassedOver(const SourceSpan& start, PassedOverKind kind);
+  BuiltStatement ParseDelay(const SourceSpan& start);
   BuiltStatement ParseJump(const SourceSpan& start, JumpKind kind);
   // Passes over tokens up to the first "}" or ";" (per stopAtBrace) outside
   // any brackets, and over that token.
@@ -188,6 +197,8 @@ class Parser {
   uint32_t peak_ = 0;  // the deepest level of the expression read in the current DepthScope
   bool qasm2_parameters_ = false;
   bool in_gate_body_ = false;
+  bool in_timing_ = false;           // reading a duration: durationof(...) is a value
+  bool in_parameter_type_ = false;   // reading a subroutine parameter's type: #dim may stand
 };
 
 template <class T>

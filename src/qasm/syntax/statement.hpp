@@ -174,12 +174,16 @@ struct PragmaStatement {
 struct BlockStatement {
   Block block;
 };
-// Forms the reader passes over or refuses as unsupported: delay, declarations
-// of duration and stretch, calibration (cal, defcal, defcalgrammar). Only
-// their kind and position are kept.
-enum class PassedOverKind : uint8_t { Delay, Duration, Stretch, Cal, Defcal, Defcalgrammar };
+// Forms the reader passes over or refuses as unsupported: delay and
+// calibration (cal, defcal, defcalgrammar). A delay[duration] keeps its
+// duration and operands, so that their types are checked like any other
+// expression's; the other forms keep only their kind and position.
+// Declarations of duration and stretch are Declarations.
+enum class PassedOverKind : uint8_t { Delay, Cal, Defcal, Defcalgrammar };
 struct PassedOverStatement {
   PassedOverKind kind;
+  ExpressionPtr duration;                // delay[duration]; null otherwise
+  std::vector<ExpressionPtr> operands;  // a delay's qubits; empty: every qubit
 };
 
 // "@word rest" lines before a statement.

@@ -35,7 +35,7 @@ constexpr const char* kTypeNames[] = {"bit", "bool", "int", "uint", "float", "an
                                       "duration", "stretch", "qubit", "array", "creg", "qreg"};
 constexpr const char* kModifierNames[] = {"inv", "pow", "ctrl", "negctrl"};
 constexpr const char* kJumpNames[] = {"break", "continue", "end"};
-constexpr const char* kPassedOverNames[] = {"delay", "duration", "stretch", "cal", "defcal", "defcalgrammar"};
+constexpr const char* kPassedOverNames[] = {"delay", "cal", "defcal", "defcalgrammar"};
 constexpr const char* kModifierPrefixes[] = {"", "const ", "input ", "output "};
 
 struct ExpressionPrinter {
@@ -205,7 +205,9 @@ class StatementPrinter {
     Body(s.block);
   }
   void operator()(const PassedOverStatement& s) {
-    Line(depth_, "(pass-over " + std::string(kPassedOverNames[static_cast<int>(s.kind)]) + ")");
+    std::string text = "(pass-over " + std::string(kPassedOverNames[static_cast<int>(s.kind)]);
+    if (s.duration) text += " [" + DumpExpression(*s.duration) + "]" + List(s.operands);
+    Line(depth_, text + ")");
   }
 
  private:

@@ -60,7 +60,7 @@ TEST(SyntaxStatements, GateCallsAndModifiers) {
        "(measure q -> c)\n(measure (index q 0))\n(measure $2 -> (index c 1))\n(reset $0)\n(reset q)\n"
        "(barrier)\n(barrier q $1)\n"},
       {"delay[100ns] q; duration d = 1us; stretch s; box [10ns] { h q; } box { x q; }",
-       "(pass-over delay)\n(pass-over duration)\n(pass-over stretch)\n(box 10ns)\n  (apply h q)\n(box)\n"
+       "(pass-over delay [100ns] q)\n(declare duration d 1us)\n(declare stretch s)\n(box 10ns)\n  (apply h q)\n(box)\n"
        "  (apply x q)\n"},
       {"defcalgrammar \"openpulse\"; cal { waveform w = gaussian(1, 2); } defcal x $0 { play(w); } h q;",
        "(pass-over defcalgrammar)\n(pass-over cal)\n(pass-over defcal)\n(apply h q)\n"},
