@@ -198,6 +198,12 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
   if (variable->without_bits) return Fail(code::kNumberOutOfRange, path->name_span);
+  // A whole variable given a value of its own type, as a loop's assignments
+  // mostly are: nothing to convert or to write back.
+  if (path->indices.empty() && variable->alias_of.empty() && value.Type() == variable->value.Type()) {
+    variable->value = value;
+    return Flow::Next;
+  }
   if (std::optional<Checked<Flow>> stored = StoreElementInPlace(context, *variable, path->indices, value)) {
     if (*stored || stored->failure().span.line != 0) return *stored;
     Diagnostic failure = stored->failure();

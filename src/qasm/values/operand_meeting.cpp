@@ -12,9 +12,11 @@ namespace {
 // its own type, or the same scalar kind at the same bits (`int` and `int[64]`,
 // `float` and `float[64]`), which are held alike; only the result's type names
 // the common one.
+// The common type is a scalar: kind and width decide, without comparing shapes.
 bool HeldAsCommon(const ClassicalType& type, const ClassicalType& common) {
-  if (type == common) return true;
-  if (type.kind != common.kind || type.IsArray() || type.Bits() != common.Bits()) return false;
+  if (type.kind != common.kind || type.IsArray()) return false;
+  if (type.width == common.width) return true;
+  if (type.Bits() != common.Bits()) return false;
   return type.kind == ScalarKind::Int || type.kind == ScalarKind::UInt || type.kind == ScalarKind::Float;
 }
 
