@@ -13,9 +13,9 @@ a warm-up of each.
 It prints the median, least and greatest of the rounds for both and the median
 and range of the per-round ratios (load / Python). --baseline DIR times a
 second module (a directory holding a built ZentrixLib, e.g. a copy of the
-module before a change) in a subprocess of its own, with the same rounds, so
-that two builds compare on the same machine load. Run by hand, pinned to one
-free core:
+module before a change) alike in a subprocess of its own, round by round
+between this build's rounds, so that two builds compare on the same machine
+load. Run by hand, pinned to one free core:
 
     taskset -c 1 python3 benchmarks/openqasm3_loop_vs_python_benchmark.py [rounds] [--baseline DIR]"""
 import argparse
@@ -52,22 +52,49 @@ def time_python():
     return seconds
 
 
-def rounds_of(rounds):
-    """[(load seconds, Python seconds)] for each round, in this process."""
+def one_round(zl, r):
+    """(load seconds, Python seconds), the first of the two alternating by round."""
+    if r % 2 == 0:
+        load = time_load(zl)
+        return load, time_python()
+    python = time_python()
+    return time_load(zl), python
+
+
+def serve_rounds():
+    """In the baseline's subprocess: one round for each line read, its timings written back."""
     import ZentrixLib as zl
 
     time_load(zl)
     time_python()
-    timings = []
+    print("ready", flush=True)
+    for line in sys.stdin:
+        print(json.dumps(one_round(zl, int(line))), flush=True)
+
+
+def main_rounds(rounds, baseline):
+    """[(load, Python)] for this build and, when given, the baseline, round by round."""
+    import ZentrixLib as zl
+
+    time_load(zl)
+    time_python()
+    server = None
+    if baseline:
+        env = dict(os.environ, PYTHONPATH=baseline)
+        server = subprocess.Popen([sys.executable, __file__, "--serve"], env=env, text=True,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        assert server.stdout.readline().strip() == "ready"
+    ours, theirs = [], []
     for r in range(rounds):
-        if r % 2 == 0:
-            load = time_load(zl)
-            python = time_python()
-        else:
-            python = time_python()
-            load = time_load(zl)
-        timings.append((load, python))
-    return timings
+        ours.append(one_round(zl, r))
+        if server:
+            server.stdin.write(f"{r}\n")
+            server.stdin.flush()
+            theirs.append(tuple(json.loads(server.stdout.readline())))
+    if server:
+        server.stdin.close()
+        server.wait()
+    return ours, theirs
 
 
 def summary(values):
@@ -86,17 +113,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("rounds", nargs="?", type=int, default=15)
     parser.add_argument("--baseline", help="directory holding a second ZentrixLib module to time alike")
-    parser.add_argument("--json", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--serve", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.json:
-        print(json.dumps(rounds_of(args.rounds)))
+    if args.serve:
+        serve_rounds()
         return
-    report("this build", rounds_of(args.rounds))
-    if args.baseline:
-        env = dict(os.environ, PYTHONPATH=args.baseline)
-        out = subprocess.run([sys.executable, __file__, str(args.rounds), "--json"], env=env, check=True,
-                             capture_output=True, text=True).stdout
-        report("baseline", json.loads(out))
+    ours, theirs = main_rounds(args.rounds, args.baseline)
+    print(f"{args.rounds} rounds, load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M %Z')}")
+    report("this build", ours)
+    if theirs:
+        report("baseline", theirs)
 
 
 if __name__ == "__main__":
