@@ -237,6 +237,17 @@ def test_each_pass_sees_the_loops_own_value(loop, body, expected):
     assert rz_angles(program) == [pytest.approx(expected / 1000.0)]
 
 
+def test_a_loop_variable_measured_into_is_read_again_on_the_next_pass():
+    # The circuit keeps the measured bit; the next pass reads the loop's next
+    # bit, not the measurement that the circuit alone cannot give.
+    program = ('bit[3] r = "110";\nint acc = 0;\n'
+               "for bit b in r { acc = acc * 2 + b; b = measure q[0]; }\nrz(acc / 10.0) q[0];\n")
+    expected = 0
+    for bit in reversed("110"):  # r[0] is the rightmost character
+        expected = expected * 2 + int(bit)
+    assert rz_angles(program) == [pytest.approx(expected / 10)]
+
+
 def test_the_adder_gives_sixteen_in_every_shot():
     circuit = zl.OpenQASM().load(str(corpus_dir() / "openqasm3-examples" / "adder.qasm"))
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")

@@ -198,6 +198,12 @@ Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, co
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);
   if (variable->isInput) return Fail(code::kAssignmentToInput, path->name_span);
   if (variable->without_bits) return Fail(code::kNumberOutOfRange, path->name_span);
+  // A whole variable given a value of its own type, as a loop's assignments
+  // mostly are: nothing to convert or to write back.
+  if (path->indices.empty() && variable->alias_of.empty() && value.Type() == variable->value.Type()) {
+    variable->value = value;
+    return Flow::Next;
+  }
   if (std::optional<Checked<Flow>> stored = StoreElementInPlace(context, *variable, path->indices, value)) {
     if (*stored || stored->failure().span.line != 0) return *stored;
     Diagnostic failure = stored->failure();
@@ -234,10 +240,10 @@ bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, 
   return CompoundOperatorAllowed(op, type, false);
 }
 
-// a = 1 or a[i] = 1 into an angle: the integer written out in numbers, as radians.
+// a = 1 or a[i] = 1 into an angle: the integer written out in numbers
+// (IsWrittenInteger), as radians.
 ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& target, const ClassicalValue& value,
                                  const Expression& written) {
-  if (!IsWrittenInteger(written)) return value;  // the common case, without a look-up
   const Checked<TargetPath> path = PathOf(target);
   const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
@@ -304,7 +310,8 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
     }
     value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
     if (!value) return value.failure();
-  } else {
+  } else if (IsWrittenInteger(*assignment.value)) {
+    // Only a written integer may change; any other value is stored as it is, uncopied.
     value = WrittenIntoTarget(context, target, *value, *assignment.value);
   }
   Checked<Flow> stored = StoreValue(context, target, *value);

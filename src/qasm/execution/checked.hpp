@@ -4,8 +4,8 @@
 // alike.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <utility>
-#include <variant>
 
 #include "qasm/syntax/syntax_diagnostic.hpp"
 #include "qasm/values/value_outcome.hpp"
@@ -21,20 +21,26 @@ using qasm_syntax::SourceSpan;
 template <class T>
 class Checked {
  public:
-  Checked(T value) : state_(std::move(value)) {}         // NOLINT: implicit on purpose
-  Checked(Diagnostic failure) : state_(std::move(failure)) {}  // NOLINT: implicit on purpose
+  // A copy or a move straight into place: a value parameter cost one more
+  // move and destruction on every result of the evaluator.
+  Checked(const T& value) : value_(value) {}                   // NOLINT: implicit on purpose
+  Checked(T&& value) : value_(std::move(value)) {}             // NOLINT: implicit on purpose
+  Checked(Diagnostic failure) : failure_(std::move(failure)) {}  // NOLINT: implicit on purpose
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
+  const T& value() const& { return value_.value(); }
+  T&& value() && { return std::move(value_).value(); }
   const T& operator*() const& { return value(); }
-  T& operator*() & { return std::get<0>(state_); }
+  T& operator*() & { return value_.value(); }
   const T* operator->() const { return &value(); }
-  const Diagnostic& failure() const { return std::get<1>(state_); }
+  const Diagnostic& failure() const { return failure_.value(); }
 
  private:
-  std::variant<T, Diagnostic> state_;
+  // Two optionals, not a variant: destroying or moving a result is a test
+  // inline, where a variant dispatched through a table on every result.
+  std::optional<T> value_;
+  std::optional<Diagnostic> failure_;
 };
 
 inline Diagnostic Fail(int32_t code, SourceSpan span) { return Diagnostic{code, span, {}}; }

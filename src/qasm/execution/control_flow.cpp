@@ -51,7 +51,11 @@ class SharedPassScope {
       scope_.emplace(context_.symbols, ScopeKind::Block);
       symbol_ = context_.symbols.Declare(variable_, Variable{value, false, false});
     } else {
-      *symbol_ = Variable{value, false, false};
+      // Of the variable only its value and, by a measurement assigned to it,
+      // its wait for one can have changed: an assignment sets nothing else.
+      Variable& variable = std::get<Variable>(*symbol_);
+      variable.value = value;
+      variable.awaiting_measurement = false;
     }
     return RunBody(context_, body_);
   }

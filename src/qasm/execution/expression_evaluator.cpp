@@ -46,6 +46,14 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
   return Fail(code::kUndefinedOrInvalidParameter, span);
 }
 
+// An expression's value made where it is to be held: the optional that
+// holds it converts from this, so the result is not moved once more.
+struct Evaluation {
+  ExecutionContext& context;
+  const Expression& expression;
+  operator Checked<ClassicalValue>() const { return Evaluate(context, expression); }  // NOLINT: implicit on purpose
+};
+
 // An operator's operand: a name's value read where it is stored (inPlace),
 // or the value computed for it, held here without further copies.
 class Operand {
@@ -53,32 +61,28 @@ class Operand {
   Operand(ExecutionContext& context, const Expression& expression, bool inPlace) {
     const auto* name = inPlace ? expression.As<syntax::Identifier>() : nullptr;
     if (name == nullptr) {
-      held_.emplace(Evaluate(context, expression));
+      held_.emplace(Evaluation{context, expression});
       return;
     }
     // The nesting bound as Evaluate keeps it.
     if (context.depth + 1 > qasm_syntax::kMaxSyntaxNesting) {
-      failure_ = Fail(code::kFeatureNotSupported, expression.span);
+      held_.emplace(Fail(code::kFeatureNotSupported, expression.span));
       return;
     }
     const Checked<const ClassicalValue*> value = ReadName(context, *name, expression.span);
     if (value) {
       in_place_ = *value;
     } else {
-      failure_ = value.failure();
+      held_.emplace(value.failure());
     }
   }
   // The failure of its evaluation, or null.
-  const Diagnostic* Failure() const {
-    if (held_ && !*held_) return &held_->failure();
-    return failure_ ? &*failure_ : nullptr;
-  }
+  const Diagnostic* Failure() const { return held_ && !*held_ ? &held_->failure() : nullptr; }
   const ClassicalValue& get() const { return in_place_ != nullptr ? *in_place_ : held_->value(); }
 
  private:
   const ClassicalValue* in_place_ = nullptr;
-  std::optional<Checked<ClassicalValue>> held_;
-  std::optional<Diagnostic> failure_;
+  std::optional<Checked<ClassicalValue>> held_;  // a value computed, or any failure
 };
 
 // A name or a literal: evaluating it runs nothing.

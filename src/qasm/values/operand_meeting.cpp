@@ -12,9 +12,11 @@ namespace {
 // its own type, or the same scalar kind at the same bits (`int` and `int[64]`,
 // `float` and `float[64]`), which are held alike; only the result's type names
 // the common one.
+// The common type is a scalar: kind and width decide, without comparing shapes.
 bool HeldAsCommon(const ClassicalType& type, const ClassicalType& common) {
-  if (type == common) return true;
-  if (type.kind != common.kind || type.IsArray() || type.Bits() != common.Bits()) return false;
+  if (type.kind != common.kind || type.IsArray()) return false;
+  if (type.width == common.width) return true;
+  if (type.Bits() != common.Bits()) return false;
   return type.kind == ScalarKind::Int || type.kind == ScalarKind::UInt || type.kind == ScalarKind::Float;
 }
 
@@ -39,7 +41,15 @@ Outcome<MetOperands> BothAs(const ClassicalValue& a, const ClassicalValue& b, co
 }  // namespace
 
 Outcome<MetOperands> MeetAsIntegers(const ClassicalValue& a, const ClassicalValue& b) {
-  return BothAs(a, b, CommonIntegerType(a.Type(), b.Type()));
+  const ClassicalType& ta = a.Type();
+  const ClassicalType& tb = b.Type();
+  // Two operands of one kind at the machine width (int and int[64] alike), as
+  // a loop's arithmetic mostly meets: both are held as the common type already.
+  if (ta.kind == tb.kind && (ta.kind == ScalarKind::Int || ta.kind == ScalarKind::UInt) && !ta.IsArray() &&
+      !tb.IsArray() && ta.Bits() == kMachineWidth && tb.Bits() == kMachineWidth) {
+    return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), CommonIntegerType(ta, tb)};
+  }
+  return BothAs(a, b, CommonIntegerType(ta, tb));
 }
 
 Outcome<MetOperands> MeetAsFloats(const ClassicalValue& a, const ClassicalValue& b) {

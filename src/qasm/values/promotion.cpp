@@ -4,13 +4,6 @@ namespace zentrix::qasm {
 
 namespace {
 
-// The wider width of two same-kind operands: on equal bits a written
-// designator wins, so float[64] + float stays float[64].
-uint32_t WiderWidth(const ClassicalType& a, const ClassicalType& b) {
-  if (a.Bits() != b.Bits()) return a.Bits() > b.Bits() ? a.width : b.width;
-  return a.width != 0 ? a.width : b.width;
-}
-
 // The float width an operand contributes; integers and bools none.
 ClassicalType FloatPart(const ClassicalType& t) {
   if (t.kind == ScalarKind::Float || t.kind == ScalarKind::Complex) return ClassicalType::Float(t.width);
@@ -18,25 +11,6 @@ ClassicalType FloatPart(const ClassicalType& t) {
 }
 
 }  // namespace
-
-ClassicalType PromoteInteger(const ClassicalType& type) {
-  switch (type.Category()) {
-    case TypeCategory::Int:
-    case TypeCategory::UInt:
-      return type.Bits() < kMachineWidth ? ClassicalType::Int() : type.Element();
-    case TypeCategory::BitRegister:
-      return type.width < kMachineWidth ? ClassicalType::Int() : ClassicalType::UInt(type.width);
-    default:
-      return ClassicalType::Int();
-  }
-}
-
-ClassicalType CommonIntegerType(const ClassicalType& a, const ClassicalType& b) {
-  const ClassicalType pa = PromoteInteger(a);
-  const ClassicalType pb = PromoteInteger(b);
-  if (pa.kind == pb.kind) return {pa.kind, WiderWidth(pa, pb)};
-  return pa.kind == ScalarKind::UInt ? pa : pb;
-}
 
 ClassicalType CommonFloatType(const ClassicalType& a, const ClassicalType& b) {
   const ClassicalType fa = FloatPart(a);

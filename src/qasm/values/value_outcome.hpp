@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <utility>
-#include <variant>
 
 #include "qasm/openqasm_error_codes.hpp"
 
@@ -19,20 +19,24 @@ struct ValueError {
 template <class T>
 class Outcome {
  public:
-  Outcome(T value) : state_(std::move(value)) {}  // NOLINT: implicit on purpose
-  Outcome(ValueError error) : state_(error) {}     // NOLINT: implicit on purpose
+  // A copy or a move straight into place, as Checked's.
+  Outcome(const T& value) : value_(value) {}        // NOLINT: implicit on purpose
+  Outcome(T&& value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Outcome(ValueError error) : code_(error.code) {}  // NOLINT: implicit on purpose
 
-  bool ok() const { return state_.index() == 0; }
+  bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const T& value() const& { return std::get<0>(state_); }
-  T&& value() && { return std::get<0>(std::move(state_)); }
+  const T& value() const& { return value_.value(); }
+  T&& value() && { return std::move(value_).value(); }
   const T& operator*() const& { return value(); }
   const T* operator->() const { return &value(); }
-  int32_t code() const { return ok() ? qasm_code::kNoError : std::get<1>(state_).code; }
+  int32_t code() const { return ok() ? qasm_code::kNoError : code_; }
   ValueError error() const { return ValueError{code()}; }
 
  private:
-  std::variant<T, ValueError> state_;
+  // An optional, not a variant: destroying or moving a result is a test inline.
+  std::optional<T> value_;
+  int32_t code_ = qasm_code::kNoError;
 };
 
 inline ValueError Refuse(int32_t code) { return ValueError{code}; }
