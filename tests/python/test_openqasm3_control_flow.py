@@ -209,8 +209,7 @@ def test_end_box_and_blocks():
 
 
 def test_a_constant_in_a_loop_body_reads_the_current_pass():
-    program = HEADER + ("array[float[64], 1] a;\n"
-                        "for int i in [0:3] { const int k = i; a[0] = i / 2.0; rz(k + a[0]) q[0]; }\n")
+    program = HEADER + "for int i in [0:3] { const int k = i; array[float[64], 1] a = {i / 2.0}; rz(k + a[0]) q[0]; }\n"
     reader = zl.OpenQASM()
     first, second = reader.loads(program), reader.loads(program)
     expected = model(lambda c: [c.rz(k + k / 2, 0) for k in range(4)])
