@@ -36,6 +36,11 @@ def refusal(program):
     # Each pass of a loop body is a new level: its declarations are made again.
     ("for int i in [0:2] { float w = i + 1; rz(w) q[0]; }", [1, 2, 3]),
     ("for int i in [0:1] { const int k = 3; rz(k) q[0]; }", [3, 3]),
+    # A declaration's own value reads the name it shadows; the block's name ends with the block.
+    ("float v = 1; { float v = v + 1; rz(v) q[0]; } rz(v) q[0];", [2, 1]),
+    ("for int i in [0:1] { for int i in [2:3] { rz(i) q[0]; } rz(i) q[0]; }", [2, 3, 0, 2, 3, 1]),
+    ("float th = 5; gate g(th) a { rz(th) a; } g(1) q[0]; rz(th) q[0];", [1, 5]),
+    ("int n = 1; if (n == 1) { float n = 7; rz(n) q[0]; } else { rz(n) q[0]; } rz(n) q[0];", [7, 1]),
     # A subroutine sees its own locals and the global constants, nothing else.
     ("const float c = 3; float g = 4;\n"
      "def f(float a) -> float { float g = 7; return a + c + g; }\nrz(f(1)) q[0]; rz(g) q[0];", [11, 4]),

@@ -345,7 +345,6 @@ COLLAPSE_THEN_H = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[{n}] q;\n{decla
 
 @pytest.mark.parametrize("n, declaration, measure", [
     (1, "int m;", "m = measure q[0];"),
-    (1, "float[64] m;", "m = measure q[0];"),
     (1, "bool m;", "m = measure q[0];"),
     (2, "int[2] m;", "m = measure q;"),
     (2, "uint[2] m;", "m = measure q;"),
@@ -373,7 +372,6 @@ def test_a_measurement_into_a_value_without_bits_collapses_its_qubits(backend, w
     ("int[2] m;", "m = measure q;", "m == -2"),
     ("uint[2] m;", "m = measure q;", "m == 2"),
     ("int m;", "m = measure q;", "m == 2"),
-    ("float[64] m;", "m = measure q[1];", "m == 1.0"),
     ("bool m;", "m = measure q[1];", "m"),
     ("angle[2] m;", "m = measure q;", "m == pi"),
     ("int[4] m = 1;", "m[2] = measure q[1];", "m == 5"),

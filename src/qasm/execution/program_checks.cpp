@@ -1,9 +1,11 @@
 #include "qasm/execution/program_checks.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/syntax/tree_walk.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -14,10 +16,6 @@ struct Place {
   int loops = 0;
   const syntax::SubroutineDefinition* subroutine = nullptr;
 };
-
-Checked<bool> CheckStatements(const std::vector<syntax::StatementPtr>& statements, Place place);
-
-Checked<bool> CheckBlock(const syntax::Block& block, Place place) { return CheckStatements(block.statements, place); }
 
 // Outside a loop a jump has nothing to act on: at the program's level the
 // statement lacks its arguments (E76), in a subroutine the call refuses it.
@@ -38,62 +36,52 @@ Checked<bool> CheckSubroutine(const syntax::SubroutineDefinition& definition) {
       return Fail(code::kDuplicateDefinition, declaration->name.span);
     }
   }
-  return CheckBlock(definition.body, Place{0, &definition});
-}
-
-Checked<bool> CheckSwitch(const syntax::SwitchStatement& statement, SourceSpan span, Place place) {
-  const Checked<bool> shape = CheckSwitchCases(statement, span);
-  if (!shape) return shape;
-  for (const syntax::SwitchCase& option : statement.cases) {
-    const Checked<bool> body = CheckBlock(option.body, place);
-    if (!body) return body;
-  }
   return true;
 }
 
-// An else-if chain has no bound on its length: it is walked in a loop, as
-// the run walks it, so that a long chain does not exhaust the stack.
-Checked<bool> CheckIf(const syntax::IfStatement& statement, Place place) {
-  for (const syntax::IfStatement* arm = &statement;;) {
-    const Checked<bool> taken = CheckBlock(arm->then_body, place);
-    if (!taken || !arm->else_body) return taken;
-    const syntax::Block& otherwise = *arm->else_body;
-    const syntax::IfStatement* next =
-        otherwise.statements.size() == 1 ? otherwise.statements[0]->As<syntax::IfStatement>() : nullptr;
-    if (next == nullptr) return CheckBlock(otherwise, place);
-    arm = next;
-  }
-}
-
 Checked<bool> CheckStatement(const syntax::Statement& statement, Place place) {
-  Place inLoop = place;
-  inLoop.loops += 1;
   if (const auto* jump = statement.As<syntax::JumpStatement>()) return CheckJump(*jump, statement.span, place);
   if (const auto* measure = statement.As<syntax::MeasureStatement>(); measure != nullptr && !measure->target) {
     return Fail(code::kArrowExpected, statement.span);
   }
   if (const auto* definition = statement.As<syntax::SubroutineDefinition>()) return CheckSubroutine(*definition);
-  if (const auto* branch = statement.As<syntax::IfStatement>()) return CheckIf(*branch, place);
-  if (const auto* loop = statement.As<syntax::ForStatement>()) return CheckBlock(loop->body, inLoop);
-  if (const auto* loop = statement.As<syntax::WhileStatement>()) return CheckBlock(loop->body, inLoop);
-  if (const auto* choice = statement.As<syntax::SwitchStatement>()) return CheckSwitch(*choice, statement.span, place);
-  if (const auto* box = statement.As<syntax::BoxStatement>()) return CheckBlock(box->body, place);
-  if (const auto* block = statement.As<syntax::BlockStatement>()) return CheckBlock(block->block, place);
+  if (const auto* choice = statement.As<syntax::SwitchStatement>()) return CheckSwitchCases(*choice, statement.span);
   return true;
 }
 
-Checked<bool> CheckStatements(const std::vector<syntax::StatementPtr>& statements, Place place) {
-  for (const syntax::StatementPtr& statement : statements) {
-    const Checked<bool> checked = CheckStatement(*statement, place);
-    if (!checked) return checked;
+// Statements only, on the tree's one walk: every block of every form is
+// visited, with the loops and the subroutine around it.
+class StatementChecks final : public syntax::TreeVisitor {
+ public:
+  std::optional<Diagnostic> failure;
+
+  bool Enter(const syntax::Statement& statement) override {
+    const Checked<bool> checked = CheckStatement(statement, places_.back());
+    if (!checked) failure = checked.failure();
+    return !failure;
   }
-  return true;
-}
+  void EnterBlock(const syntax::Block&, const syntax::Statement& owner) override {
+    Place place = places_.back();
+    if (owner.As<syntax::ForStatement>() != nullptr || owner.As<syntax::WhileStatement>() != nullptr) place.loops += 1;
+    if (const auto* subroutine = owner.As<syntax::SubroutineDefinition>()) place = Place{0, subroutine};
+    places_.push_back(place);
+  }
+  void LeaveBlock(const syntax::Block&) override { places_.pop_back(); }
+  bool Visit(const syntax::Expression&) override { return false; }
+  bool Visit(const syntax::TypeNode&) override { return false; }
+  bool Stopped() const override { return failure.has_value(); }
+
+ private:
+  std::vector<Place> places_{Place{}};
+};
 
 }  // namespace program_checks
 
 Checked<bool> CheckProgramStatements(const syntax::SyntaxTree& tree) {
-  return program_checks::CheckStatements(tree.statements, program_checks::Place{});
+  program_checks::StatementChecks checks;
+  syntax::WalkTree(tree.statements, checks);
+  if (checks.failure) return *checks.failure;
+  return true;
 }
 
 }  // namespace zentrix::qasm_execution

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/memory_reserve.hpp"
+#include "qasm/execution/name_resolution.hpp"
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
 #include "qasm/execution/statement_walk.hpp"
@@ -17,24 +18,20 @@ namespace {
 
 // A gate body is unitary: no measure or reset at any depth (E22).
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
-  for (const syntax::StatementPtr& statement : statements) {
-    const auto* assignment = statement->As<syntax::AssignmentStatement>();
-    const auto* declaration = statement->As<syntax::Declaration>();
+  std::optional<SourceSpan> found;
+  WalkStatements(statements, [&](const syntax::Statement& statement) {
+    const auto* assignment = statement.As<syntax::AssignmentStatement>();
+    const auto* declaration = statement.As<syntax::Declaration>();
     const bool measuredValue = (assignment != nullptr && assignment->value->As<syntax::MeasureExpression>()) ||
                                (declaration != nullptr && declaration->initializer &&
                                 declaration->initializer->As<syntax::MeasureExpression>());
-    if (statement->As<syntax::MeasureStatement>() != nullptr || statement->As<syntax::ResetStatement>() != nullptr ||
+    if (statement.As<syntax::MeasureStatement>() != nullptr || statement.As<syntax::ResetStatement>() != nullptr ||
         measuredValue) {
-      return Fail(code::kInvalidInstruction, statement->span);
+      found = statement.span;
     }
-    const syntax::Block* nested = nullptr;
-    if (const auto* block = statement->As<syntax::BlockStatement>()) nested = &block->block;
-    if (const auto* box = statement->As<syntax::BoxStatement>()) nested = &box->body;
-    if (nested != nullptr) {
-      const Checked<bool> inner = CheckGateBody(nested->statements);
-      if (!inner) return inner;
-    }
-  }
+    return !found;
+  });
+  if (found) return Fail(code::kInvalidInstruction, *found);
   return true;
 }
 
@@ -150,7 +147,11 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
 
 ProgramChecks CheckProgram(const syntax::SyntaxTree& tree) {
   ProgramChecks checks{CollectDefinitions(tree)};
-  if (checks.definitions) checks.statements = CheckProgramStatements(tree);
+  if (!checks.definitions) return checks;
+  const ResolvedProgram resolved = ResolveProgram(tree, checks.definitions.value());
+  checks.resolved = resolved.refusal;
+  checks.statements = CheckProgramStatements(tree);
+  if (checks.statements) checks.statements = resolved.after_run;
   return checks;
 }
 
@@ -164,6 +165,11 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   ExecutionResult result;
   if (!checks.definitions) {
     result.diagnostic = checks.definitions.failure();
+    return result;
+  }
+  // What the text alone decides is refused before anything runs.
+  if (!checks.resolved) {
+    result.diagnostic = checks.resolved.failure();
     return result;
   }
   ExecutionContext context;

@@ -32,6 +32,8 @@ struct ExecutionResult {
 // out once.
 struct ProgramChecks {
   Checked<ProgramDefinitions> definitions;
+  // A name or type the text alone refuses: reported before anything runs.
+  Checked<bool> resolved = true;
   Checked<bool> statements = true;
 };
 

@@ -122,10 +122,11 @@ TEST(ExpressionBehaviour, FailuresCarryTheirCode) {
     }
   }
   // The tree's codes: an unknown name is undefined wherever it stands (E18;
-  // the reader: E65), and a measured value is read only in a program run
-  // (E83; the reader: E29).
-  for (const auto& [text, code] : {std::pair{"sizeof(a)", 18}, std::pair{"measure q", 83}}) {
-    EXPECT_EQ(RunProgram("qubit[5] q;\nfloat[64] v = " + std::string(text) + ";").code, code) << text;
+  // the reader: E65), a measured value is read only in a program run (E83;
+  // the reader: E29), and a float takes no measured bits (E42).
+  for (const auto& [text, code] : {std::pair{"float[64] v = sizeof(a)", 18}, std::pair{"int[64] v = measure q", 83},
+                                   std::pair{"float[64] v = measure q", 42}}) {
+    EXPECT_EQ(RunProgram("qubit[5] q;\n" + std::string(text) + ";").code, code) << text;
   }
 }
 

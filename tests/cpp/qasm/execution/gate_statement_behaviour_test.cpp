@@ -121,7 +121,7 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       {"n += measure a;", 27, ""},            // a bit register takes no arithmetic
       // Repetitions on every qubit of a register past the program's bound of 2^24 stop at once.
       {"gate e0 x0 { } pow(10000000) @ e0 q;", 23, ""},
-      {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 35, ""},
+      {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 24, ""},  // a gate is defined before it is applied
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range
       // Repetitions that multiply past the bound stop instead of running for ages.
