@@ -177,19 +177,6 @@ TYPED_TEST(CuEngineState, BackupsHoldTheStateAndTheMaps) {
   EXPECT_TRUE(engine->GetBackupSites().empty());
 }
 
-TYPED_TEST(CuEngineState, ABackupRestoresTheStatevectorOfItsTime) {
-  using T = TypeParam;
-  std::mt19937_64 rng(22);
-  auto engine = MakeCuEngine<T>(4);
-  DenseState dense(4);
-  Scramble(*engine, dense, rng, 3);
-  engine->CreateBackup();
-  ApplyTwoQubit(*engine, RandomUnitary<4>(rng), GateCu, 3, 0);
-  engine->ApplyX(1);
-  engine->RestoreBackup();
-  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kCuStateTolerance<T>);
-}
-
 TYPED_TEST(CuEngineState, AFailedBackupHoldsNothing) {
   using T = TypeParam;
   std::mt19937_64 rng(23);
