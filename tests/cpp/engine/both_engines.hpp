@@ -21,6 +21,8 @@ struct Chain;
 template <class T>
 struct Chain<CpuCoreEngine<T>> {
   using Real = T;
+  template <class Other>
+  using Like = CpuCoreEngine<Other>;
   static constexpr bool kOnDevice = false;
   static constexpr double kTolerance = kStateTolerance<T>;
   static RunSettings Settings() { return EngineRunSettings(); }
@@ -45,6 +47,8 @@ struct Chain<CpuCoreEngine<T>> {
 template <class T>
 struct Chain<CuCoreEngine<T>> {
   using Real = T;
+  template <class Other>
+  using Like = CuCoreEngine<Other>;
   static constexpr bool kOnDevice = true;
   static constexpr double kTolerance = kCuStateTolerance<T>;
   static RunSettings Settings() { return CuEngineRunSettings(); }
