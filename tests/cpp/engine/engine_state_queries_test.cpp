@@ -139,6 +139,25 @@ std::string Describe(const Qubits& qubits) {
   return text;
 }
 
+// Whole-chain statevectors up to 16 qubits, exact for basis states; more are refused.
+TYPED_TEST(StateQueries, StatevectorOfAWholeChainAndItsLimit) {
+  using Kind = Chain<TypeParam>;
+  auto sixteen = Kind::Make(16);
+  const auto amplitudes = sixteen->GetStatevector();
+  ASSERT_EQ(amplitudes.size(), 65536u);
+  EXPECT_EQ(amplitudes[0], std::complex<double>(1.0));
+  auto four = Kind::Make(4);
+  four->ApplyX(3);
+  EXPECT_EQ(four->GetStatevector()[8], std::complex<double>(1.0));
+  auto seventeen = Kind::Make(17);
+  try {
+    seventeen->GetStatevector();
+    ADD_FAILURE() << "not refused";
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(), "State Vector is supported only for 16 qubits or less.");
+  }
+}
+
 TYPED_TEST(StateQueries, StatevectorsAndAmplitudesOfScrambledChains) {
   using T = typename Chain<TypeParam>::Real;
   for (size_t n = 2; n <= 10; ++n) {
