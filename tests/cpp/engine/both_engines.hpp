@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "cu_engine_test_support.hpp"
@@ -75,6 +78,32 @@ struct Chain<CuCoreEngine<T>> {
     return values;
   }
 };
+
+// A random entangled state of n qubits (brickwork of neighbouring gates, qubit order
+// kept), in the engine and in the reference.
+template <class Engine>
+std::pair<std::unique_ptr<Engine>, DenseState> Entangled(size_t n, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  auto engine = Chain<Engine>::Make(n);
+  DenseState dense(n);
+  for (int layer = 0; layer < 4; ++layer) {
+    for (size_t q = layer % 2; q + 1 < n; q += 2) {
+      const auto gate = RandomUnitary<4>(rng);
+      ApplyTwoQubit(*engine, gate, GateCu, q, q + 1);
+      dense.Apply(gate, q, q + 1);
+    }
+  }
+  return {std::move(engine), std::move(dense)};
+}
+
+// Same sites and bonds, bit for bit.
+template <class T>
+bool SameTensors(const MpsState<T>& a, const MpsState<T>& b) {
+  if (a.tensors.size() != b.tensors.size()) return false;
+  for (size_t p = 0; p < a.tensors.size(); ++p)
+    if (a.tensors[p].components != b.tensors[p].components) return false;
+  return a.bonds == b.bonds;
+}
 
 using BothEngines = ::testing::Types<CpuCoreEngine<float>, CpuCoreEngine<double>, CuCoreEngine<float>, CuCoreEngine<double>>;
 
