@@ -117,7 +117,7 @@ void CappedGateOverBareSplit(benchmark::State& state) {
     QubitTensor<T> newRight = pair.EmptyLike();
     BondValues<T> bond;
     const auto splitStart = Clock::now();
-    benchmark::DoNotOptimize(pair.SplitPairBySvd(newLeft, bond, newRight, routing));
+    benchmark::DoNotOptimize(SplitPairBySvd(pair, newLeft, bond, newRight, routing));
     const auto gateStart = Clock::now();
     benchmark::DoNotOptimize(ApplyGate(engine, gate, left));
     ++applied;

@@ -52,11 +52,11 @@ if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
   end_stage
   begin_stage "sanitizer build: CTest"
-  # The checks of the sources ran in the module build. So did the sampling test of the GPU
+  # The checks of the sources ran in the module build. So did the sampling tests of the GPU
   # engine's measurements: thousands of shots on the host stand-in that take minutes here
   # and reach no code its other tests do not.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir build/asan \
     -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900 --label-exclude source_checks \
-    --exclude-regex 'MeasurementWeightsAreMarginalsOfTheCutState<zentrix::CuCoreEngine'
+    --exclude-regex '(MeasurementWeightsAreMarginalsOfTheCutState|RandomOutcomesFollowTheStateAndCollapseIt)<zentrix::CuCoreEngine'
   end_stage
 fi

@@ -29,11 +29,7 @@ MAY_USE = {
                  "backend"},
 }
 # Includes the rule refuses that the tree still has, each until the change named.
-KNOWN_EXCEPTIONS = {
-    # The GPU engine shares the CPU engine's state and query headers until they
-    # move up into engine/.
-    ("engine/cuda", "engine/cpu"),
-}
+KNOWN_EXCEPTIONS = set()
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCE_SUFFIXES = {".hpp", ".cpp", ".cu", ".cuh", ".h"}
 

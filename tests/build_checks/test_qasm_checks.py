@@ -49,6 +49,7 @@ LAYER_CASES = [
     ("qasm/values/value.cpp", '#include "backend/job.hpp"', 1),
     ("engine/cpu/state.cpp", '#include "engine/cuda/state.hpp"', 1),
     ("engine/state.cpp", '#include "engine/cpu/state.hpp"', 1),
+    ("engine/cuda/state.cpp", '#include "engine/cpu/state.hpp"', 1),
     ("backend/run.cpp", '#include "engine/cpu/state.hpp"\n#include "qasm/syntax/parser.hpp"', 0),
     ("engine/gpu/state.cpp", "", 1),
     ("widgets/state.cpp", "", 1),

@@ -131,7 +131,7 @@ SplitOutcome CpuCoreEngine<T>::SplitSpan(size_t lo, std::vector<QubitTensor<T>>&
     QubitTensor<T>::MergePair(std::move(sites[j]), kNoWeight, carried, pair);
     QubitTensor<T> left = state_.tensors[lo + j].EmptyLike();
     QubitTensor<T> right = state_.tensors[lo + j + 1].EmptyLike();
-    const SplitOutcome outcome = pair.SplitPairBySvd(left, newBonds[j], right, Routing());
+    const SplitOutcome outcome = SplitPairBySvd(pair, left, newBonds[j], right, Routing());
     total.method = outcome.method;
     total.cut_by_cap = total.cut_by_cap || outcome.cut_by_cap;
     total.discarded_weight += outcome.discarded_weight;

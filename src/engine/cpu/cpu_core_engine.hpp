@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/backup_sampler.hpp"
-#include "engine/cpu/mps_state.hpp"
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/mps_state.hpp"
+#include "engine/qubit_tensor.hpp"
 #include "engine/cpu/stacked_block.hpp"
 #include "engine/cpu/svd_split.hpp"
 #include "engine/engine_class.hpp"

@@ -18,9 +18,9 @@
 #include <new>
 
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/qubit_block.hpp"
-#include "engine/cpu/traced_marginal.hpp"
+#include "engine/parallel_loop.hpp"
+#include "engine/qubit_block.hpp"
+#include "engine/traced_marginal.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"
 

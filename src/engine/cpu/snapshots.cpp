@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/engine_state_body.hpp"
+#include "engine/engine_state_body.hpp"
 #include "engine/engine_state_format.hpp"
 #include "foundation/binary_io.hpp"
 #include "foundation/exceptions.hpp"

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/qubit_block.hpp"
-#include "engine/cpu/state_norm.hpp"
+#include "engine/parallel_loop.hpp"
+#include "engine/qubit_block.hpp"
+#include "engine/state_norm.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"

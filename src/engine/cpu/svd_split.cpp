@@ -8,9 +8,9 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/cuda_device.hpp"
-#include "engine/cpu/lapack_svd.hpp"
-#include "engine/cpu/parallel_loop.hpp"
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/lapack_svd.hpp"
+#include "engine/parallel_loop.hpp"
+#include "engine/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -100,21 +100,6 @@ bool CapCutValues(const BondValues<T>& values, size_t kept) {
   return kept < values.size() && PassesRetentionThreshold(values[kept]);
 }
 
-template <class T>
-double DiscardedShare(const BondValues<T>& values, size_t kept) {
-  return DroppedShare(values, kept);
-}
-
-template <class T>
-void RenormaliseBond(BondValues<T>& values) {
-  T sum = 0;
-  for (T s : values) sum += s * s;
-  if (std::abs(1.0 - static_cast<double>(sum)) > 1e-9) {
-    const T norm = std::sqrt(sum);
-    for (T& s : values) s /= norm;
-  }
-}
-
 namespace {
 
 // The merged pair's four blocks as one 2r x 2c matrix: block b at block row b / 2, block
@@ -176,12 +161,14 @@ Decomposition<T> TruncatedDecomposition(ComplexMatrix<T> theta, size_t cap, cons
 }  // namespace
 
 template <class T>
-SplitOutcome QubitTensor<T>::SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
-                                            const SplitRouting<T>& routing) const {
+SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, BondValues<T>& bond,
+                            QubitTensor<T>& right, const SplitRouting<T>& routing) {
+  using Matrix = ComplexMatrix<T>;
+  const std::vector<Matrix>& components = pair.components;
   if (components.size() != 4) throw std::logic_error("A merged pair has four components");
   const Eigen::Index half_rows = components[0].rows();
   const Eigen::Index half_cols = components[0].cols();
-  const size_t cap = std::max<size_t>(maxBondDimension, 1);
+  const size_t cap = std::max<size_t>(pair.maxBondDimension, 1);
   SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
   Decomposition<T> factors = TruncatedDecomposition(StackedPair(components), cap, routing, outcome);
 
@@ -210,13 +197,9 @@ template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
 template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);
 template bool CapCutValues<float>(const BondValues<float>&, size_t);
 template bool CapCutValues<double>(const BondValues<double>&, size_t);
-template double DiscardedShare<float>(const BondValues<float>&, size_t);
-template double DiscardedShare<double>(const BondValues<double>&, size_t);
-template void RenormaliseBond<float>(BondValues<float>&);
-template void RenormaliseBond<double>(BondValues<double>&);
-template SplitOutcome QubitTensor<float>::SplitPairBySvd(QubitTensor<float>&, BondValues<float>&,
-                                                         QubitTensor<float>&, const SplitRouting<float>&) const;
-template SplitOutcome QubitTensor<double>::SplitPairBySvd(QubitTensor<double>&, BondValues<double>&,
-                                                          QubitTensor<double>&, const SplitRouting<double>&) const;
+template SplitOutcome SplitPairBySvd<float>(const QubitTensor<float>&, QubitTensor<float>&, BondValues<float>&,
+                                            QubitTensor<float>&, const SplitRouting<float>&);
+template SplitOutcome SplitPairBySvd<double>(const QubitTensor<double>&, QubitTensor<double>&, BondValues<double>&,
+                                             QubitTensor<double>&, const SplitRouting<double>&);
 
 }  // namespace zentrix

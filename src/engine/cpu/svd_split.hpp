@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/cpu/bond_values.hpp"
+#include "engine/bond_values.hpp"
+#include "engine/qubit_tensor.hpp"
 #include "engine/cpu/gpu_decomposition_context.hpp"
 
 namespace zentrix {
@@ -53,13 +54,10 @@ struct SplitOutcome {
   double discarded_weight = 0;
 };
 
-// The squares of values[kept ...] over the squares of all values, summed in double.
+// A merged pair split by a truncated singular value decomposition into left, bond and
+// right; returns where the decomposition ran and whether the cap cut it.
 template <class T>
-double DiscardedShare(const BondValues<T>& values, size_t kept);
-
-// Divides the values by the root of the sum of their squares when that sum
-// differs from 1 by more than 1e-9.
-template <class T>
-void RenormaliseBond(BondValues<T>& values);
+SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, BondValues<T>& bond,
+                            QubitTensor<T>& right, const SplitRouting<T>& routing);
 
 }  // namespace zentrix

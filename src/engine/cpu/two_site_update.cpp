@@ -56,7 +56,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
   QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
   BondValues<T> newBond;
-  const SplitOutcome outcome = pair.SplitPairBySvd(newLeft, newBond, newRight, Routing());
+  const SplitOutcome outcome = SplitPairBySvd(pair, newLeft, newBond, newRight, Routing());
 
   const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);
   std::swap(state_.tensors[left], newLeft);

@@ -12,7 +12,7 @@
 
 #include "cuda/cu_context.hpp"
 #include "cuda/cu_device_vector.hpp"
-#include "engine/cpu/mps_state.hpp"
+#include "engine/mps_state.hpp"
 #include "engine/cuda/cu_qubit_tensor.hpp"
 #include "engine/engine_class.hpp"
 #include "engine/engine_settings.hpp"

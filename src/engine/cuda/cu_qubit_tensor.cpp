@@ -11,7 +11,7 @@
 #include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"
-#include "engine/cpu/lapack_svd.hpp"
+#include "engine/lapack_svd.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {

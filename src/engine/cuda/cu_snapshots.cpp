@@ -9,7 +9,7 @@
 
 #include "engine/byte_sink.hpp"
 #include "engine/byte_source.hpp"
-#include "engine/cpu/engine_state_body.hpp"
+#include "engine/engine_state_body.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/engine_state_format.hpp"
 #include "foundation/binary_io.hpp"

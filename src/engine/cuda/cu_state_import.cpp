@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "cuda/cuda_device.hpp"
-#include "engine/cpu/statevector_import.hpp"
+#include "engine/statevector_import.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 
 namespace zentrix {

@@ -18,7 +18,7 @@
 
 #include "backend/system_state_file.hpp"
 #include "engine/cpu/cpu_core_engine.hpp"
-#include "engine/cpu/state_norm.hpp"
+#include "engine/state_norm.hpp"
 #include "state_file_test_support.hpp"
 
 namespace zentrix {

@@ -202,21 +202,8 @@ TYPED_TEST(CpuEngineState, QubitMapsArePrintedOnlyInSynchronousNoisyRuns) {
   }
 }
 
-TYPED_TEST(CpuEngineState, StatevectorLimitAndSiteWeights) {
+TYPED_TEST(CpuEngineState, SiteWeightsAreTheProbabilitiesOfZero) {
   using T = TypeParam;
-  auto sixteen = MakeEngine<T>(16);
-  const auto amplitudes = sixteen->GetStatevector();
-  ASSERT_EQ(amplitudes.size(), 65536u);
-  EXPECT_EQ(amplitudes[0], std::complex<double>(1.0));
-  CpuCoreEngine<T> seventeen(17, 0, 0.0, EngineRunSettings());
-  seventeen.InitializeState(64, false, false, 0.0);
-  try {
-    seventeen.GetStatevector();
-    ADD_FAILURE();
-  } catch (const RunTimeError& error) {
-    EXPECT_STREQ(error.what(), "State Vector is supported only for 16 qubits or less.");
-  }
-
   auto single = MakeEngine<T>(1);
   EXPECT_EQ(single->GetSiteProbabilityWeight(0), T(1));
   single->ApplyX(0);

@@ -1,9 +1,11 @@
-// Qubit positions: layouts, reordering and the return to the standard order.
+// Where the CPU engine moves qubits: the distant gate's move that keeps met qubits
+// together, a layout settled without moving a site, and the reordering of listed
+// positions (the order cases both engines share are in engine_qubit_order_test.cpp).
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine_test_support.hpp"
+#include "both_engines.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
@@ -15,88 +17,6 @@ template <class T>
 class CpuEngineQubitOrder : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CpuEngineQubitOrder, Precisions);
-
-// A random entangled state of n qubits, in the engine and in the reference.
-template <class T>
-std::pair<std::unique_ptr<CpuCoreEngine<T>>, DenseState> Entangled(size_t n, unsigned seed) {
-  std::mt19937_64 rng(seed);
-  auto engine = MakeEngine<T>(n);
-  DenseState dense(n);
-  for (int layer = 0; layer < 4; ++layer) {
-    for (size_t q = layer % 2; q + 1 < n; q += 2) {
-      const auto gate = RandomUnitary<4>(rng);
-      ApplyTwoQubit(*engine, gate, GateCu, q, q + 1);
-      dense.Apply(gate, q, q + 1);
-    }
-  }
-  return {std::move(engine), std::move(dense)};
-}
-
-template <class T>
-bool SameTensors(const MpsState<T>& a, const MpsState<T>& b) {
-  if (a.tensors.size() != b.tensors.size()) return false;
-  for (size_t p = 0; p < a.tensors.size(); ++p)
-    if (a.tensors[p].components != b.tensors[p].components) return false;
-  return a.bonds == b.bonds;
-}
-
-TYPED_TEST(CpuEngineQubitOrder, RemapThenRestoreRelabelsTheQubits) {
-  using T = TypeParam;
-  auto [engine, dense] = Entangled<T>(3, 1);
-  engine->RemapQubits({1, 2, 0});
-  EXPECT_EQ(engine->State().QubitIndexVector, (Order{2, 0, 1}));
-  EXPECT_EQ(engine->State().QubitSequenceVector, (Order{2, 0, 1}));
-  engine->RestoreQubitOrder();
-  EXPECT_EQ(engine->State().QubitIndexVector, (Order{0, 1, 2}));
-  EXPECT_EQ(engine->State().QubitSequenceVector, (Order{0, 1, 2}));
-  // New qubit k is the one found at position layout[k]; the tensor from position 1 is now first.
-  dense.Relabel({1, 2, 0});
-  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
-}
-
-TYPED_TEST(CpuEngineQubitOrder, PendingLayoutIsAppliedOnceByTheNextRestore) {
-  using T = TypeParam;
-  auto [engine, dense] = Entangled<T>(6, 2);
-  const Order layout = {4, 0, 5, 2, 1, 3};
-  engine->QubitRemapVector = layout;
-  engine->RestoreQubitOrder();
-  EXPECT_TRUE(engine->QubitRemapVector.empty());
-  dense.Relabel(layout);
-  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
-}
-
-TYPED_TEST(CpuEngineQubitOrder, RestoreEndsWithBothMapsStandard) {
-  using T = TypeParam;
-  // Position k holds qubit L[k]; the layout L then sorts the index vector
-  // without any exchange, which alone would leave the sequence vector stale.
-  auto [engine, dense] = Entangled<T>(3, 3);
-  const Order layout = {1, 2, 0};
-  engine->ReorderQubits(layout);
-  EXPECT_EQ(engine->GetQubitIndexVector(), layout);
-  EXPECT_EQ(engine->State().QubitSequenceVector, (Order{2, 0, 1}));
-  const auto before = engine->State();
-  engine->QubitRemapVector = layout;
-  engine->RestoreQubitOrder();
-  EXPECT_TRUE(SameTensors(engine->State(), before));
-  EXPECT_EQ(engine->State().QubitIndexVector, (Order{0, 1, 2}));
-  EXPECT_EQ(engine->State().QubitSequenceVector, (Order{0, 1, 2}));
-}
-
-TYPED_TEST(CpuEngineQubitOrder, StandardOrderMakesNoExchange) {
-  using T = TypeParam;
-  auto [engine, dense] = Entangled<T>(4, 4);
-  const auto before = engine->State();
-  engine->RestoreQubitOrder();
-  engine->RemapQubits({});
-  engine->ReorderQubits(engine->GetQubitIndexVector());
-  EXPECT_TRUE(SameTensors(engine->State(), before));
-
-  auto single = MakeEngine<T>(1);
-  single->QubitRemapVector = {0};
-  single->RestoreQubitOrder();
-  EXPECT_TRUE(single->QubitRemapVector.empty());
-  EXPECT_EQ(single->GetQubitIndexVector(), Order{0});
-}
 
 TYPED_TEST(CpuEngineQubitOrder, DistantGateMovesTheQubitThatKeepsMetQubitsTogether) {
   using T = TypeParam;
@@ -163,8 +83,25 @@ TYPED_TEST(CpuEngineQubitOrder, SettlingAppliesTheLayoutWithoutMovingASite) {
   EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
 }
 
+TYPED_TEST(CpuEngineQubitOrder, RestoreEndsWithBothMapsStandard) {
+  using Kind = Chain<CpuCoreEngine<TypeParam>>;
+  // Position k holds qubit L[k]; the layout L then sorts the index vector
+  // without any exchange, which alone would leave the sequence vector stale.
+  auto [engine, dense] = Entangled<CpuCoreEngine<TypeParam>>(3, 3);
+  const Order layout = {1, 2, 0};
+  engine->ReorderQubits(layout);
+  EXPECT_EQ(engine->GetQubitIndexVector(), layout);
+  EXPECT_EQ(Kind::Sequence(*engine), (Order{2, 0, 1}));
+  const auto before = Kind::Stage(*engine);
+  engine->QubitRemapVector = layout;
+  engine->RestoreQubitOrder();
+  EXPECT_TRUE(SameTensors(Kind::Stage(*engine), before));
+  EXPECT_EQ(engine->GetQubitIndexVector(), (Order{0, 1, 2}));
+  EXPECT_EQ(Kind::Sequence(*engine), (Order{0, 1, 2}));
+}
+
 TYPED_TEST(CpuEngineQubitOrder, ReorderArrangesTheListedPositions) {
-  using T = TypeParam;
+  using Kind = Chain<CpuCoreEngine<TypeParam>>;
   struct Case {
     Order order;
     Order expected_index;
@@ -175,17 +112,17 @@ TYPED_TEST(CpuEngineQubitOrder, ReorderArrangesTheListedPositions) {
       {{2, 0, 2}, {0, 1, 2, 3, 4}},     // a repeated qubit moves up to its later place
   };
   for (const Case& c : cases) {
-    auto [engine, dense] = Entangled<T>(5, 5);
+    auto [engine, dense] = Entangled<CpuCoreEngine<TypeParam>>(5, 5);
     engine->ReorderQubits(c.order);
     EXPECT_EQ(engine->GetQubitIndexVector(), c.expected_index);
     for (size_t p = 0; p < 5; ++p) EXPECT_EQ(engine->GetQubitPosition(c.expected_index[p]), p);
-    EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+    EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), Kind::kTolerance);
   }
 }
 
 TYPED_TEST(CpuEngineQubitOrder, LayoutsThatBreakTheMapsAreRefused) {
-  using T = TypeParam;
-  auto [engine, dense] = Entangled<T>(3, 6);
+  using Kind = Chain<CpuCoreEngine<TypeParam>>;
+  auto [engine, dense] = Entangled<CpuCoreEngine<TypeParam>>(3, 6);
   const Order refusedRemaps[] = {{0, 0, 1}, {1, 2}, {3, 1, 0}};
   for (const Order& order : refusedRemaps) {
     try {
@@ -195,7 +132,7 @@ TYPED_TEST(CpuEngineQubitOrder, LayoutsThatBreakTheMapsAreRefused) {
       EXPECT_STREQ(error.what(), "Invalid qubit layout.");
     }
     EXPECT_EQ(engine->GetQubitIndexVector(), (Order{0, 1, 2}));
-    EXPECT_EQ(engine->State().QubitSequenceVector, (Order{0, 1, 2}));
+    EXPECT_EQ(Kind::Sequence(*engine), (Order{0, 1, 2}));
   }
   // Remapping only some qubits is fine while the maps stay permutations.
   engine->RemapQubits({1, 0});

@@ -1,5 +1,5 @@
-// The GPU engine's snapshots and state-file section: the CPU engine's layout and
-// checks, read across the two engine families.
+// Snapshots and state-file sections read across the two engine families (each
+// engine's own round trips and checks are in engine_snapshot_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,14 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "cu_engine_test_support.hpp"
 #include "cuda/cuda_test_support.hpp"
-#include "engine/engine_state_format.hpp"
-#include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -41,10 +38,6 @@ class TempFile {
   Bytes Read() const {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-  void Write(const Bytes& bytes) const {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::path path;
 
@@ -102,32 +95,6 @@ TYPED_TEST(CuSnapshot, OneQubitLayoutsAreTheCpuEnginesByteForByte) {
   EXPECT_EQ(gpuFile.Read(), cpuFile.Read());
 }
 
-TYPED_TEST(CuSnapshot, SnapshotsAndSectionsRestoreBitForBit) {
-  using T = TypeParam;
-  for (bool viaFile : {false, true}) {
-    SCOPED_TRACE(viaFile ? "section" : "snapshot");
-    auto [engine, dense] = Scrambled(MakeCuEngine<T>(4, 32), 4, 3, 6);
-    const MpsState<T> before = engine->StageToHost();
-    TempFile file;
-    EngineSnapshotBlock block = engine->CreateSnapshot();
-    if (viaFile) Save(*engine, file);
-    engine->ApplyX(0);
-    engine->ApplyCX(0, 3);
-    if (viaFile) {
-      Load(*engine, file);
-    } else {
-      engine->RestoreSnapshot(*block);
-    }
-    ExpectSameState(engine->StageToHost(), before);
-    EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
-    // The first run after a load keeps it; the next starts from zero.
-    engine->InitializeState(32, false, false, 0.0);
-    ExpectSameState(engine->StageToHost(), before);
-    engine->InitializeState(32, false, false, 0.0);
-    EXPECT_EQ(engine->GetStatevector()[0], std::complex<double>(1.0));
-  }
-}
-
 TYPED_TEST(CuSnapshot, EachFamilyLoadsWhatTheOtherWrote) {
   using T = TypeParam;
   for (bool viaFile : {false, true}) {
@@ -151,97 +118,6 @@ TYPED_TEST(CuSnapshot, EachFamilyLoadsWhatTheOtherWrote) {
     ExpectSameState(cpuReader->State(), gpu->StageToHost());
     EXPECT_LT(MaxDistance(gpuReader->GetStatevector(), cpuDense.amplitudes()), kStateTolerance<T>);
     EXPECT_LT(MaxDistance(cpuReader->GetStatevector(), gpuDense.amplitudes()), kStateTolerance<T>);
-  }
-}
-
-TYPED_TEST(CuSnapshot, RefusedDataLeavesTheStateAsItWas) {
-  using T = TypeParam;
-  auto [engine, dense] = Scrambled(MakeCuEngine<T>(2), 2, 4, 3);
-  const MpsState<T> before = engine->StageToHost();
-  auto threeQubits = MakeCuEngine<T>(3);
-  auto withClbits = std::make_unique<CuCoreEngine<T>>(2, 2, 0.0, CuEngineRunSettings());
-  withClbits->InitializeState(64, false, false, 0.0);
-
-  TempFile good;
-  Save(*engine, good);
-  const Bytes section = good.Read();
-  TempFile badTag;
-  Bytes tagged = section;
-  tagged[8] = 'X';
-  badTag.Write(tagged);
-  TempFile badTotal;
-  Bytes resized = section;
-  resized[30] += 16;  // the body's total, just after the tag
-  badTotal.Write(resized);
-  TempFile truncated;
-  truncated.Write(Bytes(section.begin(), section.begin() + 60));
-
-  const std::pair<std::function<void()>, std::string> cases[] = {
-      {[&] { engine->RestoreSnapshot(*threeQubits->CreateSnapshot()); }, QubitCountMismatch(3, 2)},
-      {[&] { engine->RestoreSnapshot(*withClbits->CreateSnapshot()); }, ClbitCountMismatch(2, 0)},
-      {[&] { Load(*engine, badTag); }, kEngineStateTagMismatch},
-      {[&] { Load(*engine, badTotal); }, "Memory Sizes are not matching."},
-      {[&] { Load(*engine, truncated); }, ""},
-  };
-  for (const auto& [call, text] : cases) {
-    const std::string thrown = cuda_test::ThrownText(call);
-    EXPECT_NE(thrown, "nothing thrown");
-    EXPECT_EQ(thrown.substr(0, text.size()), text);
-    ExpectSameState(engine->StageToHost(), before);
-  }
-  // Nothing was loaded: the next run starts from zero.
-  engine->InitializeState(64, false, false, 0.0);
-  EXPECT_EQ(engine->GetStatevector()[0], std::complex<double>(1.0));
-}
-
-// Damaged sections and blocks: a documented error or a consistent state, never a
-// crash, and after a refusal the engine as it was.
-TYPED_TEST(CuSnapshot, DamagedDataIsRefusedWithDocumentedTextsAndChangesNothing) {
-  using T = TypeParam;
-  auto [engine, dense] = Scrambled(MakeCuEngine<T>(3), 3, 5, 5);
-  TempFile good;
-  Save(*engine, good);
-  const Bytes section = good.Read();
-  const EngineSnapshotBlock block = engine->CreateSnapshot();
-  const Bytes blockBytes = BlockBytes(block);
-  const char* documented[] = {"Invalid file provided.", "Number of qubits is not matching.",
-                              "Number of clbits is not matching.", "Qubit States are not matching.",
-                              "Memory Sizes are not matching.", "Error reading from file"};
-  std::mt19937_64 rng(17);
-  TempFile damaged;
-  for (int round = 0; round < 400; ++round) {
-    const bool viaFile = round % 2 == 0;
-    Bytes bytes = viaFile ? section : blockBytes;
-    const size_t at = std::uniform_int_distribution<size_t>(viaFile ? 30 : 0, bytes.size() - 1)(rng);
-    if (round % 5 == 0 && viaFile) {
-      bytes.resize(at);
-    } else {
-      bytes[at] = static_cast<unsigned char>(rng());
-    }
-    // The current state is the reference for this round: a load that passes may change it.
-    const MpsState<T> before = engine->StageToHost();
-    std::string thrown;
-    try {
-      if (viaFile) {
-        damaged.Write(bytes);
-        Load(*engine, damaged);
-      } else {
-        // The block keeps its own size, so the reader is bounded by the stored total.
-        std::vector<uint64_t> storage((bytes.size() + 7) / 8);
-        std::memcpy(storage.data(), bytes.data(), bytes.size());
-        uint64_t total = 0;
-        std::memcpy(&total, storage.data(), sizeof(total));
-        if (total > bytes.size()) continue;
-        engine->RestoreSnapshot(*reinterpret_cast<const EngineSnapshot*>(storage.data()));
-      }
-    } catch (const RunTimeError& error) {
-      thrown = error.what();
-    }
-    if (thrown.empty()) continue;
-    bool known = false;
-    for (const char* text : documented) known = known || thrown.rfind(text, 0) == 0;
-    EXPECT_TRUE(known) << thrown;
-    ExpectSameState(engine->StageToHost(), before);
   }
 }
 

@@ -127,10 +127,20 @@ inline std::string BasisText(size_t i, size_t n) {
   return text;
 }
 
-inline double MaxDistance(const Amplitudes& a, const Amplitudes& b) {
+// The largest distance between entries at the same index; 1e300 for lists of different lengths.
+template <class Entry>
+double MaxDistance(const std::vector<Entry>& a, const std::vector<Entry>& b) {
   if (a.size() != b.size()) return 1e300;
   double worst = 0;
   for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
+// A density matrix as rows, against another.
+inline double MaxDistance(const std::vector<Amplitudes>& a, const std::vector<Amplitudes>& b) {
+  if (a.size() != b.size()) return 1e300;
+  double worst = 0;
+  for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, MaxDistance(a[i], b[i]));
   return worst;
 }
 

@@ -12,64 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "cu_engine_test_support.hpp"
-#include "engine_test_support.hpp"
+#include "both_engines.hpp"
 
 namespace zentrix::testing {
 namespace {
 
 using Qubits = std::vector<size_t>;
 
-// What the tests need of an engine beyond the engine interface.
-template <class E>
-struct Chain;
-
-template <class T>
-struct Chain<CpuCoreEngine<T>> {
-  using Real = T;
-  static auto Make(size_t n, size_t cap) { return MakeEngine<T>(n, cap); }
-  static bool CutFlag(const CpuCoreEngine<T>& engine) { return engine.State().canonical_form_lost; }
-  static MpsState<T> Stage(const CpuCoreEngine<T>& engine) { return engine.State(); }
-  static void Install(CpuCoreEngine<T>& engine, const MpsState<T>& state) { engine.InstallState(state); }
-  static double SiteWeight(CpuCoreEngine<T>& engine, size_t p, size_t v) { return engine.GetSiteProbabilityWeight(p, v); }
-  static void Settle(CpuCoreEngine<T>& engine) { engine.SettleQubitOrder(); }
-  static std::vector<std::complex<T>> Values(const CpuCoreEngine<T>& engine) {
-    std::vector<std::complex<T>> values;
-    for (const auto& tensor : engine.State().tensors) {
-      for (const auto& component : tensor.components) values.insert(values.end(), component.data(), component.data() + component.size());
-    }
-    return values;
-  }
-};
-
-template <class T>
-struct Chain<CuCoreEngine<T>> {
-  using Real = T;
-  static auto Make(size_t n, size_t cap) { return MakeCuEngine<T>(n, cap); }
-  static bool CutFlag(const CuCoreEngine<T>& engine) { return engine.CanonicalFormLost(); }
-  static MpsState<T> Stage(const CuCoreEngine<T>& engine) { return engine.StageToHost(); }
-  static void Install(CuCoreEngine<T>& engine, const MpsState<T>& state) { engine.InstallHostState(MpsState<T>(state)); }
-  static double SiteWeight(CuCoreEngine<T>& engine, size_t p, size_t v) { return engine.SiteProbability(p, v); }
-  static void Settle(CuCoreEngine<T>& engine) { engine.RestoreQubitOrder(); }
-  static std::vector<std::complex<T>> Values(const CuCoreEngine<T>& engine) {
-    std::vector<std::complex<T>> values;
-    for (const auto& site : engine.GetSites()) {
-      for (const auto& slice : site->Slices) {
-        std::vector<std::complex<T>> host(slice->GetRows() * slice->GetCols());
-        EXPECT_TRUE(leaf::Memcpy(host.data(), slice->GetData(), host.size() * sizeof(std::complex<T>),
-                                 CopyKind::DeviceToHost)
-                        .Ok());
-        values.insert(values.end(), host.begin(), host.end());
-      }
-    }
-    return values;
-  }
-};
-
 template <class E>
 class EngineCanonicalForm : public ::testing::Test {};
-using Engines = ::testing::Types<CpuCoreEngine<float>, CpuCoreEngine<double>, CuCoreEngine<float>, CuCoreEngine<double>>;
-TYPED_TEST_SUITE(EngineCanonicalForm, Engines);
+TYPED_TEST_SUITE(EngineCanonicalForm, BothEngines);
 
 template <class T>
 constexpr double kMarginalTolerance = std::is_same_v<T, double> ? 1e-10 : 2e-5;

@@ -1,6 +1,6 @@
 // The LAPACK decompositions behind the two-site split and the state import: both
 // methods rebuild the matrix from orthonormal factors with Eigen's singular values.
-#include "engine/cpu/lapack_svd.hpp"
+#include "engine/lapack_svd.hpp"
 
 #include <gtest/gtest.h>
 

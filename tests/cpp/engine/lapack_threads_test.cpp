@@ -4,10 +4,10 @@
 
 #include <random>
 
-#include "engine/cpu/free_cores.hpp"
-#include "engine/cpu/lapack_svd.hpp"
-#include "engine/cpu/lapack_threads.hpp"
-#include "engine/cpu/matrix_product.hpp"
+#include "engine/free_cores.hpp"
+#include "engine/lapack_svd.hpp"
+#include "engine/lapack_threads.hpp"
+#include "engine/matrix_product.hpp"
 #include "engine/reference_svd.hpp"
 
 namespace zentrix::testing {

@@ -1,5 +1,5 @@
 // Products on either side of the BLAS threshold equal a product summed in long double.
-#include "engine/cpu/matrix_product.hpp"
+#include "engine/matrix_product.hpp"
 
 #include <gtest/gtest.h>
 

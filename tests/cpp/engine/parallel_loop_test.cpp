@@ -1,4 +1,4 @@
-#include "engine/cpu/parallel_loop.hpp"
+#include "engine/parallel_loop.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Site tensor primitives against plain Eigen expressions.
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/qubit_tensor.hpp"
 
 #include <gtest/gtest.h>
 

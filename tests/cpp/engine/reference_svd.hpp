@@ -5,7 +5,7 @@
 // several gigabytes of compiler memory.
 #include <Eigen/Core>
 
-#include "engine/cpu/lapack_svd.hpp"
+#include "engine/lapack_svd.hpp"
 #include "foundation/matrix_types.hpp"
 
 namespace zentrix {

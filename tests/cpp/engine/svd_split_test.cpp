@@ -9,7 +9,7 @@
 #include <random>
 #include <type_traits>
 
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
 
@@ -75,7 +75,7 @@ struct SplitResult {
 template <class T>
 SplitResult<T> Split(const QubitTensor<T>& pair, const SplitRouting<T>& routing = {}) {
   SplitResult<T> result;
-  const SplitOutcome outcome = pair.SplitPairBySvd(result.left, result.bond, result.right, routing);
+  const SplitOutcome outcome = SplitPairBySvd(pair, result.left, result.bond, result.right, routing);
   result.method = outcome.method;
   result.discarded_weight = outcome.discarded_weight;
   return result;
@@ -165,7 +165,7 @@ TYPED_TEST(SvdSplitTest, ZeroPairIsRefusedBeforeAnythingIsWritten) {
   untouched.left.components = {Matrix<T>::Ones(1, 1)};
   untouched.bond = {T(0.25)};
   try {
-    pair.SplitPairBySvd(untouched.left, untouched.bond, untouched.right, {});
+    SplitPairBySvd(pair, untouched.left, untouched.bond, untouched.right, {});
     ADD_FAILURE();
   } catch (const RunTimeError& error) {
     EXPECT_STREQ(error.what(), "Cannot decompose a zero state.");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/cpu/mps_state.hpp"
+#include "engine/mps_state.hpp"
 
 namespace zentrix {
 

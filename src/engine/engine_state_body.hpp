@@ -3,7 +3,7 @@
 
 #include "engine/byte_sink.hpp"
 #include "engine/byte_source.hpp"
-#include "engine/cpu/mps_state.hpp"
+#include "engine/mps_state.hpp"
 
 namespace zentrix {
 

@@ -4,7 +4,7 @@
 // call on the calling thread, and there a team is always the calling thread alone.
 #include <cstddef>
 
-#include "engine/cpu/free_cores.hpp"
+#include "engine/free_cores.hpp"
 
 namespace zentrix {
 

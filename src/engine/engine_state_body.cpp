@@ -1,4 +1,4 @@
-#include "engine/cpu/engine_state_body.hpp"
+#include "engine/engine_state_body.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/engine_state_format.hpp"
-#include "engine/cpu/state_norm.hpp"
+#include "engine/state_norm.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {

@@ -1,15 +1,22 @@
-// Installing whole states: a statevector decomposed into the chain, and the
-// backup of another engine taken over by a shot worker's engine.
+// Installing whole states in both engines: a statevector decomposed into the chain,
+// and the backup of another engine taken over by a shot worker's engine.
 #include <gtest/gtest.h>
 
 #include <numeric>
 
-#include "cu_engine_test_support.hpp"
+#include "both_engines.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
 
 namespace zentrix::testing {
 namespace {
+
+template <class E>
+class EngineStateImport : public ::testing::Test {
+ protected:
+  void TearDown() override { host_leaf::ClearInjections(); }
+};
+TYPED_TEST_SUITE(EngineStateImport, BothEngines);
 
 template <class T>
 class CpuStateImport : public ::testing::Test {};
@@ -38,24 +45,28 @@ std::string Expect(const std::function<void()>& call) {
   return "no error";
 }
 
-TYPED_TEST(CpuStateImport, RandomStatesRoundTrip) {
-  using T = TypeParam;
+TYPED_TEST(EngineStateImport, RandomStatesRoundTrip) {
+  using Kind = Chain<TypeParam>;
   std::mt19937_64 rng(5);
   for (size_t n = 1; n <= 10; ++n) {
     // Jacobi everywhere, and divide and conquer for the splits of more than 16 rows.
     for (bool jacobiAlways : {false, true}) {
       const Amplitudes psi = RandomAmplitudes(n, rng);
-      CpuCoreEngine<T> engine(n, 0, 0.0, EngineRunSettings("cedar_zentrix", jacobiAlways));
+      RunSettings settings = Kind::Settings();
+      settings.defaults = jacobiAlways;
+      TypeParam engine(n, 0, 0.0, settings);
       engine.SetStatevector(n, psi);
-      EXPECT_EQ(engine.State().tensors.size(), n);
-      EXPECT_EQ(engine.State().bonds.size(), n - 1);
-      EXPECT_LT(MaxDistance(engine.GetStatevector(), psi), kStateTolerance<T>) << n;
-      // Amplitudes read past the last position, where an imported chain has no bond.
-      EXPECT_LT(std::abs(engine.GetAmplitude(BasisText(3 % psi.size(), n)) - psi[3 % psi.size()]),
-                kStateTolerance<T>);
+      // No bond after the last position.
+      EXPECT_EQ(Kind::Stage(engine).tensors.size(), n);
+      EXPECT_EQ(Kind::Stage(engine).bonds.size(), n - 1);
+      EXPECT_LT(MaxDistance(engine.GetStatevector(), psi), Kind::kTolerance) << n;
+      // Amplitudes read past the last position, where the missing bond reads as [1].
+      for (const size_t i : {size_t{3} % psi.size(), psi.size() - 1}) {
+        EXPECT_LT(std::abs(engine.GetAmplitude(BasisText(i, n)) - psi[i]), Kind::kTolerance) << n;
+      }
       // The next run starts from the imported state, once.
       engine.InitializeState(64, false, false, 0.0);
-      EXPECT_LT(MaxDistance(engine.GetStatevector(), psi), kStateTolerance<T>) << n;
+      EXPECT_LT(MaxDistance(engine.GetStatevector(), psi), Kind::kTolerance) << n;
       engine.InitializeState(64, false, false, 0.0);
       EXPECT_EQ(engine.GetStatevector()[0], std::complex<double>(1.0));
     }
@@ -124,57 +135,70 @@ void ExpectRefusalsLeaveTheStateAsItWas(Engine& engine, const DenseState& dense)
   EXPECT_EQ(engine.GetStatevector()[0], std::complex<double>(1.0));
 }
 
-TYPED_TEST(CpuStateImport, RefusedInputsLeaveTheStateAsItWas) {
-  auto [engine, dense] = ScrambledState<TypeParam>(2, 3, 3);
-  ExpectRefusalsLeaveTheStateAsItWas<TypeParam>(*engine, dense);
+TYPED_TEST(EngineStateImport, RefusedInputsLeaveTheStateAsItWas) {
+  auto [engine, dense] = Scrambled(Chain<TypeParam>::Make(2), 2, 3, 3);
+  ExpectRefusalsLeaveTheStateAsItWas<typename Chain<TypeParam>::Real>(*engine, dense);
 }
 
-TYPED_TEST(CpuStateImport, CopiedBackupSeedsAFreshEngine) {
-  using T = TypeParam;
-  auto [source, dense] = ScrambledState<T>(5, 4, 8);
+// The engine of the other family, of the same precision.
+template <class Engine>
+using OtherFamily = std::conditional_t<Chain<Engine>::kOnDevice, CpuCoreEngine<typename Chain<Engine>::Real>,
+                                       CuCoreEngine<typename Chain<Engine>::Real>>;
+
+TYPED_TEST(EngineStateImport, CopiedBackupSeedsAFreshEngine) {
+  using Kind = Chain<TypeParam>;
+  auto [source, dense] = Scrambled(Kind::Make(5), 5, 4, 8);
   source->CreateBackup();  // taken with the qubits out of order
-  ASSERT_NE(source->BackupState().QubitIndexVector, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  ASSERT_NE(source->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 2, 3, 4}));
   source->ApplyX(0);
 
-  auto worker = MakeEngine<T>(5);
+  auto worker = Kind::Make(5);
   worker->ApplyH(3);
   const auto live = worker->GetStatevector();
   worker->CopyStateFromEngine(*source);
-  EXPECT_TRUE(worker->HasBackup());
+  ASSERT_TRUE(worker->HasBackup());
   EXPECT_EQ(worker->GetStatevector(), live);  // the live state is not touched
   // Amplitudes read the copied backup, whatever its qubit order.
   for (size_t i = 0; i < 32; i += 5) {
-    EXPECT_LT(std::abs(worker->GetAmplitude(BasisText(i, 5)) - dense.amplitudes()[i]), kStateTolerance<T>);
+    EXPECT_LT(std::abs(worker->GetAmplitude(BasisText(i, 5)) - dense.amplitudes()[i]), Kind::kTolerance);
   }
   worker->RestoreBackup();
-  const auto& copied = worker->State();
-  const auto& original = source->BackupState();
+  source->RestoreBackup();
+  const auto copied = Kind::Stage(*worker);
+  const auto original = Kind::Stage(*source);
   EXPECT_EQ(copied.bonds, original.bonds);
   EXPECT_EQ(copied.QubitIndexVector, original.QubitIndexVector);
   EXPECT_EQ(copied.QubitSequenceVector, original.QubitSequenceVector);
   for (size_t p = 0; p < 5; ++p) EXPECT_EQ(copied.tensors[p].components, original.tensors[p].components);
-  EXPECT_LT(MaxDistance(worker->GetStatevector(), dense.amplitudes()), kStateTolerance<T>);
+  EXPECT_LT(MaxDistance(worker->GetStatevector(), dense.amplitudes()), Kind::kTolerance);
 }
 
-TYPED_TEST(CpuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
-  using T = TypeParam;
+TYPED_TEST(EngineStateImport, UnusableSourcesAreReportedAndChangeNothing) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
   using Other = std::conditional_t<std::is_same_v<T, double>, float, double>;
-  auto worker = MakeEngine<T>(2);
+  auto worker = Kind::Make(2);
   worker->ApplyX(1);
   worker->CreateBackup();
 
-  auto withoutBackup = MakeEngine<T>(2);
-  ::testing::internal::CaptureStderr();
-  worker->CopyStateFromEngine(*withoutBackup);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Source does not have a backup\n");
-
+  auto withoutBackup = Kind::Make(2);
   // The other precision carries the same name but is not this engine's kind.
-  auto otherPrecision = MakeEngine<Other>(2);
+  auto otherPrecision = Chain<typename Kind::template Like<Other>>::Make(2);
   otherPrecision->CreateBackup();
-  ::testing::internal::CaptureStderr();
-  worker->CopyStateFromEngine(*otherPrecision);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Invalid Source Engine. Given: CpuCoreEngine\n");
-
+  auto otherFamily = Chain<OtherFamily<TypeParam>>::Make(2);
+  otherFamily->CreateBackup();
+  const std::string ownName = worker->GetEngineName();
+  const std::pair<EngineClass*, std::string> cases[] = {
+      {withoutBackup.get(), "Source does not have a backup\n"},
+      {otherPrecision.get(), "Invalid Source Engine. Given: " + ownName + "\n"},
+      {otherFamily.get(), "Invalid Source Engine. Given: " + otherFamily->GetEngineName() + "\n"},
+  };
+  for (const auto& [source, message] : cases) {
+    ::testing::internal::CaptureStderr();
+    worker->CopyStateFromEngine(*source);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
+    EXPECT_TRUE(worker->HasBackup());
+  }
   worker->RestoreBackup();
   EXPECT_EQ(worker->GetStatevector()[2], std::complex<double>(1.0));
 }
@@ -211,11 +235,6 @@ TYPED_TEST(CuStateImport, RandomStatesRoundTripAsOnTheCpuEngine) {
   }
 }
 
-TYPED_TEST(CuStateImport, RefusedInputsLeaveTheStateAsItWas) {
-  auto [engine, dense] = Scrambled(MakeCuEngine<TypeParam>(2), 2, 3, 3);
-  ExpectRefusalsLeaveTheStateAsItWas<TypeParam>(*engine, dense);
-}
-
 TYPED_TEST(CuStateImport, AnInputFailingTwoChecksGetsOneErrorFromBothEngines) {
   using T = TypeParam;
   auto gpu = MakeCuEngine<T>(4);
@@ -226,56 +245,13 @@ TYPED_TEST(CuStateImport, AnInputFailingTwoChecksGetsOneErrorFromBothEngines) {
   EXPECT_EQ(Expect<T>([&] { gpu->SetStatevector(3, psi); }), expected);
 }
 
-TYPED_TEST(CuStateImport, CopiedBackupSeedsAFreshEngine) {
+// A copy that cannot allocate leaves no backup and nothing of the copies.
+TYPED_TEST(CuStateImport, ACopyThatCannotAllocateLeavesNoBackup) {
   using T = TypeParam;
-  auto [source, dense] = Scrambled(MakeCuEngine<T>(5), 5, 4, 8);
-  source->CreateBackup();
-  source->ApplyX(0);
-  auto worker = MakeCuEngine<T>(5);
-  worker->ApplyH(3);
-  const auto live = worker->GetStatevector();
-  worker->CopyStateFromEngine(*source);
-  ASSERT_TRUE(worker->HasBackup());
-  EXPECT_EQ(worker->GetStatevector(), live);  // the live state is not touched
-  worker->RestoreBackup();
-  source->RestoreBackup();
-  EXPECT_EQ(worker->GetQubitIndexVector(), source->GetQubitIndexVector());
-  EXPECT_EQ(worker->GetQubitSequenceVector(), source->GetQubitSequenceVector());
-  EXPECT_EQ(worker->GetStatevector(), source->GetStatevector());
-  EXPECT_LT(MaxDistance(worker->GetStatevector(), dense.amplitudes()), kCuStateTolerance<T> * 10);
-}
-
-TYPED_TEST(CuStateImport, UnusableSourcesAreReportedAndChangeNothing) {
-  using T = TypeParam;
-  using Other = std::conditional_t<std::is_same_v<T, double>, float, double>;
   auto worker = MakeCuEngine<T>(2);
-  worker->ApplyX(1);
-  worker->CreateBackup();
-
-  auto withoutBackup = MakeCuEngine<T>(2);
-  auto otherPrecision = MakeCuEngine<Other>(2);
-  otherPrecision->CreateBackup();
-  auto cpu = MakeEngine<T>(2);
-  cpu->CreateBackup();
-  const std::pair<EngineClass*, const char*> cases[] = {
-      {withoutBackup.get(), "Source does not have a backup\n"},
-      {otherPrecision.get(), "Invalid Source Engine. Given: CuCoreEngine\n"},
-      {cpu.get(), "Invalid Source Engine. Given: CpuCoreEngine\n"},
-  };
-  for (const auto& [source, message] : cases) {
-    ::testing::internal::CaptureStderr();
-    worker->CopyStateFromEngine(*source);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
-    EXPECT_TRUE(worker->HasBackup());
-  }
-  worker->RestoreBackup();
-  EXPECT_EQ(worker->GetStatevector()[2], std::complex<double>(1.0));
-
-  // A copy that cannot allocate leaves no backup and nothing of the copies.
   auto source = MakeCuEngine<T>(2);
   source->ApplyH(0);
   source->CreateBackup();
-  worker->DiscardBackup();
   const auto before = host_leaf::LiveNow();
   host_leaf::FailCall(host_leaf::Call::Malloc, 2, host_leaf::kErrorMemoryAllocation);
   worker->CopyStateFromEngine(*source);

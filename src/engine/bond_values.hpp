@@ -1,5 +1,6 @@
 #pragma once
 #include <Eigen/Core>
+#include <cstddef>
 #include <vector>
 
 namespace zentrix {
@@ -21,5 +22,14 @@ template <class T>
 bool IsTrivialBond(const BondValues<T>& bond) {
   return bond.size() == 1 && bond[0] == T(1);
 }
+
+// The squares of values[kept ...] over the squares of all values, summed in double.
+template <class T>
+double DiscardedShare(const BondValues<T>& values, size_t kept);
+
+// Divides the values by the root of the sum of their squares when that sum
+// differs from 1 by more than 1e-9.
+template <class T>
+void RenormaliseBond(BondValues<T>& values);
 
 }  // namespace zentrix

@@ -1,4 +1,4 @@
-#include "engine/cpu/lapack_svd.hpp"
+#include "engine/lapack_svd.hpp"
 
 #include <lapacke.h>
 
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "engine/cpu/lapack_threads.hpp"
+#include "engine/lapack_threads.hpp"
 #include "engine/probability_weights.hpp"
 
 namespace zentrix {

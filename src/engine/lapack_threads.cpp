@@ -1,4 +1,4 @@
-#include "engine/cpu/lapack_threads.hpp"
+#include "engine/lapack_threads.hpp"
 
 #include <omp.h>
 

@@ -1,6 +1,6 @@
-// The engine's state moved out and back in: the snapshot block and the engine
-// section of the system-state file, their byte layout, the checks of the readers
-// and their behaviour on damaged data.
+// The state of both engines moved out and back in: the snapshot block and the
+// engine section of the system-state file, their byte layout, the checks of the
+// readers and their behaviour on damaged data.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +18,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine_test_support.hpp"
+#include "both_engines.hpp"
+#include "cuda/cuda_test_support.hpp"
 #include "foundation/binary_io.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -148,9 +149,9 @@ std::string LoadError(EngineClass& engine, Channel channel, const Bytes& bytes) 
   return "";
 }
 
-template <class T>
-std::unique_ptr<CpuCoreEngine<T>> ZeroEngine(size_t qubits, size_t clbits, size_t maxBondDimension = 64) {
-  auto engine = std::make_unique<CpuCoreEngine<T>>(qubits, clbits, 0.0, EngineRunSettings());
+template <class Engine>
+std::unique_ptr<Engine> ZeroEngine(size_t qubits, size_t clbits, size_t maxBondDimension = 64) {
+  auto engine = std::make_unique<Engine>(qubits, clbits, 0.0, Chain<Engine>::Settings());
   engine->InitializeState(maxBondDimension, false, false, 0.0);
   return engine;
 }
@@ -187,10 +188,15 @@ bool SameAmplitudes(const Amplitudes& a, const Amplitudes& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
 }
 
-template <class T>
-class CpuSnapshot : public ::testing::Test {};
-using Precisions = ::testing::Types<float, double>;
-TYPED_TEST_SUITE(CpuSnapshot, Precisions);
+template <class E>
+class EngineSnapshot : public ::testing::Test {
+ protected:
+  // Also built on the real leaf, where a machine without a device skips the GPU engine.
+  void SetUp() override {
+    if (Chain<E>::kOnDevice && !cuda_test::DeviceAvailable()) GTEST_SKIP() << "no CUDA device";
+  }
+};
+TYPED_TEST_SUITE(EngineSnapshot, BothEngines);
 
 // ---- Layout ----------------------------------------------------------------
 
@@ -226,8 +232,9 @@ Bytes ExpectedZeroBody(uint64_t qubits, uint64_t clbits, uint64_t maxBondDimensi
   return w.bytes;
 }
 
-TYPED_TEST(CpuSnapshot, ZeroStatesAreLaidOutFieldByField) {
-  using T = TypeParam;
+TYPED_TEST(EngineSnapshot, ZeroStatesAreLaidOutFieldByField) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
   constexpr bool kDouble = std::is_same_v<T, double>;
   struct Case {
     uint64_t qubits;
@@ -238,7 +245,7 @@ TYPED_TEST(CpuSnapshot, ZeroStatesAreLaidOutFieldByField) {
                         kDouble ? Case{1, 184, 192} : Case{1, 164, 168}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.qubits);
-    auto engine = ZeroEngine<T>(c.qubits, 3, 48);
+    auto engine = ZeroEngine<TypeParam>(c.qubits, 3, 48);
     const Bytes body = ExpectedZeroBody<T>(c.qubits, 3, 48, c.total);
     ASSERT_EQ(body.size(), c.body_bytes);
 
@@ -253,9 +260,10 @@ TYPED_TEST(CpuSnapshot, ZeroStatesAreLaidOutFieldByField) {
   }
 }
 
-TYPED_TEST(CpuSnapshot, EngineWithoutSitesCountsOnlyItsMaps) {
-  using T = TypeParam;
-  auto engine = ZeroEngine<T>(2, 0);
+TYPED_TEST(EngineSnapshot, EngineWithoutSitesCountsOnlyItsMaps) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
+  auto engine = ZeroEngine<TypeParam>(2, 0);
   engine->ReleaseTensors();
   // 32 + 8 + 16 + 8 * 2 + 8 * 2 = 88 bytes, rounded.
   FieldWriter w;
@@ -264,7 +272,7 @@ TYPED_TEST(CpuSnapshot, EngineWithoutSitesCountsOnlyItsMaps) {
   const Bytes block = Save(*engine, Channel::Block);
   EXPECT_EQ(Bytes(block.begin(), block.begin() + 88), w.bytes);
   // Such a state loads back into an engine without sites.
-  auto target = ZeroEngine<T>(2, 0);
+  auto target = ZeroEngine<TypeParam>(2, 0);
   target->ReleaseTensors();
   EXPECT_EQ(LoadError(*target, Channel::Block, block), "");
   EXPECT_EQ(LoadError(*target, Channel::Stream, Save(*engine, Channel::Stream)), "");
@@ -272,52 +280,59 @@ TYPED_TEST(CpuSnapshot, EngineWithoutSitesCountsOnlyItsMaps) {
 
 // ---- Round trips -------------------------------------------------------------
 
-TYPED_TEST(CpuSnapshot, RoundTripIsBitExactAndTheNextRunKeepsTheState) {
-  using T = TypeParam;
+TYPED_TEST(EngineSnapshot, RoundTripIsBitExactAndTheNextRunKeepsTheState) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
   for (Channel channel : {Channel::Stream, Channel::Block}) {
     SCOPED_TRACE(ChannelName(channel));
-    auto [source, dense] = ScrambledState<T>(6, 11, 14);
+    auto [source, dense] = Scrambled(Kind::Make(6), 6, 11, 14);
     ASSERT_NE(source->GetQubitIndexVector(), (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
     const Amplitudes before = source->GetStatevector();
     ASSERT_LT(MaxDistance(before, dense.amplitudes()), kStateTolerance<T>);
 
-    const MpsState<T> saved = source->State();
+    const MpsState<T> saved = Kind::Stage(*source);
     const Bytes bytes = Save(*source, channel);
-    ExpectSameState(source->State(), saved);  // saving changes nothing
+    ExpectSameState(Kind::Stage(*source), saved);  // saving changes nothing
 
-    auto target = MakeEngine<T>(6);
+    auto target = Kind::Make(6);
     ASSERT_EQ(LoadError(*target, channel, bytes), "");
-    ExpectSameState(target->State(), saved);
+    ExpectSameState(Kind::Stage(*target), saved);
     EXPECT_TRUE(SameAmplitudes(target->GetStatevector(), before));
+    // The source itself, changed since, takes its own state back.
+    source->ApplyX(0);
+    source->ApplyCX(0, 3);
+    ASSERT_EQ(LoadError(*source, channel, bytes), "");
+    ExpectSameState(Kind::Stage(*source), saved);
     // The next run starts from the loaded state, once.
     target->InitializeState(64, false, false, 0.0);
-    ExpectSameState(target->State(), saved);
+    ExpectSameState(Kind::Stage(*target), saved);
     target->InitializeState(64, false, false, 0.0);
     EXPECT_EQ(target->GetStatevector()[0], std::complex<double>(1.0));
   }
 }
 
-TYPED_TEST(CpuSnapshot, ImportedStateKeepsItsShorterBondList) {
-  using T = TypeParam;
+TYPED_TEST(EngineSnapshot, ImportedStateKeepsItsShorterBondList) {
+  using Kind = Chain<TypeParam>;
   std::mt19937_64 rng(3);
   std::normal_distribution<double> normal;
   Amplitudes psi(size_t{1} << 5);
   for (auto& a : psi) a = {normal(rng), normal(rng)};
   for (Channel channel : {Channel::Stream, Channel::Block}) {
     SCOPED_TRACE(ChannelName(channel));
-    CpuCoreEngine<T> source(5, 2, 0.0, EngineRunSettings());
+    TypeParam source(5, 2, 0.0, Kind::Settings());
     source.SetStatevector(5, psi);
-    ASSERT_EQ(source.State().bonds.size(), 4u);
-    auto target = ZeroEngine<T>(5, 2);
+    ASSERT_EQ(Kind::Stage(source).bonds.size(), 4u);
+    auto target = ZeroEngine<TypeParam>(5, 2);
     ASSERT_EQ(LoadError(*target, channel, Save(source, channel)), "");
-    ExpectSameState(target->State(), source.State());
+    ExpectSameState(Kind::Stage(*target), Kind::Stage(source));
     EXPECT_TRUE(SameAmplitudes(target->GetStatevector(), source.GetStatevector()));
   }
 }
 
-TYPED_TEST(CpuSnapshot, BlockAndSectionCarryTheSameBody) {
-  using T = TypeParam;
-  auto [engine, dense] = ScrambledState<T>(4, 2, 6);
+TYPED_TEST(EngineSnapshot, BlockAndSectionCarryTheSameBody) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
+  auto [engine, dense] = Scrambled(Kind::Make(4), 4, 2, 6);
   const Bytes section = Save(*engine, Channel::Stream);
   Bytes block = Save(*engine, Channel::Block);
   const Bytes body(section.begin() + kTagBytes, section.end());
@@ -327,9 +342,9 @@ TYPED_TEST(CpuSnapshot, BlockAndSectionCarryTheSameBody) {
 }
 
 // As in a system-state file: a head before the section, more data after it.
-TYPED_TEST(CpuSnapshot, SectionIsReadFromWhereTheStreamStands) {
-  using T = TypeParam;
-  auto [source, dense] = ScrambledState<T>(4, 8, 6);
+TYPED_TEST(EngineSnapshot, SectionIsReadFromWhereTheStreamStands) {
+  using Kind = Chain<TypeParam>;
+  auto [source, dense] = Scrambled(Kind::Make(4), 4, 8, 6);
   StateFile file;
   {
     std::ofstream out(file.path(), std::ios::binary);
@@ -339,15 +354,14 @@ TYPED_TEST(CpuSnapshot, SectionIsReadFromWhereTheStreamStands) {
   }
   std::ifstream in(file.path(), std::ios::binary);
   ASSERT_EQ(ReadBinaryString(in), "file head");
-  auto target = MakeEngine<T>(4);
+  auto target = Kind::Make(4);
   target->LoadSystemState(in);
-  ExpectSameState(target->State(), source->State());
+  ExpectSameState(Kind::Stage(*target), Kind::Stage(*source));
   EXPECT_EQ(ReadBinaryValue<uint64_t>(in), 77u);
 }
 
-TYPED_TEST(CpuSnapshot, FailedWriteIsReported) {
-  using T = TypeParam;
-  auto engine = ZeroEngine<T>(2, 0);
+TYPED_TEST(EngineSnapshot, FailedWriteIsReported) {
+  auto engine = ZeroEngine<TypeParam>(2, 0);
   std::ofstream closed;
   try {
     engine->SaveSystemState(closed);
@@ -360,8 +374,9 @@ TYPED_TEST(CpuSnapshot, FailedWriteIsReported) {
 // ---- Checks ------------------------------------------------------------------
 
 // Each failed load leaves the engine's state as it was and the loaded-state mark cleared.
-TYPED_TEST(CpuSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
-  using T = TypeParam;
+TYPED_TEST(EngineSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
   const uint64_t total = std::is_same_v<T, double> ? 320 : 272;  // two qubits in the zero state
   struct Case {
     const char* what;
@@ -387,7 +402,7 @@ TYPED_TEST(CpuSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
     for (const Case& c : cases) {
       if (c.alter_tag >= 0 && channel == Channel::Block) continue;  // a block has no tag
       SCOPED_TRACE(std::string(ChannelName(channel)) + ": " + c.what);
-      auto source = ZeroEngine<T>(c.source_qubits, c.source_clbits);
+      auto source = ZeroEngine<TypeParam>(c.source_qubits, c.source_clbits);
       Bytes bytes = Save(*source, channel);
       if (c.alter_tag >= 0) bytes[8 + c.alter_tag] ^= 0x20;
       if (c.new_total != 0) {
@@ -396,16 +411,16 @@ TYPED_TEST(CpuSnapshot, MismatchesAreReportedInOrderAndChangeNothing) {
       }
 
       // A target holding a loaded state of its own, so that the mark is set before the failure.
-      auto [donor, dense] = ScrambledState<T>(c.target_qubits, 4, 6);
-      auto target = ZeroEngine<T>(c.target_qubits, c.target_clbits);
-      CpuCoreEngine<T> carrier(c.target_qubits, c.target_clbits, 0.0, EngineRunSettings());
+      auto [donor, dense] = Scrambled(Kind::Make(c.target_qubits), c.target_qubits, 4, 6);
+      auto target = ZeroEngine<TypeParam>(c.target_qubits, c.target_clbits);
+      TypeParam carrier(c.target_qubits, c.target_clbits, 0.0, Kind::Settings());
       carrier.SetStatevector(c.target_qubits, donor->GetStatevector());
       ASSERT_EQ(LoadError(*target, channel, Save(carrier, channel)), "");
       if (c.release_target) target->ReleaseTensors();
-      const MpsState<T> before = target->State();
+      const MpsState<T> before = Kind::Stage(*target);
 
       EXPECT_EQ(LoadError(*target, channel, bytes), c.message);
-      ExpectSameState(target->State(), before);
+      ExpectSameState(Kind::Stage(*target), before);
       if (!c.release_target) {
         target->InitializeState(64, false, false, 0.0);
         EXPECT_EQ(target->GetStatevector()[0], std::complex<double>(1.0)) << "loaded-state mark still set";
@@ -446,7 +461,7 @@ TEST(CpuSnapshotConsistency, InconsistentContentIsRefused) {
       {"repeated sequence entry", 304, 0, false, 0},
       {"sequence entry out of range", 296, uint64_t{1} << 63, false, 0},
   };
-  auto source = ZeroEngine<double>(2, 0);
+  auto source = ZeroEngine<CpuCoreEngine<double>>(2, 0);
   for (Channel channel : {Channel::Stream, Channel::Block}) {
     const Bytes sound = Save(*source, channel);
     for (const Patch& patch : patches) {
@@ -467,14 +482,14 @@ TEST(CpuSnapshotConsistency, InconsistentContentIsRefused) {
 }
 
 TEST(CpuSnapshotConsistency, HostileThreadCountsAreCappedAndCapsKept) {
-  auto source = ZeroEngine<double>(2, 0);
+  auto source = ZeroEngine<CpuCoreEngine<double>>(2, 0);
   for (Channel channel : {Channel::Stream, Channel::Block}) {
     Bytes bytes = Save(*source, channel);
     const size_t body = BodyOffset(channel);
     PutU64(bytes, body + 32, ~uint64_t{0});  // max bond dimension of site 0
     PutU64(bytes, body + 40, ~uint64_t{0});  // thread count A
     PutU64(bytes, body + 144, uint64_t{1} << 40);  // thread count B of site 1
-    auto target = ZeroEngine<double>(2, 0);
+    auto target = ZeroEngine<CpuCoreEngine<double>>(2, 0);
     ASSERT_EQ(LoadError(*target, channel, bytes), "");
     const auto& sites = target->State().tensors;
     EXPECT_EQ(sites[0].maxBondDimension, ~uint64_t{0});
@@ -510,12 +525,12 @@ bool IsDocumentedText(const std::string& text) {
 // Truncations at every length, one flipped byte at every offset, and every 8-byte field
 // (at any 4-byte boundary) replaced by huge values: never a crash, only the documented
 // texts, and a failed load leaves the engine as it was.
-TYPED_TEST(CpuSnapshot, DamagedDataIsRefusedSafely) {
-  using T = TypeParam;
+TYPED_TEST(EngineSnapshot, DamagedDataIsRefusedSafely) {
+  using Kind = Chain<TypeParam>;
   std::mt19937_64 rng(21);
   const unsigned char kMasks[] = {0x01, 0x10, 0x80, 0xFF};
-  auto [source, sourceDense] = ScrambledState<T>(3, 5, 4);
-  auto [target, targetDense] = ScrambledState<T>(3, 6, 4);
+  auto [source, sourceDense] = Scrambled(Kind::Make(3), 3, 5, 4);
+  auto [target, targetDense] = Scrambled(Kind::Make(3), 3, 6, 4);
   const Amplitudes targetBefore = target->GetStatevector();
 
   for (Channel channel : {Channel::Stream, Channel::Block}) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/cpu/bond_values.hpp"
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/bond_values.hpp"
+#include "engine/qubit_tensor.hpp"
 
 namespace zentrix {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <exception>
 
-#include "engine/cpu/free_cores.hpp"
+#include "engine/free_cores.hpp"
 
 namespace zentrix {
 

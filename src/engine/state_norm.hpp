@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/cpu/mps_state.hpp"
+#include "engine/mps_state.hpp"
 
 namespace zentrix {
 

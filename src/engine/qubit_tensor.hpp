@@ -3,15 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/cpu/bond_values.hpp"
+#include "engine/bond_values.hpp"
 #include "foundation/matrix_types.hpp"
 
 namespace zentrix {
-
-template <class T>
-struct SplitRouting;
-enum class DecompositionMethod;
-struct SplitOutcome;
 
 // The tensor at one position of the matrix product state: one component matrix
 // per value of its qubit (component 0 for |0>, 1 for |1>), each with as many
@@ -56,11 +51,6 @@ class QubitTensor {
 
   // result = sum over k of this[k] * other[k].
   void ContractSlices(const QubitTensor& other, Matrix& result) const;
-
-  // This merged pair split by a truncated singular value decomposition into left, bond and
-  // right (svd_split.cpp); returns where the decomposition ran and whether the cap cut it.
-  SplitOutcome SplitPairBySvd(QubitTensor& left, BondValues<T>& bond, QubitTensor& right,
-                                     const SplitRouting<T>& routing) const;
 
   // Bytes of component elements.
   size_t ElementBytes() const;

@@ -1,4 +1,4 @@
-#include "engine/cpu/free_cores.hpp"
+#include "engine/free_cores.hpp"
 
 #include <sched.h>
 

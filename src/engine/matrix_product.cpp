@@ -1,11 +1,11 @@
-#include "engine/cpu/matrix_product.hpp"
+#include "engine/matrix_product.hpp"
 
 #include <complex>
 #include <limits>
 #include <stdexcept>
 #include <type_traits>
 
-#include "engine/cpu/lapack_threads.hpp"
+#include "engine/lapack_threads.hpp"
 
 extern "C" {
 // Fortran BLAS, as LAPACK itself calls it (32-bit integers: oneMKL's lp64 layer, BLIS).

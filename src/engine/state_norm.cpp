@@ -1,4 +1,4 @@
-#include "engine/cpu/state_norm.hpp"
+#include "engine/state_norm.hpp"
 
 #include <Eigen/Core>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "engine/cpu/qubit_block.hpp"
+#include "engine/qubit_block.hpp"
 
 #include <algorithm>
 
-#include "engine/cpu/parallel_loop.hpp"
+#include "engine/parallel_loop.hpp"
 
 namespace zentrix {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/cpu/qubit_block.hpp"
+#include "engine/qubit_block.hpp"
 #include "engine/query_memory.hpp"
 
 namespace zentrix {

@@ -1,4 +1,4 @@
-#include "engine/cpu/qubit_tensor.hpp"
+#include "engine/qubit_tensor.hpp"
 
 #include <omp.h>
 
@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/cpu/matrix_product.hpp"
-#include "engine/cpu/parallel_loop.hpp"
+#include "engine/matrix_product.hpp"
+#include "engine/parallel_loop.hpp"
 #include "engine/engine_constants.hpp"
 
 namespace zentrix {
