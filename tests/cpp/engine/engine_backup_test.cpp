@@ -4,6 +4,7 @@
 #include <random>
 
 #include "both_engines.hpp"
+#include "gate_cases.hpp"
 
 namespace zentrix::testing {
 namespace {
