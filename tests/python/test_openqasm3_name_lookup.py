@@ -51,6 +51,16 @@ def refusal(program):
     ("const float th = 9;\ngate turn(th) a { rz(th) a; }\nturn(0.25) q[0]; rz(th) q[0];", [0.25, 9]),
     # A name whose block has ended is free for a new declaration.
     ("if (true) { float v = 2; }\nfloat v = 3;\nrz(v) q[0];", [3]),
+    # Before a block's own declaration its name still reaches the outer one.
+    ("float v = 1; { rz(v) q[0]; float v = 2; rz(v) q[0]; } rz(v) q[0];", [1, 2, 1]),
+    # A subroutine's locals are found wherever it is called from, however deep.
+    ("def f(float a) -> float { float b = a; { b = b + 1; } return b; }\n"
+     "rz(f(1)) q[0]; for int i in [0:1] { { rz(f(i + 5)) q[0]; } }", [2, 6, 7]),
+    # A while body declares afresh on every pass while writing what is outside it.
+    ("int n = 0; float total = 0;\n"
+     "while (n < 3) { float t = n * 2; total = total + t; n += 1; } rz(total) q[0]; rz(n) q[0];", [6, 3]),
+    ("def f(int n) -> int { int a = n; for int i in [1:2] { int b = i; a += b; } return a; }\n"
+     "for int k in [0:1] { rz(f(k)) q[0]; }", [3, 4]),
 ])
 def test_a_name_reaches_its_innermost_visible_declaration(program, angles):
     assert rz_angles(program) == pytest.approx(angles)

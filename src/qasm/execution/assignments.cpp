@@ -130,7 +130,7 @@ bool SelectsNothing(ExecutionContext& context, const Expression& target) {
   if (target.As<syntax::IndexExpression>() == nullptr) return false;  // a plain name selects its whole value
   const Checked<TargetPath> path = PathOf(target);
   if (!path || path->indices.empty()) return false;
-  Symbol* symbol = context.symbols.Find(path->name->name);
+  Symbol* symbol = FindName(context, *path->name);
   const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return false;
   const ClassicalType& type = variable->value.Type();
@@ -151,7 +151,7 @@ Diagnostic UnreadValueFailure(ExecutionContext& context, const syntax::Assignmen
   const auto* unparsed = assignment.value->As<syntax::UnreadableExpression>();
   if (unparsed == nullptr && failure.code != code::kUndefinedOrInvalidParameter) return failure;
   const Checked<TargetPath> path = PathOf(*assignment.target);
-  Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  Symbol* symbol = path ? FindName(context, *path->name) : nullptr;
   const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return failure;
   const qasm::ScalarKind kind = variable->value.Type().kind;
@@ -191,7 +191,7 @@ std::optional<Checked<Flow>> StoreElementInPlace(ExecutionContext& context, Vari
 Checked<Flow> StoreValue(ExecutionContext& context, const Expression& target, const ClassicalValue& value) {
   const Checked<TargetPath> path = PathOf(target);
   if (!path) return path.failure();
-  Symbol* symbol = context.symbols.Find(path->name->name);
+  Symbol* symbol = FindName(context, *path->name);
   if (symbol == nullptr) return Fail(code::kIdentifierExpected, path->name_span);
   Variable* variable = std::get_if<Variable>(symbol);
   if (variable == nullptr) return Fail(code::kQuantumRegisterAssigned, path->name_span);
@@ -230,7 +230,7 @@ namespace {
 bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, qasm::BinaryOperator op) {
   const Checked<TargetPath> path = PathOf(target);
   if (!path) return true;  // refused where the target is stored
-  Symbol* symbol = context.symbols.Find(path->name->name);
+  Symbol* symbol = FindName(context, *path->name);
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return true;
   const qasm::ClassicalType type = variable->value.Type();
@@ -245,7 +245,7 @@ bool TakesCompoundOperator(ExecutionContext& context, const Expression& target, 
 ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& target, const ClassicalValue& value,
                                  const Expression& written) {
   const Checked<TargetPath> path = PathOf(target);
-  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Symbol* symbol = path ? FindName(context, *path->name) : nullptr;
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return value;
   const ClassicalType& type = variable->value.Type();
@@ -257,7 +257,7 @@ ClassicalValue WrittenIntoTarget(ExecutionContext& context, const Expression& ta
 bool SelectsBitsOfNumber(ExecutionContext& context, const Expression& target) {
   if (target.As<syntax::IndexExpression>() == nullptr) return false;
   const Checked<TargetPath> path = PathOf(target);
-  const Symbol* symbol = path ? context.symbols.Find(path->name->name) : nullptr;
+  const Symbol* symbol = path ? FindName(context, *path->name) : nullptr;
   const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   return variable != nullptr && !variable->value.Type().IsBitRegister();
 }
@@ -267,7 +267,7 @@ bool SelectsBitsOfNumber(ExecutionContext& context, const Expression& target) {
 Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& target) {
   const Checked<TargetPath> path = PathOf(target);
   if (!path) return path.failure();
-  Symbol* symbol = context.symbols.Find(path->name->name);
+  Symbol* symbol = FindName(context, *path->name);
   Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
   if (variable == nullptr) return Fail(code::kClassicalRegisterExpected, path->name_span);
   if (variable->isConst) return Fail(code::kCannotAssignToConstant, path->name_span);

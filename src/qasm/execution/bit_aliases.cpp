@@ -102,7 +102,7 @@ Checked<Flow> DeclareBitAlias(ExecutionContext& context, const syntax::Name& nam
     alias.isConst = alias.isConst || BitVariable(context, piece.scope, piece.name)->isConst;
   }
   GatherAliasedBits(context, alias);
-  context.symbols.Declare(name.text, std::move(alias));
+  context.symbols.Declare(name.text, std::move(alias), &name);
   return Flow::Next;
 }
 

@@ -28,7 +28,7 @@ Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, cons
                       const ClassicalValue* value) {
   CountStep(context);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
-  if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false});
+  if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false}, variable);
   return RunBody(context, body);
 }
 
@@ -49,7 +49,7 @@ class SharedPassScope {
     CountStep(context_);
     if (!scope_) {
       scope_.emplace(context_.symbols, ScopeKind::Block);
-      symbol_ = context_.symbols.Declare(variable_, Variable{value, false, false});
+      symbol_ = context_.symbols.Declare(variable_, Variable{value, false, false}, &variable_);
     } else {
       // Of the variable only its value and, by a measurement assigned to it,
       // its wait for one can have changed: an assignment sets nothing else.

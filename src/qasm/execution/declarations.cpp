@@ -70,7 +70,7 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubit_count + k);
   context.qubitRegisters.push_back({declaration.name.text, context.qubit_count, size});
   context.qubit_count += size;
-  context.symbols.Declare(declaration.name.text, std::move(binding));
+  context.symbols.Declare(declaration.name.text, std::move(binding), &declaration);
   return Flow::Next;
 }
 
@@ -218,7 +218,7 @@ Checked<Flow> DeclareRegisterWithoutBits(ExecutionContext& context, const syntax
   // The value is never read: every use of the name is refused first.
   Variable variable{ClassicalValue::Bool(false), declaration.modifier == DeclarationModifier::Const, input};
   variable.without_bits = true;
-  context.symbols.Declare(declaration.name.text, std::move(variable));
+  context.symbols.Declare(declaration.name.text, std::move(variable), &declaration);
   return Flow::Next;
 }
 
@@ -279,7 +279,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
       return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
     }
     Variable awaited{ZeroValue(*type), false, false, true};
-    context.symbols.Declare(declaration.name.text, std::move(awaited));
+    context.symbols.Declare(declaration.name.text, std::move(awaited), &declaration);
     context.measurement_pending = true;
     const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
                                                            MeasureForm::Assignment, measure->operand->span);
@@ -291,7 +291,7 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (!value) return value.failure();
   Variable variable{std::move(value).value(), declaration.modifier == DeclarationModifier::Const,
                     declaration.modifier == DeclarationModifier::Input};
-  context.symbols.Declare(declaration.name.text, std::move(variable));
+  context.symbols.Declare(declaration.name.text, std::move(variable), &declaration);
   return Flow::Next;
 }
 
@@ -343,7 +343,7 @@ Checked<Flow> ExecuteAlias(ExecutionContext& context, const syntax::AliasStateme
     if (!qubits) return qubits.failure();
     binding.qubits.insert(binding.qubits.end(), qubits->begin(), qubits->end());
   }
-  context.symbols.Declare(alias.name.text, std::move(binding));
+  context.symbols.Declare(alias.name.text, std::move(binding), &alias.name);
   return Flow::Next;
 }
 

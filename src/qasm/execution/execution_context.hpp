@@ -88,6 +88,9 @@ inline constexpr uint64_t kInterruptInterval = 1024;
 
 struct ExecutionContext {
   std::shared_ptr<const qasm_syntax::SyntaxTree> tree;
+  // The slot of each name of the tree the resolve pass bound; empty, every
+  // name is found by its text.
+  std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
   ProgramDefinitions definitions;
   ExecutionOptions options;
   SymbolTable symbols;
@@ -132,6 +135,16 @@ struct ExecutionContext {
   std::optional<qasm::ClassicalValue> return_value;
   const qasm_syntax::SubroutineDefinition* current_subroutine = nullptr;
 };
+
+// The symbol a name of the tree stands for: through the slot the resolve
+// pass bound it to, or by its text where the slot holds no such declaration.
+inline Symbol* FindName(ExecutionContext& context, const qasm_syntax::Identifier& name) {
+  const NameSlots& slots = *context.slots;
+  if (name.id < slots.size() && slots[name.id].origin != nullptr) {
+    if (Symbol* symbol = context.symbols.AtSlot(slots[name.id])) return symbol;
+  }
+  return context.symbols.Find(name.name);
+}
 
 // One more level of nesting for as long as it lives; entered false beyond the
 // bound of the syntax (E48), before the native stack is at risk.

@@ -31,7 +31,7 @@ std::string_view BasePrefix(uint8_t base) {
 // by reference: a copy made on every read stalled the read that follows it.
 Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax::Identifier& n,
                                         const SourceSpan& span) {
-  if (Symbol* symbol = context.symbols.Find(n.name)) {
+  if (Symbol* symbol = FindName(context, n)) {
     if (Variable* variable = std::get_if<Variable>(symbol)) {
       if (!variable->alias_of.empty() && !GatherAliasedBits(context, *variable)) {
         return Fail(code::kNeedsMeasuredValues, span);

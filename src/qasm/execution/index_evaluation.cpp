@@ -195,7 +195,7 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
   std::reverse(items.begin(), items.end());
   const auto* name = base->As<syntax::Identifier>();
   if (name == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
-  const Symbol* symbol = context.symbols.Find(name->name);
+  const Symbol* symbol = FindName(context, *name);
   const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
   if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
   if (items.empty()) return binding->qubits;

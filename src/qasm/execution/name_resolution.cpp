@@ -64,7 +64,8 @@ bool NamesOneQubitTwice(const std::vector<syntax::ExpressionPtr>& operands,
 
 class Resolver final : public syntax::TreeVisitor {
  public:
-  Resolver(const syntax::SyntaxTree& tree, const ProgramDefinitions& definitions) : definitions_(definitions) {
+  Resolver(const syntax::SyntaxTree& tree, const ProgramDefinitions& definitions)
+      : slots(std::make_shared<NameSlots>(tree.identifier_count + 1)), definitions_(definitions) {
     for (const syntax::StatementPtr& statement : tree.statements) {
       const auto* declaration = statement->As<syntax::Declaration>();
       if (declaration != nullptr) scopes_.DeclareSeenByBodies(declaration->name.text, BindingOf(*declaration));
@@ -73,6 +74,7 @@ class Resolver final : public syntax::TreeVisitor {
 
   std::optional<Diagnostic> failure;
   std::optional<Diagnostic> after_run;
+  std::shared_ptr<NameSlots> slots;
 
   bool Stopped() const override { return failure.has_value(); }
 
@@ -86,9 +88,9 @@ class Resolver final : public syntax::TreeVisitor {
 
   void Leave(const syntax::Statement& statement) override {
     if (const auto* declaration = statement.As<syntax::Declaration>()) {
-      scopes_.Declare(declaration->name.text, BindingOf(*declaration));
+      scopes_.Declare(declaration->name.text, BindingOf(*declaration), declaration);
     } else if (const auto* alias = statement.As<syntax::AliasStatement>()) {
-      scopes_.Declare(alias->name.text, Bound{BoundKind::Alias});
+      scopes_.Declare(alias->name.text, Bound{BoundKind::Alias}, &alias->name);
     } else if (const auto* gate = statement.As<syntax::GateDefinition>()) {
       defined_gates_.insert(gate->name.text);
     }
@@ -100,7 +102,8 @@ class Resolver final : public syntax::TreeVisitor {
     if (const auto* subroutine = owner.As<syntax::SubroutineDefinition>()) return EnterSubroutine(*subroutine);
     scopes_.Enter(ScopeKind::Block);
     if (const auto* loop = owner.As<syntax::ForStatement>()) {
-      scopes_.Declare(loop->variable.text, Bound{BoundKind::Value, false, loop->variable_type.get(), true});
+      scopes_.Declare(loop->variable.text, Bound{BoundKind::Value, false, loop->variable_type.get(), true},
+                      &loop->variable.text);
     }
   }
 
@@ -111,7 +114,9 @@ class Resolver final : public syntax::TreeVisitor {
 
   bool Visit(const Expression& expression) override {
     if (const auto* name = expression.As<syntax::Identifier>()) {
-      if (!IsChecked(expression) && scopes_.Find(name->name) == nullptr && !IsBuiltinConstant(name->name)) {
+      if (const Bound* bound = scopes_.Find(name->name)) {
+        Bind(*name, *bound);
+      } else if (!IsChecked(expression) && !IsBuiltinConstant(name->name)) {
         Refuse(code::kUndefinedOrInvalidParameter, expression.span);
       }
     } else if (const auto* call = expression.As<syntax::CallExpression>()) {
@@ -142,6 +147,11 @@ class Resolver final : public syntax::TreeVisitor {
     return Bound{BoundKind::Value, declaration.modifier == syntax::DeclarationModifier::Const, declaration.type.get()};
   }
 
+  // The slot a run reads the name through.
+  void Bind(const syntax::Identifier& name, const Bound& bound) {
+    if (bound.slot.origin != nullptr && name.id < slots->size()) (*slots)[name.id] = bound.slot;
+  }
+
   bool IsChecked(const Expression& expression) const {
     return std::find(checked_.begin(), checked_.end(), &expression) != checked_.end();
   }
@@ -152,15 +162,18 @@ class Resolver final : public syntax::TreeVisitor {
 
   void EnterGate(const syntax::GateDefinition& gate) {
     scopes_.Enter(ScopeKind::Gate);
-    for (const syntax::Name& parameter : gate.parameters) scopes_.Declare(parameter.text, Bound{BoundKind::GateParameter});
-    for (const syntax::Name& qubit : gate.qubits) scopes_.Declare(qubit.text, Bound{BoundKind::GateQubit});
+    for (const syntax::Name& parameter : gate.parameters) {
+      scopes_.Declare(parameter.text, Bound{BoundKind::GateParameter}, &parameter);
+    }
+    for (const syntax::Name& qubit : gate.qubits) scopes_.Declare(qubit.text, Bound{BoundKind::GateQubit}, &qubit);
   }
 
   void EnterSubroutine(const syntax::SubroutineDefinition& subroutine) {
     scopes_.Enter(ScopeKind::Subroutine);
     for (const syntax::Parameter& parameter : subroutine.signature.parameters) {
       const bool qubit = parameter.type->kind == TypeKind::Qubit || parameter.type->kind == TypeKind::Qreg;
-      scopes_.Declare(parameter.name.text, Bound{qubit ? BoundKind::Qubit : BoundKind::Value, false, parameter.type.get()});
+      scopes_.Declare(parameter.name.text, Bound{qubit ? BoundKind::Qubit : BoundKind::Value, false, parameter.type.get()},
+                      &parameter);
     }
   }
 
@@ -313,6 +326,7 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
     checked_.push_back(root);
     bound = scopes_.Find(root->As<syntax::Identifier>()->name);
     if (bound == nullptr) return Refuse(code::kIdentifierExpected, root->span);
+    Bind(*root->As<syntax::Identifier>(), *bound);
     // Constants and readonly arrays are not written.
     const bool readonly = bound->type != nullptr && bound->type->access == syntax::ArrayAccess::Readonly;
     if (bound->constant || readonly) return Refuse(code::kCannotAssignToConstant, root->span);
@@ -478,6 +492,7 @@ ResolvedProgram ResolveProgram(const syntax::SyntaxTree& tree, const ProgramDefi
   syntax::WalkTree(tree.statements, resolver);
   if (resolver.failure) resolved.refusal = *resolver.failure;
   if (resolver.after_run) resolved.after_run = *resolver.after_run;
+  resolved.slots = std::move(resolver.slots);
   return resolved;
 }
 

@@ -4,6 +4,8 @@
 // branches never taken and bodies never called included. A fault is the
 // numbered diagnostic a run gives for it, at its token.
 #pragma once
+#include <memory>
+
 #include "qasm/execution/checked.hpp"
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/syntax/statement.hpp"
@@ -17,6 +19,9 @@ struct ResolvedProgram {
   // it, after the statements before it have run; one no run reaches is
   // refused after the run.
   Checked<bool> after_run = true;
+  // What each name in the tree binds to, by its id; shared by the runs of
+  // the program as the tree is.
+  std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
 };
 
 ResolvedProgram ResolveProgram(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);

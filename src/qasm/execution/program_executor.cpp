@@ -150,6 +150,7 @@ ProgramChecks CheckProgram(const syntax::SyntaxTree& tree) {
   if (!checks.definitions) return checks;
   const ResolvedProgram resolved = ResolveProgram(tree, checks.definitions.value());
   checks.resolved = resolved.refusal;
+  checks.slots = resolved.slots;
   checks.statements = CheckProgramStatements(tree);
   if (checks.statements) checks.statements = resolved.after_run;
   return checks;
@@ -175,6 +176,7 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   ExecutionContext context;
   context.tree = tree;
   context.definitions = checks.definitions.value();
+  context.slots = checks.slots;
   context.options = std::move(options);
   WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);

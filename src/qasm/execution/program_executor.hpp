@@ -35,6 +35,7 @@ struct ProgramChecks {
   // A name or type the text alone refuses: reported before anything runs.
   Checked<bool> resolved = true;
   Checked<bool> statements = true;
+  std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
 };
 
 ProgramChecks CheckProgram(const qasm_syntax::SyntaxTree& tree);

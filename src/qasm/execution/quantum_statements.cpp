@@ -225,10 +225,10 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
                          bool inverted) {
   const ScopeGuard scope(context.symbols, ScopeKind::Gate);
   for (std::size_t k = 0; k < angles.size(); ++k) {
-    context.symbols.Declare(gate.parameters[k].text, Variable{angles[k], true, false});
+    context.symbols.Declare(gate.parameters[k].text, Variable{angles[k], true, false}, &gate.parameters[k]);
   }
   for (std::size_t k = 0; k < qubits.size(); ++k) {
-    if (!context.symbols.Declare(gate.qubits[k].text, QubitBinding{{qubits[k]}, true})) {
+    if (!context.symbols.Declare(gate.qubits[k].text, QubitBinding{{qubits[k]}, true}, &gate.qubits[k])) {
       return Fail(code::kDuplicateDefinition, gate.qubits[k].span);
     }
   }

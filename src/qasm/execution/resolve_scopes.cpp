@@ -2,6 +2,23 @@
 
 namespace zentrix::qasm_execution {
 
+void ResolveScopes::Enter(ScopeKind kind) {
+  const bool frame = kind == ScopeKind::Gate || kind == ScopeKind::Subroutine;
+  scopes_.push_back({kind, {}, 0, frame ? scopes_.size() : scopes_.back().base});
+}
+
+// A run declares a name again in its scope only to be refused, so a
+// declaration takes the next place only when its name is new there.
+void ResolveScopes::Declare(const std::string& name, Bound bound, const void* origin) {
+  Scope& scope = scopes_.back();
+  const bool fresh = scope.names.find(name) == scope.names.end();
+  const std::size_t level = scopes_.size() - 1;
+  bound.slot = NameSlot{origin, static_cast<uint32_t>(level - scope.base), scope.declared, level == 0};
+  if (fresh) scope.declared += 1;
+  else bound.slot.origin = nullptr;
+  scope.names.insert_or_assign(name, bound);
+}
+
 bool ResolveScopes::Inside(ScopeKind kind) const {
   for (const Scope& scope : scopes_) {
     if (scope.kind == kind) return true;

@@ -19,18 +19,20 @@ struct Bound {
   const qasm_syntax::TypeNode* type = nullptr;  // null where none is written
   // A loop variable is fixed for each pass: a constant declared in the body may take it.
   bool loop_variable = false;
+  NameSlot slot = {};  // given by Declare
 };
 
 class ResolveScopes {
  public:
   ResolveScopes() { scopes_.push_back({ScopeKind::Global, {}}); }
 
-  void Enter(ScopeKind kind) { scopes_.push_back({kind, {}}); }
+  void Enter(ScopeKind kind);
   void Leave() { scopes_.pop_back(); }
   bool InGlobalScope() const { return scopes_.size() == 1; }
   // Inside a body of this kind, at any depth of its blocks.
   bool Inside(ScopeKind kind) const;
-  void Declare(const std::string& name, Bound bound) { scopes_.back().names.insert_or_assign(name, bound); }
+  // origin: the declaring statement, which a run's declaration names too.
+  void Declare(const std::string& name, Bound bound, const void* origin = nullptr);
   // The global constants and qubits a gate or subroutine body sees wherever
   // they are declared: the body runs when it is called, after them.
   void DeclareSeenByBodies(const std::string& name, Bound bound) { seen_by_bodies_.try_emplace(name, bound); }
@@ -42,6 +44,8 @@ class ResolveScopes {
   struct Scope {
     ScopeKind kind;
     std::unordered_map<std::string, Bound> names;
+    uint32_t declared = 0;  // a run declares as many in its scope
+    std::size_t base = 0;  // the innermost gate or subroutine scope, 0 outside any
   };
   std::vector<Scope> scopes_;
   std::unordered_map<std::string, Bound> seen_by_bodies_;

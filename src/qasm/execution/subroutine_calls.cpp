@@ -150,7 +150,8 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
   {
     const ScopeGuard scope(context.symbols, ScopeKind::Subroutine);
     for (std::size_t k = 0; k < symbols->size(); ++k) {
-      if (!context.symbols.Declare(definition.signature.parameters[k].name.text, std::move((*symbols)[k]))) {
+      const syntax::Parameter& parameter = definition.signature.parameters[k];
+      if (!context.symbols.Declare(parameter.name.text, std::move((*symbols)[k]), &parameter)) {
         return Fail(code::kDuplicateDefinition, definition.signature.parameters[k].name.span);
       }
     }

@@ -3,14 +3,19 @@
 namespace zentrix::qasm_execution {
 
 void SymbolTable::Enter(ScopeKind kind) {
-  if (depth_ == frames_.size()) frames_.push_back(Frame{kind, {}});
-  frames_[depth_].kind = kind;
+  if (depth_ == frames_.size()) frames_.push_back(Frame{kind, {}, {}});
+  Frame& frame = frames_[depth_];
+  frame.kind = kind;
+  frame.outer_base = base_;
+  if (kind == ScopeKind::Gate || kind == ScopeKind::Subroutine) base_ = depth_;
   depth_ += 1;
 }
 
 void SymbolTable::Leave() {
   if (depth_ <= 1) return;
   Top().names.clear();  // keeps its buckets for the next scope at this depth
+  Top().slots.clear();
+  base_ = Top().outer_base;
   depth_ -= 1;
 }
 
@@ -22,9 +27,11 @@ bool SymbolTable::InDefinition() const {
   return false;
 }
 
-Symbol* SymbolTable::Declare(const std::string& name, Symbol symbol) {
+Symbol* SymbolTable::Declare(const std::string& name, Symbol symbol, const void* origin) {
   auto [at, inserted] = Top().names.try_emplace(name, std::move(symbol));
-  return inserted ? &at->second : nullptr;
+  if (!inserted) return nullptr;
+  Top().slots.push_back(Slot{origin, &at->second});
+  return &at->second;
 }
 
 const Symbol* SymbolTable::FindHere(const std::string& name) const {

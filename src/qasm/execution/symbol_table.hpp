@@ -5,6 +5,12 @@
 // costs the depth of the nesting, not the number of names. A scope left is
 // emptied and kept for the next one entered at its depth, so that a loop
 // body's scope is not rebuilt on every pass.
+// The resolve pass gives each name it binds a slot: the scope of its
+// declaration, counted from the frame of the gate or subroutine it stands in
+// (or the global scope), and the declaration's place among that scope's.
+// A read through the slot skips the hash maps; the slot is taken only when it
+// holds the very declaration the name was bound to, and a name read
+// otherwise is found by its text, so both ways agree.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,6 +53,17 @@ struct QubitBinding {
 
 using Symbol = std::variant<Variable, QubitBinding>;
 
+// Where a name's declaration lives while the program runs; origin is the
+// declaring statement (null: the name has no slot).
+struct NameSlot {
+  const void* origin = nullptr;
+  uint32_t level = 0;  // the scope, counted from its frame's first
+  uint32_t index = 0;  // the declaration's place in its scope
+  bool global = false;
+};
+// Indexed by the id of the name in the tree.
+using NameSlots = std::vector<NameSlot>;
+
 enum class ScopeKind : uint8_t { Global, Gate, Subroutine, Block };
 
 class SymbolTable {
@@ -63,7 +80,16 @@ class SymbolTable {
   bool InDefinition() const;
 
   // A new name in the innermost scope; null when the scope already has it.
-  Symbol* Declare(const std::string& name, Symbol symbol);
+  // origin: the declaring statement, for reads by slot.
+  Symbol* Declare(const std::string& name, Symbol symbol, const void* origin = nullptr);
+  // The symbol in the slot when it holds the declaration of origin, else null.
+  Symbol* AtSlot(const NameSlot& slot) {
+    const std::size_t level = slot.global ? 0 : base_ + slot.level;
+    if (level >= depth_) return nullptr;
+    const std::vector<Slot>& slots = frames_[level].slots;
+    if (slot.index >= slots.size() || slots[slot.index].origin != slot.origin) return nullptr;
+    return slots[slot.index].symbol;
+  }
   // The visible symbol of the name, innermost first; beyond a gate or
   // subroutine scope only global constants are seen.
   Symbol* Find(const std::string& name);
@@ -77,15 +103,22 @@ class SymbolTable {
   const std::unordered_map<std::string, Symbol>& Globals() const { return frames_.front().names; }
 
  private:
+  struct Slot {
+    const void* origin;
+    Symbol* symbol;  // into names, whose nodes stay where they are
+  };
   struct Frame {
     ScopeKind kind;
     std::unordered_map<std::string, Symbol> names;
+    std::vector<Slot> slots;  // in the order of declaration
+    std::size_t outer_base = 0;  // base_ outside a gate or subroutine frame
   };
   Frame& Top() { return frames_[depth_ - 1]; }
   const Frame& Top() const { return frames_[depth_ - 1]; }
 
   std::vector<Frame> frames_;  // the first depth_ are live, the rest empty and kept
   std::size_t depth_ = 0;
+  std::size_t base_ = 0;  // the innermost gate or subroutine frame, 0 outside any
 };
 
 // The scope of a block for as long as it lives.

@@ -45,6 +45,9 @@ struct TimingLiteral {
 };
 struct Identifier {
   std::string name;
+  // Dense within its tree, from 1 (0: none), so that a table indexed by it
+  // can hold what the name binds to without touching the shared tree.
+  uint32_t id = 0;
 };
 struct HardwareQubit {
   uint64_t index = 0;  // $index

@@ -111,7 +111,7 @@ ExpressionPtr Parser::ExpressionOf(NameHead head) {
   ExpressionPtr expression =
       head.parenthesized
           ? MakeExpression(head.name.span, CallExpression{head.name.text, std::move(head.arguments), head.surplus_comma})
-          : MakeExpression(head.name.span, Identifier{head.name.text});
+          : MakeExpression(head.name.span, Identifier{head.name.text, NextIdentifierId()});
   for (NameHead::Brackets& brackets : head.brackets) {
     expression = MakeExpression(brackets.span, IndexExpression{std::move(expression), std::move(brackets.items)});
   }
@@ -188,7 +188,7 @@ ExpressionPtr Parser::ParsePrimary() {
       if (!At(TokenKind::LeftParen)) {
         // A built-in function's name is no value: its arguments' "(" is due.
         if (qasm::FindBuiltinFunction(name) != nullptr) Fail(kLeftParenthesisExpected);
-        return MakeExpression(span, Identifier{std::move(name)});
+        return MakeExpression(span, Identifier{std::move(name), NextIdentifierId()});
       }
       CallExpression call{std::move(name), {}, {}};
       call.arguments = ParseCallArguments(call.name, call.surplus_comma);

@@ -87,7 +87,9 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
   }
   try {
     auto tree = std::make_shared<SyntaxTree>();
-    tree->statements = Parser(stream.tokens, dialect).ParseProgram();
+    Parser parser(stream.tokens, dialect);
+    tree->statements = parser.ParseProgram();
+    tree->identifier_count = parser.IdentifierCount();
     tree->files = std::move(stream.files);
     tree->main_source_end = stream.main_source_end;
     result.tree = std::move(tree);

@@ -58,6 +58,9 @@ class Parser {
   // either dialect read their expressions as OpenQASM 3 does.
   void ReadQasm2Parameters() { qasm2_parameters_ = true; }
   size_t position() const { return position_; }
+  // The id of the next name used in an expression, and how many were given.
+  uint32_t NextIdentifierId() { return ++identifiers_; }
+  uint32_t IdentifierCount() const { return identifiers_; }
   // Inside a gate definition's body: delay is a gate there.
   bool InGateBody() const { return in_gate_body_; }
 
@@ -107,7 +110,7 @@ class Parser {
   ExpressionPtr ParseIndexSuffix(ExpressionPtr target);
   std::vector<ExpressionPtr> ParseBracketItems();  // "[" items "]"
   NameHead ParseNameHead();
-  static ExpressionPtr ExpressionOf(NameHead head);
+  ExpressionPtr ExpressionOf(NameHead head);
   ExpressionPtr ParseBraceList();
   // "(" a, b ")" with the parentheses; the comma after the first `taken`
   // arguments, if any, into surplusComma.
@@ -192,6 +195,7 @@ class Parser {
  private:
   const std::vector<SyntaxToken>& tokens_;
   Dialect dialect_;
+  uint32_t identifiers_ = 0;
   size_t position_ = 0;
   uint32_t depth_ = 0;
   uint32_t peak_ = 0;  // the deepest level of the expression read in the current DepthScope

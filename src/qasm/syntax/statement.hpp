@@ -229,6 +229,7 @@ struct SyntaxTree {
   SourceFiles files;
   std::vector<StatementPtr> statements;
   SourceSpan main_source_end;  // where the main source ends
+  uint32_t identifier_count = 0;  // the ids of names in expressions run from 1 to this
 };
 
 }  // namespace zentrix::qasm_syntax

@@ -1,13 +1,15 @@
 // Names and scopes as programs observe them: lookups run innermost first up
 // to a subroutine's body, which sees only global constants; new names clash
 // with every kind of older name; aliases read the bits they name; blocks
-// declare their names afresh on every pass.
+// declare their names afresh on every pass; a read by slot finds only the
+// declaration it was bound to.
 #include <gtest/gtest.h>
 
 #include <span>
 #include <string>
 
 #include "qasm/execution/program_outcome.hpp"
+#include "qasm/execution/symbol_table.hpp"
 
 namespace zentrix::execution_test::scope_behaviour {
 namespace {
@@ -86,6 +88,43 @@ TEST(ScopeBehaviour, BlocksDeclareTheirNamesOnEveryPass) {
       {"int kk = 1;\nwhile (kk < 3) { kk += 1; const int kk = 3; }\nprint(kk);", "ok 3"},
   };
   CheckAll(cases);
+}
+
+// A scope left and entered again at its depth is reused: its slots must not
+// serve the declarations of the scope before. Slots count from the innermost
+// subroutine, so each recursive call reads its own locals.
+TEST(ScopeBehaviour, ASlotServesOnlyTheDeclarationBoundToIt) {
+  using qasm_execution::NameSlot;
+  using qasm_execution::ScopeKind;
+  using qasm_execution::Variable;
+  const int first = 0;  // stand-ins for two declaring statements
+  const int second = 0;
+  const auto value = [] { return Variable{qasm::ClassicalValue::Bool(false)}; };
+  qasm_execution::SymbolTable table;
+  const NameSlot inBlock{&first, 1, 0, false};
+  table.Enter(ScopeKind::Block);
+  const auto* declared = table.Declare("a", value(), &first);
+  EXPECT_EQ(table.AtSlot(inBlock), declared);
+  EXPECT_EQ(table.AtSlot(NameSlot{&second, 1, 0, false}), nullptr);
+  table.Leave();
+  EXPECT_EQ(table.AtSlot(inBlock), nullptr);
+  table.Enter(ScopeKind::Block);
+  table.Declare("b", value(), &second);
+  EXPECT_EQ(table.AtSlot(inBlock), nullptr);
+  table.Leave();
+
+  const auto* global = table.Declare("g", value(), &second);
+  const NameSlot parameter{&first, 0, 0, false};
+  table.Enter(ScopeKind::Subroutine);
+  const auto* outerCall = table.Declare("n", value(), &first);
+  table.Enter(ScopeKind::Block);
+  table.Enter(ScopeKind::Subroutine);
+  const auto* innerCall = table.Declare("n", value(), &first);
+  EXPECT_EQ(table.AtSlot(parameter), innerCall);
+  EXPECT_EQ(table.AtSlot(NameSlot{&second, 0, 0, true}), global);
+  table.Leave();
+  table.Leave();
+  EXPECT_EQ(table.AtSlot(parameter), outerCall);
 }
 
 }  // namespace
