@@ -210,4 +210,22 @@ void AppendChildren(const TypeNode& type, std::vector<TreeChild>& children) {
 
 void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor) { Walker(visitor).Run(statements); }
 
+const Expression* FindExpression(const Expression& expression, const std::function<bool(const Expression&)>& found,
+                                 const std::function<bool(const Expression&)>& descend) {
+  std::vector<const Expression*> pending{&expression};
+  std::vector<TreeChild> children;
+  while (!pending.empty()) {
+    const Expression* at = pending.back();
+    pending.pop_back();
+    if (found(*at)) return at;
+    if (!descend(*at)) continue;
+    children.clear();
+    AppendChildren(*at, children);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      if (const auto* operand = std::get_if<const Expression*>(&*child)) pending.push_back(*operand);
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace zentrix::qasm_syntax
