@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "qasm/execution/resolve_scopes.hpp"
 #include "qasm/execution/statement_executor.hpp"
@@ -92,7 +92,7 @@ class Resolver final : public syntax::TreeVisitor {
     } else if (const auto* alias = statement.As<syntax::AliasStatement>()) {
       scopes_.Declare(alias->name.text, Bound{BoundKind::Alias}, &alias->name);
     } else if (const auto* gate = statement.As<syntax::GateDefinition>()) {
-      defined_gates_.insert(gate->name.text);
+      GateNamed(gate->name.text).defined_above = true;
     }
   }
 
@@ -297,7 +297,15 @@ class Resolver final : public syntax::TreeVisitor {
 
   void CheckCall(const syntax::CallExpression& call, SourceSpan span);
   void CheckArrayArguments(const syntax::CallExpression& call, const syntax::Signature& signature);
-  void CheckGateName(const syntax::Name& name);
+  // What a gate statement's name stands for, found in the program's tables
+  // once per name: a gate call costs one lookup.
+  enum class GateNameKind : uint8_t { Subroutine, BuiltinWord, UserGate, Unknown };
+  struct GateName {
+    GateNameKind kind = GateNameKind::Unknown;
+    bool defined_above = false;  // its definition stands before the statement met now
+  };
+  GateName& GateNamed(const std::string& name);
+  void CheckGateName(const syntax::Name& name, const GateName& gate);
   // A size is fixed when the program is read; a constant's value when it is declared.
   enum class Constness : uint8_t { Size, Value };
   const Expression* FirstNonConstant(const Expression& expression, Constness constness) const;
@@ -309,7 +317,8 @@ class Resolver final : public syntax::TreeVisitor {
   const ProgramDefinitions& definitions_;
   ResolveScopes scopes_;
   std::vector<const syntax::Statement*> owners_;
-  std::unordered_set<std::string> defined_gates_;
+  // Keyed by the tree's own names, which outlive the pass.
+  std::unordered_map<std::string_view, GateName> gate_names_;
   // Names of the current statement already checked in their role: an
   // operand, a target, a printed name.
   std::vector<const Expression*> checked_;
@@ -353,8 +362,9 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
 // Each operand names a declared qubit; control counts are constants.
 // A subroutine called without parentheses is the run's to read.
 void Resolver::Check(const syntax::GateCall& call, SourceSpan span) {
-  if (definitions_.subroutines.contains(call.name.text)) return;
-  CheckGateName(call.name);
+  const GateName& gate = GateNamed(call.name.text);
+  if (gate.kind == GateNameKind::Subroutine) return;
+  CheckGateName(call.name, gate);
   RequireDuration(call.duration);
   for (const syntax::ExpressionPtr& operand : call.operands) RequireDeclared(*operand, code::kMissingArguments);
   // With modifiers, the run's checks of the modifiers come first.
@@ -368,16 +378,29 @@ void Resolver::Check(const syntax::GateCall& call, SourceSpan span) {
 }
 
 // A gate is defined before it is applied, wherever the application stands.
-void Resolver::CheckGateName(const syntax::Name& name) {
-  if (IsBuiltinGateWord(name.text)) return;
-  if (!definitions_.gates.contains(name.text)) {
+void Resolver::CheckGateName(const syntax::Name& name, const GateName& gate) {
+  if (gate.kind == GateNameKind::BuiltinWord) return;
+  if (gate.kind == GateNameKind::Unknown) {
     // Inside a gate body the definition's own check refuses it.
     if (!scopes_.Inside(ScopeKind::Gate)) Refuse(code::kIdentifierExpected, name.span);
     return;
   }
-  if (!defined_gates_.contains(name.text)) {
-    Refuse(code::kUserGateNotFound, name.span);
+  if (!gate.defined_above) Refuse(code::kUserGateNotFound, name.span);
+}
+
+Resolver::GateName& Resolver::GateNamed(const std::string& name) {
+  const auto [entry, added] = gate_names_.try_emplace(name);
+  if (added) {
+    GateNameKind& kind = entry->second.kind;
+    if (definitions_.subroutines.contains(name)) {
+      kind = GateNameKind::Subroutine;
+    } else if (IsBuiltinGateWord(name)) {
+      kind = GateNameKind::BuiltinWord;
+    } else if (definitions_.gates.contains(name)) {
+      kind = GateNameKind::UserGate;
+    }
   }
+  return entry->second;
 }
 
 // A value returned from a subroutine that declares no return type.
@@ -430,28 +453,6 @@ void Resolver::CheckArrayArguments(const syntax::CallExpression& call, const syn
 }
 
 // Literals, constants and what operators and built-in functions make of
-// them are constant; the first part that is not, or null. Walked with a
-// stack of its own: an operator chain may be long.
-// A stack of its own: an operator chain may be long.
-const Expression* FirstOf(const Expression& expression, const std::function<bool(const Expression&)>& found,
-                          const std::function<bool(const Expression&)>& descend) {
-  std::vector<const Expression*> pending{&expression};
-  std::vector<syntax::TreeChild> children;
-  while (!pending.empty()) {
-    const Expression* at = pending.back();
-    pending.pop_back();
-    if (found(*at)) return at;
-    if (!descend(*at)) continue;
-    children.clear();
-    syntax::AppendChildren(*at, children);
-    for (auto child = children.rbegin(); child != children.rend(); ++child) {
-      if (const auto* operand = std::get_if<const Expression*>(&*child)) pending.push_back(*operand);
-    }
-  }
-  return nullptr;
-}
-
-// Literals, constants and what operators and built-in functions make of
 // them are constant (sizeof too: sizes are); the first part that is not, or null.
 const Expression* Resolver::FirstNonConstant(const Expression& expression, Constness constness) const {
   const auto notConstant = [&](const Expression& at) {
@@ -468,7 +469,7 @@ const Expression* Resolver::FirstNonConstant(const Expression& expression, Const
     const auto* call = at.As<syntax::CallExpression>();
     return at.As<syntax::MeasureExpression>() == nullptr && (call == nullptr || call->name != "sizeof");
   };
-  return FirstOf(expression, notConstant, descend);
+  return syntax::FindExpression(expression, notConstant, descend);
 }
 
 const Expression* Resolver::FirstUndeclared(const Expression& expression) const {
@@ -476,7 +477,7 @@ const Expression* Resolver::FirstUndeclared(const Expression& expression) const 
     const auto* name = at.As<syntax::Identifier>();
     return name != nullptr && !IsBuiltinConstant(name->name) && scopes_.Find(name->name) == nullptr;
   };
-  return FirstOf(expression, undeclared, [](const Expression&) { return true; });
+  return syntax::FindExpression(expression, undeclared, [](const Expression&) { return true; });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/syntax/tree_walk.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -12,36 +13,15 @@ namespace syntax = qasm_syntax;
 
 namespace {
 
-bool Acts(ExecutionContext& context, const Expression* expression);
-
-bool AnyActs(ExecutionContext& context, const std::vector<syntax::ExpressionPtr>& expressions) {
-  for (const syntax::ExpressionPtr& expression : expressions) {
-    if (Acts(context, expression.get())) return true;
-  }
-  return false;
-}
-
 // Whether evaluating the expression does more than compute a value: a call of
 // a subroutine (which may print or measure) or a measurement.
-bool Acts(ExecutionContext& context, const Expression* expression) {
-  if (expression == nullptr) return false;
-  if (expression->As<syntax::MeasureExpression>() != nullptr) return true;
-  if (const auto* call = expression->As<syntax::CallExpression>()) {
-    return context.definitions.subroutines.contains(call->name) || AnyActs(context, call->arguments);
-  }
-  if (const auto* unary = expression->As<syntax::UnaryExpression>()) return Acts(context, unary->operand.get());
-  if (const auto* binary = expression->As<syntax::BinaryExpression>()) {
-    return Acts(context, binary->left.get()) || Acts(context, binary->right.get());
-  }
-  if (const auto* cast = expression->As<syntax::CastExpression>()) return Acts(context, cast->operand.get());
-  if (const auto* range = expression->As<syntax::RangeExpression>()) {
-    return Acts(context, range->start.get()) || Acts(context, range->step.get()) || Acts(context, range->end.get());
-  }
-  if (const auto* list = expression->As<syntax::BraceList>()) return AnyActs(context, list->elements);
-  if (const auto* index = expression->As<syntax::IndexExpression>()) {
-    return Acts(context, index->target.get()) || AnyActs(context, index->indices);
-  }
-  return false;
+bool Acts(const ExecutionContext& context, const Expression& expression) {
+  const auto acts = [&](const Expression& at) {
+    const auto* call = at.As<syntax::CallExpression>();
+    return at.As<syntax::MeasureExpression>() != nullptr ||
+           (call != nullptr && context.definitions.subroutines.contains(call->name));
+  };
+  return syntax::FindExpression(expression, acts, [](const Expression&) { return true; }) != nullptr;
 }
 
 syntax::ExpressionPtr IntegerExpression(int64_t value, SourceSpan span) {
@@ -105,7 +85,7 @@ Checked<syntax::ExpressionPtr> Pin(ExecutionContext& context, const Expression& 
 Checked<PinnedTarget> PinTarget(ExecutionContext& context, const Expression& target) {
   PinnedTarget result;
   result.target = &target;
-  if (target.As<syntax::IndexExpression>() == nullptr || !Acts(context, &target)) return result;
+  if (target.As<syntax::IndexExpression>() == nullptr || !Acts(context, target)) return result;
   Checked<syntax::ExpressionPtr> pinned = Pin(context, target);
   if (!pinned) return pinned.failure();
   result.pinned = std::move(pinned).value();

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <variant>
+
+#include "qasm/syntax/tree_walk.hpp"
 
 namespace zentrix::qasm_syntax {
 namespace {
@@ -22,14 +25,6 @@ std::string Number(double value) {
   return text;
 }
 
-std::string Optional(const ExpressionPtr& expression) { return expression ? DumpExpression(*expression) : "_"; }
-
-std::string List(const std::vector<ExpressionPtr>& expressions) {
-  std::string out;
-  for (const ExpressionPtr& expression : expressions) out += " " + DumpExpression(*expression);
-  return out;
-}
-
 constexpr const char* kUnitNames[] = {"dt", "ns", "us", "ms", "s"};
 constexpr const char* kTypeNames[] = {"bit", "bool", "int", "uint", "float", "angle", "complex",
                                       "duration", "stretch", "qubit", "array", "creg", "qreg"};
@@ -38,51 +33,125 @@ constexpr const char* kJumpNames[] = {"break", "continue", "end"};
 constexpr const char* kPassedOverNames[] = {"delay", "cal", "defcal", "defcalgrammar"};
 constexpr const char* kModifierPrefixes[] = {"", "const ", "input ", "output "};
 
-struct ExpressionPrinter {
-  std::string operator()(const IntegerLiteral& n) const {
+// A piece of text still to write: literal text, or a node whose text is
+// made of further pieces. Expressions nest as deep as an operator chain is
+// long, so their text is written from a stack of pieces, not by recursion.
+using Piece = std::variant<std::string, const Expression*, const TypeNode*>;
+using Pieces = std::vector<Piece>;
+
+void AppendList(Pieces& pieces, const std::vector<ExpressionPtr>& expressions, const char* separator) {
+  for (const ExpressionPtr& expression : expressions) {
+    pieces.emplace_back(std::string(separator));
+    pieces.emplace_back(expression.get());
+  }
+}
+
+Piece Optional(const ExpressionPtr& expression) {
+  if (expression) return expression.get();
+  return std::string("_");
+}
+
+struct ExpressionPieces {
+  Pieces operator()(const IntegerLiteral& n) const {
     switch (n.base) {
-      case 16: return "0x" + n.digits;
-      case 8: return "0o" + n.digits;
-      case 2: return "0b" + n.digits;
-      default: return n.digits;
+      case 16: return {"0x" + n.digits};
+      case 8: return {"0o" + n.digits};
+      case 2: return {"0b" + n.digits};
+      default: return {n.digits};
     }
   }
-  std::string operator()(const FloatLiteral& n) const { return Number(n.value) + "f"; }
-  std::string operator()(const ImaginaryLiteral& n) const { return Number(n.value) + "im"; }
-  std::string operator()(const BoolLiteral& n) const { return n.value ? "true" : "false"; }
-  std::string operator()(const BitStringLiteral& n) const { return "b\"" + n.bits + "\""; }
-  std::string operator()(const StringLiteral& n) const { return "\"" + n.text + "\""; }
-  std::string operator()(const TimingLiteral& n) const {
-    return Number(n.value) + kUnitNames[static_cast<int>(n.unit)];
+  Pieces operator()(const FloatLiteral& n) const { return {Number(n.value) + "f"}; }
+  Pieces operator()(const ImaginaryLiteral& n) const { return {Number(n.value) + "im"}; }
+  Pieces operator()(const BoolLiteral& n) const { return {std::string(n.value ? "true" : "false")}; }
+  Pieces operator()(const BitStringLiteral& n) const { return {"b\"" + n.bits + "\""}; }
+  Pieces operator()(const StringLiteral& n) const { return {"\"" + n.text + "\""}; }
+  Pieces operator()(const TimingLiteral& n) const { return {Number(n.value) + kUnitNames[static_cast<int>(n.unit)]}; }
+  Pieces operator()(const Identifier& n) const { return {n.name}; }
+  Pieces operator()(const HardwareQubit& n) const { return {"$" + std::to_string(n.index)}; }
+  Pieces operator()(const UnaryExpression& n) const {
+    return {"(" + std::string(qasm::OperatorText(n.op)) + " ", n.operand.get(), std::string(")")};
   }
-  std::string operator()(const Identifier& n) const { return n.name; }
-  std::string operator()(const HardwareQubit& n) const { return "$" + std::to_string(n.index); }
-  std::string operator()(const UnaryExpression& n) const {
-    return "(" + std::string(qasm::OperatorText(n.op)) + " " + DumpExpression(*n.operand) + ")";
+  Pieces operator()(const BinaryExpression& n) const {
+    return {"(" + std::string(qasm::OperatorText(n.op)) + " ", n.left.get(), std::string(" "), n.right.get(),
+            std::string(")")};
   }
-  std::string operator()(const BinaryExpression& n) const {
-    return "(" + std::string(qasm::OperatorText(n.op)) + " " + DumpExpression(*n.left) + " " +
-           DumpExpression(*n.right) + ")";
+  Pieces operator()(const RangeExpression& n) const {
+    return {std::string("(range "), Optional(n.start), std::string(" "), Optional(n.step), std::string(" "),
+            Optional(n.end), std::string(")")};
   }
-  std::string operator()(const RangeExpression& n) const {
-    return "(range " + Optional(n.start) + " " + Optional(n.step) + " " + Optional(n.end) + ")";
+  Pieces operator()(const BraceList& n) const {
+    Pieces pieces{std::string("{")};
+    AppendList(pieces, n.elements, " ");
+    if (pieces.size() > 1) pieces.erase(pieces.begin() + 1);  // no blank before the first element
+    pieces.emplace_back(std::string("}"));
+    return pieces;
   }
-  std::string operator()(const BraceList& n) const {
-    std::string list = List(n.elements);
-    return "{" + (list.empty() ? list : list.substr(1)) + "}";
+  Pieces operator()(const IndexExpression& n) const {
+    Pieces pieces{std::string("(index "), n.target.get()};
+    AppendList(pieces, n.indices, " ");
+    pieces.emplace_back(std::string(")"));
+    return pieces;
   }
-  std::string operator()(const IndexExpression& n) const {
-    return "(index " + DumpExpression(*n.target) + List(n.indices) + ")";
+  Pieces operator()(const CallExpression& n) const {
+    Pieces pieces{"(call " + n.name};
+    AppendList(pieces, n.arguments, " ");
+    pieces.emplace_back(std::string(")"));
+    return pieces;
   }
-  std::string operator()(const CallExpression& n) const { return "(call " + n.name + List(n.arguments) + ")"; }
-  std::string operator()(const CastExpression& n) const {
-    return "(cast " + DumpType(*n.type) + " " + DumpExpression(*n.operand) + ")";
+  Pieces operator()(const CastExpression& n) const {
+    return {std::string("(cast "), n.type.get(), std::string(" "), n.operand.get(), std::string(")")};
   }
-  std::string operator()(const MeasureExpression& n) const { return "(measure " + DumpExpression(*n.operand) + ")"; }
-  std::string operator()(const UnreadableExpression& n) const {
-    return "(unreadable E" + std::to_string(n.failure.code) + ")";
+  Pieces operator()(const MeasureExpression& n) const {
+    return {std::string("(measure "), n.operand.get(), std::string(")")};
+  }
+  Pieces operator()(const UnreadableExpression& n) const {
+    return {"(unreadable E" + std::to_string(n.failure.code) + ")"};
   }
 };
+
+Pieces TypePieces(const TypeNode& type) {
+  std::string head;
+  if (type.access == ArrayAccess::Readonly) head += "readonly ";
+  if (type.access == ArrayAccess::Mutable) head += "mutable ";
+  head += kTypeNames[static_cast<int>(type.kind)];
+  if (type.kind == TypeKind::Array) {
+    Pieces pieces{head + "[", type.element.get()};
+    AppendList(pieces, type.dimensions, ", ");
+    if (type.dim_count) pieces.insert(pieces.end(), {std::string(", #dim="), type.dim_count.get()});
+    pieces.emplace_back(std::string("]"));
+    return pieces;
+  }
+  if (type.element) return {head + "[", type.element.get(), std::string("]")};
+  if (type.designator) return {head + "[", type.designator.get(), std::string("]")};
+  return {head};
+}
+
+std::string Write(Piece first) {
+  std::string out;
+  Pieces stack{std::move(first)};
+  while (!stack.empty()) {
+    Piece piece = std::move(stack.back());
+    stack.pop_back();
+    Pieces parts;
+    if (auto* text = std::get_if<std::string>(&piece)) {
+      out += *text;
+      continue;
+    }
+    if (auto* expression = std::get_if<const Expression*>(&piece)) {
+      parts = std::visit(ExpressionPieces{}, (*expression)->node);
+    } else {
+      parts = TypePieces(*std::get<const TypeNode*>(piece));
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) stack.push_back(std::move(*part));
+  }
+  return out;
+}
+
+std::string List(const std::vector<ExpressionPtr>& expressions) {
+  std::string out;
+  for (const ExpressionPtr& expression : expressions) out += " " + DumpExpression(*expression);
+  return out;
+}
 
 std::string Parameters(const std::vector<Parameter>& parameters) {
   std::string out;
@@ -103,33 +172,27 @@ std::string Names(const std::vector<Name>& names) {
   return "(" + out + ")";
 }
 
-class StatementPrinter {
- public:
-  explicit StatementPrinter(std::string& out) : out_(out) {}
-
-  void Statements(const std::vector<StatementPtr>& statements, int depth) {
-    for (const StatementPtr& statement : statements) {
-      for (const Annotation& annotation : statement->annotations) Line(depth, "(annotation " + annotation.text + ")");
-      depth_ = depth;
-      std::visit(*this, statement->node);
-    }
+// The line a statement opens with; its blocks follow, one level deeper.
+struct StatementLine {
+  std::string operator()(const VersionStatement& s) const { return "(version " + s.version + ")"; }
+  std::string operator()(const IncludeStatement& s) const {
+    return "(include \"" + s.path + "\"" + (s.built_in ? " built-in)" : ")");
   }
-
-  void operator()(const VersionStatement& s) { Line(depth_, "(version " + s.version + ")"); }
-  void operator()(const IncludeStatement& s) {
-    Line(depth_, "(include \"" + s.path + "\"" + (s.built_in ? " built-in)" : ")"));
+  std::string operator()(const Declaration& s) const {
+    return "(declare " + std::string(kModifierPrefixes[static_cast<int>(s.modifier)]) + DumpType(*s.type) + " " +
+           s.name.text + (s.initializer ? " " + DumpExpression(*s.initializer) : "") + ")";
   }
-  void operator()(const Declaration& s) {
-    Line(depth_, "(declare " + std::string(kModifierPrefixes[static_cast<int>(s.modifier)]) + DumpType(*s.type) +
-                     " " + s.name.text + (s.initializer ? " " + DumpExpression(*s.initializer) : "") + ")");
+  std::string operator()(const AliasStatement& s) const {
+    return "(let " + s.name.text + " " + DumpExpression(*s.value) + ")";
   }
-  void operator()(const AliasStatement& s) { Line(depth_, "(let " + s.name.text + " " + DumpExpression(*s.value) + ")"); }
-  void operator()(const AssignmentStatement& s) {
+  std::string operator()(const AssignmentStatement& s) const {
     const std::string op = s.op.compound ? std::string(qasm::OperatorText(*s.op.compound)) + "=" : "=";
-    Line(depth_, "(" + op + " " + DumpExpression(*s.target) + " " + DumpExpression(*s.value) + ")");
+    return "(" + op + " " + DumpExpression(*s.target) + " " + DumpExpression(*s.value) + ")";
   }
-  void operator()(const ExpressionStatement& s) { Line(depth_, "(expression " + DumpExpression(*s.expression) + ")"); }
-  void operator()(const GateCall& s) {
+  std::string operator()(const ExpressionStatement& s) const {
+    return "(expression " + DumpExpression(*s.expression) + ")";
+  }
+  std::string operator()(const GateCall& s) const {
     std::string text = "(apply";
     if (!s.modifiers.empty()) {
       std::string modifiers;
@@ -145,106 +208,96 @@ class StatementPrinter {
       text += " (" + (list.empty() ? list : list.substr(1)) + ")";
     }
     if (s.duration) text += " [" + DumpExpression(*s.duration) + "]";
-    Line(depth_, text + List(s.operands) + ")");
+    return text + List(s.operands) + ")";
   }
-  void operator()(const MeasureStatement& s) {
-    Line(depth_, "(measure " + DumpExpression(*s.operand) + (s.target ? " -> " + DumpExpression(*s.target) : "") + ")");
+  std::string operator()(const MeasureStatement& s) const {
+    return "(measure " + DumpExpression(*s.operand) + (s.target ? " -> " + DumpExpression(*s.target) : "") + ")";
   }
-  void operator()(const ResetStatement& s) { Line(depth_, "(reset " + DumpExpression(*s.operand) + ")"); }
-  void operator()(const BarrierStatement& s) { Line(depth_, "(barrier" + List(s.operands) + ")"); }
-  void operator()(const GateDefinition& s) {
+  std::string operator()(const ResetStatement& s) const { return "(reset " + DumpExpression(*s.operand) + ")"; }
+  std::string operator()(const BarrierStatement& s) const { return "(barrier" + List(s.operands) + ")"; }
+  std::string operator()(const GateDefinition& s) const {
     const std::string params = s.parenthesized ? " " + Names(s.parameters) : "";
-    Line(depth_, std::string(s.opaque ? "(opaque " : "(gate ") + s.name.text + params + " " + Names(s.qubits) + ")");
-    Body(s.body);
+    return std::string(s.opaque ? "(opaque " : "(gate ") + s.name.text + params + " " + Names(s.qubits) + ")";
   }
-  void operator()(const SubroutineDefinition& s) {
-    Line(depth_, "(def " + SignatureText(s.signature) + ")");
-    Body(s.body);
+  std::string operator()(const SubroutineDefinition& s) const { return "(def " + SignatureText(s.signature) + ")"; }
+  std::string operator()(const ExternDeclaration& s) const { return "(extern " + SignatureText(s.signature) + ")"; }
+  std::string operator()(const IfStatement& s) const { return "(if " + DumpExpression(*s.condition) + ")"; }
+  std::string operator()(const ForStatement& s) const {
+    return "(for " + (s.variable_type ? DumpType(*s.variable_type) + " " : "") + s.variable.text + " " +
+           DumpExpression(*s.iterable) + ")";
   }
-  void operator()(const ExternDeclaration& s) { Line(depth_, "(extern " + SignatureText(s.signature) + ")"); }
-  void operator()(const IfStatement& s) {
-    Line(depth_, "(if " + DumpExpression(*s.condition) + ")");
-    const int depth = depth_;
-    Body(s.then_body);
-    if (s.else_body) {
-      Line(depth, "(else)");
-      depth_ = depth;
-      Body(*s.else_body);
-    }
+  std::string operator()(const WhileStatement& s) const { return "(while " + DumpExpression(*s.condition) + ")"; }
+  std::string operator()(const SwitchStatement& s) const { return "(switch " + DumpExpression(*s.subject) + ")"; }
+  std::string operator()(const JumpStatement& s) const {
+    return "(" + std::string(kJumpNames[static_cast<int>(s.kind)]) + ")";
   }
-  void operator()(const ForStatement& s) {
-    Line(depth_, "(for " + (s.variable_type ? DumpType(*s.variable_type) + " " : "") + s.variable.text + " " +
-                     DumpExpression(*s.iterable) + ")");
-    Body(s.body);
+  std::string operator()(const ReturnStatement& s) const {
+    return s.value ? "(return " + DumpExpression(*s.value) + ")" : "(return)";
   }
-  void operator()(const WhileStatement& s) {
-    Line(depth_, "(while " + DumpExpression(*s.condition) + ")");
-    Body(s.body);
+  std::string operator()(const BoxStatement& s) const {
+    return s.duration ? "(box " + DumpExpression(*s.duration) + ")" : "(box)";
   }
-  void operator()(const SwitchStatement& s) {
-    Line(depth_, "(switch " + DumpExpression(*s.subject) + ")");
-    const int depth = depth_;
-    for (const SwitchCase& c : s.cases) {
-      Line(depth + 1, c.is_default ? "(default)" : "(case" + List(c.values) + ")");
-      depth_ = depth + 1;
-      Body(c.body);
-    }
-  }
-  void operator()(const JumpStatement& s) { Line(depth_, "(" + std::string(kJumpNames[static_cast<int>(s.kind)]) + ")"); }
-  void operator()(const ReturnStatement& s) {
-    Line(depth_, s.value ? "(return " + DumpExpression(*s.value) + ")" : "(return)");
-  }
-  void operator()(const BoxStatement& s) {
-    Line(depth_, s.duration ? "(box " + DumpExpression(*s.duration) + ")" : "(box)");
-    Body(s.body);
-  }
-  void operator()(const PrintStatement& s) { Line(depth_, "(print" + List(s.arguments) + ")"); }
-  void operator()(const PragmaStatement& s) { Line(depth_, "(pragma " + s.text + ")"); }
-  void operator()(const BlockStatement& s) {
-    Line(depth_, "(block)");
-    Body(s.block);
-  }
-  void operator()(const PassedOverStatement& s) {
+  std::string operator()(const PrintStatement& s) const { return "(print" + List(s.arguments) + ")"; }
+  std::string operator()(const PragmaStatement& s) const { return "(pragma " + s.text + ")"; }
+  std::string operator()(const BlockStatement&) const { return "(block)"; }
+  std::string operator()(const PassedOverStatement& s) const {
     std::string text = "(pass-over " + std::string(kPassedOverNames[static_cast<int>(s.kind)]);
     if (s.duration) text += " [" + DumpExpression(*s.duration) + "]" + List(s.operands);
-    Line(depth_, text + ")");
+    return text + ")";
   }
+};
+
+// Prints on the tree walk: a statement's own line on entering it, the line
+// that heads an else or a case on entering that block, and each block one
+// level deeper than its statement (a case's body two).
+class StatementPrinter final : public TreeVisitor {
+ public:
+  explicit StatementPrinter(std::string& out) : out_(out) {}
+
+  bool Enter(const Statement& statement) override {
+    for (const Annotation& annotation : statement.annotations) Line(Depth(), "(annotation " + annotation.text + ")");
+    Line(Depth(), std::visit(StatementLine{}, statement.node));
+    return true;
+  }
+  // A statement's expressions and types are printed on its own line.
+  bool Visit(const Expression&) override { return false; }
+  bool Visit(const TypeNode&) override { return false; }
+
+  void EnterBlock(const Block& block, const Statement& owner) override {
+    const int depth = Depth();
+    int body_depth = depth + 1;
+    if (const auto* branch = std::get_if<IfStatement>(&owner.node)) {
+      if (branch->else_body && &*branch->else_body == &block) Line(depth, "(else)");
+    } else if (const auto* choice = std::get_if<SwitchStatement>(&owner.node)) {
+      for (const SwitchCase& c : choice->cases) {
+        if (&c.body == &block) Line(depth + 1, c.is_default ? "(default)" : "(case" + List(c.values) + ")");
+      }
+      body_depth = depth + 2;
+    }
+    depths_.push_back(body_depth);
+  }
+  void LeaveBlock(const Block&) override { depths_.pop_back(); }
 
  private:
-  void Line(int depth, const std::string& text) { out_ += std::string(static_cast<size_t>(depth) * 2, ' ') + text + "\n"; }
-  void Body(const Block& block) {
-    const int depth = depth_;
-    Statements(block.statements, depth + 1);
-    depth_ = depth;
+  int Depth() const { return depths_.empty() ? 0 : depths_.back(); }
+  void Line(int depth, const std::string& text) {
+    out_ += std::string(static_cast<size_t>(depth) * 2, ' ') + text + "\n";
   }
 
   std::string& out_;
-  int depth_ = 0;
+  std::vector<int> depths_;
 };
 
 }  // namespace
 
-std::string DumpExpression(const Expression& expression) { return std::visit(ExpressionPrinter{}, expression.node); }
+std::string DumpExpression(const Expression& expression) { return Write(&expression); }
 
-std::string DumpType(const TypeNode& type) {
-  std::string out;
-  if (type.access == ArrayAccess::Readonly) out += "readonly ";
-  if (type.access == ArrayAccess::Mutable) out += "mutable ";
-  out += kTypeNames[static_cast<int>(type.kind)];
-  if (type.kind == TypeKind::Array) {
-    out += "[" + DumpType(*type.element);
-    for (const ExpressionPtr& dimension : type.dimensions) out += ", " + DumpExpression(*dimension);
-    if (type.dim_count) out += ", #dim=" + DumpExpression(*type.dim_count);
-    return out + "]";
-  }
-  if (type.element) return out + "[" + DumpType(*type.element) + "]";
-  if (type.designator) out += "[" + DumpExpression(*type.designator) + "]";
-  return out;
-}
+std::string DumpType(const TypeNode& type) { return Write(&type); }
 
 std::string DumpStatements(const std::vector<StatementPtr>& statements) {
   std::string out;
-  StatementPrinter(out).Statements(statements, 0);
+  StatementPrinter printer(out);
+  WalkTree(statements, printer);
   return out;
 }
 

@@ -124,8 +124,14 @@ struct LeaveStatement {
 struct LeaveBlock {
   const Block* block;
 };
+// The statements of a list from `next` on, taken one at a time: the stack
+// holds the statements being walked, not every statement of a long list.
+struct StatementsFrom {
+  const std::vector<StatementPtr>* statements;
+  std::size_t next;
+};
 using Step = std::variant<const Statement*, const Expression*, const TypeNode*, std::pair<const Block*, const Statement*>,
-                          LeaveStatement, LeaveBlock>;
+                          LeaveStatement, LeaveBlock, StatementsFrom>;
 
 class Walker {
  public:
@@ -166,14 +172,15 @@ class Walker {
   }
   void operator()(LeaveStatement leave) { visitor_.Leave(*leave.statement); }
   void operator()(LeaveBlock leave) { visitor_.LeaveBlock(*leave.block); }
+  void operator()(StatementsFrom list) {
+    if (list.next == list.statements->size()) return;
+    steps_.emplace_back(StatementsFrom{list.statements, list.next + 1});
+    steps_.emplace_back((*list.statements)[list.next].get());
+  }
 
  private:
+  void PushStatements(const std::vector<StatementPtr>& statements) { steps_.emplace_back(StatementsFrom{&statements, 0}); }
   // Pushed last first, so that the first comes off the stack first.
-  void PushStatements(const std::vector<StatementPtr>& statements) {
-    for (auto statement = statements.rbegin(); statement != statements.rend(); ++statement) {
-      steps_.emplace_back(statement->get());
-    }
-  }
   void PushChildren(const Statement* owner) {
     for (auto child = children_.rbegin(); child != children_.rend(); ++child) {
       if (const auto* block = std::get_if<const Block*>(&*child)) {
@@ -209,5 +216,23 @@ void AppendChildren(const TypeNode& type, std::vector<TreeChild>& children) {
 }
 
 void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor) { Walker(visitor).Run(statements); }
+
+const Expression* FindExpression(const Expression& expression, const std::function<bool(const Expression&)>& found,
+                                 const std::function<bool(const Expression&)>& descend) {
+  std::vector<const Expression*> pending{&expression};
+  std::vector<TreeChild> children;
+  while (!pending.empty()) {
+    const Expression* at = pending.back();
+    pending.pop_back();
+    if (found(*at)) return at;
+    if (!descend(*at)) continue;
+    children.clear();
+    AppendChildren(*at, children);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+      if (const auto* operand = std::get_if<const Expression*>(&*child)) pending.push_back(*operand);
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace zentrix::qasm_syntax

@@ -3,6 +3,7 @@
 // order; a statement form that holds a block is walked wherever the walk is
 // used, with no walker to teach about it.
 #pragma once
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,12 @@ using TreeChild = std::variant<const Expression*, const TypeNode*, const Block*>
 void AppendChildren(const Statement& statement, std::vector<TreeChild>& children);
 void AppendChildren(const Expression& expression, std::vector<TreeChild>& children);
 void AppendChildren(const TypeNode& type, std::vector<TreeChild>& children);
+
+// The first expression in source order within `expression`, itself
+// included, that `found` accepts, entering only the nodes `descend` accepts;
+// or null. Walked with a stack of its own: an operator chain may be long.
+const Expression* FindExpression(const Expression& expression, const std::function<bool(const Expression&)>& found,
+                                 const std::function<bool(const Expression&)>& descend);
 
 // What a walk does at each node. A hook returning false skips the node's
 // children; Stop() ends the walk.

@@ -3,8 +3,6 @@
 // nesting on a thread with an 8 MiB stack, as a program's main thread has.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <functional>
 #include <regex>
 #include <span>
@@ -16,6 +14,7 @@
 #include "foundation/output_sink.hpp"
 #include "qasm/execution/program_outcome.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
+#include "qasm/stack_thread.hpp"
 
 namespace zentrix::execution_test::control_flow_behaviour {
 namespace {
@@ -135,19 +134,7 @@ TEST(ControlFlowBehaviour, BitVariablesNamedLikeAGlobalRegisterNeverMeasureIntoI
 }
 
 // Runs body on a thread whose stack is 8 MiB.
-void OnEightMiBStack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, size_t{8} << 20);
-  pthread_t thread;
-  auto start = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, const_cast<std::function<void()>*>(&body)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
+void OnEightMiBStack(const std::function<void()>& body) { qasm_test::OnStackOf(size_t{8} << 20, body); }
 
 TEST(ControlFlowBehaviour, DeepNestingEndsInE48WithinAnEightMiBStack) {
   Counted recursion, unbounded, statementRecursion, chain, walkedChain, braces;

@@ -1,6 +1,6 @@
 // Statements: each form of the language as a tree, written out by hand.
 #include <gtest/gtest.h>
-
+#include "qasm/stack_thread.hpp"
 #include "qasm/syntax/syntax_test_support.hpp"
 
 namespace zentrix::syntax_test {
@@ -105,6 +105,26 @@ TEST(SyntaxStatements, OlderDialect) {
                 "(gate g (t) (a b))\n  (apply U (t 0 0) a)\n  (apply CX a b)\n(opaque o (t) (a))\n(if (== c 1))\n"
                 "  (apply g (pi) (index q 0) (index q 1))\n(measure q -> c)\n"}},
               Dialect::OpenQasm2);
+}
+
+// An else-if chain nests as deep as it is long: it prints in full on a
+// 128 KiB stack, where printing by recursion over its levels would overflow.
+TEST(SyntaxStatements, ElseIfChainPrintsOnASmallStack) {
+  constexpr int kBranches = 3000;
+  std::string chain, chain_tree;
+  for (int i = 0; i < kBranches; ++i) {
+    const std::string indent(static_cast<size_t>(i) * 2, ' ');
+    chain += "if (v == " + std::to_string(i) + ") x q; else\n";
+    chain_tree += indent + "(if (== v " + std::to_string(i) + "))\n" + indent + "  (apply x q)\n" + indent + "(else)\n";
+  }
+  chain += "y q;\n";
+  chain_tree += std::string(kBranches * 2, ' ') + "(apply y q)\n";
+
+  const ParsedProgram parsed_chain = ParseProgramText(chain, {});
+  ASSERT_TRUE(parsed_chain.tree) << Outcome(parsed_chain);
+  std::string chain_text;
+  qasm_test::OnStackOf(size_t{128} << 10, [&] { chain_text = DumpStatements(parsed_chain.tree->statements); });
+  EXPECT_EQ(chain_text, chain_tree);
 }
 
 // Statements keep their first token, names their own, and operators theirs.
