@@ -332,7 +332,7 @@ CORPUS = {
     "cphase.qasm": (76, "q is never declared (π is the language's pi)"), "dd.qasm": (88, "u $3 without its parameters"),
     "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (86, "a call of an extern subroutine"),
     "inverseqft1.qasm": (83, "a measured bit in a condition"), "inverseqft2.qasm": (83, "a measured bit in a condition"),
-    "ipe.qasm": (83, "a measured bit in a shift"), "msd.qasm": (1, "success is never declared in distill"),
+    "ipe.qasm": (83, "a measured bit in a shift"), "msd.qasm": (41, "scratch[3] indexes past the three qubits of distill's scratch"),
     "qec.qasm": (83, "a measured return"), "qft.qasm": None, "qpt.qasm": None, "rb.qasm": None,
     "rus.qasm": (83, "a measured bit in a condition"), "scqec.qasm": (83, "a measured return"),
     "t1.qasm": (None, "defcalgrammar"), "teleport.qasm": (83, "a measured bit in a condition"),

@@ -81,10 +81,9 @@ FAULTS = [
     # ---- Operands: distinct qubits, registers of one size, indices within their register.
     Fault("one qubit twice", f"{AT}cx a, a;", 87, EVERYWHERE),
     Fault("registers of different sizes", f"{AT}cx two, three;", 73, ("top level", "untaken branch"),
-          before="qubit[2] two;\nqubit[3] three;", pending=("untaken branch",)),
-    Fault("qubit index out of range", f"h two[{AT}5];", 41, ("top level", "untaken branch"), before="qubit[2] two;",
-          pending=("untaken branch",)),
-    Fault("bit index out of range", f"bit[2] bits;\nbits[{AT}5] = 1;", 41, CLASSICAL, pending=UNRUN),
+          before="qubit[2] two;\nqubit[3] three;"),
+    Fault("qubit index out of range", f"h two[{AT}5];", 41, ("top level", "untaken branch"), before="qubit[2] two;"),
+    Fault("bit index out of range", f"bit[2] bits;\nbits[{AT}5] = 1;", 41, CLASSICAL),
 
     # ---- Sizes, widths and control counts are constants.
     Fault("run-time qubit register size", f"qubit[{AT}n] r;", 12, ("top level",), before="int[32] n = 2;"),

@@ -1,12 +1,14 @@
 #include "qasm/execution/name_resolution.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "qasm/execution/resolve_scopes.hpp"
+#include "qasm/openqasm_gate_words.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/syntax/duration_rules.hpp"
 #include "qasm/syntax/tree_walk.hpp"
@@ -36,6 +38,26 @@ const Expression* RootName(const Expression& expression) {
 
 TypeKind KindOf(const Bound* bound) {
   return bound != nullptr && bound->type != nullptr ? bound->type->kind : TypeKind::Qubit;
+}
+
+std::optional<int64_t> LiteralValue(const syntax::IntegerLiteral& literal) {
+  int64_t value = 0;
+  const char* end = literal.digits.data() + literal.digits.size();
+  const auto [at, error] = std::from_chars(literal.digits.data(), end, value, literal.base);
+  if (error != std::errc{} || at != end) return std::nullopt;
+  return value;
+}
+
+// The size of a bit or qubit register whose declaration writes it as a
+// literal (bit[2], qubit[3], qreg q[3]); nothing for any other name.
+std::optional<int64_t> LiteralRegisterSize(const Bound* bound) {
+  if (bound == nullptr || bound->type == nullptr || !bound->type->designator) return std::nullopt;
+  static constexpr TypeKind kRegisters[] = {TypeKind::Bit, TypeKind::Creg, TypeKind::Qubit, TypeKind::Qreg};
+  if (std::find(std::begin(kRegisters), std::end(kRegisters), bound->type->kind) == std::end(kRegisters)) {
+    return std::nullopt;
+  }
+  const auto* literal = bound->type->designator->As<syntax::IntegerLiteral>();
+  return literal != nullptr ? LiteralValue(*literal) : std::nullopt;
 }
 
 
@@ -125,8 +147,44 @@ class Resolver final : public syntax::TreeVisitor {
       RequireDeclared(*measure->operand, code::kQuantumRegisterExpected);
     } else if (const auto* unread = expression.As<syntax::UnreadableExpression>()) {
       if (!after_run && !IsChecked(expression)) after_run = unread->failure;
+    } else if (const auto* index = expression.As<syntax::IndexExpression>()) {
+      CheckLiteralIndex(*index);
     }
     return !failure;
+  }
+
+  // A literal index past a register of literal size is known from the text.
+  void CheckLiteralIndex(const syntax::IndexExpression& index) {
+    const auto* name = index.target->As<syntax::Identifier>();
+    const auto* position = index.indices.size() == 1 ? index.indices[0]->As<syntax::IntegerLiteral>() : nullptr;
+    if (name == nullptr || position == nullptr) return;
+    const std::optional<int64_t> size = LiteralRegisterSize(scopes_.Find(name->name));
+    const std::optional<int64_t> value = LiteralValue(*position);
+    // bit[0] holds no bits: the run refuses any use of it with its own code.
+    if (size && value && *size > 0 && *value >= *size) Refuse(code::kInvalidArrayIndex, index.indices[0]->span);
+  }
+
+  // A built-in word given as many operands as it takes qubits: the run checks
+  // the count first, and a program's own gates refuse mixed sizes by count.
+  bool TakesItsOperandCount(const syntax::GateCall& call) const {
+    if (definitions_.gates.contains(call.name.text)) return false;
+    const OpenQASMGateWord* word = FindGateWordNamed(call.name.text);
+    return word != nullptr && WordQubitCount(*word) == call.operands.size();
+  }
+
+  // Whole registers broadcast over one application have one size.
+  bool MixesRegisterSizes(const std::vector<syntax::ExpressionPtr>& operands) const {
+    std::optional<int64_t> first;
+    for (const syntax::ExpressionPtr& operand : operands) {
+      const auto* name = operand->As<syntax::Identifier>();
+      const Bound* bound = name != nullptr ? scopes_.Find(name->name) : nullptr;
+      const std::optional<int64_t> size =
+          bound != nullptr && bound->kind == BoundKind::Qubit ? LiteralRegisterSize(bound) : std::nullopt;
+      if (!size) continue;
+      if (first && *first != *size) return true;
+      first = size;
+    }
+    return false;
   }
 
   // Sizes and widths are fixed when the program is read.
@@ -369,6 +427,9 @@ void Resolver::Check(const syntax::GateCall& call, SourceSpan span) {
   for (const syntax::ExpressionPtr& operand : call.operands) RequireDeclared(*operand, code::kMissingArguments);
   // With modifiers, the run's checks of the modifiers come first.
   if (call.modifiers.empty() && NamesOneQubitTwice(call.operands, operand_keys_)) Refuse(code::kInstructionGenerationError, span);
+  if (call.modifiers.empty() && TakesItsOperandCount(call) && MixesRegisterSizes(call.operands)) {
+    Refuse(code::kInvalidQubitCount, span);
+  }
   for (const syntax::GateModifier& modifier : call.modifiers) {
     const bool counts = modifier.kind == syntax::ModifierKind::Ctrl || modifier.kind == syntax::ModifierKind::Negctrl;
     if (counts && modifier.argument) {
