@@ -128,8 +128,6 @@ Checked<bool> CheckSwitchCases(const syntax::SwitchStatement& statement, SourceS
 Checked<Flow> ExecuteIf(ExecutionContext& context, const syntax::IfStatement& statement, SourceSpan span) {
   const syntax::IfStatement* arm = &statement;
   for (;;) {
-    // `if (c);` has no statement to run.
-    if (!arm->then_body.braced && arm->then_body.statements.empty()) return Fail(code::kInvalidInstruction, span);
     const Checked<bool> taken = EvaluateCondition(context, *arm->condition);
     if (!taken) return taken.failure();
     if (*taken) return ExecuteBlock(context, arm->then_body);
