@@ -31,8 +31,6 @@ NESTED = ("untaken branch", "uncalled subroutine", "case block")
 # The refusal points at the token that follows this mark in the statement.
 AT = "\u2038"
 
-RESOLVE_PASS = "refused at load by the resolve pass"
-
 
 class Fault(NamedTuple):
     name: str
@@ -41,8 +39,6 @@ class Fault(NamedTuple):
     places: tuple
     before: str = ""  # global declarations ahead of the place
     after: str = ""  # statements after the place
-    # Places the reader does not refuse yet.
-    pending: tuple = ()
 
 
 FAULTS = [
@@ -150,9 +146,7 @@ def report(program):
 
 
 def cases():
-    return [pytest.param(fault, place, id=f"{fault.name} | {place}",
-                         marks=[pytest.mark.xfail(strict=True, reason=RESOLVE_PASS)] if place in fault.pending else [])
-            for fault in FAULTS for place in fault.places]
+    return [pytest.param(fault, place, id=f"{fault.name} | {place}") for fault in FAULTS for place in fault.places]
 
 
 @pytest.mark.parametrize("fault, place", cases())
