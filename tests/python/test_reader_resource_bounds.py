@@ -56,6 +56,8 @@ _CHILD = textwrap.dedent(
         "10^6 indices": lambda: H3 + "bit[8] c;\nbool b = c" + "[0]" * 10**6 + ";\n",
         "10^6 parentheses": lambda: H3 + "int x = " + "(" * 10**6 + "1" + ")" * 10**6 + ";\n",
         "10^6 blocks": lambda: H3 + "{" * 10**6 + "}" * 10**6 + "\n",
+        "an else-if chain of 10^5 arms":
+            lambda: H3 + "int v = -1;\n" + "".join(f"if (v == {i}) x q[0]; else\n" for i in range(10**5)) + "x q[1];\n",
         "10^6 modifiers": lambda: H3 + "inv @ " * 10**6 + "x q[0];\n",
         "20 MB of text": lambda: H3 + "x q[0];\n" * (20 << 17),
         "an include of a gigabyte": huge_include,
@@ -101,6 +103,7 @@ CASES = [
     ("10^6 indices", "loads", "E48"),
     ("10^6 parentheses", "from_qasm_str", "E48"),
     ("10^6 blocks", "loads", "E48"),
+    ("an else-if chain of 10^5 arms", "loads", "loaded"),
     ("10^6 modifiers", "loads", "loaded"),
     ("20 MB of text", "loads", "E3"),
     ("20 MB of text", "from_qasm_file", "RuntimeError"),

@@ -118,8 +118,12 @@ class Resolver final : public syntax::TreeVisitor {
     }
   }
 
-  void EnterBlock(const syntax::Block&, const syntax::Statement& owner) override {
+  void EnterBlock(const syntax::Block& block, const syntax::Statement& owner) override {
     owners_.push_back(&owner);
+    // As in a run, an else body that only holds the next arm of a chain has no
+    // scope of its own: a chain of any length stays one scope deep.
+    scoped_.push_back(!IsNextArm(block, owner));
+    if (!scoped_.back()) return;
     if (const auto* gate = owner.As<syntax::GateDefinition>()) return EnterGate(*gate);
     if (const auto* subroutine = owner.As<syntax::SubroutineDefinition>()) return EnterSubroutine(*subroutine);
     scopes_.Enter(ScopeKind::Block);
@@ -131,7 +135,15 @@ class Resolver final : public syntax::TreeVisitor {
 
   void LeaveBlock(const syntax::Block&) override {
     owners_.pop_back();
-    scopes_.Leave();
+    if (scoped_.back()) scopes_.Leave();
+    scoped_.pop_back();
+  }
+
+  static bool IsNextArm(const syntax::Block& block, const syntax::Statement& owner) {
+    const auto* branch = owner.As<syntax::IfStatement>();
+    if (branch == nullptr || !branch->else_body || &*branch->else_body != &block) return false;
+    return !block.braced && block.statements.size() == 1 && block.statements[0]->annotations.empty() &&
+           block.statements[0]->As<syntax::IfStatement>() != nullptr;
   }
 
   bool Visit(const Expression& expression) override {
@@ -375,6 +387,7 @@ class Resolver final : public syntax::TreeVisitor {
   const ProgramDefinitions& definitions_;
   ResolveScopes scopes_;
   std::vector<const syntax::Statement*> owners_;
+  std::vector<bool> scoped_;  // per block entered: whether it opened a scope
   // Keyed by the tree's own names, which outlive the pass.
   std::unordered_map<std::string_view, GateName> gate_names_;
   // Names of the current statement already checked in their role: an
