@@ -95,16 +95,7 @@ struct NodeEvaluator {
   ExecutionContext& context;
   SourceSpan span;
 
-  Checked<ClassicalValue> operator()(const syntax::IntegerLiteral& n) const {
-    // Up to 18 plain decimal digits cannot leave int: read without the text round trip.
-    if (n.base == 10 && !n.digits.empty() && n.digits.size() <= 18 &&
-        std::all_of(n.digits.begin(), n.digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      int64_t value = 0;
-      for (const char c : n.digits) value = value * 10 + (c - '0');
-      return ClassicalValue::Int(value);
-    }
-    return At(qasm::IntegerLiteralValue(std::string(BasePrefix(n.base)) + n.digits), span);
-  }
+  Checked<ClassicalValue> operator()(const syntax::IntegerLiteral& n) const { return At(IntegerLiteralNodeValue(n), span); }
   Checked<ClassicalValue> operator()(const syntax::FloatLiteral& n) const { return ClassicalValue::Float(n.value); }
   Checked<ClassicalValue> operator()(const syntax::ImaginaryLiteral& n) const {
     return ClassicalValue::Complex({0.0, n.value});
@@ -204,6 +195,17 @@ struct NodeEvaluator {
 };
 
 }  // namespace
+
+qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const syntax::IntegerLiteral& n) {
+  // Up to 18 plain decimal digits cannot leave int: read without the text round trip.
+  if (n.base == 10 && !n.digits.empty() && n.digits.size() <= 18 &&
+      std::all_of(n.digits.begin(), n.digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    int64_t value = 0;
+    for (const char c : n.digits) value = value * 10 + (c - '0');
+    return ClassicalValue::Int(value);
+  }
+  return qasm::IntegerLiteralValue(std::string(BasePrefix(n.base)) + n.digits);
+}
 
 DepthGuard::DepthGuard(ExecutionContext& context) : context_(context) {
   context_.depth += 1;

@@ -12,6 +12,7 @@
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/syntax/statement.hpp"
 #include "qasm/values/classical_value.hpp"
+#include "qasm/values/value_outcome.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -20,6 +21,9 @@ using qasm::ClassicalValue;
 using qasm_syntax::Expression;
 
 Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression);
+
+// The value of an integer literal as written: an int, or a uint when only 64 unsigned bits hold it.
+qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const qasm_syntax::IntegerLiteral& literal);
 
 // The value as one of `type`, converted as an assignment converts; a brace
 // list becomes an array of that type.

@@ -1,12 +1,12 @@
 #include "qasm/execution/name_resolution.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
+#include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/resolve_scopes.hpp"
 #include "qasm/openqasm_gate_words.hpp"
 #include "qasm/execution/statement_executor.hpp"
@@ -41,11 +41,9 @@ TypeKind KindOf(const Bound* bound) {
 }
 
 std::optional<int64_t> LiteralValue(const syntax::IntegerLiteral& literal) {
-  int64_t value = 0;
-  const char* end = literal.digits.data() + literal.digits.size();
-  const auto [at, error] = std::from_chars(literal.digits.data(), end, value, literal.base);
-  if (error != std::errc{} || at != end) return std::nullopt;
-  return value;
+  const qasm::Outcome<qasm::ClassicalValue> value = IntegerLiteralNodeValue(literal);
+  if (!value || value->Type().kind != qasm::ScalarKind::Int) return std::nullopt;
+  return value->AsInt();
 }
 
 // The size of a bit or qubit register whose declaration writes it as a
