@@ -16,6 +16,11 @@ PRINTED = re.compile(r"^Error E\d+: .*(?: Found in line:? | in line: )(\d+) at c
 EXCEPTION = re.compile(r"^Error E\d+: .* Found in line: (\d+) at character position (\d+) ")
 
 
+def source_line(program, line):
+    """The line (from 1) of the program, its lines ended as the reader counts them."""
+    return re.split(r"\r\n|\n\r|\n|\r", program)[int(line) - 1]
+
+
 def refusal_programs():
     return list(refusal_cases())
 
@@ -56,7 +61,7 @@ def test_the_printed_report_and_the_exception_name_one_place(program, tmp_path, 
         printed, exception = report_of(read, capsys)
         assert printed == exception, program
         line, _, shown, caret = printed
-        assert shown == program.split("\n")[int(line) - 1]
+        assert shown == source_line(program, line)
         assert caret.strip() == "^"
 
 
@@ -66,12 +71,15 @@ def test_the_printed_report_and_the_exception_name_one_place(program, tmp_path, 
     ("OPENQASM 3.0;\nqubit[2] q;\nbit[2] c;\nc[0] = measure q[0;\n", "0"),  # where the missing "]" belongs
     ("OPENQASM 3.0;\nqubit[2] q;\nfoo q[0];\n", "f"),
     ("qubit[2] q;\n\tfoo\tq[0];\n", "f"),
+    # Lines ended by CR alone, or by LF CR, are lines of their own.
+    ("qubit[2] q;\rbit c;\rfoo q[0];\r", "f"),
+    ("qubit[2] q;\n\rbit c;\n\rc = measure q[0;\n\r", "0"),
 ])
 def test_the_echoed_line_is_the_source_line_with_the_caret_under_the_fault(program, caret_under, capsys):
     printed, exception = report_of(lambda: zl.OpenQASM().loads(program), capsys)
     assert printed == exception
     line, position, shown, caret = printed
-    assert shown == program.split("\n")[int(line) - 1]
+    assert shown == source_line(program, line)
     # A tab before the caret stays a tab, so the caret lines up under the character.
     assert caret.replace("\t", " ") == " " * (len(caret) - 1) + "^"
     assert shown[len(caret) - 1] == caret_under

@@ -33,17 +33,18 @@ std::string SourceText(const SyntaxDiagnostic& failure, const ReportSource& sour
   return qasm_syntax::ReadSourceFile(path, qasm_syntax::kMaxSourceBytes).value_or(std::string());
 }
 
-// The given line (from 1) of text without its line end, or empty.
+// The given line (from 1) of text without its line end, or empty. Lines end
+// as the lexer counts them: LF, CR, CR LF or LF CR, each one line end.
 std::string LineOf(const std::string& text, uint32_t wanted) {
   size_t start = 0;
-  for (uint32_t line = 1; line < wanted && start != std::string::npos; ++line) {
-    start = text.find('\n', start);
-    if (start != std::string::npos) start += 1;
+  for (uint32_t line = 1; line < wanted; ++line) {
+    start = text.find_first_of("\n\r", start);
+    if (start == std::string::npos || wanted == 0) return {};
+    const char pair = text[start] == '\n' ? '\r' : '\n';
+    start += start + 1 < text.size() && text[start + 1] == pair ? 2 : 1;
   }
-  if (wanted == 0 || start == std::string::npos || start > text.size()) return {};
-  std::string line = text.substr(start, text.find('\n', start) - start);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (wanted == 0) return {};
+  return text.substr(start, text.find_first_of("\n\r", start) - start);
 }
 
 // The line as the exception carries it: the source's own text, without its
