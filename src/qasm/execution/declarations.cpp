@@ -309,8 +309,10 @@ void WarnOfMissingQubits(ExecutionContext& context) {
     const Checked<int64_t> n = size == nullptr ? Checked<int64_t>(1) : EvaluateInteger(context, *size);
     holdsQubits = holdsQubits || !n || *n != 0;
   }
-  // Reported once the whole program was read: at the end of the main source.
-  const SourceSpan end = context.tree->main_source_end;
+  // Reported once the whole program was read: on the last line of the main
+  // source (a final line end opens no line of its own).
+  SourceSpan end = context.tree->main_source_end;
+  if (end.column == 1 && end.line > 1) end.line -= 1;
   if (!declared) Warn(context, code::kQuantumRegisterExpected, end);
   if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, end);
 }
