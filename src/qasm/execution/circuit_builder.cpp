@@ -1,41 +1,24 @@
-// The builder's gate words: the dispatcher routes a record by its word
-// (openqasm_gate_words.cpp), the appliers turn it into the circuit's gate
+// The builder's gate words: the dispatcher routes a call by its word
+// (gate_vocabulary.cpp), the appliers turn it into the circuit's gate
 // calls one broadcast position after another, its inverse when "inv" asks.
 #include "qasm/execution/circuit_builder.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <new>
 #include <span>
 #include <string>
 
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/memory_reserve.hpp"
 #include "gates/gate_kinds.hpp"
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/openqasm_error_codes.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
-#include "qasm/qasm_token.hpp"
 
 namespace zentrix {
-
-bool HandlingFailedAllocation() {
-  const std::exception_ptr handled = std::current_exception();
-  if (!handled) return false;
-  try {
-    std::rethrow_exception(handled);
-  } catch (const std::bad_alloc&) {
-    ReleaseMemoryReserve();  // room for the report
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 namespace circuit_builder_words {
 
@@ -50,24 +33,24 @@ struct PositionStep {
 };
 
 // Exactly `count` operands of one common, non-zero size, covering every listed qubit.
-bool HasOperandShape(const GateDefinition& gate, size_t count) {
-  if (gate.operandSizes.size() != count) return false;
-  const int64_t width = gate.operandSizes.front();
+bool HasOperandShape(const ResolvedGateCall& gate, size_t count) {
+  if (gate.operand_sizes.size() != count) return false;
+  const int64_t width = gate.operand_sizes.front();
   if (width <= 0) return false;
-  for (int64_t size : gate.operandSizes) {
+  for (int64_t size : gate.operand_sizes) {
     if (size != width) return false;
   }
   return gate.qubits.size() % count == 0 && gate.qubits.size() / count == static_cast<uint64_t>(width);
 }
 
 // The word's own gate on its operands in their order: what almost every call makes.
-bool TakesWordAsWritten(const OpenQASMGateWord& word, bool inverse) {
+bool TakesWordAsWritten(const GateWord& word, bool inverse) {
   return !inverse || word.inverse == WordInverse::Itself || word.inverse == WordInverse::Unread;
 }
 
 // The gates of one broadcast position: the word's own gate or, with `inverse`
 // set, what undoes it. False when nothing does.
-bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
+bool PositionSteps(const GateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
                    std::vector<PositionStep>& steps) {
   std::vector<uint8_t> picks(operands);
   for (size_t k = 0; k < operands; ++k) picks[k] = static_cast<uint8_t>(k);
@@ -102,14 +85,23 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
 
 using namespace circuit_builder_words;
 
-uint64_t CircuitBuilder::AddressedQubits(const GateDefinition& gate) {
+ResolvedGateCall ScratchGateCall(const GateWord& word, size_t qubits, const std::vector<double>& values) {
+  ResolvedGateCall call;
+  call.word = &word;
+  call.parameters = values;
+  for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
+  call.operand_sizes.assign(qubits, 1);
+  return call;
+}
+
+uint64_t CircuitBuilder::AddressedQubits(const ResolvedGateCall& gate) {
   uint64_t count = gate.qubits.size();
-  for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
+  for (const int64_t size : gate.operand_sizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
   return count;
 }
 
 bool CircuitBuilder::Fail(int32_t code) {
-  state_.errorCode = HandlingFailedAllocation() ? kInsufficientMemory : code;
+  state_.errorCode = code;
   return false;
 }
 
@@ -121,8 +113,8 @@ uint64_t CircuitBuilder::BytesLeft() const {
   return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
 
-bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
-  const OpenQASMGateWord* word = FindOpenQASMGateWord(gate.kind);
+bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  const GateWord* word = gate.word;
   if (word == nullptr) return false;
   switch (word->route) {
     case GateRoute::OnEachQubit:
@@ -148,14 +140,14 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition&
 }
 
 // One operand of one or more qubits.
-bool HasOneOperand(const GateDefinition& gate) {
-  return gate.operandSizes.size() == 1 && gate.operandSizes[0] > 0 &&
-         static_cast<uint64_t>(gate.operandSizes[0]) == gate.qubits.size();
+bool HasOneOperand(const ResolvedGateCall& gate) {
+  return gate.operand_sizes.size() == 1 && gate.operand_sizes[0] > 0 &&
+         static_cast<uint64_t>(gate.operand_sizes[0]) == gate.qubits.size();
 }
 
 // One operand, every listed qubit of it, one duration truncated to whole
 // nanoseconds; a duration that is not finite or leaves int32 is E23.
-bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
+bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
   if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
   if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
   const double duration = std::trunc(gate.parameters[0]);
@@ -172,7 +164,7 @@ bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord&
 
 // A 2x2 matrix, its four entries as (re, im) row by row, on every listed qubit
 // of one operand; inverted, its conjugate transpose, as the gate table inverts a unitary.
-bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const GateDefinition& gate) {
+bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   constexpr size_t kEntryValues = 8;
   if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
   if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount);
@@ -187,8 +179,8 @@ bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const GateDefinition& 
   return true;
 }
 
-bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (gate.operandSizes.size() != 1 || gate.operandSizes[0] != 0 || !gate.qubits.empty()) {
+bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (gate.operand_sizes.size() != 1 || gate.operand_sizes[0] != 0 || !gate.qubits.empty()) {
     return Fail(kInvalidQubitCount);
   }
   if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
@@ -198,16 +190,16 @@ bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinit
 
 // Operands of one common, non-zero size. The executor expands a program's
 // gates itself, so a record naming one appends nothing here.
-bool CircuitBuilder::ApplyUserGate(QuantumCircuit&, const GateDefinition& gate) {
-  if (gate.operandSizes.empty()) return Fail(kQubitListError);
-  const int64_t width = gate.operandSizes.front();
-  for (int64_t size : gate.operandSizes) {
+bool CircuitBuilder::ApplyUserGate(QuantumCircuit&, const ResolvedGateCall& gate) {
+  if (gate.operand_sizes.empty()) return Fail(kQubitListError);
+  const int64_t width = gate.operand_sizes.front();
+  for (int64_t size : gate.operand_sizes) {
     if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
   }
   return false;
 }
 
-bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
+bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
   // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
   const bool onEachQubit = word.route == GateRoute::OnEachQubit;
   const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
@@ -242,15 +234,15 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWo
   return true;
 }
 
-bool CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (!AppendCircuitGate(circuit, WordGate(*FindOpenQASMGateWord(TokenBarrier)), gate.qubits, {})) {
+bool CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (!AppendCircuitGate(circuit, WordGate(*FindGateWord("barrier")), gate.qubits, {})) {
     return Fail(kGateCreationError);
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate) {
-  const CircuitGate reset = WordGate(*FindOpenQASMGateWord(TokenReset));
+bool CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  const CircuitGate reset = WordGate(*FindGateWord("reset"));
   for (const int64_t& qubit : gate.qubits) {
     if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction);
   }
@@ -293,7 +285,7 @@ bool CircuitBuilder::CountGateApplication(uint64_t operands) {
   return true;
 }
 
-bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
+bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   if (!CountGateApplication(AddressedQubits(gate))) return false;
   const size_t before = circuit.instruction_list.size();
   try {
@@ -313,9 +305,9 @@ bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefiniti
   return false;
 }
 
-size_t CircuitBuilder::TargetQubitCount(const GateDefinition& call) const {
-  const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
-  if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;
+size_t CircuitBuilder::TargetQubitCount(const ResolvedGateCall& call) const {
+  const GateWord* word = call.word;
+  if (word == nullptr || !IsDefinableGateWord(*word)) return 0;
   return word->route == GateRoute::OnEachQubit ? 1 : WordQubitCount(*word);
 }
 

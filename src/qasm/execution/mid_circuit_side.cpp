@@ -17,7 +17,7 @@ void MidCircuitSide::Attach(ExecutionOptions& options) {
 }
 
 Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {
-  return ApplyRecord(*circuit_, *builder_, application);
+  return ApplyGateCall(*circuit_, *builder_, application);
 }
 
 Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> qubits, SourceSpan span) {
