@@ -84,6 +84,7 @@ bool PositionSteps(const GateWord& word, const std::vector<double>& values, bool
 }  // namespace circuit_builder_words
 
 using namespace circuit_builder_words;
+using qasm_execution::Fail;
 
 ResolvedGateCall ScratchGateCall(const GateWord& word, size_t qubits, const std::vector<double>& values) {
   ResolvedGateCall call;
@@ -100,11 +101,6 @@ uint64_t CircuitBuilder::AddressedQubits(const ResolvedGateCall& gate) {
   return count;
 }
 
-bool CircuitBuilder::Fail(int32_t code) {
-  state_.errorCode = code;
-  return false;
-}
-
 void CircuitBuilder::CheckInterrupt(uint64_t step) const {
   if (step % qasm_execution::kInterruptInterval == 0 && owner_.check_interrupt) owner_.check_interrupt();
 }
@@ -113,9 +109,9 @@ uint64_t CircuitBuilder::BytesLeft() const {
   return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
 
-bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+Made CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   const GateWord* word = gate.word;
-  if (word == nullptr) return false;
+  if (word == nullptr) return Fail(kInvalidInstruction, gate.span);
   switch (word->route) {
     case GateRoute::OnEachQubit:
     case GateRoute::Operands:
@@ -123,7 +119,7 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCal
     case GateRoute::Barrier:
       return ApplyBarrier(circuit, gate);
     case GateRoute::Reset:
-      if (gate.inverse && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported);
+      if (gate.inverse && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported, gate.span);
       return ApplyReset(circuit, gate);
     case GateRoute::Delay:
       return ApplyDelay(circuit, *word, gate);
@@ -136,7 +132,7 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCal
     case GateRoute::UserGate:
       return ApplyUserGate(circuit, gate);
   }
-  return false;
+  return Fail(kInvalidInstruction, gate.span);
 }
 
 // One operand of one or more qubits.
@@ -147,66 +143,66 @@ bool HasOneOperand(const ResolvedGateCall& gate) {
 
 // One operand, every listed qubit of it, one duration truncated to whole
 // nanoseconds; a duration that is not finite or leaves int32 is E23.
-bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
-  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
-  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+Made CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount, gate.span);
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount, gate.span);
   const double duration = std::trunc(gate.parameters[0]);
   if (!std::isfinite(duration) || duration < std::numeric_limits<int32_t>::min() ||
       duration > std::numeric_limits<int32_t>::max()) {
-    return Fail(kNumberOutOfRange);
+    return Fail(kNumberOutOfRange, gate.span);
   }
   const CircuitGate delay = WordGate(word);
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
 // A 2x2 matrix, its four entries as (re, im) row by row, on every listed qubit
 // of one operand; inverted, its conjugate transpose, as the gate table inverts a unitary.
-bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+Made CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   constexpr size_t kEntryValues = 8;
-  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
-  if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount);
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount, gate.span);
+  if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount, gate.span);
   std::vector<double> entries = gate.parameters;
   if (gate.inverse) {
     const std::vector<double>& v = gate.parameters;
     entries = {v[0], -v[1], v[4], -v[5], v[2], -v[3], v[6], -v[7]};
   }
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, kUnitaryFromEntries, {&qubit, 1}, entries)) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, kUnitaryFromEntries, {&qubit, 1}, entries)) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+Made CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   if (gate.operand_sizes.size() != 1 || gate.operand_sizes[0] != 0 || !gate.qubits.empty()) {
-    return Fail(kInvalidQubitCount);
+    return Fail(kInvalidQubitCount, gate.span);
   }
-  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount, gate.span);
   circuit.global_phase += gate.inverse ? -gate.parameters[0] : gate.parameters[0];
   return true;
 }
 
 // Operands of one common, non-zero size. The executor expands a program's
 // gates itself, so a record naming one appends nothing here.
-bool CircuitBuilder::ApplyUserGate(QuantumCircuit&, const ResolvedGateCall& gate) {
-  if (gate.operand_sizes.empty()) return Fail(kQubitListError);
+Made CircuitBuilder::ApplyUserGate(QuantumCircuit&, const ResolvedGateCall& gate) {
+  if (gate.operand_sizes.empty()) return Fail(kQubitListError, gate.span);
   const int64_t width = gate.operand_sizes.front();
   for (int64_t size : gate.operand_sizes) {
-    if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
+    if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform, gate.span);
   }
-  return false;
+  return Fail(kInvalidInstruction, gate.span);
 }
 
-bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
+Made CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
   // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
   const bool onEachQubit = word.route == GateRoute::OnEachQubit;
   const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
   std::span<const double> values;
   if (!onEachQubit) {
-    if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount);
-    if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount);
+    if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount, gate.span);
+    if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount, gate.span);
     values = gate.parameters;
   }
   // Steps are worked out only for a word that is not taken as written: the
@@ -214,7 +210,7 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word
   std::vector<PositionStep> steps;
   if (!TakesWordAsWritten(word, gate.inverse) &&
       !PositionSteps(word, std::vector<double>(values.begin(), values.end()), gate.inverse, operands, steps)) {
-    return Fail(kInverseNotSupported);
+    return Fail(kInverseNotSupported, gate.span);
   }
   const size_t width = gate.qubits.size() / operands;
   std::vector<int64_t> position(operands);
@@ -222,34 +218,34 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word
   for (size_t n = 0; n < width; ++n) {
     for (size_t k = 0; k < operands; ++k) position[k] = gate.qubits[k * width + n];
     if (steps.empty()) {
-      if (!AppendCircuitGate(circuit, WordGate(word), position, values)) return Fail(kInvalidInstruction);
+      if (!AppendCircuitGate(circuit, WordGate(word), position, values)) return Fail(kInvalidInstruction, gate.span);
       continue;
     }
     for (const PositionStep& step : steps) {
       qubits.clear();
       for (uint8_t pick : step.picks) qubits.push_back(position[pick]);
-      if (!AppendCircuitGate(circuit, step.gate, qubits, step.values)) return Fail(kInvalidInstruction);
+      if (!AppendCircuitGate(circuit, step.gate, qubits, step.values)) return Fail(kInvalidInstruction, gate.span);
     }
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+Made CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   if (!AppendCircuitGate(circuit, WordGate(*FindGateWord("barrier")), gate.qubits, {})) {
-    return Fail(kGateCreationError);
+    return Fail(kGateCreationError, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+Made CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   const CircuitGate reset = WordGate(*FindGateWord("reset"));
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clbit) {
+Made CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clbit, qasm_syntax::SourceSpan span) {
   std::vector<int64_t>& pending = state_.pendingMeasuredClbits;
   if (std::find(pending.begin(), pending.end(), clbit) == pending.end()) pending.push_back(clbit);
   bool measured = false;
@@ -258,7 +254,8 @@ bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clb
   } catch (const RunTimeError&) {
     measured = false;  // a qubit or bit the circuit does not hold
   }
-  return measured || Fail(kInvalidInstruction);
+  if (!measured) return Fail(kInvalidInstruction, span);
+  return true;
 }
 
 bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate,
@@ -275,34 +272,31 @@ bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGat
   return status == 0;
 }
 
-bool CircuitBuilder::CountGateApplication(uint64_t operands) {
-  if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+Made CircuitBuilder::CountGateApplication(qasm_syntax::SourceSpan span, uint64_t operands) {
+  if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange, span);
   // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
   CheckInterrupt(state_.gate_applications);
   if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
-    return Fail(kNumberOutOfRange);
+    return Fail(kNumberOutOfRange, span);
   }
   return true;
 }
 
-bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
-  if (!CountGateApplication(AddressedQubits(gate))) return false;
+Made CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (Made counted = CountGateApplication(gate.span, AddressedQubits(gate)); !counted) return counted;
   const size_t before = circuit.instruction_list.size();
   try {
-    if (DispatchGate(circuit, gate)) {
-      // A record over registers appends an instruction per qubit: the first was paid.
-      const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
-      if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
-        return Fail(kNumberOutOfRange);
-      }
-      return true;
-    }
+    Made made = DispatchGate(circuit, gate);
+    if (!made) return made;
   } catch (const RunTimeError&) {
-    return Fail(kInstructionGenerationError);  // the circuit refused the gate
+    return Fail(kInstructionGenerationError, gate.span);  // the circuit refused the gate
   }
-  // A kind without a handler leaves no code of its own.
-  if (state_.errorCode == 0) Fail(kInvalidInstruction);
-  return false;
+  // A call over registers appends an instruction per qubit: the first was paid.
+  const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
+  if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
+    return Fail(kNumberOutOfRange, gate.span);
+  }
+  return true;
 }
 
 size_t CircuitBuilder::TargetQubitCount(const ResolvedGateCall& call) const {

@@ -130,23 +130,24 @@ std::unique_ptr<QuantumCircuit> ControlledForm(const QuantumCircuit& scratch, si
 }  // namespace circuit_builder_modifiers
 
 using namespace circuit_builder_modifiers;
+using qasm_execution::Fail;
 
-bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, ResolvedGateCall& call) {
+Made CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, ResolvedGateCall& call) {
   if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
   const ModifierTotals totals = qasm_execution::TotalModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
   if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
     // Every modifier together: the power of an inverse or of a controlled
     // form is as many gates as a plain one.
-    if (!RepeatsFit(call, totals.pow_product)) return Fail(kNumberOutOfRange);
+    if (!RepeatsFit(call, totals.pow_product)) return Fail(kNumberOutOfRange, call.span);
     const ModifiedGate modified{qasm_execution::NegatedControls(call.modifiers), totals.Inverted(), totals.pow_product};
     return ApplyModifiedGate(circuit, call, modified);
   }
-  if (totals.inv > 1 && totals.inv_modifiers != written) return Fail(kInvModifierNotUnique);
-  if (totals.pow_sum != 0 && totals.pow_modifiers != written) return Fail(kPowModifierNotUnique);
-  if (totals.controls != 0 && totals.control_modifiers != written) return Fail(kInvalidModifierSequence);
-  if (totals.controls > 4) return Fail(kTooManyControlModifiers);
-  if (totals.controls != 0 && call.operand_sizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch);
+  if (totals.inv > 1 && totals.inv_modifiers != written) return Fail(kInvModifierNotUnique, call.span);
+  if (totals.pow_sum != 0 && totals.pow_modifiers != written) return Fail(kPowModifierNotUnique, call.span);
+  if (totals.controls != 0 && totals.control_modifiers != written) return Fail(kInvalidModifierSequence, call.span);
+  if (totals.controls > 4) return Fail(kTooManyControlModifiers, call.span);
+  if (totals.controls != 0 && call.operand_sizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch, call.span);
   // pow counts multiply; U to the power 0 is the identity.
   if (totals.pow_written) return ApplyRepeated(circuit, call, totals.pow_product);
   if (totals.inv > 0) {
@@ -158,8 +159,8 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, ResolvedGateCal
 }
 
 // Refused whole, before the first application, when the repeats cannot all be held.
-bool CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const ResolvedGateCall& call, uint64_t times) {
-  if (!RepeatsFit(call, times)) return Fail(kNumberOutOfRange);
+Made CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const ResolvedGateCall& call, uint64_t times) {
+  if (!RepeatsFit(call, times)) return Fail(kNumberOutOfRange, call.span);
   return ApplyRepeatedUnchecked(circuit, call, times);
 }
 
@@ -168,36 +169,46 @@ bool CircuitBuilder::RepeatsFit(const ResolvedGateCall& call, uint64_t times) co
   return times <= QASMCommon::kMaxProgramElements && times <= BytesLeft() / each;
 }
 
-bool CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits) {
+Made CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits, qasm_syntax::SourceSpan span) {
   ResolvedGateCall x;
   x.word = FindGateWord("x");
+  x.span = span;
   x.operand_sizes = {static_cast<int64_t>(qubits.size())};
   x.qubits = std::move(qubits);
   return DispatchGuarded(circuit, x);
 }
 
+Made CircuitBuilder::FlipAround(QuantumCircuit& circuit, const std::vector<int64_t>& flipped,
+                                const ResolvedGateCall& gate) {
+  if (!flipped.empty()) {
+    if (Made made = FlipQubits(circuit, flipped, gate.span); !made) return made;
+  }
+  if (Made made = DispatchGuarded(circuit, gate); !made) return made;
+  if (flipped.empty()) return true;
+  return FlipQubits(circuit, flipped, gate.span);
+}
+
 // The direct controlled forms. Controls pair with the target position by
 // position: one common size, or the X gates of negated controls would land on
 // the wrong qubits.
-bool CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, ResolvedGateCall& call, uint64_t controls) {
+Made CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, ResolvedGateCall& call, uint64_t controls) {
   const int64_t common = call.operand_sizes.front();
   for (int64_t size : call.operand_sizes) {
-    if (size != common) return Fail(kInvalidQubitCount);
+    if (size != common) return Fail(kInvalidQubitCount, call.span);
   }
   const auto width = static_cast<uint64_t>(common);
   if (controls == 1) {
     const GateWord* controlled = ControlledGateWord(*call.word);
-    if (controlled == nullptr) return Fail(kControlNotSupported);
+    if (controlled == nullptr) return Fail(kControlNotSupported, call.span);
     // Only the first modifier says whether the one control is negated.
     const bool negated = call.modifiers.front().kind == ModifierKind::Negctrl;
-    const std::vector<int64_t> flipped(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
-    if (negated && !FlipQubits(circuit, flipped)) return false;
+    std::vector<int64_t> flipped;
+    if (negated) flipped.assign(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
     call.parameters = ControlledGateValues(*call.word, std::move(call.parameters));
     call.word = controlled;
-    if (!DispatchGuarded(circuit, call)) return false;
-    return !negated || FlipQubits(circuit, flipped);
+    return FlipAround(circuit, flipped, call);
   }
-  if (call.word->gate != GateX) return Fail(kControlNotSupported);
+  if (call.word->gate != GateX) return Fail(kControlNotSupported, call.span);
   const GateWord* controlled = FindGateWord(kMultiControlledX[controls - 2]);
   const size_t operands = call.operand_sizes.size();
   for (uint64_t p = 0; p < width; ++p) {
@@ -212,21 +223,20 @@ bool CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, ResolvedGateCall& 
     position.word = controlled;
     position.operand_sizes.assign(operands, 1);
     for (size_t k = 0; k < operands; ++k) position.qubits.push_back(call.qubits[width * k + p]);
-    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
-    if (!DispatchGuarded(circuit, position)) return false;
-    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
+    position.span = call.span;
+    if (Made made = FlipAround(circuit, negatedControls, position); !made) return made;
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGateCall& call,
+Made CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGateCall& call,
                                        const ModifiedGate& modified) {
   const size_t controls = modified.negated_controls.size();
   const size_t operands = call.operand_sizes.size();
   const size_t targets = operands - controls;
   const auto width = static_cast<size_t>(call.operand_sizes.front());
   for (int64_t size : call.operand_sizes) {
-    if (size != call.operand_sizes.front()) return Fail(kInvalidQubitCount);
+    if (size != call.operand_sizes.front()) return Fail(kInvalidQubitCount, call.span);
   }
   ResolvedGateCall target;
   target.word = call.word;
@@ -241,12 +251,13 @@ bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGa
       ResolvedGateCall here = target;
       here.qubits.clear();
       for (size_t k = 0; k < targets; ++k) here.qubits.push_back(qubitOf(k));
-      if (!ApplyRepeatedUnchecked(circuit, here, modified.power)) return false;
+      if (Made made = ApplyRepeatedUnchecked(circuit, here, modified.power); !made) return made;
       continue;
     }
-    if (!CountGateApplication()) return false;
-    std::unique_ptr<QuantumCircuit> controlled = ControlledScratch(target, modified, targets);
-    if (!controlled) return false;
+    if (Made counted = CountGateApplication(call.span); !counted) return counted;
+    qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> scratch = ControlledScratch(target, modified, targets);
+    if (!scratch) return scratch.failure();
+    const std::unique_ptr<QuantumCircuit> controlled = std::move(scratch).value();
     // The controlled form numbers the controls first, then the target's qubits.
     std::vector<int64_t> qubitMap;
     for (size_t k = 0; k < operands; ++k) qubitMap.push_back(qubitOf(k));
@@ -258,28 +269,32 @@ bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGa
     try {
       CopyInstructionListMapped(controlled->instruction_list, moved, qubitMap, {});
     } catch (const RunTimeError&) {
-      return Fail(kInstructionGenerationError);
+      return Fail(kInstructionGenerationError, call.span);
     }
-    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+    if (!negated.empty()) {
+      if (Made flipped = FlipQubits(circuit, negated, call.span); !flipped) return flipped;
+    }
     MarkUsed(circuit, moved);
     circuit.instruction_list.splice_back(moved);
-    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+    if (!negated.empty()) {
+      if (Made flipped = FlipQubits(circuit, negated, call.span); !flipped) return flipped;
+    }
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyRepeatedUnchecked(QuantumCircuit& circuit, const ResolvedGateCall& gate, uint64_t times) {
+Made CircuitBuilder::ApplyRepeatedUnchecked(QuantumCircuit& circuit, const ResolvedGateCall& gate, uint64_t times) {
   for (uint64_t n = 0; n < times; ++n) {
-    if (!DispatchGuarded(circuit, gate)) return false;
+    if (Made made = DispatchGuarded(circuit, gate); !made) return made;
   }
   return true;
 }
 
 // The gate (its inverse, its power) on a scratch circuit of its own qubits,
-// then under as many controls as the call has; null with the code set when
-// the gate refuses it.
-std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const ResolvedGateCall& target,
-                                                                  const ModifiedGate& modified, size_t targets) {
+// then under as many controls as the call has; the refusal when the gate
+// refuses it (E96 when the circuit refuses its controlled form).
+qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> CircuitBuilder::ControlledScratch(
+    const ResolvedGateCall& target, const ModifiedGate& modified, size_t targets) {
   // The scratch circuit takes the gates themselves, never a caller's hook.
   struct HookAside {
     GateCallHook& hook;
@@ -290,15 +305,11 @@ std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const Resolved
     std::unique_ptr<QuantumCircuit> scratch = ScratchCircuit(targets);
     for (uint64_t n = 0; n < modified.power; ++n) {
       CheckInterrupt(n);
-      if (!DispatchGate(*scratch, target)) {
-        if (state_.errorCode == 0) Fail(kControlNotSupported);
-        return nullptr;
-      }
+      if (Made made = DispatchGate(*scratch, target); !made) return made.failure();
     }
     return ControlledForm(*scratch, targets, modified.negated_controls.size());
   } catch (const RunTimeError&) {
-    Fail(kControlNotSupported);
-    return nullptr;
+    return Fail(kControlNotSupported, target.span);
   }
 }
 

@@ -57,6 +57,7 @@ Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {
   if (word->route == GateRoute::UserGate) return Fail(code::kUserGateNotFound, application.span);
   ResolvedGateCall call;
   call.word = word;
+  call.span = application.span;
   call.parameters = application.parameters;
   for (const WrittenModifier& modifier : application.modifiers) {
     if (modifier.count < 0) return Fail(code::kNonNegativeIntegerExpected, application.span);
@@ -83,16 +84,13 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
   Checked<ResolvedGateCall> resolved = ResolveGateCall(application);
   if (!resolved) return resolved.failure();
   ResolvedGateCall call = std::move(resolved).value();
-  builder.ClearError();
-  const bool made = call.word->route == GateRoute::Reset ? builder.ApplyReset(circuit, call)
-                                                         : builder.ApplyGateModifiers(circuit, call);
-  if (!made) return Fail(builder.ErrorCode() != 0 ? builder.ErrorCode() : code::kInvalidInstruction, application.span);
-  return true;
+  return call.word->route == GateRoute::Reset ? builder.ApplyReset(circuit, call)
+                                              : builder.ApplyGateModifiers(circuit, call);
 }
 
 CircuitSide::CircuitSide()
     : working_(WorkingCircuit()),
-      builder_({error_code_, gate_applications_, hook_, pending_},
+      builder_({gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
                 // A single statement (a pow repeat) may run long: it stops as loops do.
@@ -111,8 +109,10 @@ void CircuitSide::Attach(ExecutionOptions& options) {
   };
 }
 
-bool CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
-  if (operation.measure) return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit);
+Made CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
+  if (operation.measure) {
+    return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit, operation.call.span);
+  }
   if (operation.reset) return builder.ApplyReset(circuit, operation.call);
   // The builder rewrites only a call with modifiers: the kept call is copied for those alone.
   if (operation.call.modifiers.empty()) return builder.DispatchGuarded(circuit, operation.call);
@@ -130,13 +130,9 @@ Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
 
 Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span) {
   const uint64_t before = working_->instruction_list.size();
-  error_code_ = 0;
-  const bool made = Make(*working_, builder_, operation);
+  const Made made = Make(*working_, builder_, operation);
   NoteAppended(before);
-  if (!made) {
-    const int32_t made = refusal != 0 ? refusal : error_code_;
-    return Fail(made != 0 ? made : code::kInvalidInstruction, span);
-  }
+  if (!made) return refusal != 0 ? Fail(refusal, span) : made.failure();
   const uint64_t appended = working_->instruction_list.size() - std::min(before, working_->instruction_list.size());
   if (!QASMCommon::SpendBudgetBytes(program_bytes_, KeptBytes(operation.call, appended))) {
     return Fail(code::kNumberOutOfRange, span);
@@ -151,6 +147,7 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
     Operation operation;
     operation.measure = true;
     operation.call.qubits = {qubits[k]};
+    operation.call.span = span;
     operation.measured_bit = clbits[k];
     const Checked<bool> kept = MakeAndKeep(std::move(operation), code::kInvalidInstruction, span);
     if (!kept) return kept;
@@ -225,10 +222,9 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   if (MoveWorkingInstructions(*circuit)) return circuit;
   // Made again with counters of its own: the same records pass the same bounds.
   ScratchBuilder builder;
+  // A refusal here names no statement: the program's registers, not a statement, refuse it.
   for (Operation& operation : made_) {
-    if (!Make(*circuit, *builder, operation)) {
-      return Fail(builder->ErrorCode() != 0 ? builder->ErrorCode() : code::kInvalidInstruction, SourceSpan{});
-    }
+    if (const Made made = Make(*circuit, *builder, operation); !made) return Fail(made.failure().code, SourceSpan{});
   }
   return circuit;
 }

@@ -62,7 +62,7 @@ class CircuitSide {
     bool measure = false;  // call.qubits[0] into the bit measuredBit
     int64_t measured_bit = 0;
   };
-  bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
+  Made Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
   // Makes the operation on the working circuit and keeps it, its bytes spent (E23 past the budget).
   Checked<bool> MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span);
   bool MoveWorkingInstructions(QuantumCircuit& circuit);
@@ -82,7 +82,6 @@ class CircuitSide {
     bool Within(int64_t end) const { return lowest > highest || (lowest >= 0 && highest < end); }
   };
 
-  int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
   uint64_t program_bytes_ = 0;
   std::function<bool()> interrupt_check_;  // the run's, asked inside long statements

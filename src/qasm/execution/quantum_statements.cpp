@@ -287,7 +287,7 @@ bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& ga
     const size_t width = gate.qubits.size();
     const auto builtin = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
       ScratchBuilder builder;
-      return builder->DispatchGate(scratch, ScratchGateCall(*word, width, values));
+      return builder->DispatchGate(scratch, ScratchGateCall(*word, width, values)).ok();
     };
     const auto definition = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
       return ExpandOnScratch(context, gate, scratch, values);

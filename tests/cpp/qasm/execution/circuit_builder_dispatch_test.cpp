@@ -24,6 +24,18 @@ namespace {
 
 using testing::MakeCircuit;
 
+// The statement every call comes from, where its refusals are placed.
+constexpr qasm_syntax::SourceSpan kStatement{0, 7, 3, 12};
+
+// The code of a refusal, at the call's statement; 0 for a call made.
+int32_t CodeOf(const Made& made) {
+  if (made) return 0;
+  EXPECT_EQ(made.failure().span.line, kStatement.line);
+  EXPECT_EQ(made.failure().span.column, kStatement.column);
+  EXPECT_EQ(made.failure().span.length, kStatement.length);
+  return made.failure().code;
+}
+
 // A resolved gate call: operands of the given sizes laid out one after another.
 ResolvedGateCall Call(std::string_view name, std::vector<int64_t> qubits, std::vector<int64_t> operandSizes,
                       std::vector<double> parameters = {}, bool inverse = false) {
@@ -31,6 +43,7 @@ ResolvedGateCall Call(std::string_view name, std::vector<int64_t> qubits, std::v
   gate.word = FindGateWord(name);
   gate.qubits = std::move(qubits);
   gate.operand_sizes = std::move(operandSizes);
+  gate.span = kStatement;
   gate.parameters = std::move(parameters);
   gate.inverse = inverse;
   return gate;
@@ -61,7 +74,7 @@ struct DispatchCase {
   const char* what;
   ResolvedGateCall gate;
   bool ok;
-  int32_t error_code;  // after the call; 0 stands for "left as it was"
+  int32_t error_code;  // of the refusal; 0 for a call made
   const char* appended;
 };
 
@@ -69,11 +82,10 @@ struct DispatchCase {
 class GateDispatchTest : public ::testing::Test {
  protected:
   testing::PrecisionScope precision_{true};
-  int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
   GateCallHook gate_call_hook_;
   std::vector<int64_t> pending_clbits_;
-  CircuitBuilder builder_{{error_code_, gate_applications_, gate_call_hook_, pending_clbits_},
+  CircuitBuilder builder_{{gate_applications_, gate_call_hook_, pending_clbits_},
                           {[](uint64_t) { return true; }, [] { return std::numeric_limits<uint64_t>::max(); },
                            [] {}}};
 };
@@ -111,8 +123,8 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
       {"user gate without operands", Call("E", {}, {}), false, 74, ""},
       {"user gate on sizes 2 and 3", Call("E", {0, 1, 3, 4, 5}, {2, 3}), false, 75, ""},
       {"user gate named e on sizes 2 and 3", Call("E", {0, 1, 3, 4, 5}, {2, 3}), false, 75, ""},
-      {"measure has no handler", Call("measure", {0}, {1}), false, 0, ""},
-      {"a name that is no gate word has no handler", Call("no such word", {0}, {1}), false, 0, ""},
+      {"measure has no handler", Call("measure", {0}, {1}), false, 22, ""},
+      {"a name that is no gate word has no handler", Call("no such word", {0}, {1}), false, 22, ""},
       // Fixed one-qubit gates: every listed qubit, nothing checked.
       {"h on a register of 3", Call("h", {0, 1, 2}, {3}), true, 0, "h 0; h 1; h 2"},
       {"h on a[0] and b[1]", Call("h", {0, 4}, {1, 1}), true, 0, "h 0; h 4"},
@@ -158,9 +170,9 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
   for (const DispatchCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto circuit = MakeCircuit(7);
-    error_code_ = -1;
-    EXPECT_EQ(builder_.DispatchGate(*circuit, c.gate), c.ok);
-    EXPECT_EQ(error_code_, c.error_code == 0 ? -1 : c.error_code);
+    const Made made = builder_.DispatchGate(*circuit, c.gate);
+    EXPECT_EQ(made.ok(), c.ok);
+    EXPECT_EQ(CodeOf(made), c.error_code);
     EXPECT_EQ(Describe(*circuit), c.appended);
   }
 }
@@ -168,7 +180,7 @@ TEST_F(GateDispatchTest, AppendsOrRefusesAsTheRecordAsks) {
 TEST_F(GateDispatchTest, GlobalPhaseAddsItsAngle) {
   auto circuit = MakeCircuit(1);
   circuit->global_phase = 0.25;
-  EXPECT_TRUE(builder_.DispatchGate(*circuit, Call("gphase", {}, {0}, {0.5})));
+  EXPECT_TRUE(builder_.DispatchGate(*circuit, Call("gphase", {}, {0}, {0.5})).ok());
   EXPECT_DOUBLE_EQ(circuit->global_phase, 0.75);
   EXPECT_TRUE(circuit->instruction_list.empty());
 }
@@ -213,9 +225,9 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
   for (const auto& c : cases) {
     calls.clear();
     refuseAt = c.refuse_at;
-    error_code_ = -1;
-    EXPECT_EQ(builder_.DispatchGate(*circuit, c.gate), c.refuse_at == 0);
-    EXPECT_EQ(error_code_, c.refuse_at == 0 ? -1 : c.error_code);
+    const Made made = builder_.DispatchGate(*circuit, c.gate);
+    EXPECT_EQ(made.ok(), c.refuse_at == 0);
+    EXPECT_EQ(CodeOf(made), c.refuse_at == 0 ? 0 : c.error_code);
     EXPECT_EQ(calls, c.calls);
   }
 }
@@ -223,10 +235,9 @@ TEST_F(GateDispatchTest, AMethodWithoutGateStopsTheCall) {
 TEST_F(GateDispatchTest, ApplyResetResetsEveryListedQubit) {
   auto circuit = MakeCircuit(3);
   ResolvedGateCall reset = Call("reset", {1}, {1});
-  EXPECT_TRUE(builder_.ApplyReset(*circuit, reset));
+  EXPECT_TRUE(builder_.ApplyReset(*circuit, reset).ok());
   reset.qubits = {5};
-  EXPECT_FALSE(builder_.ApplyReset(*circuit, reset));
-  EXPECT_EQ(error_code_, 22);
+  EXPECT_EQ(CodeOf(builder_.ApplyReset(*circuit, reset)), 22);
   EXPECT_EQ(Describe(*circuit), "reset 1");
 }
 
@@ -251,12 +262,13 @@ TEST_F(GateDispatchTest, EveryGateThenItsInverseIsTheIdentity) {
     inverse.inverse = true;
 
     auto circuit = MakeCircuit(static_cast<int32_t>(operands));
-    ASSERT_TRUE(builder_.DispatchGate(*circuit, forward));
+    ASSERT_TRUE(builder_.DispatchGate(*circuit, forward).ok());
     const testing::Dense gate = testing::CircuitUnitary(*circuit);
     const bool refused = name == "c3sqrtx" || name == "rc3x" || name == "ct";
-    ASSERT_EQ(builder_.DispatchGate(*circuit, inverse), !refused);
+    const Made made = builder_.DispatchGate(*circuit, inverse);
+    ASSERT_EQ(made.ok(), !refused);
     if (refused) {
-      EXPECT_EQ(error_code_, 95);
+      EXPECT_EQ(CodeOf(made), 95);
       continue;
     }
     const testing::Dense product = testing::CircuitUnitary(*circuit);
