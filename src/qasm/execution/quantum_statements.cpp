@@ -4,7 +4,6 @@
 // position.
 #include <algorithm>
 #include <iterator>
-#include <new>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
@@ -164,10 +163,8 @@ class ScratchExpansion {
     const bool within = ++gates_ <= kMaxComparedGates &&
                         (!context_.options.spend_bytes || context_.options.spend_bytes(bytes));
     if (!within) return Fail(code::kNumberOutOfRange, application.span);
-    Checked<bool> applied = ApplyGateCall(scratch, *builder_, application);
-    // Exhausted memory ends the run (E3), not the comparison alone.
-    if (!applied && applied.failure().code == code::kInsufficientMemory) throw std::bad_alloc();
-    return applied;
+    // Exhausted memory passes as std::bad_alloc: it ends the run (E3), not the comparison alone.
+    return ApplyGateCall(scratch, *builder_, application);
   }
 
   ExecutionContext& context_;
