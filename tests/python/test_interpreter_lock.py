@@ -73,9 +73,13 @@ def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
         "monitor": lambda: zl.job_monitor(queued(circuit), interval=0, quiet=True),
     }[entry]
     # With the lock let go only at the interrupt checks, the other thread woke
-    # less than half as often as when it runs alone.
+    # less than half as often as when it runs alone, every time. A machine busy
+    # with other work can slow one measurement as much, so the work has three tries.
     alone = ticks_per_second_during(lambda: time.sleep(0.3))
-    assert ticks_per_second_during(work) > 0.6 * alone
+    rates = []
+    while len(rates) < 3 and (not rates or rates[-1] <= 0.6 * alone):
+        rates.append(ticks_per_second_during(work))
+    assert rates[-1] > 0.6 * alone, (rates, alone)
 
 
 def add_bit_two(circuit):
