@@ -5,7 +5,7 @@
 // left to right first meets the fault.
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
-#include "qasm/qasm2_parameter_evaluator.hpp"
+#include "qasm/qasm2/parameter_values.hpp"
 #include "qasm/syntax/parser.hpp"
 #include "qasm/syntax/qasm2_parameter_words.hpp"
 

@@ -1,6 +1,7 @@
-#include "qasm/qasm2_parameter_evaluator.hpp"
+#include "qasm/qasm2/parameter_values.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
 
 #include "qasm/openqasm_error_codes.hpp"
@@ -36,6 +37,12 @@ class Evaluator {
 
  private:
   Checked<double> Of(const syntax::FloatLiteral& literal, const syntax::SourceSpan&) const { return literal.value; }
+
+  // A number written without point or exponent, where a parser keeps it an integer.
+  Checked<double> Of(const syntax::IntegerLiteral& literal, const syntax::SourceSpan& span) const {
+    if (literal.base != 10) return Fail(qasm_code::kUndefinedOrInvalidParameter, span);
+    return std::strtod(literal.digits.c_str(), nullptr);
+  }
 
   Checked<double> Of(const syntax::Identifier& name, const syntax::SourceSpan& span) const {
     if (const auto value = binding_.ValueOf(name.name)) return *value;

@@ -1,0 +1,126 @@
+#include "qasm/qasm2/tree_walker.hpp"
+
+#include "circuit/gate.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm2/gate_word_application.hpp"
+
+namespace zentrix::qasm2_import {
+
+namespace syntax = qasm_syntax;
+using qasm_execution::Fail;
+
+Failure TreeWalker::Walk(const std::vector<syntax::StatementPtr>& statements) {
+  for (const syntax::StatementPtr& statement : statements) {
+    if (Failure failure = WalkStatement(*statement, Condition{})) return failure;
+  }
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Condition& condition) {
+  // A gate method that refuses its operands is a statement that cannot be made.
+  try {
+    if (const auto* call = statement.As<syntax::GateCall>()) return WalkCall(*call, condition, nullptr);
+    if (const auto* measure = statement.As<syntax::MeasureStatement>()) {
+      return WalkMeasure(*measure, statement, condition);
+    }
+    if (const auto* reset = statement.As<syntax::ResetStatement>()) return WalkReset(*reset, statement, condition);
+    if (const auto* barrier = statement.As<syntax::BarrierStatement>()) {
+      return WalkBarrier(*barrier, statement, nullptr);
+    }
+    if (const auto* branch = statement.As<syntax::IfStatement>()) return WalkIf(*branch, statement);
+    if (const auto* gate = statement.As<syntax::GateDefinition>()) return WalkGateDefinition(*gate);
+  } catch (const RunTimeError&) {
+    return Fail(qasm_code::kInstructionGenerationError, statement.span);
+  }
+  return std::nullopt;  // header, include and register declarations were read before the walk
+}
+
+Failure TreeWalker::WalkIf(const syntax::IfStatement& branch, const syntax::Statement& statement) {
+  Checked<Condition> condition = ResolveCondition(*branch.condition);
+  if (!condition) return condition.failure();
+  if (branch.then_body.statements.size() != 1 || branch.else_body) {
+    return Fail(qasm_code::kInvalidInstruction, statement.span);
+  }
+  return WalkStatement(*branch.then_body.statements.front(), *condition);
+}
+
+Failure TreeWalker::WalkGateDefinition(const syntax::GateDefinition& definition) {
+  DeclaredGate* gate = declarations_.FindGate(definition.name.text);
+  if (gate == nullptr || gate->definition != &definition) return std::nullopt;
+  gate->reached = true;
+  charges_.clear();  // charges that counted an unknown gate as nothing are stale
+  if (gate->builtin != nullptr && !definition.opaque) DecideBuiltin(*gate);
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame) {
+  ResolvedCall resolved{&call.name, {}, {}};
+  Checked<std::vector<double>> params = EvaluateParameters(call, frame);
+  if (!params) return params.failure();
+  resolved.params = std::move(*params);
+  for (const syntax::ExpressionPtr& operand : call.operands) {
+    Checked<Operand> qubits = ResolveOperand(*operand, frame);
+    if (!qubits) return qubits.failure();
+    resolved.operands.push_back(std::move(*qubits));
+  }
+  return Apply(resolved, condition);
+}
+
+Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const syntax::Statement& statement,
+                                const Condition& condition) {
+  Checked<Operand> qubits = ResolveOperand(*measure.operand, nullptr);
+  if (!qubits) return qubits.failure();
+  if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, statement.span);
+  const syntax::Expression& target = *measure.target;
+  const syntax::Identifier* name = target.As<syntax::Identifier>();
+  const syntax::IndexExpression* indexed = target.As<syntax::IndexExpression>();
+  if (indexed != nullptr) name = indexed->target->As<syntax::Identifier>();
+  const RegisterEntry* reg = name != nullptr ? declarations_.FindClassical(name->name) : nullptr;
+  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, target.span);
+  std::vector<int64_t> clbits;
+  if (indexed == nullptr) {
+    for (int64_t i = 0; i < reg->size; ++i) clbits.push_back(circuit_.GetClbitIndex(reg->name, i));
+  } else {
+    const auto* index = indexed->indices.size() == 1 ? indexed->indices[0]->As<syntax::IntegerLiteral>() : nullptr;
+    const int64_t at = index != nullptr ? std::strtoll(index->digits.c_str(), nullptr, 10) : -1;
+    if (index == nullptr || at < 0) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
+    if (at >= reg->size) return Fail(qasm_code::kNumberOutOfRange, target.span);
+    clbits.push_back(circuit_.GetClbitIndex(reg->name, at));
+  }
+  if (qubits->whole_register != (indexed == nullptr) || qubits->qubits.size() != clbits.size()) {
+    return Fail(qasm_code::kRegisterSizeMismatch, statement.span);
+  }
+  const QASM2GateWord& word = *FindGateWord("measure");
+  for (size_t i = 0; i < clbits.size(); ++i) {
+    const int64_t bits[] = {qubits->qubits[i], clbits[i]};
+    if (Failure failure = Append(word, bits, {}, condition, statement.span)) return failure;
+  }
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const syntax::Statement& statement,
+                              const Condition& condition) {
+  Checked<Operand> qubits = ResolveOperand(*reset.operand, nullptr);
+  if (!qubits) return qubits.failure();
+  const QASM2GateWord& word = *FindGateWord("reset");
+  for (const int64_t qubit : qubits->qubits) {
+    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, statement.span)) return failure;
+  }
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const syntax::Statement& statement,
+                                const GateFrame* frame) {
+  std::vector<int64_t> qubits;
+  for (const syntax::ExpressionPtr& operand : barrier.operands) {
+    Checked<Operand> resolved = ResolveOperand(*operand, frame);
+    if (!resolved) return resolved.failure();
+    qubits.insert(qubits.end(), resolved->qubits.begin(), resolved->qubits.end());
+  }
+  // A barrier takes no condition.
+  return Append(*FindGateWord("barrier"), qubits, {}, Condition{}, statement.span);
+}
+
+}  // namespace zentrix::qasm2_import

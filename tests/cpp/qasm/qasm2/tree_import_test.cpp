@@ -1,0 +1,92 @@
+// The OpenQASM 2 import over the program's tree: what the walk appends for
+// each kind of statement, and the refusal code and place of each fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "../qasm2_test_support.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm2/tree_import.hpp"
+#include "qasm/syntax/parser.hpp"
+
+namespace zentrix::qasm2_import {
+namespace {
+
+using qasm2_test::Calls;
+using qasm2_test::Params;
+
+constexpr const char* kHeader = "OPENQASM 2.0;\ninclude \"qelib1.inc\";\nqreg q[2];\ncreg c[2];\n";
+
+struct Imported {
+  qasm_syntax::ParsedProgram parsed;
+  ImportOutcome outcome;
+};
+
+// A hook that records each gate word as one labelled instruction.
+GateWordHook Recorder() {
+  qasm2 importer;
+  qasm2_test::RecordGateWords(importer);
+  return importer.gate_word_hook;
+}
+
+Imported ImportSource(const std::string& body) {
+  Imported imported;
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  imported.parsed = qasm_syntax::ParseProgramText(kHeader + body, options);
+  EXPECT_FALSE(imported.parsed.diagnostic) << "E" << imported.parsed.diagnostic->code << " in " << body;
+  if (imported.parsed.tree) imported.outcome = ImportTree(*imported.parsed.tree, ImportSettings{}, Recorder());
+  return imported;
+}
+
+TEST(Qasm2TreeImport, StatementsAppendTheirGatesInSourceOrder) {
+  const Imported imported = ImportSource(
+      "gate g(t) a, b { cx a, b; rz(t/2) b; }\n"
+      "h q;\ng(0.5) q[0], q[1];\nU(pi/2, 0, pi) q[1];\nbarrier q[0], q;\nreset q[1];\n"
+      "measure q -> c;\nif (c == 1) x q[0];\nif (c == 2) measure q[1] -> c[0];\n");
+  ASSERT_FALSE(imported.outcome.failure) << imported.outcome.failure->code;
+  ASSERT_TRUE(imported.outcome.circuit);
+  const QuantumCircuit& circuit = *imported.outcome.circuit;
+  const std::vector<std::string> expected = {"h 0",         "h 1",         "cx 0 1",          "rz 1",
+                                             "u 1",         "barrier 0 0 1", "reset 1",       "measure 0 -> 0",
+                                             "measure 1 -> 1", "x 0 if c==1", "measure 1 -> 0 if c==2"};
+  EXPECT_EQ(Calls(circuit), expected);
+  const std::vector<std::vector<double>> params = Params(circuit);
+  EXPECT_DOUBLE_EQ(params[3][0], 0.25);
+  ASSERT_EQ(params[4].size(), 3u);
+  EXPECT_DOUBLE_EQ(params[4][0], std::numbers::pi / 2);
+  EXPECT_DOUBLE_EQ(params[4][2], std::numbers::pi);
+}
+
+TEST(Qasm2TreeImport, EachFaultIsRefusedWithItsCodeAtItsPlace) {
+  struct Case {
+    const char* body;
+    int32_t code;
+    uint32_t line;    // of the main source, 5 being the first after the header
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {"foo q[0];\n", qasm_code::kUserGateNotFound, 5, 1},
+      {"gate g(t) a { rz(t) a; }\ng q[0];\n", qasm_code::kParameterListMismatch, 6, 1},
+      {"gate g a, b { cx a, b; }\ng q[0];\n", qasm_code::kNumberOutOfRange, 6, 1},
+      {"x q[2];\n", qasm_code::kNumberOutOfRange, 5, 5},
+      {"cx q, q[0];\n", qasm_code::kUndefinedOrInvalidParameter, 5, 1},
+      {"creg q[1];\n", qasm_code::kDuplicateDefinition, 5, 6},
+      {"measure q -> d;\n", qasm_code::kInvalidRegisterName, 5, 14},
+      {"if (d == 1) x q[0];\n", qasm_code::kClassicalRegisterExpected, 5, 5},
+  };
+  for (const Case& c : cases) {
+    const Imported imported = ImportSource(c.body);
+    ASSERT_TRUE(imported.outcome.failure) << c.body;
+    EXPECT_FALSE(imported.outcome.circuit) << c.body;
+    EXPECT_EQ(imported.outcome.failure->code, c.code) << c.body;
+    EXPECT_EQ(imported.outcome.failure->span.line, c.line) << c.body;
+    EXPECT_EQ(imported.outcome.failure->span.column, c.column) << c.body;
+  }
+}
+
+}  // namespace
+}  // namespace zentrix::qasm2_import
