@@ -13,6 +13,7 @@
 #include "qasm/qasm2_token_cursor.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_token.hpp"
+#include "qasm/syntax/parser.hpp"
 #include "qasm/syntax/token_stream.hpp"
 #include "qasm/user_gate_expansion.hpp"
 
@@ -171,6 +172,11 @@ class qasm2 : public QASMCommon {
   void ResetForImport();
   void StartTokens(qasm_syntax::LexedProgram lexed);
   std::unique_ptr<QuantumCircuit> RunImport(bool from_file, const std::string& path, bool strict);
+  // The import of a parsed program; text is the main source, read again only on failure.
+  std::unique_ptr<QuantumCircuit> ImportParsed(qasm_syntax::ParsedProgram parsed, std::string_view text,
+                                               bool from_file, const std::string& path, bool strict);
+  [[noreturn]] void ReportDiagnostic(const qasm_syntax::SyntaxDiagnostic& failure,
+                                     const qasm_syntax::SourceFiles& files, const std::string& joining_text);
   // The numbered report at place, or where the tokens were read up to.
   [[noreturn]] void ReportNumberedError(const std::string& joining_text);
   [[noreturn]] void ReportNumberedError(const std::string& joining_text, const Qasm2TokenCursor::Place& place);

@@ -7,6 +7,9 @@
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
+#include "qasm/qasm2/tree_import.hpp"
+#include "qasm/qasm2/version_line.hpp"
+#include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
 
@@ -17,6 +20,13 @@ qasm_syntax::LexOptions ImporterLexOptions(const std::string& include_path) {
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
   options.character_reader_rules = true;
+  return options;
+}
+
+qasm_syntax::LexOptions TreeLexOptions(const std::string& include_path) {
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  options.includePath = include_path;
   return options;
 }
 
@@ -105,8 +115,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
   reader->SetText(text);
   StartSource(std::move(reader));  // shows the lines of reports
   this->include_path = include_path;
-  StartTokens(qasm_syntax::LexProgramText(text, ImporterLexOptions(include_path)));
-  return RunImport(false, std::string(), strict);
+  return ImportParsed(qasm_syntax::ParseProgramText(text, TreeLexOptions(include_path)), text, false, {}, strict);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const std::string& include_path,
@@ -114,24 +123,20 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
   ResetForImport();
   auto reader = std::make_unique<QASMSourceReader>();
   // A device, a pipe or a folder is no source file: it could be read without end, or not at all.
-  if (IsRegularFile(path)) {
-    try {
-      reader->fileStream.open(path, std::ios::in | std::ios::binary);
-    } catch (const std::exception&) {
-    }
-  }
+  if (IsRegularFile(path)) reader->fileStream.open(path, std::ios::in | std::ios::binary);
   if (!reader->fileStream.is_open()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   reader->fileName = path;
   StartSource(std::move(reader));
   this->include_path = include_path;
-  StartTokens(qasm_syntax::LexProgramFile(path, ImporterLexOptions(include_path)));
-  const auto& failure = program_.diagnostic;
+  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, TreeLexOptions(include_path));
+  const auto& failure = parsed.diagnostic;
   if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
-  return RunImport(true, path, strict);
+  const std::string text = parsed.diagnostic ? qasm_syntax::ReadSourceFile(path, qasm_syntax::kMaxSourceBytes).value_or("") : "";
+  return ImportParsed(std::move(parsed), text, true, path, strict);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const std::string& include_path,
@@ -185,6 +190,38 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
   }
   CloseIncludeFiles();
   return circuit;
+}
+
+std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram parsed, std::string_view text,
+                                                    bool from_file, const std::string& path, bool strict) {
+  const std::string declaration_joining = from_file ? " in line: " : " Found in line: ";
+  if (parsed.diagnostic) {
+    // Another version's program fails on its version line, before anything it holds.
+    if (auto foreign = qasm2_import::ForeignProgram(text)) parsed.diagnostic = std::move(foreign);
+    if (!parsed.diagnostic->detail.empty()) {
+      CloseIncludeFiles();  // an include whose file cannot be read
+      throw RunTimeError(parsed.diagnostic->detail);
+    }
+    ReportDiagnostic(*parsed.diagnostic, parsed.files, declaration_joining);
+  }
+  qasm2_import::ImportSettings settings{strict, from_file, {}};
+  if (const size_t slash = path.rfind('/'); from_file && slash != std::string::npos) {
+    settings.circuit_name = path.substr(slash + 1);
+  }
+  qasm2_import::ImportOutcome outcome = qasm2_import::ImportTree(*parsed.tree, settings, gate_word_hook);
+  if (outcome.refusal) ReportEntryError(outcome.refusal->code, outcome.refusal->text);
+  if (outcome.failure) {
+    ReportDiagnostic(*outcome.failure, parsed.tree->files, outcome.before_walk ? declaration_joining : " Found in line: ");
+  }
+  CloseIncludeFiles();
+  return std::move(outcome.circuit);
+}
+
+void qasm2::ReportDiagnostic(const qasm_syntax::SyntaxDiagnostic& failure, const qasm_syntax::SourceFiles& files,
+                             const std::string& joining_text) {
+  error_code = failure.code;
+  program_.stream.files = files;  // the report opens the included file it names
+  ReportNumberedError(joining_text, Qasm2TokenCursor::StartOf(failure.span));
 }
 
 void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {

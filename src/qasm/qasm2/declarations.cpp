@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "circuit/qelib1_gates.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2/gate_word_application.hpp"
 
@@ -33,8 +34,18 @@ std::optional<int64_t> RegisterSize(const syntax::TypeNode& type) {
   return size;
 }
 
+// A word of the language other than "e" and "E" names no gate (unless the
+// source declares a built-in with its counts) and no register, unless it is a
+// gate word that OpenQASM 2 itself and qelib1.inc leave free (other tools name
+// registers r, cs, ...).
+bool IsKeyword(std::string_view name) {
+  return name != "e" && name != "E" && FindQASMKeyword(name, kQASM2Dialect) != nullptr;
+}
+bool IsReservedWord(std::string_view name) { return IsKeyword(name) && !IsQasm2FreeGateWord(name); }
+
 Failure CollectRegister(const syntax::Declaration& declaration, Declarations& declarations) {
   const bool quantum = declaration.type->kind == syntax::TypeKind::Qreg;
+  if (IsReservedWord(declaration.name.text)) return At(qasm_code::kIdentifierExpected, declaration.name.span);
   if (declarations.NameTaken(declaration.name.text)) return At(qasm_code::kDuplicateDefinition, declaration.name.span);
   const std::optional<int64_t> size = RegisterSize(*declaration.type);
   if (!size) {
@@ -55,8 +66,9 @@ const QASM2GateWord* DeclarableBuiltin(const syntax::GateDefinition& gate) {
 }
 
 Failure CollectGate(const syntax::GateDefinition& gate, Declarations& declarations) {
-  if (declarations.NameTaken(gate.name.text)) return At(qasm_code::kDuplicateDefinition, gate.name.span);
   const QASM2GateWord* builtin = DeclarableBuiltin(gate);
+  if (builtin == nullptr && IsKeyword(gate.name.text)) return At(qasm_code::kIdentifierExpected, gate.name.span);
+  if (declarations.NameTaken(gate.name.text)) return At(qasm_code::kDuplicateDefinition, gate.name.span);
   if (builtin != nullptr && (gate.qubits.size() != static_cast<size_t>(builtin->qubit_count()) ||
                              gate.parameters.size() != static_cast<size_t>(builtin->param_count()))) {
     return At(qasm_code::kIdentifierExpected, gate.name.span);

@@ -29,12 +29,16 @@ std::optional<EntryRefusal> CheckDeclarations(const Declarations& declarations, 
   return std::nullopt;
 }
 
-std::unique_ptr<QuantumCircuit> MakeCircuit(const Declarations& declarations, const std::string& name) {
-  // Refused before any register takes its share of the running totals.
+// Refused before any check of what is declared and before any register takes
+// its share of the running totals.
+void CheckRegisterTotals(const Declarations& declarations) {
   if (declarations.TotalQubits() > QASMCommon::kMaxQubits) throw std::range_error("Invalid number of qubits passed.");
   if (declarations.TotalClbits() > QASMCommon::kMaxClbits) {
     throw std::range_error("Invalid number of classical bits passed.");
   }
+}
+
+std::unique_ptr<QuantumCircuit> MakeCircuit(const Declarations& declarations, const std::string& name) {
   std::vector<QuantumRegisterPtr> quantum;
   std::vector<ClassicalRegisterPtr> classical;
   for (const RegisterEntry& entry : declarations.quantum) {
@@ -58,6 +62,7 @@ ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettin
     outcome.before_walk = true;
     return outcome;
   }
+  CheckRegisterTotals(declarations);
   if (std::optional<EntryRefusal> refusal = CheckDeclarations(declarations, settings)) {
     outcome.refusal = std::move(refusal);
     return outcome;

@@ -70,34 +70,46 @@ Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& cond
 
 Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const syntax::Statement& statement,
                                 const Condition& condition) {
-  Checked<Operand> qubits = ResolveOperand(*measure.operand, nullptr);
+  // A measured register must be declared as such: another name is a wrong register name.
+  const syntax::Expression& operand = *measure.operand;
+  const auto* indexed = operand.As<syntax::IndexExpression>();
+  const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : operand.As<syntax::Identifier>();
+  if (name == nullptr || declarations_.FindQuantum(name->name) == nullptr) {
+    return Fail(qasm_code::kInvalidRegisterName, indexed != nullptr ? indexed->target->span : operand.span);
+  }
+  Checked<Operand> qubits = ResolveOperand(operand, nullptr);
   if (!qubits) return qubits.failure();
   if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, statement.span);
-  const syntax::Expression& target = *measure.target;
-  const syntax::Identifier* name = target.As<syntax::Identifier>();
-  const syntax::IndexExpression* indexed = target.As<syntax::IndexExpression>();
-  if (indexed != nullptr) name = indexed->target->As<syntax::Identifier>();
-  const RegisterEntry* reg = name != nullptr ? declarations_.FindClassical(name->name) : nullptr;
-  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, target.span);
-  std::vector<int64_t> clbits;
-  if (indexed == nullptr) {
-    for (int64_t i = 0; i < reg->size; ++i) clbits.push_back(circuit_.GetClbitIndex(reg->name, i));
-  } else {
-    const auto* index = indexed->indices.size() == 1 ? indexed->indices[0]->As<syntax::IntegerLiteral>() : nullptr;
-    const int64_t at = index != nullptr ? std::strtoll(index->digits.c_str(), nullptr, 10) : -1;
-    if (index == nullptr || at < 0) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
-    if (at >= reg->size) return Fail(qasm_code::kNumberOutOfRange, target.span);
-    clbits.push_back(circuit_.GetClbitIndex(reg->name, at));
-  }
-  if (qubits->whole_register != (indexed == nullptr) || qubits->qubits.size() != clbits.size()) {
-    return Fail(qasm_code::kRegisterSizeMismatch, statement.span);
-  }
+  Checked<Operand> clbits = ResolveClbits(*measure.target, qubits->whole_register);
+  if (!clbits) return clbits.failure();
+  if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, statement.span);
   const QASM2GateWord& word = *FindGateWord("measure");
-  for (size_t i = 0; i < clbits.size(); ++i) {
-    const int64_t bits[] = {qubits->qubits[i], clbits[i]};
+  for (size_t i = 0; i < clbits->qubits.size(); ++i) {
+    const int64_t bits[] = {qubits->qubits[i], clbits->qubits[i]};
     if (Failure failure = Append(word, bits, {}, condition, statement.span)) return failure;
   }
   return std::nullopt;
+}
+
+Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, bool whole_register) const {
+  const auto* indexed = target.As<syntax::IndexExpression>();
+  const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : target.As<syntax::Identifier>();
+  if (name == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, target.span);
+  const RegisterEntry* reg = declarations_.FindClassical(name->name);
+  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, indexed != nullptr ? indexed->target->span : target.span);
+  // A whole register is measured into a whole register, one qubit into one bit.
+  if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, target.span);
+  if (!whole_register && indexed == nullptr) return Fail(qasm_code::kLeftSquareBracketExpected, target.span);
+  Operand clbits{{}, whole_register};
+  if (whole_register) {
+    for (int64_t i = 0; i < reg->size; ++i) clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, i));
+    return clbits;
+  }
+  const std::optional<int64_t> index = indexed->indices.size() == 1 ? IndexValue(*indexed->indices[0]) : std::nullopt;
+  if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
+  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, indexed->indices[0]->span);
+  clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, *index));
+  return clbits;
 }
 
 Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const syntax::Statement& statement,

@@ -27,6 +27,9 @@ using qasm_execution::Checked;
 using Diagnostic = qasm_syntax::SyntaxDiagnostic;
 using Failure = std::optional<Diagnostic>;
 
+// An index or a size as written: decimal digits that fit a 32-bit signed int.
+std::optional<int64_t> IndexValue(const qasm_syntax::Expression& index);
+
 // The classical condition of a statement: none when register_name is empty;
 // clbit -1 compares the whole register, else that circuit-wide classical bit.
 struct Condition {
@@ -70,6 +73,16 @@ class TreeWalker {
   // Replaces the circuit's gate methods for every gate word (tests record with it).
   GateWordHook gate_word_hook;
 
+  // What one expansion of a user gate spends of the element budget: `elements`
+  // are its instructions and expansions (itself included); `charge` counts each
+  // of them once more for every expansion it lies within, so nesting, which
+  // multiplies what a short source makes, spends the budget faster.
+  struct ExpansionCharge {
+    uint64_t elements = 0;
+    uint64_t charge = 0;
+  };
+  ExpansionCharge ChargeOf(const qasm_syntax::GateDefinition& gate, size_t depth = 0);
+
  private:
   Failure WalkStatement(const qasm_syntax::Statement& statement, const Condition& condition);
   Failure WalkIf(const qasm_syntax::IfStatement& branch, const qasm_syntax::Statement& statement);
@@ -85,6 +98,8 @@ class TreeWalker {
   // Operands and values, in the frame of a user gate's body or at the top level.
   Checked<Operand> ResolveOperand(const qasm_syntax::Expression& operand, const GateFrame* frame) const;
   Checked<Operand> ResolveIndexed(const qasm_syntax::IndexExpression& indexed, qasm_syntax::SourceSpan span) const;
+  // The classical bits a measurement writes: a whole register, or one bit when one qubit is measured.
+  Checked<Operand> ResolveClbits(const qasm_syntax::Expression& target, bool whole_register) const;
   Checked<std::vector<double>> EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame) const;
   Checked<Condition> ResolveCondition(const qasm_syntax::Expression& condition) const;
 
@@ -101,18 +116,16 @@ class TreeWalker {
 
   // Whether `more` elements fit the program's element budget.
   bool WithinBudget(uint64_t more) const;
-  uint64_t ChargeOf(const qasm_syntax::GateDefinition& gate, size_t depth);
   void DecideBuiltin(DeclaredGate& gate);
 
   Declarations& declarations_;
   QuantumCircuit& circuit_;
   ExpansionStack expansion_stack_;
-  struct Charge {
-    uint64_t elements = 0;
-    uint64_t charge = 0;
+  struct KnownCharge {
+    ExpansionCharge charge;
     bool computing = false;
   };
-  std::unordered_map<const qasm_syntax::GateDefinition*, Charge> charges_;
+  std::unordered_map<const qasm_syntax::GateDefinition*, KnownCharge> charges_;
   uint64_t charged_elements_ = 0;
   uint64_t element_cap_ = UINT64_MAX;
 };

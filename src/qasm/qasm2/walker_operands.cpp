@@ -14,9 +14,6 @@ namespace zentrix::qasm2_import {
 namespace syntax = qasm_syntax;
 using qasm_execution::Fail;
 
-namespace {
-
-// An index: decimal digits that fit a 32-bit signed int.
 std::optional<int64_t> IndexValue(const syntax::Expression& index) {
   const auto* literal = index.As<syntax::IntegerLiteral>();
   if (literal == nullptr || literal->base != 10) return std::nullopt;
@@ -26,8 +23,6 @@ std::optional<int64_t> IndexValue(const syntax::Expression& index) {
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
-
-}  // namespace
 
 Checked<Operand> TreeWalker::ResolveIndexed(const syntax::IndexExpression& indexed, syntax::SourceSpan span) const {
   const auto* name = indexed.target->As<syntax::Identifier>();

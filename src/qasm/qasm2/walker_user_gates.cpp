@@ -4,6 +4,7 @@
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/builtin_definition_check.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_common.hpp"
@@ -56,7 +57,7 @@ Failure TreeWalker::Expand(DeclaredGate* gate, const ResolvedCall& call, const C
                             known && definition->body.statements.empty()};
   // The whole expansion is paid before its first gate, so a call past the budget appends nothing.
   const auto pay_budget = [&] {
-    const uint64_t charge = ChargeOf(*definition, 0);
+    const uint64_t charge = ChargeOf(*definition).charge;
     if (!WithinBudget(charge)) return false;
     charged_elements_ += charge;
     return true;
@@ -95,33 +96,32 @@ bool TreeWalker::WithinBudget(uint64_t more) const {
   return used < limit && more <= limit - used;
 }
 
-uint64_t TreeWalker::ChargeOf(const syntax::GateDefinition& gate, size_t depth) {
+TreeWalker::ExpansionCharge TreeWalker::ChargeOf(const syntax::GateDefinition& gate, size_t depth) {
   // A gate met again on its own path (a cycle) or too deep adds nothing here: the
-  // expansion refuses it, and the count stays bounded meanwhile. Each element is
-  // counted once more for every expansion it lies within.
+  // expansion refuses it, and the count stays bounded meanwhile.
   if (const auto known = charges_.find(&gate); known != charges_.end()) {
-    return known->second.computing ? 0 : known->second.charge;
+    return known->second.computing ? ExpansionCharge{} : known->second.charge;
   }
-  if (depth >= kQasm2Expansion.max_depth) return 0;
+  if (depth >= kQasm2Expansion.max_depth) return {};
   charges_[&gate].computing = true;
   uint64_t elements = 1;
   uint64_t nested = 0;
   for (const syntax::StatementPtr& statement : gate.body.statements) {
     const auto* call = statement->As<syntax::GateCall>();
     DeclaredGate* callee = call != nullptr ? declarations_.FindGate(call->name.text) : nullptr;
-    const bool user_call = callee != nullptr && callee->reached && !callee->definition->opaque &&
-                           (callee->builtin == nullptr || callee->replaces_builtin);
-    if (!user_call) {
+    const bool replaced = callee != nullptr && callee->replaces_builtin && callee->reached;
+    if (call == nullptr || (FindQASMKeyword(call->name.text, kQASM2Dialect) != nullptr && !replaced)) {
       elements = Saturated(elements + InstructionsOf(*statement));
       continue;
     }
-    const uint64_t inner = ChargeOf(*callee->definition, depth + 1);
-    elements = Saturated(elements + charges_[callee->definition].elements);
-    nested = Saturated(nested + inner);
+    if (callee == nullptr || !callee->reached || callee->definition->opaque) continue;  // refused when called
+    const ExpansionCharge inner = ChargeOf(*callee->definition, depth + 1);
+    elements = Saturated(elements + inner.elements);
+    nested = Saturated(nested + inner.charge);
   }
-  const Charge charge{elements, Saturated(elements + nested), false};
-  charges_[&gate] = charge;
-  return charge.charge;
+  const ExpansionCharge charge{elements, Saturated(elements + nested)};
+  charges_[&gate] = KnownCharge{charge, false};
+  return charge;
 }
 
 void TreeWalker::DecideBuiltin(DeclaredGate& gate) {

@@ -78,25 +78,6 @@ TEST(QASM2Bounds, ModestNestingIsStillExpandedInFull) {
   EXPECT_EQ(accepted.gate_calls, size_t{1} << 12);
 }
 
-TEST(QASM2Bounds, AnExpansionIsChargedOnceForEveryExpansionItLiesWithin) {
-  auto importer = qasm2_test::RecordingImporter();
-  importer->ImportText(DoublingGates(3) + "gate flat a { h a; x a; barrier a, a; }\n", "", "append", false);
-  // g0: itself and one h; gN: itself and two gN-1, each element once more per enclosing expansion.
-  uint64_t elements = 2;
-  uint64_t charge = 2;
-  for (int level = 0; level <= 3; ++level) {
-    const UserGateDefinition& gate = importer->gate_definitions[static_cast<size_t>(level)];
-    const qasm2::ExpansionCharge found = importer->ChargeOf(gate);
-    EXPECT_EQ(found.elements, elements) << gate.name;
-    EXPECT_EQ(found.charge, charge) << gate.name;
-    elements = 1 + 2 * elements;
-    charge = elements + 2 * charge;
-  }
-  const qasm2::ExpansionCharge flat = importer->ChargeOf(importer->gate_definitions.back());
-  EXPECT_EQ(flat.elements, 5u);  // itself, h, x and the barrier over two qubits
-  EXPECT_EQ(flat.charge, 5u);
-}
-
 TEST(QASM2Bounds, CyclesAreStillRefusedAsRecursion) {
   EXPECT_EQ(RefuseText("qreg q[1];\ngate a x { h x; b x; }\ngate b x { a x; }\na q[0];").code, 35);
 }

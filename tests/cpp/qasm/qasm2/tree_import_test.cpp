@@ -88,5 +88,37 @@ TEST(Qasm2TreeImport, EachFaultIsRefusedWithItsCodeAtItsPlace) {
   }
 }
 
+TEST(Qasm2TreeImport, AnExpansionIsChargedOnceForEveryExpansionItLiesWithin) {
+  // g0 a { h a; } and gN a { gN-1 a; gN-1 a; } up to g3, then a gate of words only.
+  std::string source = "qreg q[1];\ngate g0 a { h a; }\n";
+  for (int level = 1; level <= 3; ++level) {
+    const std::string inner = "g" + std::to_string(level - 1) + " a; ";
+    source += "gate g" + std::to_string(level) + " a { " + inner + inner + "}\n";
+  }
+  source += "gate flat a { h a; x a; barrier a, a; }\n";
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  const qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(source, options);
+  ASSERT_TRUE(parsed.tree);
+  Declarations declarations;
+  ASSERT_FALSE(CollectDeclarations(parsed.tree->statements, declarations));
+  QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q")}, {}, {}, "", 0.0);
+  TreeWalker walker(declarations, circuit);
+  ASSERT_FALSE(walker.Walk(parsed.tree->statements));
+  // g0: itself and one h; gN: itself and two gN-1, each element once more per enclosing expansion.
+  uint64_t elements = 2;
+  uint64_t charge = 2;
+  for (size_t level = 0; level <= 3; ++level) {
+    const TreeWalker::ExpansionCharge found = walker.ChargeOf(*declarations.gates[level].definition);
+    EXPECT_EQ(found.elements, elements) << level;
+    EXPECT_EQ(found.charge, charge) << level;
+    elements = 1 + 2 * elements;
+    charge = elements + 2 * charge;
+  }
+  const TreeWalker::ExpansionCharge flat = walker.ChargeOf(*declarations.gates.back().definition);
+  EXPECT_EQ(flat.elements, 5u);  // itself, h, x and the barrier over two qubits
+  EXPECT_EQ(flat.charge, 5u);
+}
+
 }  // namespace
 }  // namespace zentrix::qasm2_import
