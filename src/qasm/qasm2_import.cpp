@@ -188,7 +188,7 @@ std::unique_ptr<QuantumCircuit> qasm2::RunImport(bool from_file, const std::stri
 }
 
 void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {
-  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unread_includes) {
+  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.stream.unread_includes) {
     const qasm_syntax::SourceSpan& at = failure.span;
     if (at.file != name.file || at.line != name.line || at.column != name.column) continue;
     CloseIncludeFiles();
