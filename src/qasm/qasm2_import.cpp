@@ -225,7 +225,7 @@ void qasm2::ReportDiagnostic(const qasm_syntax::SyntaxDiagnostic& failure, const
 }
 
 void qasm2::ThrowIfUnreadInclude(const qasm_syntax::SourceSpan& name) {
-  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.unread_includes) {
+  for (const qasm_syntax::SyntaxDiagnostic& failure : program_.stream.unread_includes) {
     const qasm_syntax::SourceSpan& at = failure.span;
     if (at.file != name.file || at.line != name.line || at.column != name.column) continue;
     CloseIncludeFiles();

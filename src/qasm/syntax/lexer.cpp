@@ -64,13 +64,16 @@ class Lexer {
         dialect_(options.dialect),
         reader_rules_(options.character_reader_rules),
         tokens_(tokens) {
-    if (!reader_rules_) {
+    if (!reader_rules_ && dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
     }
+    // An OpenQASM 2 source is read up to a line too long or a byte that breaks UTF-8.
     if (auto fault = FindSourceFault(text_, file_)) {
       text_ = text_.substr(0, fault->end);
       fault_ = std::move(fault->diagnostic);
+      // Its report counts the broken byte's place.
+      if (!reader_rules_ && fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
     }
   }
 
@@ -130,7 +133,7 @@ class Lexer {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
         // Under the importer's rules a line comment takes its line end along.
         if (reader_rules_ && !AtEnd()) Advance();
-      } else if (c == '/' && At(1) == '*' && !reader_rules_) {
+      } else if (c == '/' && At(1) == '*' && !reader_rules_ && dialect_ == Dialect::OpenQasm3) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -169,6 +172,7 @@ class Lexer {
       ReadAsCharacterReader();
       return std::nullopt;
     }
+    if (dialect_ == Dialect::OpenQasm2) return ReadQasm2Token();
     const char c = At();
     const bool firstOnLine = !token_on_line_;
     if (StartsWord(c)) return ReadWord(firstOnLine);
@@ -222,6 +226,83 @@ class Lexer {
     ++pos_;
     const OperatorMatch match = MatchOperator(text_.substr(start, 1));
     Emit(match.length == 1 ? match.kind : TokenKind::Unknown, start, std::string(1, c));
+  }
+
+  // OpenQASM 2 has no pragmas, annotations, hardware qubits or strings but
+  // an include's file name. Its block comments are read where its
+  // statements begin: "/*" and "*/" stand as tokens ("*/" is read before a
+  // "/" in it could begin a comment), and their contents as tokens too.
+  std::optional<SyntaxDiagnostic> ReadQasm2Token() {
+    const char c = At();
+    const size_t start = pos_;
+    if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
+      pos_ += 2;
+      Emit(TokenKind::Unknown, start, std::string(text_.substr(start, 2)));
+      return std::nullopt;
+    }
+    if (IsDigit(c)) return ReadQasm2Number();
+    if (StartsWord(c)) return ReadWord(false);
+    if (c == '"' && !tokens_.empty() && tokens_.back().kind == TokenKind::Include) return ReadQasm2IncludeName();
+    const OperatorMatch match = MatchOperator(text_.substr(pos_));
+    const size_t length = match.length == 0 ? 1 : match.length;
+    pos_ += length;
+    Emit(match.length == 0 ? TokenKind::Unknown : match.kind, start, std::string(text_.substr(start, length)));
+    return std::nullopt;
+  }
+
+  // Digits, then a fraction and an exponent; an exponent stands only after a
+  // point. Digits that letters follow make one name, as in 2pi or 1e5.
+  std::optional<SyntaxDiagnostic> ReadQasm2Number() {
+    const size_t start = pos_;
+    while (IsDigit(At())) ++pos_;
+    if (ContinuesWord(At())) {
+      while (!AtEnd() && ContinuesWord(At())) ++pos_;
+      Emit(TokenKind::Identifier, start, std::string(text_.substr(start, pos_ - start)));
+      return std::nullopt;
+    }
+    TokenKind kind = TokenKind::IntegerLiteral;
+    if (At() == '.') {
+      kind = TokenKind::FloatLiteral;
+      ++pos_;
+      while (IsDigit(At())) ++pos_;
+      const size_t sign = (At(1) == '+' || At(1) == '-') ? 1 : 0;
+      if ((At() == 'e' || At() == 'E') && IsDigit(At(1 + sign))) {
+        pos_ += 1 + sign;
+        while (IsDigit(At())) ++pos_;
+      }
+    }
+    Emit(kind, start, std::string(text_.substr(start, pos_ - start)));
+    return std::nullopt;
+  }
+
+  // "name": the name may run over lines; blanks and line ends vanish from
+  // it, and a "//" in it hides the rest of its line. Unclosed, it is refused
+  // just past the end of the source.
+  std::optional<SyntaxDiagnostic> ReadQasm2IncludeName() {
+    const size_t start = pos_;
+    const uint32_t line = line_;
+    const size_t lineStart = line_start_;
+    std::string name;
+    ++pos_;
+    while (!AtEnd() && At() != '"') {
+      if (At() == '/' && At(1) == '/') {
+        while (!AtEnd() && At() != '\n' && At() != '\r') ++pos_;
+        continue;
+      }
+      if (At() != ' ' && At() != '\t' && At() != '\n' && At() != '\r') name.push_back(At());
+      Advance();
+    }
+    if (AtEnd()) {
+      SourceSpan end = Here(0);
+      end.column += 1;  // reading the end of input counts one more
+      return Failure(kQuotationMarkExpected, end);
+    }
+    ++pos_;
+    const auto length = static_cast<uint32_t>(line == line_ ? pos_ - start : 1);
+    tokens_.push_back(
+        {TokenKind::StringLiteral, {file_, line, static_cast<uint32_t>(start - lineStart + 1), length}, std::move(name)});
+    token_on_line_ = true;
+    return std::nullopt;
   }
 
   std::optional<SyntaxDiagnostic> ReadWord(bool firstOnLine) {

@@ -48,7 +48,7 @@ ExpressionPtr Parser::ParseQasm2Name() {
   const SyntaxToken& name = Peek();
   if (FindQasm2Function(name.text) == nullptr) {
     Advance();
-    return MakeExpression(name.span, Identifier{name.text});
+    return MakeExpression(name.span, Identifier{name.text, NextIdentifierId()});
   }
   Nesting level(*this, kMaxQasm2ParameterNesting, kUndefinedOrInvalidParameter);
   Advance();

@@ -37,6 +37,12 @@ struct SyntaxFailure {
 class Parser {
  public:
   Parser(const std::vector<SyntaxToken>& tokens, Dialect dialect) : tokens_(tokens), dialect_(dialect) {}
+  // An OpenQASM 2 program's includes whose files could not be read, each
+  // refused when its statement is read.
+  Parser(const TokenStream& stream, Dialect dialect) : Parser(stream.tokens, dialect) {
+    unread_includes_ = &stream.unread_includes;
+    qasm2_parameters_ = dialect == Dialect::OpenQasm2;
+  }
 
   std::vector<StatementPtr> ParseProgram();
   ExpressionPtr ParseWholeExpression();
@@ -180,6 +186,41 @@ class Parser {
   ExpressionPtr ParseCondition();  // "(" expression ")"
   ExpressionPtr ParseLoopIterable();
 
+  // ---- OpenQASM 2 statements (parse_qasm2_statements.cpp, parse_qasm2_gates.cpp).
+  // Faults are refused at the points OpenQASM 2 reports name
+  // (qasm2_report_place.hpp): before the current token, as when it is read
+  // again next, or after it, as when it was read.
+  [[noreturn]] void RefuseBeforeQasm2Token(int32_t code) const;
+  [[noreturn]] void RefuseAfterQasm2Token(int32_t code) const;
+  BuiltStatement ParseQasm2Statement();
+  bool AtQasm2CommentOpen() const;
+  void SkipQasm2Comment();  // a block comment, nested ones within
+  BuiltStatement ParseQasm2Version();
+  BuiltStatement ParseQasm2Include();
+  BuiltStatement ParseQasm2Register();
+  BuiltStatement ParseQasm2If();
+  BuiltStatement ParseQasm2ConditionedStatement();
+  ExpressionPtr ParseQasm2Equality(ExpressionPtr subject);
+  BuiltStatement ParseQasm2Measure();
+  BuiltStatement ParseQasm2Reset();
+  BuiltStatement ParseQasm2Barrier();
+  BuiltStatement ParseQasm2GateCall();
+  // The word is read; what follows it must start on its line.
+  void RequireQasm2CallOnWordLine(const SyntaxToken& word) const;
+  std::vector<ExpressionPtr> ParseQasm2CallParameters(bool inBody);
+  std::vector<ExpressionPtr> ParseQasm2CallOperands();
+  // name or name[index]; checked: index faults are E12 and E11 after their
+  // token, else they do not fit the gate-call grammar (E18 before it).
+  ExpressionPtr ParseQasm2RegisterOperand(bool checked);
+  ExpressionPtr ParseQasm2Index(ExpressionPtr target, bool checked);
+  BuiltStatement ParseQasm2GateDefinition();
+  std::vector<Name> ParseQasm2GateParameters(bool opaque);
+  std::vector<Name> ParseQasm2GateQubits(TokenKind terminator);
+  Block ParseQasm2GateBody(const std::vector<Name>& qubits);
+  BuiltStatement ParseQasm2BodyStatement(const std::vector<Name>& qubits);
+  std::vector<ExpressionPtr> ParseQasm2BodyParameters();
+  std::vector<ExpressionPtr> ParseQasm2BodyOperands(const std::vector<Name>& qubits);
+
   // ---- Quantum statements (parse_quantum.cpp).
   BuiltStatement ParseModifiedGateCall(const SourceSpan& start);
   BuiltStatement ParseGateCallFrom(const SourceSpan& start, std::vector<GateModifier> modifiers, NameHead head);
@@ -203,6 +244,8 @@ class Parser {
   bool in_gate_body_ = false;
   bool in_timing_ = false;           // reading a duration: durationof(...) is a value
   bool in_parameter_type_ = false;   // reading a subroutine parameter's type: #dim may stand
+  bool qasm2_header_seen_ = false;   // an OPENQASM 2.0 header was read
+  const std::vector<SyntaxDiagnostic>* unread_includes_ = nullptr;
 };
 
 template <class T>

@@ -90,8 +90,8 @@ class IncludeExpander {
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
       copied = i + 1;
       if (auto failure = ExpandInclude(name, fileIndex, depth)) {
-        if (!options_.character_reader_rules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
-        program_.unread_includes.push_back(std::move(*failure));
+        if (!WaitsForItsStatement(*failure)) return failure;
+        program_.stream.unread_includes.push_back(std::move(*failure));
       }
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
@@ -103,6 +103,13 @@ class IncludeExpander {
   // The name an include statement gives; the OpenQASM 2 importer drops blanks from it.
   std::string FileName(const SyntaxToken& name) const {
     return options_.character_reader_rules ? IncludeNameWithoutBlanks(name.text) : name.text;
+  }
+
+  // An OpenQASM 2 include whose file cannot be read fails only when its
+  // statement is read: one inside a block comment never is.
+  bool WaitsForItsStatement(const SyntaxDiagnostic& failure) const {
+    const bool qasm2 = options_.character_reader_rules || options_.dialect == Dialect::OpenQasm2;
+    return qasm2 && failure.code == qasm_code::kFileCannotBeOpened;
   }
 
   bool IsBuiltIn(const std::string& name) const {
@@ -149,8 +156,8 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
   program.stream.main_source_end = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
-  if (options.character_reader_rules) {
-    end = program.stream.main_source_end;  // where the OpenQASM 2 importer meets the end of the main source
+  if (options.character_reader_rules || options.dialect == Dialect::OpenQasm2) {
+    end = program.stream.main_source_end;  // where OpenQASM 2 reports meet the end of the main source
   } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;
