@@ -13,26 +13,23 @@ using qasm_execution::Fail;
 
 Failure TreeWalker::Walk(const std::vector<syntax::StatementPtr>& statements) {
   for (const syntax::StatementPtr& statement : statements) {
-    if (Failure failure = WalkStatement(*statement, Condition{})) return failure;
+    if (Failure failure = WalkStatement(*statement, Condition{}, statement->end)) return failure;
   }
   return std::nullopt;
 }
 
-Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Condition& condition) {
+Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Condition& condition,
+                                  syntax::SourceSpan end) {
   // A gate method that refuses its operands is a statement that cannot be made.
   try {
-    if (const auto* call = statement.As<syntax::GateCall>()) return WalkCall(*call, condition, nullptr);
-    if (const auto* measure = statement.As<syntax::MeasureStatement>()) {
-      return WalkMeasure(*measure, statement, condition);
-    }
-    if (const auto* reset = statement.As<syntax::ResetStatement>()) return WalkReset(*reset, statement, condition);
-    if (const auto* barrier = statement.As<syntax::BarrierStatement>()) {
-      return WalkBarrier(*barrier, statement, nullptr);
-    }
+    if (const auto* call = statement.As<syntax::GateCall>()) return WalkCall(*call, condition, nullptr, end);
+    if (const auto* measure = statement.As<syntax::MeasureStatement>()) return WalkMeasure(*measure, condition, end);
+    if (const auto* reset = statement.As<syntax::ResetStatement>()) return WalkReset(*reset, condition, end);
+    if (const auto* barrier = statement.As<syntax::BarrierStatement>()) return WalkBarrier(*barrier, nullptr, end);
     if (const auto* branch = statement.As<syntax::IfStatement>()) return WalkIf(*branch, statement);
     if (const auto* gate = statement.As<syntax::GateDefinition>()) return WalkGateDefinition(*gate);
   } catch (const RunTimeError&) {
-    return Fail(qasm_code::kInstructionGenerationError, statement.span);
+    return Fail(qasm_code::kInstructionGenerationError, end);
   }
   return std::nullopt;  // header, include and register declarations were read before the walk
 }
@@ -41,22 +38,26 @@ Failure TreeWalker::WalkIf(const syntax::IfStatement& branch, const syntax::Stat
   Checked<Condition> condition = ResolveCondition(*branch.condition);
   if (!condition) return condition.failure();
   if (branch.then_body.statements.size() != 1 || branch.else_body) {
-    return Fail(qasm_code::kInvalidInstruction, statement.span);
+    return Fail(qasm_code::kInvalidInstruction, statement.end);
   }
-  return WalkStatement(*branch.then_body.statements.front(), *condition);
+  return WalkStatement(*branch.then_body.statements.front(), *condition, statement.end);
 }
 
 Failure TreeWalker::WalkGateDefinition(const syntax::GateDefinition& definition) {
   DeclaredGate* gate = declarations_.FindGate(definition.name.text);
   if (gate == nullptr || gate->definition != &definition) return std::nullopt;
+  if (!definition.opaque) {
+    if (Failure failure = CheckBody(definition)) return failure;
+  }
   gate->reached = true;
   charges_.clear();  // charges that counted an unknown gate as nothing are stale
   if (gate->builtin != nullptr && !definition.opaque) DecideBuiltin(*gate);
   return std::nullopt;
 }
 
-Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame) {
-  ResolvedCall resolved{&call.name, {}, {}};
+Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
+                             syntax::SourceSpan end) {
+  ResolvedCall resolved{&call.name, end, {}, {}};
   Checked<std::vector<double>> params = EvaluateParameters(call, frame);
   if (!params) return params.failure();
   resolved.params = std::move(*params);
@@ -68,25 +69,25 @@ Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& cond
   return Apply(resolved, condition);
 }
 
-Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const syntax::Statement& statement,
-                                const Condition& condition) {
+Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const Condition& condition,
+                                syntax::SourceSpan end) {
   // A measured register must be declared as such: another name is a wrong register name.
   const syntax::Expression& operand = *measure.operand;
   const auto* indexed = operand.As<syntax::IndexExpression>();
   const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : operand.As<syntax::Identifier>();
   if (name == nullptr || declarations_.FindQuantum(name->name) == nullptr) {
-    return Fail(qasm_code::kInvalidRegisterName, indexed != nullptr ? indexed->target->span : operand.span);
+    return Fail(qasm_code::kInvalidRegisterName, After(indexed != nullptr ? indexed->target->span : operand.span));
   }
   Checked<Operand> qubits = ResolveOperand(operand, nullptr);
   if (!qubits) return qubits.failure();
-  if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, statement.span);
+  if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, end);
   Checked<Operand> clbits = ResolveClbits(*measure.target, qubits->whole_register);
   if (!clbits) return clbits.failure();
-  if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, statement.span);
+  if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, end);
   const QASM2GateWord& word = *FindGateWord("measure");
   for (size_t i = 0; i < clbits->qubits.size(); ++i) {
     const int64_t bits[] = {qubits->qubits[i], clbits->qubits[i]};
-    if (Failure failure = Append(word, bits, {}, condition, statement.span)) return failure;
+    if (Failure failure = Append(word, bits, {}, condition, end)) return failure;
   }
   return std::nullopt;
 }
@@ -96,10 +97,11 @@ Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, boo
   const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : target.As<syntax::Identifier>();
   if (name == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, target.span);
   const RegisterEntry* reg = declarations_.FindClassical(name->name);
-  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, indexed != nullptr ? indexed->target->span : target.span);
+  const syntax::SourceSpan name_span = indexed != nullptr ? indexed->target->span : target.span;
+  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, After(name_span));
   // A whole register is measured into a whole register, one qubit into one bit.
-  if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, target.span);
-  if (!whole_register && indexed == nullptr) return Fail(qasm_code::kLeftSquareBracketExpected, target.span);
+  if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, After(name_span));
+  if (!whole_register && indexed == nullptr) return Fail(qasm_code::kLeftSquareBracketExpected, After(name_span));
   Operand clbits{{}, whole_register};
   if (whole_register) {
     for (int64_t i = 0; i < reg->size; ++i) clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, i));
@@ -107,24 +109,24 @@ Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, boo
   }
   const std::optional<int64_t> index = indexed->indices.size() == 1 ? IndexValue(*indexed->indices[0]) : std::nullopt;
   if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
-  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, indexed->indices[0]->span);
+  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed->indices[0]->span));
   clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, *index));
   return clbits;
 }
 
-Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const syntax::Statement& statement,
-                              const Condition& condition) {
+Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const Condition& condition,
+                              syntax::SourceSpan end) {
   Checked<Operand> qubits = ResolveOperand(*reset.operand, nullptr);
   if (!qubits) return qubits.failure();
   const QASM2GateWord& word = *FindGateWord("reset");
   for (const int64_t qubit : qubits->qubits) {
-    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, statement.span)) return failure;
+    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, end)) return failure;
   }
   return std::nullopt;
 }
 
-Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const syntax::Statement& statement,
-                                const GateFrame* frame) {
+Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const GateFrame* frame,
+                                syntax::SourceSpan end) {
   std::vector<int64_t> qubits;
   for (const syntax::ExpressionPtr& operand : barrier.operands) {
     Checked<Operand> resolved = ResolveOperand(*operand, frame);
@@ -132,7 +134,7 @@ Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const s
     qubits.insert(qubits.end(), resolved->qubits.begin(), resolved->qubits.end());
   }
   // A barrier takes no condition.
-  return Append(*FindGateWord("barrier"), qubits, {}, Condition{}, statement.span);
+  return Append(*FindGateWord("barrier"), qubits, {}, Condition{}, end);
 }
 
 }  // namespace zentrix::qasm2_import

@@ -27,6 +27,9 @@ using qasm_execution::Checked;
 using Diagnostic = qasm_syntax::SyntaxDiagnostic;
 using Failure = std::optional<Diagnostic>;
 
+// The point after a token, where a report about it stands.
+qasm_syntax::SourceSpan After(const qasm_syntax::SourceSpan& token);
+
 // An index or a size as written: decimal digits that fit a 32-bit signed int.
 std::optional<int64_t> IndexValue(const qasm_syntax::Expression& index);
 
@@ -50,6 +53,7 @@ struct Operand {
 // A call with its values and operands made concrete.
 struct ResolvedCall {
   const qasm_syntax::Name* name = nullptr;
+  qasm_syntax::SourceSpan end;  // where a report about running it stands
   std::vector<double> params;
   std::vector<Operand> operands;
 };
@@ -59,6 +63,7 @@ struct GateFrame {
   const qasm_syntax::GateDefinition* gate = nullptr;
   std::span<const double> values;
   std::span<const int64_t> qubits;
+  qasm_syntax::SourceSpan end;  // of the call being expanded
 };
 
 using GateWordHook = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const QASM2GateWord&,
@@ -84,16 +89,20 @@ class TreeWalker {
   ExpansionCharge ChargeOf(const qasm_syntax::GateDefinition& gate, size_t depth = 0);
 
  private:
-  Failure WalkStatement(const qasm_syntax::Statement& statement, const Condition& condition);
+  // end: the point after the statement (of an if, after the whole if).
+  Failure WalkStatement(const qasm_syntax::Statement& statement, const Condition& condition,
+                        qasm_syntax::SourceSpan end);
   Failure WalkIf(const qasm_syntax::IfStatement& branch, const qasm_syntax::Statement& statement);
-  Failure WalkMeasure(const qasm_syntax::MeasureStatement& measure, const qasm_syntax::Statement& statement,
-                      const Condition& condition);
-  Failure WalkReset(const qasm_syntax::ResetStatement& reset, const qasm_syntax::Statement& statement,
-                    const Condition& condition);
-  Failure WalkBarrier(const qasm_syntax::BarrierStatement& barrier, const qasm_syntax::Statement& statement,
-                      const GateFrame* frame);
+  Failure WalkMeasure(const qasm_syntax::MeasureStatement& measure, const Condition& condition,
+                      qasm_syntax::SourceSpan end);
+  Failure WalkReset(const qasm_syntax::ResetStatement& reset, const Condition& condition, qasm_syntax::SourceSpan end);
+  Failure WalkBarrier(const qasm_syntax::BarrierStatement& barrier, const GateFrame* frame,
+                      qasm_syntax::SourceSpan end);
   Failure WalkGateDefinition(const qasm_syntax::GateDefinition& definition);
-  Failure WalkCall(const qasm_syntax::GateCall& call, const Condition& condition, const GateFrame* frame);
+  Failure CheckBody(const qasm_syntax::GateDefinition& gate);
+  Failure CheckBodyOperand(const qasm_syntax::GateDefinition& gate, const qasm_syntax::Expression& operand) const;
+  Failure WalkCall(const qasm_syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
+                   qasm_syntax::SourceSpan end);
 
   // Operands and values, in the frame of a user gate's body or at the top level.
   Checked<Operand> ResolveOperand(const qasm_syntax::Expression& operand, const GateFrame* frame) const;
@@ -110,7 +119,7 @@ class TreeWalker {
   Failure ApplyBroadcast(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition);
   Failure Append(const QASM2GateWord& word, std::span<const int64_t> qubits, std::span<const double> params,
                  const Condition& condition, qasm_syntax::SourceSpan span);
-  Failure ApplyCondition(Gate& gate, const Condition& condition, qasm_syntax::SourceSpan span);
+  Failure ApplyCondition(Gate& gate, const Condition& condition, qasm_syntax::SourceSpan end);
   Failure Expand(DeclaredGate* gate, const ResolvedCall& call, const Condition& condition);
   Failure ExpandBody(const qasm_syntax::GateDefinition& gate, const GateFrame& frame, const Condition& condition);
 

@@ -31,7 +31,7 @@ std::vector<int64_t> AllQubits(const ResolvedCall& call) {
 }  // namespace
 
 Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) {
-  const syntax::SourceSpan span = call.name->span;
+  const syntax::SourceSpan span = call.end;
   if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
   DeclaredGate* gate = declarations_.FindGate(call.name->text);
   const QASM2GateWord* word = FindGateWord(call.name->text);
@@ -47,7 +47,7 @@ Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) 
 }
 
 Failure TreeWalker::ApplyWord(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition) {
-  const syntax::SourceSpan span = call.name->span;
+  const syntax::SourceSpan span = call.end;
   switch (word.application) {
     case QASM2Application::Barrier: return Append(word, AllQubits(call), {}, Condition{}, span);
     case QASM2Application::Fixed: return ApplyFixed(word, call, condition);
@@ -72,18 +72,18 @@ Failure TreeWalker::ApplyFixed(const QASM2GateWord& word, const ResolvedCall& ca
   // A whole-register operand would be dropped: these words take single qubits only.
   if (HasWholeRegister(call) || call.operands.size() != static_cast<size_t>(word.qubit_count()) ||
       call.params.size() != static_cast<size_t>(word.param_count())) {
-    return Fail(qasm_code::kUndefinedOrInvalidParameter, call.name->span);
+    return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
   }
-  return Append(word, AllQubits(call), call.params, condition, call.name->span);
+  return Append(word, AllQubits(call), call.params, condition, call.end);
 }
 
 Failure TreeWalker::ApplyBroadcast(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition) {
   // One whole register alone, or single qubits only: nothing may be dropped.
   if (call.operands.empty() || (HasWholeRegister(call) && call.operands.size() > 1)) {
-    return Fail(qasm_code::kUndefinedOrInvalidParameter, call.name->span);
+    return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
   }
   for (const int64_t qubit : AllQubits(call)) {
-    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, call.name->span)) return failure;
+    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, call.end)) return failure;
   }
   return std::nullopt;
 }
@@ -97,13 +97,13 @@ Failure TreeWalker::Append(const QASM2GateWord& word, std::span<const int64_t> q
   return ApplyCondition(*gate, condition, span);
 }
 
-Failure TreeWalker::ApplyCondition(Gate& gate, const Condition& condition, syntax::SourceSpan span) {
+Failure TreeWalker::ApplyCondition(Gate& gate, const Condition& condition, syntax::SourceSpan end) {
   if (!condition.IsSet()) return std::nullopt;
   const ClassicalRegisterPtr reg = circuit_.FindClassicalRegister(condition.register_name);
-  if (!reg) return Fail(qasm_code::kInvalidClassicalRegister, span);
+  if (!reg) return Fail(qasm_code::kInvalidClassicalRegister, end);
   // The bound counts every classical bit of the circuit, not only the register's.
   if (static_cast<double>(condition.value) > std::pow(2.0, static_cast<double>(circuit_.num_clbits))) {
-    return Fail(qasm_code::kInvalidClassicalBit, span);
+    return Fail(qasm_code::kInvalidClassicalBit, end);
   }
   if (condition.clbit == -1) {
     gate.c_if(*reg, condition.value, condition.high_words);

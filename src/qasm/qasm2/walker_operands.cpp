@@ -14,6 +14,10 @@ namespace zentrix::qasm2_import {
 namespace syntax = qasm_syntax;
 using qasm_execution::Fail;
 
+syntax::SourceSpan After(const syntax::SourceSpan& token) {
+  return {token.file, token.line, token.column + token.length, 0};
+}
+
 std::optional<int64_t> IndexValue(const syntax::Expression& index) {
   const auto* literal = index.As<syntax::IntegerLiteral>();
   if (literal == nullptr || literal->base != 10) return std::nullopt;
@@ -30,7 +34,7 @@ Checked<Operand> TreeWalker::ResolveIndexed(const syntax::IndexExpression& index
   if (reg == nullptr) return Fail(qasm_code::kUndefinedOrInvalidParameter, indexed.target->span);
   const std::optional<int64_t> index = indexed.indices.size() == 1 ? IndexValue(*indexed.indices[0]) : std::nullopt;
   if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, span);
-  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, indexed.indices[0]->span);
+  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed.indices[0]->span));
   return Operand{{circuit_.GetQubitIndex(reg->name, *index)}, false};
 }
 
@@ -44,10 +48,10 @@ Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, c
                                        [name](const syntax::Name& f) { return f.text == name->name; });
       if (formal != formals.end()) {
         const auto position = static_cast<size_t>(formal - formals.begin());
-        if (position >= frame->qubits.size()) return Fail(qasm_code::kNumberOutOfRange, operand.span);
+        if (position >= frame->qubits.size()) return Fail(qasm_code::kNumberOutOfRange, frame->end);
         return Operand{{frame->qubits[position]}, false};
       }
-      return Fail(qasm_code::kIdentifierExpected, operand.span);
+      return Fail(qasm_code::kIdentifierExpected, frame->end);
     }
     const RegisterEntry* reg = declarations_.FindQuantum(name->name);
     if (reg == nullptr) return Fail(qasm_code::kUndefinedOrInvalidParameter, operand.span);
@@ -58,7 +62,7 @@ Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, c
   // A bare number in a gate body names that qubit of the circuit.
   const std::optional<int64_t> qubit = frame != nullptr ? IndexValue(operand) : std::nullopt;
   if (!qubit) return Fail(qasm_code::kUndefinedOrInvalidParameter, operand.span);
-  if (static_cast<uint64_t>(*qubit) >= circuit_.num_qubits) return Fail(qasm_code::kNumberOutOfRange, operand.span);
+  if (static_cast<uint64_t>(*qubit) >= circuit_.num_qubits) return Fail(qasm_code::kNumberOutOfRange, frame->end);
   return Operand{{*qubit}, false};
 }
 
@@ -73,8 +77,15 @@ Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCa
   const Qasm2ParameterBinding binding{names, values};
   std::vector<double> params;
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
+    // A body's parameter list that does not read fails where the call stands.
+    if (const auto* unreadable = parameter->As<syntax::UnreadableExpression>(); unreadable && frame) {
+      return Fail(unreadable->failure.code, frame->end);
+    }
     Checked<double> value = EvaluateQasm2Parameter(*parameter, binding);
-    if (!value) return value.failure();
+    // A call's own parameter that fails is an arithmetic error after the word it
+    // fails at; a body's fails with its own code where the call stands.
+    if (!value && frame == nullptr) return Fail(qasm_code::kArithmeticExpressionError, After(value.failure().span));
+    if (!value) return Fail(value.failure().code, frame->end);
     params.push_back(*value);
   }
   return params;
@@ -90,23 +101,26 @@ Checked<Condition> TreeWalker::ResolveCondition(const syntax::Expression& condit
   const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : subject.As<syntax::Identifier>();
   if (name == nullptr) return Fail(qasm_code::kIdentifierExpected, subject.span);
   const RegisterEntry* reg = declarations_.FindClassical(name->name);
-  if (reg == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, subject.span);
+  const syntax::SourceSpan name_span = indexed != nullptr ? indexed->target->span : subject.span;
+  if (reg == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, After(name_span));
   int64_t bit = -1;
   if (indexed != nullptr) {
     const std::optional<int64_t> index = indexed->indices.size() == 1 ? IndexValue(*indexed->indices[0]) : std::nullopt;
     if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, subject.span);
-    if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, indexed->indices[0]->span);
+    if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed->indices[0]->span));
     bit = *index;
   }
   const auto* literal = comparison->right->As<syntax::IntegerLiteral>();
   std::vector<uint64_t> words;
   if (literal == nullptr || literal->base != 10 || !ParseDecimalWords(literal->digits, words)) {
-    return Fail(qasm_code::kNonNegativeIntegerExpected, comparison->right->span);
+    return Fail(qasm_code::kNonNegativeIntegerExpected, After(comparison->right->span));
   }
   // A value beyond 64 bits is compared bit for bit with a register at least as wide.
   if (words.size() > 1) {
     const auto length = static_cast<int64_t>((words.size() - 1) * 64 + std::bit_width(words.back()));
-    if (bit != -1 || length > reg->size) return Fail(qasm_code::kNonNegativeIntegerExpected, comparison->right->span);
+    if (bit != -1 || length > reg->size) {
+      return Fail(qasm_code::kNonNegativeIntegerExpected, After(comparison->right->span));
+    }
   }
   Condition resolved{reg->name, circuit_.GetClbitIndex(reg->name, bit), words.front(), {}};
   resolved.high_words.assign(words.begin() + 1, words.end());

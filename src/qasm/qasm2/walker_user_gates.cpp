@@ -63,10 +63,10 @@ Failure TreeWalker::Expand(DeclaredGate* gate, const ResolvedCall& call, const C
     return true;
   };
   const ExpansionDecision decision = DecideExpansion(kQasm2Expansion, facts, expansion_stack_, pay_budget);
-  if (decision.refusal != 0) return Fail(decision.refusal, call.name->span);
+  if (decision.refusal != 0) return Fail(decision.refusal, call.end);
   if (decision.body_skipped) return std::nullopt;
   const ExpansionStack::Entry on_stack(expansion_stack_, definition);
-  return ExpandBody(*definition, GateFrame{definition, call.params, qubits}, condition);
+  return ExpandBody(*definition, GateFrame{definition, call.params, qubits, call.end}, condition);
 }
 
 Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFrame& frame, const Condition& condition) {
@@ -74,15 +74,15 @@ Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFra
     try {
       Failure failure;
       if (const auto* call = statement->As<syntax::GateCall>()) {
-        failure = WalkCall(*call, condition, &frame);
+        failure = WalkCall(*call, condition, &frame, frame.end);
       } else if (const auto* barrier = statement->As<syntax::BarrierStatement>()) {
-        failure = WalkBarrier(*barrier, *statement, &frame);
+        failure = WalkBarrier(*barrier, &frame, frame.end);
       } else {
-        failure = Fail(qasm_code::kInvalidInstruction, statement->span);
+        failure = Fail(qasm_code::kInvalidInstruction, frame.end);
       }
       if (failure) return failure;
     } catch (const RunTimeError&) {  // the circuit refused the instruction
-      return Fail(qasm_code::kInstructionGenerationError, statement->span);
+      return Fail(qasm_code::kInstructionGenerationError, frame.end);
     }
   }
   return std::nullopt;
@@ -142,7 +142,7 @@ void TreeWalker::DecideBuiltin(DeclaredGate& gate) {
   };
   const ScratchApplication body = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
     const std::vector<int64_t> qubits = scratch_qubits();
-    return !scratch_walker(scratch).ExpandBody(definition, GateFrame{&definition, values, qubits}, Condition{});
+    return !scratch_walker(scratch).ExpandBody(definition, GateFrame{&definition, values, qubits, {}}, Condition{});
   };
   const ScratchApplication builtin = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
     const std::vector<int64_t> qubits = scratch_qubits();

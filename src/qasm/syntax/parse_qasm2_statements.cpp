@@ -68,7 +68,9 @@ BuiltStatement Parser::ParseQasm2Statement() {
     ParseQasm2GateCall();
     FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1], Peek()));
   }
-  return (this->*row->parse)();
+  BuiltStatement statement = (this->*row->parse)();
+  statement->end = Qasm2PointAfter(tokens_[position_ - 1], Peek());
+  return statement;
 }
 
 bool Parser::AtQasm2CommentOpen() const { return At(TokenKind::Unknown) && Peek().text == "/*"; }

@@ -201,6 +201,8 @@ struct Statement {
   SourceSpan span;  // the statement's first token
   std::vector<Annotation> annotations;
   Node node;
+  // OpenQASM 2: the point after its last token, where a report about running it stands.
+  SourceSpan end;
 
   template <class T>
   const T* As() const {

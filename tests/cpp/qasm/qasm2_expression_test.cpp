@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "qasm/qasm2.hpp"
 #include "foundation/math_constants.hpp"
+#include "qasm/qasm2/parameter_values.hpp"
+#include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
 namespace {
+
+struct ExpressionResult {
+  double value = 0.0;
+  bool ok = false;
+};
 
 struct Evaluation {
   ExpressionResult result;
@@ -18,15 +24,22 @@ struct Evaluation {
   std::string next;  // text of the token after the expression
 };
 
+// A gate parameter as the importer reads it: lexed as OpenQASM 2, parsed up to
+// the first token no operator takes and evaluated with the names bound.
 Evaluation Evaluate(const std::string& text, const std::vector<std::string>& names = {},
                     const std::vector<double>& values = {}) {
-  qasm2 importer;
-  importer.StartText(text);
-  importer.NextToken();
-  const ExpressionResult result = importer.EvaluateExpression(importer.token, names, values);
-  const int32_t code = importer.error_code;
-  importer.NextToken();
-  return Evaluation{result, code, importer.token.text};
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  const qasm_syntax::LexedProgram lexed = qasm_syntax::LexProgramText(text, options);
+  if (lexed.diagnostic) return Evaluation{{}, lexed.diagnostic->code, ""};
+  const std::vector<qasm_syntax::SyntaxToken>& tokens = lexed.stream.tokens;
+  const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens);
+  if (parsed.diagnostic) return Evaluation{{}, parsed.diagnostic->code, ""};
+  const std::string next = parsed.token_count < tokens.size() ? tokens[parsed.token_count].text : "";
+  const qasm_execution::Checked<double> value =
+      EvaluateQasm2Parameter(*parsed.expression, Qasm2ParameterBinding{names, values});
+  if (!value) return Evaluation{{}, value.failure().code, next};
+  return Evaluation{{*value, true}, 0, next};
 }
 
 

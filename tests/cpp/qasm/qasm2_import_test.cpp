@@ -336,7 +336,9 @@ TEST(QASM2Import, EachImportStartsFromACleanImporter) {
   EXPECT_EQ(Calls(*first), Strings{"x 1"});
   EXPECT_EQ(second->num_qubits, 1u);
   EXPECT_EQ(Calls(*second), Strings{"h 0"});
-  EXPECT_EQ(importer->gate_definitions.size(), 0u);
+  // The gates of the first import are not known to the next one.
+  EXPECT_THROW(importer->ImportText("qreg q[1];\ng q[0];", "", "append", false), RunTimeError);
+  EXPECT_EQ(importer->error_code, 24);
   EXPECT_TRUE(importer->quiet);
 }
 

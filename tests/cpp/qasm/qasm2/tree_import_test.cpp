@@ -11,6 +11,7 @@
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2/tree_import.hpp"
 #include "qasm/syntax/parser.hpp"
+#include "qasm/syntax/qasm2_report_place.hpp"
 
 namespace zentrix::qasm2_import {
 namespace {
@@ -65,26 +66,28 @@ TEST(Qasm2TreeImport, EachFaultIsRefusedWithItsCodeAtItsPlace) {
   struct Case {
     const char* body;
     int32_t code;
-    uint32_t line;    // of the main source, 5 being the first after the header
-    uint32_t column;
+    uint32_t line;      // of the main source, 5 being the first after the header
+    uint64_t position;  // as the report names it: after the statement, or after the token at fault
   };
   const Case cases[] = {
-      {"foo q[0];\n", qasm_code::kUserGateNotFound, 5, 1},
-      {"gate g(t) a { rz(t) a; }\ng q[0];\n", qasm_code::kParameterListMismatch, 6, 1},
-      {"gate g a, b { cx a, b; }\ng q[0];\n", qasm_code::kNumberOutOfRange, 6, 1},
-      {"x q[2];\n", qasm_code::kNumberOutOfRange, 5, 5},
-      {"cx q, q[0];\n", qasm_code::kUndefinedOrInvalidParameter, 5, 1},
+      {"foo q[0];\n", qasm_code::kUserGateNotFound, 5, 10},
+      {"gate g(t) a { rz(t) a; }\ng q[0];\n", qasm_code::kParameterListMismatch, 6, 8},
+      {"gate g a, b { cx a, b; }\ng q[0];\n", qasm_code::kNumberOutOfRange, 6, 8},
+      {"x q[2];\n", qasm_code::kNumberOutOfRange, 5, 6},
+      {"cx q, q[0];\n", qasm_code::kUndefinedOrInvalidParameter, 5, 12},
       {"creg q[1];\n", qasm_code::kDuplicateDefinition, 5, 6},
-      {"measure q -> d;\n", qasm_code::kInvalidRegisterName, 5, 14},
-      {"if (d == 1) x q[0];\n", qasm_code::kClassicalRegisterExpected, 5, 5},
+      {"measure q -> d;\n", qasm_code::kInvalidRegisterName, 5, 15},
+      {"if (d == 1) x q[0];\n", qasm_code::kClassicalRegisterExpected, 5, 6},
+      {"gate g a { g a; }\n", qasm_code::kInvalidInstruction, 5, 13},
   };
   for (const Case& c : cases) {
     const Imported imported = ImportSource(c.body);
     ASSERT_TRUE(imported.outcome.failure) << c.body;
     EXPECT_FALSE(imported.outcome.circuit) << c.body;
     EXPECT_EQ(imported.outcome.failure->code, c.code) << c.body;
-    EXPECT_EQ(imported.outcome.failure->span.line, c.line) << c.body;
-    EXPECT_EQ(imported.outcome.failure->span.column, c.column) << c.body;
+    const qasm_syntax::Qasm2ReportPlace place = qasm_syntax::Qasm2ReportColumn(imported.outcome.failure->span);
+    EXPECT_EQ(place.line, c.line) << c.body;
+    EXPECT_EQ(place.position, c.position) << c.body;
   }
 }
 
