@@ -75,7 +75,7 @@ std::vector<qasm2::ParameterWord> qasm2::ReadParameterWords(QASMToken first) {
   std::vector<ParameterWord> words;
   int depth = 0;
   for (QASMToken word = std::move(first);; word = ReadSignificantToken(false)) {
-    ParameterWord read{word, {KindOf(word.kind), {}, word.text}, cursor_, cursor_};
+    ParameterWord read{word, {KindOf(word.kind), false, false, {}, word.text}, cursor_, cursor_};
     read.token.span = {0, 1, static_cast<uint32_t>(words.size() + 1), 1};
     if (word.kind == TokenNumber) {
       read.token.text = ReadNumberText(word);
