@@ -135,6 +135,7 @@ TEST(Qasm2Parse, StatementFaultsNameTheirPlace) {
           {"x", 6, 3, 3},
           {"cx q[0] q[1];", 18, 3, 9},
           {"x q[0]4\n", 18, 3, 0},  // a word that ends its line: the line's end
+          {"x q[0]4 \n", 18, 3, 7},
           {"h /* c */ q[0];", 18, 3, 3},
           {"rz(pi*//2) q[0];\n", 18, 3, 6},
           {"x r[0];", 18, 3, 3},  // operands name declared registers
@@ -165,6 +166,8 @@ TEST(Qasm2Parse, StatementFaultsNameTheirPlace) {
           {"gate g a { x a }", 1, 3, 17},
           {"gate g a { x a u3; }", 1, 3, 18},
           {"gate g a { x q; }", 10, 3, 16},
+          // A body's parameter list never closed runs to the end: nothing after it is lost unread.
+          {"gate g a { U((0) a; }\nx q[0];", 6, 4, 9},
           {"5 q[0];", 22, 3, 8},
           {"barrier;", 18, 3, 8},
       },
