@@ -125,14 +125,15 @@ class Lexer {
     while (!AtEnd()) {
       const char c = At();
       if (reader_rules_ && (c == '\n' || c == '\r')) {
-        tokens_.push_back({TokenKind::LineBreak, Here(1), "\n"});
+        tokens_.push_back({TokenKind::LineBreak, false, false, Here(1), "\n"});
         Advance();
       } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        bare_line_end_ = bare_line_end_ || c == '\n' || c == '\r';
         Advance();
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
-        // Under the importer's rules a line comment takes its line end along.
-        if (reader_rules_ && !AtEnd()) Advance();
+        // In OpenQASM 2 a line comment takes its line end along.
+        if ((reader_rules_ || dialect_ == Dialect::OpenQasm2) && !AtEnd()) Advance();
       } else if (c == '/' && At(1) == '*' && !reader_rules_ && dialect_ == Dialect::OpenQasm3) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
@@ -163,7 +164,7 @@ class Lexer {
   }
 
   void Emit(TokenKind kind, size_t start, std::string text) {
-    tokens_.push_back({kind, SpanFrom(start, line_, line_start_), std::move(text)});
+    tokens_.push_back({kind, false, false, SpanFrom(start, line_, line_start_), std::move(text)});
     token_on_line_ = true;
   }
 
@@ -233,6 +234,18 @@ class Lexer {
   // statements begin: "/*" and "*/" stand as tokens ("*/" is read before a
   // "/" in it could begin a comment), and their contents as tokens too.
   std::optional<SyntaxDiagnostic> ReadQasm2Token() {
+    const size_t before = tokens_.size();
+    auto failure = ReadQasm2Spelling();
+    if (tokens_.size() == before) return failure;
+    SyntaxToken& token = tokens_.back();
+    token.at_line_end = At() == '\n' || At() == '\r';
+    token.after_line_comment = !bare_line_end_ && token.span.line > previous_line_;
+    bare_line_end_ = false;
+    previous_line_ = line_;
+    return failure;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadQasm2Spelling() {
     const char c = At();
     const size_t start = pos_;
     if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
@@ -299,8 +312,8 @@ class Lexer {
     }
     ++pos_;
     const auto length = static_cast<uint32_t>(line == line_ ? pos_ - start : 1);
-    tokens_.push_back(
-        {TokenKind::StringLiteral, {file_, line, static_cast<uint32_t>(start - lineStart + 1), length}, std::move(name)});
+    const SourceSpan span{file_, line, static_cast<uint32_t>(start - lineStart + 1), length};
+    tokens_.push_back({TokenKind::StringLiteral, false, false, span, std::move(name)});
     token_on_line_ = true;
     return std::nullopt;
   }
@@ -447,6 +460,8 @@ class Lexer {
   uint32_t line_ = 1;
   size_t line_start_ = 0;
   bool token_on_line_ = false;
+  bool bare_line_end_ = false;  // a line end that ended no comment since the last token
+  uint32_t previous_line_ = 0;   // where the last token ended
 };
 
 }  // namespace

@@ -33,7 +33,9 @@ bool IsExponentWord(const std::string& word) { return word == "e" || word == "E"
 
 void Parser::RequireQasm2CallOnWordLine(const SyntaxToken& word) const {
   const SyntaxToken& next = Peek();
-  const bool sameLine = next.span.file == word.span.file && next.span.line == word.span.line;
+  // Lines a "//" comment joins read as one.
+  const bool sameLine =
+      next.span.file == word.span.file && (next.span.line == word.span.line || next.after_line_comment);
   if (sameLine && next.kind == TokenKind::EndOfInput) RefuseAfterQasm2Token(kUnexpectedEndOfFile);
   if (!sameLine) FailAt(kUndefinedOrInvalidParameter, Qasm2LineEndPoint(word.span.file, word.span.line));
 }
@@ -60,6 +62,7 @@ std::vector<ExpressionPtr> Parser::ParseQasm2CallParameters(bool inBody) {
   if (Accept(TokenKind::RightParen)) return parameters;
   for (;;) {
     try {
+      qasm2_names_unbound_ = !inBody;
       parameters.push_back(ParseBinary(1));
     } catch (const SyntaxFailure&) {
       if (inBody) throw;
@@ -74,7 +77,9 @@ std::vector<ExpressionPtr> Parser::ParseQasm2CallParameters(bool inBody) {
 std::vector<ExpressionPtr> Parser::ParseQasm2CallOperands() {
   std::vector<ExpressionPtr> operands;
   for (;;) {
-    if (!At(TokenKind::Identifier)) RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+    if (!At(TokenKind::Identifier) || !IsQasm2Register(TokenKind::Qreg, Peek().text)) {
+      RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+    }
     operands.push_back(ParseQasm2RegisterOperand(false));
     if (Accept(TokenKind::Semicolon)) return operands;
     if (!Accept(TokenKind::Comma)) RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
@@ -92,12 +97,12 @@ ExpressionPtr Parser::ParseQasm2RegisterOperand(bool checked) {
 ExpressionPtr Parser::ParseQasm2Index(ExpressionPtr target, bool checked) {
   const SourceSpan span = Advance().span;
   if (!At(TokenKind::IntegerLiteral)) {
-    checked ? RefuseAfterQasm2Token(kNonNegativeIntegerExpected) : RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+    checked ? RefuseAfterQasm2Run(kNonNegativeIntegerExpected) : RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
   }
   if (!FitsAnInt(Peek().text)) RefuseAfterQasm2Token(kNonNegativeIntegerExpected);
   const SyntaxToken& index = Advance();
   if (!At(TokenKind::RightBracket)) {
-    checked ? RefuseAfterQasm2Token(kRightSquareBracketExpected) : RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+    checked ? RefuseAfterQasm2Run(kRightSquareBracketExpected) : RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
   }
   Advance();
   std::vector<ExpressionPtr> indices;
@@ -211,8 +216,8 @@ std::vector<ExpressionPtr> Parser::ParseQasm2BodyParameters() {
   }
 }
 
-// Formal qubits, register bits name[i] (a register alone is the reader's to
-// refuse) and qubit numbers, "," between them or not, up to the ";".
+// Formal qubits, register bits name[i] and qubit numbers, "," between them
+// or not, up to the ";".
 std::vector<ExpressionPtr> Parser::ParseQasm2BodyOperands(const std::vector<Name>& qubits) {
   std::vector<ExpressionPtr> operands;
   while (!Accept(TokenKind::Semicolon)) {
@@ -223,9 +228,12 @@ std::vector<ExpressionPtr> Parser::ParseQasm2BodyOperands(const std::vector<Name
       Advance();
     } else if (At(TokenKind::Identifier)) {
       const bool formal = IsFormalQubit(qubits, Peek().text);
+      // Any other name is a register's, and takes an index.
+      if (!formal && !IsQasm2Register(TokenKind::Qreg, Peek().text)) RefuseAfterQasm2Token(kIdentifierExpected);
       const SyntaxToken& name = Advance();
       ExpressionPtr operand = MakeExpression(name.span, Identifier{name.text, NextIdentifierId()});
-      if (!formal && At(TokenKind::LeftBracket)) operand = ParseQasm2Index(std::move(operand), true);
+      if (!formal && !At(TokenKind::LeftBracket)) RefuseAfterQasm2Token(kLeftSquareBracketExpected);
+      if (!formal) operand = ParseQasm2Index(std::move(operand), true);
       operands.push_back(std::move(operand));
     } else {
       RefuseAfterQasm2Token(kIdentifierExpected);

@@ -47,6 +47,8 @@ ExpressionPtr Parser::ParseQasm2Operand() {
 ExpressionPtr Parser::ParseQasm2Name() {
   const SyntaxToken& name = Peek();
   if (FindQasm2Function(name.text) == nullptr) {
+    // A gate call's parameters have no formal parameters in scope.
+    if (qasm2_names_unbound_ && !Qasm2Constant(name.text)) FailAt(kUndefinedOrInvalidParameter, name.span);
     Advance();
     return MakeExpression(name.span, Identifier{name.text, NextIdentifierId()});
   }

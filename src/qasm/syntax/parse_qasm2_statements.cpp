@@ -1,7 +1,9 @@
 // OpenQASM 2 statements, read into the same tree as OpenQASM 3's. That
 // language's faults keep the codes its reports have always given, each at
-// the point they name (qasm2_report_place.hpp). Whether a name is declared
-// is not known here: the reader of the tree checks it.
+// the point they name (qasm2_report_place.hpp). The grammar's operands name
+// registers that qreg and creg statements declare; whether a gate exists,
+// takes what it is given, and whether sizes and indices fit is the reader's
+// of the tree to check.
 #include <limits>
 
 #include "qasm/openqasm_error_codes.hpp"
@@ -38,8 +40,9 @@ constexpr Qasm2StatementRow kQasm2StatementRows[] = {
     {TokenKind::If, &Parser::ParseQasm2If, false},
 };
 
+// Lines a "//" comment joins read as one.
 bool OnLineOf(const SyntaxToken& token, const SyntaxToken& word) {
-  return token.span.file == word.span.file && token.span.line == word.span.line;
+  return token.span.file == word.span.file && (token.span.line == word.span.line || token.after_line_comment);
 }
 
 // The number a register size or an index gives, when it fits an int.
@@ -52,9 +55,24 @@ std::optional<uint32_t> SmallCount(const SyntaxToken& token) {
 
 }  // namespace
 
-void Parser::RefuseBeforeQasm2Token(int32_t code) const { FailAt(code, Qasm2PointBefore(Peek(), Peek(1))); }
+void Parser::FindQasm2Registers() {
+  for (size_t i = 0; i + 1 < tokens_.size(); ++i) {
+    if (tokens_[i + 1].kind != TokenKind::Identifier) continue;
+    if (tokens_[i].kind == TokenKind::Qreg) qasm2_quantum_registers_.insert(tokens_[i + 1].text);
+    if (tokens_[i].kind == TokenKind::Creg) qasm2_classical_registers_.insert(tokens_[i + 1].text);
+  }
+}
 
-void Parser::RefuseAfterQasm2Token(int32_t code) const { FailAt(code, Qasm2PointAfter(Peek(), Peek(1))); }
+bool Parser::IsQasm2Register(TokenKind kind, const std::string& name) const {
+  const auto& names = kind == TokenKind::Qreg ? qasm2_quantum_registers_ : qasm2_classical_registers_;
+  return names.count(name) != 0;
+}
+
+void Parser::RefuseBeforeQasm2Token(int32_t code) const { FailAt(code, Qasm2PointBefore(Peek())); }
+
+void Parser::RefuseAfterQasm2Token(int32_t code) const { FailAt(code, Qasm2PointAfter(Peek())); }
+
+void Parser::RefuseAfterQasm2Run(int32_t code) const { FailAt(code, Qasm2PointAfterRun(Peek())); }
 
 BuiltStatement Parser::ParseQasm2Statement() {
   if (Accept(TokenKind::Semicolon)) return nullptr;
@@ -66,7 +84,7 @@ BuiltStatement Parser::ParseQasm2Statement() {
   if (row == nullptr) {
     // Any other token is read as a gate call's word, and names no instruction.
     ParseQasm2GateCall();
-    FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1], Peek()));
+    FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1]));
   }
   BuiltStatement statement = (this->*row->parse)();
   statement->end = Qasm2PointAfter(tokens_[position_ - 1], Peek());
@@ -110,7 +128,7 @@ BuiltStatement Parser::ParseQasm2Include() {
   const SyntaxToken& word = Advance();
   if (!At(TokenKind::StringLiteral)) RefuseAfterQasm2Token(kQuotationMarkExpected);
   const SyntaxToken& name = Advance();
-  if (!At(TokenKind::Semicolon)) RefuseAfterQasm2Token(kSemicolonExpected);
+  if (!At(TokenKind::Semicolon)) RefuseAfterQasm2Run(kSemicolonExpected);
   // The standard gates of OpenQASM 3 are no OpenQASM 2 file without its header.
   if (name.text == "stdgates.inc" && !qasm2_header_seen_) RefuseAfterQasm2Token(kNotQasm2Compliant);
   Advance();
@@ -160,6 +178,7 @@ BuiltStatement Parser::ParseQasm2If() {
   const SyntaxToken& word = Advance();
   if (!Accept(TokenKind::LeftParen)) RefuseAfterQasm2Token(kLeftParenthesisExpected);
   if (!At(TokenKind::Identifier)) RefuseAfterQasm2Token(kIdentifierExpected);
+  if (!IsQasm2Register(TokenKind::Creg, Peek().text)) RefuseAfterQasm2Token(kClassicalRegisterExpected);
   const SyntaxToken& name = Advance();
   ExpressionPtr subject = MakeExpression(name.span, Identifier{name.text, NextIdentifierId()});
   IfStatement statement;
@@ -178,9 +197,9 @@ ExpressionPtr Parser::ParseQasm2Equality(ExpressionPtr subject) {
   if (!Accept(TokenKind::EqualEqual)) {
     if (!At(TokenKind::Equals)) RefuseAfterQasm2Token(indexed ? kEqualityCheckExpected : kLeftSquareBracketExpected);
     Advance();
-    if (!Accept(TokenKind::Equals)) RefuseAfterQasm2Token(kEqualityCheckExpected);
+    if (!Accept(TokenKind::Equals)) RefuseAfterQasm2Run(kEqualityCheckExpected);
   }
-  if (!At(TokenKind::IntegerLiteral)) RefuseAfterQasm2Token(kNonNegativeIntegerExpected);
+  if (!At(TokenKind::IntegerLiteral)) RefuseAfterQasm2Run(kNonNegativeIntegerExpected);
   const SyntaxToken& value = Advance();
   ExpressionPtr right = MakeExpression(value.span, IntegerLiteral{value.text, 10});
   return MakeExpression(span, BinaryExpression{BinaryOperator::Equal, std::move(subject), std::move(right)});
@@ -198,7 +217,9 @@ BuiltStatement Parser::ParseQasm2ConditionedStatement() {
 // measure a -> b; or measure a[i] -> b[j];
 BuiltStatement Parser::ParseQasm2Measure() {
   const SyntaxToken& word = Advance();
-  if (!At(TokenKind::Identifier)) RefuseAfterQasm2Token(kInvalidRegisterName);
+  if (!At(TokenKind::Identifier) || !IsQasm2Register(TokenKind::Qreg, Peek().text)) {
+    RefuseAfterQasm2Token(kInvalidRegisterName);
+  }
   MeasureStatement statement;
   statement.operand = ParseQasm2RegisterOperand(true);
   const bool indexed = statement.operand->As<IndexExpression>() != nullptr;
@@ -208,14 +229,17 @@ BuiltStatement Parser::ParseQasm2Measure() {
     if (!Accept(TokenKind::Greater)) RefuseAfterQasm2Token(kInvalidOperator);
   }
   if (!At(TokenKind::Identifier)) RefuseAfterQasm2Token(kClassicalRegisterExpected);
+  if (!IsQasm2Register(TokenKind::Creg, Peek().text)) RefuseAfterQasm2Token(kInvalidRegisterName);
   const SyntaxToken& target = Advance();
   statement.target = MakeExpression(target.span, Identifier{target.text, NextIdentifierId()});
   // A bit goes to a bit, a register to a register.
   if (indexed) {
     if (!At(TokenKind::LeftBracket)) RefuseAfterQasm2Token(kLeftSquareBracketExpected);
     statement.target = ParseQasm2Index(std::move(statement.target), true);
+    if (!Accept(TokenKind::Semicolon)) RefuseAfterQasm2Run(kSemicolonExpected);
+  } else if (!Accept(TokenKind::Semicolon)) {
+    RefuseAfterQasm2Token(kSemicolonExpected);
   }
-  if (!Accept(TokenKind::Semicolon)) RefuseAfterQasm2Token(kSemicolonExpected);
   return MakeStatement(word.span, std::move(statement));
 }
 
@@ -223,7 +247,9 @@ BuiltStatement Parser::ParseQasm2Measure() {
 BuiltStatement Parser::ParseQasm2Reset() {
   const SyntaxToken& word = Advance();
   RequireQasm2CallOnWordLine(word);
-  if (!At(TokenKind::Identifier)) RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+  if (!At(TokenKind::Identifier) || !IsQasm2Register(TokenKind::Qreg, Peek().text)) {
+    RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
+  }
   ResetStatement statement{ParseQasm2RegisterOperand(false)};
   if (!Accept(TokenKind::Semicolon)) RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
   return MakeStatement(word.span, std::move(statement));

@@ -5,6 +5,8 @@
 #include <utility>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "qasm/syntax/parser.hpp"
@@ -42,6 +44,7 @@ class Parser {
   Parser(const TokenStream& stream, Dialect dialect) : Parser(stream.tokens, dialect) {
     unread_includes_ = &stream.unread_includes;
     qasm2_parameters_ = dialect == Dialect::OpenQasm2;
+    if (dialect == Dialect::OpenQasm2) FindQasm2Registers();
   }
 
   std::vector<StatementPtr> ParseProgram();
@@ -192,6 +195,11 @@ class Parser {
   // again next, or after it, as when it was read.
   [[noreturn]] void RefuseBeforeQasm2Token(int32_t code) const;
   [[noreturn]] void RefuseAfterQasm2Token(int32_t code) const;
+  [[noreturn]] void RefuseAfterQasm2Run(int32_t code) const;  // read with digit runs apart
+  // OpenQASM 2's grammar knows the names its qreg and creg statements
+  // declare anywhere in the program: an operand must name one.
+  void FindQasm2Registers();
+  bool IsQasm2Register(TokenKind kind, const std::string& name) const;
   BuiltStatement ParseQasm2Statement();
   bool AtQasm2CommentOpen() const;
   void SkipQasm2Comment();  // a block comment, nested ones within
@@ -245,7 +253,10 @@ class Parser {
   bool in_timing_ = false;           // reading a duration: durationof(...) is a value
   bool in_parameter_type_ = false;   // reading a subroutine parameter's type: #dim may stand
   bool qasm2_header_seen_ = false;   // an OPENQASM 2.0 header was read
+  bool qasm2_names_unbound_ = false;  // a call's parameters: no name but a constant has a value
   const std::vector<SyntaxDiagnostic>* unread_includes_ = nullptr;
+  std::unordered_set<std::string_view> qasm2_quantum_registers_;
+  std::unordered_set<std::string_view> qasm2_classical_registers_;
 };
 
 template <class T>

@@ -22,8 +22,13 @@ bool LooksPastItsEnd(const SyntaxToken& token) {
   }
 }
 
-bool EndsItsLine(const SyntaxToken& token, const SyntaxToken& next) {
-  return LooksPastItsEnd(token) && next.span.file == token.span.file && next.span.line > token.span.line;
+bool EndsItsLine(const SyntaxToken& token) { return token.at_line_end && LooksPastItsEnd(token); }
+
+// The importer read punctuation a character at a time ("==" as "=" and "="):
+// what it read of an operator is its first character.
+uint32_t LengthRead(const SyntaxToken& token) {
+  const bool punctuation = token.kind >= TokenKind::LeftParen && token.kind < TokenKind::OpenQasm;
+  return punctuation ? 1 : token.span.length;
 }
 
 SourceSpan AfterTheEnd(const SyntaxToken& end) {
@@ -49,16 +54,31 @@ SourceSpan Qasm2PointAtPosition(uint32_t file, uint32_t line, uint64_t position)
 
 SourceSpan Qasm2LineEndPoint(uint32_t file, uint32_t line) { return Qasm2PointAtPosition(file, line, 0); }
 
-SourceSpan Qasm2PointBefore(const SyntaxToken& token, const SyntaxToken& next) {
+SourceSpan Qasm2PointBefore(const SyntaxToken& token) {
   if (token.kind == TokenKind::EndOfInput) return AfterTheEnd(token);
-  if (EndsItsLine(token, next)) return Qasm2LineEndPoint(token.span.file, token.span.line);
+  if (EndsItsLine(token)) return Qasm2LineEndPoint(token.span.file, token.span.line);
   return {token.span.file, token.span.line, token.span.column, 0};
 }
 
-SourceSpan Qasm2PointAfter(const SyntaxToken& token, const SyntaxToken& next) {
+SourceSpan Qasm2PointAfter(const SyntaxToken& token) {
   if (token.kind == TokenKind::EndOfInput) return AfterTheEnd(token);
-  if (EndsItsLine(token, next)) return Qasm2PointAtPosition(token.span.file, token.span.line, 1);
-  return {token.span.file, token.span.line, token.span.column + token.span.length, 0};
+  if (EndsItsLine(token)) return Qasm2PointAtPosition(token.span.file, token.span.line, 1);
+  return {token.span.file, token.span.line, token.span.column + LengthRead(token), 0};
+}
+
+}  // namespace zentrix::qasm_syntax
+
+namespace zentrix::qasm_syntax {
+
+SourceSpan Qasm2PointAfterRun(const SyntaxToken& token) {
+  SourceSpan point = Qasm2PointAfter(token);
+  const bool word = token.kind == TokenKind::Identifier || token.kind >= TokenKind::OpenQasm;
+  if (!word || token.text.empty()) return point;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t run = 1;
+  while (run < token.text.size() && isDigit(token.text[run]) == isDigit(token.text[0])) ++run;
+  if (run == token.text.size()) return point;
+  return {token.span.file, token.span.line, token.span.column + static_cast<uint32_t>(run), 0};
 }
 
 }  // namespace zentrix::qasm_syntax

@@ -23,11 +23,16 @@ SourceSpan Qasm2PointAtPosition(uint32_t file, uint32_t line, uint64_t position)
 // The end of a line, where a report about a line end stands (position 0).
 SourceSpan Qasm2LineEndPoint(uint32_t file, uint32_t line);
 // A fault found at a token that is read again next: the token's start. A
-// word, "/" or "*" that ends its line (next stands on a later line) stands
-// at the line's end; the end of input stands one past it.
-SourceSpan Qasm2PointBefore(const SyntaxToken& token, const SyntaxToken& next);
-// A fault found after a token was read: the place after it (after a word
-// that ends its line, position 1 of that line).
-SourceSpan Qasm2PointAfter(const SyntaxToken& token, const SyntaxToken& next);
+// word, "/" or "*" that a line end directly follows stands at the line's
+// end; the end of input stands one past it.
+SourceSpan Qasm2PointBefore(const SyntaxToken& token);
+// A fault found after a token was read: the place after it (after such a
+// word, position 1 of its line; after an operator, after its first
+// character, as the importer read them one by one).
+SourceSpan Qasm2PointAfter(const SyntaxToken& token);
+// The same where the importer read digits and other characters apart (an
+// index, a condition's value, what follows them): after the token's first
+// run of either.
+SourceSpan Qasm2PointAfterRun(const SyntaxToken& token);
 
 }  // namespace zentrix::qasm_syntax

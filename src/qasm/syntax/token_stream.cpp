@@ -163,7 +163,7 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
     end.column += end.length;
     end.length = 0;
   }
-  tokens.push_back({TokenKind::EndOfInput, end, {}});
+  tokens.push_back({TokenKind::EndOfInput, false, false, end, {}});
   return program;
 }
 

@@ -34,9 +34,12 @@ TEST(Qasm2Parse, ProgramsGiveTheSharedTree) {
        "(apply U ((/ pi 2f) (- 0.5f) 0.0015f) (index q 0))\n(apply CX (index q 0) (index q 1))\n(apply h (0.3f) q)\n"},
       // Gate bodies: commas between qubits optional, a trailing one in a list
       // allowed, qubit numbers and register bits as operands, a barrier.
-      {"gate g(a, b,) x y, { U(a*b, 0, 0) x; h 0 q[1]; barrier x, y; /* c */ }\nopaque o(e) a;\ngate n() a { }",
-       "(gate g (a b) (x y))\n  (apply U ((* a b) 0f 0f) x)\n  (apply h 0 (index q 1))\n  (barrier x y)\n"
-       "(opaque o (e) (a))\n(gate n () (a))\n"},
+      {"qreg q[2];\ngate g(a, b,) x y, { U(a*b, 0, 0) x; h 0 q[1]; barrier x, y; /* c */ }\nopaque o(e) a;\n"
+       "gate n() a { }",
+       "(declare qreg[2] q)\n(gate g (a b) (x y))\n  (apply U ((* a b) 0f 0f) x)\n  (apply h 0 (index q 1))\n"
+       "  (barrier x y)\n(opaque o (e) (a))\n(gate n () (a))\n"},
+      // A "//" comment takes its line end along: the operands stand on the word's line.
+      {"qreg q[1];\nh // c\nq[0];", "(declare qreg[1] q)\n(apply h (index q 0))\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(ParseQasm2(c.source)), c.tree) << c.source;
 }
@@ -121,7 +124,7 @@ TEST(Qasm2Parse, DeclarationFaultsNameTheirPlace) {
       {"include \"qelib1.inc\"", 9, 1, 21},
       {"include \"stdgates.inc\";", 31, 1, 23},
       {"/* never closed", 6, 1, 16},
-      {"qreg q[1];\n\"a gate-based\" x q[0];\n", 18, 2, 4},
+      {"qreg q[1];\n\"a gate-based\" x q[0];\n", 18, 2, 2},
   });
 }
 
@@ -132,9 +135,13 @@ TEST(Qasm2Parse, StatementFaultsNameTheirPlace) {
           {"x", 6, 3, 3},
           {"cx q[0] q[1];", 18, 3, 9},
           {"x q[0]4\n", 18, 3, 0},  // a word that ends its line: the line's end
+          {"x q[0]4 \n", 18, 3, 7},
           {"h /* c */ q[0];", 18, 3, 3},
           {"rz(pi*//2) q[0];\n", 18, 3, 6},
+          {"x r[0];", 18, 3, 3},  // operands name declared registers
           {"rx(*) q[0];", 19, 3, 5},
+          {"rx(x) q[0];", 19, 3, 5},  // no name but pi has a value here
+          {"rz(-p+/4*2) q[0];", 19, 3, 6},
           {"rx(1.0e999) q[0];", 19, 3, 11},
           {"rx(sin 1) q[0];", 19, 3, 9},
           {"if c == 1) x q[0];", 4, 3, 5},
@@ -142,15 +149,25 @@ TEST(Qasm2Parse, StatementFaultsNameTheirPlace) {
           {"if (c[0] > 1) x q[0];", 33, 3, 11},
           {"if (c == 1 x q[0];", 7, 3, 13},
           {"if (c > 1) x q[0];", 10, 3, 8},
+          {"if (d == 1) x q[0];", 28, 3, 6},
+          {"if (c == q1) x q[0];", 12, 3, 11},  // digits and letters read apart here
           {"measure q[0] -> c;", 10, 3, 19},
           {"measure q -> c[0];", 9, 3, 16},
           {"measure q -> 5;", 28, 3, 15},
           {"measure q[0] -> [0];", 28, 3, 18},
           {"measure q - c;", 27, 3, 14},
           {"measure q[x] -> c[0];", 12, 3, 12},
+          {"measure q[c0] -> c[0];", 12, 3, 12},
+          {"measure z -> c;", 26, 3, 10},
+          {"measure q -> y;", 26, 3, 15},
+          {"measure q[0] => c[0];", 27, 3, 15},  // "=>" read a character at a time
           {"gate g a { x a[0]; }", 1, 3, 16},
           {"gate g a { ; }", 22, 3, 13},
           {"gate g a { x a }", 1, 3, 17},
+          {"gate g a { x a u3; }", 1, 3, 18},
+          {"gate g a { x q; }", 10, 3, 16},
+          // A body's parameter list never closed runs to the end: nothing after it is lost unread.
+          {"gate g a { U((0) a; }\nx q[0];", 6, 4, 9},
           {"5 q[0];", 22, 3, 8},
           {"barrier;", 18, 3, 8},
       },
