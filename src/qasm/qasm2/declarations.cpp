@@ -25,13 +25,7 @@ Failure At(int32_t code, syntax::SourceSpan span) { return syntax::SyntaxDiagnos
 
 // The declared size: decimal digits that fit a 32-bit signed count.
 std::optional<int64_t> RegisterSize(const syntax::TypeNode& type) {
-  const syntax::IntegerLiteral* literal = type.designator ? type.designator->As<syntax::IntegerLiteral>() : nullptr;
-  if (literal == nullptr || literal->base != 10) return std::nullopt;
-  int32_t size = 0;
-  const std::string& digits = literal->digits;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return size;
+  return type.designator ? IndexValue(*type.designator) : std::nullopt;
 }
 
 // A word of the language other than "e" and "E" names no gate (unless the
@@ -118,6 +112,22 @@ int64_t Declarations::TotalClbits() const {
   int64_t total = 0;
   for (const RegisterEntry& entry : classical) total += entry.size;
   return total;
+}
+
+std::optional<int64_t> IndexValue(const syntax::Expression& index) {
+  const auto* literal = index.As<syntax::IntegerLiteral>();
+  if (literal == nullptr || literal->base != 10) return std::nullopt;
+  int32_t value = 0;
+  const std::string& digits = literal->digits;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+RegisterOperand RegisterOperandOf(const syntax::Expression& operand) {
+  const auto* indexed = operand.As<syntax::IndexExpression>();
+  const syntax::Expression& name = indexed != nullptr ? *indexed->target : operand;
+  return {name.As<syntax::Identifier>(), indexed, name.span};
 }
 
 std::optional<qasm_syntax::SyntaxDiagnostic> CollectDeclarations(

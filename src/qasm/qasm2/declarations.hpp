@@ -43,6 +43,17 @@ struct Declarations {
   int64_t TotalClbits() const;
 };
 
+// An index or a size as written: decimal digits that fit a 32-bit signed int.
+std::optional<int64_t> IndexValue(const qasm_syntax::Expression& index);
+
+// A register operand as written: its name, or its name with an index.
+struct RegisterOperand {
+  const qasm_syntax::Identifier* name = nullptr;  // null: no register name stands there
+  const qasm_syntax::IndexExpression* indexed = nullptr;
+  qasm_syntax::SourceSpan name_span;
+};
+RegisterOperand RegisterOperandOf(const qasm_syntax::Expression& operand);
+
 // Records the declarations of statements (includes expanded) into declarations;
 // the first refusal (a header of another version, a duplicate name, a size
 // that is no 32-bit count) is returned.

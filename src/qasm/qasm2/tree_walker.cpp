@@ -73,10 +73,9 @@ Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const C
                                 syntax::SourceSpan end) {
   // A measured register must be declared as such: another name is a wrong register name.
   const syntax::Expression& operand = *measure.operand;
-  const auto* indexed = operand.As<syntax::IndexExpression>();
-  const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : operand.As<syntax::Identifier>();
-  if (name == nullptr || declarations_.FindQuantum(name->name) == nullptr) {
-    return Fail(qasm_code::kInvalidRegisterName, After(indexed != nullptr ? indexed->target->span : operand.span));
+  const RegisterOperand measured = RegisterOperandOf(operand);
+  if (measured.name == nullptr || declarations_.FindQuantum(measured.name->name) == nullptr) {
+    return Fail(qasm_code::kInvalidRegisterName, After(measured.name_span));
   }
   Checked<Operand> qubits = ResolveOperand(operand, nullptr);
   if (!qubits) return qubits.failure();
@@ -93,11 +92,9 @@ Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const C
 }
 
 Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, bool whole_register) const {
-  const auto* indexed = target.As<syntax::IndexExpression>();
-  const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : target.As<syntax::Identifier>();
+  const auto [name, indexed, name_span] = RegisterOperandOf(target);
   if (name == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, target.span);
   const RegisterEntry* reg = declarations_.FindClassical(name->name);
-  const syntax::SourceSpan name_span = indexed != nullptr ? indexed->target->span : target.span;
   if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, After(name_span));
   // A whole register is measured into a whole register, one qubit into one bit.
   if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, After(name_span));

@@ -30,9 +30,6 @@ using Failure = std::optional<Diagnostic>;
 // The point after a token, where a report about it stands.
 qasm_syntax::SourceSpan After(const qasm_syntax::SourceSpan& token);
 
-// An index or a size as written: decimal digits that fit a 32-bit signed int.
-std::optional<int64_t> IndexValue(const qasm_syntax::Expression& index);
-
 // The classical condition of a statement: none when register_name is empty;
 // clbit -1 compares the whole register, else that circuit-wide classical bit.
 struct Condition {

@@ -28,7 +28,7 @@ std::optional<qasm_syntax::SyntaxDiagnostic> ForeignProgram(std::string_view mai
   // The report stands after the token the reading stopped at.
   const auto refusal = [&tokens](size_t at) {
     return qasm_syntax::SyntaxDiagnostic{qasm_code::kNotQasm2Compliant,
-                                         qasm_syntax::Qasm2PointAfter(tokens[at], tokens[at + 1]), {}};
+                                         qasm_syntax::Qasm2PointAfter(tokens[at]), {}};
   };
   if (tokens.size() >= 3 && tokens[0].kind == TokenKind::OpenQasm && !IsVersion(tokens[1], "2.0")) return refusal(1);
   for (size_t i = 0; i + 2 < tokens.size(); ++i) {

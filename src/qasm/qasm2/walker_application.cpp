@@ -33,7 +33,7 @@ std::vector<int64_t> AllQubits(const ResolvedCall& call) {
 Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) {
   const syntax::SourceSpan span = call.end;
   if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
-  DeclaredGate* gate = declarations_.FindGate(call.name->text);
+  DeclaredGate* gate = declarations_.gates.empty() ? nullptr : declarations_.FindGate(call.name->text);
   const QASM2GateWord* word = FindGateWord(call.name->text);
   const bool user_gate = gate != nullptr && (gate->builtin == nullptr || (gate->replaces_builtin && gate->reached));
   if (user_gate || (word == nullptr && FindQASMKeyword(call.name->text, kQASM2Dialect) == nullptr)) {

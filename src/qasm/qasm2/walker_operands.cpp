@@ -1,7 +1,6 @@
 // Operands, parameter values and conditions of the statements the walker applies.
 #include <algorithm>
 #include <bit>
-#include <charconv>
 
 #include "circuit/classical_condition.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -16,16 +15,6 @@ using qasm_execution::Fail;
 
 syntax::SourceSpan After(const syntax::SourceSpan& token) {
   return {token.file, token.line, token.column + token.length, 0};
-}
-
-std::optional<int64_t> IndexValue(const syntax::Expression& index) {
-  const auto* literal = index.As<syntax::IntegerLiteral>();
-  if (literal == nullptr || literal->base != 10) return std::nullopt;
-  int32_t value = 0;
-  const std::string& digits = literal->digits;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
 }
 
 Checked<Operand> TreeWalker::ResolveIndexed(const syntax::IndexExpression& indexed, syntax::SourceSpan span) const {
@@ -97,11 +86,9 @@ Checked<Condition> TreeWalker::ResolveCondition(const syntax::Expression& condit
     return Fail(qasm_code::kEqualityCheckExpected, condition.span);
   }
   const syntax::Expression& subject = *comparison->left;
-  const auto* indexed = subject.As<syntax::IndexExpression>();
-  const auto* name = indexed != nullptr ? indexed->target->As<syntax::Identifier>() : subject.As<syntax::Identifier>();
+  const auto [name, indexed, name_span] = RegisterOperandOf(subject);
   if (name == nullptr) return Fail(qasm_code::kIdentifierExpected, subject.span);
   const RegisterEntry* reg = declarations_.FindClassical(name->name);
-  const syntax::SourceSpan name_span = indexed != nullptr ? indexed->target->span : subject.span;
   if (reg == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, After(name_span));
   int64_t bit = -1;
   if (indexed != nullptr) {

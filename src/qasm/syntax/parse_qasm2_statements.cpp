@@ -87,7 +87,7 @@ BuiltStatement Parser::ParseQasm2Statement() {
     FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1]));
   }
   BuiltStatement statement = (this->*row->parse)();
-  statement->end = Qasm2PointAfter(tokens_[position_ - 1], Peek());
+  statement->end = Qasm2PointAfter(tokens_[position_ - 1]);
   return statement;
 }
 

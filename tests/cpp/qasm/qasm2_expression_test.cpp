@@ -42,7 +42,6 @@ Evaluation Evaluate(const std::string& text, const std::vector<std::string>& nam
   return Evaluation{{*value, true}, 0, next};
 }
 
-
 TEST(QASM2Expressions, ValuesMatchTheirDirectComputation) {
   struct Case {
     std::string text;

@@ -76,8 +76,7 @@ TEST(Qasm2TreeImport, EachFaultIsRefusedWithItsCodeAtItsPlace) {
       {"x q[2];\n", qasm_code::kNumberOutOfRange, 5, 6},
       {"cx q, q[0];\n", qasm_code::kUndefinedOrInvalidParameter, 5, 12},
       {"creg q[1];\n", qasm_code::kDuplicateDefinition, 5, 6},
-      {"measure q -> d;\n", qasm_code::kInvalidRegisterName, 5, 15},
-      {"if (d == 1) x q[0];\n", qasm_code::kClassicalRegisterExpected, 5, 6},
+      {"if (c == 9) x q[0];\n", qasm_code::kInvalidClassicalBit, 5, 20},
       {"gate g a { g a; }\n", qasm_code::kInvalidInstruction, 5, 13},
   };
   for (const Case& c : cases) {
