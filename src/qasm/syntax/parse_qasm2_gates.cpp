@@ -174,7 +174,7 @@ Block Parser::ParseQasm2GateBody(const std::vector<Name>& qubits) {
       SkipQasm2Comment();
       continue;
     }
-    block.statements.push_back(ParseQasm2BodyStatement(qubits));
+    block.statements.push_back(EndQasm2Statement(ParseQasm2BodyStatement(qubits)));
   }
   return block;
 }

@@ -86,7 +86,10 @@ BuiltStatement Parser::ParseQasm2Statement() {
     ParseQasm2GateCall();
     FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1]));
   }
-  BuiltStatement statement = (this->*row->parse)();
+  return EndQasm2Statement((this->*row->parse)());
+}
+
+BuiltStatement Parser::EndQasm2Statement(BuiltStatement statement) const {
   statement->end = Qasm2PointAfter(tokens_[position_ - 1]);
   return statement;
 }
@@ -211,7 +214,7 @@ BuiltStatement Parser::ParseQasm2ConditionedStatement() {
     RequireQasm2CallOnWordLine(Advance());
     RefuseBeforeQasm2Token(kUndefinedOrInvalidParameter);
   }
-  return (this->*row->parse)();
+  return EndQasm2Statement((this->*row->parse)());
 }
 
 // measure a -> b; or measure a[i] -> b[j];

@@ -201,6 +201,8 @@ class Parser {
   void FindQasm2Registers();
   bool IsQasm2Register(TokenKind kind, const std::string& name) const;
   BuiltStatement ParseQasm2Statement();
+  // Notes where the statement just read ends.
+  BuiltStatement EndQasm2Statement(BuiltStatement statement) const;
   bool AtQasm2CommentOpen() const;
   void SkipQasm2Comment();  // a block comment, nested ones within
   BuiltStatement ParseQasm2Version();

@@ -60,6 +60,27 @@ TEST(Qasm2Parse, AnUnreadableBodyParameterWaitsForTheCall) {
   EXPECT_EQ(parsed.tree->statements.size(), 3u);
 }
 
+// A fault found in running a statement is named after its last token: the
+// ";" of a call, the "}" of a definition, the inner statement's end for an if.
+TEST(Qasm2Parse, StatementsNoteWhereTheyEnd) {
+  const ParsedProgram parsed =
+      ParseQasm2("qreg q[2];\ncreg c[2];\ncs q[0], q[1];\ngate g a {\n  x a; }\nif (c == 1) x q[0] ;\nmeasure q\n-> c;");
+  ASSERT_FALSE(parsed.diagnostic) << Outcome(parsed);
+  struct Expected {
+    uint32_t line;
+    uint64_t position;
+  };
+  const Expected expected[] = {{1, 10}, {2, 11}, {3, 15}, {5, 9}, {6, 21}, {8, 6}};
+  ASSERT_EQ(parsed.tree->statements.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    const Qasm2ReportPlace place = Qasm2ReportColumn(parsed.tree->statements[i]->end);
+    EXPECT_EQ(place.line, expected[i].line) << i;
+    EXPECT_EQ(place.position, expected[i].position) << i;
+  }
+  const auto* gate = parsed.tree->statements[3]->As<qasm_syntax::GateDefinition>();
+  EXPECT_EQ(Qasm2ReportColumn(gate->body.statements.at(0)->end).position, 7u);
+}
+
 TEST(Qasm2Parse, TokensFollowTheDialect) {
   struct Case {
     std::string text;
