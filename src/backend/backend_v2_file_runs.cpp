@@ -25,6 +25,7 @@
 #include "foundation/sized_stack_thread.hpp"
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
+#include "qasm/dialect_choice.hpp"
 #include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
@@ -243,26 +244,18 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   ArmMemoryReserve();
   DoublePrecisionEnabled = request.double_precision;
 
-  {
-    qasm2 importer;
-    std::unique_ptr<QuantumCircuit> circuit;
-    try {
-      circuit = importer.LoadFile(fileName, "", "append");
-    } catch (const std::range_error&) {
-      throw;  // register totals beyond the bounds are a ValueError
-    } catch (const std::exception& error) {
-      if (importer.error_code != qasm_code::kNotQasm2Compliant) {
-        PrintToUser(std::string(error.what()) + "\n");
-        throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
-      }
-    }
-    if (importer.error_code != qasm_code::kNotQasm2Compliant) {
-      if (!circuit) throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
-      return SubmitFileCircuit(*this, std::move(circuit), request, nullptr, hooks);
-    }
+  if (FileDialect(fileName) == qasm_syntax::Dialect::OpenQasm3) return RunFileThroughTree(fileName, request, hooks);
+  std::unique_ptr<QuantumCircuit> circuit;
+  try {
+    circuit = qasm2().LoadFile(fileName, "", "append");
+  } catch (const RunTimeError& error) {
+    PrintToUser(std::string(error.what()) + "\n");  // the quiet import's report
+    throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
+  } catch (const NotImplemented& error) {
+    PrintToUser(std::string(error.what()) + "\n");
+    throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
   }
-
-  return RunFileThroughTree(fileName, request, hooks);
+  return SubmitFileCircuit(*this, std::move(circuit), request, nullptr, hooks);
 }
 
 std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName, const RunRequest& request,

@@ -4,15 +4,14 @@
 #include "qasm/builtin_definition_check.hpp"
 
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <new>
 #include <numbers>
 #include <random>
 
 #include "circuit/circuit_unitary.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/registers.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
@@ -54,6 +53,10 @@ bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchAp
   std::mt19937_64 generator(0x5eedULL + qubits * 31 + parameters);
   std::uniform_real_distribution<double> angle(-std::numbers::pi, std::numbers::pi);
   const int trials = parameters == 0 ? 1 : kParameterTrials;
+  // A gate method that refuses a gate on a scratch circuit leaves the two
+  // uncompared: the program's own definition runs, as written. Any other
+  // exception is a failure of the reader, reported as such rather than
+  // deciding which gate runs.
   try {
     for (int trial = 0; trial < trials; ++trial) {
       std::vector<double> values(parameters);
@@ -62,9 +65,9 @@ bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchAp
       const auto expected = ScratchUnitary(qubits, builtin, values);
       if (!defined || !expected || !SameUpToGlobalPhase(*defined, *expected, kTolerance)) return false;
     }
-  } catch (const std::bad_alloc&) {
-    throw;  // the reader's report (E3), not a different gate
-  } catch (const std::exception&) {
+  } catch (const RunTimeError&) {
+    return false;
+  } catch (const NotImplemented&) {
     return false;
   }
   return true;

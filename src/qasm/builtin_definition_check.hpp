@@ -27,9 +27,10 @@ inline constexpr uint64_t kMaxComparedGates = 1024;
 // Whether a program's definition of a gate named like a built-in computes the
 // built-in: both are appended to scratch circuits of `qubits` qubits and their
 // unitaries compared up to global phase, at three random parameter values when
-// the gate takes parameters. Anything that cannot be built or compared counts
-// as a different gate, but exhausted memory passes as std::bad_alloc. Both
-// QASM readers decide by this one rule.
+// the gate takes parameters. A gate the circuit refuses to build (RunTimeError,
+// NotImplemented) or a unitary that cannot be computed counts as a different
+// gate, so the definition runs as written; every other exception (exhausted
+// memory among them) passes. Both QASM readers decide by this one rule.
 bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchApplication& definition,
                                const ScratchApplication& builtin);
 

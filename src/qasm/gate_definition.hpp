@@ -13,22 +13,9 @@ struct OperandRef {
   bool indexed = false;
 };
 
-// A modifier written before an OpenQASM 3 gate name ("ctrl", "negctrl", "inv", "pow").
-struct GateModifier {
-  int32_t kind = 0;
-  uint64_t count = 1;
-};
-
-// What a modifier prefix asks of a gate in all: its controls in order (true for
-// a negated one), whether it is inverted, and how many times it is applied.
-struct ModifiedGate {
-  std::vector<bool> negated_controls;
-  bool inverse = false;
-  uint64_t power = 1;
-};
-
-// One gate application of the QASM readers: a parsed gate call, a stored body
-// statement of a user-defined gate, or a statement built by expanding one.
+// One gate application of the OpenQASM 2 importer: a parsed gate call, a
+// stored body statement of a user-defined gate, or a statement built by
+// expanding one.
 // In a stored body statement a qubit entry -(a+1) stands for argument a of the
 // enclosing gate; every other entry is a circuit-wide qubit index.
 struct GateDefinition {
@@ -41,7 +28,6 @@ struct GateDefinition {
   std::vector<int64_t> operandSizes;  // NOLINT(readability-identifier-naming)
   std::vector<OperandRef> operands;  // every operand in source order
   std::vector<int64_t> operandIndexed;  // NOLINT(readability-identifier-naming)
-  std::vector<GateModifier> modifiers;
   bool inverse = false;
 };
 

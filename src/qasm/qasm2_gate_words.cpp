@@ -12,14 +12,15 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/qasm_keyword_table.hpp"
+#include "qasm/gate_word_calls.hpp"
 #include "qasm/qasm_token.hpp"
-#include "transforms/multi_qubit_gate_methods.hpp"
 
 namespace zentrix {
 
 namespace {
 
 using enum QASM2Application;
+using namespace gate_word_calls;
 using GatePtr = std::unique_ptr<Gate>;
 using Qubits = std::span<const int64_t>;
 using Angles = std::span<const double>;
@@ -27,21 +28,8 @@ using Angles = std::span<const double>;
 // One qubit of a call as the gate methods take it.
 uint64_t Q(Qubits qubits, size_t n) { return static_cast<uint64_t>(qubits[n]); }
 
-// The words the gate table has no appending row for: the statement words and
-// the gates built from basis gates, controls first as the statement lists them.
-GatePtr BarrierOver(QuantumCircuit& c, Qubits q, Angles) { return c.barrier(std::vector<int64_t>(q.begin(), q.end())); }
-GatePtr Reset(QuantumCircuit& c, Qubits q, Angles) { return c.reset(Q(q, 0), ""); }
-// The importer has truncated the duration to a 32-bit integer already.
-GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) { return c.delay(static_cast<int32_t>(a[0]), Q(q, 0), "ns"); }
 // The span holds the measured qubit, then its classical bit.
 GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
-GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return ccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return cswap(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Rccx(QuantumCircuit& c, Qubits q, Angles) { return rccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
-GatePtr Rc3x(QuantumCircuit& c, Qubits q, Angles) { return rc3x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C3x(QuantumCircuit& c, Qubits q, Angles) { return c3x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C3sqrtx(QuantumCircuit& c, Qubits q, Angles) { return c3sqrtx(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), ""); }
-GatePtr C4x(QuantumCircuit& c, Qubits q, Angles) { return c4x(c, Q(q, 0), Q(q, 1), Q(q, 2), Q(q, 3), Q(q, 4), ""); }
 
 // A word that appends the gate table's row its keyword names (GateOfWord);
 // `declared` when a source must declare the gate before calling it.

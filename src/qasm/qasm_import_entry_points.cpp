@@ -5,10 +5,10 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "qasm/dialect_choice.hpp"
 #include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
-#include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/syntax/utf8_sequence.hpp"
 
@@ -32,6 +32,13 @@ std::string AsExceptionText(const std::string& text) {
     if (static_cast<unsigned char>(c) < 0x80) kept.push_back(c);
   }
   return kept;
+}
+
+// A failure of the OpenQASM 2 importer that it did not print: printed here, so
+// that its reason is not lost, and raised after the entry point's refusal.
+[[noreturn]] void RefuseUnprinted(const std::string& refusal, const std::string& reason) {
+  PrintToUser(reason + "\n");
+  throw Refusal(refusal, AsExceptionText(reason));
 }
 
 // Runs an OpenQASM 3 program through the tree front end (run is given the
@@ -58,48 +65,45 @@ std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, doubl
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs,
                                                     const InterruptCheck& interruptCheck) {
+  if (SourceDialect(text) == qasm_syntax::Dialect::OpenQasm3) {
+    return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
+      return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
+                                       global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
+    });
+  }
   qasm2 importer;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
     circuit->global_phase = global_phase;
     return circuit;
-  } catch (const std::range_error&) {
-    throw;  // register totals beyond the bounds stay a ValueError
-  } catch (const std::exception& error) {
-    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
-      return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
-        return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
-                                         global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
-      });
-    }
-    // The importer prints its numbered reports; a failure it did not report (an
-    // include that cannot be opened) is printed here, so that its reason is not lost.
-    const bool reported = !importer.lastErrorText.empty();
-    if (!reported) PrintToUser(std::string(error.what()) + "\n");
-    throw Refusal("Error loading QASM2 file: ", AsExceptionText(reported ? importer.lastErrorText : error.what()));
+  } catch (const RunTimeError& error) {
+    // The importer prints its numbered reports; one it did not make (an include
+    // that cannot be opened) is printed here.
+    if (importer.lastErrorText.empty()) RefuseUnprinted("Error loading QASM2 file: ", error.what());
+    throw Refusal("Error loading QASM2 file: ", AsExceptionText(importer.lastErrorText));
+  } catch (const NotImplemented& error) {
+    RefuseUnprinted("Error loading QASM2 file: ", error.what());
   }
 }
 
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions,
                                                     const InterruptCheck& interruptCheck) {
-  qasm2 importer;
+  if (FileDialect(path) == qasm_syntax::Dialect::OpenQasm3) {
+    return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
+      if (readOptions) readOptions(reader);
+      return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
+                                       interruptCheck, reader.quiet, bits);
+    });
+  }
   try {
-    std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
+    std::unique_ptr<QuantumCircuit> circuit = qasm2().LoadFile(path, "", "append");
     circuit->global_phase = global_phase;
     return circuit;
-  } catch (const std::range_error&) {
-    throw;
-  } catch (const std::exception& error) {
-    if (importer.error_code == qasm_code::kNotQasm2Compliant) {
-      return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
-        if (readOptions) readOptions(reader);
-        return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
-                                         interruptCheck, reader.quiet, bits);
-      });
-    }
-    PrintToUser(std::string(error.what()) + "\n");
-    throw Refusal("Error importing QASM2 file: ", AsExceptionText(error.what()));
+  } catch (const RunTimeError& error) {
+    RefuseUnprinted("Error importing QASM2 file: ", error.what());  // the quiet import's report
+  } catch (const NotImplemented& error) {
+    RefuseUnprinted("Error importing QASM2 file: ", error.what());
   }
 }
 

@@ -11,11 +11,10 @@ namespace zentrix {
 class OpenQASM;
 class QuantumCircuit;
 
-// The program inputs of an OpenQASM 3 text run, read only when the text falls
-// back to OpenQASM 3.
+// The program inputs of an OpenQASM 3 text run, read only for OpenQASM 3.
 using ProgramInputsReader = std::function<std::vector<InputParam>()>;
 // Prepares the reader of an OpenQASM 3 file run (its inputs, the quiet setting),
-// called only when the file falls back to OpenQASM 3.
+// called only for OpenQASM 3.
 using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
 // The interrupt check an OpenQASM 3 run asks while it runs.
 using InterruptCheck = std::function<bool()>;
@@ -23,21 +22,22 @@ using InterruptCheck = std::function<bool()>;
 // OpenQASM 3 runs through the syntax tree and its executor, the circuit
 // keeping a reader that holds the program's bits.
 
-// QuantumCircuit.from_qasm_str: the text goes to a strict QASM 2 import, whose
+// QuantumCircuit.from_qasm_str: the text goes to the reader of its dialect
+// (SourceDialect), once. OpenQASM 2 goes to a strict QASM 2 import, whose
 // report is printed; a refusal raises RunTimeError "Error loading QASM2 file: "
 // followed by that report (or the reason of a failure the importer did not report).
-// Text refused for not being OpenQASM 2.0 (code 31) is run as OpenQASM 3, the
-// circuit keeping its reader; a refusal there raises "Error loading OpenQASM
-// file: " followed by the reader's report. The circuit takes global_phase.
+// OpenQASM 3 runs through the tree, the circuit keeping its reader; a refusal
+// there raises "Error loading OpenQASM file: " followed by the reader's report.
+// The circuit takes global_phase.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, double global_phase,
                                                     const ProgramInputsReader& readInputs = {},
                                                     const InterruptCheck& interruptCheck = {});
 
-// QuantumCircuit.from_qasm_file: the same for a file, imported quietly; a
-// refusal prints the report and raises RunTimeError "Error importing QASM2 file: "
-// followed by the report. A file refused with code 31 is run as OpenQASM 3
-// without the QASM 2 report; a refusal there raises "Error importing OpenQASM 3
-// file: " followed by the reader's report.
+// QuantumCircuit.from_qasm_file: the same for a file (FileDialect). OpenQASM 2
+// is imported quietly; a refusal prints the report and raises RunTimeError
+// "Error importing QASM2 file: " followed by the report. A refusal of
+// OpenQASM 3 raises "Error importing OpenQASM 3 file: " followed by the
+// reader's report.
 std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, double global_phase,
                                                     const ProgramFileOptionsReader& readOptions = {},
                                                     const InterruptCheck& interruptCheck = {});

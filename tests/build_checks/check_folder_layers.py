@@ -66,16 +66,34 @@ def faults_in(relative, text):
     return faults
 
 
-def main(source_root):
-    src = pathlib.Path(source_root) / "src"
+def main(arguments):
+    """Checks the tree whose root is the only argument. A check that cannot run
+    (no root given, no src/ folder, no source in it, a file it cannot read)
+    fails, saying why: it never passes having checked nothing."""
+    if len(arguments) != 1:
+        print("usage: check_folder_layers.py <source root>")
+        return 1
+    src = pathlib.Path(arguments[0]) / "src"
+    if not src.is_dir():
+        print(f"{src}: no such folder, nothing was checked")
+        return 1
+    sources = [path for path in sorted(src.rglob("*")) if path.suffix in SOURCE_SUFFIXES and path.is_file()]
+    if not sources:
+        print(f"{src}: no source file, nothing was checked")
+        return 1
     faults = []
-    for path in sorted(src.rglob("*")):
-        if path.suffix in SOURCE_SUFFIXES:
-            faults += faults_in(path.relative_to(src), path.read_text(encoding="utf-8", errors="replace"))
+    for path in sources:
+        try:
+            text = path.read_text(encoding="utf-8", errors="replace")
+        except OSError as error:
+            faults.append(f"{path.relative_to(src)}: cannot be read ({error.strerror})")
+            continue
+        faults += faults_in(path.relative_to(src), text)
     for fault in faults:
         print(fault)
+    print(f"{len(sources)} files checked, {len(faults)} fault(s)")
     return 1 if faults else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1:]))

@@ -6,7 +6,9 @@ import sys
 
 from check_catch_handlers import handlers_giving_codes
 from check_error_numbers import raw_numbers
-from check_folder_layers import faults_in
+import tempfile
+
+from check_folder_layers import faults_in, main as check_layers
 from check_function_length import MAX_LINES, long_functions
 
 FILE = pathlib.PurePosixPath("execution/example.cpp")
@@ -51,6 +53,12 @@ LAYER_CASES = [
     ("engine/state.cpp", '#include "engine/cpu/state.hpp"', 1),
     ("engine/cuda/state.cpp", '#include "engine/cpu/state.hpp"', 1),
     ("backend/run.cpp", '#include "engine/cpu/state.hpp"\n#include "qasm/syntax/parser.hpp"', 0),
+    ("qasm/qasm2/import.cpp", '#include "qasm/execution/run.hpp"\n#include "qasm/syntax/parser.hpp"\n'
+                              '#include "qasm/codes.hpp"\n#include "circuit/circuit.hpp"', 0),
+    ("qasm/execution/run.cpp", '#include "qasm/qasm2/import.hpp"', 1),
+    ("qasm/syntax/parser.cpp", '#include "qasm/qasm2/import.hpp"', 1),
+    ("qasm/qasm2/import.cpp", '#include "backend/job.hpp"', 1),
+    ("qasm/qasm3/reader.cpp", "", 1),
     ("engine/gpu/state.cpp", "", 1),
     ("widgets/state.cpp", "", 1),
 ]
@@ -68,7 +76,15 @@ def main():
         if len(found) != expected:
             failures += 1
             print(f"{file}: {len(found)} layer fault(s) where {expected} belong, in:\n{text}\n{found}\n")
-    cases = len(CASES) + len(LAYER_CASES)
+    # The layer check fails, not passes, when it has nothing to check.
+    with tempfile.TemporaryDirectory() as root:
+        empty_src = pathlib.Path(root) / "empty" / "src"
+        empty_src.mkdir(parents=True)
+        for arguments in ([], [str(pathlib.Path(root) / "missing")], [str(empty_src.parent)]):
+            if check_layers(arguments) != 1:
+                failures += 1
+                print(f"the layer check passed with nothing to check: {arguments}")
+    cases = len(CASES) + len(LAYER_CASES) + 3
     print(f"{cases - failures} of {cases} cases as expected")
     return 1 if failures else 0
 

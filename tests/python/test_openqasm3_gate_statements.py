@@ -330,13 +330,13 @@ def test_a_report_after_a_user_gate_call_points_at_its_own_place(capsys, tmp_pat
 CORPUS = {
     "adder.qasm": None, "alignment.qasm": None, "arrays.qasm": (41, "my_defined_uints[a - 1] names element 4 of 4"),
     "cphase.qasm": (76, "q is never declared (π is the language's pi)"), "dd.qasm": (88, "u $3 without its parameters"),
-    "defcal.qasm": (None, "defcalgrammar"), "gateteleport.qasm": (86, "a call of an extern subroutine"),
+    "defcal.qasm": (103, "defcalgrammar"), "gateteleport.qasm": (86, "a call of an extern subroutine"),
     "inverseqft1.qasm": (83, "a measured bit in a condition"), "inverseqft2.qasm": (83, "a measured bit in a condition"),
     "ipe.qasm": (83, "a measured bit in a shift"), "msd.qasm": (41, "scratch[3] indexes past the three qubits of distill's scratch"),
     "qec.qasm": (83, "a measured return"), "qft.qasm": None, "qpt.qasm": None, "rb.qasm": None,
     "rus.qasm": (83, "a measured bit in a condition"), "scqec.qasm": (83, "a measured return"),
-    "t1.qasm": (None, "defcalgrammar"), "teleport.qasm": (83, "a measured bit in a condition"),
-    "varteleport.qasm": (83, "a measured bit in a condition"), "vqe.qasm": (None, "a def with an array argument"),
+    "t1.qasm": (103, "defcalgrammar"), "teleport.qasm": (83, "a measured bit in a condition"),
+    "varteleport.qasm": (83, "a measured bit in a condition"), "vqe.qasm": (1, "a def with an array argument"),
 }
 
 
@@ -358,10 +358,7 @@ def test_every_corpus_example_loads_or_reports_a_numbered_error(path, capsys):
         zl.OpenQASM().load(str(path))
     out = capsys.readouterr().out
     assert "Error E0" not in out
-    if expected[0] is None:
-        assert re.search(r"^Error: ", out, re.M), out  # a pre-scan failure of a file names no code
-    else:
-        assert re.search(rf"^Error E{expected[0]}: ", out, re.M), out
+    assert re.search(rf"^Error E{expected[0]}: ", out, re.M), out  # a pre-scan failure names its code too
 
 
 @pytest.mark.parametrize("name", ["qft.qasm", "rb.qasm", "qpt.qasm"])

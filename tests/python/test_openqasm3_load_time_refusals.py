@@ -137,12 +137,13 @@ def program_and_position(fault, place):
 
 
 def report(program):
+    """Code, line and the column of the caret of the refusal."""
     with pytest.raises(RuntimeError) as error:
         zl.OpenQASM().loads(program, inputs=INPUTS)
-    found = re.search(r"Error E(\d+): .* Found in line: (\d+) at character position (\d+) ",
-                      str(error.value).split("\n")[1])
-    assert found, str(error.value)
-    return tuple(map(int, found.groups()))
+    lines = str(error.value).split("\n")
+    found = re.search(r"Error E(\d+): .* Found in line: (\d+) ", lines[1])
+    assert found and lines[3].strip() == "^", str(error.value)
+    return (*map(int, found.groups()), lines[3].index("^") + 1)
 
 
 def cases():

@@ -167,7 +167,7 @@ def test_report_d_for_a_failed_prescan_of_a_file(capsys, tmp_path):
     with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n"):
         zl.OpenQASM().load(str(path))
     assert capsys.readouterr().out == (
-        f"Error: Right square bracket expected. Found in line 3 at character position 8 in the file {path}\n\n"
+        f"Error E11: Right square bracket expected. Found in line 3 at character position 8 in the file {path}\n\n"
         "bit[2 c;\n     ^\n")
 
 
@@ -571,12 +571,11 @@ PROGRAM3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\nbit[2] c;\ninpu
 
 def test_from_qasm_str_falls_back_to_openqasm3(loud, capsys):
     circuit = zl.QuantumCircuit.from_qasm_str(PROGRAM3, 0.5, inputs=[{"param": "n", "values": 9}])
-    out = capsys.readouterr().out
-    # The QASM 2 importer's diagnostic comes first, then the program's own output.
-    assert out.startswith("Error E31: ") and out.endswith("9")
+    # Read once, by the reader of its version line: only the program's own output.
+    assert capsys.readouterr().out == "9"
     assert (circuit.num_qubits, circuit.num_clbits, circuit.global_phase) == (2, 2, 0.5)
     assert register_lines(circuit) == ["qubit[2] q;", "bit[2] c;"]
-    # Text without a header is refused by the strict QASM 2 import with code 31 too.
+    # Text without a version line is OpenQASM 3, which has "qreg" too.
     assert zl.QuantumCircuit.from_qasm_str("qreg q[1];").num_qubits == 1
 
 

@@ -43,41 +43,50 @@ def parts(refusal):
 
 # ---- The report travels in the exception, in one form for both entries.
 
-@pytest.mark.parametrize("program, code, line, token", [
+# (program, code, line, the token the caret stands at)
+REPORTED = [
     ("qubit q;\nbit[2 c;\n", 11, 2, " "),
     ("qubit q;\nfloat[16] z;\n", 45, 2, "16"),
     ("qubit q;\nfoo q;\n", 1, 2, "foo"),
     ("qubit q; uint k = -1;", 12, 1, "-1"),
     ("qubit q;\nh q; x q; h q[3]; x q;\n", 41, 2, "3"),
-])
+]
+
+
+@pytest.mark.parametrize("program, code, line, token", REPORTED)
 def test_the_exception_carries_the_report_in_one_form_for_load_and_loads(program, code, line, token, tmp_path):
     text = refusal_of_text(program)
     from_file, path = refusal_of_file(program, tmp_path)
     assert text.split("\n")[1].endswith(" in the code.")
     assert from_file.split("\n")[1].endswith(f" in the file {path}")
-    assert from_file.replace(f" in the file {path}", " in the code.") == text
+    # The position is the one the entry's printed report names (a run of a file
+    # names its own, test_openqasm3_report_positions.py).
+    unplaced = re.sub(r"character position \d+", "character position", from_file)
+    assert unplaced.replace(f" in the file {path}", " in the code.") == re.sub(r"character position \d+",
+                                                                                "character position", text)
     got_code, got_line, column, shown, caret = parts(text)
     assert (got_code, got_line) == (code, line)
-    # The source line once, as written up to the end of the statement in error,
-    # with the caret under the token at the column the text names.
-    source_line = program.split("\n")[line - 1]
-    assert source_line.startswith(shown) and shown.count("qubit") <= 1
-    assert caret == column
-    # The caret stands at the token or at the character before it (the caret rule
-    # steps back from where reading stopped by the token's length).
-    assert token in shown[column - 1:column + len(token)]
+    # The source line once, as written, with the caret under the token, and the
+    # position where reading stopped past it.
+    assert shown == program.split("\n")[line - 1]
+    assert token in shown[caret - 1:caret + len(token)]
+    assert column >= caret
 
 
 # ---- Integer division by zero.
 
-@pytest.mark.parametrize("statements, line", [
+# (statements after "qubit q;", line of the report)
+DIVISIONS = [
     ("int v = 1/0;", 2),
     ("int v = 7 % 0;", 2),
     ("uint n = 8 / (2 - 2);", 2),
     ("int v = 1 / (1 / 0);", 2),
     ("int v = 4;\nv = v % 0;", 3),
     ("uint n = 4;\nn = 1 / (n - 4);", 3),
-])
+]
+
+
+@pytest.mark.parametrize("statements, line", DIVISIONS)
 def test_integer_division_or_remainder_by_zero_is_error_e20(statements, line):
     code, got_line, *_ = parts(refusal_of_text("qubit q;\n" + statements + "\n"))
     assert (code, got_line) == (20, line)
@@ -116,7 +125,8 @@ def test_valid_utf8_still_loads():
 
 
 def test_a_source_that_is_not_utf8_read_as_openqasm2_is_refused_there_too():
-    with pytest.raises(RuntimeError, match="^Error loading OpenQASM file: Error E32: "):
+    # The version line makes it OpenQASM 2, whose importer refuses text that is not UTF-8.
+    with pytest.raises(RuntimeError, match="^Error loading QASM2 file: Error E31: "):
         zl.QuantumCircuit.from_qasm_str(b'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q\xe9[1];\n')
 
 

@@ -2,6 +2,7 @@
 OpenQASM 3 files as circuits, programs that read measured values shot by shot,
 and circuits that carry their OpenQASM 3 program."""
 import math
+import re
 import subprocess
 import sys
 import textwrap
@@ -135,7 +136,9 @@ def test_a_file_that_does_not_read_prints_the_readers_report_and_is_refused(back
     with pytest.raises(RuntimeError) as error:
         backend.run(path)
     assert str(error.value) == refusal + path + "\n"
-    assert "Error" in capsys.readouterr().out
+    # One report, of the reader the version line names, with its code.
+    printed = capsys.readouterr().out
+    assert re.match(r"Error E\d+: ", printed) and printed.count("Error") == 1 and "E31" not in printed
 
 
 def test_file_names_that_name_no_program(backend, tmp_path):

@@ -64,8 +64,11 @@ def test_register_totals_above_a_thousand_are_a_value_error(capsys, text, messag
     with pytest.raises(ValueError, match=f"^{message}$"):
         zl.qasm2().loads(text)
     with pytest.raises(ValueError, match=f"^{message}$"):
-        zl.QuantumCircuit.from_qasm_str(text)
+        zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "qelib1.inc";\n' + text)
     assert capsys.readouterr().out == ""
+    # Without a version line the text is OpenQASM 3, whose reader bounds the totals alike.
+    with pytest.raises(ValueError, match=f"^{message}$"):
+        zl.QuantumCircuit.from_qasm_str(text)
 
 
 def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
@@ -80,7 +83,7 @@ def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
     assert str(refused.value) == "Error loading QASM2 file: " + printed.replace("q[0];", "q[0]").rstrip()
     # An include that cannot be opened is not a numbered report: its text is printed and carried all the same.
     with pytest.raises(RuntimeError, match="^Error loading QASM2 file: Can't open the include file: nowhere.inc$"):
-        zl.QuantumCircuit.from_qasm_str('include "nowhere.inc";\nqreg q[1];')
+        zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "nowhere.inc";\nqreg q[1];')
     assert capsys.readouterr().out == "Can't open the include file: nowhere.inc\n"
 
 

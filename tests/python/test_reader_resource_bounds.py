@@ -114,7 +114,7 @@ CASES = [
     ("an OpenQASM 3 text tried as OpenQASM 2 first", "from_qasm_str", "Ex"),
     ("a slice of no bits", "loads", "E112"),
     ("an overlong UTF-8 sequence", "from_qasm_file", "RuntimeError"),
-    ("an overlong UTF-8 sequence", "from_qasm_str", "E32"),
+    ("an overlong UTF-8 sequence", "from_qasm_str", "E31"),  # OpenQASM 2 by its version line
     ("a surrogate in UTF-8", "from_qasm_file", "RuntimeError"),
     ("a qubit twice through a one-qubit alias", "from_qasm_str", "E87"),
     ("a qubit twice through a whole alias", "loads", "E87"),

@@ -1,41 +1,24 @@
-// The builder's gate words: the dispatcher routes a record by its word
-// (openqasm_gate_words.cpp), the appliers turn it into the circuit's gate
+// The builder's gate words: the dispatcher routes a call by its word
+// (gate_vocabulary.cpp), the appliers turn it into the circuit's gate
 // calls one broadcast position after another, its inverse when "inv" asks.
 #include "qasm/execution/circuit_builder.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <new>
 #include <span>
 #include <string>
 
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/memory_reserve.hpp"
 #include "gates/gate_kinds.hpp"
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/openqasm_error_codes.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
-#include "qasm/qasm_token.hpp"
 
 namespace zentrix {
-
-bool HandlingFailedAllocation() {
-  const std::exception_ptr handled = std::current_exception();
-  if (!handled) return false;
-  try {
-    std::rethrow_exception(handled);
-  } catch (const std::bad_alloc&) {
-    ReleaseMemoryReserve();  // room for the report
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 
 namespace circuit_builder_words {
 
@@ -50,24 +33,24 @@ struct PositionStep {
 };
 
 // Exactly `count` operands of one common, non-zero size, covering every listed qubit.
-bool HasOperandShape(const GateDefinition& gate, size_t count) {
-  if (gate.operandSizes.size() != count) return false;
-  const int64_t width = gate.operandSizes.front();
+bool HasOperandShape(const ResolvedGateCall& gate, size_t count) {
+  if (gate.operand_sizes.size() != count) return false;
+  const int64_t width = gate.operand_sizes.front();
   if (width <= 0) return false;
-  for (int64_t size : gate.operandSizes) {
+  for (int64_t size : gate.operand_sizes) {
     if (size != width) return false;
   }
   return gate.qubits.size() % count == 0 && gate.qubits.size() / count == static_cast<uint64_t>(width);
 }
 
 // The word's own gate on its operands in their order: what almost every call makes.
-bool TakesWordAsWritten(const OpenQASMGateWord& word, bool inverse) {
+bool TakesWordAsWritten(const GateWord& word, bool inverse) {
   return !inverse || word.inverse == WordInverse::Itself || word.inverse == WordInverse::Unread;
 }
 
 // The gates of one broadcast position: the word's own gate or, with `inverse`
 // set, what undoes it. False when nothing does.
-bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
+bool PositionSteps(const GateWord& word, const std::vector<double>& values, bool inverse, size_t operands,
                    std::vector<PositionStep>& steps) {
   std::vector<uint8_t> picks(operands);
   for (size_t k = 0; k < operands; ++k) picks[k] = static_cast<uint8_t>(k);
@@ -101,16 +84,21 @@ bool PositionSteps(const OpenQASMGateWord& word, const std::vector<double>& valu
 }  // namespace circuit_builder_words
 
 using namespace circuit_builder_words;
+using qasm_execution::Fail;
 
-uint64_t CircuitBuilder::AddressedQubits(const GateDefinition& gate) {
-  uint64_t count = gate.qubits.size();
-  for (const int64_t size : gate.operandSizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
-  return count;
+ResolvedGateCall ScratchGateCall(const GateWord& word, size_t qubits, const std::vector<double>& values) {
+  ResolvedGateCall call;
+  call.word = &word;
+  call.parameters = values;
+  for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
+  call.operand_sizes.assign(qubits, 1);
+  return call;
 }
 
-bool CircuitBuilder::Fail(int32_t code) {
-  state_.errorCode = HandlingFailedAllocation() ? kInsufficientMemory : code;
-  return false;
+uint64_t CircuitBuilder::AddressedQubits(const ResolvedGateCall& gate) {
+  uint64_t count = gate.qubits.size();
+  for (const int64_t size : gate.operand_sizes) count += static_cast<uint64_t>(std::max<int64_t>(size, 0));
+  return count;
 }
 
 void CircuitBuilder::CheckInterrupt(uint64_t step) const {
@@ -121,9 +109,9 @@ uint64_t CircuitBuilder::BytesLeft() const {
   return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
 
-bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition& gate) {
-  const OpenQASMGateWord* word = FindOpenQASMGateWord(gate.kind);
-  if (word == nullptr) return false;
+Made CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  const GateWord* word = gate.word;
+  if (word == nullptr) return Fail(kInvalidInstruction, gate.span);
   switch (word->route) {
     case GateRoute::OnEachQubit:
     case GateRoute::Operands:
@@ -131,7 +119,7 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition&
     case GateRoute::Barrier:
       return ApplyBarrier(circuit, gate);
     case GateRoute::Reset:
-      if (gate.inverse && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported);
+      if (gate.inverse && word->inverse == WordInverse::Refused) return Fail(kInverseNotSupported, gate.span);
       return ApplyReset(circuit, gate);
     case GateRoute::Delay:
       return ApplyDelay(circuit, *word, gate);
@@ -144,77 +132,77 @@ bool CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const GateDefinition&
     case GateRoute::UserGate:
       return ApplyUserGate(circuit, gate);
   }
-  return false;
+  return Fail(kInvalidInstruction, gate.span);
 }
 
 // One operand of one or more qubits.
-bool HasOneOperand(const GateDefinition& gate) {
-  return gate.operandSizes.size() == 1 && gate.operandSizes[0] > 0 &&
-         static_cast<uint64_t>(gate.operandSizes[0]) == gate.qubits.size();
+bool HasOneOperand(const ResolvedGateCall& gate) {
+  return gate.operand_sizes.size() == 1 && gate.operand_sizes[0] > 0 &&
+         static_cast<uint64_t>(gate.operand_sizes[0]) == gate.qubits.size();
 }
 
 // One operand, every listed qubit of it, one duration truncated to whole
 // nanoseconds; a duration that is not finite or leaves int32 is E23.
-bool CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
-  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
-  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+Made CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount, gate.span);
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount, gate.span);
   const double duration = std::trunc(gate.parameters[0]);
   if (!std::isfinite(duration) || duration < std::numeric_limits<int32_t>::min() ||
       duration > std::numeric_limits<int32_t>::max()) {
-    return Fail(kNumberOutOfRange);
+    return Fail(kNumberOutOfRange, gate.span);
   }
   const CircuitGate delay = WordGate(word);
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
 // A 2x2 matrix, its four entries as (re, im) row by row, on every listed qubit
 // of one operand; inverted, its conjugate transpose, as the gate table inverts a unitary.
-bool CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const GateDefinition& gate) {
+Made CircuitBuilder::ApplyMatrix(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
   constexpr size_t kEntryValues = 8;
-  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount);
-  if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount);
+  if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount, gate.span);
+  if (gate.parameters.size() != kEntryValues) return Fail(kIncorrectParameterCount, gate.span);
   std::vector<double> entries = gate.parameters;
   if (gate.inverse) {
     const std::vector<double>& v = gate.parameters;
     entries = {v[0], -v[1], v[4], -v[5], v[2], -v[3], v[6], -v[7]};
   }
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, kUnitaryFromEntries, {&qubit, 1}, entries)) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, kUnitaryFromEntries, {&qubit, 1}, entries)) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (gate.operandSizes.size() != 1 || gate.operandSizes[0] != 0 || !gate.qubits.empty()) {
-    return Fail(kInvalidQubitCount);
+Made CircuitBuilder::ApplyGlobalPhase(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (gate.operand_sizes.size() != 1 || gate.operand_sizes[0] != 0 || !gate.qubits.empty()) {
+    return Fail(kInvalidQubitCount, gate.span);
   }
-  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount);
+  if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount, gate.span);
   circuit.global_phase += gate.inverse ? -gate.parameters[0] : gate.parameters[0];
   return true;
 }
 
 // Operands of one common, non-zero size. The executor expands a program's
 // gates itself, so a record naming one appends nothing here.
-bool CircuitBuilder::ApplyUserGate(QuantumCircuit&, const GateDefinition& gate) {
-  if (gate.operandSizes.empty()) return Fail(kQubitListError);
-  const int64_t width = gate.operandSizes.front();
-  for (int64_t size : gate.operandSizes) {
-    if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform);
+Made CircuitBuilder::ApplyUserGate(QuantumCircuit&, const ResolvedGateCall& gate) {
+  if (gate.operand_sizes.empty()) return Fail(kQubitListError, gate.span);
+  const int64_t width = gate.operand_sizes.front();
+  for (int64_t size : gate.operand_sizes) {
+    if (size <= 0 || size != width) return Fail(kBroadcastSizeNotUniform, gate.span);
   }
-  return false;
+  return Fail(kInvalidInstruction, gate.span);
 }
 
-bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWord& word, const GateDefinition& gate) {
+Made CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
   // The fixed one-qubit gates take every listed qubit, whatever the operands and parameters.
   const bool onEachQubit = word.route == GateRoute::OnEachQubit;
   const size_t operands = onEachQubit ? 1 : WordQubitCount(word);
   std::span<const double> values;
   if (!onEachQubit) {
-    if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount);
-    if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount);
+    if (!HasOperandShape(gate, operands)) return Fail(kInvalidQubitCount, gate.span);
+    if (gate.parameters.size() != WordValueCount(word)) return Fail(kIncorrectParameterCount, gate.span);
     values = gate.parameters;
   }
   // Steps are worked out only for a word that is not taken as written: the
@@ -222,7 +210,7 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWo
   std::vector<PositionStep> steps;
   if (!TakesWordAsWritten(word, gate.inverse) &&
       !PositionSteps(word, std::vector<double>(values.begin(), values.end()), gate.inverse, operands, steps)) {
-    return Fail(kInverseNotSupported);
+    return Fail(kInverseNotSupported, gate.span);
   }
   const size_t width = gate.qubits.size() / operands;
   std::vector<int64_t> position(operands);
@@ -230,34 +218,34 @@ bool CircuitBuilder::ApplyGateWord(QuantumCircuit& circuit, const OpenQASMGateWo
   for (size_t n = 0; n < width; ++n) {
     for (size_t k = 0; k < operands; ++k) position[k] = gate.qubits[k * width + n];
     if (steps.empty()) {
-      if (!AppendCircuitGate(circuit, WordGate(word), position, values)) return Fail(kInvalidInstruction);
+      if (!AppendCircuitGate(circuit, WordGate(word), position, values)) return Fail(kInvalidInstruction, gate.span);
       continue;
     }
     for (const PositionStep& step : steps) {
       qubits.clear();
       for (uint8_t pick : step.picks) qubits.push_back(position[pick]);
-      if (!AppendCircuitGate(circuit, step.gate, qubits, step.values)) return Fail(kInvalidInstruction);
+      if (!AppendCircuitGate(circuit, step.gate, qubits, step.values)) return Fail(kInvalidInstruction, gate.span);
     }
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (!AppendCircuitGate(circuit, WordGate(*FindOpenQASMGateWord(TokenBarrier)), gate.qubits, {})) {
-    return Fail(kGateCreationError);
+Made CircuitBuilder::ApplyBarrier(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (!AppendCircuitGate(circuit, WordGate(*FindGateWord("barrier")), gate.qubits, {})) {
+    return Fail(kGateCreationError, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const GateDefinition& gate) {
-  const CircuitGate reset = WordGate(*FindOpenQASMGateWord(TokenReset));
+Made CircuitBuilder::ApplyReset(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  const CircuitGate reset = WordGate(*FindGateWord("reset"));
   for (const int64_t& qubit : gate.qubits) {
-    if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction);
+    if (!AppendCircuitGate(circuit, reset, {&qubit, 1}, {})) return Fail(kInvalidInstruction, gate.span);
   }
   return true;
 }
 
-bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clbit) {
+Made CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clbit, qasm_syntax::SourceSpan span) {
   std::vector<int64_t>& pending = state_.pendingMeasuredClbits;
   if (std::find(pending.begin(), pending.end(), clbit) == pending.end()) pending.push_back(clbit);
   bool measured = false;
@@ -266,7 +254,8 @@ bool CircuitBuilder::Measure(QuantumCircuit& circuit, int64_t qubit, int64_t clb
   } catch (const RunTimeError&) {
     measured = false;  // a qubit or bit the circuit does not hold
   }
-  return measured || Fail(kInvalidInstruction);
+  if (!measured) return Fail(kInvalidInstruction, span);
+  return true;
 }
 
 bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGate& gate,
@@ -283,39 +272,36 @@ bool CircuitBuilder::AppendCircuitGate(QuantumCircuit& circuit, const CircuitGat
   return status == 0;
 }
 
-bool CircuitBuilder::CountGateApplication(uint64_t operands) {
-  if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange);
+Made CircuitBuilder::CountGateApplication(qasm_syntax::SourceSpan span, uint64_t operands) {
+  if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange, span);
   // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
   CheckInterrupt(state_.gate_applications);
   if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
-    return Fail(kNumberOutOfRange);
+    return Fail(kNumberOutOfRange, span);
   }
   return true;
 }
 
-bool CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const GateDefinition& gate) {
-  if (!CountGateApplication(AddressedQubits(gate))) return false;
+Made CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const ResolvedGateCall& gate) {
+  if (Made counted = CountGateApplication(gate.span, AddressedQubits(gate)); !counted) return counted;
   const size_t before = circuit.instruction_list.size();
   try {
-    if (DispatchGate(circuit, gate)) {
-      // A record over registers appends an instruction per qubit: the first was paid.
-      const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
-      if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
-        return Fail(kNumberOutOfRange);
-      }
-      return true;
-    }
+    Made made = DispatchGate(circuit, gate);
+    if (!made) return made;
   } catch (const RunTimeError&) {
-    return Fail(kInstructionGenerationError);  // the circuit refused the gate
+    return Fail(kInstructionGenerationError, gate.span);  // the circuit refused the gate
   }
-  // A kind without a handler leaves no code of its own.
-  if (state_.errorCode == 0) Fail(kInvalidInstruction);
-  return false;
+  // A call over registers appends an instruction per qubit: the first was paid.
+  const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
+  if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
+    return Fail(kNumberOutOfRange, gate.span);
+  }
+  return true;
 }
 
-size_t CircuitBuilder::TargetQubitCount(const GateDefinition& call) const {
-  const OpenQASMGateWord* word = FindOpenQASMGateWord(call.kind);
-  if (word == nullptr || !IsBuiltinGateSignatureKind(call.kind)) return 0;
+size_t CircuitBuilder::TargetQubitCount(const ResolvedGateCall& call) const {
+  const GateWord* word = call.word;
+  if (word == nullptr || !IsDefinableGateWord(*word)) return 0;
   return word->route == GateRoute::OnEachQubit ? 1 : WordQubitCount(*word);
 }
 

@@ -4,7 +4,6 @@
 // what it appended onto the call's qubits, one broadcast position at a time.
 #include <cmath>
 #include <complex>
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,10 +13,9 @@
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/registers.hpp"
 #include "foundation/exceptions.hpp"
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/circuit_builder.hpp"
 #include "qasm/openqasm_error_codes.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
 #include "transforms/controlled_circuit.hpp"
 
@@ -27,64 +25,28 @@ namespace circuit_builder_modifiers {
 
 using namespace qasm_code;
 
+using qasm_execution::ModifierTotals;
+using qasm_syntax::ModifierKind;
+
 // x under two, three and four controls.
-constexpr int32_t kMultiControlledX[] = {TokenCcx, TokenC3x, TokenC4x};
-
-// The written modifiers summed as the checks read them.
-struct WrittenModifiers {
-  uint64_t controls = 0;
-  uint64_t inv = 0;
-  uint64_t pow = 0;
-  bool pow_written = false;
-  uint64_t pow_product = 1;
-  size_t kinds[3] = {0, 0, 0};  // modifiers written of control, inv, pow kind
-};
-
-WrittenModifiers SumModifiers(const std::vector<GateModifier>& modifiers) {
-  WrittenModifiers totals;
-  for (const GateModifier& modifier : modifiers) {
-    switch (modifier.kind) {
-      case TokenCtrl:
-      case TokenNegctrl:
-        totals.controls += modifier.count;
-        ++totals.kinds[0];
-        break;
-      case TokenInv:
-        totals.inv += modifier.count;
-        ++totals.kinds[1];
-        break;
-      default:
-        totals.pow += modifier.count;
-        totals.pow_written = true;
-        // Saturates: a repetition count that large fails on the circuit's size anyway.
-        totals.pow_product = modifier.count != 0 && totals.pow_product > UINT64_MAX / modifier.count
-                                ? UINT64_MAX
-                                : totals.pow_product * modifier.count;
-        ++totals.kinds[2];
-        break;
-    }
-  }
-  return totals;
-}
+constexpr std::string_view kMultiControlledX[] = {"ccx", "c3x", "c4x"};
 
 // Whether the direct forms apply a prefix: one kind of modifier, and under
 // controls a gate with a controlled word (x under up to four).
-bool DirectFormsReach(const GateDefinition& call, const WrittenModifiers& totals) {
-  const size_t written = call.modifiers.size();
-  const size_t kinds = (totals.kinds[0] != 0) + (totals.kinds[1] != 0) + (totals.kinds[2] != 0);
-  if (kinds > 1) return false;
+bool DirectFormsReach(const ResolvedGateCall& call, const ModifierTotals& totals) {
+  if (totals.KindsWritten() > 1) return false;
   if (totals.controls == 0) return true;
-  if (totals.controls == 1) return ControlledGateWord(call.kind) != nullptr;
-  return call.kind == TokenX && totals.kinds[0] == written;
+  if (totals.controls == 1) return ControlledGateWord(*call.word) != nullptr;
+  return call.word->gate == GateX && totals.control_modifiers == call.modifiers.size();
 }
 
 // The language's reading of a prefix that the direct forms do not reach: the
 // controls take the first operands and the gate the rest. Anything else keeps
 // the direct forms' refusals.
-bool NeedsModifiedBody(const GateDefinition& call, const WrittenModifiers& totals, size_t targetQubits) {
+bool NeedsModifiedBody(const ResolvedGateCall& call, const ModifierTotals& totals, size_t targetQubits) {
   if (DirectFormsReach(call, totals)) return false;
   if (totals.controls > 4 || targetQubits == 0) return false;
-  return call.operandSizes.size() == totals.controls + targetQubits;
+  return call.operand_sizes.size() == totals.controls + targetQubits;
 }
 
 // A scratch circuit of `qubits` qubits and one classical bit (so that its
@@ -168,33 +130,28 @@ std::unique_ptr<QuantumCircuit> ControlledForm(const QuantumCircuit& scratch, si
 }  // namespace circuit_builder_modifiers
 
 using namespace circuit_builder_modifiers;
+using qasm_execution::Fail;
 
-bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition& call) {
+Made CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, ResolvedGateCall& call) {
   if (call.modifiers.empty()) return DispatchGuarded(circuit, call);
-  const WrittenModifiers totals = SumModifiers(call.modifiers);
+  const ModifierTotals totals = qasm_execution::TotalModifiers(call.modifiers);
   const size_t written = call.modifiers.size();
   if (NeedsModifiedBody(call, totals, TargetQubitCount(call))) {
     // Every modifier together: the power of an inverse or of a controlled
     // form is as many gates as a plain one.
-    if (!RepeatsFit(call, totals.pow_product)) return Fail(kNumberOutOfRange);
-    ModifiedGate modified;
-    for (const GateModifier& modifier : call.modifiers) {
-      if (modifier.kind != TokenCtrl && modifier.kind != TokenNegctrl) continue;
-      modified.negated_controls.insert(modified.negated_controls.end(), modifier.count, modifier.kind == TokenNegctrl);
-    }
-    modified.inverse = totals.inv % 2 == 1;
-    modified.power = totals.pow_product;
+    if (!RepeatsFit(call, totals.pow_product)) return Fail(kNumberOutOfRange, call.span);
+    const ModifiedGate modified{qasm_execution::NegatedControls(call.modifiers), totals.Inverted(), totals.pow_product};
     return ApplyModifiedGate(circuit, call, modified);
   }
-  if (totals.inv > 1 && totals.kinds[1] != written) return Fail(kInvModifierNotUnique);
-  if (totals.pow != 0 && totals.kinds[2] != written) return Fail(kPowModifierNotUnique);
-  if (totals.controls != 0 && totals.kinds[0] != written) return Fail(kInvalidModifierSequence);
-  if (totals.controls > 4) return Fail(kTooManyControlModifiers);
-  if (totals.controls != 0 && call.operandSizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch);
+  if (totals.inv > 1 && totals.inv_modifiers != written) return Fail(kInvModifierNotUnique, call.span);
+  if (totals.pow_sum != 0 && totals.pow_modifiers != written) return Fail(kPowModifierNotUnique, call.span);
+  if (totals.controls != 0 && totals.control_modifiers != written) return Fail(kInvalidModifierSequence, call.span);
+  if (totals.controls > 4) return Fail(kTooManyControlModifiers, call.span);
+  if (totals.controls != 0 && call.operand_sizes.size() != totals.controls + 1) return Fail(kControlQubitMismatch, call.span);
   // pow counts multiply; U to the power 0 is the identity.
   if (totals.pow_written) return ApplyRepeated(circuit, call, totals.pow_product);
   if (totals.inv > 0) {
-    call.inverse = totals.inv % 2 == 1;
+    call.inverse = totals.Inverted();
     return DispatchGuarded(circuit, call);
   }
   if (totals.controls == 0) return DispatchGuarded(circuit, call);
@@ -202,100 +159,105 @@ bool CircuitBuilder::ApplyGateModifiers(QuantumCircuit& circuit, GateDefinition&
 }
 
 // Refused whole, before the first application, when the repeats cannot all be held.
-bool CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const GateDefinition& call, uint64_t times) {
-  if (!RepeatsFit(call, times)) return Fail(kNumberOutOfRange);
+Made CircuitBuilder::ApplyRepeated(QuantumCircuit& circuit, const ResolvedGateCall& call, uint64_t times) {
+  if (!RepeatsFit(call, times)) return Fail(kNumberOutOfRange, call.span);
   return ApplyRepeatedUnchecked(circuit, call, times);
 }
 
-bool CircuitBuilder::RepeatsFit(const GateDefinition& call, uint64_t times) const {
+bool CircuitBuilder::RepeatsFit(const ResolvedGateCall& call, uint64_t times) const {
   const uint64_t each = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * AddressedQubits(call);
   return times <= QASMCommon::kMaxProgramElements && times <= BytesLeft() / each;
 }
 
-bool CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits) {
-  GateDefinition x;
-  x.kind = TokenX;
-  x.gateName = "x";
-  x.operandSizes = {static_cast<int64_t>(qubits.size())};
+Made CircuitBuilder::FlipQubits(QuantumCircuit& circuit, std::vector<int64_t> qubits, qasm_syntax::SourceSpan span) {
+  ResolvedGateCall x;
+  x.word = FindGateWord("x");
+  x.span = span;
+  x.operand_sizes = {static_cast<int64_t>(qubits.size())};
   x.qubits = std::move(qubits);
   return DispatchGuarded(circuit, x);
+}
+
+Made CircuitBuilder::FlipAround(QuantumCircuit& circuit, const std::vector<int64_t>& flipped,
+                                const ResolvedGateCall& gate) {
+  if (!flipped.empty()) {
+    if (Made made = FlipQubits(circuit, flipped, gate.span); !made) return made;
+  }
+  if (Made made = DispatchGuarded(circuit, gate); !made) return made;
+  if (flipped.empty()) return true;
+  return FlipQubits(circuit, flipped, gate.span);
 }
 
 // The direct controlled forms. Controls pair with the target position by
 // position: one common size, or the X gates of negated controls would land on
 // the wrong qubits.
-bool CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, GateDefinition& call, uint64_t controls) {
-  const int64_t common = call.operandSizes.front();
-  for (int64_t size : call.operandSizes) {
-    if (size != common) return Fail(kInvalidQubitCount);
+Made CircuitBuilder::ApplyControlled(QuantumCircuit& circuit, ResolvedGateCall& call, uint64_t controls) {
+  const int64_t common = call.operand_sizes.front();
+  for (int64_t size : call.operand_sizes) {
+    if (size != common) return Fail(kInvalidQubitCount, call.span);
   }
   const auto width = static_cast<uint64_t>(common);
   if (controls == 1) {
-    const OpenQASMGateWord* controlledWord = ControlledGateWord(call.kind);
-    if (controlledWord == nullptr) return Fail(kControlNotSupported);
-    const int32_t controlled = controlledWord->kind;
+    const GateWord* controlled = ControlledGateWord(*call.word);
+    if (controlled == nullptr) return Fail(kControlNotSupported, call.span);
     // Only the first modifier says whether the one control is negated.
-    const bool negated = call.modifiers.front().kind == TokenNegctrl;
-    const std::vector<int64_t> flipped(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
-    if (negated && !FlipQubits(circuit, flipped)) return false;
-    call.parameters = ControlledGateValues(call.kind, std::move(call.parameters));
-    call.kind = controlled;
-    call.gateName = std::string(QASMKeywordText(controlled));
-    if (!DispatchGuarded(circuit, call)) return false;
-    return !negated || FlipQubits(circuit, flipped);
+    const bool negated = call.modifiers.front().kind == ModifierKind::Negctrl;
+    std::vector<int64_t> flipped;
+    if (negated) flipped.assign(call.qubits.begin(), call.qubits.begin() + static_cast<int64_t>(width));
+    call.parameters = ControlledGateValues(*call.word, std::move(call.parameters));
+    call.word = controlled;
+    return FlipAround(circuit, flipped, call);
   }
-  if (call.kind != TokenX) return Fail(kControlNotSupported);
-  const int32_t controlled = kMultiControlledX[controls - 2];
-  const size_t operands = call.operandSizes.size();
+  if (call.word->gate != GateX) return Fail(kControlNotSupported, call.span);
+  const GateWord* controlled = FindGateWord(kMultiControlledX[controls - 2]);
+  const size_t operands = call.operand_sizes.size();
   for (uint64_t p = 0; p < width; ++p) {
     std::vector<int64_t> negatedControls;
     uint64_t j = 0;
-    for (const GateModifier& modifier : call.modifiers) {
-      for (uint64_t c = 0; c < modifier.count; ++c, ++j) {
-        if (modifier.kind == TokenNegctrl) negatedControls.push_back(call.qubits[width * j + p]);
+    for (const qasm_execution::WrittenModifier& modifier : call.modifiers) {
+      for (int64_t c = 0; c < modifier.count; ++c, ++j) {
+        if (modifier.kind == ModifierKind::Negctrl) negatedControls.push_back(call.qubits[width * j + p]);
       }
     }
-    GateDefinition position;
-    position.kind = controlled;
-    position.gateName = std::string(QASMKeywordText(controlled));
-    position.operandSizes.assign(operands, 1);
+    ResolvedGateCall position;
+    position.word = controlled;
+    position.operand_sizes.assign(operands, 1);
     for (size_t k = 0; k < operands; ++k) position.qubits.push_back(call.qubits[width * k + p]);
-    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
-    if (!DispatchGuarded(circuit, position)) return false;
-    if (!negatedControls.empty() && !FlipQubits(circuit, negatedControls)) return false;
+    position.span = call.span;
+    if (Made made = FlipAround(circuit, negatedControls, position); !made) return made;
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const GateDefinition& call,
+Made CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGateCall& call,
                                        const ModifiedGate& modified) {
   const size_t controls = modified.negated_controls.size();
-  const size_t operands = call.operandSizes.size();
+  const size_t operands = call.operand_sizes.size();
   const size_t targets = operands - controls;
-  const auto width = static_cast<size_t>(call.operandSizes.front());
-  for (int64_t size : call.operandSizes) {
-    if (size != call.operandSizes.front()) return Fail(kInvalidQubitCount);
+  const auto width = static_cast<size_t>(call.operand_sizes.front());
+  for (int64_t size : call.operand_sizes) {
+    if (size != call.operand_sizes.front()) return Fail(kInvalidQubitCount, call.span);
   }
-  GateDefinition target;
-  target.kind = call.kind;
-  target.gateName = call.gateName;
+  ResolvedGateCall target;
+  target.word = call.word;
   target.parameters = call.parameters;
   target.inverse = modified.inverse;
-  target.operandSizes.assign(targets, 1);
+  target.operand_sizes.assign(targets, 1);
   for (size_t q = 0; q < targets; ++q) target.qubits.push_back(static_cast<int64_t>(q));
 
   for (size_t p = 0; p < width; ++p) {
     const auto qubitOf = [&](size_t operand) { return call.qubits[width * operand + p]; };
     if (controls == 0) {
-      GateDefinition here = target;
+      ResolvedGateCall here = target;
       here.qubits.clear();
       for (size_t k = 0; k < targets; ++k) here.qubits.push_back(qubitOf(k));
-      if (!ApplyRepeatedUnchecked(circuit, here, modified.power)) return false;
+      if (Made made = ApplyRepeatedUnchecked(circuit, here, modified.power); !made) return made;
       continue;
     }
-    if (!CountGateApplication()) return false;
-    std::unique_ptr<QuantumCircuit> controlled = ControlledScratch(target, modified, targets);
-    if (!controlled) return false;
+    if (Made counted = CountGateApplication(call.span); !counted) return counted;
+    qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> scratch = ControlledScratch(target, modified, targets);
+    if (!scratch) return scratch.failure();
+    const std::unique_ptr<QuantumCircuit> controlled = std::move(scratch).value();
     // The controlled form numbers the controls first, then the target's qubits.
     std::vector<int64_t> qubitMap;
     for (size_t k = 0; k < operands; ++k) qubitMap.push_back(qubitOf(k));
@@ -307,28 +269,32 @@ bool CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const GateDefini
     try {
       CopyInstructionListMapped(controlled->instruction_list, moved, qubitMap, {});
     } catch (const RunTimeError&) {
-      return Fail(kInstructionGenerationError);
+      return Fail(kInstructionGenerationError, call.span);
     }
-    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+    if (!negated.empty()) {
+      if (Made flipped = FlipQubits(circuit, negated, call.span); !flipped) return flipped;
+    }
     MarkUsed(circuit, moved);
     circuit.instruction_list.splice_back(moved);
-    if (!negated.empty() && !FlipQubits(circuit, negated)) return false;
+    if (!negated.empty()) {
+      if (Made flipped = FlipQubits(circuit, negated, call.span); !flipped) return flipped;
+    }
   }
   return true;
 }
 
-bool CircuitBuilder::ApplyRepeatedUnchecked(QuantumCircuit& circuit, const GateDefinition& gate, uint64_t times) {
+Made CircuitBuilder::ApplyRepeatedUnchecked(QuantumCircuit& circuit, const ResolvedGateCall& gate, uint64_t times) {
   for (uint64_t n = 0; n < times; ++n) {
-    if (!DispatchGuarded(circuit, gate)) return false;
+    if (Made made = DispatchGuarded(circuit, gate); !made) return made;
   }
   return true;
 }
 
 // The gate (its inverse, its power) on a scratch circuit of its own qubits,
-// then under as many controls as the call has; null with the code set when
-// the gate refuses it.
-std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefinition& target,
-                                                                  const ModifiedGate& modified, size_t targets) {
+// then under as many controls as the call has; the refusal when the gate
+// refuses it (E96 when the circuit refuses its controlled form).
+qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> CircuitBuilder::ControlledScratch(
+    const ResolvedGateCall& target, const ModifiedGate& modified, size_t targets) {
   // The scratch circuit takes the gates themselves, never a caller's hook.
   struct HookAside {
     GateCallHook& hook;
@@ -339,15 +305,11 @@ std::unique_ptr<QuantumCircuit> CircuitBuilder::ControlledScratch(const GateDefi
     std::unique_ptr<QuantumCircuit> scratch = ScratchCircuit(targets);
     for (uint64_t n = 0; n < modified.power; ++n) {
       CheckInterrupt(n);
-      if (!DispatchGate(*scratch, target)) {
-        if (state_.errorCode == 0) Fail(kControlNotSupported);
-        return nullptr;
-      }
+      if (Made made = DispatchGate(*scratch, target); !made) return made.failure();
     }
     return ControlledForm(*scratch, targets, modified.negated_controls.size());
   } catch (const RunTimeError&) {
-    Fail(kControlNotSupported);
-    return nullptr;
+    return Fail(kControlNotSupported, target.span);
   }
 }
 

@@ -7,11 +7,9 @@
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/registers.hpp"
-#include "foundation/qasm_keyword_table.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_interrupt.hpp"
-#include "qasm/qasm_token.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -27,27 +25,16 @@ std::unique_ptr<QuantumCircuit> WorkingCircuit() {
                                           "working", 0.0);
 }
 
-int32_t ModifierToken(syntax::ModifierKind kind) {
-  switch (kind) {
-    case syntax::ModifierKind::Ctrl: return TokenCtrl;
-    case syntax::ModifierKind::Negctrl: return TokenNegctrl;
-    case syntax::ModifierKind::Inv: return TokenInv;
-    case syntax::ModifierKind::Pow: return TokenPow;
-  }
-  return TokenNone;
-}
-
 // gphase under a control is the phase gate on that control: the last control
 // becomes the gate's qubit.
-void PhaseOnControl(GateDefinition& record) {
-  for (auto modifier = record.modifiers.rbegin(); modifier != record.modifiers.rend(); ++modifier) {
-    if (modifier->kind != TokenCtrl) {
-      if (modifier->kind == TokenNegctrl) return;
+void PhaseOnControl(ResolvedGateCall& call) {
+  for (auto modifier = call.modifiers.rbegin(); modifier != call.modifiers.rend(); ++modifier) {
+    if (modifier->kind != syntax::ModifierKind::Ctrl) {
+      if (modifier->kind == syntax::ModifierKind::Negctrl) return;
       continue;
     }
-    if (--modifier->count == 0) record.modifiers.erase(std::next(modifier).base());
-    record.kind = TokenPhase;
-    record.gateName = "phase";
+    if (--modifier->count == 0) call.modifiers.erase(std::next(modifier).base());
+    call.word = FindGateWord("phase");
     return;
   }
 }
@@ -55,59 +42,55 @@ void PhaseOnControl(GateDefinition& record) {
 // What a kept operation holds beyond the working circuit's instructions, which
 // the builder has paid: its record (twice over while the list grows) with its
 // lists, and the instructions made again on the program's circuit at its end.
-uint64_t KeptBytes(const GateDefinition& call, uint64_t appended) {
-  const uint64_t lists = sizeof(int64_t) * (call.qubits.size() + call.operandSizes.size()) +
-                         sizeof(double) * call.parameters.size() + sizeof(GateModifier) * call.modifiers.size();
-  return 2 * sizeof(GateDefinition) + lists + appended * QASMCommon::kInstructionBytes;
+uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended) {
+  const uint64_t lists = sizeof(int64_t) * (call.qubits.size() + call.operand_sizes.size()) +
+                         sizeof(double) * call.parameters.size() + sizeof(WrittenModifier) * call.modifiers.size();
+  return 2 * sizeof(ResolvedGateCall) + lists + appended * QASMCommon::kInstructionBytes;
 }
 
 }  // namespace
 
-Checked<GateDefinition> GateRecordOf(const GateApplication& application) {
-  const int32_t kind = GateWordKind(application.name);
-  const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
+Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {
+  const GateWord* word = FindGateWord(application.name);
   // A name that is no gate at all is refused as the name a statement lacks.
   if (word == nullptr) return Fail(code::kIdentifierExpected, application.span);
   if (word->route == GateRoute::UserGate) return Fail(code::kUserGateNotFound, application.span);
-  GateDefinition record;
-  record.kind = kind;
-  record.gateName = application.name;
-  record.parameters = application.parameters;
-  for (const GateApplication::Modifier& modifier : application.modifiers) {
+  ResolvedGateCall call;
+  call.word = word;
+  call.span = application.span;
+  call.parameters = application.parameters;
+  for (const WrittenModifier& modifier : application.modifiers) {
     if (modifier.count < 0) return Fail(code::kNonNegativeIntegerExpected, application.span);
-    record.modifiers.push_back({ModifierToken(modifier.kind), static_cast<uint64_t>(modifier.count)});
   }
+  call.modifiers = application.modifiers;
   size_t qubits = 0;
   for (const std::vector<int64_t>& operand : application.operands) qubits += operand.size();
-  record.operandSizes.reserve(application.operands.size());
-  record.qubits.reserve(qubits);
+  call.operand_sizes.reserve(application.operands.size());
+  call.qubits.reserve(qubits);
   for (const std::vector<int64_t>& operand : application.operands) {
-    record.operandSizes.push_back(static_cast<int64_t>(operand.size()));
-    record.qubits.insert(record.qubits.end(), operand.begin(), operand.end());
+    call.operand_sizes.push_back(static_cast<int64_t>(operand.size()));
+    call.qubits.insert(call.qubits.end(), operand.begin(), operand.end());
   }
-  if (word->route == GateRoute::GlobalPhase) PhaseOnControl(record);
+  if (word->route == GateRoute::GlobalPhase) PhaseOnControl(call);
   // Without operands gphase takes none; any other gate needs its qubits.
   if (application.operands.empty()) {
     if (word->route != GateRoute::GlobalPhase) return Fail(code::kMissingArguments, application.span);
-    record.operandSizes = {0};
+    call.operand_sizes = {0};
   }
-  return record;
+  return call;
 }
 
-Checked<bool> ApplyRecord(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application) {
-  Checked<GateDefinition> record = GateRecordOf(application);
-  if (!record) return record.failure();
-  GateDefinition call = std::move(record).value();
-  builder.ClearError();
-  const bool made =
-      call.kind == TokenReset ? builder.ApplyReset(circuit, call) : builder.ApplyGateModifiers(circuit, call);
-  if (!made) return Fail(builder.ErrorCode() != 0 ? builder.ErrorCode() : code::kInvalidInstruction, application.span);
-  return true;
+Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application) {
+  Checked<ResolvedGateCall> resolved = ResolveGateCall(application);
+  if (!resolved) return resolved.failure();
+  ResolvedGateCall call = std::move(resolved).value();
+  return call.word->route == GateRoute::Reset ? builder.ApplyReset(circuit, call)
+                                              : builder.ApplyGateModifiers(circuit, call);
 }
 
 CircuitSide::CircuitSide()
     : working_(WorkingCircuit()),
-      builder_({error_code_, gate_applications_, hook_, pending_},
+      builder_({gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
                 // A single statement (a pow repeat) may run long: it stops as loops do.
@@ -126,32 +109,30 @@ void CircuitSide::Attach(ExecutionOptions& options) {
   };
 }
 
-bool CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
-  if (operation.measure) return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit);
+Made CircuitSide::Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation) {
+  if (operation.measure) {
+    return builder.Measure(circuit, operation.call.qubits.front(), operation.measured_bit, operation.call.span);
+  }
   if (operation.reset) return builder.ApplyReset(circuit, operation.call);
-  // The builder rewrites only a call with modifiers: the kept record is copied for those alone.
+  // The builder rewrites only a call with modifiers: the kept call is copied for those alone.
   if (operation.call.modifiers.empty()) return builder.DispatchGuarded(circuit, operation.call);
-  GateDefinition call = operation.call;
+  ResolvedGateCall call = operation.call;
   return builder.ApplyGateModifiers(circuit, call);
 }
 
 Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
-  Checked<GateDefinition> record = GateRecordOf(application);
-  if (!record) return record.failure();
-  Operation operation{std::move(record).value()};
-  operation.reset = operation.call.kind == TokenReset;
+  Checked<ResolvedGateCall> call = ResolveGateCall(application);
+  if (!call) return call.failure();
+  Operation operation{std::move(call).value()};
+  operation.reset = operation.call.word->route == GateRoute::Reset;
   return MakeAndKeep(std::move(operation), 0, application.span);
 }
 
 Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span) {
   const uint64_t before = working_->instruction_list.size();
-  error_code_ = 0;
-  const bool made = Make(*working_, builder_, operation);
+  const Made made = Make(*working_, builder_, operation);
   NoteAppended(before);
-  if (!made) {
-    const int32_t made = refusal != 0 ? refusal : error_code_;
-    return Fail(made != 0 ? made : code::kInvalidInstruction, span);
-  }
+  if (!made) return refusal != 0 ? Fail(refusal, span) : made.failure();
   const uint64_t appended = working_->instruction_list.size() - std::min(before, working_->instruction_list.size());
   if (!QASMCommon::SpendBudgetBytes(program_bytes_, KeptBytes(operation.call, appended))) {
     return Fail(code::kNumberOutOfRange, span);
@@ -166,6 +147,7 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
     Operation operation;
     operation.measure = true;
     operation.call.qubits = {qubits[k]};
+    operation.call.span = span;
     operation.measured_bit = clbits[k];
     const Checked<bool> kept = MakeAndKeep(std::move(operation), code::kInvalidInstruction, span);
     if (!kept) return kept;
@@ -240,10 +222,9 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   if (MoveWorkingInstructions(*circuit)) return circuit;
   // Made again with counters of its own: the same records pass the same bounds.
   ScratchBuilder builder;
+  // A refusal here names no statement: the program's registers, not a statement, refuse it.
   for (Operation& operation : made_) {
-    if (!Make(*circuit, *builder, operation)) {
-      return Fail(builder->ErrorCode() != 0 ? builder->ErrorCode() : code::kInvalidInstruction, SourceSpan{});
-    }
+    if (const Made made = Make(*circuit, *builder, operation); !made) return Fail(made.failure().code, SourceSpan{});
   }
   return circuit;
 }

@@ -25,12 +25,13 @@ class QuantumCircuit;
 
 namespace zentrix::qasm_execution {
 
-// The circuit builder's record of one application: the gate word's kind, its
-// modifiers, values and operands (E24 for a name that is no built-in word).
-Checked<GateDefinition> GateRecordOf(const GateApplication& application);
+// The builder's call of one application: the gate word of its name, its
+// modifiers, values and operands (E1 for a name that is no gate word, E24 for
+// a word kept for a program's gate).
+Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application);
 
 // Applies one application to circuit through builder; the code of a refusal.
-Checked<bool> ApplyRecord(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application);
+Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application);
 
 class CircuitSide {
  public:
@@ -56,12 +57,12 @@ class CircuitSide {
  private:
   // What was made, to be made again on the program's circuit.
   struct Operation {
-    GateDefinition call;  // a gate record with its modifiers, or a reset's qubits
+    ResolvedGateCall call;  // a gate call with its modifiers, or a reset's qubits
     bool reset = false;
     bool measure = false;  // call.qubits[0] into the bit measuredBit
     int64_t measured_bit = 0;
   };
-  bool Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
+  Made Make(QuantumCircuit& circuit, CircuitBuilder& builder, Operation& operation);
   // Makes the operation on the working circuit and keeps it, its bytes spent (E23 past the budget).
   Checked<bool> MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span);
   bool MoveWorkingInstructions(QuantumCircuit& circuit);
@@ -81,7 +82,6 @@ class CircuitSide {
     bool Within(int64_t end) const { return lowest > highest || (lowest >= 0 && highest < end); }
   };
 
-  int32_t error_code_ = 0;
   uint64_t gate_applications_ = 0;
   uint64_t program_bytes_ = 0;
   std::function<bool()> interrupt_check_;  // the run's, asked inside long statements

@@ -230,16 +230,64 @@ bool DeclaresNoBits(ExecutionContext& context, const syntax::TypeNode& type) {
 
 }  // namespace
 
+namespace {
+
+// A classical name may be declared here: not a gate word taken, and no
+// constant shadowing another constant.
+Checked<bool> CheckClassicalNameFree(ExecutionContext& context, const syntax::Declaration& declaration) {
+  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
+  if (!free) return free;
+  if (declaration.modifier == syntax::DeclarationModifier::Const) {
+    const Symbol* outer = context.symbols.Find(declaration.name.text);
+    const Variable* variable = outer ? std::get_if<Variable>(outer) : nullptr;
+    if (variable != nullptr && variable->isConst) return Fail(code::kDuplicateDefinition, declaration.name.span);
+  }
+  return true;
+}
+
+// The global bit registers are the circuit's classical bits.
+Checked<bool> NoteBitRegister(ExecutionContext& context, const syntax::Declaration& declaration,
+                              const ClassicalType& type) {
+  if (type.kind != qasm::ScalarKind::Bit || type.IsArray() || !context.symbols.InGlobalScope()) return true;
+  const int64_t width = type.IsBitRegister() ? static_cast<int64_t>(type.width) : 1;
+  context.bit_registers.push_back({declaration.name.text, context.clbit_count, width,
+                                  declaration.modifier == syntax::DeclarationModifier::Output});
+  context.clbit_count += width;
+  if (context.clbit_count > QASMCommon::kMaxClbits) {
+    return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
+  }
+  return true;
+}
+
+// bit b = measure q; without a quantum side: the bits are awaited.
+Checked<Flow> DeclareAwaitedBits(ExecutionContext& context, const syntax::Declaration& declaration,
+                                 const syntax::MeasureExpression& measure, const ClassicalType& type) {
+  const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure.operand);
+  if (!qubits) return qubits.failure();
+  // Only bits can wait for their measured values; any other value needs them now.
+  if (type.kind != qasm::ScalarKind::Bit || type.IsArray()) {
+    return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
+  }
+  Variable awaited{ZeroValue(type), false, false, true};
+  context.symbols.Declare(declaration.name.text, std::move(awaited), &declaration);
+  context.measurement_pending = true;
+  const Checked<bool> measured =
+      MeasureIntoRegister(context, *qubits, declaration.name.text, MeasureForm::Assignment, measure.operand->span);
+  if (!measured) return measured.failure();
+  if (!*measured) return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
+  return Flow::Next;
+}
+
+}  // namespace
+
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
+  using syntax::DeclarationModifier;
   const syntax::TypeKind kind = declaration.type->kind;
   if (kind == syntax::TypeKind::Qubit || kind == syntax::TypeKind::Qreg) {
-    if (declaration.modifier == syntax::DeclarationModifier::Input) {
-      return Fail(code::kInputNotSupported, declaration.type->span);
-    }
+    if (declaration.modifier == DeclarationModifier::Input) return Fail(code::kInputNotSupported, declaration.type->span);
     return DeclareQubits(context, declaration, span);
   }
   if (kind == syntax::TypeKind::Duration || kind == syntax::TypeKind::Stretch) return Flow::Next;
-  using syntax::DeclarationModifier;
   // Inside a block `output` is no statement the reader knows (a call lacking its operands).
   if (declaration.modifier == DeclarationModifier::Output && !context.symbols.InGlobalScope()) {
     return Fail(code::kMissingArguments, span);
@@ -251,42 +299,12 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (declaration.modifier == DeclarationModifier::Output && (type->kind != qasm::ScalarKind::Bit || type->IsArray())) {
     return Fail(code::kOutputNotSupported, declaration.name.span);
   }
-  const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
+  const Checked<bool> free = CheckClassicalNameFree(context, declaration);
   if (!free) return free.failure();
-  // A constant does not shadow another constant.
-  if (declaration.modifier == DeclarationModifier::Const) {
-    const Symbol* outer = context.symbols.Find(declaration.name.text);
-    const Variable* variable = outer ? std::get_if<Variable>(outer) : nullptr;
-    if (variable != nullptr && variable->isConst) return Fail(code::kDuplicateDefinition, declaration.name.span);
-  }
-  // The global bit registers are the circuit's classical bits.
-  if (type->kind == qasm::ScalarKind::Bit && !type->IsArray() && context.symbols.InGlobalScope()) {
-    const int64_t width = type->IsBitRegister() ? static_cast<int64_t>(type->width) : 1;
-    context.bit_registers.push_back({declaration.name.text, context.clbit_count, width,
-                                    declaration.modifier == syntax::DeclarationModifier::Output});
-    context.clbit_count += width;
-    if (context.clbit_count > QASMCommon::kMaxClbits) {
-      return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of classical bits passed."};
-    }
-  }
-  // bit b = measure q; without a quantum side: the bits are awaited.
-  if (const auto* measure = declaration.initializer ? declaration.initializer->As<syntax::MeasureExpression>() : nullptr;
-      measure != nullptr && !context.options.measure) {
-    const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *measure->operand);
-    if (!qubits) return qubits.failure();
-    // Only bits can wait for their measured values; any other value needs them now.
-    if (type->kind != qasm::ScalarKind::Bit || type->IsArray()) {
-      return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
-    }
-    Variable awaited{ZeroValue(*type), false, false, true};
-    context.symbols.Declare(declaration.name.text, std::move(awaited), &declaration);
-    context.measurement_pending = true;
-    const Checked<bool> measured = MeasureIntoRegister(context, *qubits, declaration.name.text,
-                                                           MeasureForm::Assignment, measure->operand->span);
-    if (!measured) return measured.failure();
-    if (!*measured) return Fail(code::kNeedsMeasuredValues, declaration.initializer->span);
-    return Flow::Next;
-  }
+  const Checked<bool> noted = NoteBitRegister(context, declaration, *type);
+  if (!noted) return noted.failure();
+  const auto* measure = declaration.initializer ? declaration.initializer->As<syntax::MeasureExpression>() : nullptr;
+  if (measure != nullptr && !context.options.measure) return DeclareAwaitedBits(context, declaration, *measure, *type);
   Checked<ClassicalValue> value = InitialValue(context, declaration, *type);
   if (!value) return value.failure();
   Variable variable{std::move(value).value(), declaration.modifier == DeclarationModifier::Const,
@@ -309,8 +327,10 @@ void WarnOfMissingQubits(ExecutionContext& context) {
     const Checked<int64_t> n = size == nullptr ? Checked<int64_t>(1) : EvaluateInteger(context, *size);
     holdsQubits = holdsQubits || !n || *n != 0;
   }
-  // Reported once the whole program was read: at the end of the main source.
-  const SourceSpan end = context.tree->main_source_end;
+  // Reported once the whole program was read: on the last line of the main
+  // source (a final line end opens no line of its own).
+  SourceSpan end = context.tree->main_source_end;
+  if (end.column == 1 && end.line > 1) end.line -= 1;
   if (!declared) Warn(context, code::kQuantumRegisterExpected, end);
   if (!holdsQubits) Warn(context, code::kAtLeastOneQubitExpected, end);
 }

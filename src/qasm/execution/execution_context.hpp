@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qasm/execution/checked.hpp"
+#include "qasm/execution/gate_modifiers.hpp"
 #include "qasm/execution/symbol_table.hpp"
 #include "qasm/qasm_program_tables.hpp"
 #include "qasm/syntax/statement.hpp"
@@ -37,10 +38,7 @@ using MeasureHook = std::function<Checked<qasm::ClassicalValue>(std::span<const 
 // and its operands' qubits (one list per operand, before broadcasting). The
 // program's own gates reach the quantum side already expanded.
 struct GateApplication {
-  struct Modifier {
-    qasm_syntax::ModifierKind kind;
-    int64_t count = 1;  // pow(k): k; ctrl(n), negctrl(n): n
-  };
+  using Modifier = WrittenModifier;
   std::string name;
   std::vector<Modifier> modifiers;
   std::vector<double> parameters;

@@ -6,12 +6,12 @@
 
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/execution/statement_walk.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 
 namespace zentrix::qasm_execution {
 
 bool IsBuiltinGateWord(const std::string& name) {
-  const OpenQASMGateWord* word = FindGateWordNamed(name);
+  const GateWord* word = FindGateWord(name);
   return word != nullptr && word->route != GateRoute::UserGate;
 }
 

@@ -6,7 +6,7 @@
 // any gate, as the language's scope rules allow.
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/execution/statement_walk.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 
 namespace zentrix::qasm_execution {
 

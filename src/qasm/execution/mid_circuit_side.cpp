@@ -17,13 +17,12 @@ void MidCircuitSide::Attach(ExecutionOptions& options) {
 }
 
 Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {
-  return ApplyRecord(*circuit_, *builder_, application);
+  return ApplyGateCall(*circuit_, *builder_, application);
 }
 
 Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> qubits, SourceSpan span) {
   for (const int64_t qubit : qubits) {
-    builder_->ClearError();
-    if (!builder_->Measure(*circuit_, qubit, qubit)) return Fail(qasm_code::kInvalidInstruction, span);
+    if (const Made measured = builder_->Measure(*circuit_, qubit, qubit, span); !measured) return measured.failure();
   }
   const std::string& bits = RunRest().bits;
   BitArray measured;

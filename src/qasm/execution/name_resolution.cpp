@@ -8,7 +8,7 @@
 
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/resolve_scopes.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/syntax/duration_rules.hpp"
 #include "qasm/syntax/tree_walk.hpp"
@@ -178,7 +178,7 @@ class Resolver final : public syntax::TreeVisitor {
   // the count first, and a program's own gates refuse mixed sizes by count.
   bool TakesItsOperandCount(const syntax::GateCall& call) const {
     if (definitions_.gates.contains(call.name.text)) return false;
-    const OpenQASMGateWord* word = FindGateWordNamed(call.name.text);
+    const GateWord* word = FindGateWord(call.name.text);
     return word != nullptr && WordQubitCount(*word) == call.operands.size();
   }
 

@@ -8,9 +8,8 @@
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
 #include "qasm/execution/statement_walk.hpp"
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/statement_executor.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -38,9 +37,9 @@ Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements)
 // A definition named like a built-in gate with other counts names another
 // gate under a name already taken (E1).
 Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
-  const QASMKeyword* keyword = FindQASMKeyword(gate.name.text, kOpenQASM3Dialect);
-  if (keyword == nullptr || !IsBuiltinGateSignatureKind(keyword->kind)) return true;
-  if (MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) return true;
+  const GateWord* word = FindGateWord(gate.name.text);
+  if (word == nullptr || !IsDefinableGateWord(*word)) return true;
+  if (MatchesBuiltinGateSignature(*word, gate.parameters.size(), gate.qubits.size())) return true;
   return Fail(code::kIdentifierExpected, gate.name.span);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/token_stream.hpp"
+#include "qasm/syntax/utf8_sequence.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -32,27 +33,45 @@ std::string SourceText(const SyntaxDiagnostic& failure, const ReportSource& sour
   return qasm_syntax::ReadSourceFile(path, qasm_syntax::kMaxSourceBytes).value_or(std::string());
 }
 
-// The given line (from 1) of text without its line end, or empty.
+// The given line (from 1) of text without its line end, or empty. Lines end
+// as the lexer counts them: LF, CR, CR LF or LF CR, each one line end.
 std::string LineOf(const std::string& text, uint32_t wanted) {
   size_t start = 0;
-  for (uint32_t line = 1; line < wanted && start != std::string::npos; ++line) {
-    start = text.find('\n', start);
-    if (start != std::string::npos) start += 1;
+  for (uint32_t line = 1; line < wanted; ++line) {
+    start = text.find_first_of("\n\r", start);
+    if (start == std::string::npos || wanted == 0) return {};
+    const char pair = text[start] == '\n' ? '\r' : '\n';
+    start += start + 1 < text.size() && text[start + 1] == pair ? 2 : 1;
   }
-  if (wanted == 0 || start == std::string::npos || start > text.size()) return {};
-  std::string line = text.substr(start, text.find('\n', start) - start);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  if (wanted == 0) return {};
+  return text.substr(start, text.find_first_of("\n\r", start) - start);
 }
 
-// Printable characters only: the exception text stays one clean line each.
-std::string Printable(const std::string& line) {
+// The line as the exception carries it: the source's own text, without its
+// bytes beyond ASCII when they do not form UTF-8 (an exception's text reaches
+// Python as a str), and without control characters other than tabs.
+std::string ExceptionLine(const std::string& line) {
+  const bool utf8 = qasm_syntax::IsUtf8(line);
   std::string kept;
   for (char c : line) {
     const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte < 0x7F) || c == '\t') kept.push_back(c);
+    if ((byte >= 0x20 && byte != 0x7F && (utf8 || byte < 0x80)) || c == '\t') kept.push_back(c);
   }
   return kept;
+}
+
+// The caret under the character at column (counted in bytes, from 1) of line:
+// a blank for each character before it (a tab for a tab, so that it lines up),
+// one for each UTF-8 sequence; past the end of the line it stands just after it.
+std::string CaretLine(const std::string& line, uint32_t column) {
+  std::string caret;
+  const size_t before = std::min<size_t>(column - 1, line.size());
+  for (size_t i = 0; i < before; ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte of a character already counted
+    caret.push_back(line[i] == '\t' ? '\t' : ' ');
+  }
+  return caret + "^";
 }
 
 uint32_t CaretColumn(const SyntaxDiagnostic& failure) {
@@ -68,26 +87,32 @@ std::string SourceName(const SyntaxDiagnostic& failure, const ReportSource& sour
   return source.files->names[failure.span.file];
 }
 
-// The first line of the printed report; reading stopped just past the token at fault.
-// The form is the main source's (a text or a file), for an included file too.
-std::string PrintedHead(const SyntaxDiagnostic& failure, const ReportSource& source, const std::string& name,
-                        const std::string& message) {
-  const std::string line = std::to_string(failure.span.line);
-  const uint32_t stopped = failure.span.column + failure.span.length;
-  if (source.main_file.empty()) {
-    return "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " + line +
-           " at character position " + std::to_string(stopped) +
-           (name.empty() ? " in the code." : " in the file " + name);
-  }
-  if (source.while_parsing) {
-    return "Error: " + message + " Found in line " + line + " at character position " + std::to_string(stopped) +
-           " in the file " + name;
-  }
-  // A value that needs a measurement is refused once the reader has passed
-  // it: the position is the one after it.
-  const uint32_t shown = failure.code == qasm_code::kNeedsMeasuredValues ? stopped : (stopped > 0 ? stopped - 1 : 0);
-  return "Error E" + std::to_string(failure.code) + ": " + message + " in line: " + line +
-         " at character position: " + std::to_string(shown) + " in the file " + name;
+// Reading stopped just past the token at fault: a text and a file refused
+// while parsed name that position.
+uint32_t PositionPastTheToken(const SyntaxDiagnostic& failure) { return failure.span.column + failure.span.length; }
+
+// A run of a file names the position before that, but a value that needs a
+// measurement, refused once the reader has passed it, the one after it.
+uint32_t PositionOfARun(const SyntaxDiagnostic& failure) {
+  const uint32_t stopped = PositionPastTheToken(failure);
+  if (failure.code == qasm_code::kNeedsMeasuredValues) return stopped;
+  return stopped > 0 ? stopped - 1 : 0;
+}
+
+// The form of the report: the reader's own, or the OpenQASM 3 form of the
+// main source (a text or a file), for an included file too.
+const ReportForm& FormOf(const ReportSource& source) {
+  if (source.form != nullptr) return *source.form;
+  if (source.main_file.empty()) return kTextReportForm;
+  return source.while_parsing ? kParsedFileReportForm : kRunFileReportForm;
+}
+
+// The first line of a report in the form: code, message, line, position, source.
+std::string Head(const ReportForm& form, const SyntaxDiagnostic& failure, const std::string& name,
+                 const std::string& message, uint32_t position) {
+  return "Error E" + std::to_string(failure.code) + ": " + message + std::string(form.line_text) +
+         std::to_string(failure.span.line) + std::string(form.position_text) + std::to_string(position) +
+         (name.empty() ? std::string(form.unnamed_source) : " in the file " + name);
 }
 
 // The code's text; a missing input names itself (the name the failure's span covers).
@@ -100,37 +125,39 @@ std::string MessageOf(const SyntaxDiagnostic& failure, const std::string& source
   return message;
 }
 
+// The first line of the exception's text.
+std::string ExceptionHead(const ReportSource& source) { return "Error importing " + source.language + " source file.\n"; }
+
 // A report that names no place in the program (a file that cannot be read).
-ProgramReport PlainReport(const std::string& text) {
-  return {text + "\n\n", "Error importing OpenQASM 3 source file.\n" + text};
+ProgramReport PlainReport(const std::string& text, const ReportSource& source) {
+  return {text + "\n\n", ExceptionHead(source) + text};
 }
 
 }  // namespace
 
+const ReportForm kTextReportForm{" Found in line: ", " at character position ", " in the code.", PositionPastTheToken};
+const ReportForm kParsedFileReportForm{" Found in line ", " at character position ", "", PositionPastTheToken};
+const ReportForm kRunFileReportForm{" in line: ", " at character position: ", "", PositionOfARun};
+
 ProgramReport ComposeProgramReport(const SyntaxDiagnostic& failure, const ReportSource& source) {
-  if (!failure.detail.empty()) return PlainReport(failure.detail);
+  if (!failure.detail.empty()) return PlainReport(failure.detail, source);
   if (failure.code == qasm_code::kFileCannotBeOpened && failure.span.line == 0) {
-    return PlainReport("Error: Unable to open the file " + source.main_file);
+    return PlainReport("Error: Unable to open the file " + source.main_file, source);
   }
   const std::string name = SourceName(failure, source);
   const std::string whole = LineOf(SourceText(failure, source), failure.span.line);
   const std::string message = MessageOf(failure, whole);
-  const std::string head = "Error E" + std::to_string(failure.code) + ": " + message + " Found in line: " +
-                           std::to_string(failure.span.line) + " at character position " +
-                           std::to_string(CaretColumn(failure)) +
-                           (name.empty() ? " in the code." : " in the file " + name);
-  ProgramReport report{PrintedHead(failure, source, name, message) + "\n\n",
-                       "Error importing OpenQASM 3 source file.\n" + head};
+  const ReportForm& form = FormOf(source);
+  const uint32_t position = form.position(failure);
+  // The exception's head has one form for texts and files; it names the
+  // position the printed report names.
+  ProgramReport report{Head(form, failure, name, message, position) + "\n\n",
+                       ExceptionHead(source) + Head(kTextReportForm, failure, name, message, position)};
   if (failure.span.line == 0 || failure.span.column == 0) return report;
-  const uint32_t caret = CaretColumn(failure);
-  const std::string kept = Printable(whole);
-  const std::string caretLine = std::string(std::min<size_t>(caret - 1, kept.size()), ' ') + "^";
+  const std::string caretLine = CaretLine(whole, CaretColumn(failure));
   report.printed += whole + "\n" + caretLine + "\n";
-  // The exception shows the line up to the end of the statement the caret stands in.
-  std::string shown = kept;
-  const size_t end = shown.find(';', std::min<size_t>(caret - 1, shown.size()));
-  if (end != std::string::npos) shown.erase(end);
-  if (!shown.empty()) report.exception += "\n" + shown + "\n" + caretLine;
+  const std::string shown = ExceptionLine(whole);
+  if (!shown.empty()) report.exception += "\n" + shown + "\n" + CaretLine(shown, CaretColumn(failure));
   return report;
 }
 

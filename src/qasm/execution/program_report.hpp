@@ -1,12 +1,30 @@
 // The report of a refused OpenQASM 3 program as the reader shows it: the text
 // printed for the user and the text its exception carries.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "qasm/syntax/source_span.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
 
 namespace zentrix::qasm_execution {
+
+// How a reader words the first line of its printed report: the texts before
+// the line and before the position, the text after the position when the
+// source has no name, and the character position it names.
+struct ReportForm {
+  std::string_view line_text;
+  std::string_view position_text;
+  std::string_view unnamed_source;
+  uint32_t (*position)(const qasm_syntax::SyntaxDiagnostic&);
+};
+
+// The OpenQASM 3 reader's forms: a program text (an included file's failure
+// included), a file refused while parsed, a file refused while it runs.
+extern const ReportForm kTextReportForm;
+extern const ReportForm kParsedFileReportForm;
+extern const ReportForm kRunFileReportForm;
 
 // Where the refused program came from. mainFile is empty for a program text,
 // whose characters are mainText; files names the included sources.
@@ -15,11 +33,18 @@ struct ReportSource {
   std::string main_file;
   const qasm_syntax::SourceFiles* files = nullptr;
   bool while_parsing = false;  // the failure was found before anything ran
+  std::string language = "OpenQASM 3";  // the reader's language, as the exception names it
+  // The form of the printed report; none: the OpenQASM 3 form of the source
+  // (main_file, while_parsing). Whoever prints nothing (a quiet reader) prints
+  // neither text, and may raise the printed one.
+  const ReportForm* form = nullptr;
 };
 
+// Both texts name the same line and character position, and show the source
+// line as it is written, with a caret under the place at fault.
 struct ProgramReport {
   std::string printed;    // for the user, line ends included
-  std::string exception;  // "Error importing OpenQASM 3 source file." and the report
+  std::string exception;  // "Error importing <language> source file." and the report
 };
 
 ProgramReport ComposeProgramReport(const qasm_syntax::SyntaxDiagnostic& failure, const ReportSource& source);

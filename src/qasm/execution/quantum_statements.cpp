@@ -4,15 +4,13 @@
 // position.
 #include <algorithm>
 #include <iterator>
-#include <new>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/builtin_definition_check.hpp"
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
@@ -134,35 +132,6 @@ Checked<uint64_t> BroadcastSize(const std::vector<std::vector<int64_t>>& operand
   return size;
 }
 
-// What the modifiers of a call of a program gate ask: controls in order,
-// inversion and the number of repetitions.
-struct ModifierTotals {
-  std::vector<bool> negated_controls;
-  bool inverted = false;
-  int64_t repeats = 1;
-};
-
-Checked<ModifierTotals> TotalModifiers(const std::vector<Modifier>& modifiers, SourceSpan span) {
-  ModifierTotals totals;
-  for (const Modifier& modifier : modifiers) {
-    switch (modifier.kind) {
-      case syntax::ModifierKind::Inv: totals.inverted = !totals.inverted; break;
-      case syntax::ModifierKind::Ctrl:
-      case syntax::ModifierKind::Negctrl:
-        if (modifier.count < 1) return Fail(code::kNonNegativeIntegerExpected, span);
-        totals.negated_controls.insert(totals.negated_controls.end(), static_cast<std::size_t>(modifier.count),
-                                      modifier.kind == syntax::ModifierKind::Negctrl);
-        break;
-      case syntax::ModifierKind::Pow:
-        if (modifier.count < 0) return Fail(code::kNonNegativeIntegerExpected, span);
-        totals.repeats *= modifier.count;
-        if (totals.repeats > (int64_t{1} << 24)) return Fail(code::kNumberOutOfRange, span);
-        break;
-    }
-  }
-  return totals;
-}
-
 Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition& gate,
                          const std::vector<ClassicalValue>& angles, const std::vector<int64_t>& qubits,
                          bool inverted);
@@ -194,10 +163,8 @@ class ScratchExpansion {
     const bool within = ++gates_ <= kMaxComparedGates &&
                         (!context_.options.spend_bytes || context_.options.spend_bytes(bytes));
     if (!within) return Fail(code::kNumberOutOfRange, application.span);
-    Checked<bool> applied = ApplyRecord(scratch, *builder_, application);
-    // Exhausted memory ends the run (E3), not the comparison alone.
-    if (!applied && applied.failure().code == code::kInsufficientMemory) throw std::bad_alloc();
-    return applied;
+    // Exhausted memory passes as std::bad_alloc: it ends the run (E3), not the comparison alone.
+    return ApplyGateCall(scratch, *builder_, application);
   }
 
   ExecutionContext& context_;
@@ -243,39 +210,48 @@ Checked<Flow> ExpandOnce(ExecutionContext& context, const syntax::GateDefinition
   return flow;
 }
 
+// What the modifiers of a call of a program gate ask: controls in order,
+// inversion and the number of repetitions.
+struct ProgramGateModifiers {
+  std::vector<bool> negated_controls;
+  bool inverted = false;
+  uint64_t repeats = 1;
+};
+
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
-                              const ModifierTotals& totals, const std::vector<ClassicalValue>& angles,
+                              const ProgramGateModifiers& modifiers, const std::vector<ClassicalValue>& angles,
                               const std::vector<std::vector<int64_t>>& operands, uint64_t positions);
 
 Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDefinition& gate,
                                 const syntax::GateCall& call, const std::vector<Modifier>& modifiers,
                                 const std::vector<ClassicalValue>& angles,
                                 const std::vector<std::vector<int64_t>>& operands) {
-  const Checked<ModifierTotals> totals = TotalModifiers(modifiers, call.name.span);
-  if (!totals) return totals.failure();
+  const ModifierTotals totals = TotalModifiers(modifiers);
+  if (totals.program_gate_refusal != 0) return Fail(totals.program_gate_refusal, call.name.span);
   const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
   const ExpansionCall facts{&gate,
                             true,
                             angles.size(),
                             gate.parameters.size(),
                             operands.size(),
-                            gate.qubits.size() + totals->negated_controls.size(),
+                            gate.qubits.size() + totals.controls,
                             positions.ok(),
                             gate.body.statements.empty()};
   const ExpansionDecision decision = DecideExpansion(kQasm3Expansion, facts, context.expanding_gates);
   if (decision.refusal != 0) return Fail(decision.refusal, call.name.span);
   const ExpansionStack::Entry on_stack(context.expanding_gates, &gate);
-  return ExpandPositions(context, gate, *totals, angles, operands, *positions);
+  const ProgramGateModifiers asked{NegatedControls(modifiers), totals.Inverted(), totals.pow_product};
+  return ExpandPositions(context, gate, asked, angles, operands, *positions);
 }
 
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
-                              const ModifierTotals& totals, const std::vector<ClassicalValue>& angles,
+                              const ProgramGateModifiers& totals, const std::vector<ClassicalValue>& angles,
                               const std::vector<std::vector<int64_t>>& operands, uint64_t positions) {
   const std::size_t controls = totals.negated_controls.size();
   const bool inverted = context.inverting_gates != totals.inverted;
   const std::size_t outerControls = context.gate_controls.size();
   // Repetitions past the bound are refused before the first.
-  const auto repeats = static_cast<uint64_t>(std::max<int64_t>(totals.repeats, 0));
+  const uint64_t repeats = totals.repeats;
   if (repeats > QASMCommon::kMaxProgramElements / std::max<uint64_t>(positions, 1)) {
     return Fail(code::kNumberOutOfRange, gate.name.span);
   }
@@ -285,7 +261,7 @@ Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefin
     for (std::size_t c = 0; c < controls; ++c) context.gate_controls.emplace_back(totals.negated_controls[c], qubits[c]);
     const std::vector<int64_t> targets(qubits.begin() + static_cast<std::ptrdiff_t>(controls), qubits.end());
     Checked<Flow> flow = Flow::Next;
-    for (int64_t r = 0; r < totals.repeats && flow; ++r) {
+    for (uint64_t r = 0; r < repeats && flow; ++r) {
       flow = ++context.gate_expansions > QASMCommon::kMaxProgramElements
                  ? Checked<Flow>(Fail(code::kNumberOutOfRange, gate.name.span))
                  : ExpandOnce(context, gate, angles, targets, inverted);
@@ -302,14 +278,13 @@ Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefin
 bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& gate) {
   const auto decided = context.builtin_definitions.find(&gate);
   if (decided != context.builtin_definitions.end()) return decided->second;
-  const QASMKeyword* keyword = FindQASMKeyword(gate.name.text, kOpenQASM3Dialect);
+  const GateWord* word = FindGateWord(gate.name.text);
   bool same = false;
-  if (keyword != nullptr && IsBuiltinGateSignatureKind(keyword->kind) &&
-      MatchesBuiltinGateSignature(keyword->kind, gate.parameters.size(), gate.qubits.size())) {
+  if (word != nullptr && MatchesBuiltinGateSignature(*word, gate.parameters.size(), gate.qubits.size())) {
     const size_t width = gate.qubits.size();
     const auto builtin = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
       ScratchBuilder builder;
-      return builder->DispatchGate(scratch, ScratchCall(keyword->kind, gate.name.text, width, values));
+      return builder->DispatchGate(scratch, ScratchGateCall(*word, width, values)).ok();
     };
     const auto definition = [&](QuantumCircuit& scratch, const std::vector<double>& values) {
       return ExpandOnScratch(context, gate, scratch, values);
@@ -379,8 +354,9 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   }
   const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
   if (!modifiers) return modifiers.failure();
+  const GateWord* word = FindGateWord(call.name.text);
   const bool matrix_entries =
-      defined == context.definitions.gates.end() && TakesMatrixEntries(GateWordKind(call.name.text));
+      defined == context.definitions.gates.end() && word != nullptr && word->route == GateRoute::Matrix;
   const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call, matrix_entries);
   if (!angles) return angles.failure();
   Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "qasm/execution/expression_evaluator.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix::qasm_execution {
@@ -13,7 +13,7 @@ namespace {
 // A name that is no gate word of the library and no gate of the program.
 bool NamesNoGate(const ExecutionContext& context, const std::string& name) {
   if (context.definitions.gates.contains(name)) return false;
-  const OpenQASMGateWord* word = FindGateWordNamed(name);
+  const GateWord* word = FindGateWord(name);
   return word == nullptr || word->route == GateRoute::UserGate;
 }
 

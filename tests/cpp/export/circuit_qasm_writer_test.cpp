@@ -17,7 +17,7 @@
 #include "circuit/instruction_names.hpp"
 #include "export/openqasm3_gate_definitions.hpp"
 #include "export/qasm2_gate_definitions.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm2.hpp"
 #include "gates/gate_kinds.hpp"
 #include "circuit/qelib1_gates.hpp"

@@ -1,5 +1,5 @@
-// The OpenQASM 3 gate-word table: which token kinds have a word, the
-// controlled form each takes, and the gate-table row behind each word.
+// The gate vocabulary: which names are gate words, the controlled form each
+// takes, and the gate-table row behind each word.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,63 +8,70 @@
 
 #include "foundation/qasm_keyword_table.hpp"
 #include "gates/gate_kinds.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 
 namespace zentrix {
 namespace {
 
-// The kinds of the dispatcher's table, each with a handler; the words between
-// them that are no gates have none.
-TEST(OpenQASMGateWords, EveryGateKeywordHasAHandler) {
-  for (int32_t kind = 45; kind <= 106; ++kind) {
-    const bool statementWord = kind == 71 || kind == 72 || kind == 73;
-    EXPECT_EQ(FindOpenQASMGateWord(kind) == nullptr, statementWord) << kind;
+// Every gate keyword of OpenQASM 3 is a word; the statement words among the
+// keywords are not, nor is a name no keyword has, but "unitary" is.
+TEST(GateVocabulary, EveryGateKeywordIsAWord) {
+  int keywords = 0;
+  for (const QASMKeyword& keyword : QASMKeywordTable) {
+    if ((keyword.dialects & kOpenQASM3Dialect) == 0) continue;
+    const bool gateKind = (keyword.kind >= TokenBarrier && keyword.kind <= TokenR) || keyword.kind == TokenE;
+    const bool statementWord = keyword.kind == TokenIf || keyword.kind == TokenMeasure || keyword.kind == TokenOpaque;
+    SCOPED_TRACE(keyword.text);
+    EXPECT_EQ(FindGateWord(keyword.text) != nullptr, gateKind && !statementWord);
+    keywords += gateKind && !statementWord ? 1 : 0;
   }
-  EXPECT_NE(FindOpenQASMGateWord(35), nullptr);
-  EXPECT_NE(FindOpenQASMGateWord(38), nullptr);
-  EXPECT_EQ(FindOpenQASMGateWord(107), nullptr);
+  EXPECT_EQ(static_cast<size_t>(keywords) + 1, GateWords().size());
+  EXPECT_NE(FindGateWord("unitary"), nullptr);
+  EXPECT_EQ(FindGateWord("Unitary"), nullptr);
+  EXPECT_EQ(FindGateWord("hh"), nullptr);
+  EXPECT_EQ(FindGateWord(""), nullptr);
 }
 
 // The words "ctrl" takes under one control and the word each becomes there, as
-// stdgates.inc pairs them (token kinds are the readers' fixed numbers); every
-// other kind takes none. The values gain cu's global phase for u only.
-TEST(OpenQASMGateWords, ControlledForms) {
-  const std::map<int32_t, int32_t> controlled = {
-      {99, 63},  {100, 65}, {101, 66}, {69, 50}, {74, 51}, {86, 60}, {87, 61}, {89, 56},
-      {91, 62},  {78, 52},  {80, 53},  {81, 54}, {96, 58}, {98, 59}, {93, 57}};
-  for (int32_t kind = -1; kind <= 210; ++kind) {
-    const OpenQASMGateWord* word = ControlledGateWord(kind);
-    const auto expected = controlled.find(kind);
-    ASSERT_EQ(word != nullptr, expected != controlled.end()) << kind;
-    if (word != nullptr) {
-      EXPECT_EQ(word->kind, expected->second) << kind;
+// stdgates.inc pairs them; every other word takes none. The values gain cu's
+// global phase for u only.
+TEST(GateVocabulary, ControlledForms) {
+  const std::map<std::string, std::string> controlled = {
+      {"x", "cx"},   {"y", "cy"},   {"z", "cz"},   {"h", "ch"},    {"phase", "cp"}, {"p", "cp"},
+      {"s", "cs"},   {"sdg", "csdg"}, {"sx", "csx"}, {"t", "ct"},  {"rx", "crx"},   {"ry", "cry"},
+      {"rz", "crz"}, {"u1", "cu1"}, {"u3", "cu3"}, {"u", "cu"}};
+  for (const GateWord& word : GateWords()) {
+    const GateWord* form = ControlledGateWord(word);
+    const auto expected = controlled.find(std::string(word.name));
+    ASSERT_EQ(form != nullptr, expected != controlled.end()) << word.name;
+    if (form != nullptr) {
+      EXPECT_EQ(form->name, expected->second) << word.name;
     }
   }
-  EXPECT_EQ(ControlledGateValues(93, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3, 0.0}));
-  EXPECT_EQ(ControlledGateValues(98, {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3}));
-  EXPECT_EQ(ControlledGateValues(78, {0.4}), (std::vector<double>{0.4}));
+  EXPECT_EQ(ControlledGateValues(*FindGateWord("u"), {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3, 0.0}));
+  EXPECT_EQ(ControlledGateValues(*FindGateWord("u3"), {0.1, 0.2, 0.3}), (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(ControlledGateValues(*FindGateWord("rx"), {0.4}), (std::vector<double>{0.4}));
 }
 
-// A row of the gate table behind a word agrees with the word's keyword.
-TEST(OpenQASMGateWords, RowsAreTheKeywordsGates) {
-  for (int32_t kind = 45; kind <= 106; ++kind) {
-    const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
-    if (word == nullptr || word->gate == GateUnset) continue;
-    std::string keyword(QASMKeywordText(kind));
-    if (keyword == "CX" || keyword == "phase") keyword = keyword == "CX" ? "cx" : "p";
-    if (keyword == "U" || keyword == "u3") keyword = "u";
-    if (keyword == "id") keyword = "i";
-    EXPECT_EQ(GateQasmName(word->gate), keyword) << kind;
-    const GateKind& row = GateKindOf(word->gate);
-    EXPECT_NE(row.matrix.in_double, nullptr) << kind;
-    if (word->route == GateRoute::OnEachQubit) {
-      EXPECT_EQ(row.qubits, 1) << kind;
-      EXPECT_EQ(row.values, 0) << kind;
+// A row of the gate table behind a word is the row its name (or the name it
+// is an alias of) names.
+TEST(GateVocabulary, RowsAreTheWordsGates) {
+  const std::map<std::string, std::string> aliases = {{"CX", "cx"}, {"cnot", "cx"}, {"phase", "p"},
+                                                      {"cphase", "cp"}, {"U", "u"}, {"u3", "u"}, {"id", "i"}};
+  for (const GateWord& word : GateWords()) {
+    if (word.gate == GateUnset) continue;
+    SCOPED_TRACE(word.name);
+    const auto alias = aliases.find(std::string(word.name));
+    EXPECT_EQ(GateQasmName(word.gate), alias != aliases.end() ? alias->second : std::string(word.name));
+    const GateKind& row = GateKindOf(word.gate);
+    EXPECT_NE(row.matrix.in_double, nullptr);
+    if (word.route == GateRoute::OnEachQubit) {
+      EXPECT_EQ(row.qubits, 1);
+      EXPECT_EQ(row.values, 0);
     }
-    if (word->inverse == WordInverse::GateTable) {
+    if (word.inverse == WordInverse::GateTable) {
       EXPECT_TRUE(row.inverse.rule == InverseRule::Copy || row.inverse.rule == InverseRule::Gate ||
-                  !InverseSequence(row.inverse.rule).empty())
-          << kind;
+                  !InverseSequence(row.inverse.rule).empty());
     }
   }
 }

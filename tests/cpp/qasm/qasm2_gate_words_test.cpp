@@ -10,7 +10,8 @@
 #include "gates/gate_kinds.hpp"
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/instruction.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm2_gate_words.hpp"
 #include "qasm/qasm_token.hpp"
 
@@ -22,7 +23,7 @@ TEST(QASM2GateWords, AgreeWithTheOpenQASM3Words) {
   int compared = 0;
   for (int32_t kind = TokenBarrier; kind <= TokenR; ++kind) {
     const QASM2GateWord* word = FindQASM2GateWord(kind);
-    const OpenQASMGateWord* word3 = FindOpenQASMGateWord(kind);
+    const GateWord* word3 = FindGateWord(QASMKeywordText(kind));
     if (word == nullptr || word3 == nullptr) continue;
     SCOPED_TRACE(kind);
     ++compared;

@@ -20,7 +20,7 @@
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/program_executor.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix::execution_test {

@@ -121,6 +121,19 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       {"n += measure a;", 27, ""},            // a bit register takes no arithmetic
       // Repetitions on every qubit of a register past the program's bound of 2^24 stop at once.
       {"gate e0 x0 { } pow(10000000) @ e0 q;", 23, ""},
+      // A program gate's modifiers are read in order: the first count it refuses
+      // decides, a control count below 1 or a negative power (E12), or the
+      // repetitions' product passing 2^24 on the way (E23), which a later pow(0)
+      // does not take back.
+      {"gate e0 x0 { } ctrl(0) @ e0 c;", 12, ""},
+      {"gate e0 x0 { } negctrl(-1) @ e0 c;", 12, ""},
+      {"gate e0 x0 { } pow(-2) @ e0 c;", 12, ""},
+      {"gate e0 x0 { } pow(5000) @ pow(5000) @ e0 c;", 23, ""},
+      {"gate e0 x0 { } pow(5000) @ pow(5000) @ pow(0) @ e0 c;", 23, ""},
+      {"gate e0 x0 { } pow(5000) @ pow(5000) @ ctrl(0) @ e0 a[0], c;", 23, ""},
+      {"gate e0 x0 { } ctrl(0) @ pow(5000) @ pow(5000) @ e0 a[0], c;", 12, ""},
+      {"gate w x0 { x x0; } pow(0) @ pow(100000) @ pow(100000) @ w c;", 0, ""},
+      {"gate w x0 { x x0; } pow(2) @ negctrl @ inv @ w a[0], c;", 0, "x 0; cx 0 4; x 0; x 0; cx 0 4; x 0"},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 24, ""},  // a gate is defined before it is applied
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
       {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range

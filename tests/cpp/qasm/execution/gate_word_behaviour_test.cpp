@@ -9,9 +9,8 @@
 
 #include "circuit/gate_method_test_support.hpp"
 #include "circuit/quantum_circuit.hpp"
-#include "foundation/qasm_keyword_table.hpp"
 #include "qasm/execution/program_outcome.hpp"
-#include "qasm/openqasm_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "transforms/transform_test_support.hpp"
 
 namespace zentrix::execution_test::gate_word_behaviour {
@@ -101,14 +100,12 @@ TEST(GateWordBehaviour, EveryGateThenItsInverseIsTheIdentity) {
   const ::zentrix::testing::PrecisionScope precision(true);
   const char* const angles[] = {"0.7", "-1.3", "2.1", "0.4"};
   int checked = 0;
-  for (int32_t kind = 0; kind <= 208; ++kind) {
-    const OpenQASMGateWord* word = FindOpenQASMGateWord(kind);
-    if (word == nullptr) continue;
-    if (word->route != GateRoute::Operands && word->route != GateRoute::OnEachQubit) continue;
-    const std::string name(QASMKeywordText(kind));
+  for (const GateWord& word : GateWords()) {
+    if (word.route != GateRoute::Operands && word.route != GateRoute::OnEachQubit) continue;
+    const std::string name(word.name);
     SCOPED_TRACE(name);
-    const size_t operands = WordQubitCount(*word);
-    const size_t values = WordValueCount(*word);
+    const size_t operands = WordQubitCount(word);
+    const size_t values = WordValueCount(word);
     std::string call = name;
     for (size_t k = 0; k < values; ++k) call += std::string(k == 0 ? "(" : ", ") + angles[k];
     if (values > 0) call += ")";
@@ -134,7 +131,7 @@ TEST(GateWordBehaviour, EveryGateThenItsInverseIsTheIdentity) {
     }
     ++checked;
   }
-  EXPECT_EQ(checked, 51);  // 54 gate words, three of them refused
+  EXPECT_EQ(checked, 54);  // 57 gate words (cnot, cphase and p among them), three of them refused
 }
 
 }  // namespace

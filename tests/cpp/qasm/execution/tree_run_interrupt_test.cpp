@@ -22,7 +22,7 @@ TEST(TreeRunInterrupt, EmptyLoopBodiesAreInterruptible) {
 }
 
 // The reader has passed the value it cannot read when it refuses it (E83):
-// "float[64] f = b;" names b (column 15) and the position after it.
+// "float[64] f = b;" names b (column 15) and the position after it, in both texts.
 TEST(TreeRunInterrupt, AMeasuredValueOutsideARunIsReportedPastTheValue) {
   qasm_syntax::SyntaxDiagnostic failure{qasm_code::kNeedsMeasuredValues, {0, 9, 15, 1}, {}};
   const qasm_execution::ProgramReport report =
@@ -30,7 +30,7 @@ TEST(TreeRunInterrupt, AMeasuredValueOutsideARunIsReportedPastTheValue) {
   EXPECT_NE(report.printed.find(" in line: 9 at character position: 16 in the file /no/such/program.qasm\n"),
             std::string::npos)
       << report.printed;
-  EXPECT_NE(report.exception.find("Found in line: 9 at character position 15 "), std::string::npos)
+  EXPECT_NE(report.exception.find("Found in line: 9 at character position 16 "), std::string::npos)
       << report.exception;
 }
 

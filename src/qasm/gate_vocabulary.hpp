@@ -1,19 +1,20 @@
 #pragma once
-// The OpenQASM 3 reader's gate words: what DispatchGate does with each token
-// kind. What a gate is (its qubits, its values, its inverse partner or rule)
-// is read from the gate table; this table keeps only what belongs to the
-// reader: which gate a word becomes and the shape its operands must have.
+// The QASM readers' gate words, keyed by the word as written. What a gate is
+// (its qubits, its values, its inverse partner or rule, its controlled form)
+// is read from its row of the gate table; a word keeps only what belongs to
+// the readers: which row (or circuit method) it becomes, how its operands are
+// read, what "inv" and "ctrl" do to it, and which dialects know it.
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "gates/gate_kinds.hpp"
-#include "qasm/qasm2_gate_words.hpp"
+#include "qasm/gate_word_calls.hpp"
 
 namespace zentrix {
 
-// How a gate word's record becomes gates.
+// How a gate word's call becomes gates.
 enum class GateRoute : uint8_t {
   OnEachQubit,  // every listed qubit in turn; operands and parameters are not checked
   Operands,     // operands of one common size, position by position, with the gate's value count
@@ -23,7 +24,7 @@ enum class GateRoute : uint8_t {
   Nop,          // nothing
   GlobalPhase,  // no operand, one angle added to the circuit's phase
   Matrix,       // one operand, each listed qubit, a 2x2 matrix's entries as (re, im) row by row
-  UserGate,     // the body, once per broadcast position
+  UserGate,     // a word reserved for a program's gate: no built-in of that name
 };
 
 // What "inv" does to a gate word.
@@ -34,12 +35,18 @@ enum class WordInverse : uint8_t {
   Unread,     // the flag is not read
 };
 
+// What "ctrl" (or "negctrl") under one control does to a gate word.
+enum class WordControl : uint8_t {
+  Refused,    // E96
+  GateTable,  // the one-control form of the row (of control_row where set), values mapped as it says
+};
+
 // One gate as it reaches the circuit: a row of the gate table, appended by
 // AppendGateKind, or, for a gate built from basis gates (or a statement word
 // such as reset), the call of its circuit method.
 struct CircuitGate {
   Gates kind = GateUnset;
-  QASM2GateCall call = nullptr;
+  GateWordCall call = nullptr;
   std::string_view method;  // the call's circuit method; empty for a row
 
   static constexpr CircuitGate Row(Gates kind) { return {kind, nullptr, {}}; }
@@ -47,59 +54,54 @@ struct CircuitGate {
   std::string_view Name() const;
 };
 
-// What "ctrl" (or "negctrl") under one control does to a gate word.
-enum class WordControl : uint8_t {
-  Refused,    // E96
-  GateTable,  // the one-control form of the row (of control_row where set), values mapped as it says
-};
+// Dialect bits of a word: which readers know it.
+inline constexpr uint8_t kWordInQASM2 = 1;
+inline constexpr uint8_t kWordInOpenQASM3 = 2;
 
-struct OpenQASMGateWord {
-  int32_t kind;  // token kind
+struct GateWord {
+  std::string_view name;  // the word as written, compared byte for byte
   GateRoute route;
-  Gates gate;          // the row the word becomes; GateUnset when it is appended by its QASM 2 word's call
+  Gates gate;        // the row the word becomes; GateUnset when its circuit method appends it
+  CircuitGate call;  // the method's call for a word without a row
+  uint8_t qubits;    // qubits of a call without a row
   WordInverse inverse;
-  WordControl control = WordControl::Refused;
+  WordControl control;
   // The row whose controlled form the word takes where it is not `gate` (u3
   // appends u, and takes cu3 under a control).
-  Gates control_row = GateUnset;
+  Gates control_row;
+  bool stdgates;     // one of the gates stdgates.inc defines
+  uint8_t dialects;  // kWordInQASM2 | kWordInOpenQASM3
 };
 
-// The token kind of a gate's name: its keyword's, or that of a word the reader
-// alone knows ("unitary", which writers emit for a caller's matrix); TokenNone
-// for any other name.
-int32_t GateWordKind(std::string_view name);
-// The word of a gate's name (FindOpenQASMGateWord of GateWordKind), or nullptr.
-const OpenQASMGateWord* FindGateWordNamed(std::string_view name);
-// Whether a gate word takes a matrix's complex entries rather than angles.
-bool TakesMatrixEntries(int32_t kind);
+// The OpenQASM 3 word of a gate's name, or nullptr for a name that is no gate word.
+const GateWord* FindGateWord(std::string_view name);
+// Every word of the vocabulary, in the table's order.
+std::span<const GateWord> GateWords();
 // The gate a Matrix word appends on one qubit, from its entries (re, im) row by row.
 extern const CircuitGate kUnitaryFromEntries;
 
-// The row of a token kind, or nullptr for a kind the dispatcher has no handler for.
-const OpenQASMGateWord* FindOpenQASMGateWord(int32_t kind);
-
 // The word of a gate's form under one control (ch for h), or nullptr when the
 // word takes no control.
-const OpenQASMGateWord* ControlledGateWord(int32_t kind);
+const GateWord* ControlledGateWord(const GateWord& word);
 // The values of that form from the gate's (u gains the global phase 0 of cu);
 // a count the gate does not take stays wrong, for the dispatcher to refuse.
-std::vector<double> ControlledGateValues(int32_t kind, std::vector<double> values);
+std::vector<double> ControlledGateValues(const GateWord& word, std::vector<double> values);
 
 // A gate word that a program may define itself (a gate applier or a direct
 // gate method; not barrier, reset, delay, nop or gphase).
-bool IsBuiltinGateSignatureKind(int32_t kind);
+bool IsDefinableGateWord(const GateWord& word);
 // One of the gates stdgates.inc defines (the reader's other words are its own).
 bool IsStdgatesName(std::string_view name);
 // Such a definition has the built-in's numbers of parameters and qubits.
-bool MatchesBuiltinGateSignature(int32_t kind, size_t parameters, size_t qubits);
+bool MatchesBuiltinGateSignature(const GateWord& word, size_t parameters, size_t qubits);
 
 // Qubits and values of one application: the row's, or for a word without a row
-// its QASM 2 word's (the multi-qubit gates take no values).
-size_t WordQubitCount(const OpenQASMGateWord& word);
-size_t WordValueCount(const OpenQASMGateWord& word);
+// `qubits` and none.
+size_t WordQubitCount(const GateWord& word);
+size_t WordValueCount(const GateWord& word);
 
 // The gate a word's call appends before any modifier changes it.
-CircuitGate WordGate(const OpenQASMGateWord& word);
+CircuitGate WordGate(const GateWord& word);
 
 // One gate of an inverse sequence: the positions of its qubits in the broadcast
 // position (0 the first operand, 1 the second; kNoQubit when it has one qubit)

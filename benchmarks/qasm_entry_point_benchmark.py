@@ -1,0 +1,94 @@
+"""Time to load 10^5 gate statements (the program of openqasm3_load_benchmark.py,
+and the same statements written as OpenQASM 2) through each entry point that
+reads them: QuantumCircuit.from_qasm_str and the dialect's own reader
+(OpenQASM.loads, qasm2.loads). With --baseline DIR a second build (a directory
+holding a built ZentrixLib module) runs beside the one this script imports.
+
+Each load runs in a subprocess of its own (a fresh interpreter importing one
+module); rounds alternate the builds and which goes first, so that both see
+the same machine load. The table shows the median, least and greatest of the
+rounds. Run by hand, pinned to one free core:
+
+    taskset -c 1 python3 benchmarks/qasm_entry_point_benchmark.py [--baseline DIR] [rounds]"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+from openqasm3_load_benchmark import program as openqasm3_program
+from qasm2_load_benchmark import program as qasm2_program
+
+OPENQASM3_WARM_UP = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\nh q;\n'
+QASM2_WARM_UP = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nh q[0];\n'
+# case: (program maker, how the module loads a text)
+CASES = {
+    "OpenQASM 3, from_qasm_str": (openqasm3_program, lambda zl, text: zl.QuantumCircuit.from_qasm_str(text)),
+    "OpenQASM 3, OpenQASM.loads": (openqasm3_program, lambda zl, text: zl.OpenQASM().loads(text)),
+    "OpenQASM 2, from_qasm_str": (qasm2_program, lambda zl, text: zl.QuantumCircuit.from_qasm_str(text)),
+    "OpenQASM 2, qasm2.loads": (qasm2_program, lambda zl, text: zl.qasm2().loads(text)),
+}
+
+
+def time_one_load(case):
+    """In the subprocess: one load of the case, after a small one that pays the
+    module's first-use costs; prints the seconds and the circuit's size on the
+    last line (an entry point may print a diagnostic before)."""
+    import ZentrixLib as zl
+
+    make, load = CASES[case]
+    text = make()
+    load(zl, OPENQASM3_WARM_UP if case.startswith("OpenQASM 3") else QASM2_WARM_UP)
+    start = time.perf_counter()
+    circuit = load(zl, text)
+    print(time.perf_counter() - start, circuit.size())
+
+
+def measure(case, module_dir):
+    env = dict(os.environ, PYTHONPATH=module_dir + os.pathsep + os.path.dirname(os.path.abspath(__file__)))
+    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--time-one-load", case], env=env, check=True,
+                         capture_output=True, text=True).stdout.splitlines()[-1].split()
+    return float(out[0]), int(out[1])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("rounds", nargs="?", type=int, default=5)
+    parser.add_argument("--baseline", help="directory holding the baseline ZentrixLib module")
+    parser.add_argument("--time-one-load", help=argparse.SUPPRESS)
+    args = parser.parse_args()
+    if args.time_one_load:
+        time_one_load(args.time_one_load)
+        return
+    import ZentrixLib
+
+    builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
+    if args.baseline:
+        builds["baseline"] = os.path.abspath(args.baseline)
+    seconds = {(case, name): [] for case in CASES for name in builds}
+    sizes = {}
+    for r in range(args.rounds):
+        order = list(builds) if r % 2 == 0 else list(reversed(builds))
+        for case in CASES:
+            for name in order:
+                elapsed, size = measure(case, builds[name])
+                seconds[case, name].append(elapsed)
+                # Every build must make the same circuit for the timing to compare.
+                assert sizes.setdefault(case[:10], size) == size, (case, name, size)
+    print(f"{args.rounds} rounds, median [least, greatest] in seconds; "
+          f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
+    for case in CASES:
+        cells = []
+        for name in builds:
+            s = seconds[case, name]
+            cells.append(f"{name} {statistics.median(s):.3f} [{min(s):.3f}, {max(s):.3f}]")
+        line = f"{case:28s} " + "   ".join(cells)
+        if args.baseline:
+            rounds = [b / t for b, t in zip(seconds[case, "baseline"], seconds[case, "this"])]
+            line += f"   baseline/this {statistics.median(rounds):.2f} ({min(rounds):.2f}-{max(rounds):.2f})"
+        print(line)
+
+
+if __name__ == "__main__":
+    main()
