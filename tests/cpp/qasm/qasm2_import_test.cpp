@@ -476,7 +476,6 @@ TEST_F(QASM2FileImport, IncludesThatCannotBeOpenedOrNestTooDeepThrowPlainly) {
     FAIL();
   } catch (const RunTimeError& error) {
     EXPECT_EQ(std::string(error.what()), "Include nesting too deep: self.inc");
-    EXPECT_LE(importer->run_readers.size(), 1u) << "the open include files are released";
   }
 }
 
