@@ -6,7 +6,6 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory_reserve.hpp"
-#include "foundation/qasm_messages.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
