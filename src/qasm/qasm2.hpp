@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "qasm/qasm2/tree_walker.hpp"
+#include "qasm/execution/program_report.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 
@@ -45,10 +46,21 @@ class qasm2 : public QASMCommon {
   // The import of a parsed program; text is the main source, read again only on failure.
   std::unique_ptr<QuantumCircuit> ImportParsed(qasm_syntax::ParsedProgram parsed, std::string_view text,
                                                bool from_file, const std::string& path, bool strict);
+  // The source a report shows: the main text, or the main file's name, and
+  // whether the failure lies in the declarations (a file words those apart).
+  struct ReportedSource {
+    std::string_view text;
+    std::string file;
+    bool in_declarations = false;
+  };
   // The numbered report at the failure's place, in the source it names.
   [[noreturn]] void ReportDiagnostic(const qasm_syntax::SyntaxDiagnostic& failure,
-                                     const qasm_syntax::SourceFiles& files, const std::string& joining_text);
+                                     const qasm_syntax::SourceFiles& files, const ReportedSource& origin);
+  // A report of its text alone, without a source line.
   [[noreturn]] void ReportEntryError(int32_t code, const std::string& text);
+  // Keeps the report in lastErrorText and raises it: printed, and named by
+  // the exception, or, when quiet, carried whole by the exception.
+  [[noreturn]] void Raise(const qasm_execution::ProgramReport& report);
 };
 
 }  // namespace zentrix

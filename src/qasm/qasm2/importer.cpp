@@ -1,10 +1,13 @@
 // The OpenQASM 2 import entry points: one parse, the import over the tree and
 // the numbered report of a failure.
+#include <fstream>
+
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/memory_reserve.hpp"
-#include "foundation/qasm_messages.hpp"
+#include "foundation/output_sink.hpp"
+#include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm2/tree_import.hpp"
@@ -15,6 +18,32 @@
 namespace zentrix {
 
 namespace {
+
+using qasm_execution::ReportForm;
+using qasm_syntax::SyntaxDiagnostic;
+
+uint32_t Qasm2Position(const SyntaxDiagnostic& failure) {
+  return static_cast<uint32_t>(qasm_syntax::Qasm2ReportColumn(failure.span).position);
+}
+
+// The caret marks the character at the position the report names; position 0
+// is the end of the line.
+uint32_t Qasm2Caret(const SyntaxDiagnostic& failure) {
+  const uint32_t position = Qasm2Position(failure);
+  return position == 0 ? qasm_execution::kCaretAtLineEnd : position;
+}
+
+const ReportForm kStatementReportForm{" Found in line: ", " at character position: ", "", Qasm2Position, Qasm2Caret};
+// A failure in the declarations of a file names its line with other words.
+const ReportForm kFileDeclarationReportForm{" in line: ", " at character position: ", "", Qasm2Position, Qasm2Caret};
+
+qasm_execution::ReportSource ReportSourceOf(std::string text, std::string file, const std::string& language,
+                                            const ReportForm& form) {
+  qasm_execution::ReportSource source{std::move(text), std::move(file)};
+  source.language = language;
+  source.form = &form;
+  return source;
+}
 
 qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path) {
   qasm_syntax::LexOptions options;
@@ -29,17 +58,13 @@ qasm2::qasm2() : delimiters(kQASMDelimiters) {}
 
 void qasm2::ResetForImport() {
   error_code = 0;
-  source_line_too_long = false;
+  lastErrorText.clear();
   ArmMemoryReserve();
-  StartSource(nullptr);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const std::string& include_path,
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
-  auto reader = std::make_unique<QASMSourceReader>();
-  reader->SetText(text);
-  StartSource(std::move(reader));  // shows the lines of reports
   this->include_path = include_path;
   return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path)), text, false, {}, strict);
 }
@@ -47,14 +72,10 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
 std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const std::string& include_path,
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
-  auto reader = std::make_unique<QASMSourceReader>();
   // A device, a pipe or a folder is no source file: it could be read without end, or not at all.
-  if (IsRegularFile(path)) reader->fileStream.open(path, std::ios::in | std::ios::binary);
-  if (!reader->fileStream.is_open()) {
+  if (!IsRegularFile(path) || !std::ifstream(path, std::ios::in | std::ios::binary).is_open()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
-  reader->fileName = path;
-  StartSource(std::move(reader));
   this->include_path = include_path;
   qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path));
   const auto& failure = parsed.diagnostic;
@@ -73,16 +94,12 @@ std::unique_ptr<QuantumCircuit> qasm2::LoadFile(const std::string& path, const s
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram parsed, std::string_view text,
                                                     bool from_file, const std::string& path, bool strict) {
-  // A failure in the declarations of a file names its line with other words than one in its statements.
-  const std::string declaration_joining = from_file ? " in line: " : " Found in line: ";
   if (parsed.diagnostic) {
     // Another version's program fails on its version line, before anything it holds.
     if (auto foreign = qasm2_import::ForeignProgram(text)) parsed.diagnostic = std::move(foreign);
-    if (!parsed.diagnostic->detail.empty()) {
-      CloseIncludeFiles();  // an include whose file cannot be read
-      throw RunTimeError(parsed.diagnostic->detail);
-    }
-    ReportDiagnostic(*parsed.diagnostic, parsed.files, declaration_joining);
+    // An include whose file cannot be read: the entry points print its text.
+    if (!parsed.diagnostic->detail.empty()) throw RunTimeError(parsed.diagnostic->detail);
+    ReportDiagnostic(*parsed.diagnostic, parsed.files, {text, from_file ? path : std::string(), true});
   }
   qasm2_import::ImportSettings settings{strict, from_file, {}};
   if (const size_t slash = path.rfind('/'); from_file && slash != std::string::npos) {
@@ -91,39 +108,40 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
   qasm2_import::ImportOutcome outcome = qasm2_import::ImportTree(*parsed.tree, settings, gate_word_hook);
   if (outcome.refusal) ReportEntryError(outcome.refusal->code, outcome.refusal->text);
   if (outcome.failure) {
-    ReportDiagnostic(*outcome.failure, parsed.tree->files, outcome.before_walk ? declaration_joining : " Found in line: ");
+    ReportDiagnostic(*outcome.failure, parsed.tree->files,
+                     {text, from_file ? path : std::string(), outcome.before_walk});
   }
-  CloseIncludeFiles();
   return std::move(outcome.circuit);
 }
 
-void qasm2::ReportDiagnostic(const qasm_syntax::SyntaxDiagnostic& failure, const qasm_syntax::SourceFiles& files,
-                             const std::string& joining_text) {
+void qasm2::ReportDiagnostic(const SyntaxDiagnostic& failure, const qasm_syntax::SourceFiles& files,
+                             const ReportedSource& origin) {
   error_code = failure.code;
-  if (failure.code == qasm_code::kInsufficientMemory) source_line_too_long = true;  // a line of that length is not shown
-  const qasm_syntax::Qasm2ReportPlace place = qasm_syntax::Qasm2ReportColumn(failure.span);
-  if (place.file != 0 && place.file < files.names.size()) {
-    // The report shows the line of the included file it names.
-    auto reader = std::make_unique<QASMSourceReader>();
-    reader->fileStream.open(files.names[place.file], std::ios::in | std::ios::binary);
-    reader->fileName = files.names[place.file];
-    PushIncludeReader(std::move(reader));
-  }
-  if (sourceReader) {
-    sourceReader->State().line = place.line - 1;
-    sourceReader->State().column = place.position;
-  }
-  std::string report = "Error E" + std::to_string(error_code) + ": " + std::string(QASMErrorMessage(error_code)) +
-                       joining_text + std::to_string(place.line) + " at character position: " +
-                       std::to_string(place.position);
-  if (sourceReader && sourceReader->readsFile) report += " in the file " + sourceReader->fileName;
-  report += "\n";
-  ReportSourceError(std::move(report), true, place.position);
+  const bool fileDeclarations = origin.in_declarations && !origin.file.empty();
+  qasm_execution::ReportSource source = ReportSourceOf(
+      origin.file.empty() ? std::string(origin.text) : std::string(), origin.file, language_name,
+      fileDeclarations ? kFileDeclarationReportForm : kStatementReportForm);
+  source.files = &files;
+  Raise(qasm_execution::ComposeProgramReport(failure, source));
 }
 
 void qasm2::ReportEntryError(int32_t code, const std::string& text) {
   error_code = code;
-  ReportSourceError(text, false, 0);
+  // The report is the text alone, without a source line.
+  const std::string plain = text.ends_with('\n') ? text.substr(0, text.size() - 1) : text;
+  Raise(qasm_execution::ComposeProgramReport(SyntaxDiagnostic{code, {}, plain},
+                                             ReportSourceOf({}, {}, language_name, kStatementReportForm)));
+}
+
+void qasm2::Raise(const qasm_execution::ProgramReport& report) {
+  lastErrorText = report.printed;
+  // The exception's first line is "Error importing QASM2 source file."; the report follows it.
+  const size_t head = report.exception.find('\n');
+  if (!quiet) {
+    PrintToUser(report.printed);
+    throw RunTimeError(report.exception.substr(0, head));
+  }
+  throw RunTimeError(report.exception.substr(head + 1) + "\n");
 }
 
 }  // namespace zentrix
