@@ -51,20 +51,21 @@ Failure CollectRegister(const syntax::Declaration& declaration, Declarations& de
 }
 
 // A built-in word outside qelib1.inc that a source may declare with the built-in's counts.
-const QASM2GateWord* DeclarableBuiltin(const syntax::GateDefinition& gate) {
+const GateWord* DeclarableBuiltin(const syntax::GateDefinition& gate) {
   if (!IsQasm2FreeGateWord(gate.name.text)) return nullptr;
-  const QASM2GateWord* word = FindGateWord(gate.name.text);
+  const GateWord* word = FindGateWord(gate.name.text);
   if (word == nullptr) return nullptr;
-  const bool fixed = word->application == QASM2Application::Fixed || word->application == QASM2Application::Delay;
+  const QASM2Application application = ApplicationOf(*word);
+  const bool fixed = application == QASM2Application::Fixed || application == QASM2Application::Delay;
   return fixed ? word : nullptr;
 }
 
 Failure CollectGate(const syntax::GateDefinition& gate, Declarations& declarations) {
-  const QASM2GateWord* builtin = DeclarableBuiltin(gate);
+  const GateWord* builtin = DeclarableBuiltin(gate);
   if (builtin == nullptr && IsKeyword(gate.name.text)) return At(qasm_code::kIdentifierExpected, gate.name.span);
   if (declarations.NameTaken(gate.name.text)) return At(qasm_code::kDuplicateDefinition, gate.name.span);
-  if (builtin != nullptr && (gate.qubits.size() != static_cast<size_t>(builtin->qubit_count()) ||
-                             gate.parameters.size() != static_cast<size_t>(builtin->param_count()))) {
+  if (builtin != nullptr &&
+      (gate.qubits.size() != WordQubitCount(*builtin) || gate.parameters.size() != WordValueCount(*builtin))) {
     return At(qasm_code::kIdentifierExpected, gate.name.span);
   }
   declarations.gates.push_back({&gate, builtin, false, false});
@@ -98,7 +99,7 @@ bool Declarations::NameTaken(std::string_view name) const {
   return gate || FindQuantum(name) != nullptr || FindClassical(name) != nullptr;
 }
 
-bool Declarations::BuiltinDeclared(const QASM2GateWord& word) const {
+bool Declarations::BuiltinDeclared(const GateWord& word) const {
   return std::any_of(gates.begin(), gates.end(), [&word](const DeclaredGate& gate) { return gate.builtin == &word; });
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qasm/qasm2_gate_words.hpp"
+#include "qasm/gate_vocabulary.hpp"
 #include "qasm/syntax/statement.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
 
@@ -22,7 +22,7 @@ struct RegisterEntry {
 // defines it on; a built-in word the source declares keeps its vocabulary row.
 struct DeclaredGate {
   const qasm_syntax::GateDefinition* definition = nullptr;
-  const QASM2GateWord* builtin = nullptr;
+  const GateWord* builtin = nullptr;
   bool reached = false;
   bool replaces_builtin = false;  // a declared built-in word whose body computes another gate
 };
@@ -38,7 +38,7 @@ struct Declarations {
   const RegisterEntry* FindClassical(std::string_view name) const;
   DeclaredGate* FindGate(std::string_view name);
   bool NameTaken(std::string_view name) const;
-  bool BuiltinDeclared(const QASM2GateWord& word) const;
+  bool BuiltinDeclared(const GateWord& word) const;
   int64_t TotalQubits() const;
   int64_t TotalClbits() const;
 };

@@ -1,30 +1,39 @@
 #include "qasm/qasm2/gate_word_application.hpp"
 
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "circuit/gate.hpp"
-#include "foundation/qasm_keyword_table.hpp"
+#include "circuit/gate_method_frame.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix::qasm2_import {
 
-const QASM2GateWord* FindGateWord(std::string_view text) {
-  // Every gate call looks its word up: one hash of the text, built once from the keyword table.
-  static const std::unordered_map<std::string_view, const QASM2GateWord*> words = [] {
-    std::unordered_map<std::string_view, const QASM2GateWord*> byText;
-    for (const QASMKeyword& keyword : QASMKeywordTable) {
-      if (FindQASMKeyword(keyword.text, kQASM2Dialect) != &keyword) continue;  // the first row of a text wins
-      if (const QASM2GateWord* word = FindQASM2GateWord(keyword.kind)) byText.emplace(keyword.text, word);
-    }
-    return byText;
-  }();
-  const auto found = words.find(text);
-  return found == words.end() ? nullptr : found->second;
+const GateWord* FindGateWord(std::string_view text) { return zentrix::FindGateWord(text, kWordInQASM2); }
+
+QASM2Application ApplicationOf(const GateWord& word) {
+  switch (word.route) {
+    case GateRoute::Operands: return QASM2Application::Fixed;
+    case GateRoute::OnEachQubit:
+    case GateRoute::Reset: return QASM2Application::Broadcast;
+    case GateRoute::Delay: return QASM2Application::Delay;
+    case GateRoute::Barrier: return QASM2Application::Barrier;
+    case GateRoute::Measure: return QASM2Application::Measure;
+    case GateRoute::Nop:
+    case GateRoute::GlobalPhase:
+    case GateRoute::Matrix:
+    case GateRoute::UserGate: break;
+  }
+  return QASM2Application::None;
 }
 
-std::unique_ptr<Gate> ApplyGateWord(QuantumCircuit& circuit, const QASM2GateWord& word,
-                                    std::span<const int64_t> qubits, std::span<const double> params) {
-  return AppendQASM2GateWord(circuit, word, qubits, params);
+std::unique_ptr<Gate> ApplyGateWord(QuantumCircuit& circuit, const GateWord& word, std::span<const int64_t> qubits,
+                                    std::span<const double> params) {
+  const CircuitGate gate = WordGate(word);
+  if (gate.call != nullptr) return gate.call(circuit, qubits, params);
+  if (gate.kind == GateUnset) throw NotImplemented("QuantumCircuit." + std::string(gate.method));
+  const std::vector<uint64_t> rowQubits(qubits.begin(), qubits.end());
+  return AppendGateKindGate(circuit, gate.kind, rowQubits, std::vector<double>(params.begin(), params.end()), "");
 }
 
 }  // namespace zentrix::qasm2_import

@@ -8,11 +8,12 @@
 #include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "qasm/execution/program_report.hpp"
+#include "foundation/qasm_keyword_table.hpp"
+#include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm2/tree_import.hpp"
 #include "qasm/qasm2/version_line.hpp"
-#include "qasm/qasm_token.hpp"
 #include "qasm/syntax/qasm2_report_place.hpp"
 
 namespace zentrix {

@@ -83,7 +83,7 @@ Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const C
   Checked<Operand> clbits = ResolveClbits(*measure.target, qubits->whole_register);
   if (!clbits) return clbits.failure();
   if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, end);
-  const QASM2GateWord& word = *FindGateWord("measure");
+  const GateWord& word = *FindGateWord("measure");
   for (size_t i = 0; i < clbits->qubits.size(); ++i) {
     const int64_t bits[] = {qubits->qubits[i], clbits->qubits[i]};
     if (Failure failure = Append(word, bits, {}, condition, end)) return failure;
@@ -115,7 +115,7 @@ Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const Conditi
                               syntax::SourceSpan end) {
   Checked<Operand> qubits = ResolveOperand(*reset.operand, nullptr);
   if (!qubits) return qubits.failure();
-  const QASM2GateWord& word = *FindGateWord("reset");
+  const GateWord& word = *FindGateWord("reset");
   for (const int64_t qubit : qubits->qubits) {
     if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, end)) return failure;
   }

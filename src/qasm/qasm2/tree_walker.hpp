@@ -63,7 +63,7 @@ struct GateFrame {
   qasm_syntax::SourceSpan end;  // of the call being expanded
 };
 
-using GateWordHook = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const QASM2GateWord&,
+using GateWordHook = std::function<std::unique_ptr<Gate>(QuantumCircuit&, const GateWord&,
                                                          std::span<const int64_t>, std::span<const double>)>;
 
 class TreeWalker {
@@ -111,10 +111,10 @@ class TreeWalker {
 
   // A resolved call: a user gate's expansion or a gate word's gates.
   Failure Apply(const ResolvedCall& call, const Condition& condition);
-  Failure ApplyWord(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition);
-  Failure ApplyFixed(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition);
-  Failure ApplyBroadcast(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition);
-  Failure Append(const QASM2GateWord& word, std::span<const int64_t> qubits, std::span<const double> params,
+  Failure ApplyWord(const GateWord& word, const ResolvedCall& call, const Condition& condition);
+  Failure ApplyFixed(const GateWord& word, const ResolvedCall& call, const Condition& condition);
+  Failure ApplyBroadcast(const GateWord& word, const ResolvedCall& call, const Condition& condition);
+  Failure Append(const GateWord& word, std::span<const int64_t> qubits, std::span<const double> params,
                  const Condition& condition, qasm_syntax::SourceSpan span);
   Failure ApplyCondition(Gate& gate, const Condition& condition, qasm_syntax::SourceSpan end);
   Failure Expand(DeclaredGate* gate, const ResolvedCall& call, const Condition& condition);

@@ -34,7 +34,7 @@ Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) 
   const syntax::SourceSpan span = call.end;
   if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
   DeclaredGate* gate = declarations_.gates.empty() ? nullptr : declarations_.FindGate(call.name->text);
-  const QASM2GateWord* word = FindGateWord(call.name->text);
+  const GateWord* word = FindGateWord(call.name->text);
   const bool user_gate = gate != nullptr && (gate->builtin == nullptr || (gate->replaces_builtin && gate->reached));
   if (user_gate || (word == nullptr && FindQASMKeyword(call.name->text, kQASM2Dialect) == nullptr)) {
     return Expand(gate, call, condition);
@@ -46,9 +46,9 @@ Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) 
   return ApplyWord(*word, call, condition);
 }
 
-Failure TreeWalker::ApplyWord(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition) {
+Failure TreeWalker::ApplyWord(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   const syntax::SourceSpan span = call.end;
-  switch (word.application) {
+  switch (ApplicationOf(word)) {
     case QASM2Application::Barrier: return Append(word, AllQubits(call), {}, Condition{}, span);
     case QASM2Application::Fixed: return ApplyFixed(word, call, condition);
     case QASM2Application::Broadcast: return ApplyBroadcast(word, call, condition);
@@ -63,21 +63,22 @@ Failure TreeWalker::ApplyWord(const QASM2GateWord& word, const ResolvedCall& cal
       }
       return Append(word, call.operands[0].qubits, std::span(&duration, 1), condition, span);
     }
-    case QASM2Application::Measure: break;  // measurements have their own statement
+    case QASM2Application::Measure:  // measurements have their own statement
+    case QASM2Application::None: break;
   }
   return Fail(qasm_code::kInvalidInstruction, span);
 }
 
-Failure TreeWalker::ApplyFixed(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition) {
+Failure TreeWalker::ApplyFixed(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   // A whole-register operand would be dropped: these words take single qubits only.
-  if (HasWholeRegister(call) || call.operands.size() != static_cast<size_t>(word.qubit_count()) ||
-      call.params.size() != static_cast<size_t>(word.param_count())) {
+  if (HasWholeRegister(call) || call.operands.size() != WordQubitCount(word) ||
+      call.params.size() != WordValueCount(word)) {
     return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
   }
   return Append(word, AllQubits(call), call.params, condition, call.end);
 }
 
-Failure TreeWalker::ApplyBroadcast(const QASM2GateWord& word, const ResolvedCall& call, const Condition& condition) {
+Failure TreeWalker::ApplyBroadcast(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   // One whole register alone, or single qubits only: nothing may be dropped.
   if (call.operands.empty() || (HasWholeRegister(call) && call.operands.size() > 1)) {
     return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
@@ -88,7 +89,7 @@ Failure TreeWalker::ApplyBroadcast(const QASM2GateWord& word, const ResolvedCall
   return std::nullopt;
 }
 
-Failure TreeWalker::Append(const QASM2GateWord& word, std::span<const int64_t> qubits,
+Failure TreeWalker::Append(const GateWord& word, std::span<const int64_t> qubits,
                            std::span<const double> params, const Condition& condition, syntax::SourceSpan span) {
   if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
   const std::unique_ptr<Gate> gate =

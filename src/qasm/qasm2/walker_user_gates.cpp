@@ -35,9 +35,9 @@ uint64_t InstructionsOf(const syntax::Statement& statement) {
     return std::max<uint64_t>(barrier->operands.size(), 1);
   }
   const auto* call = statement.As<syntax::GateCall>();
-  const QASM2GateWord* word = call != nullptr ? FindGateWord(call->name.text) : nullptr;
-  const bool per_qubit = word != nullptr && (word->application == QASM2Application::Broadcast ||
-                                             word->application == QASM2Application::Barrier);
+  const GateWord* word = call != nullptr ? FindGateWord(call->name.text) : nullptr;
+  const QASM2Application application = word != nullptr ? ApplicationOf(*word) : QASM2Application::None;
+  const bool per_qubit = application == QASM2Application::Broadcast || application == QASM2Application::Barrier;
   return per_qubit ? std::max<uint64_t>(call->operands.size(), 1) : 1;
 }
 
@@ -127,7 +127,7 @@ TreeWalker::ExpansionCharge TreeWalker::ChargeOf(const syntax::GateDefinition& g
 void TreeWalker::DecideBuiltin(DeclaredGate& gate) {
   const syntax::GateDefinition& definition = *gate.definition;
   const size_t qubit_count = definition.qubits.size();
-  const QASM2GateWord& word = *gate.builtin;
+  const GateWord& word = *gate.builtin;
   // The scratch circuits take the gates themselves, never a caller's hook, and
   // make kMaxComparedGates elements at most.
   const auto scratch_walker = [this](QuantumCircuit& scratch) {

@@ -62,9 +62,8 @@ class Lexer {
       : text_(text.substr(0, text.find('\xFF'))),
         file_(file),
         dialect_(options.dialect),
-        reader_rules_(options.character_reader_rules),
         tokens_(tokens) {
-    if (!reader_rules_ && dialect_ == Dialect::OpenQasm3) {
+    if (dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
     }
@@ -73,7 +72,7 @@ class Lexer {
       text_ = text_.substr(0, fault->end);
       fault_ = std::move(fault->diagnostic);
       // Its report counts the broken byte's place.
-      if (!reader_rules_ && fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
+      if (fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
     }
   }
 
@@ -90,7 +89,6 @@ class Lexer {
   // An OpenQASM 3 source is UTF-8 text throughout, comments and strings
   // included: the first byte of a broken sequence refuses the whole source.
   void RefuseTextThatIsNotUtf8() {
-    if (dialect_ != Dialect::OpenQasm3) return;
     std::optional<SourceFault> fault = FindSourceFault(text_, file_);
     if (fault && fault->diagnostic.code == qasm_code::kNotQasm2Compliant) {
       not_utf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
@@ -124,17 +122,14 @@ class Lexer {
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
     while (!AtEnd()) {
       const char c = At();
-      if (reader_rules_ && (c == '\n' || c == '\r')) {
-        tokens_.push_back({TokenKind::LineBreak, false, false, Here(1), "\n"});
-        Advance();
-      } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
         bare_line_end_ = bare_line_end_ || c == '\n' || c == '\r';
         Advance();
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
         // In OpenQASM 2 a line comment takes its line end along.
-        if ((reader_rules_ || dialect_ == Dialect::OpenQasm2) && !AtEnd()) Advance();
-      } else if (c == '/' && At(1) == '*' && !reader_rules_ && dialect_ == Dialect::OpenQasm3) {
+        if (dialect_ == Dialect::OpenQasm2 && !AtEnd()) Advance();
+      } else if (c == '/' && At(1) == '*' && dialect_ == Dialect::OpenQasm3) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -169,10 +164,6 @@ class Lexer {
   }
 
   std::optional<SyntaxDiagnostic> ReadToken() {
-    if (reader_rules_) {
-      ReadAsCharacterReader();
-      return std::nullopt;
-    }
     if (dialect_ == Dialect::OpenQasm2) return ReadQasm2Token();
     const char c = At();
     const bool firstOnLine = !token_on_line_;
@@ -192,41 +183,6 @@ class Lexer {
     pos_ += match.length;
     Emit(match.kind, start, std::string(text_.substr(start, match.length)));
     return std::nullopt;
-  }
-
-  // A word of letters, digits and "_" (a number when all digits), a quoted
-  // text closed on its line without a comment in it, "/*" (the importer skips
-  // block comments where its statements begin), "*/", or any other character alone.
-  void ReadAsCharacterReader() {
-    const char c = At();
-    const size_t start = pos_;
-    if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
-      // "*/" is read before a "/" in it could begin a comment.
-      pos_ += 2;
-      Emit(TokenKind::Unknown, start, std::string(text_.substr(start, 2)));
-      return;
-    }
-    if (ContinuesWord(c)) {
-      while (!AtEnd() && ContinuesWord(At())) ++pos_;
-      const std::string_view word = text_.substr(start, pos_ - start);
-      const bool digits = word.find_first_not_of("0123456789") == std::string_view::npos;
-      const TokenKind kind =
-          digits ? TokenKind::IntegerLiteral : FindKeyword(word, dialect_).value_or(TokenKind::Identifier);
-      Emit(kind, start, std::string(word));
-      return;
-    }
-    if (c == '"') {
-      const size_t close = text_.find_first_of("\"\n\r", pos_ + 1);
-      const std::string_view inside = text_.substr(pos_, close == std::string_view::npos ? 0 : close - pos_);
-      if (close != std::string_view::npos && text_[close] == '"' && inside.find("//") == std::string_view::npos &&
-          inside.find("/*") == std::string_view::npos) {
-        ReadString();
-        return;
-      }
-    }
-    ++pos_;
-    const OperatorMatch match = MatchOperator(text_.substr(start, 1));
-    Emit(match.length == 1 ? match.kind : TokenKind::Unknown, start, std::string(1, c));
   }
 
   // OpenQASM 2 has no pragmas, annotations, hardware qubits or strings but
@@ -452,8 +408,7 @@ class Lexer {
   std::string_view text_;
   uint32_t file_;
   Dialect dialect_;
-  bool reader_rules_;
-  std::optional<SyntaxDiagnostic> fault_;  // where the reader's rules stopped the text
+  std::optional<SyntaxDiagnostic> fault_;  // where an OpenQASM 2 source stops being readable
   std::optional<SyntaxDiagnostic> not_utf8_;  // an OpenQASM 3 source that is not UTF-8
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/qasm2/gate_word_application.hpp"
 #include "qasm2_test_support.hpp"
 
 namespace zentrix {
@@ -41,10 +42,10 @@ CountedImport ImportCounted(const std::string& source) {
   qasm2 importer;
   importer.quiet = true;
   CountedImport counted;
-  importer.gate_word_hook = [&counted](QuantumCircuit& circuit, const QASM2GateWord& word,
+  importer.gate_word_hook = [&counted](QuantumCircuit& circuit, const GateWord& word,
                                        std::span<const int64_t> qubits, std::span<const double> params) {
     ++counted.gate_calls;
-    return AppendQASM2GateWord(circuit, word, qubits, params);
+    return qasm2_import::ApplyGateWord(circuit, word, qubits, params);
   };
   const auto start = std::chrono::steady_clock::now();
   try {

@@ -307,7 +307,7 @@ TEST(QASM2ErrorReports, ReservedWordsWithoutAGateAreRefusedNamingTheInstruction)
 TEST(QASM2ErrorReports, AnExceptionOfAGateMethodBecomesCode87) {
   auto importer = std::make_unique<qasm2>();
   importer->quiet = true;
-  importer->gate_word_hook = [](QuantumCircuit&, const QASM2GateWord&, std::span<const int64_t>,
+  importer->gate_word_hook = [](QuantumCircuit&, const GateWord&, std::span<const int64_t>,
                                 std::span<const double>) -> std::unique_ptr<Gate> {
     throw RunTimeError("Invalid qubit passed to the gate instruction.");
   };

@@ -256,7 +256,7 @@ TEST(QASM2Import, UserGatesExpandWithTheirParametersAndQubits) {
     auto importer = qasm2_test::RecordingImporter();
     size_t appended = 0;
     const auto record = importer->gate_word_hook;
-    importer->gate_word_hook = [&](QuantumCircuit& c, const QASM2GateWord& word, std::span<const int64_t> qubits,
+    importer->gate_word_hook = [&](QuantumCircuit& c, const GateWord& word, std::span<const int64_t> qubits,
                                    std::span<const double> values) {
       ++appended;
       return record(c, word, qubits, values);
