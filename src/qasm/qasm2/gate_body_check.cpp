@@ -54,6 +54,7 @@ Failure TreeWalker::CheckBodyOperand(const syntax::GateDefinition& gate, const s
 Failure TreeWalker::CheckBody(const syntax::GateDefinition& gate) {
   for (const syntax::StatementPtr& statement : gate.body.statements) {
     const std::vector<syntax::ExpressionPtr>* operands = nullptr;
+    if (const auto* held = statement->As<syntax::ExpressionStatement>()) return HeldFault(*held);
     if (const auto* call = statement->As<syntax::GateCall>()) {
       const DeclaredGate* callee = declarations_.FindGate(call->name.text);
       const bool other_gate = callee != nullptr && callee->definition != &gate;

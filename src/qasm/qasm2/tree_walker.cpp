@@ -28,10 +28,17 @@ Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Cond
     if (const auto* barrier = statement.As<syntax::BarrierStatement>()) return WalkBarrier(*barrier, nullptr, end);
     if (const auto* branch = statement.As<syntax::IfStatement>()) return WalkIf(*branch, statement);
     if (const auto* gate = statement.As<syntax::GateDefinition>()) return WalkGateDefinition(*gate);
+    if (const auto* held = statement.As<syntax::ExpressionStatement>()) return HeldFault(*held);
   } catch (const RunTimeError&) {
     return Fail(qasm_code::kInstructionGenerationError, end);
   }
   return std::nullopt;  // header, include and register declarations were read before the walk
+}
+
+// A statement that did not read fails in its turn, as it was found.
+Failure TreeWalker::HeldFault(const syntax::ExpressionStatement& held) {
+  if (const auto* fault = held.expression->As<syntax::UnreadableExpression>()) return fault->failure;
+  return Fail(qasm_code::kInvalidInstruction, held.expression->span);
 }
 
 Failure TreeWalker::WalkIf(const syntax::IfStatement& branch, const syntax::Statement& statement) {

@@ -90,6 +90,7 @@ class TreeWalker {
   Failure WalkStatement(const qasm_syntax::Statement& statement, const Condition& condition,
                         qasm_syntax::SourceSpan end);
   Failure WalkIf(const qasm_syntax::IfStatement& branch, const qasm_syntax::Statement& statement);
+  static Failure HeldFault(const qasm_syntax::ExpressionStatement& held);
   Failure WalkMeasure(const qasm_syntax::MeasureStatement& measure, const Condition& condition,
                       qasm_syntax::SourceSpan end);
   Failure WalkReset(const qasm_syntax::ResetStatement& reset, const Condition& condition, qasm_syntax::SourceSpan end);

@@ -48,6 +48,7 @@ BuiltStatement Parser::ParseQasm2GateCall() {
   call.name = {word.text, word.span};
   if (Accept(TokenKind::LeftParen)) {
     call.parenthesized = true;
+    qasm2_names_in_scope_.emplace();
     call.parameters = ParseQasm2CallParameters(false);
   }
   call.operands = ParseQasm2CallOperands();
@@ -62,8 +63,7 @@ std::vector<ExpressionPtr> Parser::ParseQasm2CallParameters(bool inBody) {
   if (Accept(TokenKind::RightParen)) return parameters;
   for (;;) {
     try {
-      qasm2_names_unbound_ = !inBody;
-      parameters.push_back(ParseBinary(1));
+      parameters.push_back(ParseQasm2Expression());
     } catch (const SyntaxFailure&) {
       if (inBody) throw;
       RefuseAfterQasm2Token(kArithmeticExpressionError);
@@ -128,6 +128,8 @@ BuiltStatement Parser::ParseQasm2GateDefinition() {
   if (definition.opaque) {
     if (!Accept(TokenKind::Semicolon)) RefuseBeforeQasm2Token(kSemicolonExpected);
   } else {
+    qasm2_names_in_scope_.emplace();
+    for (const Name& name : definition.parameters) qasm2_names_in_scope_->push_back(name.text);
     definition.body = ParseQasm2GateBody(definition.qubits);
   }
   return MakeStatement(word.span, std::move(definition));
@@ -174,7 +176,20 @@ Block Parser::ParseQasm2GateBody(const std::vector<Name>& qubits) {
       SkipQasm2Comment();
       continue;
     }
-    block.statements.push_back(EndQasm2Statement(ParseQasm2BodyStatement(qubits)));
+    const size_t start = position_;
+    try {
+      block.statements.push_back(EndQasm2Statement(ParseQasm2BodyStatement(qubits)));
+    } catch (const SyntaxFailure& failure) {
+      // The body's fault waits for the definition's turn; the declaration ends at the next "}".
+      position_ = start;
+      const SourceSpan span = Peek().span;
+      while (!At(TokenKind::RightBrace)) {
+        if (At(TokenKind::EndOfInput)) RefuseBeforeQasm2Token(kUnexpectedEndOfFile);
+        Advance();
+      }
+      ExpressionPtr held = MakeExpression(span, UnreadableExpression{failure.diagnostic, true});
+      block.statements.push_back(MakeStatement(span, ExpressionStatement{std::move(held)}));
+    }
   }
   return block;
 }

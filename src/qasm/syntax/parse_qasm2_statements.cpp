@@ -18,27 +18,35 @@ using namespace qasm_code;
 
 namespace {
 
-// A statement form by its first word, and whether it may stand as the
-// statement of an if.
+// A statement form by its first word, whether it may stand as the
+// statement of an if, and whether it declares (the header, an include, a
+// register or a gate): a declaration's fault is reported before anything is
+// checked of what the program declares, any other statement's in its turn.
 struct Qasm2StatementRow {
   TokenKind token;
   BuiltStatement (Parser::*parse)();
   bool conditioned;
+  bool declares;
 };
 
 constexpr Qasm2StatementRow kQasm2StatementRows[] = {
-    {TokenKind::Identifier, &Parser::ParseQasm2GateCall, true},
-    {TokenKind::Measure, &Parser::ParseQasm2Measure, true},
-    {TokenKind::Reset, &Parser::ParseQasm2Reset, true},
-    {TokenKind::Barrier, &Parser::ParseQasm2Barrier, true},
-    {TokenKind::OpenQasm, &Parser::ParseQasm2Version, false},
-    {TokenKind::Include, &Parser::ParseQasm2Include, false},
-    {TokenKind::Qreg, &Parser::ParseQasm2Register, false},
-    {TokenKind::Creg, &Parser::ParseQasm2Register, false},
-    {TokenKind::Gate, &Parser::ParseQasm2GateDefinition, false},
-    {TokenKind::Opaque, &Parser::ParseQasm2GateDefinition, false},
-    {TokenKind::If, &Parser::ParseQasm2If, false},
+    {TokenKind::Identifier, &Parser::ParseQasm2GateCall, true, false},
+    {TokenKind::Measure, &Parser::ParseQasm2Measure, true, false},
+    {TokenKind::Reset, &Parser::ParseQasm2Reset, true, false},
+    {TokenKind::Barrier, &Parser::ParseQasm2Barrier, true, false},
+    {TokenKind::OpenQasm, &Parser::ParseQasm2Version, false, true},
+    {TokenKind::Include, &Parser::ParseQasm2Include, false, true},
+    {TokenKind::Qreg, &Parser::ParseQasm2Register, false, true},
+    {TokenKind::Creg, &Parser::ParseQasm2Register, false, true},
+    {TokenKind::Gate, &Parser::ParseQasm2GateDefinition, false, true},
+    {TokenKind::Opaque, &Parser::ParseQasm2GateDefinition, false, true},
+    {TokenKind::If, &Parser::ParseQasm2If, false, false},
 };
+
+bool DeclaresInQasm2(TokenKind kind) {
+  const Qasm2StatementRow* row = FindRow(kQasm2StatementRows, kind);
+  return row != nullptr && row->declares;
+}
 
 // Lines a "//" comment joins read as one.
 bool OnLineOf(const SyntaxToken& token, const SyntaxToken& word) {
@@ -81,12 +89,30 @@ BuiltStatement Parser::ParseQasm2Statement() {
     return nullptr;
   }
   const Qasm2StatementRow* row = FindRow(kQasm2StatementRows, Peek().kind);
-  if (row == nullptr) {
-    // Any other token is read as a gate call's word, and names no instruction.
-    ParseQasm2GateCall();
-    FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1]));
+  if (row != nullptr && row->declares) return EndQasm2Statement((this->*row->parse)());
+  const size_t start = position_;
+  try {
+    if (row == nullptr) {
+      // Any other token is read as a gate call's word, and names no instruction.
+      ParseQasm2GateCall();
+      FailAt(kInvalidInstruction, Qasm2PointAfter(tokens_[position_ - 1]));
+    }
+    return EndQasm2Statement((this->*row->parse)());
+  } catch (const SyntaxFailure& failure) {
+    return HoldQasm2Fault(start, failure.diagnostic);
   }
-  return EndQasm2Statement((this->*row->parse)());
+}
+
+// A statement that does not read stands in the tree as its fault, reported
+// when the statements run; the declarations after it are still read. Its
+// tokens are passed over up to its ";" or the next declaring word.
+BuiltStatement Parser::HoldQasm2Fault(size_t start, const SyntaxDiagnostic& fault) {
+  position_ = start;
+  const SourceSpan span = Advance().span;
+  while (!At(TokenKind::EndOfInput) && !At(TokenKind::Semicolon) && !DeclaresInQasm2(Peek().kind)) Advance();
+  Accept(TokenKind::Semicolon);
+  ExpressionPtr held = MakeExpression(span, UnreadableExpression{fault, true});
+  return MakeStatement(span, ExpressionStatement{std::move(held)});
 }
 
 BuiltStatement Parser::EndQasm2Statement(BuiltStatement statement) const {

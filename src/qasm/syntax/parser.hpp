@@ -46,6 +46,9 @@ struct LeadingExpression {
   size_t token_count = 0;
   std::optional<SyntaxDiagnostic> diagnostic;
 };
-LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens);
+// With names in scope, a name neither among them nor a constant is refused
+// where it stands; without, any name reads.
+LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens,
+                                      std::optional<std::vector<std::string>> names_in_scope = std::nullopt);
 
 }  // namespace zentrix::qasm_syntax

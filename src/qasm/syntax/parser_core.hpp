@@ -65,7 +65,10 @@ class Parser {
   // Expressions from here on read as OpenQASM 2 gate parameters (operators,
   // signs, functions and constants of that language); whole programs of
   // either dialect read their expressions as OpenQASM 3 does.
-  void ReadQasm2Parameters() { qasm2_parameters_ = true; }
+  void ReadQasm2Parameters(std::optional<std::vector<std::string>> names_in_scope = std::nullopt) {
+    qasm2_parameters_ = true;
+    qasm2_names_in_scope_ = std::move(names_in_scope);
+  }
   size_t position() const { return position_; }
   // The id of the next name used in an expression, and how many were given.
   uint32_t NextIdentifierId() { return ++identifiers_; }
@@ -129,7 +132,9 @@ class Parser {
   ExpressionPtr ParseLiteral();
   // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).
+  ExpressionPtr ParseQasm2Expression();
   ExpressionPtr ParseQasm2Operand();
+  ExpressionPtr ParseQasm2Number();
   ExpressionPtr ParseQasm2Name();
   // The value after "=" of a declaration or an assignment (parse_assigned_values.cpp).
   ExpressionPtr ParseAssignedValue();
@@ -203,6 +208,7 @@ class Parser {
   BuiltStatement ParseQasm2Statement();
   // Notes where the statement just read ends.
   BuiltStatement EndQasm2Statement(BuiltStatement statement) const;
+  BuiltStatement HoldQasm2Fault(size_t start, const SyntaxDiagnostic& fault);
   bool AtQasm2CommentOpen() const;
   void SkipQasm2Comment();  // a block comment, nested ones within
   BuiltStatement ParseQasm2Version();
@@ -255,7 +261,10 @@ class Parser {
   bool in_timing_ = false;           // reading a duration: durationof(...) is a value
   bool in_parameter_type_ = false;   // reading a subroutine parameter's type: #dim may stand
   bool qasm2_header_seen_ = false;   // an OPENQASM 2.0 header was read
-  bool qasm2_names_unbound_ = false;  // a call's parameters: no name but a constant has a value
+  // The names a parameter may use besides the constants: a gate's formal
+  // parameters in its body, none in a call of the program's own; unset, any
+  // name reads and binding it is the evaluator's matter.
+  std::optional<std::vector<std::string>> qasm2_names_in_scope_;
   const std::vector<SyntaxDiagnostic>* unread_includes_ = nullptr;
   std::unordered_set<std::string_view> qasm2_quantum_registers_;
   std::unordered_set<std::string_view> qasm2_classical_registers_;

@@ -150,6 +150,18 @@ TEST(QASM2ErrorReports, DeclarationPass) {
   });
 }
 
+// Every declaration of the file is read before any statement runs: a
+// declaration's fault wins over a statement's written before it, a gate
+// body's included, and a statement's fault comes in its turn among the others.
+TEST(QASM2ErrorReports, DeclarationFaultsComeFirstStatementFaultsInTheirTurn) {
+  ExpectReports({
+      {"qreg q[1];\nx q[0] q;\nqreg r[-1];", 12, 3, 8},
+      {"gate g a { x a }\nqreg q[-1];", 12, 2, 8},
+      {"qreg q[1];\nh q[0]\ngate g(e) a { }", 5, 3, 8},
+      {"qreg q[1];\nfoo q[0];\nx q[0] q;", 24, 2, 10},
+  });
+}
+
 TEST(QASM2ErrorReports, StatementPass) {
   const std::string prefix = "qreg q[2];\ncreg c[2];\n";
   ExpectReports(

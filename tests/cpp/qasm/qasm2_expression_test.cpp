@@ -24,8 +24,17 @@ struct Evaluation {
   std::string next;  // text of the token after the expression
 };
 
+// The text of the token after the one a failure names, as the importer reads on.
+std::string TokenAfter(const std::vector<qasm_syntax::SyntaxToken>& tokens, const qasm_syntax::SourceSpan& span) {
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].span.line == span.line && tokens[i].span.column == span.column) return tokens[i + 1].text;
+  }
+  return "";
+}
+
 // A gate parameter as the importer reads it: lexed as OpenQASM 2, parsed up to
-// the first token no operator takes and evaluated with the names bound.
+// the first token no operator takes with the names in scope, and evaluated
+// with the names bound.
 Evaluation Evaluate(const std::string& text, const std::vector<std::string>& names = {},
                     const std::vector<double>& values = {}) {
   qasm_syntax::LexOptions options;
@@ -33,8 +42,8 @@ Evaluation Evaluate(const std::string& text, const std::vector<std::string>& nam
   const qasm_syntax::LexedProgram lexed = qasm_syntax::LexProgramText(text, options);
   if (lexed.diagnostic) return Evaluation{{}, lexed.diagnostic->code, ""};
   const std::vector<qasm_syntax::SyntaxToken>& tokens = lexed.stream.tokens;
-  const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens);
-  if (parsed.diagnostic) return Evaluation{{}, parsed.diagnostic->code, ""};
+  const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens, names);
+  if (parsed.diagnostic) return Evaluation{{}, parsed.diagnostic->code, TokenAfter(tokens, parsed.diagnostic->span)};
   const std::string next = parsed.token_count < tokens.size() ? tokens[parsed.token_count].text : "";
   const qasm_execution::Checked<double> value =
       EvaluateQasm2Parameter(*parsed.expression, Qasm2ParameterBinding{names, values});
