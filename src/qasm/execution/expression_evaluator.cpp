@@ -36,7 +36,9 @@ uint32_t NestingBound(const ExecutionContext& context) {
 // OpenQASM 3 truncates as fmod does.
 bool IsQasm2Remainder(const ExecutionContext& context, BinaryOperator op, const ClassicalValue& left,
                       const ClassicalValue& right) {
-  const auto real = [](const ClassicalValue& v) { return v.Type().kind == qasm::ScalarKind::Float && !v.Type().IsArray(); };
+  const auto real = [](const ClassicalValue& v) {
+    return v.Type().kind == qasm::ScalarKind::Float && !v.Type().IsArray();
+  };
   return op == BinaryOperator::Modulo && ReadsQasm2(context) && real(left) && real(right);
 }
 
