@@ -14,6 +14,7 @@
 
 #include "qasm/execution/checked.hpp"
 #include "qasm/qasm2/declarations.hpp"
+#include "qasm/qasm2/formal_parameters.hpp"
 #include "qasm/user_gate_expansion.hpp"
 
 namespace zentrix {
@@ -107,7 +108,7 @@ class TreeWalker {
   Checked<Operand> ResolveIndexed(const qasm_syntax::IndexExpression& indexed, qasm_syntax::SourceSpan span) const;
   // The classical bits a measurement writes: a whole register, or one bit when one qubit is measured.
   Checked<Operand> ResolveClbits(const qasm_syntax::Expression& target, bool whole_register) const;
-  Checked<std::vector<double>> EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame) const;
+  Checked<std::vector<double>> EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame);
   Checked<Condition> ResolveCondition(const qasm_syntax::Expression& condition) const;
 
   // A resolved call: a user gate's expansion or a gate word's gates.
@@ -127,6 +128,8 @@ class TreeWalker {
 
   Declarations& declarations_;
   QuantumCircuit& circuit_;
+  // Evaluates parameters, with the formal parameters of the gates being expanded in scope.
+  qasm_execution::ExecutionContext values_ = Qasm2ValueContext();
   ExpansionStack expansion_stack_;
   struct KnownCharge {
     ExpansionCharge charge;

@@ -5,7 +5,7 @@
 #include "circuit/classical_condition.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_error_codes.hpp"
-#include "qasm/qasm2/parameter_values.hpp"
+#include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/qasm2/tree_walker.hpp"
 
 namespace zentrix::qasm2_import {
@@ -55,22 +55,14 @@ Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, c
   return Operand{{*qubit}, false};
 }
 
-Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCall& call,
-                                                           const GateFrame* frame) const {
-  std::vector<std::string> names;
-  std::vector<double> values;
-  if (frame != nullptr) {
-    for (const syntax::Name& name : frame->gate->parameters) names.push_back(name.text);
-    values.assign(frame->values.begin(), frame->values.end());
-  }
-  const Qasm2ParameterBinding binding{names, values};
+Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCall& call, const GateFrame* frame) {
   std::vector<double> params;
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     // A body's parameter list that does not read fails where the call stands.
     if (const auto* unreadable = parameter->As<syntax::UnreadableExpression>(); unreadable && frame) {
       return Fail(unreadable->failure.code, frame->end);
     }
-    Checked<double> value = EvaluateQasm2Parameter(*parameter, binding);
+    Checked<double> value = qasm_execution::EvaluateReal(values_, *parameter);
     // A call's own parameter that fails is an arithmetic error after the word it
     // fails at; a body's fails with its own code where the call stands.
     if (!value && frame == nullptr) return Fail(qasm_code::kArithmeticExpressionError, After(value.failure().span));

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "foundation/math_constants.hpp"
-#include "qasm/qasm2/parameter_values.hpp"
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/qasm2/formal_parameters.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -45,8 +46,11 @@ Evaluation Evaluate(const std::string& text, const std::vector<std::string>& nam
   const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens, names);
   if (parsed.diagnostic) return Evaluation{{}, parsed.diagnostic->code, TokenAfter(tokens, parsed.diagnostic->span)};
   const std::string next = parsed.token_count < tokens.size() ? tokens[parsed.token_count].text : "";
-  const qasm_execution::Checked<double> value =
-      EvaluateQasm2Parameter(*parsed.expression, Qasm2ParameterBinding{names, values});
+  std::vector<qasm_syntax::Name> formals;
+  for (const std::string& name : names) formals.push_back({name, {}});
+  qasm_execution::ExecutionContext context = qasm2_import::Qasm2ValueContext();
+  const qasm2_import::FormalParameterScope scope(context, formals, values);
+  const qasm_execution::Checked<double> value = qasm_execution::EvaluateReal(context, *parsed.expression);
   if (!value) return Evaluation{{}, value.failure().code, next};
   return Evaluation{{*value, true}, 0, next};
 }
@@ -161,6 +165,20 @@ TEST(QASM2Expressions, NestingIsBoundedAtAThousandLevels) {
   for (int i = 0; i < 1001; ++i) functions += "sin(";
   functions += "0" + std::string(1001, ')');
   EXPECT_EQ(Evaluate(functions).code, 18);
+
+  // The deepest nests the parser takes evaluate, with their leaf below the deepest level.
+  std::string deepest_functions;
+  for (int i = 0; i < 1000; ++i) deepest_functions += "sin(";
+  deepest_functions += "0" + std::string(1000, ')');
+  EXPECT_EQ(Evaluate(deepest_functions).result.value, 0.0);
+  std::string chain = "1";
+  for (int i = 0; i < 999; ++i) chain += "+1";
+  EXPECT_EQ(Evaluate(chain).result.value, 1000.0);
+  // Every level of parentheses holds a sum and a product the level does not count.
+  std::string tiers;
+  for (int i = 0; i < 999; ++i) tiers += "1+1*(";
+  tiers += "1" + std::string(999, ')');
+  EXPECT_EQ(Evaluate(tiers).result.value, 1000.0);
 }
 
 }  // namespace
