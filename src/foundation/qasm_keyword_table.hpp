@@ -54,6 +54,11 @@ enum QASMTokenKind : int32_t {
   TokenEmpty = 208,  // the empty word, also the kind of a NUL character
 };
 
+// The 35 delimiter characters: a delimiter's token kind is its index here (tab,
+// carriage return, line feed, blank, then the printable ASCII characters other
+// than letters, digits and "_").
+inline constexpr char kQASMDelimiters[] = "\t\r\n !\"#$%&'()*+,-./:;<=>?@[\\]^`{|}~";
+
 // Dialect bits of a keyword's mask, one per reader.
 inline constexpr uint64_t kQASM2Dialect = 1;
 inline constexpr uint64_t kOpenQASM3Dialect = 2;

@@ -36,16 +36,6 @@ std::optional<ComplexMatrixDouble> ScratchUnitary(size_t qubits, const ScratchAp
 
 }  // namespace
 
-GateDefinition ScratchCall(int32_t kind, const std::string& name, size_t qubits, const std::vector<double>& values) {
-  GateDefinition call;
-  call.kind = kind;
-  call.gateName = name;
-  call.parameters = values;
-  for (size_t q = 0; q < qubits; ++q) call.qubits.push_back(static_cast<int64_t>(q));
-  call.operandSizes.assign(qubits, 1);
-  return call;
-}
-
 bool DefinitionComputesBuiltin(size_t qubits, size_t parameters, const ScratchApplication& definition,
                                const ScratchApplication& builtin) {
   if (qubits == 0 || qubits > kMaxCheckedQubits) return false;

@@ -2,10 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
-
-#include "qasm/gate_definition.hpp"
 
 namespace zentrix {
 
@@ -14,10 +11,6 @@ class QuantumCircuit;
 // Appends one application to a scratch circuit whose qubits 0 .. n-1 stand for
 // the gate's arguments, with the given parameter values; false when it cannot.
 using ScratchApplication = std::function<bool(QuantumCircuit&, const std::vector<double>&)>;
-
-// The record of one call of a gate on a scratch circuit: qubits 0 .. qubits-1,
-// one per operand, with the given values.
-GateDefinition ScratchCall(int32_t kind, const std::string& name, size_t qubits, const std::vector<double>& values);
 
 // A definition whose body makes more gates than this is not compared: no
 // built-in is made of that many, and its calls take the body, which is right

@@ -63,12 +63,22 @@ constexpr WordForm Std(WordForm form) {
   form.word.stdgates = true;
   return form;
 }
+// A word an OpenQASM 2 source calls only once it declares the gate.
+constexpr WordForm Declared(WordForm form) {
+  form.word.needs_declaration = true;
+  return form;
+}
+// A word of one dialect alone.
+constexpr WordForm Only(uint8_t dialects, WordForm form) {
+  form.word.dialects = dialects;
+  return form;
+}
 
 // Where several words become one row, the first is the one "ctrl" of a
 // smaller gate leads to (cx before cnot and CX).
 constexpr std::array kWordForms = {
-    Bare("E", UserGate, Unread),
-    Bare("e", UserGate, Unread),
+    Bare("E", UserGate, Unread, kWordInOpenQASM3),
+    Bare("e", UserGate, Unread, kWordInOpenQASM3),
     Call("barrier", Barrier, Unread, BarrierOver, 0),
     Composite("c3sqrtx", C3sqrtx),
     Composite("c3x", C3x),
@@ -85,18 +95,20 @@ constexpr std::array kWordForms = {
     Std(Row("cu", {}, Operands, GateTable)),
     Row("cu1", {}, Operands, GateTable),
     Row("cu3", {}, Operands, GateTable),
-    Row("cs", {}, Operands, GateTable),
-    Row("csdg", {}, Operands, GateTable),
-    Row("ct", {}, Operands, Refused),
+    Declared(Row("cs", {}, Operands, GateTable)),
+    Declared(Row("csdg", {}, Operands, GateTable)),
+    Declared(Row("ct", {}, Operands, Refused)),
     Std(Row("cx", {}, Operands, GateTable)),
     Row("cnot", "cx", Operands, GateTable),
     Std(Row("CX", "cx", Operands, GateTable)),
     Std(Row("cy", {}, Operands, GateTable)),
     Std(Row("cz", {}, Operands, GateTable)),
     Row("ecr", {}, Operands, GateTable),
-    Row("dcx", {}, Operands, GateTable),
+    Declared(Row("dcx", {}, Operands, GateTable)),
     Std(Row("h", {}, OnEachQubit, GateTable, kControl)),
     Std(Row("id", "i", OnEachQubit, GateTable)),
+    // OpenQASM 3 measures by a statement of its own.
+    Only(kWordInQASM2, Call("measure", Measure, Unread, MeasureInto, 0)),
     Std(Row("phase", "p", Operands, GateTable, kControl)),
     Std(Row("p", {}, Operands, GateTable, kControl)),
     Composite("rc3x", Rc3x),
@@ -107,9 +119,9 @@ constexpr std::array kWordForms = {
     Row("rxx", {}, Operands, GateTable),
     Std(Row("ry", {}, Operands, GateTable, kControl)),
     Std(Row("rz", {}, Operands, GateTable, kControl)),
-    Row("rv", {}, Operands, GateTable),
-    Row("ryy", {}, Operands, GateTable),
-    Row("rzx", {}, Operands, GateTable),
+    Declared(Row("rv", {}, Operands, GateTable)),
+    Declared(Row("ryy", {}, Operands, GateTable)),
+    Declared(Row("rzx", {}, Operands, GateTable)),
     Row("rzz", {}, Operands, GateTable),
     Std(Row("s", {}, OnEachQubit, GateTable, kControl)),
     Std(Row("sdg", {}, OnEachQubit, GateTable, kControl)),
@@ -129,9 +141,9 @@ constexpr std::array kWordForms = {
     Std(Row("z", {}, OnEachQubit, GateTable, kControl)),
     Row("iswap", {}, Operands, GateTable),
     Call("delay", Delay, Unread, DelayNs, 0, "delay"),
-    Bare("nop", Nop, Unread),
-    Bare("gphase", GlobalPhase, Unread),
-    Row("r", {}, Operands, GateTable),
+    Bare("nop", Nop, Unread, kWordInOpenQASM3),
+    Bare("gphase", GlobalPhase, Unread, kWordInOpenQASM3),
+    Declared(Row("r", {}, Operands, GateTable)),
     // What writers emit for a caller's matrix: a word of this reader alone.
     Bare("unitary", Matrix, Refused, kWordInOpenQASM3),
 };
@@ -149,7 +161,10 @@ const std::array<GateWord, kWordForms.size()>& Words() {
       filled[k] = form.word;
       const Gates row = RowNamed(form.row);
       if (form.word.call.call == nullptr) filled[k].gate = row;
-      if (form.word.call.call != nullptr && row != GateUnset) filled[k].qubits = GateKindOf(row).qubits;
+      if (form.word.call.call != nullptr && row != GateUnset) {
+        filled[k].qubits = GateKindOf(row).qubits;
+        filled[k].values = GateKindOf(row).values;
+      }
       filled[k].control_row = RowNamed(form.control_row);
     }
     return filled;
@@ -194,18 +209,30 @@ using gate_vocabulary_rows::Words;
 
 const CircuitGate kUnitaryFromEntries{GateUnitary, gate_vocabulary_rows::UnitaryFromEntries, "unitary"};
 
-const GateWord* FindGateWord(std::string_view name) {
-  // Every gate application looks its word up: one hash instead of a walk over the table.
-  static const std::unordered_map<std::string_view, const GateWord*> byName = [] {
-    std::unordered_map<std::string_view, const GateWord*> words;
-    for (const GateWord& word : Words()) {
-      if ((word.dialects & kWordInOpenQASM3) != 0) words.try_emplace(word.name, &word);
-    }
-    return words;
-  }();
+namespace gate_vocabulary_rows {
+
+using WordsByName = std::unordered_map<std::string_view, const GateWord*>;
+
+WordsByName IndexWords(uint8_t dialect) {
+  WordsByName words;
+  for (const GateWord& word : Words()) {
+    if ((word.dialects & dialect) != 0) words.try_emplace(word.name, &word);
+  }
+  return words;
+}
+
+}  // namespace gate_vocabulary_rows
+
+const GateWord* FindGateWord(std::string_view name, uint8_t dialect) {
+  // Every gate application looks its word up: one hash per dialect instead of a walk over the table.
+  static const auto qasm2 = gate_vocabulary_rows::IndexWords(kWordInQASM2);
+  static const auto openqasm3 = gate_vocabulary_rows::IndexWords(kWordInOpenQASM3);
+  const auto& byName = dialect == kWordInQASM2 ? qasm2 : openqasm3;
   const auto found = byName.find(name);
   return found == byName.end() ? nullptr : found->second;
 }
+
+const GateWord* FindGateWord(std::string_view name) { return FindGateWord(name, kWordInOpenQASM3); }
 
 std::span<const GateWord> GateWords() { return Words(); }
 
@@ -244,7 +271,9 @@ size_t WordQubitCount(const GateWord& word) {
   return word.gate != GateUnset ? GateKindOf(word.gate).qubits : word.qubits;
 }
 
-size_t WordValueCount(const GateWord& word) { return word.gate != GateUnset ? GateKindOf(word.gate).values : 0; }
+size_t WordValueCount(const GateWord& word) {
+  return word.gate != GateUnset ? GateKindOf(word.gate).values : word.values;
+}
 
 CircuitGate WordGate(const GateWord& word) {
   return word.gate != GateUnset ? CircuitGate::Row(word.gate) : word.call;

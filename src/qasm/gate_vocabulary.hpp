@@ -25,6 +25,7 @@ enum class GateRoute : uint8_t {
   GlobalPhase,  // no operand, one angle added to the circuit's phase
   Matrix,       // one operand, each listed qubit, a 2x2 matrix's entries as (re, im) row by row
   UserGate,     // a word reserved for a program's gate: no built-in of that name
+  Measure,      // OpenQASM 2's measurement as a word: the qubit, then its classical bit
 };
 
 // What "inv" does to a gate word.
@@ -71,10 +72,17 @@ struct GateWord {
   Gates control_row;
   bool stdgates;     // one of the gates stdgates.inc defines
   uint8_t dialects;  // kWordInQASM2 | kWordInOpenQASM3
+  // Values of a call whose method takes the counts of a row (delay's duration).
+  uint8_t values = 0;
+  // OpenQASM 2: a word outside qelib1.inc that a source may only call once it
+  // declares the gate itself (as other tools write it: "gate ryy(theta) a,b { ... }").
+  bool needs_declaration = false;
 };
 
 // The OpenQASM 3 word of a gate's name, or nullptr for a name that is no gate word.
 const GateWord* FindGateWord(std::string_view name);
+// The word of a gate's name in one dialect (kWordInQASM2 or kWordInOpenQASM3).
+const GateWord* FindGateWord(std::string_view name, uint8_t dialect);
 // Every word of the vocabulary, in the table's order.
 std::span<const GateWord> GateWords();
 // The gate a Matrix word appends on one qubit, from its entries (re, im) row by row.
@@ -96,7 +104,7 @@ bool IsStdgatesName(std::string_view name);
 bool MatchesBuiltinGateSignature(const GateWord& word, size_t parameters, size_t qubits);
 
 // Qubits and values of one application: the row's, or for a word without a row
-// `qubits` and none.
+// `qubits` and `values`.
 size_t WordQubitCount(const GateWord& word);
 size_t WordValueCount(const GateWord& word);
 

@@ -21,6 +21,7 @@ using GatePtr = std::unique_ptr<Gate>;
 using Angles = std::span<const double>;
 
 GatePtr BarrierOver(QuantumCircuit& c, Qubits q, Angles) { return c.barrier(std::vector<int64_t>(q.begin(), q.end())); }
+GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
 GatePtr Reset(QuantumCircuit& c, Qubits q, Angles) { return c.reset(Q(q, 0), ""); }
 GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) { return c.delay(static_cast<int32_t>(a[0]), Q(q, 0), "ns"); }
 GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return ccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }

@@ -19,6 +19,8 @@ using GateWordCall = std::unique_ptr<Gate> (*)(QuantumCircuit& circuit, std::spa
 namespace gate_word_calls {
 
 std::unique_ptr<Gate> BarrierOver(QuantumCircuit& c, std::span<const int64_t> q, std::span<const double> a);
+// The span holds the measured qubit, then its classical bit.
+std::unique_ptr<Gate> MeasureInto(QuantumCircuit& c, std::span<const int64_t> q, std::span<const double> a);
 std::unique_ptr<Gate> Reset(QuantumCircuit& c, std::span<const int64_t> q, std::span<const double> a);
 // The duration is truncated to a 32-bit integer already.
 std::unique_ptr<Gate> DelayNs(QuantumCircuit& c, std::span<const int64_t> q, std::span<const double> a);

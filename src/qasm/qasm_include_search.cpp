@@ -30,9 +30,4 @@ bool IsBuiltInInclude(const std::string& name, qasm_syntax::Dialect dialect) {
   return dialect == qasm_syntax::Dialect::OpenQasm2 ? IsBuiltInQasm2Include(name) : IsBuiltInOpenQasm3Include(name);
 }
 
-std::string IncludeNameWithoutBlanks(std::string name) {
-  std::erase_if(name, [](char c) { return c == ' ' || c == '\t'; });
-  return name;
-}
-
 }  // namespace zentrix

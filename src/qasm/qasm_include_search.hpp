@@ -26,8 +26,4 @@ bool IsBuiltInQasm2Include(const std::string& name);
 // The rule of the dialect.
 bool IsBuiltInInclude(const std::string& name, qasm_syntax::Dialect dialect);
 
-// An include's name as the OpenQASM 2 importer takes it: blanks never belong
-// to the name.
-std::string IncludeNameWithoutBlanks(std::string name);
-
 }  // namespace zentrix

@@ -1,5 +1,5 @@
 """Checks that no function of the OpenQASM front end (src/qasm) spans more than
-80 lines, counted from the first line of its declaration to its closing brace,
+60 lines, counted from the first line of its declaration to its closing brace,
 blank and comment lines included. Functions defined in class bodies count alike; a lambda is part
 of the function it is written in. A plain reading of the text, without a
 compiler: braces are matched after comments and literals are blanked."""
@@ -8,7 +8,7 @@ import sys
 
 from qasm_sources import code_only, line_of, matching_brace, run_check
 
-MAX_LINES = 80
+MAX_LINES = 60
 
 TEMPLATE_ARGUMENTS = re.compile(r"<[^<>;{}()]*>")
 SCOPE_HEAD = re.compile(r"(?:^|[\s;])(?:namespace|extern)\b|^\s*(?:template\s*)?(?:class|struct|union)\b[^()]*$")

@@ -4,7 +4,7 @@ must report."""
 import pathlib
 import sys
 
-from check_catch_handlers import handlers_giving_codes
+from check_catch_handlers import catch_all_handlers
 from check_error_numbers import raw_numbers
 import tempfile
 
@@ -26,14 +26,16 @@ CASES = [
     (long_functions, f"S::S(int x) : a_(x), b_{{x}} {{\n{body(MAX_LINES)}\n}}\n", 1),
     (long_functions, f"const int kTable[] = {{\n{body(MAX_LINES)}\n}};\nint H() {{ return 1; }}\n", 0),
     (long_functions, f"// {{ in a comment\nint F() {{\n  const char* s = \"{{\";\n{body(MAX_LINES)}\n}}\n", 1),
-    (handlers_giving_codes, "void F() { try { G(); } catch (const std::exception&) { error_code = 87; } }", 1),
-    (handlers_giving_codes, "void F() { try { G(); } catch (...) { return Fail(code::kInvalidArrayIndex, s); } }", 1),
-    (handlers_giving_codes, "void F() { try { G(); } catch (std::exception& e) { Report(qasm_code::kNoError); } }", 1),
-    (handlers_giving_codes, "void F() { try { G(); } catch (...) { undo(); throw; } }", 0),
-    (handlers_giving_codes, "void F() { try { G(); } catch (const std::exception& e) {\n"
+    (catch_all_handlers, "void F() { try { G(); } catch (const std::exception&) { error_code = 87; } }", 1),
+    (catch_all_handlers, "void F() { try { G(); } catch (...) { return Fail(code::kInvalidArrayIndex, s); } }", 1),
+    (catch_all_handlers, "void F() { try { G(); } catch (std::exception& e) { Report(qasm_code::kNoError); } }", 1),
+    (catch_all_handlers, "void F() { try { G(); } catch (...) { undo(); throw; } }", 1),
+    (catch_all_handlers, "void F() { try { G(); } catch (const std::exception& e) {\n"
                             "  if (r.error_code == qasm_code::kNotQasm2Compliant) return H();\n"
-                            "  throw Refusal(e.what()); } }", 0),
-    (handlers_giving_codes, "void F() { try { G(); } catch (const RunTimeError&) { error_code = 87; } }", 0),
+                            "  throw Refusal(e.what()); } }", 1),
+    (catch_all_handlers, "void F() { try { G(); } catch (const RunTimeError&) { error_code = 87; } }", 0),
+    (catch_all_handlers, "void F() { try { G(); } catch (const std::bad_alloc&) { throw; } }", 0),
+    (catch_all_handlers, "// catch (...) in a comment\nconst char* s = \"catch (...)\";", 0),
     (raw_numbers, "bool F() { return Fail(19); }", 1),
     (raw_numbers, "bool F() { return FailAt(3, t) || Refuse(41).code; }", 2),
     (raw_numbers, "void F() { error_code = 87; if (errorCode == 41 || 12 != failure.code) {} }", 3),

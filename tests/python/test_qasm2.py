@@ -27,7 +27,7 @@ def test_a_refused_text_prints_the_report_with_line_and_caret(capsys):
     assert str(refused.value) == "Error importing QASM2 source file."
     assert capsys.readouterr().out == (
         "Error E24: User-defined gate not found. Found in line: 2 at character position: 10\n\n"
-        "foo q[0];\n       ^\n"
+        "foo q[0];\n         ^\n"
     )
 
 
@@ -78,9 +78,8 @@ def test_from_qasm_str_sets_the_phase_and_names_a_qasm2_failure(capsys):
         zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nfoo q[0];')
     printed = capsys.readouterr().out
     assert printed.startswith("Error E24: User-defined gate not found. Found in line: 4 ")
-    # The exception ends with the report (its source line up to the semicolon), so that
-    # code logging it keeps the reason.
-    assert str(refused.value) == "Error loading QASM2 file: " + printed.replace("q[0];", "q[0]").rstrip()
+    # The exception ends with the printed report, so that code logging it keeps the reason.
+    assert str(refused.value) == "Error loading QASM2 file: " + printed.rstrip()
     # An include that cannot be opened is not a numbered report: its text is printed and carried all the same.
     with pytest.raises(RuntimeError, match="^Error loading QASM2 file: Can't open the include file: nowhere.inc$"):
         zl.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\ninclude "nowhere.inc";\nqreg q[1];')
@@ -112,7 +111,7 @@ def test_from_qasm_file_prints_the_whole_report(capsys, tmp_path):
     printed = capsys.readouterr().out
     assert printed == (
         "Error E23: The number provided is out of range. Found in line: 4 at character position: 13"
-        f" in the file {path}\ncx q[0], q[2]\n           ^\n\n"
+        f" in the file {path}\ncx q[0], q[2];\n            ^\n\n"
     )
     assert str(refused.value) == "Error importing QASM2 file: " + printed.rstrip()
 

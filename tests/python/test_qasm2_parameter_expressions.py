@@ -59,3 +59,25 @@ def test_the_words_only_this_importer_knows_give_the_math_modules_values(backend
     reference.rz(math.remainder(7, 4) + math.acos(0.5) - math.asin(0.2), 2)
     ours = state_of(backend, zl.QuantumCircuit.from_qasm_str(text))
     assert abs(np.vdot(Statevector(reference).data, ours)) == pytest.approx(1.0, abs=1e-9)
+
+
+# Constants and functions only OpenQASM 3 knows stay unknown in an OpenQASM 2
+# gate body: the call that expands it fails with E18 where it stands.
+@pytest.mark.parametrize("expression", ["tau", "τ", "π", "euler", "e", "log(2)", "floor(1)", "2**3"])
+def test_a_gate_body_knows_only_the_words_of_openqasm_2(capsys, expression):
+    text = HEADER + f"gate g(a) x {{ rz({expression}) x; }}\ng(1) q[0];\n"
+    with pytest.raises(RuntimeError) as refused:
+        zl.QuantumCircuit.from_qasm_str(text)
+    assert "Error E18: Undefined or invalid parameter. Found in line: 7 at character position: 11" in str(refused.value)
+    capsys.readouterr()
+
+
+def test_a_formal_parameter_named_like_the_constant_does_not_hide_it(backend):
+    text = HEADER + "gate g(pi, b) x { rz(pi) x; ry(pi % b) x; }\ng(1, 2.5) q[1];\n"
+    reference = qiskit.QuantumCircuit(3)
+    reference.ry(0.3, 0)
+    reference.ry(0.9, 2)
+    reference.rz(math.pi, 1)
+    reference.ry(math.remainder(math.pi, 2.5), 1)
+    ours = state_of(backend, zl.QuantumCircuit.from_qasm_str(text))
+    assert abs(np.vdot(Statevector(reference).data, ours)) == pytest.approx(1.0, abs=1e-9)

@@ -131,6 +131,8 @@ Made CircuitBuilder::DispatchGate(QuantumCircuit& circuit, const ResolvedGateCal
       return ApplyMatrix(circuit, gate);
     case GateRoute::UserGate:
       return ApplyUserGate(circuit, gate);
+    case GateRoute::Measure:  // a word of OpenQASM 2 alone
+      break;
   }
   return Fail(kInvalidInstruction, gate.span);
 }

@@ -16,6 +16,7 @@
 #include "qasm/execution/gate_modifiers.hpp"
 #include "qasm/execution/symbol_table.hpp"
 #include "qasm/qasm_program_tables.hpp"
+#include "qasm/syntax/keyword_table.hpp"
 #include "qasm/syntax/statement.hpp"
 #include "qasm/user_gate_expansion.hpp"
 
@@ -86,6 +87,9 @@ inline constexpr uint64_t kInterruptInterval = 1024;
 
 struct ExecutionContext {
   std::shared_ptr<const qasm_syntax::SyntaxTree> tree;
+  // The language the expressions are read in: OpenQASM 2 knows fewer
+  // built-ins, takes "%" as the IEEE remainder and nests its parameters deeper.
+  qasm_syntax::Dialect dialect = qasm_syntax::Dialect::OpenQasm3;
   // The slot of each name of the tree the resolve pass bound; empty, every
   // name is found by its text.
   std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();

@@ -1,6 +1,8 @@
 #include "qasm/execution/expression_evaluator.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "qasm/execution/bit_aliases.hpp"
@@ -16,6 +18,29 @@ namespace {
 
 using qasm::BinaryOperator;
 using qasm::ConversionKind;
+
+bool ReadsQasm2(const ExecutionContext& context) { return context.dialect == qasm_syntax::Dialect::OpenQasm2; }
+
+// The built-ins the program's dialect knows.
+uint8_t BuiltinDialect(const ExecutionContext& context) {
+  return ReadsQasm2(context) ? qasm::kBuiltinInQasm2 : qasm::kBuiltinInOpenQasm3;
+}
+
+// How deep an expression may nest. An OpenQASM 2 parameter is as deep as its
+// parser lets it be (a thousand levels, each a few nodes deep): no bound here.
+uint32_t NestingBound(const ExecutionContext& context) {
+  return ReadsQasm2(context) ? std::numeric_limits<uint32_t>::max() : qasm_syntax::kMaxSyntaxNesting;
+}
+
+// OpenQASM 2 takes "%" of reals as the IEEE remainder (5 % 3 is -1), where
+// OpenQASM 3 truncates as fmod does.
+bool IsQasm2Remainder(const ExecutionContext& context, BinaryOperator op, const ClassicalValue& left,
+                      const ClassicalValue& right) {
+  const auto real = [](const ClassicalValue& v) {
+    return v.Type().kind == qasm::ScalarKind::Float && !v.Type().IsArray();
+  };
+  return op == BinaryOperator::Modulo && ReadsQasm2(context) && real(left) && real(right);
+}
 
 std::string_view BasePrefix(uint8_t base) {
   switch (base) {
@@ -42,7 +67,7 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
     }
     return Fail(code::kNumericalValueExpected, span);
   }
-  if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name)) return constant;
+  if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name, BuiltinDialect(context))) return constant;
   return Fail(code::kUndefinedOrInvalidParameter, span);
 }
 
@@ -65,7 +90,7 @@ class Operand {
       return;
     }
     // The nesting bound as Evaluate keeps it.
-    if (context.depth + 1 > qasm_syntax::kMaxSyntaxNesting) {
+    if (context.depth + 1 > NestingBound(context)) {
       held_.emplace(Fail(code::kFeatureNotSupported, expression.span));
       return;
     }
@@ -144,6 +169,9 @@ struct NodeEvaluator {
     }
     const Operand right(context, *n.right, true);
     if (const Diagnostic* failure = right.Failure()) return *failure;
+    if (IsQasm2Remainder(context, n.op, left.get(), right.get())) {
+      return ClassicalValue::Float(std::remainder(left.get().AsFloat(), right.get().AsFloat()));
+    }
     return At(qasm::ApplyBinary(n.op, left.get(), right.get()), span);
   }
 
@@ -161,7 +189,7 @@ struct NodeEvaluator {
       return **result;
     }
     if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, span);
-    const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name);
+    const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name, BuiltinDialect(context));
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {
       // Once a function's arguments are read, its ")" was due at the next comma.
@@ -209,7 +237,7 @@ qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const syntax::IntegerLiter
 
 DepthGuard::DepthGuard(ExecutionContext& context) : context_(context) {
   context_.depth += 1;
-  entered_ = context_.depth <= qasm_syntax::kMaxSyntaxNesting;
+  entered_ = context_.depth <= NestingBound(context_);
 }
 
 Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression) {
@@ -303,6 +331,15 @@ Checked<ClassicalValue> EvaluateAs(ExecutionContext& context, const Expression& 
     }
   }
   return ClassicalValue::Array(type, std::move(elements));
+}
+
+Checked<double> EvaluateReal(ExecutionContext& context, const Expression& expression) {
+  const Checked<ClassicalValue> value = Evaluate(context, expression);
+  if (!value) return value.failure();
+  if (value->Type().kind != qasm::ScalarKind::Float || value->Type().IsArray()) {
+    return Fail(code::kUndefinedOrInvalidParameter, expression.span);
+  }
+  return value->AsFloat();
 }
 
 Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& expression) {

@@ -46,6 +46,10 @@ bool IsWrittenInteger(const Expression& expression);
 ClassicalValue WrittenIntegerAsReal(const ClassicalValue& value, const Expression& expression,
                                     const ClassicalType& type);
 
+// An OpenQASM 2 gate parameter, read as a real; a value of another kind
+// (which that dialect's parser never makes) fails with E18 at the expression.
+Checked<double> EvaluateReal(ExecutionContext& context, const Expression& expression);
+
 // An integer where the language wants one: designators, indices, sizes.
 Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& expression);
 

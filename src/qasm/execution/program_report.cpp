@@ -5,6 +5,7 @@
 
 #include "foundation/qasm_messages.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/token_stream.hpp"
 #include "qasm/syntax/utf8_sequence.hpp"
 
@@ -74,7 +75,9 @@ std::string CaretLine(const std::string& line, uint32_t column) {
   return caret + "^";
 }
 
-uint32_t CaretColumn(const SyntaxDiagnostic& failure) {
+uint32_t CaretColumn(const ReportForm& form, const SyntaxDiagnostic& failure) {
+  if (form.caret != nullptr) return form.caret(failure);
+  if (failure.span.column == 0) return 0;
   const bool missing = std::find(kMissingClosingTokens.begin(), kMissingClosingTokens.end(), failure.code) !=
                        kMissingClosingTokens.end();
   return std::max<uint32_t>(1, missing ? failure.span.column - 1 : failure.span.column);
@@ -149,15 +152,16 @@ ProgramReport ComposeProgramReport(const SyntaxDiagnostic& failure, const Report
   const std::string message = MessageOf(failure, whole);
   const ReportForm& form = FormOf(source);
   const uint32_t position = form.position(failure);
-  // The exception's head has one form for texts and files; it names the
-  // position the printed report names.
+  // The exception's head has the reader's own form, else one form for
+  // OpenQASM 3 texts and files; it names the position the printed report names.
+  const ReportForm& exceptionForm = source.form != nullptr ? *source.form : kTextReportForm;
   ProgramReport report{Head(form, failure, name, message, position) + "\n\n",
-                       ExceptionHead(source) + Head(kTextReportForm, failure, name, message, position)};
-  if (failure.span.line == 0 || failure.span.column == 0) return report;
-  const std::string caretLine = CaretLine(whole, CaretColumn(failure));
-  report.printed += whole + "\n" + caretLine + "\n";
+                       ExceptionHead(source) + Head(exceptionForm, failure, name, message, position)};
+  const uint32_t caret = CaretColumn(form, failure);
+  if (failure.span.line == 0 || caret == 0 || whole.size() > qasm_syntax::kMaxSourceLineLength) return report;
+  report.printed += whole + "\n" + CaretLine(whole, caret) + "\n";
   const std::string shown = ExceptionLine(whole);
-  if (!shown.empty()) report.exception += "\n" + shown + "\n" + CaretLine(shown, CaretColumn(failure));
+  if (!shown.empty()) report.exception += "\n" + shown + "\n" + CaretLine(shown, caret);
   return report;
 }
 

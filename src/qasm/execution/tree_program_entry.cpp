@@ -7,6 +7,7 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/qasm_messages.hpp"
 #include "circuit/registers.hpp"
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/mid_circuit_side.hpp"
@@ -14,7 +15,6 @@
 #include "qasm/execution/program_executor.hpp"
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
-#include "qasm/qasm_source_reader.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -62,9 +62,7 @@ void WarnWithoutTheStandardInclude(const qasm_syntax::SyntaxTree& tree, const st
     const auto* include = std::get_if<qasm_syntax::IncludeStatement>(&statement->node);
     if (include != nullptr && include->built_in) return;
   }
-  QASMSourceReader source;
-  source.fileName = fileName;
-  source.ReportWarning(qasm_code::kDefaultIncludeFileExpected);
+  PrintToUser(QASMWarningText(qasm_code::kDefaultIncludeFileExpected, 1, fileName));
 }
 
 // The parsed program run with the circuit side attached; origin names the

@@ -67,7 +67,7 @@ constexpr Spelling kOperators[] = {
 // Names of the kinds that have no fixed spelling, in enumeration order.
 constexpr std::string_view kClassNames[] = {
     "<identifier>", "<integer>", "<float>", "<imaginary>", "<bit string>", "<string>",
-    "<timing>", "<hardware qubit>", "<pragma>", "<annotation>", "<end of input>", "<unknown>", "<line break>",
+    "<timing>", "<hardware qubit>", "<pragma>", "<annotation>", "<end of input>", "<unknown>",
 };
 
 }  // namespace

@@ -62,15 +62,17 @@ class Lexer {
       : text_(text.substr(0, text.find('\xFF'))),
         file_(file),
         dialect_(options.dialect),
-        reader_rules_(options.character_reader_rules),
         tokens_(tokens) {
-    if (!reader_rules_) {
+    if (dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
     }
+    // An OpenQASM 2 source is read up to a line too long or a byte that breaks UTF-8.
     if (auto fault = FindSourceFault(text_, file_)) {
       text_ = text_.substr(0, fault->end);
       fault_ = std::move(fault->diagnostic);
+      // Its report counts the broken byte's place.
+      if (fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
     }
   }
 
@@ -87,7 +89,6 @@ class Lexer {
   // An OpenQASM 3 source is UTF-8 text throughout, comments and strings
   // included: the first byte of a broken sequence refuses the whole source.
   void RefuseTextThatIsNotUtf8() {
-    if (dialect_ != Dialect::OpenQasm3) return;
     std::optional<SourceFault> fault = FindSourceFault(text_, file_);
     if (fault && fault->diagnostic.code == qasm_code::kNotQasm2Compliant) {
       not_utf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
@@ -121,16 +122,14 @@ class Lexer {
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
     while (!AtEnd()) {
       const char c = At();
-      if (reader_rules_ && (c == '\n' || c == '\r')) {
-        tokens_.push_back({TokenKind::LineBreak, Here(1), "\n"});
-        Advance();
-      } else if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+        bare_line_end_ = bare_line_end_ || c == '\n' || c == '\r';
         Advance();
       } else if (c == '/' && At(1) == '/') {
         while (!AtEnd() && At() != '\n' && At() != '\r') Advance();
-        // Under the importer's rules a line comment takes its line end along.
-        if (reader_rules_ && !AtEnd()) Advance();
-      } else if (c == '/' && At(1) == '*' && !reader_rules_) {
+        // In OpenQASM 2 a line comment takes its line end along.
+        if (dialect_ == Dialect::OpenQasm2 && !AtEnd()) Advance();
+      } else if (c == '/' && At(1) == '*' && dialect_ == Dialect::OpenQasm3) {
         if (auto failure = SkipBlockComment()) return failure;
       } else {
         break;
@@ -160,15 +159,12 @@ class Lexer {
   }
 
   void Emit(TokenKind kind, size_t start, std::string text) {
-    tokens_.push_back({kind, SpanFrom(start, line_, line_start_), std::move(text)});
+    tokens_.push_back({kind, false, false, SpanFrom(start, line_, line_start_), std::move(text)});
     token_on_line_ = true;
   }
 
   std::optional<SyntaxDiagnostic> ReadToken() {
-    if (reader_rules_) {
-      ReadAsCharacterReader();
-      return std::nullopt;
-    }
+    if (dialect_ == Dialect::OpenQasm2) return ReadQasm2Token();
     const char c = At();
     const bool firstOnLine = !token_on_line_;
     if (StartsWord(c)) return ReadWord(firstOnLine);
@@ -189,39 +185,93 @@ class Lexer {
     return std::nullopt;
   }
 
-  // A word of letters, digits and "_" (a number when all digits), a quoted
-  // text closed on its line without a comment in it, "/*" (the importer skips
-  // block comments where its statements begin), "*/", or any other character alone.
-  void ReadAsCharacterReader() {
+  // OpenQASM 2 has no pragmas, annotations, hardware qubits or strings but
+  // an include's file name. Its block comments are read where its
+  // statements begin: "/*" and "*/" stand as tokens ("*/" is read before a
+  // "/" in it could begin a comment), and their contents as tokens too.
+  std::optional<SyntaxDiagnostic> ReadQasm2Token() {
+    const size_t before = tokens_.size();
+    auto failure = ReadQasm2Spelling();
+    if (tokens_.size() == before) return failure;
+    SyntaxToken& token = tokens_.back();
+    token.at_line_end = At() == '\n' || At() == '\r';
+    token.after_line_comment = !bare_line_end_ && token.span.line > previous_line_;
+    bare_line_end_ = false;
+    previous_line_ = line_;
+    return failure;
+  }
+
+  std::optional<SyntaxDiagnostic> ReadQasm2Spelling() {
     const char c = At();
     const size_t start = pos_;
     if ((c == '/' || c == '*') && At(1) == (c == '/' ? '*' : '/')) {
-      // "*/" is read before a "/" in it could begin a comment.
       pos_ += 2;
       Emit(TokenKind::Unknown, start, std::string(text_.substr(start, 2)));
-      return;
+      return std::nullopt;
     }
-    if (ContinuesWord(c)) {
+    if (IsDigit(c)) return ReadQasm2Number();
+    if (StartsWord(c)) return ReadWord(false);
+    if (c == '"' && !tokens_.empty() && tokens_.back().kind == TokenKind::Include) return ReadQasm2IncludeName();
+    const OperatorMatch match = MatchOperator(text_.substr(pos_));
+    const size_t length = match.length == 0 ? 1 : match.length;
+    pos_ += length;
+    Emit(match.length == 0 ? TokenKind::Unknown : match.kind, start, std::string(text_.substr(start, length)));
+    return std::nullopt;
+  }
+
+  // Digits, then a fraction and an exponent; an exponent stands only after a
+  // point. Digits that letters follow make one name, as in 2pi or 1e5.
+  std::optional<SyntaxDiagnostic> ReadQasm2Number() {
+    const size_t start = pos_;
+    while (IsDigit(At())) ++pos_;
+    if (ContinuesWord(At())) {
       while (!AtEnd() && ContinuesWord(At())) ++pos_;
-      const std::string_view word = text_.substr(start, pos_ - start);
-      const bool digits = word.find_first_not_of("0123456789") == std::string_view::npos;
-      const TokenKind kind =
-          digits ? TokenKind::IntegerLiteral : FindKeyword(word, dialect_).value_or(TokenKind::Identifier);
-      Emit(kind, start, std::string(word));
-      return;
+      Emit(TokenKind::Identifier, start, std::string(text_.substr(start, pos_ - start)));
+      return std::nullopt;
     }
-    if (c == '"') {
-      const size_t close = text_.find_first_of("\"\n\r", pos_ + 1);
-      const std::string_view inside = text_.substr(pos_, close == std::string_view::npos ? 0 : close - pos_);
-      if (close != std::string_view::npos && text_[close] == '"' && inside.find("//") == std::string_view::npos &&
-          inside.find("/*") == std::string_view::npos) {
-        ReadString();
-        return;
+    TokenKind kind = TokenKind::IntegerLiteral;
+    if (At() == '.') {
+      kind = TokenKind::FloatLiteral;
+      ++pos_;
+      while (IsDigit(At())) ++pos_;
+      const size_t sign = (At(1) == '+' || At(1) == '-') ? 1 : 0;
+      if ((At() == 'e' || At() == 'E') && IsDigit(At(1 + sign))) {
+        pos_ += 1 + sign;
+        while (IsDigit(At())) ++pos_;
       }
     }
+    Emit(kind, start, std::string(text_.substr(start, pos_ - start)));
+    return std::nullopt;
+  }
+
+  // "name": the name may run over lines; blanks and line ends vanish from
+  // it, and a "//" in it hides the rest of its line. Unclosed, it is refused
+  // just past the end of the source.
+  std::optional<SyntaxDiagnostic> ReadQasm2IncludeName() {
+    const size_t start = pos_;
+    const uint32_t line = line_;
+    const size_t lineStart = line_start_;
+    std::string name;
     ++pos_;
-    const OperatorMatch match = MatchOperator(text_.substr(start, 1));
-    Emit(match.length == 1 ? match.kind : TokenKind::Unknown, start, std::string(1, c));
+    while (!AtEnd() && At() != '"') {
+      if (At() == '/' && At(1) == '/') {
+        while (!AtEnd() && At() != '\n' && At() != '\r') ++pos_;
+        continue;
+      }
+      if (At() != ' ' && At() != '\t' && At() != '\n' && At() != '\r') name.push_back(At());
+      Advance();
+    }
+    if (AtEnd()) {
+      SourceSpan end = Here(0);
+      end.column += 1;  // reading the end of input counts one more
+      return Failure(kQuotationMarkExpected, end);
+    }
+    ++pos_;
+    const auto length = static_cast<uint32_t>(line == line_ ? pos_ - start : 1);
+    const SourceSpan span{file_, line, static_cast<uint32_t>(start - lineStart + 1), length};
+    tokens_.push_back({TokenKind::StringLiteral, false, false, span, std::move(name)});
+    token_on_line_ = true;
+    return std::nullopt;
   }
 
   std::optional<SyntaxDiagnostic> ReadWord(bool firstOnLine) {
@@ -358,14 +408,15 @@ class Lexer {
   std::string_view text_;
   uint32_t file_;
   Dialect dialect_;
-  bool reader_rules_;
-  std::optional<SyntaxDiagnostic> fault_;  // where the reader's rules stopped the text
+  std::optional<SyntaxDiagnostic> fault_;  // where an OpenQASM 2 source stops being readable
   std::optional<SyntaxDiagnostic> not_utf8_;  // an OpenQASM 3 source that is not UTF-8
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
   uint32_t line_ = 1;
   size_t line_start_ = 0;
   bool token_on_line_ = false;
+  bool bare_line_end_ = false;  // a line end that ended no comment since the last token
+  uint32_t previous_line_ = 0;   // where the last token ended
 };
 
 }  // namespace

@@ -15,17 +15,6 @@ namespace zentrix::qasm_syntax {
 struct LexOptions {
   Dialect dialect = Dialect::OpenQasm3;
   std::string includePath;  // searched after the name as written  NOLINT(readability-identifier-naming)
-  // The OpenQASM 2 importer's rules, which its reports' places rely on: a line end
-  // that ends no comment is a LineBreak token (its statements may not span
-  // one everywhere), a line comment takes its line end along, a block
-  // comment's "/*" is a token (the importer skips comments where its
-  // statements begin), blanks vanish from an included file's name, the end of input
-  // stands just past the main source's last character, a line longer than
-  // kMaxSourceLineLength (E3) or a byte that breaks UTF-8 (E31) ends the
-  // source there, and after a failure the stream holds, with their includes,
-  // the tokens before it: the importer reads up to a failure before it
-  // reports it.
-  bool character_reader_rules = false;
 };
 
 // Appends the tokens of text (read as file number fileIndex) to tokens, without

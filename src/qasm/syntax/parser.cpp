@@ -65,8 +65,11 @@ void Parser::DeepenExpression() {
 
 std::vector<StatementPtr> Parser::ParseProgram() {
   std::vector<StatementPtr> statements;
+  const bool qasm2 = dialect_ == Dialect::OpenQasm2;
   while (!At(TokenKind::EndOfInput)) {
-    if (StatementPtr statement = ParseStatement()) statements.push_back(std::move(statement));
+    if (StatementPtr statement = qasm2 ? ParseQasm2Statement() : ParseStatement()) {
+      statements.push_back(std::move(statement));
+    }
   }
   return statements;
 }
@@ -87,7 +90,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
   }
   try {
     auto tree = std::make_shared<SyntaxTree>();
-    Parser parser(stream.tokens, dialect);
+    Parser parser(stream, dialect);
     tree->statements = parser.ParseProgram();
     tree->identifier_count = parser.IdentifierCount();
     tree->files = std::move(stream.files);

@@ -20,6 +20,14 @@ struct ParsedProgram {
   SourceFiles files;  // on failure: the sources read, which the report names
 };
 
+// With Dialect::OpenQasm2 (LexOptions::dialect for the text and file forms)
+// an OpenQASM 2 program reads into the same tree, by that language's grammar:
+// its gate calls' parameters are real-valued expressions, an if holds one
+// statement, a gate body's parameter list that does not read is one
+// UnreadableExpression. Its syntax faults, and operands that name no
+// declared register, carry the importer's codes at the points of
+// qasm2_report_place.hpp; gate names, reserved words, counts, sizes and
+// indices are the reader's of the tree to check.
 ParsedProgram ParseTokens(TokenStream stream, Dialect dialect);
 ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options);
 ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options);
@@ -38,6 +46,9 @@ struct LeadingExpression {
   size_t token_count = 0;
   std::optional<SyntaxDiagnostic> diagnostic;
 };
-LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens);
+// With names in scope, a name neither among them nor a constant is refused
+// where it stands; without, any name reads.
+LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens,
+                                      std::optional<std::vector<std::string>> names_in_scope = std::nullopt);
 
 }  // namespace zentrix::qasm_syntax

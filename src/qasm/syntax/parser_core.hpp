@@ -5,6 +5,8 @@
 #include <utility>
 #include <cstdint>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "qasm/syntax/parser.hpp"
@@ -37,6 +39,13 @@ struct SyntaxFailure {
 class Parser {
  public:
   Parser(const std::vector<SyntaxToken>& tokens, Dialect dialect) : tokens_(tokens), dialect_(dialect) {}
+  // An OpenQASM 2 program's includes whose files could not be read, each
+  // refused when its statement is read.
+  Parser(const TokenStream& stream, Dialect dialect) : Parser(stream.tokens, dialect) {
+    unread_includes_ = &stream.unread_includes;
+    qasm2_parameters_ = dialect == Dialect::OpenQasm2;
+    if (dialect == Dialect::OpenQasm2) FindQasm2Registers();
+  }
 
   std::vector<StatementPtr> ParseProgram();
   ExpressionPtr ParseWholeExpression();
@@ -56,7 +65,10 @@ class Parser {
   // Expressions from here on read as OpenQASM 2 gate parameters (operators,
   // signs, functions and constants of that language); whole programs of
   // either dialect read their expressions as OpenQASM 3 does.
-  void ReadQasm2Parameters() { qasm2_parameters_ = true; }
+  void ReadQasm2Parameters(std::optional<std::vector<std::string>> names_in_scope = std::nullopt) {
+    qasm2_parameters_ = true;
+    qasm2_names_in_scope_ = std::move(names_in_scope);
+  }
   size_t position() const { return position_; }
   // The id of the next name used in an expression, and how many were given.
   uint32_t NextIdentifierId() { return ++identifiers_; }
@@ -120,7 +132,9 @@ class Parser {
   ExpressionPtr ParseLiteral();
   // An OpenQASM 2 parameter operand: signs, "(" expression ")", a number, a
   // name, or function "(" expression ")" (parse_qasm2_parameters.cpp).
+  ExpressionPtr ParseQasm2Expression();
   ExpressionPtr ParseQasm2Operand();
+  ExpressionPtr ParseQasm2Number();
   ExpressionPtr ParseQasm2Name();
   // The value after "=" of a declaration or an assignment (parse_assigned_values.cpp).
   ExpressionPtr ParseAssignedValue();
@@ -180,6 +194,49 @@ class Parser {
   ExpressionPtr ParseCondition();  // "(" expression ")"
   ExpressionPtr ParseLoopIterable();
 
+  // ---- OpenQASM 2 statements (parse_qasm2_statements.cpp, parse_qasm2_gates.cpp).
+  // Faults are refused at the points OpenQASM 2 reports name
+  // (qasm2_report_place.hpp): before the current token, as when it is read
+  // again next, or after it, as when it was read.
+  [[noreturn]] void RefuseBeforeQasm2Token(int32_t code) const;
+  [[noreturn]] void RefuseAfterQasm2Token(int32_t code) const;
+  [[noreturn]] void RefuseAfterQasm2Run(int32_t code) const;  // read with digit runs apart
+  // OpenQASM 2's grammar knows the names its qreg and creg statements
+  // declare anywhere in the program: an operand must name one.
+  void FindQasm2Registers();
+  bool IsQasm2Register(TokenKind kind, const std::string& name) const;
+  BuiltStatement ParseQasm2Statement();
+  // Notes where the statement just read ends.
+  BuiltStatement EndQasm2Statement(BuiltStatement statement) const;
+  BuiltStatement HoldQasm2Fault(size_t start, const SyntaxDiagnostic& fault);
+  bool AtQasm2CommentOpen() const;
+  void SkipQasm2Comment();  // a block comment, nested ones within
+  BuiltStatement ParseQasm2Version();
+  BuiltStatement ParseQasm2Include();
+  BuiltStatement ParseQasm2Register();
+  BuiltStatement ParseQasm2If();
+  BuiltStatement ParseQasm2ConditionedStatement();
+  ExpressionPtr ParseQasm2Equality(ExpressionPtr subject);
+  BuiltStatement ParseQasm2Measure();
+  BuiltStatement ParseQasm2Reset();
+  BuiltStatement ParseQasm2Barrier();
+  BuiltStatement ParseQasm2GateCall();
+  // The word is read; what follows it must start on its line.
+  void RequireQasm2CallOnWordLine(const SyntaxToken& word) const;
+  std::vector<ExpressionPtr> ParseQasm2CallParameters(bool inBody);
+  std::vector<ExpressionPtr> ParseQasm2CallOperands();
+  // name or name[index]; checked: index faults are E12 and E11 after their
+  // token, else they do not fit the gate-call grammar (E18 before it).
+  ExpressionPtr ParseQasm2RegisterOperand(bool checked);
+  ExpressionPtr ParseQasm2Index(ExpressionPtr target, bool checked);
+  BuiltStatement ParseQasm2GateDefinition();
+  std::vector<Name> ParseQasm2GateParameters(bool opaque);
+  std::vector<Name> ParseQasm2GateQubits(TokenKind terminator);
+  Block ParseQasm2GateBody(const std::vector<Name>& qubits);
+  BuiltStatement ParseQasm2BodyStatement(const std::vector<Name>& qubits);
+  std::vector<ExpressionPtr> ParseQasm2BodyParameters();
+  std::vector<ExpressionPtr> ParseQasm2BodyOperands(const std::vector<Name>& qubits);
+
   // ---- Quantum statements (parse_quantum.cpp).
   BuiltStatement ParseModifiedGateCall(const SourceSpan& start);
   BuiltStatement ParseGateCallFrom(const SourceSpan& start, std::vector<GateModifier> modifiers, NameHead head);
@@ -203,6 +260,14 @@ class Parser {
   bool in_gate_body_ = false;
   bool in_timing_ = false;           // reading a duration: durationof(...) is a value
   bool in_parameter_type_ = false;   // reading a subroutine parameter's type: #dim may stand
+  bool qasm2_header_seen_ = false;   // an OPENQASM 2.0 header was read
+  // The names a parameter may use besides the constants: a gate's formal
+  // parameters in its body, none in a call of the program's own; unset, any
+  // name reads and binding it is the evaluator's matter.
+  std::optional<std::vector<std::string>> qasm2_names_in_scope_;
+  const std::vector<SyntaxDiagnostic>* unread_includes_ = nullptr;
+  std::unordered_set<std::string_view> qasm2_quantum_registers_;
+  std::unordered_set<std::string_view> qasm2_classical_registers_;
 };
 
 template <class T>

@@ -5,15 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "qasm/values/builtin_functions.hpp"
+
 namespace zentrix::qasm_syntax {
 
-struct Qasm2Function {
-  std::string_view name;
-  double (*apply)(double);  // the C library's result, NaN or an infinity outside the domain
-};
-
-// The function a word names ("sin", "arcsin", "ln", ...), or nullptr.
-const Qasm2Function* FindQasm2Function(std::string_view name);
+// The built-in function a word names in OpenQASM 2 ("sin", "arcsin", "ln", ...), or nullptr.
+const qasm::BuiltinFunction* FindQasm2Function(std::string_view name);
 
 // The value of a constant's word ("pi", "PI", "Pi"), or nothing.
 std::optional<double> Qasm2Constant(std::string_view name);

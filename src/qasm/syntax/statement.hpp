@@ -201,6 +201,9 @@ struct Statement {
   SourceSpan span;  // the statement's first token
   std::vector<Annotation> annotations;
   Node node;
+  // OpenQASM 2: the point after the statement's last token, where its reports
+  // name a fault found in running it (qasm2_report_place.hpp).
+  SourceSpan end;
 
   template <class T>
   const T* As() const {

@@ -13,6 +13,11 @@ namespace zentrix::qasm_syntax {
 // digits.
 struct SyntaxToken {
   TokenKind kind = TokenKind::EndOfInput;
+  // OpenQASM 2 only, whose rules read line ends: a line end follows the
+  // token directly; every line end between the token before and this one
+  // ended a "//" comment (its lines then read as one).
+  bool at_line_end = false;
+  bool after_line_comment = false;
   SourceSpan span;
   std::string text;
 };

@@ -13,7 +13,6 @@ enum class TokenKind : uint8_t {
   Annotation,  // "@word" opening a line: the token's text is the word and the rest of the line
   EndOfInput,
   Unknown,     // a character that begins no token
-  LineBreak,   // a line end, only under LexOptions::character_reader_rules
   // Punctuation.
   LeftParen, RightParen, LeftBracket, RightBracket, LeftBrace, RightBrace,
   Comma, Semicolon, Colon, Dot, At, Arrow, Equals, HashDim,

@@ -61,22 +61,14 @@ class IncludeExpander {
     // (bounded) spares the growth of a vector of a million tokens.
     own.reserve(std::min<size_t>(text.size() * 2 / 3, kTokensReservedAtMost) + 16);
     auto lexFailure = LexSource(text, fileIndex, options_, own);
-    if (lexFailure && !options_.character_reader_rules) return lexFailure;
+    if (lexFailure) return lexFailure;
     std::vector<SyntaxToken>& out = program_.stream.tokens;
-    // The name and the ";" of each include of a file to read; line breaks
-    // (tokens only under the OpenQASM 2 importer's rules) may stand between.
-    auto significant = [&own](size_t i) {
-      while (i < own.size() && own[i].kind == TokenKind::LineBreak) ++i;
-      return i;
-    };
+    // The name and the ";" of each include of a file to read.
     std::vector<std::pair<size_t, size_t>> includeEnds;
-    for (size_t i = 0; i < own.size(); ++i) {
-      if (own[i].kind != TokenKind::Include) continue;
-      const size_t name = significant(i + 1);
-      const size_t end = name < own.size() ? significant(name + 1) : own.size();
-      if (end < own.size() && own[name].kind == TokenKind::StringLiteral && own[end].kind == TokenKind::Semicolon &&
-          !IsBuiltIn(FileName(own[name]))) {
-        includeEnds.emplace_back(name, end);
+    for (size_t i = 0; i + 2 < own.size(); ++i) {
+      if (own[i].kind == TokenKind::Include && own[i + 1].kind == TokenKind::StringLiteral &&
+          own[i + 2].kind == TokenKind::Semicolon && !IsBuiltIn(own[i + 1].text)) {
+        includeEnds.emplace_back(i + 1, i + 2);
       }
     }
     if (out.empty() && includeEnds.empty()) {
@@ -90,8 +82,8 @@ class IncludeExpander {
                  std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(i + 1)));
       copied = i + 1;
       if (auto failure = ExpandInclude(name, fileIndex, depth)) {
-        if (!options_.character_reader_rules || failure->code != qasm_code::kFileCannotBeOpened) return failure;
-        program_.unread_includes.push_back(std::move(*failure));
+        if (!WaitsForItsStatement(*failure)) return failure;
+        program_.stream.unread_includes.push_back(std::move(*failure));
       }
     }
     out.insert(out.end(), std::make_move_iterator(own.begin() + static_cast<std::ptrdiff_t>(copied)),
@@ -100,9 +92,10 @@ class IncludeExpander {
   }
 
  private:
-  // The name an include statement gives; the OpenQASM 2 importer drops blanks from it.
-  std::string FileName(const SyntaxToken& name) const {
-    return options_.character_reader_rules ? IncludeNameWithoutBlanks(name.text) : name.text;
+  // An OpenQASM 2 include whose file cannot be read fails only when its
+  // statement is read: one inside a block comment never is.
+  bool WaitsForItsStatement(const SyntaxDiagnostic& failure) const {
+    return options_.dialect == Dialect::OpenQasm2 && failure.code == qasm_code::kFileCannotBeOpened;
   }
 
   bool IsBuiltIn(const std::string& name) const {
@@ -110,7 +103,7 @@ class IncludeExpander {
   }
 
   std::optional<SyntaxDiagnostic> ExpandInclude(const SyntaxToken& name, uint32_t includer, size_t depth) {
-    const std::string fileName = FileName(name);
+    const std::string& fileName = name.text;
     // An empty name names no file: the statement lacks its file name.
     if (fileName.empty()) return SyntaxDiagnostic{qasm_code::kFilenameExpected, name.span, {}};
     if (depth + 1 > kMaxIncludeNesting) {
@@ -149,14 +142,14 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
   program.stream.main_source_end = EndOfSource(text, 0);
   SourceSpan end{0, 1, 1, 0};
-  if (options.character_reader_rules) {
-    end = program.stream.main_source_end;  // where the OpenQASM 2 importer meets the end of the main source
+  if (options.dialect == Dialect::OpenQasm2) {
+    end = program.stream.main_source_end;  // where OpenQASM 2 reports meet the end of the main source
   } else if (!tokens.empty()) {
     end = tokens.back().span;
     end.column += end.length;
     end.length = 0;
   }
-  tokens.push_back({TokenKind::EndOfInput, end, {}});
+  tokens.push_back({TokenKind::EndOfInput, false, false, end, {}});
   return program;
 }
 

@@ -23,15 +23,15 @@ struct TokenStream {
   // Where the main source ends, counted line by line as the importer reports it:
   // what a report about the whole program names.
   SourceSpan main_source_end;
+  // OpenQASM 2: an include whose file cannot be read does not end the
+  // stream; its failure, with the span of its name, waits here until its
+  // statement is read (one inside a comment never is).
+  std::vector<SyntaxDiagnostic> unread_includes;
 };
 
 struct LexedProgram {
   TokenStream stream;  // complete only without a diagnostic
   std::optional<SyntaxDiagnostic> diagnostic;
-  // Under the OpenQASM 2 importer's rules an include whose file cannot be read
-  // does not end the stream: its failure, with the span of its name, waits
-  // here for the importer to read the statement (one inside a comment never is).
-  std::vector<SyntaxDiagnostic> unread_includes;
 };
 
 // A regular file's first limit + 1 bytes at most: enough to tell that it is

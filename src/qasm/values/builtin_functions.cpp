@@ -132,41 +132,44 @@ Result Sizeof(Args args) {
   return ClassicalValue::UInt(type.dims[static_cast<std::size_t>(dimension)]);
 }
 
+constexpr uint8_t kBothDialects = kBuiltinInOpenQasm3 | kBuiltinInQasm2;
+
 // The language's functions; "asin", "acos", "atan", "ln" and "cbrt" are
-// further spellings that programs written for this library use.
+// further spellings that programs written for this library use. OpenQASM 2
+// knows the functions of one real among them.
 constexpr BuiltinFunction kFunctions[] = {
-    {"arccos", 1, 1, RealFunction<Acos>},
-    {"arcsin", 1, 1, RealFunction<Asin>},
-    {"arctan", 1, 1, RealFunction<Atan>},
-    {"ceiling", 1, 1, RealFunction<Ceil>},
-    {"cos", 1, 1, RealFunction<Cos>},
-    {"exp", 1, 1, RealOrComplexFunction<Exp, ComplexExp>},
-    {"floor", 1, 1, RealFunction<Floor>},
-    {"log", 1, 1, RealFunction<Log>},
-    {"mod", 2, 2, Mod},
-    {"popcount", 1, 1, Popcount},
-    {"rotl", 2, 2, Rotate<1>},
-    {"rotr", 2, 2, Rotate<-1>},
-    {"sin", 1, 1, RealFunction<Sin>},
-    {"sqrt", 1, 1, RealOrComplexFunction<Sqrt, ComplexSqrt>},
-    {"tan", 1, 1, RealFunction<Tan>},
-    {"real", 1, 1, ComplexPart<false>},
-    {"imag", 1, 1, ComplexPart<true>},
-    {"sizeof", 1, 2, Sizeof},
-    {"acos", 1, 1, RealFunction<Acos>},
-    {"asin", 1, 1, RealFunction<Asin>},
-    {"atan", 1, 1, RealFunction<Atan>},
-    {"ln", 1, 1, RealFunction<Log>},
-    {"cbrt", 1, 1, RealFunction<Cbrt>},
+    {"arccos", 1, 1, RealFunction<Acos>, kBothDialects},
+    {"arcsin", 1, 1, RealFunction<Asin>, kBothDialects},
+    {"arctan", 1, 1, RealFunction<Atan>, kBothDialects},
+    {"ceiling", 1, 1, RealFunction<Ceil>, kBuiltinInOpenQasm3},
+    {"cos", 1, 1, RealFunction<Cos>, kBothDialects},
+    {"exp", 1, 1, RealOrComplexFunction<Exp, ComplexExp>, kBothDialects},
+    {"floor", 1, 1, RealFunction<Floor>, kBuiltinInOpenQasm3},
+    {"log", 1, 1, RealFunction<Log>, kBuiltinInOpenQasm3},
+    {"mod", 2, 2, Mod, kBuiltinInOpenQasm3},
+    {"popcount", 1, 1, Popcount, kBuiltinInOpenQasm3},
+    {"rotl", 2, 2, Rotate<1>, kBuiltinInOpenQasm3},
+    {"rotr", 2, 2, Rotate<-1>, kBuiltinInOpenQasm3},
+    {"sin", 1, 1, RealFunction<Sin>, kBothDialects},
+    {"sqrt", 1, 1, RealOrComplexFunction<Sqrt, ComplexSqrt>, kBothDialects},
+    {"tan", 1, 1, RealFunction<Tan>, kBothDialects},
+    {"real", 1, 1, ComplexPart<false>, kBuiltinInOpenQasm3},
+    {"imag", 1, 1, ComplexPart<true>, kBuiltinInOpenQasm3},
+    {"sizeof", 1, 2, Sizeof, kBuiltinInOpenQasm3},
+    {"acos", 1, 1, RealFunction<Acos>, kBothDialects},
+    {"asin", 1, 1, RealFunction<Asin>, kBothDialects},
+    {"atan", 1, 1, RealFunction<Atan>, kBothDialects},
+    {"ln", 1, 1, RealFunction<Log>, kBothDialects},
+    {"cbrt", 1, 1, RealFunction<Cbrt>, kBothDialects},
 };
 
 }  // namespace
 
 std::span<const BuiltinFunction> BuiltinFunctionTable() { return kFunctions; }
 
-const BuiltinFunction* FindBuiltinFunction(std::string_view name) {
+const BuiltinFunction* FindBuiltinFunction(std::string_view name, uint8_t dialect) {
   for (const BuiltinFunction& f : kFunctions)
-    if (f.name == name) return &f;
+    if (f.name == name) return (f.dialects & dialect) != 0 ? &f : nullptr;
   return nullptr;
 }
 
@@ -185,16 +188,26 @@ Outcome<ClassicalValue> CallBuiltinFunction(const BuiltinFunction& f, std::span<
   return f.call(arguments);
 }
 
-const ClassicalValue* FindBuiltinConstant(std::string_view name) {
-  // "PI" and "Pi" are further spellings that programs written for this library use.
-  static const std::pair<std::string_view, ClassicalValue> kConstants[] = {
-      {"pi", ClassicalValue::Float(std::numbers::pi, 64)},   {"π", ClassicalValue::Float(std::numbers::pi, 64)},
-      {"PI", ClassicalValue::Float(std::numbers::pi, 64)},   {"Pi", ClassicalValue::Float(std::numbers::pi, 64)},
-      {"tau", ClassicalValue::Float(2 * std::numbers::pi, 64)}, {"τ", ClassicalValue::Float(2 * std::numbers::pi, 64)},
-      {"euler", ClassicalValue::Float(std::numbers::e, 64)}, {"ℇ", ClassicalValue::Float(std::numbers::e, 64)},
+const ClassicalValue* FindBuiltinConstant(std::string_view name, uint8_t dialect) {
+  struct Constant {
+    std::string_view spelling;
+    ClassicalValue value;
+    uint8_t dialects;
   };
-  for (const auto& [spelling, value] : kConstants)
-    if (spelling == name) return &value;
+  // "PI" and "Pi" are further spellings that programs written for this library
+  // use; OpenQASM 2 knows pi in its three ASCII spellings only.
+  static const Constant kConstants[] = {
+      {"pi", ClassicalValue::Float(std::numbers::pi, 64), kBothDialects},
+      {"π", ClassicalValue::Float(std::numbers::pi, 64), kBuiltinInOpenQasm3},
+      {"PI", ClassicalValue::Float(std::numbers::pi, 64), kBothDialects},
+      {"Pi", ClassicalValue::Float(std::numbers::pi, 64), kBothDialects},
+      {"tau", ClassicalValue::Float(2 * std::numbers::pi, 64), kBuiltinInOpenQasm3},
+      {"τ", ClassicalValue::Float(2 * std::numbers::pi, 64), kBuiltinInOpenQasm3},
+      {"euler", ClassicalValue::Float(std::numbers::e, 64), kBuiltinInOpenQasm3},
+      {"ℇ", ClassicalValue::Float(std::numbers::e, 64), kBuiltinInOpenQasm3},
+  };
+  for (const Constant& constant : kConstants)
+    if (constant.spelling == name) return (constant.dialects & dialect) != 0 ? &constant.value : nullptr;
   return nullptr;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -6,6 +7,10 @@
 #include "qasm/values/value_outcome.hpp"
 
 namespace zentrix::qasm {
+
+// Dialect bits of a built-in: which readers know it.
+inline constexpr uint8_t kBuiltinInOpenQasm3 = 1;
+inline constexpr uint8_t kBuiltinInQasm2 = 2;
 
 // One built-in function of the language: its name, how many arguments it
 // takes, and what computes it. Each function picks its overload from its
@@ -16,12 +21,13 @@ struct BuiltinFunction {
   uint8_t min_arguments;
   uint8_t max_arguments;
   Outcome<ClassicalValue> (*call)(std::span<const ClassicalValue> arguments);
+  uint8_t dialects;  // kBuiltinInOpenQasm3 | kBuiltinInQasm2
 };
 
 std::span<const BuiltinFunction> BuiltinFunctionTable();
 
-// The row named `name`, or null.
-const BuiltinFunction* FindBuiltinFunction(std::string_view name);
+// The row named `name` when the dialect knows it, or null.
+const BuiltinFunction* FindBuiltinFunction(std::string_view name, uint8_t dialect = kBuiltinInOpenQasm3);
 
 // `name(arguments...)`. Refused: an unknown name (kFunctionNotDefined), a wrong
 // number of arguments (kIncorrectParameterCount), argument types no overload
@@ -33,7 +39,8 @@ Outcome<ClassicalValue> CallBuiltinFunction(std::string_view name, std::span<con
 Outcome<ClassicalValue> CallBuiltinFunction(const BuiltinFunction& function, std::span<const ClassicalValue> arguments);
 
 // The built-in constants "pi", "tau", "euler" and their one-letter spellings
-// (and "PI", "Pi"), as float[64] values; none for other names.
-const ClassicalValue* FindBuiltinConstant(std::string_view name);
+// (and "PI", "Pi"), as float[64] values; none for other names, nor for those
+// the dialect does not know.
+const ClassicalValue* FindBuiltinConstant(std::string_view name, uint8_t dialect = kBuiltinInOpenQasm3);
 
 }  // namespace zentrix::qasm

@@ -2,6 +2,7 @@
 // takes, and the gate-table row behind each word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace {
 // Every gate keyword of OpenQASM 3 is a word; the statement words among the
 // keywords are not, nor is a name no keyword has, but "unitary" is.
 TEST(GateVocabulary, EveryGateKeywordIsAWord) {
-  int keywords = 0;
+  ptrdiff_t keywords = 0;
   for (const QASMKeyword& keyword : QASMKeywordTable) {
     if ((keyword.dialects & kOpenQASM3Dialect) == 0) continue;
     const bool gateKind = (keyword.kind >= TokenBarrier && keyword.kind <= TokenR) || keyword.kind == TokenE;
@@ -25,7 +26,9 @@ TEST(GateVocabulary, EveryGateKeywordIsAWord) {
     EXPECT_EQ(FindGateWord(keyword.text) != nullptr, gateKind && !statementWord);
     keywords += gateKind && !statementWord ? 1 : 0;
   }
-  EXPECT_EQ(static_cast<size_t>(keywords) + 1, GateWords().size());
+  const auto openqasm3 = std::count_if(GateWords().begin(), GateWords().end(),
+                                       [](const GateWord& word) { return (word.dialects & kWordInOpenQASM3) != 0; });
+  EXPECT_EQ(keywords + 1, openqasm3);
   EXPECT_NE(FindGateWord("unitary"), nullptr);
   EXPECT_EQ(FindGateWord("Unitary"), nullptr);
   EXPECT_EQ(FindGateWord("hh"), nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/qasm2/gate_word_application.hpp"
 #include "qasm2_test_support.hpp"
 
 namespace zentrix {
@@ -41,10 +42,10 @@ CountedImport ImportCounted(const std::string& source) {
   qasm2 importer;
   importer.quiet = true;
   CountedImport counted;
-  importer.gate_word_hook = [&counted](QuantumCircuit& circuit, const QASM2GateWord& word,
+  importer.gate_word_hook = [&counted](QuantumCircuit& circuit, const GateWord& word,
                                        std::span<const int64_t> qubits, std::span<const double> params) {
     ++counted.gate_calls;
-    return AppendQASM2GateWord(circuit, word, qubits, params);
+    return qasm2_import::ApplyGateWord(circuit, word, qubits, params);
   };
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -76,25 +77,6 @@ TEST(QASM2Bounds, ModestNestingIsStillExpandedInFull) {
   const CountedImport accepted = ImportCounted(DoublingGates(12));
   EXPECT_EQ(accepted.report, "(imported)");
   EXPECT_EQ(accepted.gate_calls, size_t{1} << 12);
-}
-
-TEST(QASM2Bounds, AnExpansionIsChargedOnceForEveryExpansionItLiesWithin) {
-  auto importer = qasm2_test::RecordingImporter();
-  importer->ImportText(DoublingGates(3) + "gate flat a { h a; x a; barrier a, a; }\n", "", "append", false);
-  // g0: itself and one h; gN: itself and two gN-1, each element once more per enclosing expansion.
-  uint64_t elements = 2;
-  uint64_t charge = 2;
-  for (int level = 0; level <= 3; ++level) {
-    const UserGateDefinition& gate = importer->gate_definitions[static_cast<size_t>(level)];
-    const qasm2::ExpansionCharge found = importer->ChargeOf(gate);
-    EXPECT_EQ(found.elements, elements) << gate.name;
-    EXPECT_EQ(found.charge, charge) << gate.name;
-    elements = 1 + 2 * elements;
-    charge = elements + 2 * charge;
-  }
-  const qasm2::ExpansionCharge flat = importer->ChargeOf(importer->gate_definitions.back());
-  EXPECT_EQ(flat.elements, 5u);  // itself, h, x and the barrier over two qubits
-  EXPECT_EQ(flat.charge, 5u);
 }
 
 TEST(QASM2Bounds, CyclesAreStillRefusedAsRecursion) {

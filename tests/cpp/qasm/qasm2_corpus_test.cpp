@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/qasm2/gate_word_application.hpp"
 #include "qasm2_test_support.hpp"
 #include "source_mutation.hpp"
 
@@ -169,10 +170,10 @@ TEST(QASM2Corpus, MutatedCircuitsAreRefusedWithANumberedReportOrRead) {
     auto record = std::move(importer->gate_word_hook);
     if (run % 3 == 1) {
       // The circuit's own gate methods, so that the sanitizers see them take hostile values.
-      record = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
-                  std::span<const double> params) { return AppendQASM2GateWord(circuit, word, qubits, params); };
+      record = [](QuantumCircuit& circuit, const GateWord& word, std::span<const int64_t> qubits,
+                  std::span<const double> params) { return qasm2_import::ApplyGateWord(circuit, word, qubits, params); };
     }
-    importer->gate_word_hook = [&](QuantumCircuit& circuit, const QASM2GateWord& word,
+    importer->gate_word_hook = [&](QuantumCircuit& circuit, const GateWord& word,
                                    std::span<const int64_t> qubits, std::span<const double> params) {
       try {
         return record(circuit, word, qubits, params);

@@ -4,6 +4,7 @@
 // later line from 2 (a line end sets the counter to 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,11 +67,58 @@ struct Case {
   int position;
 };
 
+// What a loud import of text prints; its exception only names the language.
+std::string PrintedReport(const std::string& text) {
+  qasm2 importer;
+  qasm2_test::RecordGateWords(importer);
+  ::testing::internal::CaptureStdout();
+  try {
+    importer.ImportText(text, "", "append", false);
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(), "Error importing QASM2 source file.");
+  }
+  return ::testing::internal::GetCapturedStdout();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The printed report and the quiet exception carry the same first line, then
+// the source's own line (lineText) and a caret under the named position
+// (position 0 and any past the line: just after its end).
+void ExpectLineAndCaret(const std::string& source, const std::string& quietReport, const std::string& lineText,
+                        int position) {
+  const std::vector<std::string> quiet = Lines(quietReport);
+  const std::vector<std::string> printed = Lines(PrintedReport(source));
+  ASSERT_EQ(quiet.size(), 4u) << quietReport;
+  ASSERT_EQ(printed.size(), 5u) << source;
+  EXPECT_EQ(printed[0], quiet[0]) << source;
+  EXPECT_EQ(printed[1], "") << source;
+  const size_t column = position == 0 ? lineText.size() : std::min<size_t>(position - 1, lineText.size());
+  const std::string caret = std::string(column, ' ') + "^";
+  EXPECT_EQ(std::vector<std::string>(printed.begin() + 2, printed.end()),
+            (std::vector<std::string>{lineText, caret, ""}))
+      << source;
+  EXPECT_EQ(std::vector<std::string>(quiet.begin() + 1, quiet.end()), (std::vector<std::string>{lineText, caret, ""}))
+      << source;
+}
+
 void ExpectReports(const std::vector<Case>& cases, const std::string& prefix = "") {
   for (const Case& c : cases) {
     const qasm2_test::Refusal refusal = RefuseText(prefix + c.source);
     EXPECT_EQ(refusal.code, c.code) << c.source;
     EXPECT_EQ(FirstLine(refusal.report), ReportLine(c.code, c.line, c.position)) << c.source;
+    const std::vector<std::string> sourceLines = Lines(prefix + c.source);
+    ASSERT_LE(c.line, static_cast<int>(sourceLines.size())) << c.source;
+    ExpectLineAndCaret(prefix + c.source, refusal.report, sourceLines[c.line - 1], c.position);
   }
 }
 
@@ -99,6 +147,18 @@ TEST(QASM2ErrorReports, DeclarationPass) {
       {"include \"qelib1.inc\"", 9, 1, 21},
       {"include \"stdgates.inc\";", 31, 1, 23},
       {"/* never closed", 6, 1, 16},
+  });
+}
+
+// Every declaration of the file is read before any statement runs: a
+// declaration's fault wins over a statement's written before it, a gate
+// body's included, and a statement's fault comes in its turn among the others.
+TEST(QASM2ErrorReports, DeclarationFaultsComeFirstStatementFaultsInTheirTurn) {
+  ExpectReports({
+      {"qreg q[1];\nx q[0] q;\nqreg r[-1];", 12, 3, 8},
+      {"gate g a { x a }\nqreg q[-1];", 12, 2, 8},
+      {"qreg q[1];\nh q[0]\ngate g(e) a { }", 5, 3, 8},
+      {"qreg q[1];\nfoo q[0];\nx q[0] q;", 24, 2, 10},
   });
 }
 
@@ -188,10 +248,40 @@ TEST(QASM2ErrorReports, CommentsQuotesAndLineEndsKeepTheirPlaces) {
 
 TEST(QASM2ErrorReports, CarryTheSourceLineAndCaretWhenQuiet) {
   EXPECT_EQ(RefuseText("qreg q[2];\ncreg c[2];\nfoo q[0];\nh q;").report,
-            ReportLine(24, 3, 10) + "\nfoo q[0]\n       ^\n");
+            ReportLine(24, 3, 10) + "\nfoo q[0];\n         ^\n");
   // A line break pushed back leaves the caret at the end of the line before it.
   EXPECT_EQ(RefuseText("qreg q[2];\nh\nq[0];").report, ReportLine(18, 2, 0) + "\nh\n ^\n");
-  EXPECT_EQ(RefuseText("OPENQASM 3.0;").report, ReportLine(31, 1, 12) + "\nOPENQASM 3.0\n          ^\n");
+  EXPECT_EQ(RefuseText("OPENQASM 3.0;").report, ReportLine(31, 1, 12) + "\nOPENQASM 3.0;\n           ^\n");
+}
+
+// The line shown is the source's own: whatever its line ends, with what
+// follows a ";" and characters beyond ASCII; the caret counts a character
+// of several bytes once, so that it stands under the named place.
+TEST(QASM2ErrorReports, ShowTheSourceLineAsWritten) {
+  struct LineCase {
+    std::string source;
+    int32_t code;
+    int line;
+    int position;
+    std::string shown;
+    size_t caret_blanks;
+  };
+  const std::vector<LineCase> cases = {
+      {"qreg q[1];\r\nfoo q[0]; // q\r\nx q[0];", 24, 2, 10, "foo q[0]; // q", 9},
+      {"qreg q[1];\n\rx q[0]; foo q[0];\n\r", 24, 2, 18, "x q[0]; foo q[0];", 17},
+      {"qreg q[1];\rx q[0];\r\n\nx q[5];", 23, 4, 6, "x q[5];", 5},
+      {"qreg q[1];\n/* \xCF\x80 */ foo q[0];", 24, 2, 19, "/* \xCF\x80 */ foo q[0];", 17},
+  };
+  for (const LineCase& c : cases) {
+    const qasm2_test::Refusal refusal = RefuseText(c.source);
+    EXPECT_EQ(refusal.code, c.code) << c.source;
+    EXPECT_EQ(refusal.report, ReportLine(c.code, c.line, c.position) + "\n" + c.shown + "\n" +
+                                  std::string(c.caret_blanks, ' ') + "^\n")
+        << c.source;
+    EXPECT_EQ(PrintedReport(c.source), ReportLine(c.code, c.line, c.position) + "\n\n" + c.shown + "\n" +
+                                           std::string(c.caret_blanks, ' ') + "^\n")
+        << c.source;
+  }
 }
 
 TEST(QASM2ErrorReports, EntryPointChecksPrintTheirOwnText) {
@@ -229,7 +319,7 @@ TEST(QASM2ErrorReports, ReservedWordsWithoutAGateAreRefusedNamingTheInstruction)
 TEST(QASM2ErrorReports, AnExceptionOfAGateMethodBecomesCode87) {
   auto importer = std::make_unique<qasm2>();
   importer->quiet = true;
-  importer->gate_word_hook = [](QuantumCircuit&, const QASM2GateWord&, std::span<const int64_t>,
+  importer->gate_word_hook = [](QuantumCircuit&, const GateWord&, std::span<const int64_t>,
                                 std::span<const double>) -> std::unique_ptr<Gate> {
     throw RunTimeError("Invalid qubit passed to the gate instruction.");
   };

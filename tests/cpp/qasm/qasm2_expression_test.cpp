@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "qasm/qasm2.hpp"
 #include "foundation/math_constants.hpp"
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/qasm2/formal_parameters.hpp"
+#include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
 namespace {
+
+struct ExpressionResult {
+  double value = 0.0;
+  bool ok = false;
+};
 
 struct Evaluation {
   ExpressionResult result;
@@ -18,17 +25,35 @@ struct Evaluation {
   std::string next;  // text of the token after the expression
 };
 
-Evaluation Evaluate(const std::string& text, const std::vector<std::string>& names = {},
-                    const std::vector<double>& values = {}) {
-  qasm2 importer;
-  importer.StartText(text);
-  importer.NextToken();
-  const ExpressionResult result = importer.EvaluateExpression(importer.token, names, values);
-  const int32_t code = importer.error_code;
-  importer.NextToken();
-  return Evaluation{result, code, importer.token.text};
+// The text of the token after the one a failure names, as the importer reads on.
+std::string TokenAfter(const std::vector<qasm_syntax::SyntaxToken>& tokens, const qasm_syntax::SourceSpan& span) {
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].span.line == span.line && tokens[i].span.column == span.column) return tokens[i + 1].text;
+  }
+  return "";
 }
 
+// A gate parameter as the importer reads it: lexed as OpenQASM 2, parsed up to
+// the first token no operator takes with the names in scope, and evaluated
+// with the names bound.
+Evaluation Evaluate(const std::string& text, const std::vector<std::string>& names = {},
+                    const std::vector<double>& values = {}) {
+  qasm_syntax::LexOptions options;
+  options.dialect = qasm_syntax::Dialect::OpenQasm2;
+  const qasm_syntax::LexedProgram lexed = qasm_syntax::LexProgramText(text, options);
+  if (lexed.diagnostic) return Evaluation{{}, lexed.diagnostic->code, ""};
+  const std::vector<qasm_syntax::SyntaxToken>& tokens = lexed.stream.tokens;
+  const qasm_syntax::LeadingExpression parsed = qasm_syntax::ParseQasm2Parameter(tokens, names);
+  if (parsed.diagnostic) return Evaluation{{}, parsed.diagnostic->code, TokenAfter(tokens, parsed.diagnostic->span)};
+  const std::string next = parsed.token_count < tokens.size() ? tokens[parsed.token_count].text : "";
+  std::vector<qasm_syntax::Name> formals;
+  for (const std::string& name : names) formals.push_back({name, {}});
+  qasm_execution::ExecutionContext context = qasm2_import::Qasm2ValueContext();
+  const qasm2_import::FormalParameterScope scope(context, formals, values);
+  const qasm_execution::Checked<double> value = qasm_execution::EvaluateReal(context, *parsed.expression);
+  if (!value) return Evaluation{{}, value.failure().code, next};
+  return Evaluation{{*value, true}, 0, next};
+}
 
 TEST(QASM2Expressions, ValuesMatchTheirDirectComputation) {
   struct Case {
@@ -140,6 +165,20 @@ TEST(QASM2Expressions, NestingIsBoundedAtAThousandLevels) {
   for (int i = 0; i < 1001; ++i) functions += "sin(";
   functions += "0" + std::string(1001, ')');
   EXPECT_EQ(Evaluate(functions).code, 18);
+
+  // The deepest nests the parser takes evaluate, with their leaf below the deepest level.
+  std::string deepest_functions;
+  for (int i = 0; i < 1000; ++i) deepest_functions += "sin(";
+  deepest_functions += "0" + std::string(1000, ')');
+  EXPECT_EQ(Evaluate(deepest_functions).result.value, 0.0);
+  std::string chain = "1";
+  for (int i = 0; i < 999; ++i) chain += "+1";
+  EXPECT_EQ(Evaluate(chain).result.value, 1000.0);
+  // Every level of parentheses holds a sum and a product the level does not count.
+  std::string tiers;
+  for (int i = 0; i < 999; ++i) tiers += "1+1*(";
+  tiers += "1" + std::string(999, ')');
+  EXPECT_EQ(Evaluate(tiers).result.value, 1000.0);
 }
 
 }  // namespace

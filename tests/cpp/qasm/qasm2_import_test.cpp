@@ -256,7 +256,7 @@ TEST(QASM2Import, UserGatesExpandWithTheirParametersAndQubits) {
     auto importer = qasm2_test::RecordingImporter();
     size_t appended = 0;
     const auto record = importer->gate_word_hook;
-    importer->gate_word_hook = [&](QuantumCircuit& c, const QASM2GateWord& word, std::span<const int64_t> qubits,
+    importer->gate_word_hook = [&](QuantumCircuit& c, const GateWord& word, std::span<const int64_t> qubits,
                                    std::span<const double> values) {
       ++appended;
       return record(c, word, qubits, values);
@@ -336,7 +336,9 @@ TEST(QASM2Import, EachImportStartsFromACleanImporter) {
   EXPECT_EQ(Calls(*first), Strings{"x 1"});
   EXPECT_EQ(second->num_qubits, 1u);
   EXPECT_EQ(Calls(*second), Strings{"h 0"});
-  EXPECT_EQ(importer->gate_definitions.size(), 0u);
+  // The gates of the first import are not known to the next one.
+  EXPECT_THROW(importer->ImportText("qreg q[1];\ng q[0];", "", "append", false), RunTimeError);
+  EXPECT_EQ(importer->error_code, 24);
   EXPECT_TRUE(importer->quiet);
 }
 
@@ -401,6 +403,34 @@ TEST_F(QASM2FileImport, AFailureInsideAnIncludedFileNamesThatFile) {
   } catch (const RunTimeError& error) {
     EXPECT_EQ(FirstLine(error.what()), "Error E11: Right square bracket expected. Found in line: 3 at character "
                                        "position: 10 in the file " + directory_.string() + "/bad.inc");
+  }
+}
+
+// A report shows the line of the source it names, as that source holds it, and
+// a file words a failure in its declarations apart.
+TEST_F(QASM2FileImport, AReportShowsTheLineOfTheSourceItNames) {
+  const std::string included = Write("gates.inc", "x q[0];\r\nfoo q[0]; // \xCF\x80\n");
+  const std::string declared = Write("declared.qasm", "qreg q[1];\nqreg r;\n");
+  struct ReportCase {
+    std::string main_text;  // imported as a text; empty: declared is imported as a file
+    std::string report;
+  };
+  const std::vector<ReportCase> cases = {
+      {"qreg q[1];\ninclude \"gates.inc\";\n",
+       "Error E24: User-defined gate not found. Found in line: 2 at character position: 10 in the file " + included +
+           "\nfoo q[0]; // \xCF\x80\n         ^\n"},
+      {"", "Error E10: Left square bracket expected. in line: 2 at character position: 7 in the file " + declared +
+               "\nqreg r;\n      ^\n"},
+  };
+  for (const ReportCase& c : cases) {
+    auto importer = qasm2_test::RecordingImporter();
+    try {
+      if (c.main_text.empty()) importer->ImportFile(declared, "", "append", false);
+      else importer->ImportText(c.main_text, directory_.string(), "append", false);
+      ADD_FAILURE() << c.report;
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.what(), c.report);
+    }
   }
 }
 
@@ -474,7 +504,6 @@ TEST_F(QASM2FileImport, IncludesThatCannotBeOpenedOrNestTooDeepThrowPlainly) {
     FAIL();
   } catch (const RunTimeError& error) {
     EXPECT_EQ(std::string(error.what()), "Include nesting too deep: self.inc");
-    EXPECT_LE(importer->run_readers.size(), 1u) << "the open include files are released";
   }
 }
 

@@ -20,11 +20,11 @@ namespace zentrix::qasm2_test {
 // (qubits in call order; a measurement keeps its classical bit in clbits).
 // Like the gate methods it refuses qubits outside the circuit.
 inline void RecordGateWords(qasm2& importer) {
-  importer.gate_word_hook = [](QuantumCircuit& circuit, const QASM2GateWord& word, std::span<const int64_t> qubits,
+  importer.gate_word_hook = [](QuantumCircuit& circuit, const GateWord& word, std::span<const int64_t> qubits,
                                std::span<const double> params) {
     auto instruction = std::make_shared<Instruction>();
-    instruction->label = std::string(word.name());
-    const bool measure = word.application == QASM2Application::Measure;
+    instruction->label = std::string(WordGate(word).Name());
+    const bool measure = word.route == GateRoute::Measure;
     const size_t qubit_count = measure ? 1 : qubits.size();
     for (size_t i = 0; i < qubit_count; ++i) {
       if (qubits[i] < 0 || qubits[i] >= circuit.total_qubits) {

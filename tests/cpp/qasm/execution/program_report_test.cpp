@@ -19,9 +19,10 @@ TEST(ProgramReport, AReaderSetsItsFormAndLanguage) {
   const ProgramReport report = ComposeProgramReport(failure, source);
   EXPECT_EQ(report.printed,
             "Error E24: User-defined gate not found. Found in line: 2 at character position: 0\n\nfoo q[0];\n^\n");
+  // The exception words its report as the printed one does.
   EXPECT_EQ(report.exception,
             "Error importing QASM2 source file.\n"
-            "Error E24: User-defined gate not found. Found in line: 2 at character position 0 in the code.\n"
+            "Error E24: User-defined gate not found. Found in line: 2 at character position: 0\n"
             "foo q[0];\n^");
   // Without a form of its own, the OpenQASM 3 text form: past the token.
   source.form = nullptr;

@@ -38,15 +38,30 @@ TEST(SyntaxCorpus, EveryOpenQasm3ExampleParses) {
   }
 }
 
+// The benchmarks the importer refuses, as "folder/file.qasm" (the reference's
+// names): they measure registers they never declare.
+std::vector<std::string> RefusedBenchmarks() {
+  std::ifstream reference(fs::path(ZENTRIX_CORPUS_DIR).parent_path() / "qasm2" / "corpus_reference.txt");
+  std::vector<std::string> refused;
+  for (std::string name, rest; reference >> name && std::getline(reference, rest);) {
+    if (rest == " refused") refused.push_back(name);
+  }
+  return refused;
+}
+
 // The two circuits of several megabytes are left out to keep the test quick.
 TEST(SyntaxCorpus, EveryQasm2BenchmarkParsesInTheOlderDialect) {
   const auto paths = QasmFiles(fs::path(ZENTRIX_CORPUS_DIR) / "qasmbench");
   ASSERT_FALSE(paths.empty());
+  const std::vector<std::string> refused = RefusedBenchmarks();
+  ASSERT_EQ(refused.size(), 8u);
   LexOptions options;
   options.dialect = Dialect::OpenQasm2;
   for (const fs::path& path : paths) {
     if (fs::file_size(path) > (1u << 20)) continue;
     const ParsedProgram parsed = ParseProgramFile(path.string(), options);
+    const std::string name = path.parent_path().filename().string() + "/" + path.filename().string();
+    if (std::find(refused.begin(), refused.end(), name) != refused.end()) continue;
     EXPECT_FALSE(parsed.diagnostic) << path << ": " << Outcome(parsed);
   }
 }

@@ -122,7 +122,7 @@ TEST(SyntaxExpressions, Qasm2ParametersFollowTheirOwnGrammar) {
       {"sin(pi/2) + theta", "(+ (call sin (/ pi 2f)) theta) #8"},
       {"2^3", "2f #1"},         // no caret, and no "<<", "==" or "**" either
       {"a == b", "a #1"},
-      {"2 ** 3", "2f #1"},
+      {"2 ** 3", "E18@4"},      // "**" is "*" twice: the second starts no operand
       {"pi, 2", "pi #1"},       // the comma belongs to the caller
       {"f(1)", "f #1"},         // only a function word takes an argument
       {"sin 1", "E4@5"},

@@ -55,7 +55,7 @@ TEST(SyntaxLexer, TheOlderDialectReservesOnlyItsOwnWords) {
   EXPECT_EQ(Spelled("OPENQASM 2.0; qreg q[1]; opaque g a; qubit bit 2im 3ns",
                     Dialect::OpenQasm2),
             "OPENQASM <float>2.0 ; qreg <identifier>q [ <integer>1 ] ; opaque <identifier>g <identifier>a ; "
-            "<identifier>qubit <identifier>bit <integer>2 <identifier>im <integer>3 <identifier>ns");
+            "<identifier>qubit <identifier>bit <identifier>2im <identifier>3ns");
   EXPECT_EQ(Spelled("opaque"), "<identifier>opaque");
 }
 

@@ -23,14 +23,14 @@ int32_t LoadCode(const std::string& text) {
   return 0;
 }
 
-struct Refusal {
+struct RefusalCase {
   const char* source;
   int32_t code;
   uint32_t line, column;
 };
 
 TEST(SyntaxRefusals, NameTheCodeAndTheOffendingToken) {
-  const Refusal cases[] = {
+  const RefusalCase cases[] = {
       // Gate calls.
       {"qubit[2] q;\ncx q[0] q[1];", 76, 2, 9},
       {"qubit q;\nbarrier q,;", 76, 2, 11},
@@ -96,7 +96,7 @@ TEST(SyntaxRefusals, NameTheCodeAndTheOffendingToken) {
       {"}", 22, 1, 1},
       {"array[int[8], 2] a = {1, 2;", 51, 1, 27},
   };
-  for (const Refusal& c : cases) {
+  for (const RefusalCase& c : cases) {
     const ParsedProgram parsed = ParseProgramText(c.source, {});
     ASSERT_TRUE(parsed.diagnostic) << c.source;
     EXPECT_FALSE(parsed.tree) << c.source;

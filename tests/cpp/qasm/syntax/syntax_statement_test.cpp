@@ -102,7 +102,7 @@ TEST(SyntaxStatements, OlderDialect) {
                 "gate g(t) a, b { U(t, 0, 0) a; CX a, b; }\nopaque o(t) a;\n"
                 "if (c == 1) g(pi) q[0], q[1];\nmeasure q -> c;\n",
                 "(version 2.0)\n(include \"qelib1.inc\" built-in)\n(declare qreg[2] q)\n(declare creg[2] c)\n"
-                "(gate g (t) (a b))\n  (apply U (t 0 0) a)\n  (apply CX a b)\n(opaque o (t) (a))\n(if (== c 1))\n"
+                "(gate g (t) (a b))\n  (apply U (t 0f 0f) a)\n  (apply CX a b)\n(opaque o (t) (a))\n(if (== c 1))\n"
                 "  (apply g (pi) (index q 0) (index q 1))\n(measure q -> c)\n"}},
               Dialect::OpenQasm2);
 }

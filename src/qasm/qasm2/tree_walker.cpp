@@ -1,0 +1,144 @@
+#include "qasm/qasm2/tree_walker.hpp"
+
+#include "circuit/gate.hpp"
+#include "circuit/quantum_circuit.hpp"
+#include "foundation/exceptions.hpp"
+#include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm2/gate_word_application.hpp"
+
+namespace zentrix::qasm2_import {
+
+namespace syntax = qasm_syntax;
+using qasm_execution::Fail;
+
+Failure TreeWalker::Walk(const std::vector<syntax::StatementPtr>& statements) {
+  for (const syntax::StatementPtr& statement : statements) {
+    if (Failure failure = WalkStatement(*statement, Condition{}, statement->end)) return failure;
+  }
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Condition& condition,
+                                  syntax::SourceSpan end) {
+  // A gate method that refuses its operands is a statement that cannot be made.
+  try {
+    if (const auto* call = statement.As<syntax::GateCall>()) return WalkCall(*call, condition, nullptr, end);
+    if (const auto* measure = statement.As<syntax::MeasureStatement>()) return WalkMeasure(*measure, condition, end);
+    if (const auto* reset = statement.As<syntax::ResetStatement>()) return WalkReset(*reset, condition, end);
+    if (const auto* barrier = statement.As<syntax::BarrierStatement>()) return WalkBarrier(*barrier, nullptr, end);
+    if (const auto* branch = statement.As<syntax::IfStatement>()) return WalkIf(*branch, statement);
+    if (const auto* gate = statement.As<syntax::GateDefinition>()) return WalkGateDefinition(*gate);
+    if (const auto* held = statement.As<syntax::ExpressionStatement>()) return HeldFault(*held);
+  } catch (const RunTimeError&) {
+    return Fail(qasm_code::kInstructionGenerationError, end);
+  }
+  return std::nullopt;  // header, include and register declarations were read before the walk
+}
+
+// A statement that did not read fails in its turn, as it was found.
+Failure TreeWalker::HeldFault(const syntax::ExpressionStatement& held) {
+  if (const auto* fault = held.expression->As<syntax::UnreadableExpression>()) return fault->failure;
+  return Fail(qasm_code::kInvalidInstruction, held.expression->span);
+}
+
+Failure TreeWalker::WalkIf(const syntax::IfStatement& branch, const syntax::Statement& statement) {
+  Checked<Condition> condition = ResolveCondition(*branch.condition);
+  if (!condition) return condition.failure();
+  if (branch.then_body.statements.size() != 1 || branch.else_body) {
+    return Fail(qasm_code::kInvalidInstruction, statement.end);
+  }
+  return WalkStatement(*branch.then_body.statements.front(), *condition, statement.end);
+}
+
+Failure TreeWalker::WalkGateDefinition(const syntax::GateDefinition& definition) {
+  DeclaredGate* gate = declarations_.FindGate(definition.name.text);
+  if (gate == nullptr || gate->definition != &definition) return std::nullopt;
+  if (!definition.opaque) {
+    if (Failure failure = CheckBody(definition)) return failure;
+  }
+  gate->reached = true;
+  charges_.clear();  // charges that counted an unknown gate as nothing are stale
+  if (gate->builtin != nullptr && !definition.opaque) DecideBuiltin(*gate);
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
+                             syntax::SourceSpan end) {
+  ResolvedCall resolved{&call.name, end, {}, {}};
+  Checked<std::vector<double>> params = EvaluateParameters(call, frame);
+  if (!params) return params.failure();
+  resolved.params = std::move(*params);
+  for (const syntax::ExpressionPtr& operand : call.operands) {
+    Checked<Operand> qubits = ResolveOperand(*operand, frame);
+    if (!qubits) return qubits.failure();
+    resolved.operands.push_back(std::move(*qubits));
+  }
+  return Apply(resolved, condition);
+}
+
+Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const Condition& condition,
+                                syntax::SourceSpan end) {
+  // A measured register must be declared as such: another name is a wrong register name.
+  const syntax::Expression& operand = *measure.operand;
+  const RegisterOperand measured = RegisterOperandOf(operand);
+  if (measured.name == nullptr || declarations_.FindQuantum(measured.name->name) == nullptr) {
+    return Fail(qasm_code::kInvalidRegisterName, After(measured.name_span));
+  }
+  Checked<Operand> qubits = ResolveOperand(operand, nullptr);
+  if (!qubits) return qubits.failure();
+  if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, end);
+  Checked<Operand> clbits = ResolveClbits(*measure.target, qubits->whole_register);
+  if (!clbits) return clbits.failure();
+  if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, end);
+  const GateWord& word = *FindGateWord("measure");
+  for (size_t i = 0; i < clbits->qubits.size(); ++i) {
+    const int64_t bits[] = {qubits->qubits[i], clbits->qubits[i]};
+    if (Failure failure = Append(word, bits, {}, condition, end)) return failure;
+  }
+  return std::nullopt;
+}
+
+Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, bool whole_register) const {
+  const auto [name, indexed, name_span] = RegisterOperandOf(target);
+  if (name == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, target.span);
+  const RegisterEntry* reg = declarations_.FindClassical(name->name);
+  if (reg == nullptr) return Fail(qasm_code::kInvalidRegisterName, After(name_span));
+  // A whole register is measured into a whole register, one qubit into one bit.
+  if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, After(name_span));
+  if (!whole_register && indexed == nullptr) return Fail(qasm_code::kLeftSquareBracketExpected, After(name_span));
+  Operand clbits{{}, whole_register};
+  if (whole_register) {
+    for (int64_t i = 0; i < reg->size; ++i) clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, i));
+    return clbits;
+  }
+  const std::optional<int64_t> index = indexed->indices.size() == 1 ? IndexValue(*indexed->indices[0]) : std::nullopt;
+  if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
+  if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed->indices[0]->span));
+  clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, *index));
+  return clbits;
+}
+
+Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const Condition& condition,
+                              syntax::SourceSpan end) {
+  Checked<Operand> qubits = ResolveOperand(*reset.operand, nullptr);
+  if (!qubits) return qubits.failure();
+  const GateWord& word = *FindGateWord("reset");
+  for (const int64_t qubit : qubits->qubits) {
+    if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, end)) return failure;
+  }
+  return std::nullopt;
+}
+
+Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const GateFrame* frame,
+                                syntax::SourceSpan end) {
+  std::vector<int64_t> qubits;
+  for (const syntax::ExpressionPtr& operand : barrier.operands) {
+    Checked<Operand> resolved = ResolveOperand(*operand, frame);
+    if (!resolved) return resolved.failure();
+    qubits.insert(qubits.end(), resolved->qubits.begin(), resolved->qubits.end());
+  }
+  // A barrier takes no condition.
+  return Append(*FindGateWord("barrier"), qubits, {}, Condition{}, end);
+}
+
+}  // namespace zentrix::qasm2_import
