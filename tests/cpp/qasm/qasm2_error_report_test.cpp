@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/qasm2_declaration_faults.hpp"
 #include "qasm2_test_support.hpp"
 
 namespace zentrix {
@@ -123,30 +124,17 @@ void ExpectReports(const std::vector<Case>& cases, const std::string& prefix = "
 }
 
 TEST(QASM2ErrorReports, DeclarationPass) {
+  std::vector<Case> cases;
+  for (const qasm2_test::PlacedFault& fault : qasm2_test::kDeclarationSyntaxFaults) {
+    cases.push_back({fault.source, fault.code, fault.line, fault.position});
+  }
+  ExpectReports(cases);
+  // Faults of names, which the importer finds in the tree.
   ExpectReports({
-      {"OPENQASM 3.0;", 31, 1, 12},
-      {"OPENQASM\n2.0;", 31, 1, 0},  // the version must stand on the header's line
       {"qreg q[2];\ncreg q[2];", 2, 2, 6},
       {"qreg q[1];\ngate q a { }", 2, 2, 6},
-      {"qreg q;", 10, 1, 6},
-      {"qreg q[-1];", 12, 1, 7},
-      {"qreg q[2147483648];", 12, 1, 7},
-      {"qreg q[2.5];", 11, 1, 8},
-      {"qreg q[2]", 9, 1, 10},
       {"qreg h[2];", 1, 1, 5},
       {"gate h a { }", 1, 1, 5},
-      {"gate g(e) a { }", 5, 1, 7},
-      {"gate g a, 1 { }", 5, 1, 10},
-      {"gate g(a b) c { }", 7, 1, 9},
-      {"gate g (", 6, 1, 9},
-      {"gate g { }", 4, 1, 7},
-      {"gate g a {", 6, 1, 11},
-      {"opaque g a", 9, 1, 11},
-      {"include qelib1.inc;", 13, 1, 14},
-      {"include \"qelib1.inc", 13, 1, 20},
-      {"include \"qelib1.inc\"", 9, 1, 21},
-      {"include \"stdgates.inc\";", 31, 1, 23},
-      {"/* never closed", 6, 1, 16},
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qasm/qasm2_declaration_faults.hpp"
 #include "qasm/syntax/qasm2_report_place.hpp"
 #include "syntax_test_support.hpp"
 
@@ -146,29 +147,14 @@ void ExpectRefusals(const std::vector<Refusal>& cases, const std::string& prefix
 // Positions follow the importer's column counter: the first line counts its
 // characters from 0, every later line from 1.
 TEST(Qasm2Parse, DeclarationFaultsNameTheirPlace) {
-  ExpectRefusals({
-      {"OPENQASM 3.0;", 31, 1, 12},
-      {"OPENQASM\n2.0;", 31, 1, 0},  // the version stands on the header's line
-      {"qreg q;", 10, 1, 6},
-      {"qreg q[-1];", 12, 1, 7},
-      {"qreg q[2147483648];", 12, 1, 7},
-      {"qreg q[2.5];", 11, 1, 8},
-      {"qreg q[2]", 9, 1, 10},
-      {"gate g(e) a { }", 5, 1, 7},
-      {"gate g a, 1 { }", 5, 1, 10},
-      {"gate g(a b) c { }", 7, 1, 9},
-      {"gate g (", 6, 1, 9},
-      {"gate g { }", 4, 1, 7},
-      {"gate g a {", 6, 1, 11},
-      {"opaque g a", 9, 1, 11},
-      {"include qelib1.inc;", 13, 1, 14},
-      {"include \"qelib1.inc", 13, 1, 20},
-      {"include \"qelib1.inc\"", 9, 1, 21},
-      {"include \"stdgates.inc\";", 31, 1, 23},
-      {"/* never closed", 6, 1, 16},
-      // Quotes stand only around an include's file name: any other "gate" declares a gate.
-      {"qreg q[1];\n\"a gate-based\" x q[0];\n", 1, 2, 8},
-  });
+  std::vector<Refusal> cases;
+  for (const qasm2_test::PlacedFault& fault : qasm2_test::kDeclarationSyntaxFaults) {
+    cases.push_back({fault.source, fault.code, static_cast<uint32_t>(fault.line),
+                     static_cast<uint64_t>(fault.position)});
+  }
+  // Quotes stand only around an include's file name: any other "gate" declares a gate.
+  cases.push_back({"qreg q[1];\n\"a gate-based\" x q[0];\n", 1, 2, 8});
+  ExpectRefusals(cases);
 }
 
 // A fault of a statement that declares nothing waits in the tree for its
