@@ -202,8 +202,7 @@ def test_layout_table_is_the_layer_checks_data():
               for folder, uses in rows}
     assert listed == MAY_USE
     folders = {str(p.relative_to(ROOT / "src")) for p in (ROOT / "src").rglob("*") if p.is_dir()}
-    # Every folder has its row; a row may come before its folder (qasm/qasm2 is being built).
-    assert folders <= set(MAY_USE)
+    assert folders == set(MAY_USE)
 
 
 def test_help_of_run_names_every_option_of_the_readme_table():
