@@ -21,6 +21,8 @@ import subprocess
 import sys
 import time
 
+from side_by_side import alternate_rounds, round_ratios, spread
+
 LOOP_PROGRAM = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
                 "for int i in [0:{last}] {{ acc = acc + i * 3 - 1; }}\n")
 
@@ -84,28 +86,15 @@ def main():
     builds = {"tree": (os.path.dirname(os.path.abspath(ZentrixLib.__file__)), False)}
     if args.baseline:
         builds["baseline"] = (os.path.abspath(args.baseline), True)
-    seconds = {(case, name): [] for case in CASES for name in builds}
-    sizes = {}
-    for r in range(args.rounds):
-        order = list(builds) if r % 2 == 0 else list(reversed(builds))
-        for case in CASES:
-            for name in order:
-                elapsed, size = measure(case, *builds[name])
-                seconds[case, name].append(elapsed)
-                # Both builds must make the same circuit for the timing to compare.
-                assert sizes.setdefault(case, size) == size, (case, name, size, sizes[case])
+    # Both builds must make the same circuit for the timing to compare.
+    seconds, sizes = alternate_rounds(CASES, builds, args.rounds, lambda case, build: measure(case, *build))
     print(f"OpenQASM.loads, {args.rounds} rounds, median [least, greatest] in seconds; "
           f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
     for case in CASES:
-        cells = []
-        for name in builds:
-            s = seconds[case, name]
-            cells.append(f"{name} {statistics.median(s):.4f} [{min(s):.4f}, {max(s):.4f}]")
-        line = f"{case:24s} " + "   ".join(cells)
+        line = f"{case:24s} " + "   ".join(f"{name} {spread(seconds[case, name], 4)}" for name in builds)
         if args.baseline:
             ratio = statistics.median(seconds[case, "baseline"]) / statistics.median(seconds[case, "tree"])
-            rounds = [b / t for b, t in zip(seconds[case, "baseline"], seconds[case, "tree"])]
-            line += f"   baseline/tree {ratio:.2f} (rounds {min(rounds):.2f}-{max(rounds):.2f})"
+            line += f"   baseline/tree {ratio:.2f} (rounds {round_ratios(seconds[case, 'baseline'], seconds[case, 'tree'])})"
         print(f"{line}   instructions {sizes[case]}")
     if args.with_qiskit:
         from qiskit import qasm3

@@ -12,13 +12,13 @@ rounds. Run by hand, pinned to one free core:
     taskset -c 1 python3 benchmarks/qasm_entry_point_benchmark.py [--baseline DIR] [rounds]"""
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import time
 
 from openqasm3_load_benchmark import program as openqasm3_program
 from qasm2_load_benchmark import program as qasm2_program
+from side_by_side import alternate_rounds, round_ratios, spread
 
 OPENQASM3_WARM_UP = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\nh q;\n'
 QASM2_WARM_UP = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nh q[0];\n'
@@ -66,29 +66,15 @@ def main():
     builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
     if args.baseline:
         builds["baseline"] = os.path.abspath(args.baseline)
-    seconds = {(case, name): [] for case in CASES for name in builds}
-    sizes = {}
-    for r in range(args.rounds):
-        order = list(builds) if r % 2 == 0 else list(reversed(builds))
-        for case in CASES:
-            for name in order:
-                elapsed, size = measure(case, builds[name])
-                seconds[case, name].append(elapsed)
-                # Every build must make the same circuit for the timing to compare.
-                assert sizes.setdefault(case[:10], size) == size, (case, name, size)
+    # Every build must make the same circuit of a dialect's program for the timing to compare.
+    seconds, _ = alternate_rounds(CASES, builds, args.rounds, measure, same_circuit=lambda case: case[:10])
     print(f"{args.rounds} rounds, median [least, greatest] in seconds; "
           f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
     for case in CASES:
-        cells = []
-        for name in builds:
-            s = seconds[case, name]
-            cells.append(f"{name} {statistics.median(s):.3f} [{min(s):.3f}, {max(s):.3f}]")
-        line = f"{case:28s} " + "   ".join(cells)
+        line = f"{case:28s} " + "   ".join(f"{name} {spread(seconds[case, name], 3)}" for name in builds)
         if args.baseline:
-            rounds = [b / t for b, t in zip(seconds[case, "baseline"], seconds[case, "this"])]
-            line += f"   baseline/this {statistics.median(rounds):.2f} ({min(rounds):.2f}-{max(rounds):.2f})"
+            line += f"   baseline/this {round_ratios(seconds[case, 'baseline'], seconds[case, 'this'])}"
         print(line)
-
 
 if __name__ == "__main__":
     main()
