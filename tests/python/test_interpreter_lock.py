@@ -73,13 +73,14 @@ def test_another_thread_runs_while_a_program_loads_or_runs(entry, tmp_path):
         "monitor": lambda: zl.job_monitor(queued(circuit), interval=0, quiet=True),
     }[entry]
     # With the lock let go only at the interrupt checks, the other thread woke
-    # less than half as often as when it runs alone, every time. A machine busy
-    # with other work can slow one measurement as much, so the work has three tries.
+    # less than half as often as when it runs alone, every time. Without that
+    # fault it wakes 0.55 to 0.85 as often on two cores, less on a busy machine,
+    # so the work has three tries to show more than half.
     alone = ticks_per_second_during(lambda: time.sleep(0.3))
     rates = []
-    while len(rates) < 3 and (not rates or rates[-1] <= 0.6 * alone):
+    while len(rates) < 3 and (not rates or rates[-1] <= 0.5 * alone):
         rates.append(ticks_per_second_during(work))
-    assert rates[-1] > 0.6 * alone, (rates, alone)
+    assert rates[-1] > 0.5 * alone, (rates, alone)
 
 
 def add_bit_two(circuit):
