@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -66,11 +67,11 @@ std::string IndexToLetters(int64_t value) {
 }
 
 std::string DoubleToString(double value) {
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  stream.precision(17);
-  stream << value;
-  return stream.str();
+  // The text of "%.17g" in the C locale, without a stream per value: every
+  // parameterised gate appended writes its angles so.
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+  return std::string(text, written.ptr);
 }
 
 std::string GetTimestampText() {

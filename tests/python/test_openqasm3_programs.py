@@ -564,6 +564,11 @@ def test_load_names_the_circuit_after_the_file(tmp_path):
     assert zl.OpenQASM().loads("qubit q;\n", global_phase=0.25).global_phase == 0.25
 
 
+def test_program_phases_add_onto_the_starting_phase_in_order():
+    circuit = zl.OpenQASM().loads("qubit q;\ngphase(0.1);\nh q;\ngphase(0.2);\n", global_phase=0.25)
+    assert (circuit.global_phase, circuit.count_ops()) == ((0.25 + 0.1) + 0.2, {"h": 1})
+
+
 # ---- The OpenQASM 3 fallback of the import entry points.
 
 PROGRAM3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\nbit[2] c;\ninput int n;\nprint(n);\n'

@@ -16,13 +16,13 @@ namespace zentrix::qasm_execution {
 namespace {
 
 // Every qubit and bit a program may declare, so that any of its instructions fits.
-std::unique_ptr<QuantumCircuit> WorkingCircuit() {
+std::unique_ptr<QuantumCircuit> WorkingCircuit(double starting_phase) {
   std::vector<QuantumRegisterPtr> quantum{
       std::make_shared<QuantumRegister>(static_cast<int32_t>(QASMCommon::kMaxQubits), "q")};
   std::vector<ClassicalRegisterPtr> classical{
       std::make_shared<ClassicalRegister>(static_cast<int32_t>(QASMCommon::kMaxClbits), "c")};
   return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
-                                          "working", 0.0);
+                                          "working", starting_phase);
 }
 
 // gphase under a control is the phase gate on that control: the last control
@@ -88,8 +88,9 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
                                               : builder.ApplyGateModifiers(circuit, call);
 }
 
-CircuitSide::CircuitSide()
-    : working_(WorkingCircuit()),
+CircuitSide::CircuitSide(double starting_phase)
+    : starting_phase_(starting_phase),
+      working_(WorkingCircuit(starting_phase)),
       builder_({gate_applications_, hook_, pending_},
                {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
                 [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
@@ -159,8 +160,8 @@ Checked<bool> CircuitSide::MeasureInto(std::span<const int64_t> qubits, std::spa
 // (the same builder, the same precision), so where every qubit and bit they
 // name is one of the program's, they move over instead of being made twice;
 // the qubits they mark as used and the phase of gphase come with them. That
-// phase was summed from 0, as a remake sums it only on a circuit starting
-// from 0. A block body still kept as its walk stays so: its block's own
+// phase was summed onto the program's starting phase, in order, as a remake
+// sums it. A block body still kept as its walk stays so: its block's own
 // qubits are checked.
 void CircuitSide::NoteAppended(uint64_t before) {
   const InstructionList& list = working_->instruction_list;
@@ -174,7 +175,7 @@ void CircuitSide::NoteAppended(uint64_t before) {
 }
 
 bool CircuitSide::MoveWorkingInstructions(QuantumCircuit& circuit) {
-  if (circuit.global_phase != 0.0) return false;
+  if (!(circuit.global_phase == starting_phase_)) return false;
   // Flat instructions were measured as they were made: no walk over a long program again.
   if (!holds_nested_ && (!named_qubits_.Within(circuit.total_qubits) ||
                          !named_clbits_.Within(static_cast<int64_t>(circuit.num_clbits)))) {

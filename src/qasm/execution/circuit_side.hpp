@@ -35,7 +35,9 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
 
 class CircuitSide {
  public:
-  CircuitSide();
+  // The program's circuit starts at starting_phase: the working circuit sums
+  // the program's phases onto it, as the program's circuit would.
+  explicit CircuitSide(double starting_phase = 0.0);
   ~CircuitSide();
   CircuitSide(const CircuitSide&) = delete;
   CircuitSide& operator=(const CircuitSide&) = delete;
@@ -87,6 +89,7 @@ class CircuitSide {
   std::function<bool()> interrupt_check_;  // the run's, asked inside long statements
   GateCallHook hook_;
   std::vector<int64_t> pending_;
+  double starting_phase_ = 0.0;
   std::unique_ptr<QuantumCircuit> working_;
   CircuitBuilder builder_;
   std::deque<Operation> made_;  // grows without moving or freeing what it holds

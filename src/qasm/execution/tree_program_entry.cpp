@@ -75,7 +75,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   const qasm_execution::ProgramChecks checks = CheckParsed(parsed, origin, quietReport);
   const std::string& fileName = origin.file_name;
   if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
-  qasm_execution::CircuitSide side;
+  qasm_execution::CircuitSide side(globalPhase);
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
   options.interrupt_check = std::move(interruptCheck);

@@ -4,6 +4,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm2/gate_word_application.hpp"
 #include "qasm/qasm2/tree_walker.hpp"
 
 namespace zentrix::qasm2_import {
@@ -13,9 +14,12 @@ using qasm_execution::Fail;
 
 namespace {
 
-bool IsGateKeyword(std::string_view word) {
-  const QASMKeyword* keyword = FindQASMKeyword(word, kQASM2Dialect);
-  return keyword != nullptr && keyword->kind >= TokenBarrier && keyword->kind <= TokenR;
+// A word a body may call: a gate word of OpenQASM 2, or a gate word of
+// OpenQASM 3 that OpenQASM 2 reserves (nop, gphase), refused where it is called.
+bool IsGateWord(std::string_view word) {
+  if (FindGateWord(word) != nullptr) return true;
+  const GateWord* other = zentrix::FindGateWord(word, kWordInOpenQASM3);
+  return other != nullptr && other->route != GateRoute::UserGate && FindQASMKeyword(word, kQASM2Dialect) != nullptr;
 }
 
 bool IsFormal(const syntax::GateDefinition& gate, std::string_view name) {
@@ -58,7 +62,7 @@ Failure TreeWalker::CheckBody(const syntax::GateDefinition& gate) {
     if (const auto* call = statement->As<syntax::GateCall>()) {
       const DeclaredGate* callee = declarations_.FindGate(call->name.text);
       const bool other_gate = callee != nullptr && callee->definition != &gate;
-      if (!IsGateKeyword(call->name.text) && !other_gate) return Fail(qasm_code::kInvalidInstruction, After(call->name.span));
+      if (!IsGateWord(call->name.text) && !other_gate) return Fail(qasm_code::kInvalidInstruction, After(call->name.span));
       operands = &call->operands;
     } else if (const auto* barrier = statement->As<syntax::BarrierStatement>()) {
       operands = &barrier->operands;

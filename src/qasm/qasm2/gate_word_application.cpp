@@ -32,8 +32,10 @@ std::unique_ptr<Gate> ApplyGateWord(QuantumCircuit& circuit, const GateWord& wor
   const CircuitGate gate = WordGate(word);
   if (gate.call != nullptr) return gate.call(circuit, qubits, params);
   if (gate.kind == GateUnset) throw NotImplemented("QuantumCircuit." + std::string(gate.method));
-  const std::vector<uint64_t> rowQubits(qubits.begin(), qubits.end());
-  return AppendGateKindGate(circuit, gate.kind, rowQubits, std::vector<double>(params.begin(), params.end()), "");
+  // The same qubits read as unsigned, the type the rows take (an object may be
+  // read through the unsigned type of its own): no list is made per gate.
+  const std::span<const uint64_t> row_qubits(reinterpret_cast<const uint64_t*>(qubits.data()), qubits.size());
+  return AppendGateKindGate(circuit, gate.kind, row_qubits, std::vector<double>(params.begin(), params.end()), "");
 }
 
 }  // namespace zentrix::qasm2_import

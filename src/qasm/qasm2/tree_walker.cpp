@@ -64,14 +64,16 @@ Failure TreeWalker::WalkGateDefinition(const syntax::GateDefinition& definition)
 
 Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
                              syntax::SourceSpan end) {
-  ResolvedCall resolved{&call.name, end, {}, {}};
+  ResolvedCall resolved{&call.name, end, {}, {}, {}};
   Checked<std::vector<double>> params = EvaluateParameters(call, frame);
   if (!params) return params.failure();
   resolved.params = std::move(*params);
+  resolved.operands.reserve(call.operands.size());
+  resolved.qubits.reserve(call.operands.size());
   for (const syntax::ExpressionPtr& operand : call.operands) {
-    Checked<Operand> qubits = ResolveOperand(*operand, frame);
-    if (!qubits) return qubits.failure();
-    resolved.operands.push_back(std::move(*qubits));
+    Checked<Operand> resolved_operand = ResolveOperand(*operand, frame, resolved.qubits);
+    if (!resolved_operand) return resolved_operand.failure();
+    resolved.operands.push_back(*resolved_operand);
   }
   return Apply(resolved, condition);
 }
@@ -84,21 +86,24 @@ Failure TreeWalker::WalkMeasure(const syntax::MeasureStatement& measure, const C
   if (measured.name == nullptr || declarations_.FindQuantum(measured.name->name) == nullptr) {
     return Fail(qasm_code::kInvalidRegisterName, After(measured.name_span));
   }
-  Checked<Operand> qubits = ResolveOperand(operand, nullptr);
-  if (!qubits) return qubits.failure();
+  std::vector<int64_t> qubits;
+  const Checked<Operand> measured_qubits = ResolveOperand(operand, nullptr, qubits);
+  if (!measured_qubits) return measured_qubits.failure();
   if (measure.target == nullptr) return Fail(qasm_code::kInvalidOperator, end);
-  Checked<Operand> clbits = ResolveClbits(*measure.target, qubits->whole_register);
-  if (!clbits) return clbits.failure();
-  if (qubits->qubits.size() != clbits->qubits.size()) return Fail(qasm_code::kRegisterSizeMismatch, end);
+  std::vector<int64_t> clbits;
+  const Checked<Operand> written = ResolveClbits(*measure.target, measured_qubits->whole_register, clbits);
+  if (!written) return written.failure();
+  if (qubits.size() != clbits.size()) return Fail(qasm_code::kRegisterSizeMismatch, end);
   const GateWord& word = *FindGateWord("measure");
-  for (size_t i = 0; i < clbits->qubits.size(); ++i) {
-    const int64_t bits[] = {qubits->qubits[i], clbits->qubits[i]};
+  for (size_t i = 0; i < clbits.size(); ++i) {
+    const int64_t bits[] = {qubits[i], clbits[i]};
     if (Failure failure = Append(word, bits, {}, condition, end)) return failure;
   }
   return std::nullopt;
 }
 
-Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, bool whole_register) const {
+Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, bool whole_register,
+                                           std::vector<int64_t>& into) const {
   const auto [name, indexed, name_span] = RegisterOperandOf(target);
   if (name == nullptr) return Fail(qasm_code::kClassicalRegisterExpected, target.span);
   const RegisterEntry* reg = declarations_.FindClassical(name->name);
@@ -106,24 +111,25 @@ Checked<Operand> TreeWalker::ResolveClbits(const syntax::Expression& target, boo
   // A whole register is measured into a whole register, one qubit into one bit.
   if (whole_register && indexed != nullptr) return Fail(qasm_code::kSemicolonExpected, After(name_span));
   if (!whole_register && indexed == nullptr) return Fail(qasm_code::kLeftSquareBracketExpected, After(name_span));
-  Operand clbits{{}, whole_register};
+  const size_t first = into.size();
   if (whole_register) {
-    for (int64_t i = 0; i < reg->size; ++i) clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, i));
-    return clbits;
+    for (int64_t i = 0; i < reg->size; ++i) into.push_back(circuit_.GetClbitIndex(reg->name, i));
+    return Operand{first, static_cast<size_t>(reg->size), true};
   }
   const std::optional<int64_t> index = indexed->indices.size() == 1 ? IndexValue(*indexed->indices[0]) : std::nullopt;
   if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, target.span);
   if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed->indices[0]->span));
-  clbits.qubits.push_back(circuit_.GetClbitIndex(reg->name, *index));
-  return clbits;
+  into.push_back(circuit_.GetClbitIndex(reg->name, *index));
+  return Operand{first, 1, false};
 }
 
 Failure TreeWalker::WalkReset(const syntax::ResetStatement& reset, const Condition& condition,
                               syntax::SourceSpan end) {
-  Checked<Operand> qubits = ResolveOperand(*reset.operand, nullptr);
-  if (!qubits) return qubits.failure();
+  std::vector<int64_t> qubits;
+  const Checked<Operand> operand = ResolveOperand(*reset.operand, nullptr, qubits);
+  if (!operand) return operand.failure();
   const GateWord& word = *FindGateWord("reset");
-  for (const int64_t qubit : qubits->qubits) {
+  for (const int64_t qubit : qubits) {
     if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, end)) return failure;
   }
   return std::nullopt;
@@ -133,9 +139,8 @@ Failure TreeWalker::WalkBarrier(const syntax::BarrierStatement& barrier, const G
                                 syntax::SourceSpan end) {
   std::vector<int64_t> qubits;
   for (const syntax::ExpressionPtr& operand : barrier.operands) {
-    Checked<Operand> resolved = ResolveOperand(*operand, frame);
+    const Checked<Operand> resolved = ResolveOperand(*operand, frame, qubits);
     if (!resolved) return resolved.failure();
-    qubits.insert(qubits.end(), resolved->qubits.begin(), resolved->qubits.end());
   }
   // A barrier takes no condition.
   return Append(*FindGateWord("barrier"), qubits, {}, Condition{}, end);

@@ -42,18 +42,24 @@ struct Condition {
   bool IsSet() const { return !register_name.empty(); }
 };
 
-// One operand of a statement: a whole register (its qubits in order) or one qubit.
+// One operand of a statement, as a run of the statement's list of qubits (or
+// bits): a whole register (its qubits in order) or one qubit.
 struct Operand {
-  std::vector<int64_t> qubits;
+  size_t first = 0;
+  size_t count = 0;
   bool whole_register = false;
 };
 
-// A call with its values and operands made concrete.
+// A call with its values and operands made concrete. The operands' qubits
+// share one list, so that resolving a call makes no list per operand.
 struct ResolvedCall {
   const qasm_syntax::Name* name = nullptr;
   qasm_syntax::SourceSpan end;  // where a report about running it stands
   std::vector<double> params;
+  std::vector<int64_t> qubits;  // every operand's qubits, in operand order
   std::vector<Operand> operands;
+
+  bool HasWholeRegister() const;
 };
 
 // The formal names of the user gate being expanded, bound to the call's values and qubits.
@@ -103,11 +109,14 @@ class TreeWalker {
   Failure WalkCall(const qasm_syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
                    qasm_syntax::SourceSpan end);
 
-  // Operands and values, in the frame of a user gate's body or at the top level.
-  Checked<Operand> ResolveOperand(const qasm_syntax::Expression& operand, const GateFrame* frame) const;
-  Checked<Operand> ResolveIndexed(const qasm_syntax::IndexExpression& indexed, qasm_syntax::SourceSpan span) const;
+  // Operands and values, in the frame of a user gate's body or at the top
+  // level. An operand's qubits (or bits) are appended to `into`.
+  Checked<Operand> ResolveOperand(const qasm_syntax::Expression& operand, const GateFrame* frame,
+                                  std::vector<int64_t>& into) const;
+  Checked<int64_t> ResolveIndexed(const qasm_syntax::IndexExpression& indexed, qasm_syntax::SourceSpan span) const;
   // The classical bits a measurement writes: a whole register, or one bit when one qubit is measured.
-  Checked<Operand> ResolveClbits(const qasm_syntax::Expression& target, bool whole_register) const;
+  Checked<Operand> ResolveClbits(const qasm_syntax::Expression& target, bool whole_register,
+                                 std::vector<int64_t>& into) const;
   Checked<std::vector<double>> EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame);
   Checked<Condition> ResolveCondition(const qasm_syntax::Expression& condition) const;
 

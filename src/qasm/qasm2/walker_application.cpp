@@ -16,20 +16,6 @@ namespace zentrix::qasm2_import {
 namespace syntax = qasm_syntax;
 using qasm_execution::Fail;
 
-namespace {
-
-bool HasWholeRegister(const ResolvedCall& call) {
-  return std::any_of(call.operands.begin(), call.operands.end(), [](const Operand& o) { return o.whole_register; });
-}
-
-std::vector<int64_t> AllQubits(const ResolvedCall& call) {
-  std::vector<int64_t> qubits;
-  for (const Operand& operand : call.operands) qubits.insert(qubits.end(), operand.qubits.begin(), operand.qubits.end());
-  return qubits;
-}
-
-}  // namespace
-
 Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) {
   const syntax::SourceSpan span = call.end;
   if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
@@ -49,11 +35,11 @@ Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) 
 Failure TreeWalker::ApplyWord(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   const syntax::SourceSpan span = call.end;
   switch (ApplicationOf(word)) {
-    case QASM2Application::Barrier: return Append(word, AllQubits(call), {}, Condition{}, span);
+    case QASM2Application::Barrier: return Append(word, call.qubits, {}, Condition{}, span);
     case QASM2Application::Fixed: return ApplyFixed(word, call, condition);
     case QASM2Application::Broadcast: return ApplyBroadcast(word, call, condition);
     case QASM2Application::Delay: {
-      if (HasWholeRegister(call) || call.operands.size() != 1 || call.params.size() != 1) {
+      if (call.HasWholeRegister() || call.operands.size() != 1 || call.params.size() != 1) {
         return Fail(qasm_code::kUndefinedOrInvalidParameter, span);
       }
       const double duration = std::trunc(call.params[0]);
@@ -61,7 +47,7 @@ Failure TreeWalker::ApplyWord(const GateWord& word, const ResolvedCall& call, co
           duration > std::numeric_limits<int32_t>::max()) {
         return Fail(qasm_code::kNumberOutOfRange, span);
       }
-      return Append(word, call.operands[0].qubits, std::span(&duration, 1), condition, span);
+      return Append(word, call.qubits, std::span(&duration, 1), condition, span);
     }
     case QASM2Application::Measure:  // measurements have their own statement
     case QASM2Application::None: break;
@@ -71,19 +57,19 @@ Failure TreeWalker::ApplyWord(const GateWord& word, const ResolvedCall& call, co
 
 Failure TreeWalker::ApplyFixed(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   // A whole-register operand would be dropped: these words take single qubits only.
-  if (HasWholeRegister(call) || call.operands.size() != WordQubitCount(word) ||
+  if (call.HasWholeRegister() || call.operands.size() != WordQubitCount(word) ||
       call.params.size() != WordValueCount(word)) {
     return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
   }
-  return Append(word, AllQubits(call), call.params, condition, call.end);
+  return Append(word, call.qubits, call.params, condition, call.end);
 }
 
 Failure TreeWalker::ApplyBroadcast(const GateWord& word, const ResolvedCall& call, const Condition& condition) {
   // One whole register alone, or single qubits only: nothing may be dropped.
-  if (call.operands.empty() || (HasWholeRegister(call) && call.operands.size() > 1)) {
+  if (call.operands.empty() || (call.HasWholeRegister() && call.operands.size() > 1)) {
     return Fail(qasm_code::kUndefinedOrInvalidParameter, call.end);
   }
-  for (const int64_t qubit : AllQubits(call)) {
+  for (const int64_t qubit : call.qubits) {
     if (Failure failure = Append(word, std::span(&qubit, 1), {}, condition, call.end)) return failure;
   }
   return std::nullopt;

@@ -17,18 +17,29 @@ syntax::SourceSpan After(const syntax::SourceSpan& token) {
   return {token.file, token.line, token.column + token.length, 0};
 }
 
-Checked<Operand> TreeWalker::ResolveIndexed(const syntax::IndexExpression& indexed, syntax::SourceSpan span) const {
+bool ResolvedCall::HasWholeRegister() const {
+  return std::any_of(operands.begin(), operands.end(), [](const Operand& o) { return o.whole_register; });
+}
+
+Checked<int64_t> TreeWalker::ResolveIndexed(const syntax::IndexExpression& indexed, syntax::SourceSpan span) const {
   const auto* name = indexed.target->As<syntax::Identifier>();
   const RegisterEntry* reg = name != nullptr ? declarations_.FindQuantum(name->name) : nullptr;
   if (reg == nullptr) return Fail(qasm_code::kUndefinedOrInvalidParameter, indexed.target->span);
   const std::optional<int64_t> index = indexed.indices.size() == 1 ? IndexValue(*indexed.indices[0]) : std::nullopt;
   if (!index) return Fail(qasm_code::kNonNegativeIntegerExpected, span);
   if (*index >= reg->size) return Fail(qasm_code::kNumberOutOfRange, After(indexed.indices[0]->span));
-  return Operand{{circuit_.GetQubitIndex(reg->name, *index)}, false};
+  return circuit_.GetQubitIndex(reg->name, *index);
 }
 
-Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, const GateFrame* frame) const {
-  if (const auto* indexed = operand.As<syntax::IndexExpression>()) return ResolveIndexed(*indexed, operand.span);
+Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, const GateFrame* frame,
+                                            std::vector<int64_t>& into) const {
+  const Operand one{into.size(), 1, false};
+  if (const auto* indexed = operand.As<syntax::IndexExpression>()) {
+    Checked<int64_t> qubit = ResolveIndexed(*indexed, operand.span);
+    if (!qubit) return qubit.failure();
+    into.push_back(*qubit);
+    return one;
+  }
   if (const auto* name = operand.As<syntax::Identifier>()) {
     if (frame != nullptr) {
       // A formal qubit of the gate being expanded: the call's qubit at its position.
@@ -38,25 +49,27 @@ Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, c
       if (formal != formals.end()) {
         const auto position = static_cast<size_t>(formal - formals.begin());
         if (position >= frame->qubits.size()) return Fail(qasm_code::kNumberOutOfRange, frame->end);
-        return Operand{{frame->qubits[position]}, false};
+        into.push_back(frame->qubits[position]);
+        return one;
       }
       return Fail(qasm_code::kIdentifierExpected, frame->end);
     }
     const RegisterEntry* reg = declarations_.FindQuantum(name->name);
     if (reg == nullptr) return Fail(qasm_code::kUndefinedOrInvalidParameter, operand.span);
-    Operand whole{{}, true};
-    for (int64_t i = 0; i < reg->size; ++i) whole.qubits.push_back(circuit_.GetQubitIndex(reg->name, i));
-    return whole;
+    for (int64_t i = 0; i < reg->size; ++i) into.push_back(circuit_.GetQubitIndex(reg->name, i));
+    return Operand{one.first, static_cast<size_t>(reg->size), true};
   }
   // A bare number in a gate body names that qubit of the circuit.
   const std::optional<int64_t> qubit = frame != nullptr ? IndexValue(operand) : std::nullopt;
   if (!qubit) return Fail(qasm_code::kUndefinedOrInvalidParameter, operand.span);
   if (static_cast<uint64_t>(*qubit) >= circuit_.num_qubits) return Fail(qasm_code::kNumberOutOfRange, frame->end);
-  return Operand{{*qubit}, false};
+  into.push_back(*qubit);
+  return one;
 }
 
 Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCall& call, const GateFrame* frame) {
   std::vector<double> params;
+  params.reserve(call.parameters.size());
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     // A body's parameter list that does not read fails where the call stands.
     if (const auto* unreadable = parameter->As<syntax::UnreadableExpression>(); unreadable && frame) {

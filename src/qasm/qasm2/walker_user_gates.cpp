@@ -21,10 +21,10 @@ namespace {
 uint64_t Saturated(uint64_t value) { return std::min(value, QASMCommon::kMaxProgramElements + 1); }
 
 // The qubits of a call's single-qubit operands; a whole register supplies none.
-std::vector<int64_t> CallQubits(const ResolvedCall& call) {
+std::vector<int64_t> SingleQubits(const ResolvedCall& call) {
   std::vector<int64_t> qubits;
   for (const Operand& operand : call.operands) {
-    if (!operand.whole_register) qubits.push_back(operand.qubits.front());
+    if (!operand.whole_register) qubits.push_back(call.qubits[operand.first]);
   }
   return qubits;
 }
@@ -46,7 +46,10 @@ uint64_t InstructionsOf(const syntax::Statement& statement) {
 Failure TreeWalker::Expand(DeclaredGate* gate, const ResolvedCall& call, const Condition& condition) {
   const bool known = gate != nullptr && gate->reached && !gate->definition->opaque;
   const syntax::GateDefinition* definition = known ? gate->definition : nullptr;
-  const std::vector<int64_t> qubits = CallQubits(call);
+  // Without a whole register every operand is one qubit: the call's own list serves.
+  const bool whole_register = call.HasWholeRegister();
+  const std::vector<int64_t> single = whole_register ? SingleQubits(call) : std::vector<int64_t>{};
+  const std::span<const int64_t> qubits = whole_register ? std::span<const int64_t>(single) : call.qubits;
   const ExpansionCall facts{definition,
                             known,
                             call.params.size(),

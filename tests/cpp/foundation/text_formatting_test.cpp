@@ -56,7 +56,9 @@ TEST(DoubleToString, SeventeenSignificantDigits) {
   EXPECT_EQ(DoubleToString(0.1), "0.10000000000000001");
   EXPECT_EQ(DoubleToString(100), "100");
   EXPECT_EQ(DoubleToString(1e-07), "9.9999999999999995e-08");
-  for (double value : {0.0, -0.0, 1e16, 1e17, 123456789.125, -2.5e-5, 1.0 / 3, 6.02214076e23})
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double value : {0.0, -0.0, 1e16, 1e17, 123456789.125, -2.5e-5, 1.0 / 3, 6.02214076e23, inf, -inf,
+                       std::nan(""), 5e-324, 1.7976931348623157e308})
     EXPECT_EQ(DoubleToString(value), Printf("%.17g", value)) << value;
 }
 
