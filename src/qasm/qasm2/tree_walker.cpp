@@ -64,17 +64,25 @@ Failure TreeWalker::WalkGateDefinition(const syntax::GateDefinition& definition)
 
 Failure TreeWalker::WalkCall(const syntax::GateCall& call, const Condition& condition, const GateFrame* frame,
                              syntax::SourceSpan end) {
-  ResolvedCall resolved{&call.name, end, {}, {}, {}};
-  Checked<std::vector<double>> params = EvaluateParameters(call, frame);
-  if (!params) return params.failure();
-  resolved.params = std::move(*params);
-  resolved.operands.reserve(call.operands.size());
-  resolved.qubits.reserve(call.operands.size());
+  if (call_depth_ == call_buffers_.size()) call_buffers_.emplace_back();
+  ResolvedCall& resolved = call_buffers_[call_depth_];
+  resolved.name = &call.name;
+  resolved.end = end;
+  resolved.params.clear();
+  resolved.qubits.clear();
+  resolved.operands.clear();
+  if (Failure failure = EvaluateParameters(call, frame, resolved.params)) return failure;
   for (const syntax::ExpressionPtr& operand : call.operands) {
     Checked<Operand> resolved_operand = ResolveOperand(*operand, frame, resolved.qubits);
     if (!resolved_operand) return resolved_operand.failure();
     resolved.operands.push_back(*resolved_operand);
   }
+  // The calls of an expanded body take the next depth's buffer.
+  struct Deeper {
+    size_t& depth;
+    explicit Deeper(size_t& d) : depth(++d) {}
+    ~Deeper() { --depth; }
+  } deeper(call_depth_);
   return Apply(resolved, condition);
 }
 

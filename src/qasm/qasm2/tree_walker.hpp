@@ -4,6 +4,7 @@
 // diagnostic (code and span).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,7 +118,8 @@ class TreeWalker {
   // The classical bits a measurement writes: a whole register, or one bit when one qubit is measured.
   Checked<Operand> ResolveClbits(const qasm_syntax::Expression& target, bool whole_register,
                                  std::vector<int64_t>& into) const;
-  Checked<std::vector<double>> EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame);
+  // The call's parameter values, appended to `into`.
+  Failure EvaluateParameters(const qasm_syntax::GateCall& call, const GateFrame* frame, std::vector<double>& into);
   Checked<Condition> ResolveCondition(const qasm_syntax::Expression& condition) const;
 
   // A resolved call: a user gate's expansion or a gate word's gates.
@@ -140,6 +142,11 @@ class TreeWalker {
   // Evaluates parameters, with the formal parameters of the gates being expanded in scope.
   qasm_execution::ExecutionContext values_ = Qasm2ValueContext();
   ExpansionStack expansion_stack_;
+  // The call being resolved at each depth of expansion, kept from call to call
+  // so that its lists, once grown, make no allocation per call; a deque keeps
+  // the shallower ones in place while deeper ones are added.
+  std::deque<ResolvedCall> call_buffers_;
+  size_t call_depth_ = 0;
   struct KnownCharge {
     ExpansionCharge charge;
     bool computing = false;

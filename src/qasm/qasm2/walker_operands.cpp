@@ -67,9 +67,7 @@ Checked<Operand> TreeWalker::ResolveOperand(const syntax::Expression& operand, c
   return one;
 }
 
-Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCall& call, const GateFrame* frame) {
-  std::vector<double> params;
-  params.reserve(call.parameters.size());
+Failure TreeWalker::EvaluateParameters(const syntax::GateCall& call, const GateFrame* frame, std::vector<double>& into) {
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     // A body's parameter list that does not read fails where the call stands.
     if (const auto* unreadable = parameter->As<syntax::UnreadableExpression>(); unreadable && frame) {
@@ -80,9 +78,9 @@ Checked<std::vector<double>> TreeWalker::EvaluateParameters(const syntax::GateCa
     // fails at; a body's fails with its own code where the call stands.
     if (!value && frame == nullptr) return Fail(qasm_code::kArithmeticExpressionError, After(value.failure().span));
     if (!value) return Fail(value.failure().code, frame->end);
-    params.push_back(*value);
+    into.push_back(*value);
   }
-  return params;
+  return std::nullopt;
 }
 
 Checked<Condition> TreeWalker::ResolveCondition(const syntax::Expression& condition) const {
