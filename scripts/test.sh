@@ -46,8 +46,9 @@ end_stage
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
   begin_stage "sanitizer build"
-  # Batches of four files keep each compiler process of this build within about 2.5 GB.
-  ZENTRIX_UNITY_BATCH_SIZE=4 ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
+  # Batches of eight files, as in the module build: each compiler process of this build stays
+  # within about 2.7 GB, and the build takes a twelfth less time than in batches of four.
+  ZENTRIX_UNITY_BATCH_SIZE=8 ZENTRIX_BUILD_DIR=build/asan ZENTRIX_LAPACK=system ZENTRIX_SANITIZE=address,undefined ZENTRIX_BUILD_MODULE=OFF \
     ZENTRIX_BUILD_TYPE=RelWithDebInfo ZENTRIX_TEST_PROGRAMS=unit ZENTRIX_BUILD_BENCHMARKS=OFF \
     ZENTRIX_BUILD_TARGET=zentrix_cpp_tests scripts/build.sh
   end_stage
