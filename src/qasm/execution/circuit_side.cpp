@@ -200,7 +200,7 @@ bool CircuitSide::MoveWorkingInstructions(QuantumCircuit& circuit) {
 }
 
 Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const ExecutionResult& result,
-                                                                 const std::string& name, double globalPhase,
+                                                                 const std::string& name,
                                                                  int64_t reservedQubits) {
   std::vector<QuantumRegisterPtr> quantum;
   int64_t declared = 0;
@@ -219,7 +219,7 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
     classical.back()->is_output = record.output;
   }
   auto circuit = std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{},
-                                                  std::move(classical), name, globalPhase);
+                                                  std::move(classical), name, starting_phase_);
   if (MoveWorkingInstructions(*circuit)) return circuit;
   // Made again with counters of its own: the same records pass the same bounds.
   ScratchBuilder builder;

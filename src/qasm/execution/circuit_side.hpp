@@ -51,8 +51,9 @@ class CircuitSide {
   // The program's circuit: its qubit registers (or, where it declared none,
   // reservedQubits qubits named "$RESERVED", which its $n must fit: E78),
   // its global bit registers, and every instruction made, in order.
+  // It starts at the side's starting phase.
   Checked<std::unique_ptr<QuantumCircuit>> TakeCircuit(const ExecutionResult& result, const std::string& name,
-                                                      double globalPhase, int64_t reservedQubits);
+                                                      int64_t reservedQubits);
   // The circuit bits measured whose values wait for a run, each once.
   const std::vector<int64_t>& PendingClbits() const { return pending_; }
 

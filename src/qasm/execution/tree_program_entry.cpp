@@ -90,7 +90,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
       qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
   if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
-      side.TakeCircuit(result, name, globalPhase, settings.qubit_count);
+      side.TakeCircuit(result, name, settings.qubit_count);
   if (!circuit) Report(circuit.failure(), origin, &parsed.tree->files, false, quietReport);
   std::unique_ptr<QuantumCircuit> built = std::move(circuit).value();
   built->asynchronous_run = !settings.sync;

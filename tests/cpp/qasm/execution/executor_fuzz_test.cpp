@@ -84,7 +84,7 @@ bool RunsOrIsRefusedWithACode(const std::string& text) {
       ExpectNumbered(*result.diagnostic, text, "run");
       return false;
     }
-    const auto circuit = side.TakeCircuit(result, "", 0.0, 8);
+    const auto circuit = side.TakeCircuit(result, "", 8);
     if (!circuit) ExpectNumbered(circuit.failure(), text, "circuit");
     return circuit.ok();
   } catch (const QASMInterrupt&) {

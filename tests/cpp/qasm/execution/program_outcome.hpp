@@ -93,7 +93,7 @@ inline BuiltCircuit BuildCircuit(const std::string& text) {
     built.code = result.diagnostic->code;
     return built;
   }
-  auto circuit = side.TakeCircuit(result, "t", 0.0, RunSettings{}.qubit_count);
+  auto circuit = side.TakeCircuit(result, "t", RunSettings{}.qubit_count);
   if (!circuit) {
     built.code = circuit.failure().code;
     return built;
