@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "circuit/gate_method_frame.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -27,9 +28,9 @@ std::vector<int64_t> CheckedControls(const QuantumCircuit& circuit, const std::v
   if (*smallest < 0 || !IsInsideCircuit(circuit, static_cast<uint64_t>(*largest))) {
     throw RunTimeError("Invalid Qubit Vector Parameter passed to the gate instruction.");
   }
+  RequireDistinctQubits(controls);
   std::vector<int64_t> sorted = controls;
   std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   return sorted;
 }
 
