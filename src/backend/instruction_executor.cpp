@@ -259,11 +259,13 @@ bool CoreEngine::ApplyControlledPhase(const std::vector<int64_t>& qubits, double
 
 bool CoreEngine::ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed) {
   EngineClass& engine = Engine();
+  if (!engine.TakesControlledPhase()) return false;
   std::vector<size_t> positions;
   positions.reserve(body.qubits.size());
   for (int64_t qubit : body.qubits) positions.push_back(engine.GetQubitPosition(static_cast<size_t>(qubit)));
-  // A phase of 0 changes nothing: it asks whether the engine has the one-step phase at all.
-  if (!engine.ApplyControlledPhase(positions, 0.0)) return false;
+  const auto phase = [&](const std::vector<size_t>& over, double angle) {
+    if (!engine.ApplyControlledPhase(over, angle)) throw RunTimeError("The engine declined a controlled phase.");
+  };
   const std::vector<size_t> controls(positions.begin(), positions.end() - 1);
   const size_t target = positions.back();
   const auto onTarget = [&](const ComplexMatrixDouble& m) {
@@ -277,19 +279,14 @@ bool CoreEngine::ApplyDescribedBody(const PhaseWalkBody& body, Instruction& time
   timed.start_time = Now();
   for (const PhaseWalkBody::Piece& piece : body.pieces) {
     if (!piece.walk) {
-      const InstructionPtr gate = body.TargetGate(piece);
-      if (kind_.double_precision) {
-        onTarget(gate->matrix);
-      } else {
-        engine.ApplyOneQubitMatrixFloat(gate->matrix_float.data(), 2, 2, target);
-      }
+      ApplyMatrixGate(*body.TargetGate(piece));
       continue;
     }
     const WalkAsPhases walk = WalkAsControlledPhases(body, piece);
     const bool plainPhase = walk.basis.isIdentity(0.0) && walk.phases[0] == 0.0;
     if (!plainPhase) onTarget(walk.basis.adjoint());
-    if (walk.phases[0] != 0.0) engine.ApplyControlledPhase(controls, walk.phases[0]);
-    engine.ApplyControlledPhase(positions, walk.phases[1] - walk.phases[0]);
+    if (walk.phases[0] != 0.0) phase(controls, walk.phases[0]);
+    phase(positions, walk.phases[1] - walk.phases[0]);
     if (!plainPhase) onTarget(walk.basis);
   }
   timed.end_time = Now();

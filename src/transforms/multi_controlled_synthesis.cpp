@@ -10,6 +10,7 @@
 #include "circuit/gray_code_walk.hpp"
 #include "circuit/phase_walk_body.hpp"
 #include "gates/two_qubit_gate_matrices.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 
@@ -121,6 +122,7 @@ int32_t AppendTargetGate(QuantumCircuit& circuit, const std::vector<int64_t>& co
 int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
                           const std::string& label, const SynthesisStep& step) {
   if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
+  if (!controls.empty()) RequireInstructionBudget((uint64_t{1} << (controls.size() + 1)) - 3, 2);
   auto control = [&](size_t k) { return static_cast<uint64_t>(controls[k]); };
   return WalkGrayCode(
       controls.size(),

@@ -26,7 +26,8 @@ using SynthesisStep = std::function<int32_t(uint64_t lead_control, bool odd_word
 
 // The walk itself: the cx gates among the controls and one step per word, all
 // appended to `target` with `label`. No controls: nothing, status 0. More than
-// kMaxSynthesisControls: kTooManySynthesisControls. A nonzero step status ends
+// kMaxSynthesisControls: kTooManySynthesisControls. Gates past the instruction
+// budget: InstructionBudgetError before the first. A nonzero step status ends
 // the walk and is returned.
 int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
                           const std::string& label, const SynthesisStep& step);
