@@ -208,6 +208,8 @@ KINDS = ["mcx", "mct", "mcy", "mcz", "mch", "mcsgate", "mctgate", "mcp", "mcr1",
          "control"]
 CONTROL_COUNTS = [2, 3, 5, 8]
 ANGLES = (0.7, -1.3, 2.1)
+# The one-qubit circuit that control(k) is taken of: gates of every controlled form.
+CONTROLLED_SOURCE = [("x", []), ("ry", [ANGLES[0]]), ("p", [ANGLES[1]]), ("rz", [ANGLES[2]])]
 
 
 def qiskit_gate(kind):
@@ -219,10 +221,8 @@ def qiskit_gate(kind):
         return fixed[kind]
     if kind == "control":
         source = qiskit.QuantumCircuit(1)
-        source.x(0)
-        source.ry(theta, 0)
-        source.p(phi, 0)
-        source.rz(lam, 0)
+        for name, angles in CONTROLLED_SOURCE:
+            getattr(source, name)(*angles, 0)
         return source.to_gate()
     return {"mcp": lib.PhaseGate(theta), "mcr1": lib.PhaseGate(theta), "mcrx": lib.RXGate(theta),
             "mcry": lib.RYGate(theta), "mcrz": lib.PhaseGate(theta),  # mcrz is the phase form
@@ -236,7 +236,8 @@ def precision_case(kind, count):
     prep = [("ry", float(rng.uniform(0.3, 2.8)), q) for q in range(width)]
     prep += [("rz", float(rng.uniform(-3, 3)), q) for q in range(width)]
     qubits = [int(q) for q in rng.permutation(width)[: count + 1]]
-    return {"kind": kind, "width": width, "prep": prep, "controls": qubits[:-1], "target": qubits[-1]}
+    return {"kind": kind, "width": width, "prep": prep, "controls": qubits[:-1], "target": qubits[-1],
+            "source": CONTROLLED_SOURCE}
 
 
 PRECISION_RUNNER = textwrap.dedent("""
@@ -256,10 +257,8 @@ PRECISION_RUNNER = textwrap.dedent("""
         kind, cs, t = case["kind"], case["controls"], case["target"]
         if kind == "control":
             source = zx.QuantumCircuit(1)
-            source.x(0)
-            source.ry(theta, 0)
-            source.p(phi, 0)
-            source.rz(lam, 0)
+            for gate, angles in case["source"]:
+                getattr(source, gate)(*angles, 0)
             ours = ours.compose(source.control(len(cs)), qubits=cs + [t])
         elif kind == "mcu3":
             ours.mcu3(theta, phi, lam, cs, t)
