@@ -30,9 +30,8 @@ inline constexpr ControlListMessages kControlListMessages = {"The control qubit 
 // target is one of the listed controls; the target is outside the circuit
 // ("Invalid Parameter passed to the gate instruction."); the smallest or the
 // largest control is outside it ("Invalid Qubit Vector Parameter passed to the
-// gate instruction."). All RunTimeError. Then a repeated control is refused
-// (RequireDistinctQubits, Python ValueError). Returns the controls in
-// ascending order.
+// gate instruction."). All RunTimeError. Returns the controls in ascending
+// order without repeats.
 std::vector<int64_t> CheckedControls(const QuantumCircuit& circuit, const std::vector<int64_t>& controls,
                                      uint64_t target, const ControlListMessages& messages);
 

@@ -48,7 +48,7 @@ std::unique_ptr<MCXGate> c4x(QuantumCircuit& circuit, uint64_t control_qubit1, u
 
 // Gates controlled by a list of qubits. The list is checked as given (empty,
 // target among it, target outside the circuit, a control outside it: see
-// CheckedControls for the texts), refused with a repeat, then sorted. ancilla_qubits,
+// CheckedControls for the texts), then sorted and rid of repeats. ancilla_qubits,
 // mode and use_basis_gates are accepted and have no effect.
 std::unique_ptr<MCXGate> mcx(QuantumCircuit& circuit, const std::vector<int64_t>& control_qubits, uint64_t target_qubit,
                              const std::vector<int64_t>& ancilla_qubits = {}, const std::string& mode = "noancilla",

@@ -82,7 +82,7 @@ def test_angle_gates_choose_their_overload(qc, name):
     cls, angles, basis_flag = ANGLED[name]
     method = getattr(qc, name)
     numbers = [0.5, 0.25, 0.125][: len(angles)]
-    gate = method(*numbers, [3, 1], 0, label="g")
+    gate = method(*numbers, [3, 1, 3], 0, label="g")
     assert type(gate) is cls and gate.num_qubits == 3 and gate.is_parameterized() is False
     assert "'0.5'" in str(gate)
     symbols = [zl.Parameter(n) for n in "abc"][: len(angles)]
@@ -101,9 +101,9 @@ def test_angle_gates_choose_their_overload(qc, name):
 def test_listed_control_gates(qc, name):
     cls = LISTED[name]
     method = getattr(qc, name)
-    controls = [3, 1]
+    controls = [3, 1, 3]
     gate = method(controls, 0)
-    assert controls == [3, 1]  # the caller's list is left alone
+    assert controls == [3, 1, 3]  # the caller's list is left alone
     assert type(gate) is cls and gate.num_qubits == 3 and gate.label == ""
     assert type(method((1, 2), 0, [4], "any", "lab")) is cls
     assert method(control_qubits=[2], target_qubit=0, ancilla_qubits=[], mode="noancilla", label="x").name == "x"
@@ -130,22 +130,21 @@ def test_refusals(qc, call, message):
     assert qc.size() == 0
 
 
-@pytest.mark.parametrize("call, repeated", [
-    (lambda c: c.mcx([0, 1, 0], 2), 0),
-    (lambda c: c.mct([4, 4], 2), 4),
-    (lambda c: c.mctgate([21, 3, 6, 11, 21, 5], 1), 21),
-    (lambda c: c.mch([2, 7, 3, 7], 0), 7),
-    (lambda c: c.mcp(0.5, [1, 2, 1], 0), 1),
-    (lambda c: c.mcr1(zl.Parameter("p"), [3, 3], 0), 3),
-    (lambda c: c.mcrz(0.5, [5, 6, 5], 0), 5),
-    (lambda c: c.mcu3(0.1, 0.2, 0.3, [2, 2, 3], 0), 2),
-    (lambda c: c.pauli([1, 0, 1], "XYZ"), 1),
-])
-def test_a_repeated_qubit_is_refused_before_anything_changes(call, repeated):
+def test_a_repeated_qubit_is_refused_before_anything_changes():
     circuit = zl.QuantumCircuit(22, 1)
-    with pytest.raises(ValueError, match=f"^The qubit list holds qubit {repeated} more than once.$"):
-        call(circuit)
+    with pytest.raises(ValueError, match="^The qubit list holds qubit 1 more than once.$"):
+        circuit.pauli([1, 0, 1], "XYZ")
     assert circuit.size() == 0
+
+
+def test_repeated_controls_count_once():
+    # A control listed twice controls once: the block is the one of the distinct controls.
+    for name in ("mcx", "mctgate", "mch"):
+        twice, once = zl.QuantumCircuit(4), zl.QuantumCircuit(4)
+        getattr(twice, name)([2, 1, 2, 3, 1], 0)
+        getattr(once, name)([1, 2, 3], 0)
+        body = lambda c: c.qasm3().split("*/", 1)[1]  # past the header, which names the circuit
+        assert body(twice) == body(once)
 
 
 def test_gms_and_ms(qc):

@@ -156,15 +156,17 @@ TEST(MultiControlledGates, UnitariesMatchTheControlledGate) {
       for (int64_t n = 1; n <= 5; ++n) {
         SCOPED_TRACE(std::string(gate_case.name) + " with " + std::to_string(n) + " controls, " +
                      (double_precision ? "double" : "single"));
-        // Target 1, the controls every other qubit, listed downwards.
+        // Target 1, the controls every other qubit, listed downwards with a repeat.
         auto circuit = MakeCircuit(static_cast<int32_t>(n + 1));
         std::vector<int64_t> controls;
         for (int64_t q = n; q >= 0; --q) {
           if (q != 1) controls.push_back(q);
         }
+        controls.push_back(controls.front());
         gate_case.append(*circuit, controls, 1);
         ASSERT_EQ(circuit->instruction_list.size(), 1U);
-        const Dense expected = ControlledTarget(gate_case.gate, controls, 1, n + 1);
+        std::vector<int64_t> sorted(controls.begin(), controls.end() - 1);
+        const Dense expected = ControlledTarget(gate_case.gate, sorted, 1, n + 1);
         EXPECT_LT(MaxDifference(CircuitUnitary(*circuit), expected), 50 * Tolerance(double_precision));
       }
     }
@@ -187,13 +189,10 @@ TEST(MultiControlledGates, BlocksAndReturnedGates) {
   EXPECT_EQ(gate->LiveInstructions().front(), circuit->instruction_list.back());
 
   // Fewer controls hand over to the fixed blocks, one control to the plain gate.
-  const size_t appended = circuit->instruction_list.size();
-  EXPECT_THROW(mcx(*circuit, {2, 2}, 0, {7}, "any mode"), std::invalid_argument);
-  EXPECT_EQ(circuit->instruction_list.size(), appended);
-  mcx(*circuit, {2}, 0, {7}, "any mode");
+  mcx(*circuit, {2, 2}, 0, {7}, "any mode");
   EXPECT_EQ(circuit->instruction_list.back()->opcode, GateCx);
   EXPECT_EQ(circuit->instruction_list.back()->qubits, (std::vector<int64_t>{2, 0}));
-  EXPECT_EQ(mcx(*circuit, {3, 1}, 0)->num_qubits, 3);
+  EXPECT_EQ(mcx(*circuit, {3, 1, 3}, 0)->num_qubits, 3);
   EXPECT_EQ(circuit->instruction_list.back()->label, "ccx");
   EXPECT_EQ(mcx(*circuit, {3, 1, 2}, 0)->num_qubits, 4);
   EXPECT_EQ(circuit->instruction_list.back()->label, "c3x");
@@ -208,7 +207,7 @@ TEST(MultiControlledGates, BlocksAndReturnedGates) {
   EXPECT_EQ(circuit->instruction_list.back()->label, "g");
   for (const InstructionPtr& inner : circuit->instruction_list.back()->nested) EXPECT_EQ(inner->label, "g");
 
-  const auto rotation = mcrz(*circuit, 0.5, {3, 0}, 1, true);
+  const auto rotation = mcrz(*circuit, 0.5, {3, 0, 3}, 1, true);
   const Instruction& rz_block = *circuit->instruction_list.back();
   EXPECT_EQ(rz_block.label, "mcrz");
   EXPECT_EQ(rz_block.qubits, (std::vector<int64_t>{0, 3, 1}));
