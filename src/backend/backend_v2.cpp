@@ -17,6 +17,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/run_preparation.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/text_formatting.hpp"
@@ -56,7 +57,15 @@ std::atomic<int64_t>& NextProcessJobNumber() {
 void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, uint64_t shots, const RunSettings& settings,
                  const std::string& start, const std::string& end, uint64_t peakMemory, bool incremental) {
   OperationCounts counts;
-  CountOpsRecursive(circuit.instruction_list, counts);
+  int64_t complexity = 0;
+  try {
+    CountOpsRecursive(circuit.instruction_list, counts);
+    complexity = GetCircuitComplexity(&circuit);
+  } catch (const InstructionBudgetError&) {
+    // A body too large to make is not itemised: the run itself has succeeded.
+    counts.clear();
+    complexity = 0;
+  }
   CircuitInformation info;
   info.start_time = start;
   info.end_time = end;
@@ -66,7 +75,7 @@ void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, uint64_t s
   info.threshold = circuit.max_bond_dimension;
   info.accuracy_level = static_cast<uint64_t>(circuit.performance_mode);
   info.gate_map = GateMapText(counts);
-  info.circuit_complexity = static_cast<uint64_t>(std::max<int64_t>(0, GetCircuitComplexity(&circuit)));
+  info.circuit_complexity = static_cast<uint64_t>(std::max<int64_t>(0, complexity));
   info.peak_simulation_size = peakMemory;
   info.incremental_execution = incremental;
   telemetry.RecordCircuitInformation(info, settings);

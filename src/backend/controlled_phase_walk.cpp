@@ -1,9 +1,14 @@
 #include "backend/controlled_phase_walk.hpp"
 
+#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <complex>
 #include <cstddef>
+
+#include "circuit/gray_code_walk.hpp"
+#include "gates/gate_kinds.hpp"
 
 namespace zentrix {
 
@@ -83,6 +88,28 @@ std::optional<ControlledPhaseWalk> FindControlledPhaseWalk(const Instruction& bl
   walk.qubits = qubits;
   walk.angle = std::ldexp(alpha, static_cast<int>(controls) - 1);
   return walk;
+}
+
+WalkAsPhases WalkAsControlledPhases(const PhaseWalkBody& body, const PhaseWalkBody::Piece& walk) {
+  const int power = static_cast<int>(body.ControlCount()) - 1;
+  WalkAsPhases result;
+  if (walk.opcode != GateCu) {
+    // cp and cu1 steps are phases already, and their roots add up to theta.
+    result.basis = ComplexMatrixDouble::Identity(2, 2);
+    result.phases[1] = walk.theta;
+    return result;
+  }
+  const double alpha = GrayCodeStepAngle(walk.theta, GrayCodeStepDivisor(body.ControlCount()), true);
+  const ComplexMatrixDouble step =
+      BuildGateMatrix<double>(GateKindOf(GateCu), {alpha, walk.values.at(0), walk.values.at(1), walk.values.at(2)});
+  // The control is the low bit of the step's matrix: its rows and columns 1 and 3 act on the target.
+  Eigen::Matrix2cd v;
+  v << step(1, 1), step(1, 3), step(3, 1), step(3, 3);
+  // V is unitary, so its Schur form is diagonal and its Schur basis unitary.
+  const Eigen::ComplexSchur<Eigen::Matrix2cd> schur(v);
+  result.basis = schur.matrixU();
+  for (int k = 0; k < 2; ++k) result.phases[k] = std::ldexp(std::arg(schur.matrixT()(k, k)), power);
+  return result;
 }
 
 }  // namespace zentrix

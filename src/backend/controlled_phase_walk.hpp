@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "circuit/instruction.hpp"
+#include "circuit/phase_walk_body.hpp"
+#include "foundation/matrix_types.hpp"
 
 namespace zentrix {
 
@@ -26,5 +28,18 @@ struct ControlledPhaseWalk {
 // a phase controlled on all the block's qubits; nothing otherwise (a block of fewer than
 // three qubits included).
 std::optional<ControlledPhaseWalk> FindControlledPhaseWalk(const Instruction& block);
+
+// What one walk of a described body amounts to: the gate W on the target when
+// every control is 1, as W = basis diag(e^(i phases[0]), e^(i phases[1])) basis^dagger
+// with `basis` unitary, so that an engine applies it as basis^dagger on the
+// target, a phase over the controls, a phase over all the qubits, and basis.
+struct WalkAsPhases {
+  ComplexMatrixDouble basis;
+  double phases[2] = {0, 0};
+};
+
+// W is the walk's odd-word step V to the power 2^(n-1), n the body's controls:
+// V's eigenphases taken that many times over.
+WalkAsPhases WalkAsControlledPhases(const PhaseWalkBody& body, const PhaseWalkBody::Piece& walk);
 
 }  // namespace zentrix

@@ -107,6 +107,10 @@ class CoreEngine : public AttachedEngine {
   // The phase on the basis states where all the qubits are 1, in one step when the
   // engine has one (false otherwise, nothing applied); `timed` takes its times.
   bool ApplyControlledPhase(const std::vector<int64_t>& qubits, double angle, Instruction& timed);
+  // A described multi-controlled body, piece by piece: the gates on the target as they
+  // are, each walk as the gate it amounts to, through one-step phases. false, nothing
+  // applied, from an engine without them; `timed` takes the times.
+  bool ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed);
   void ApplyMatrixGate(Instruction& instruction);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed

@@ -164,9 +164,8 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       ResetQubit(circuit, instruction);
       return 1;
     case GateComposite: {
-      // A body still kept as its walk is applied without making its instructions.
-      if (const auto& pending = instruction.nested.PendingWalk();
-          pending && ApplyControlledPhase(pending->qubits, pending->theta, instruction)) {
+      // A body still kept as its description is applied without making its instructions.
+      if (const auto& pending = instruction.nested.PendingWalk(); pending && ApplyDescribedBody(*pending, instruction)) {
         return 1;
       }
       const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
@@ -254,6 +253,42 @@ bool CoreEngine::ApplyControlledPhase(const std::vector<int64_t>& qubits, double
   for (int64_t qubit : qubits) positions.push_back(Engine().GetQubitPosition(static_cast<size_t>(qubit)));
   timed.start_time = Now();
   if (!Engine().ApplyControlledPhase(positions, angle)) return false;
+  timed.end_time = Now();
+  return true;
+}
+
+bool CoreEngine::ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed) {
+  EngineClass& engine = Engine();
+  if (!engine.TakesControlledPhase()) return false;
+  std::vector<size_t> positions;
+  positions.reserve(body.qubits.size());
+  for (int64_t qubit : body.qubits) positions.push_back(engine.GetQubitPosition(static_cast<size_t>(qubit)));
+  const auto phase = [&](const std::vector<size_t>& over, double angle) {
+    if (!engine.ApplyControlledPhase(over, angle)) throw RunTimeError("The engine declined a controlled phase.");
+  };
+  const std::vector<size_t> controls(positions.begin(), positions.end() - 1);
+  const size_t target = positions.back();
+  const auto onTarget = [&](const ComplexMatrixDouble& m) {
+    if (kind_.double_precision) {
+      engine.ApplyOneQubitMatrixDouble(m.data(), m.rows(), m.cols(), target);
+    } else {
+      const ComplexMatrixFloat single = m.cast<std::complex<float>>();
+      engine.ApplyOneQubitMatrixFloat(single.data(), single.rows(), single.cols(), target);
+    }
+  };
+  timed.start_time = Now();
+  for (const PhaseWalkBody::Piece& piece : body.pieces) {
+    if (!piece.walk) {
+      ApplyMatrixGate(*body.TargetGate(piece));
+      continue;
+    }
+    const WalkAsPhases walk = WalkAsControlledPhases(body, piece);
+    const bool plainPhase = walk.basis.isIdentity(0.0) && walk.phases[0] == 0.0;
+    if (!plainPhase) onTarget(walk.basis.adjoint());
+    if (walk.phases[0] != 0.0) phase(controls, walk.phases[0]);
+    phase(positions, walk.phases[1] - walk.phases[0]);
+    if (!plainPhase) onTarget(walk.basis);
+  }
   timed.end_time = Now();
   return true;
 }

@@ -1,5 +1,8 @@
 #include "circuit/gate_method_frame.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -33,6 +36,20 @@ std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, 
   return AppendAngleGate<Gate>(circuit, qubits[0], label, AngleTexts(values), false, [&](uint64_t qubit) {
     return AppendGateKind(circuit, opcode, {qubit}, values, circuit.instruction_list, label);
   });
+}
+
+void RequireDistinctQubits(std::span<const int64_t> qubits) {
+  std::vector<int64_t> sorted(qubits.begin(), qubits.end());
+  std::sort(sorted.begin(), sorted.end());
+  const auto repeat = std::adjacent_find(sorted.begin(), sorted.end());
+  if (repeat == sorted.end()) return;
+  // The first repeat in the caller's order, as the caller wrote the list.
+  for (size_t i = 0; i < qubits.size(); ++i) {
+    if (std::find(qubits.begin(), qubits.begin() + static_cast<std::ptrdiff_t>(i), qubits[i]) !=
+        qubits.begin() + static_cast<std::ptrdiff_t>(i)) {
+      throw std::invalid_argument("The qubit list holds qubit " + std::to_string(qubits[i]) + " more than once.");
+    }
+  }
 }
 
 std::vector<std::string> AngleTexts(const std::vector<double>& angles) {

@@ -145,6 +145,11 @@ int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::in
 std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, std::span<const uint64_t> qubits,
                                          const std::vector<double>& values, const std::string& label);
 
+// A gate on several qubits acts on each of them once: std::invalid_argument
+// (Python ValueError) "The qubit list holds qubit <q> more than once." at the
+// first repeat, checked before anything changes.
+void RequireDistinctQubits(std::span<const int64_t> qubits);
+
 // Each angle as DoubleToString writes it, in argument order.
 std::vector<std::string> AngleTexts(const std::vector<double>& angles);
 // Each parameter's name, in argument order.

@@ -67,6 +67,7 @@ std::unique_ptr<PAULIGate> QuantumCircuit::pauli(const std::vector<int64_t>& qub
     }
     if (!IsValidQubit(qubit_of_letter(i))) throw RunTimeError("Invalid qubit passed to the gate instruction.");
   }
+  RequireDistinctQubits(qubit_list);
 
   auto block = std::make_shared<Instruction>();
   block->opcode = GateComposite;

@@ -116,6 +116,9 @@ class EngineClass {
     (void)angle;
     return false;
   }
+  // Whether ApplyControlledPhase takes every phase of two or more distinct positions, so
+  // that a gate built of several such phases can be begun knowing it will be finished.
+  virtual bool TakesControlledPhase() const { return false; }
 
   // Pending layout: entry k names the qubit that is to become qubit k; applied
   // once by RestoreQubitOrder.

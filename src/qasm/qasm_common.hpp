@@ -3,6 +3,7 @@
 #include <string>
 
 #include "circuit/qubit_limit.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 
 namespace zentrix {
@@ -16,14 +17,10 @@ class QASMCommon {
   // What one program may make (instructions, array elements), whichever reader reads it.
   static constexpr uint64_t kMaxProgramElements = uint64_t{1} << 24;
   // What one program may hold in bytes (instructions, classical storage),
-  // whichever reader reads it: a quarter of the machine's physical memory, at
-  // most kMaxProgramBytes.
-  static uint64_t ProgramByteBudget();
-  static constexpr uint64_t kMaxProgramBytes = uint64_t{3} << 30;
-  // What an appended instruction holds (record, lists, matrices in both
-  // precisions), measured, and what each of its qubits and clbits adds.
-  static constexpr uint64_t kInstructionBytes = 768;
-  static constexpr uint64_t kOperandBytes = 16;
+  // whichever reader reads it: the instruction budget.
+  static uint64_t ProgramByteBudget() { return InstructionByteBudget(); }
+  static constexpr uint64_t kInstructionBytes = zentrix::kInstructionBytes;
+  static constexpr uint64_t kOperandBytes = zentrix::kOperandBytes;
   // What a classical element is counted as (a complex number of two doubles).
   static constexpr uint64_t kElementBytes = 16;
   // Adds bytes to spent, or leaves it as it was and gives false when they

@@ -10,6 +10,7 @@
 #include "circuit/gray_code_walk.hpp"
 #include "circuit/phase_walk_body.hpp"
 #include "gates/two_qubit_gate_matrices.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 
@@ -18,14 +19,24 @@ namespace zentrix {
 namespace {
 
 
-// A cp or cu1 walk that makes a whole body is kept as the walk itself, made into
-// instructions only when read. Qubits the appenders would refuse take their path,
-// so the same errors are raised.
-bool DescribeWholeBody(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
-                       Gates step, double theta, InstructionList& target, const std::string& label) {
-  if (!target.empty() || controls.size() < 2) return false;
+// A body of two or more controls is kept as its description while every piece
+// of it is: the first piece describes the empty body, later ones extend it.
+// Qubits the appenders would refuse take their path, so the same errors are raised.
+bool DescribePiece(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                   PhaseWalkBody::Piece piece, InstructionList& target, const std::string& label) {
+  if (controls.size() < 2) return false;
   std::vector<int64_t> qubits = controls;
   qubits.push_back(static_cast<int64_t>(target_qubit));
+  const bool double_precision = DoublePrecisionEnabled.load();
+  if (const std::shared_ptr<const PhaseWalkBody> pending = target.PendingWalk()) {
+    if (pending->qubits != qubits || pending->label != label || pending->double_precision != double_precision) {
+      return false;
+    }
+    target.clear();
+    target.Describe(pending->Then(std::move(piece)));
+    return true;
+  }
+  if (!target.empty()) return false;
   for (int64_t qubit : qubits) {
     if (qubit < 0 || !circuit.IsValidQubit(static_cast<uint64_t>(qubit))) return false;
   }
@@ -33,13 +44,15 @@ bool DescribeWholeBody(QuantumCircuit& circuit, const std::vector<int64_t>& cont
   std::sort(sorted.begin(), sorted.end());
   if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
   for (int64_t qubit : qubits) circuit.qubit_used[static_cast<size_t>(qubit)] = 1;
-  target.Describe(PhaseWalkBody::Make(std::move(qubits), step, theta, label, DoublePrecisionEnabled.load()));
+  target.Describe(PhaseWalkBody::Make(std::move(qubits), std::move(piece), label, double_precision));
   return true;
 }
 
 int32_t SynthesizePhase(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
                         InstructionList& target, double theta, const std::string& label) {
-  if (DescribeWholeBody(circuit, controls, target_qubit, GateCp, theta, target, label)) return 0;
+  if (DescribePiece(circuit, controls, target_qubit, PhaseWalkBody::Piece::Walk(GateCp, theta), target, label)) {
+    return 0;
+  }
   const double divisor = GrayCodeStepDivisor(controls.size());
   return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
     return circuit.AppendCP(lead, target_qubit, target, label, GrayCodeStepAngle(theta, divisor, odd_word));
@@ -59,18 +72,21 @@ int32_t SynthesizeFixedControlled(QuantumCircuit& circuit, const GateKind& row, 
     if (status == 0) status = append();
   };
   const TargetBasis basis = row.mc_phase.basis;
+  auto on_target = [&](Gates opcode, std::vector<double> values) {
+    then([&] { return AppendTargetGate(circuit, controls, target_qubit, opcode, std::move(values), target, label); });
+  };
   if (basis == TargetBasis::Y) {
-    then([&] { return circuit.AppendSdg(target_qubit, target, label); });
-    then([&] { return circuit.AppendH(target_qubit, target, label); });
+    on_target(GateSdg, {});
+    on_target(GateH, {});
   } else if (basis == TargetBasis::H) {
-    then([&] { return circuit.AppendRY(target_qubit, target, label, -kPi / 4); });
+    on_target(GateRy, {-kPi / 4});
   }
   then([&] { return SynthesizePhase(circuit, controls, target_qubit, target, row.mc_phase.phase, label); });
   if (basis == TargetBasis::Y) {
-    then([&] { return circuit.AppendH(target_qubit, target, label); });
-    then([&] { return circuit.AppendS(target_qubit, target, label); });
+    on_target(GateH, {});
+    on_target(GateS, {});
   } else if (basis == TargetBasis::H) {
-    then([&] { return circuit.AppendRY(target_qubit, target, label, kPi / 4); });
+    on_target(GateRy, {kPi / 4});
   }
   return status;
 }
@@ -95,9 +111,18 @@ int32_t WalkParameterizedSteps(QuantumCircuit& circuit, const std::vector<int64_
 
 }  // namespace
 
+int32_t AppendTargetGate(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                         Gates opcode, std::vector<double> values, InstructionList& target, const std::string& label) {
+  if (DescribePiece(circuit, controls, target_qubit, PhaseWalkBody::Piece::OnTarget(opcode, values), target, label)) {
+    return 0;
+  }
+  return AppendGateKind(circuit, opcode, {target_qubit}, values, target, label);
+}
+
 int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
                           const std::string& label, const SynthesisStep& step) {
   if (controls.size() > kMaxSynthesisControls) return kTooManySynthesisControls;
+  if (!controls.empty()) RequireInstructionBudget((uint64_t{1} << (controls.size() + 1)) - 3, 2);
   auto control = [&](size_t k) { return static_cast<uint64_t>(controls[k]); };
   return WalkGrayCode(
       controls.size(),
@@ -115,7 +140,9 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
     case GateCp:
       return SynthesizePhase(circuit, controls, target_qubit, target, theta, label);
     case GateCu1:
-      if (DescribeWholeBody(circuit, controls, target_qubit, GateCu1, theta, target, label)) return 0;
+      if (DescribePiece(circuit, controls, target_qubit, PhaseWalkBody::Piece::Walk(GateCu1, theta), target, label)) {
+        return 0;
+      }
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
         return circuit.AppendCU1(lead, target_qubit, target, label, GrayCodeStepAngle(theta, divisor, odd_word));
       });
@@ -123,6 +150,10 @@ int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int
       const double phi = values.at(0);
       const double lambda = values.at(1);
       const double gamma = values.at(2);
+      if (DescribePiece(circuit, controls, target_qubit, PhaseWalkBody::Piece::Walk(GateCu, theta, {phi, lambda, gamma}),
+                        target, label)) {
+        return 0;
+      }
       // The even-word step is the adjoint, so that its values describe its matrix.
       return WalkGrayCodeWords(circuit, controls, target, label, [&](uint64_t lead, bool odd_word) {
         const std::vector<double> step = {GrayCodeStepAngle(theta, divisor, true), phi, lambda, gamma};

@@ -26,10 +26,17 @@ using SynthesisStep = std::function<int32_t(uint64_t lead_control, bool odd_word
 
 // The walk itself: the cx gates among the controls and one step per word, all
 // appended to `target` with `label`. No controls: nothing, status 0. More than
-// kMaxSynthesisControls: kTooManySynthesisControls. A nonzero step status ends
+// kMaxSynthesisControls: kTooManySynthesisControls. Gates past the instruction
+// budget: InstructionBudgetError before the first. A nonzero step status ends
 // the walk and is returned.
 int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& controls, InstructionList& target,
                           const std::string& label, const SynthesisStep& step);
+
+// Appends the gate `opcode` with `values` on the target of a body synthesised
+// for `controls`: into the body's description while it is kept as one (see
+// circuit/phase_walk_body.hpp), else as AppendGateKind appends it.
+int32_t AppendTargetGate(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
+                         Gates opcode, std::vector<double> values, InstructionList& target, const std::string& label);
 
 // The numeric form. Kinds and their odd-word step (alpha = theta / 2^(n-1)):
 //   25 cp(alpha); 46 cu1(alpha); 32 cu(alpha, phi, lambda, gamma) with
@@ -38,7 +45,10 @@ int32_t WalkGrayCodeWords(QuantumCircuit& circuit, const std::vector<int64_t>& c
 //   the kinds whose gate table row has a multi-controlled phase (cy, cz, ch, cs,
 //   ct): with one control the plain controlled gate; with more the n-controlled
 //   gate, the cp walk of the row's phase in the row's target basis (theta unused).
-// Other kinds: kUnsupportedSynthesisKind. Exceptions of the append primitives
+// Other kinds: kUnsupportedSynthesisKind. With two or more valid, distinct
+// qubits into an empty list, or a list still kept as the description of a body
+// on the same qubits, the walk goes into that description instead of being
+// made (circuit/phase_walk_body.hpp). Exceptions of the append primitives
 // pass, leaving the instructions appended before them in `target`.
 int32_t SynthesizeMultiControlled(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target_qubit,
                                   Gates kind, const std::vector<double>& values, InstructionList& target, double theta,

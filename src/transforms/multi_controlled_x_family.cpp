@@ -62,12 +62,16 @@ int32_t AppendMultiControlledX(QuantumCircuit& circuit, const std::vector<int64_
   return AppendCompositeBlock(circuit, target, label, "mcx", ControlsThenTarget(controls, target_qubit),
                               static_cast<int64_t>(controls.size()), [&](Instruction& block) {
                                 // X = H Z H, and Z controlled on all the controls is their controlled phase of pi.
-                                int32_t status = circuit.AppendH(target_qubit, block.nested, label);
+                                auto h = [&] {
+                                  return AppendTargetGate(circuit, controls, target_qubit, GateH, {}, block.nested,
+                                                          label);
+                                };
+                                int32_t status = h();
                                 if (status == 0) {
                                   status = SynthesizeMultiControlled(circuit, controls, target_qubit, GateCu1, {},
                                                                      block.nested, std::numbers::pi, label);
                                 }
-                                if (status == 0) status = circuit.AppendH(target_qubit, block.nested, label);
+                                if (status == 0) status = h();
                                 return status;
                               });
 }

@@ -27,6 +27,7 @@ std::vector<int64_t> CheckedControls(const QuantumCircuit& circuit, const std::v
   if (*smallest < 0 || !IsInsideCircuit(circuit, static_cast<uint64_t>(*largest))) {
     throw RunTimeError("Invalid Qubit Vector Parameter passed to the gate instruction.");
   }
+  // Repeated controls are not an error: each control counts once.
   std::vector<int64_t> sorted = controls;
   std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());

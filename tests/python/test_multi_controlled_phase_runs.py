@@ -1,7 +1,13 @@
 """Runs of circuits whose multi-controlled gates rest on a multi-controlled phase (mcp,
 mcr1, mcz, mcy, mch, mcx, ...), on chains that distant gates have scrambled: states and
 counts must be those of Qiskit, with and without a bond cap that truncates."""
+import json
 import math
+import os
+import pathlib
+import subprocess
+import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -194,3 +200,105 @@ def test_mapped_wide_phase_matches_qiskit(backend):
     reference = Statevector(theirs).data
     state = backend.run(ours, shots=1, **OPTIONS).result().get_statevector()
     np.testing.assert_allclose(aligned(state, reference), reference, atol=10 * TOLERANCE)
+
+
+# ---- Every multi-controlled kind, up to eight controls, in both precisions ----
+
+KINDS = ["mcx", "mct", "mcy", "mcz", "mch", "mcsgate", "mctgate", "mcp", "mcr1", "mcrx", "mcry", "mcrz", "mcu3",
+         "control"]
+CONTROL_COUNTS = [2, 3, 5, 8]
+ANGLES = (0.7, -1.3, 2.1)
+# The one-qubit circuit that control(k) is taken of: gates of every controlled form.
+CONTROLLED_SOURCE = [("x", []), ("ry", [ANGLES[0]]), ("p", [ANGLES[1]]), ("rz", [ANGLES[2]])]
+
+
+def qiskit_gate(kind):
+    lib = qiskit.circuit.library
+    theta, phi, lam = ANGLES
+    fixed = {"mcx": lib.XGate(), "mct": lib.XGate(), "mcy": lib.YGate(), "mcz": lib.ZGate(), "mch": lib.HGate(),
+             "mcsgate": lib.SGate(), "mctgate": lib.TGate()}
+    if kind in fixed:
+        return fixed[kind]
+    if kind == "control":
+        source = qiskit.QuantumCircuit(1)
+        for name, angles in CONTROLLED_SOURCE:
+            getattr(source, name)(*angles, 0)
+        return source.to_gate()
+    return {"mcp": lib.PhaseGate(theta), "mcr1": lib.PhaseGate(theta), "mcrx": lib.RXGate(theta),
+            "mcry": lib.RYGate(theta), "mcrz": lib.PhaseGate(theta),  # mcrz is the phase form
+            "mcu3": lib.U3Gate(theta, phi, lam)}[kind]
+
+
+def precision_case(kind, count):
+    """A prepared, entangled input on count + 2 qubits, then the gate on shuffled qubits."""
+    rng = np.random.default_rng(100 * count + KINDS.index(kind))
+    width = count + 2
+    prep = [("ry", float(rng.uniform(0.3, 2.8)), q) for q in range(width)]
+    prep += [("rz", float(rng.uniform(-3, 3)), q) for q in range(width)]
+    qubits = [int(q) for q in rng.permutation(width)[: count + 1]]
+    return {"kind": kind, "width": width, "prep": prep, "controls": qubits[:-1], "target": qubits[-1],
+            "source": CONTROLLED_SOURCE}
+
+
+PRECISION_RUNNER = textwrap.dedent("""
+    import json, sys
+    import numpy as np
+    import ZentrixLib as zx
+    precision, cases, out = sys.argv[1], json.loads(open(sys.argv[2]).read()), sys.argv[3]
+    backend = zx.ZentrixProvider().get_backend(precision=precision)  # circuits built after it take its precision
+    theta, phi, lam = (0.7, -1.3, 2.1)
+    states = {}
+    for name, case in cases.items():
+        ours = zx.QuantumCircuit(case["width"], case["width"])
+        for gate, angle, qubit in case["prep"]:
+            getattr(ours, gate)(angle, qubit)
+        for a, b in zip(range(case["width"] - 1), range(1, case["width"])):
+            ours.cx(a, b)
+        kind, cs, t = case["kind"], case["controls"], case["target"]
+        if kind == "control":
+            source = zx.QuantumCircuit(1)
+            for gate, angles in case["source"]:
+                getattr(source, gate)(*angles, 0)
+            ours = ours.compose(source.control(len(cs)), qubits=cs + [t])
+        elif kind == "mcu3":
+            ours.mcu3(theta, phi, lam, cs, t)
+        elif kind in ("mcp", "mcr1", "mcrx", "mcry", "mcrz"):
+            getattr(ours, kind)(theta, cs, t)
+        else:
+            getattr(ours, kind)(cs, t)
+        job = backend.run(ours, shots=1, performance="HIGHESTACCURACY")
+        states[name] = np.asarray(job.result().get_statevector())
+    np.savez(out, **states)
+""")
+
+PRECISION_CASES = {f"{kind}-{count}": precision_case(kind, count) for kind in KINDS for count in CONTROL_COUNTS}
+
+
+@pytest.fixture(scope="module", params=["double", "single"])
+def precision_states(request, tmp_path_factory):
+    """Precision is process-wide, read when gates are built: each precision runs in a child."""
+    folder = tmp_path_factory.mktemp(request.param)
+    (folder / "cases.json").write_text(json.dumps(PRECISION_CASES))
+    here = pathlib.Path(__file__).parent
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(here), os.environ.get("PYTHONPATH", "")]))
+    subprocess.run([sys.executable, "-c", PRECISION_RUNNER, request.param, str(folder / "cases.json"),
+                    str(folder / "states.npz")], check=True, env=env, timeout=600, capture_output=True)
+    return request.param, np.load(folder / "states.npz")
+
+
+@pytest.mark.parametrize("count", CONTROL_COUNTS)
+@pytest.mark.parametrize("kind", KINDS)
+def test_every_kind_matches_qiskit_in_both_precisions(precision_states, kind, count):
+    precision, states = precision_states
+    case = PRECISION_CASES[f"{kind}-{count}"]
+    theirs = qiskit.QuantumCircuit(case["width"])
+    for gate, angle, qubit in case["prep"]:
+        getattr(theirs, gate)(angle, qubit)
+    for a in range(case["width"] - 1):
+        theirs.cx(a, a + 1)
+    theirs.append(qiskit_gate(kind).control(len(case["controls"]), annotated=False),
+                  case["controls"] + [case["target"]])
+    reference = Statevector(theirs).data
+    state = states[f"{kind}-{count}"]
+    # The same state, global phase included: a controlled gate has no phase of its own to lose.
+    np.testing.assert_allclose(state, reference, atol=1e-9 if precision == "double" else 1e-4, err_msg=precision)

@@ -130,6 +130,23 @@ def test_refusals(qc, call, message):
     assert qc.size() == 0
 
 
+def test_a_repeated_qubit_is_refused_before_anything_changes():
+    circuit = zl.QuantumCircuit(22, 1)
+    with pytest.raises(ValueError, match="^The qubit list holds qubit 1 more than once.$"):
+        circuit.pauli([1, 0, 1], "XYZ")
+    assert circuit.size() == 0
+
+
+def test_repeated_controls_count_once():
+    # A control listed twice controls once: the block is the one of the distinct controls.
+    for name in ("mcx", "mctgate", "mch"):
+        twice, once = zl.QuantumCircuit(4), zl.QuantumCircuit(4)
+        getattr(twice, name)([2, 1, 2, 3, 1], 0)
+        getattr(once, name)([1, 2, 3], 0)
+        body = lambda c: c.qasm3().split("*/", 1)[1]  # past the header, which names the circuit
+        assert body(twice) == body(once)
+
+
 def test_gms_and_ms(qc):
     for name in ("gms", "ms"):
         method = getattr(qc, name)

@@ -27,6 +27,7 @@ UNRUN = ("untaken branch", "uncalled subroutine")
 GATE = ("called gate", "uncalled gate")
 EVERYWHERE = CLASSICAL + GATE
 NESTED = ("untaken branch", "uncalled subroutine", "case block")
+RUN = ("top level", "called subroutine", "called gate", "case block")
 
 # The refusal points at the token that follows this mark in the statement.
 AT = "\u2038"
@@ -76,6 +77,12 @@ FAULTS = [
 
     # ---- Operands: distinct qubits, registers of one size, indices within their register.
     Fault("one qubit twice", f"{AT}cx a, a;", 87, EVERYWHERE),
+    # Through modifiers the qubits are known where the call runs.
+    Fault("one qubit twice under ctrl of swap", f"{AT}ctrl @ swap a, a, b;", 87, RUN),
+    Fault("one qubit twice under ctrl of id", f"{AT}ctrl @ id a, a;", 87, RUN),
+    Fault("one qubit twice under ctrl of U", f"{AT}ctrl @ U(1, 2, 3) a, a;", 87, RUN),
+    Fault("one qubit twice under inv and ctrl", f"{AT}inv @ ctrl @ s b, b;", 87, RUN),
+    Fault("one qubit twice under negctrl, pow and inv", f"{AT}negctrl @ pow(1) @ inv @ u1(18) a, a;", 87, RUN),
     Fault("registers of different sizes", f"{AT}cx two, three;", 73, ("top level", "untaken branch"),
           before="qubit[2] two;\nqubit[3] three;"),
     Fault("qubit index out of range", f"h two[{AT}5];", 41, ("top level", "untaken branch"), before="qubit[2] two;"),
@@ -157,6 +164,27 @@ def test_a_fault_is_refused_at_load_at_its_token_wherever_it_stands(fault, place
     assert (code, got_line) == (fault.code, line), program
     # The caret stands at the token or at the character before it.
     assert got_column in (column, column - 1), program
+
+
+def controlled_x():
+    source = zl.QuantumCircuit(1)
+    source.x(0)
+    return source.control(1)
+
+
+# The circuit's own methods refuse those gates as the reader does.
+@pytest.mark.parametrize("build", [
+    lambda c: c.cswap(0, 0, 1),
+    lambda c: c.cu(1, 2, 3, 0, 0, 0),
+    lambda c: c.csdg(2, 2),
+    lambda c: c.cu1(-18, 0, 0),
+    lambda c: c.compose(controlled_x(), qubits=[0, 0]),
+], ids=["cswap", "cu", "csdg", "cu1", "controlled circuit"])
+def test_the_circuit_methods_refuse_one_qubit_twice_too(build):
+    circuit = zl.QuantumCircuit(3, 0)
+    with pytest.raises(RuntimeError):
+        build(circuit)
+    assert circuit.size() == 0
 
 
 # ---- The same shapes with valid statements load, and dead code adds nothing.

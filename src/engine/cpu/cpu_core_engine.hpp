@@ -83,6 +83,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // A phase controlled on several qubits as one operator on the span of positions they
   // cover (controlled_phase.cpp).
   bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override;
+  bool TakesControlledPhase() const override { return true; }
 
   // Backups (backups.cpp).
   bool HasBackup() override;

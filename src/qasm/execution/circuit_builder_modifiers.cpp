@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +265,10 @@ Made CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGa
     std::vector<int64_t> negated;
     for (size_t k = 0; k < controls; ++k) {
       if (modified.negated_controls[k]) negated.push_back(qubitOf(k));
+    }
+    // One qubit in two operands would give the gates a repeated qubit, which the circuit's own methods refuse.
+    if (std::set<int64_t>(qubitMap.begin(), qubitMap.end()).size() != qubitMap.size()) {
+      return Fail(kInstructionGenerationError, call.span);
     }
     InstructionList moved;
     try {

@@ -119,9 +119,14 @@ TEST(ControlledPhaseWalk, ExecutorHandsTheWalkToAnEngineThatTakesIt) {
       EXPECT_TRUE(phases.empty());
       EXPECT_EQ(twoQubitCalls, walkGates);
     }
-    // The H on either side runs as before; every gate of the body has its timestamps.
+    // The H on either side runs as before. A body kept as its description ran as one
+    // step with the block's timestamps; a body that was made has them on every gate.
     EXPECT_EQ(engine->CallsStartingWith("ApplyH").size() + engine->CallsStartingWith("OneQubit").size(), 2u);
-    for (const InstructionPtr& gate : Last(*circuit).nested) EXPECT_NE(gate->start_time, 0);
+    if (takes) {
+      EXPECT_NE(Last(*circuit).start_time, 0);
+    } else {
+      for (const InstructionPtr& gate : Last(*circuit).nested) EXPECT_NE(gate->start_time, 0);
+    }
   }
 }
 

@@ -79,6 +79,7 @@ class RecordingEngine : public EngineClass {
   void ApplySdg(size_t p) override { Record("ApplySdg", p); }
   void ApplyH(size_t p) override { Record("ApplyH", p); }
   void ApplySwap(size_t p, size_t q) override { Record("ApplySwap", p, q); }
+  bool TakesControlledPhase() const override { return takes_controlled_phase; }
   bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override {
     if (!takes_controlled_phase) return false;
     std::string text = "ControlledPhase(";

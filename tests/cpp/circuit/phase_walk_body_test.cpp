@@ -1,10 +1,12 @@
-// A multi-controlled phase's body kept as its walk: the same instructions as the
-// appenders make, made only when read, shared by copies and mapped in place.
+// A multi-controlled gate's body kept as its description: the same instructions as
+// the appenders make, made only when read and within the budget, shared by copies
+// and mapped in place.
 #include <gtest/gtest.h>
 
 #include "circuit/instruction.hpp"
 #include "circuit/phase_walk_body.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "transforms/multi_controlled_synthesis.hpp"
 #include "transforms/transform_test_support.hpp"
 
@@ -13,10 +15,10 @@ namespace {
 
 // The walk through the appenders: a list that already holds an instruction is no whole body.
 InstructionList AppendedWalk(QuantumCircuit& circuit, const std::vector<int64_t>& controls, uint64_t target,
-                             Gates step, double theta) {
+                             Gates step, double theta, const std::vector<double>& values) {
   InstructionList list;
   list.push_back(std::make_shared<Instruction>());
-  EXPECT_EQ(SynthesizeMultiControlled(circuit, controls, target, step, {}, list, theta, "w"), 0);
+  EXPECT_EQ(SynthesizeMultiControlled(circuit, controls, target, step, values, list, theta, "w"), 0);
   list.erase(list.begin());
   return list;
 }
@@ -39,21 +41,62 @@ void ExpectSameInstructions(const InstructionList& made, const InstructionList& 
 TEST(PhaseWalkBody, MakesWhatTheAppendersMake) {
   for (const bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
-    for (const Gates step : {GateCp, GateCu1}) {
+    for (const Gates step : {GateCp, GateCu1, GateCu}) {
+      // The cu steps' phi, lambda and gamma; the others take none.
+      const std::vector<double> values = step == GateCu ? std::vector<double>{-0.4, 1.3, 0.2} : std::vector<double>{};
       for (const std::vector<int64_t>& controls : std::vector<std::vector<int64_t>>{{3, 0}, {4, 1, 5, 2}}) {
         SCOPED_TRACE(std::to_string(controls.size()) + " controls, precision " + std::to_string(double_precision));
         auto circuit = MakeCircuit(7);
         InstructionList body;
-        ASSERT_EQ(SynthesizeMultiControlled(*circuit, controls, 6, step, {}, body, 0.9, "w"), 0);
+        ASSERT_EQ(SynthesizeMultiControlled(*circuit, controls, 6, step, values, body, 0.9, "w"), 0);
         ASSERT_TRUE(body.PendingWalk());
         EXPECT_EQ(body.size(), (size_t{1} << (controls.size() + 1)) - 3);
         ASSERT_TRUE(body.PendingWalk()) << "size() made the instructions";
-        const InstructionList appended = AppendedWalk(*circuit, controls, 6, step, 0.9);
+        const InstructionList appended = AppendedWalk(*circuit, controls, 6, step, 0.9, values);
         ExpectSameInstructions(body, appended);
         EXPECT_FALSE(body.PendingWalk());
       }
     }
   }
+}
+
+TEST(PhaseWalkBody, GatesOnTheTargetAndWalksFollowInOrder) {
+  auto circuit = MakeCircuit(5);
+  InstructionList body;
+  const std::vector<int64_t> controls = {0, 2, 3};
+  ASSERT_EQ(AppendTargetGate(*circuit, controls, 1, GateRy, {0.3}, body, "w"), 0);
+  ASSERT_EQ(SynthesizeMultiControlled(*circuit, controls, 1, GateCp, {}, body, 0.9, "w"), 0);
+  ASSERT_EQ(AppendTargetGate(*circuit, controls, 1, GateH, {}, body, "w"), 0);
+  ASSERT_TRUE(body.PendingWalk());
+  EXPECT_EQ(body.size(), 2 + (size_t{1} << 4) - 3);
+  // Another label (or other qubits) is not the same body: its gates are made.
+  InstructionList other = body;
+  ASSERT_EQ(AppendTargetGate(*circuit, controls, 1, GateH, {}, other, "v"), 0);
+  EXPECT_FALSE(other.PendingWalk());
+
+  InstructionList appended;
+  appended.push_back(std::make_shared<Instruction>());
+  ASSERT_EQ(circuit->AppendRY(1, appended, "w", 0.3), 0);
+  ASSERT_EQ(SynthesizeMultiControlled(*circuit, controls, 1, GateCp, {}, appended, 0.9, "w"), 0);
+  ASSERT_EQ(circuit->AppendH(1, appended, "w"), 0);
+  appended.erase(appended.begin());
+  ExpectSameInstructions(body, appended);
+}
+
+TEST(PhaseWalkBody, ReadingPastTheInstructionBudgetIsRefusedBeforeAnythingIsMade) {
+  auto circuit = MakeCircuit(27);
+  std::vector<int64_t> controls(25);
+  for (size_t k = 0; k < controls.size(); ++k) controls[k] = static_cast<int64_t>(k);
+  InstructionList body;
+  ASSERT_EQ(SynthesizeMultiControlled(*circuit, controls, 26, GateCu1, {}, body, 0.5, ""), 0);
+  EXPECT_EQ(body.size(), (size_t{1} << 26) - 3);
+  size_t visited = 0;
+  EXPECT_THROW(body.PendingWalk()->ForEachInstruction([&](const InstructionPtr&) { ++visited; }),
+               InstructionBudgetError);
+  EXPECT_THROW(body.begin(), InstructionBudgetError);
+  EXPECT_EQ(visited, 0U);
+  EXPECT_TRUE(body.PendingWalk()) << "a refused read changed the body";
+  EXPECT_STREQ(InstructionBudgetError().what(), "Error E3: Insufficient memory.");
 }
 
 TEST(PhaseWalkBody, CopiesShareAndMapsFollowWithoutMaking) {
