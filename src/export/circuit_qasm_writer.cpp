@@ -22,9 +22,7 @@
 #include "export/qasm2_names.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
-#include "qasm/gate_vocabulary.hpp"
-#include "qasm/syntax/keyword_table.hpp"
-#include "qasm/values/builtin_functions.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {
 
@@ -133,12 +131,11 @@ std::optional<std::pair<std::string, uint64_t>> VectorElement(const std::string&
   return std::make_pair(base, std::stoull(digits));
 }
 
-// A word the OpenQASM 3 reader takes for something of its own: a keyword, a
-// gate, a built-in function or constant.
+// A word an OpenQASM 3 reader takes for something of its own: a keyword, a
+// gate, a built-in function or constant ("e" is read as a name).
 bool IsOpenQasm3Word(const std::string& name) {
-  return qasm_syntax::FindKeyword(name, qasm_syntax::Dialect::OpenQasm3).has_value() ||
-         FindGateWord(name) != nullptr || qasm::FindBuiltinFunction(name) != nullptr ||
-         qasm::FindBuiltinConstant(name) != nullptr;
+  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
+  return keyword != nullptr && keyword->kind != TokenE;
 }
 
 // The names unbound parameters are written under in OpenQASM 3. One the reader

@@ -45,7 +45,8 @@ bool InRow(const CompoundRow& row, BinaryOperator op) {
 }  // namespace
 
 bool CompoundOperatorTakenByAnyType(BinaryOperator op) {
-  return std::any_of(kCompoundRows.begin(), kCompoundRows.end(), [op](const CompoundRow& row) { return InRow(row, op); });
+  const auto takes = [op](const CompoundRow& row) { return InRow(row, op); };
+  return std::any_of(kCompoundRows.begin(), kCompoundRows.end(), takes);
 }
 
 bool CompoundOperatorAllowed(BinaryOperator op, const qasm::ClassicalType& type, bool bits) {

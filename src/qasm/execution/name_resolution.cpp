@@ -109,7 +109,9 @@ class Resolver final : public syntax::TreeVisitor {
 
   void Leave(const syntax::Statement& statement) override {
     if (const auto* declaration = statement.As<syntax::Declaration>()) {
-      if (DeclaredGlobally(*declaration)) return scopes_.DeclareGlobal(declaration->name.text, BindingOf(*declaration), declaration);
+      if (DeclaredGlobally(*declaration)) {
+        return scopes_.DeclareGlobal(declaration->name.text, BindingOf(*declaration), declaration);
+      }
       scopes_.Declare(declaration->name.text, BindingOf(*declaration), declaration);
     } else if (const auto* alias = statement.As<syntax::AliasStatement>()) {
       scopes_.Declare(alias->name.text, Bound{BoundKind::Alias}, &alias->name);
@@ -352,9 +354,9 @@ class Resolver final : public syntax::TreeVisitor {
   template <class Other>
   void Check(const Other&, SourceSpan) {}
 
+  void CheckAngleOperand(qasm::BinaryOperator op, const Expression& value);
   // A measurement gives bits: a float does not take them, nor an angle
   // without the width of the bits. An integer does not become an angle.
-  void CheckAngleOperand(qasm::BinaryOperator op, const Expression& value);
   void CheckStoredValue(const syntax::TypeNode& target, const Expression& value) {
     const bool bitsTaken = target.kind != TypeKind::Float && (target.kind != TypeKind::Angle || target.designator);
     if (value.As<syntax::MeasureExpression>() != nullptr && !bitsTaken) Refuse(code::kInvalidDataType, value.span);
@@ -474,7 +476,9 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan s
     return Refuse(code::kInvalidDataType, unknown->span);
   }
   if (!whole) return;
-  if (assignment.op.compound && kind == TypeKind::Angle) return CheckAngleOperand(*assignment.op.compound, *assignment.value);
+  if (assignment.op.compound && kind == TypeKind::Angle) {
+    return CheckAngleOperand(*assignment.op.compound, *assignment.value);
+  }
   CheckStoredValue(*bound->type, *assignment.value);
 }
 
