@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "export/qasm2_names.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {
 
@@ -129,11 +131,72 @@ std::optional<std::pair<std::string, uint64_t>> VectorElement(const std::string&
   return std::make_pair(base, std::stoull(digits));
 }
 
+// A word an OpenQASM 3 reader takes for something of its own: a keyword, a
+// gate, a built-in function or constant ("e" is read as a name).
+bool IsOpenQasm3Word(const std::string& name) {
+  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
+  return keyword != nullptr && keyword->kind != TokenE;
+}
+
+// The names unbound parameters are written under in OpenQASM 3. One the reader
+// would take for a word of its own or for a register or gate of the text gets
+// "_" appended until it names nothing else (t becomes t_); a reader binds the
+// input under that name.
+class ParameterNames {
+ public:
+  ParameterNames(const InstructionList& list, std::vector<std::string> text_names) {
+    std::vector<std::string> bases;
+    for (const std::string& name : UnboundParameterNames(list)) {
+      const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(name);
+      bases.push_back(element ? element->first : name);
+    }
+    std::vector<std::string> used = text_names;
+    used.insert(used.end(), bases.begin(), bases.end());
+    const auto taken = [&](const std::string& name) {
+      return IsOpenQasm3Word(name) || std::find(used.begin(), used.end(), name) != used.end();
+    };
+    for (const std::string& base : bases) {
+      const bool clashes = IsOpenQasm3Word(base) ||
+                           std::find(text_names.begin(), text_names.end(), base) != text_names.end();
+      if (!clashes || renamed_.contains(base)) continue;
+      std::string written = base + "_";
+      while (taken(written)) written += "_";
+      used.push_back(written);
+      renamed_.emplace(base, std::move(written));
+    }
+  }
+
+  // A parameter's text as written: "t" or "theta[2]" under their written names.
+  std::string operator()(const std::string& text) const {
+    const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(text);
+    const std::string& base = element ? element->first : text;
+    const auto found = renamed_.find(base);
+    if (found == renamed_.end()) return text;
+    return element ? found->second + "[" + std::to_string(element->second) + "]" : found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> renamed_;
+};
+
+// What the text itself names: its registers and the gates it defines.
+std::vector<std::string> NamesOfText(const QuantumCircuit& circuit, const CustomGateRegistry& registry,
+                                     const std::vector<std::string>& defined_gates) {
+  std::vector<std::string> names = defined_gates;
+  for (const auto& reg : circuit.quantum_registers) names.push_back(reg->name);
+  for (const auto& reg : circuit.ancilla_registers) names.push_back(reg->name);
+  for (const auto& reg : circuit.classical_registers) names.push_back(reg->name);
+  for (const CustomGateDefinition& definition : registry.Definitions()) {
+    names.push_back(definition.output_name.empty() ? registry.NumberedName(definition) : definition.output_name);
+  }
+  return names;
+}
+
 // OpenQASM 3 declares what the text leaves open: each unbound parameter becomes
 // a program input that a reader's "inputs" binds, a plain name as a float and
 // the elements of a parameter vector as one array, long enough for the highest
 // index used.
-std::string InputDeclarations(const InstructionList& list) {
+std::string InputDeclarations(const InstructionList& list, const ParameterNames& written_name) {
   std::vector<std::pair<std::string, uint64_t>> inputs;  // name, array length (0: a scalar)
   auto declared = [&inputs](const std::string& name) {
     return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; });
@@ -152,8 +215,8 @@ std::string InputDeclarations(const InstructionList& list) {
   }
   std::string text;
   for (const auto& [name, length] : inputs) {
-    text += length == 0 ? "input float[64] " + name + ";\n"
-                        : "input array[float[64], " + std::to_string(length) + "] " + name + ";\n";
+    text += length == 0 ? "input float[64] " + written_name(name) + ";\n"
+                        : "input array[float[64], " + std::to_string(length) + "] " + written_name(name) + ";\n";
   }
   return text;
 }
@@ -193,12 +256,13 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   std::string standard_definitions;
   std::unique_ptr<Qasm2Names> names;
   RegisterNameMap register_name;
+  std::vector<std::string> defined_gates;
   if (!qasm2) {
-    for (const DefinitionLine& line : OpenQasm3DefinitionsUsed(circuit.instruction_list, registry)) {
+    for (DefinitionLine& line : OpenQasm3DefinitionsUsed(circuit.instruction_list, registry)) {
       standard_definitions += line.text;
+      defined_gates.push_back(std::move(line.name));
     }
   } else {
-    std::vector<std::string> defined_gates;
     for (DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
       standard_definitions += line.text;
       defined_gates.push_back(std::move(line.name));
@@ -215,16 +279,23 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   text += QuantumDeclarations(circuit.quantum_registers, dialect, register_name);
   text += QuantumDeclarations(circuit.ancilla_registers, dialect, register_name);
   text += ClassicalDeclarations(circuit.classical_registers, dialect, register_name);
-  if (!qasm2) text += InputDeclarations(circuit.instruction_list);
+  std::optional<ParameterNames> written_names;
+  ParameterNameMap parameter_name;
+  if (!qasm2) {
+    written_names.emplace(circuit.instruction_list, NamesOfText(circuit, registry, defined_gates));
+    text += InputDeclarations(circuit.instruction_list, *written_names);
+    parameter_name = [&written_names](const std::string& name) { return (*written_names)(name); };
+  }
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
       text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix);
+                                         unitary_matrix, parameter_name);
     }
   }
   text += "\n// Instructions\n";
-  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name, unitary_matrix);
+  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name, unitary_matrix,
+                               parameter_name);
   return text;
 }
 

@@ -51,7 +51,7 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
 
 // "(p0, p1) " for a block called with values; the names themselves when its
 // parameters are unbound, so the body's uses of them are defined.
-std::string FormalParameters(const Instruction& block) {
+std::string FormalParameters(const Instruction& block, const ParameterNameMap& parameter_name) {
   std::string text;
   if (!block.params.empty()) {
     for (size_t i = 0; i < std::min(block.params.size(), kMostParametersDeclared); ++i) {
@@ -59,7 +59,7 @@ std::string FormalParameters(const Instruction& block) {
     }
   } else {
     for (size_t i = 0; i < std::min(block.param_names.size(), kMostParametersDeclared); ++i) {
-      text += (i > 0 ? ", " : "") + block.param_names[i];
+      text += (i > 0 ? ", " : "") + (parameter_name ? parameter_name(block.param_names[i]) : block.param_names[i]);
     }
   }
   return text.empty() ? "" : "(" + text + ") ";
@@ -88,12 +88,13 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix) {
+                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix,
+                                       const ParameterNameMap& parameter_name) {
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
     if (nested->IsComposite()) {
       text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix);
+                                         unitary_matrix, parameter_name);
     }
   }
   const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
@@ -112,8 +113,9 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
     text += "\n// Custom gate definitions\n";
     registry.header_written = true;
   }
-  text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
-  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix);
+  text += "gate " + registry.CallName(block) + " " + FormalParameters(block, parameter_name) + FormalOperands(block) +
+          " {\n";
+  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix, parameter_name);
   text += "}\n\n";
   return text;
 }

@@ -24,10 +24,11 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 // first definition of the call is preceded by "\n// Custom gate definitions\n".
 // emitted_gate_names holds the definition names already written in this call.
 // Every block must have been collected first. register_name renames the
-// registers that conditions in the bodies name.
+// registers that conditions in the bodies name, parameter_name the unbound parameters.
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
                                        const RegisterNameMap& register_name = {},
-                                       UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
+                                       UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals,
+                                       const ParameterNameMap& parameter_name = {});
 
 }  // namespace zentrix

@@ -75,16 +75,18 @@ std::string Parenthesised(const std::string& text) {
   return result;
 }
 
-std::string ParameterList(const Instruction& instruction, UnitaryMatrixText unitary_matrix) {
+std::string ParameterList(const Instruction& instruction, const InstructionLineNaming& naming) {
   if (!instruction.params.empty()) {
     const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
   }
   if (!instruction.param_names.empty()) {
     const size_t count = std::min(instruction.param_names.size(), kMostParametersWritten);
-    return Parenthesised(Joined(instruction.param_names, count, [](const std::string& name) { return name; }));
+    return Parenthesised(Joined(instruction.param_names, count, [&](const std::string& name) {
+      return naming.parameter_name ? naming.parameter_name(name) : name;
+    }));
   }
-  if (instruction.opcode == GateUnitary) return MatrixText(instruction.matrix, unitary_matrix);
+  if (instruction.opcode == GateUnitary) return MatrixText(instruction.matrix, naming.unitary_matrix);
   return "";
 }
 
@@ -116,7 +118,7 @@ bool BlockUsesClbits(const Instruction& block) {
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
   return ConditionPrefix(instruction, circuit, naming.condition_register) + naming.call_name(instruction) +
-         ParameterList(instruction, naming.unitary_matrix) + " " + Operands(instruction, naming);
+         ParameterList(instruction, naming) + " " + Operands(instruction, naming);
 }
 
 std::string QubitRegisterOperand(const QuantumCircuit& circuit, int64_t qubit, const RegisterNameMap& register_name) {
@@ -148,27 +150,29 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
 
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
                                  const QuantumCircuit& circuit, const RegisterNameMap& register_name,
-                                 UnitaryMatrixText unitary_matrix) {
+                                 UnitaryMatrixText unitary_matrix, const ParameterNameMap& parameter_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
       [&](int64_t qubit) { return QubitRegisterOperand(circuit, qubit, register_name); },
       [&](int64_t clbit) { return ClbitRegisterOperand(circuit, clbit, register_name); },
       register_name,
       true,
-      unitary_matrix};
+      unitary_matrix,
+      parameter_name};
   return WriteLines(list, circuit, naming);
 }
 
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name,
-                                UnitaryMatrixText unitary_matrix) {
+                                UnitaryMatrixText unitary_matrix, const ParameterNameMap& parameter_name) {
   const InstructionLineNaming naming{
       [&](const Instruction& instruction) { return QasmCallName(registry, instruction); },
       FormalQubitOperand,
       FormalClbitOperand,
       register_name,
       true,
-      unitary_matrix};
+      unitary_matrix,
+      parameter_name};
   return WriteLines(nested, circuit, naming);
 }
 

@@ -12,6 +12,8 @@ class CustomGateRegistry;
 
 // The name a text gives a register of the circuit; empty: the register's own name.
 using RegisterNameMap = std::function<std::string(const std::string& register_name)>;
+// The text a parameter name is written as; empty: the name itself.
+using ParameterNameMap = std::function<std::string(const std::string& parameter_name)>;
 
 // How a unitary's 2x2 matrix is written as its parameter list.
 enum class UnitaryMatrixText {
@@ -32,6 +34,7 @@ struct InstructionLineNaming {
   // called without its classical bits.
   bool drop_unused_block_clbits = false;
   UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals;
+  ParameterNameMap parameter_name = {};
 };
 
 // Whether an instruction of a block's body, at any depth, writes or tests a classical bit.
@@ -64,13 +67,16 @@ std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& 
 
 // The statement lines ("...;\n") of a circuit's top-level list with register
 // operands; a composite block is one call of its gate.
-// register_name renames the registers of operands and conditions.
+// register_name renames the registers of operands and conditions,
+// parameter_name the unbound parameters.
 std::string WriteQasmInstruction(const CustomGateRegistry& registry, const InstructionList& list,
                                  const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
-                                 UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
+                                 UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals,
+                                 const ParameterNameMap& parameter_name = {});
 // The same for the body of a block's "gate" definition, with formal operands.
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
-                                UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
+                                UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals,
+                                const ParameterNameMap& parameter_name = {});
 
 }  // namespace zentrix

@@ -295,6 +295,9 @@ def error_code_of(program, capsys):
     ("def f() { continue; } f();", 104),
     ("def f() { return 1; } f();", 9),
     ("def f() { if (1) { return; } } f();", 71),
+    # Only directly in the body, whatever follows it.
+    ("def f(int k) -> int { if (k > 0) { return 2; } return 3; } int r = f(1);", 71),
+    ("def f(int k) -> int { for int i in [0:1] { return i; } return 3; }", 71),
     ("def f(int a) { a = 2; } f(1);", 56),
     ("def f(qubit[2] a) { } f(q[0]);", 50),
     ("def f(array[int, 2] a) { } f(nothing);", 18),

@@ -75,6 +75,14 @@ FLOAT32_TURN = float(np.float32(2 * math.pi))
     # Trailing commas where the grammar allows them.
     ("int k = 3; switch (k) { case 1, 3, { print(k); } default { } }", "3"),
     ("array[int[8], 4, 3,] b; print(sizeof(b, 1));", "3"),
+    # An array's float elements take any width, single precision below 64.
+    ("array[float[48], 2] fa = {0.1, 0.2}; print(fa[1]);", "%.17e" % np.float32(0.2)),
+    # An array declared in a block outlives it; a later pass declares it again.
+    ("{ array[int, 2] ba = {1, 2}; } print(ba[1]);", "2"),
+    ("for int i in [0:2] { array[int, 2] la = {i, 2 * i}; } print(la[1]);", str(2 * 2)),
+    # An angle is scaled by an unsigned integer as a uint of its width is.
+    ("angle[8] a = pi / 4; uint k = 3; a *= k; print(a);", radians((32 * 3) % 2 ** 8, 8)),
+    ("angle[8] a = pi / 4; uint k = 2; a /= k; print(a);", radians(32 // 2, 8)),
     # Bit-string arithmetic keeps its integer view.
     ('bit[4] r = "0110"; bit[4] rs = "0001"; bit[4] d = r - rs; uint[4] u = d; print(u);', str(0b0110 - 0b0001)),
 ], ids=lambda v: v if isinstance(v, str) and ";" in v else None)

@@ -62,6 +62,14 @@ def python_e(x):
     ("int n = -2 ** 2; print(n);", str(-(2 ** 2))),
     ("float[64] f = 3 / 2; print(f);", python_e(float(3 // 2))),
     ("int n = -7 / 2; print(n);", str(math.trunc(-7 / 2))),
+    # mod takes the values as they are (the truncated remainder, fmod's), an int
+    # beside a uint included; the % operator converts the int to uint as C99 does.
+    ("uint v = 10; print(mod(v, -3));", str(c_remainder(10, -3))),
+    ("int v = -10; uint w = 3; print(mod(v, w));", str(c_remainder(-10, 3))),
+    ("uint v = 10; uint w = 3; print(mod(v, w));", str(c_remainder(10, 3))),
+    ("int v = 10; print(mod(v, -3));", str(c_remainder(10, -3))),
+    ("uint v = 10; float[64] r = mod(v, -3.5); print(r);", python_e(math.fmod(10, -3.5))),
+    ("uint v = 10; uint r = v % -3; print(r);", str(10 % (2 ** 64 - 3))),
     # A loop range is the integers it names, negative bounds included.
     ("for int i in [-3:3] { print(i); }", "".join(str(i) for i in range(-3, 4))),
     ("for int i in [3:-2:-3] { print(i); }", "".join(str(i) for i in range(3, -4, -2))),

@@ -113,6 +113,13 @@ FAULTS = [
     Fault("assignment to a constant", f"const int c = 1;\n{AT}c = 2;", 56, CLASSICAL),
     Fault("assignment to a readonly array", f"{AT}arr[0] = 1;", 56, ("called subroutine", "uncalled subroutine")),
     Fault("value returned without a return type", f"return {AT}1;", 9, ("called subroutine", "uncalled subroutine")),
+    Fault("return in a block of the body", f"if (arr[0] > 0) {{ {AT}return; }}", 71,
+          ("called subroutine", "uncalled subroutine")),
+    Fault("angle scaled by an angle", f"angle[8] an = pi;\nangle[8] bn = pi;\nan *= {AT}bn;", 42, CLASSICAL),
+    Fault("qubit as a value", f'int qv;\nqv = "0101" + {AT}a;', 77, CLASSICAL),
+    # %= and **= are taken by no target.
+    Fault("**= on an int", f"int pv = 1;\n{AT}pv **= 2;", 27, CLASSICAL),
+    Fault("%= on an int", f"int mv = 7;\n{AT}mv %= 2;", 27, CLASSICAL),
 
     # ---- Syntax slips.
     Fault("#dim outside a subroutine parameter", f"array[uint[8], {AT}#dim=2] arr;", 19, CLASSICAL),
@@ -129,6 +136,8 @@ FAULTS = [
     Fault("duration plus a number", f"duration d = 10ns {AT}+ 1;", 42, CLASSICAL),
     Fault("number over a duration", f"const duration d = 1 {AT}/ (2 * 10ns);", 42, CLASSICAL),
     Fault("delay by an int variable", f"int n = 1;\ndelay[{AT}n] a;", 42, CLASSICAL),
+    Fault("negative delay", f"delay[{AT}-22ns] a;", 23, CLASSICAL),
+    Fault("delay on a bit", f"bit db;\ndelay[5dt] {AT}db;", 29, CLASSICAL),
 ]
 
 INPUTS = [{"param": "xin", "values": ["0.5"]}]

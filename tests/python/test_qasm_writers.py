@@ -4,6 +4,7 @@ The statement lines and gate definitions are covered in the C++ tests and, once
 the gate methods and the importer are there, by test_qasm_round_trip.py.
 """
 
+import numpy as np
 import pytest
 import qiskit.qasm2
 
@@ -145,6 +146,29 @@ def test_openqasm3_declares_unbound_parameters_as_inputs_and_reads_back():
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     state = np.asarray(backend.run(read, precision="double").result().get_statevector())
     assert abs(np.vdot(Statevector(reference).data, state)) == pytest.approx(1.0, abs=1e-12)
+
+
+@pytest.mark.parametrize("name", ["t", "h", "x", "sin", "pi", "input", "q"])
+def test_openqasm3_writes_a_parameter_named_like_a_word_or_register_under_a_name_readers_take(name):
+    from qiskit import qasm3
+    from qiskit.quantum_info import Operator
+
+    # ry(0.5) then rz(0.5), as their matrices.
+    expected = np.array([[np.exp(-0.25j), 0], [0, np.exp(0.25j)]]) @ np.array(
+        [[np.cos(0.25), -np.sin(0.25)], [np.sin(0.25), np.cos(0.25)]])
+    qc = zl.QuantumCircuit(1, 0)
+    qc.ry(zl.Parameter(name), 0)
+    qc.rz(zl.Parameter(name), 0)
+    text = qc.qasm3()
+    written = name + "_"
+    assert f"input float[64] {written};\n" in text and f"ry({written}) q[0];" in text
+
+    read = zl.OpenQASM().loads(text, inputs=[{"param": written, "values": [0.5]}])
+    assert read.qasm() == qc.assign_parameters({name: 0.5}).qasm()
+    theirs = qasm3.loads(text)
+    assert [p.name for p in theirs.parameters] == [written]
+    bound = theirs.assign_parameters({theirs.parameters[0]: 0.5})
+    assert Operator(bound).equiv(Operator(expected))
 
 
 def test_openqasm3_declares_a_parameter_vector_as_one_input_array():

@@ -300,6 +300,9 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
     }
+    if (!CompoundOperandAllowed(*assignment.op.compound, current->Type(), value->Type())) {
+      return Fail(code::kInvalidDataType, assignment.value->span);
+    }
     // A register's operand is a bit string of its own width. A shift's is a
     // count: an integer, or bits at least as many as the register's.
     const bool shift = *assignment.op.compound == qasm::BinaryOperator::ShiftLeft ||

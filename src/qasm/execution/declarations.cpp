@@ -278,6 +278,25 @@ Checked<Flow> DeclareAwaitedBits(ExecutionContext& context, const syntax::Declar
   return Flow::Next;
 }
 
+// An array declared in a block of the program is a global name: it outlives
+// the block. In a gate or subroutine body it stays the body's own, where the
+// body can see it.
+bool DeclaredGlobally(const ExecutionContext& context, const syntax::Declaration& declaration) {
+  return declaration.type->kind == syntax::TypeKind::Array && !context.symbols.InGlobalScope() &&
+         !context.symbols.InDefinition();
+}
+
+// The global name such an array takes: free, or an array already, declared
+// by this statement on an earlier pass or by another block's.
+Checked<bool> CheckGlobalArrayName(ExecutionContext& context, const syntax::Name& name) {
+  const Symbol* held = context.symbols.FindIn(0, name.text);
+  if (held == nullptr) return true;
+  const Variable* variable = std::get_if<Variable>(held);
+  if (variable != nullptr && variable->value.Type().IsArray()) return true;
+  const bool qubits = std::holds_alternative<QubitBinding>(*held);
+  return Fail(qubits ? code::kQubitRegisterNameRedeclared : code::kDuplicateDefinition, name.span);
+}
+
 }  // namespace
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declaration& declaration, SourceSpan span) {
@@ -309,6 +328,12 @@ Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const syntax::Declar
   if (!value) return value.failure();
   Variable variable{std::move(value).value(), declaration.modifier == DeclarationModifier::Const,
                     declaration.modifier == DeclarationModifier::Input};
+  if (DeclaredGlobally(context, declaration)) {
+    const Checked<bool> taken = CheckGlobalArrayName(context, declaration.name);
+    if (!taken) return taken.failure();
+    context.symbols.DeclareGlobal(declaration.name.text, std::move(variable), &declaration);
+    return Flow::Next;
+  }
   context.symbols.Declare(declaration.name.text, std::move(variable), &declaration);
   return Flow::Next;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "qasm/execution/compound_assignment_operators.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/resolve_scopes.hpp"
 #include "qasm/gate_vocabulary.hpp"
@@ -108,6 +109,9 @@ class Resolver final : public syntax::TreeVisitor {
 
   void Leave(const syntax::Statement& statement) override {
     if (const auto* declaration = statement.As<syntax::Declaration>()) {
+      if (DeclaredGlobally(*declaration)) {
+        return scopes_.DeclareGlobal(declaration->name.text, BindingOf(*declaration), declaration);
+      }
       scopes_.Declare(declaration->name.text, BindingOf(*declaration), declaration);
     } else if (const auto* alias = statement.As<syntax::AliasStatement>()) {
       scopes_.Declare(alias->name.text, Bound{BoundKind::Alias}, &alias->name);
@@ -159,8 +163,24 @@ class Resolver final : public syntax::TreeVisitor {
       if (!after_run && !IsChecked(expression)) after_run = unread->failure;
     } else if (const auto* index = expression.As<syntax::IndexExpression>()) {
       CheckLiteralIndex(*index);
+    } else if (const auto* binary = expression.As<syntax::BinaryExpression>();
+               binary != nullptr && binary->op != qasm::BinaryOperator::Concatenate) {
+      // ++ joins registers, qubits among them (let a = q ++ r).
+      RequireValue(*binary->left);
+      RequireValue(*binary->right);
+    } else if (const auto* unary = expression.As<syntax::UnaryExpression>()) {
+      RequireValue(*unary->operand);
     }
     return !failure;
+  }
+
+  // An operator computes with values: qubits hold none.
+  void RequireValue(const Expression& operand) {
+    const Expression* root = RootName(operand);
+    const Bound* bound = root != nullptr ? scopes_.Find(root->As<syntax::Identifier>()->name) : nullptr;
+    if (bound != nullptr && (bound->kind == BoundKind::Qubit || bound->kind == BoundKind::GateQubit)) {
+      Refuse(code::kNumericalValueExpected, root->span);
+    }
   }
 
   // A literal index past a register of literal size is known from the text.
@@ -261,8 +281,14 @@ class Resolver final : public syntax::TreeVisitor {
     }
   }
 
-  // Gates, subroutines and qubits are declared at the global level only
-  // (an array in a block is the block's own, declared afresh on each pass).
+  // An array declared in a block of the program outlives the block; in a gate
+  // or subroutine body it stays the body's own.
+  bool DeclaredGlobally(const syntax::Declaration& declaration) const {
+    return declaration.type->kind == TypeKind::Array && !scopes_.InGlobalScope() &&
+           !scopes_.Inside(ScopeKind::Gate) && !scopes_.Inside(ScopeKind::Subroutine);
+  }
+
+  // Gates, subroutines and qubits are declared at the global level only.
   void CheckPlace(const syntax::Statement& statement) {
     if (scopes_.InGlobalScope()) return;
     const auto* declaration = statement.As<syntax::Declaration>();
@@ -291,8 +317,12 @@ class Resolver final : public syntax::TreeVisitor {
     RefuseBuiltinName(alias.name, code::kIdentifierOrLeftSquareBracketExpected);
     RequireDeclared(*alias.value, code::kQuantumRegisterExpected);
   }
-  void Check(const syntax::PassedOverStatement& passed, SourceSpan) { RequireDuration(passed.duration); }
-  void Check(const syntax::BoxStatement& box, SourceSpan) { RequireDuration(box.duration); }
+  // A delay waits on qubits, for no less than no time.
+  void Check(const syntax::PassedOverStatement& passed, SourceSpan) {
+    RequireLasting(passed.duration);
+    for (const syntax::ExpressionPtr& operand : passed.operands) RequireQubit(*operand);
+  }
+  void Check(const syntax::BoxStatement& box, SourceSpan) { RequireLasting(box.duration); }
   void Check(const syntax::ResetStatement& reset, SourceSpan) {
     RequireDeclared(*reset.operand, code::kQuantumRegisterExpected);
   }
@@ -324,6 +354,7 @@ class Resolver final : public syntax::TreeVisitor {
   template <class Other>
   void Check(const Other&, SourceSpan) {}
 
+  void CheckAngleOperand(qasm::BinaryOperator op, const Expression& value);
   // A measurement gives bits: a float does not take them, nor an angle
   // without the width of the bits. An integer does not become an angle.
   void CheckStoredValue(const syntax::TypeNode& target, const Expression& value) {
@@ -351,6 +382,22 @@ class Resolver final : public syntax::TreeVisitor {
     };
     if (const std::optional<SourceSpan> fault = syntax::FindNonDuration(*duration, kindOf)) {
       Refuse(code::kInvalidDataType, *fault);
+    }
+  }
+
+  // What a delay or a box lasts.
+  void RequireLasting(const syntax::ExpressionPtr& duration) {
+    RequireDuration(duration);
+    if (duration && syntax::IsNegativeTimingLiteral(*duration)) Refuse(code::kNumberOutOfRange, duration->span);
+  }
+
+  // A declared name of qubits: a register, a gate's qubit argument or an alias.
+  void RequireQubit(const Expression& operand) {
+    RequireDeclared(operand, code::kQuantumRegisterExpected);
+    const Expression* root = RootName(operand);
+    const Bound* bound = root != nullptr ? scopes_.Find(root->As<syntax::Identifier>()->name) : nullptr;
+    if (bound != nullptr && (bound->kind == BoundKind::Value || bound->kind == BoundKind::GateParameter)) {
+      Refuse(code::kQuantumRegisterExpected, root->span);
     }
   }
 
@@ -397,7 +444,7 @@ class Resolver final : public syntax::TreeVisitor {
 
 // An undeclared target is refused as a run refuses it (E1), and a value that
 // does not parse with the code a run gives for the target's type.
-void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) {
+void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan span) {
   const Expression* root = RootName(*assignment.target);
   const Bound* bound = nullptr;
   if (root != nullptr) {
@@ -408,6 +455,9 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
     // Constants and readonly arrays are not written.
     const bool readonly = bound->type != nullptr && bound->type->access == syntax::ArrayAccess::Readonly;
     if (bound->constant || readonly) return Refuse(code::kCannotAssignToConstant, root->span);
+  }
+  if (assignment.op.compound && !CompoundOperatorTakenByAnyType(*assignment.op.compound)) {
+    return Refuse(code::kInvalidOperator, span);
   }
   const bool whole = bound != nullptr && root == assignment.target.get() && bound->kind == BoundKind::Value &&
                      bound->type != nullptr;
@@ -425,7 +475,25 @@ void Resolver::Check(const syntax::AssignmentStatement& assignment, SourceSpan) 
   if (const Expression* unknown = typed ? FirstUndeclared(*assignment.value) : nullptr) {
     return Refuse(code::kInvalidDataType, unknown->span);
   }
-  if (whole) CheckStoredValue(*bound->type, *assignment.value);
+  if (!whole) return;
+  if (assignment.op.compound && kind == TypeKind::Angle) {
+    return CheckAngleOperand(*assignment.op.compound, *assignment.value);
+  }
+  CheckStoredValue(*bound->type, *assignment.value);
+}
+
+// An angle is scaled by an unsigned integer (*=, /=) and moved by an angle;
+// no integer moves it and no angle scales it.
+void Resolver::CheckAngleOperand(qasm::BinaryOperator op, const Expression& value) {
+  const auto* name = value.As<syntax::Identifier>();
+  const Bound* bound = name != nullptr ? scopes_.Find(name->name) : nullptr;
+  if (bound == nullptr || bound->type == nullptr) return;
+  const TypeKind kind = bound->type->kind;
+  const bool scaling = op == qasm::BinaryOperator::Multiply || op == qasm::BinaryOperator::Divide;
+  const bool taken = kind == TypeKind::Uint ? scaling
+                     : kind == TypeKind::Angle ? op != qasm::BinaryOperator::Multiply
+                                               : kind != TypeKind::Int;
+  if (!taken) Refuse(code::kInvalidDataType, value.span);
 }
 
 // Each operand names a declared qubit; control counts are constants.
@@ -475,13 +543,14 @@ Resolver::GateName& Resolver::GateNamed(const std::string& name) {
   return entry->second;
 }
 
-// A value returned from a subroutine that declares no return type.
-void Resolver::Check(const syntax::ReturnStatement& statement, SourceSpan) {
-  if (!statement.value) return;
+// A return stands directly in a subroutine's body, not in a block within it;
+// a value is returned only from a subroutine that declares a return type.
+void Resolver::Check(const syntax::ReturnStatement& statement, SourceSpan span) {
   for (auto owner = owners_.rbegin(); owner != owners_.rend(); ++owner) {
     const auto* subroutine = (*owner)->As<syntax::SubroutineDefinition>();
     if (subroutine == nullptr) continue;
-    if (!subroutine->signature.return_type) Refuse(code::kSemicolonExpected, statement.value->span);
+    if (owner != owners_.rbegin()) return Refuse(code::kReturnNotExpected, span);
+    if (statement.value && !subroutine->signature.return_type) Refuse(code::kSemicolonExpected, statement.value->span);
     return;
   }
 }

@@ -10,9 +10,21 @@ void ResolveScopes::Enter(ScopeKind kind) {
 // A run declares a name again in its scope only to be refused, so a
 // declaration takes the next place only when its name is new there.
 void ResolveScopes::Declare(const std::string& name, Bound bound, const void* origin) {
-  Scope& scope = scopes_.back();
+  DeclareIn(scopes_.size() - 1, name, bound, origin);
+}
+
+void ResolveScopes::DeclareGlobal(const std::string& name, Bound bound, const void* origin) {
+  const auto held = scopes_.front().names.find(name);
+  if (held == scopes_.front().names.end()) return DeclareIn(0, name, bound, origin);
+  // The name keeps its place; reads by slot follow the latest declaration.
+  bound.slot = held->second.slot;
+  bound.slot.origin = held->second.slot.origin != nullptr ? origin : nullptr;
+  held->second = bound;
+}
+
+void ResolveScopes::DeclareIn(std::size_t level, const std::string& name, Bound bound, const void* origin) {
+  Scope& scope = scopes_[level];
   const bool fresh = scope.names.find(name) == scope.names.end();
-  const std::size_t level = scopes_.size() - 1;
   bound.slot = NameSlot{origin, static_cast<uint32_t>(level - scope.base), scope.declared, level == 0};
   if (fresh) scope.declared += 1;
   else bound.slot.origin = nullptr;

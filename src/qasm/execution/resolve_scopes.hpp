@@ -33,6 +33,9 @@ class ResolveScopes {
   bool Inside(ScopeKind kind) const;
   // origin: the declaring statement, which a run's declaration names too.
   void Declare(const std::string& name, Bound bound, const void* origin = nullptr);
+  // A name of the global scope declared from a block (an array); the global
+  // scope may hold it already, as a run's does on a later pass.
+  void DeclareGlobal(const std::string& name, Bound bound, const void* origin);
   // The global constants and qubits a gate or subroutine body sees wherever
   // they are declared: the body runs when it is called, after them.
   void DeclareSeenByBodies(const std::string& name, Bound bound) { seen_by_bodies_.try_emplace(name, bound); }
@@ -47,6 +50,8 @@ class ResolveScopes {
     uint32_t declared = 0;  // a run declares as many in its scope
     std::size_t base = 0;  // the innermost gate or subroutine scope, 0 outside any
   };
+  void DeclareIn(std::size_t level, const std::string& name, Bound bound, const void* origin);
+
   std::vector<Scope> scopes_;
   std::unordered_map<std::string, Bound> seen_by_bodies_;
 };

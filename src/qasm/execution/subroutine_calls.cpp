@@ -204,8 +204,8 @@ Checked<Flow> ExecuteReturn(ExecutionContext& context, const syntax::ReturnState
   if (definition == nullptr) {
     return Fail(context.symbols.InGlobalScope() ? code::kMissingArguments : code::kReturnNotExpected, span);
   }
-  // A return without a value stands at the top level of the body, not in a block within it.
-  if (!statement.value && context.symbols.Innermost() != ScopeKind::Subroutine) {
+  // A return stands at the top level of the body, not in a block within it.
+  if (context.symbols.Innermost() != ScopeKind::Subroutine) {
     return Fail(code::kReturnNotExpected, span);
   }
   const syntax::TypePtr& returnType = definition->signature.return_type;

@@ -34,6 +34,15 @@ Symbol* SymbolTable::Declare(const std::string& name, Symbol symbol, const void*
   return &at->second;
 }
 
+void SymbolTable::DeclareGlobal(const std::string& name, Symbol symbol, const void* origin) {
+  Frame& global = frames_.front();
+  auto [at, inserted] = global.names.insert_or_assign(name, std::move(symbol));
+  if (inserted) return global.slots.push_back(Slot{origin, &at->second});
+  for (Slot& slot : global.slots) {
+    if (slot.symbol == &at->second) slot.origin = origin;
+  }
+}
+
 const Symbol* SymbolTable::FindHere(const std::string& name) const {
   const auto at = Top().names.find(name);
   return at == Top().names.end() ? nullptr : &at->second;

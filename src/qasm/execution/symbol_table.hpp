@@ -82,6 +82,9 @@ class SymbolTable {
   // A new name in the innermost scope; null when the scope already has it.
   // origin: the declaring statement, for reads by slot.
   Symbol* Declare(const std::string& name, Symbol symbol, const void* origin = nullptr);
+  // A name of the global scope declared from anywhere; one that scope holds
+  // already is given the new symbol, and reads by slot follow origin.
+  void DeclareGlobal(const std::string& name, Symbol symbol, const void* origin);
   // The symbol in the slot when it holds the declaration of origin, else null.
   Symbol* AtSlot(const NameSlot& slot) {
     const std::size_t level = slot.global ? 0 : base_ + slot.level;

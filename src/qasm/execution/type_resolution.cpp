@@ -20,19 +20,21 @@ constexpr KindRow kKinds[] = {
 };
 
 // Where a type stands: a declaration refuses a width it cannot evaluate as
-// no non-negative integer, elsewhere the evaluation's own failure stands.
-enum class TypePlace : uint8_t { Declaration, Elsewhere };
+// no non-negative integer, elsewhere the evaluation's own failure stands. An
+// array's float elements take any width: all but 64 hold single precision.
+enum class TypePlace : uint8_t { Declaration, Elsewhere, ArrayElement };
 
 // A designator's width: a positive integer the scalar kind can hold.
 Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& designator, ScalarKind kind,
                         TypePlace place, bool sizeAfterName = false) {
   if (!designator) return uint32_t{0};
   // A declared width is fixed before the program runs: a constant expression.
-  if (place == TypePlace::Declaration && !IsConstantExpression(context, *designator)) {
+  const bool declared = place != TypePlace::Elsewhere;
+  if (declared && !IsConstantExpression(context, *designator)) {
     return Fail(code::kNonNegativeIntegerExpected, designator->span);
   }
   const Checked<int64_t> n = EvaluateInteger(context, *designator);
-  if (!n && place == TypePlace::Declaration) return Fail(code::kNonNegativeIntegerExpected, designator->span);
+  if (!n && declared) return Fail(code::kNonNegativeIntegerExpected, designator->span);
   if (!n) return n.failure();
   // No width is negative; an angle holds 1 to 64 bits.
   if (*n < 0) return Fail(code::kNonNegativeIntegerExpected, designator->span);
@@ -44,6 +46,7 @@ Checked<uint32_t> Width(ExecutionContext& context, const syntax::ExpressionPtr& 
     if (*n < 1 || static_cast<uint64_t>(*n) > (uint64_t{1} << 24)) return Fail(code::kNumberOutOfRange, designator->span);
     return static_cast<uint32_t>(*n);
   }
+  if (kind == ScalarKind::Float && place == TypePlace::ArrayElement && *n != 64) return uint32_t{32};
   const int32_t refusal = qasm::CheckDesignator(kind, *n);
   if (refusal != code::kNoError) return Fail(refusal, designator->span);
   return static_cast<uint32_t>(*n);
@@ -54,7 +57,9 @@ Checked<ClassicalType> ScalarType(ExecutionContext& context, const syntax::TypeN
     if (row.syntax != type.kind) continue;
     if (row.scalar == ScalarKind::Complex) {
       if (!type.element) return ClassicalType::Complex();
-      const Checked<uint32_t> w = Width(context, type.element->designator, ScalarKind::Float, place);
+      // A complex element's parts are float[32] or float[64], in an array too.
+      const TypePlace partPlace = place == TypePlace::ArrayElement ? TypePlace::Declaration : place;
+      const Checked<uint32_t> w = Width(context, type.element->designator, ScalarKind::Float, partPlace);
       if (!w) return w.failure();
       return ClassicalType::Complex(*w);
     }
@@ -69,7 +74,8 @@ Checked<ClassicalType> ScalarType(ExecutionContext& context, const syntax::TypeN
 Checked<ClassicalType> TypeAt(ExecutionContext& context, const syntax::TypeNode& type, TypePlace place) {
   if (type.kind != syntax::TypeKind::Array) return ScalarType(context, type, place);
   if (!type.element) return Fail(code::kMissingDataType, type.span);
-  Checked<ClassicalType> element = ScalarType(context, *type.element, place);
+  Checked<ClassicalType> element =
+      ScalarType(context, *type.element, place == TypePlace::Declaration ? TypePlace::ArrayElement : place);
   if (!element) return element;
   ClassicalType array = *element;
   if (type.dimensions.size() > qasm::kMaxArrayRank) return Fail(code::kTooManySliceIndices, type.span);

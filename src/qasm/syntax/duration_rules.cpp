@@ -81,4 +81,11 @@ std::optional<SourceSpan> FindNonDuration(const Expression& expression, const Na
   return std::nullopt;
 }
 
+bool IsNegativeTimingLiteral(const Expression& expression) {
+  const auto* negation = expression.As<UnaryExpression>();
+  if (negation == nullptr || negation->op != UnaryOperator::Negate) return false;
+  const auto* literal = negation->operand->As<TimingLiteral>();
+  return literal != nullptr && literal->value > 0;
+}
+
 }  // namespace zentrix::qasm_syntax

@@ -26,4 +26,7 @@ TimingCheck CheckTimingExpression(const Expression& expression, const NameTiming
 // or arithmetic that durations do not allow); nothing when it is, or may be.
 std::optional<SourceSpan> FindNonDuration(const Expression& expression, const NameTimingKind& nameKind = {});
 
+// A written duration below zero (-22ns), which no delay or box lasts.
+bool IsNegativeTimingLiteral(const Expression& expression);
+
 }  // namespace zentrix::qasm_syntax

@@ -8,6 +8,7 @@
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
+#include "qasm/values/promotion.hpp"
 
 namespace zentrix::qasm {
 
@@ -58,9 +59,42 @@ double Floor(double x) { return std::floor(x); }
 std::complex<double> ComplexExp(const std::complex<double>& z) { return std::exp(z); }
 std::complex<double> ComplexSqrt(const std::complex<double>& z) { return std::sqrt(z); }
 
-// int, int: C's remainder; float, float: fmod.
+// An integer argument's value as a sign and a magnitude: an int keeps its sign
+// where C would make it unsigned to meet an unsigned partner.
+struct SignedMagnitude {
+  bool negative = false;
+  uint64_t magnitude = 0;
+};
+
+Outcome<SignedMagnitude> ValueOfInteger(const ClassicalValue& v) {
+  if (v.Type().Category() == C::Int) {
+    const int64_t x = v.AsInt();
+    return SignedMagnitude{x < 0, x < 0 ? uint64_t{0} - static_cast<uint64_t>(x) : static_cast<uint64_t>(x)};
+  }
+  const Outcome<ClassicalValue> u = Convert(v, ClassicalType::UInt(), ConversionKind::Implicit);
+  if (!u) return u.error();
+  return SignedMagnitude{false, u->Pattern()};
+}
+
+// The remainder of the two values with the sign of the first, as fmod gives
+// it: mod(int, int) takes its arguments as the values they hold, so an int
+// beside a uint is not made unsigned as the % operator's conversions make it.
+Result IntegerMod(const ClassicalValue& a, const ClassicalValue& b) {
+  const bool signedMeetsUnsigned = (a.Type().Category() == C::Int || b.Type().Category() == C::Int) &&
+                                   CommonIntegerType(a.Type(), b.Type()).kind == ScalarKind::UInt;
+  if (!signedMeetsUnsigned) return ApplyBinary(BinaryOperator::Modulo, a, b);
+  const Outcome<SignedMagnitude> x = ValueOfInteger(a);
+  const Outcome<SignedMagnitude> y = ValueOfInteger(b);
+  if (!x) return x.error();
+  if (!y) return y.error();
+  if (y->magnitude == 0) return Refuse(qasm_code::kDivideByZero);
+  const uint64_t r = x->magnitude % y->magnitude;
+  return ClassicalValue::Int(x->negative ? static_cast<int64_t>(uint64_t{0} - r) : static_cast<int64_t>(r));
+}
+
+// int, int: the truncated remainder; float, float: fmod.
 Result Mod(Args args) {
-  if (IsInteger(args[0]) && IsInteger(args[1])) return ApplyBinary(BinaryOperator::Modulo, args[0], args[1]);
+  if (IsInteger(args[0]) && IsInteger(args[1])) return IntegerMod(args[0], args[1]);
   const Outcome<ClassicalValue> a = FloatArgument(args[0]);
   const Outcome<ClassicalValue> b = FloatArgument(args[1]);
   if (!a || !b) return Refuse(qasm_code::kInvalidDataType);
