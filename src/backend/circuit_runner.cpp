@@ -61,6 +61,8 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
       }
     }
     ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);
+    // Measurements refuse such a state, but a pass that ends without one would report it as a result.
+    Engine().RequireUsableState();
     if (endInstruction == 0) {
       Engine().RemapQubits(LayoutAsPositions(circuit.final_layout));
       circuit.final_layout.clear();

@@ -86,5 +86,39 @@ TEST(GpuRunRoad, GpuRunsGiveTheCpuBackendsDistribution) {
   }
 }
 
+// A state no outcome can be drawn from fails the run on every engine, with or
+// without measurements and hand-over, instead of giving counts or a state.
+TEST(GpuRunRoad, UnusableStatesFailTheRunOnEveryEngine) {
+  SettingsAndDevicesGuard guard;
+  for (const char* backend : {"cedar_zentrix", "birch_zentrix"}) {
+    for (bool transfer : {true, false}) {
+      for (bool measured : {false, true}) {
+        SCOPED_TRACE(std::string(backend) + (transfer ? " transfer" : "") + (measured ? " measured" : ""));
+        ProcessRunSettings().Update([&](RunSettings& s) {
+          s.backend_name = backend;
+          s.transfer_to_cpu = transfer;
+          s.gpu_device = 0;
+          s.quiet = true;
+        });
+        auto circuit = MakeCircuitFromCounts(2, 2, "unusable", 0.0);
+        circuit->rx(std::nan(""), 0);
+        circuit->h(1);
+        if (measured) circuit->measure(1, 1);
+        RunRequest options;
+        options.shots = 10;
+        options.sync = false;
+        auto job = BackendV2::Make()->SubmitRun(*circuit, options);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!job->InFinalState() && std::chrono::steady_clock::now() < end) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(job->Status(), ERROR);
+        EXPECT_FALSE(job->ResultRecord()->Success());
+        EXPECT_TRUE(job->ResultRecord()->get_counts().empty());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zentrix
