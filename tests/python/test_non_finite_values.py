@@ -125,15 +125,19 @@ def from_qasm(measured):
     return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
 
 
+# (label, circuit maker, text): measured or not, one shot or several. A state of norm zero
+# has finite probabilities (a guided outcome of no weight leaves one): only a draw refuses it.
 UNUSABLE_STATES = [
-    ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE),
-    ("qasm 0/0", from_qasm, CODED_NOT_FINITE),
-    ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO),
+    ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE, (False, True)),
+    ("qasm 0/0", from_qasm, CODED_NOT_FINITE, (False, True)),
+    ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO, (True,)),
 ]
+CASES = [(label, make, text, measured, shots) for label, make, text, kinds in UNUSABLE_STATES
+         for measured in kinds for shots in ((1, 100) if measured else (1, 5))]
 
 
-@pytest.mark.parametrize("label, make, text", UNUSABLE_STATES, ids=[case[0] for case in UNUSABLE_STATES])
-@pytest.mark.parametrize("measured, shots", [(False, 1), (False, 5), (True, 1), (True, 100)])
+@pytest.mark.parametrize("label, make, text, measured, shots", CASES,
+                         ids=[f"{c[0]} {'measured' if c[3] else 'unmeasured'} {c[4]}" for c in CASES])
 @pytest.mark.parametrize("precision", ["single", "double"])
 def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, text, measured, shots,
                                                                      precision):

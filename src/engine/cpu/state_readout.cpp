@@ -13,7 +13,7 @@
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"
-#include "engine/usable_state.hpp"
+#include "engine/finite_state.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -246,8 +246,8 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) 
 }
 
 template <class T>
-void CpuCoreEngine<T>::RequireUsableState() {
-  RequireUsableChain(state_);
+void CpuCoreEngine<T>::RequireFiniteState() {
+  RequireFiniteChain(state_);
 }
 
 #define ZENTRIX_INSTANTIATE_STATE_READOUT(T)                                                 \
@@ -262,7 +262,7 @@ void CpuCoreEngine<T>::RequireUsableState() {
   template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
   template double CpuCoreEngine<T>::BackupSquaredNorm() const;                               \
   template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;               \
-  template void CpuCoreEngine<T>::RequireUsableState();
+  template void CpuCoreEngine<T>::RequireFiniteState();
 
 ZENTRIX_INSTANTIATE_STATE_READOUT(float)
 ZENTRIX_INSTANTIATE_STATE_READOUT(double)

@@ -138,7 +138,7 @@ class CuCoreEngine : public EngineClass {
   // The weight the splits that made this state dropped since the zero state, summed as
   // the CPU engine sums it: backups, copies and the hand-over carry it.
   double GetDiscardedWeight() override { return discarded_weight_; }
-  void RequireUsableState() override;
+  void RequireFiniteState() override;
 
   // Imports (cu_state_import.cpp): the checks and texts of the CPU engine's, the
   // state built aside and installed at the end; a backup taken over only from a

@@ -9,7 +9,7 @@
 #include "engine/classical_bits.hpp"
 #include "engine/measurement_plan.hpp"
 #include "engine/probability_weights.hpp"
-#include "engine/usable_state.hpp"
+#include "engine/finite_state.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -124,9 +124,9 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
   return ClassicalRegisterText(ClassicalBits);
 }
 
-// The rule of RequireUsableChain, with each position's squared entries summed on the device.
+// RequireFiniteChain's rule, with each position's squared entries summed on the device.
 template <class T>
-void CuCoreEngine<T>::RequireUsableState() {
+void CuCoreEngine<T>::RequireFiniteState() {
   const ScopedCudaDevice current(device_);
   for (const auto& site : Sites) {
     double total = 0;
@@ -135,7 +135,7 @@ void CuCoreEngine<T>::RequireUsableState() {
       slice->ElementwiseMultiply(slice->Conjugate(), squares);
       total += static_cast<double>(squares.Sum().x);
     }
-    RequireUsableWeightTotal(total);
+    RequireFiniteWeight(total);
   }
 }
 
@@ -150,7 +150,7 @@ void CuCoreEngine<T>::RequireUsableState() {
   template void CuCoreEngine<T>::SetClbit(size_t, long);                                   \
   template std::string CuCoreEngine<T>::GetClbitsText();                                   \
   template std::string CuCoreEngine<T>::GetClassicalRegisterText();                        \
-  template void CuCoreEngine<T>::RequireUsableState();
+  template void CuCoreEngine<T>::RequireFiniteState();
 
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(float)
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(double)

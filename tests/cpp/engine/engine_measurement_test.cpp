@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numeric>
 #include <random>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -312,26 +311,28 @@ TYPED_TEST(EngineMeasurement, EnginesMadeTogetherDrawDifferentOutcomes) {
   EXPECT_NE(first->GetClbitsText(), second->GetClbitsText());
 }
 
-// No outcome can be drawn from a state whose probabilities are not finite (finite
-// entries whose squares pass the largest double) or all zero; a usable one passes.
-TYPED_TEST(EngineMeasurement, UnusableStatesAreRefused) {
+// States whose probabilities are not finite (an entry that is not, or finite entries
+// whose squares pass the largest double) are refused; finite ones pass, also of norm 0
+// (what a guided outcome of no weight leaves).
+TYPED_TEST(EngineMeasurement, StatesWithoutFiniteProbabilitiesAreRefused) {
   const Eigen::Matrix2cd huge = Eigen::Vector2cd(1e200, 1e200).asDiagonal();
-  const Eigen::Matrix2cd nan = Eigen::Matrix2cd::Constant(std::nan(""));
-  const std::vector<std::pair<Eigen::Matrix2cd, std::string>> cases = {
-      {huge, "Invalid quantum state: probabilities are not finite."},
-      {nan, "Invalid quantum state: probabilities are not finite."},
-      {Eigen::Matrix2cd::Zero(), "Invalid quantum state: probabilities sum to zero."}};
-  for (const auto& [gate, text] : cases) {
+  const std::vector<std::pair<Eigen::Matrix2cd, bool>> cases = {
+      {huge, false}, {Eigen::Matrix2cd::Constant(std::nan("")), false}, {Eigen::Matrix2cd::Zero(), true}};
+  for (const auto& [gate, finite] : cases) {
     auto engine = Chain<TypeParam>::Make(3);
     engine->ApplyH(0);
     engine->ApplyCX(0, 1);
-    EXPECT_NO_THROW(engine->RequireUsableState());
+    EXPECT_NO_THROW(engine->RequireFiniteState());
     ApplyOneQubit(*engine, gate, 2);
+    if (finite) {
+      EXPECT_NO_THROW(engine->RequireFiniteState());
+      continue;
+    }
     try {
-      engine->RequireUsableState();
-      ADD_FAILURE() << "accepted: " << text;
+      engine->RequireFiniteState();
+      ADD_FAILURE() << "accepted";
     } catch (const InvalidStateError& error) {
-      EXPECT_EQ(error.what(), text);
+      EXPECT_STREQ(error.what(), "Invalid quantum state: probabilities are not finite.");
     }
   }
 }
