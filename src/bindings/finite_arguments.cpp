@@ -42,10 +42,11 @@ void RefuseNonFiniteArguments(const py::detail::function_call& call) {
     }
     const char* name = call.func.args[k].name;
     const std::string argument = ArgumentPhrase(name != nullptr ? name : "");
-    if (PyComplex_Check(value)) {
-      RequireFinite(CalledMethodName(call), argument, std::complex<double>(number.real, number.imag));
-    } else {
+    // A real number (a float, or a NumPy scalar without an imaginary part) is shown as one.
+    if (number.imag == 0.0 && !PyComplex_Check(value)) {
       RequireFinite(CalledMethodName(call), argument, number.real);
+    } else {
+      RequireFinite(CalledMethodName(call), argument, std::complex<double>(number.real, number.imag));
     }
   }
 }

@@ -41,6 +41,7 @@ REFUSED_CALLS = [
     ("gms", (NAN, [0, 1, 2]), "theta", "nan"),
     ("unitary", (1, 0, complex(0, NAN), 1, 0), "element10", "(0+nanj)"),
     ("unitary", (INF, 0, 0, 1, 0), "element00", "inf"),
+    ("unitary", (1, np.complex64(complex(1, INF)), 0, 1, 0), "element0", "(1+infj)"),
 ]
 
 
