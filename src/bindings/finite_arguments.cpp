@@ -1,6 +1,7 @@
 #include "bindings/finite_arguments.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <string>
 
@@ -40,6 +41,7 @@ void RefuseNonFiniteArguments(const py::detail::function_call& call) {
       PyErr_Clear();  // not a number after all: the overload's own conversion decides
       continue;
     }
+    if (std::isfinite(number.real) && std::isfinite(number.imag)) continue;
     const char* name = call.func.args[k].name;
     const std::string argument = ArgumentPhrase(name != nullptr ? name : "");
     // A real number (a float, or a NumPy scalar without an imaginary part) is shown as one.
