@@ -9,6 +9,7 @@
 #include "backend/job_v1.hpp"
 #include "backend/result.hpp"
 #include "backend/run_execution.hpp"
+#include "backend/run_failure.hpp"
 #include "backend/shot_storage.hpp"
 #include "circuit/circuit_copy.hpp"
 #include "circuit/circuit_statistics.hpp"
@@ -116,7 +117,7 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
     // The engine's state after a failed step is not trusted: the result keeps no record.
     result->SetCoreEngine(nullptr);
     job.SetStatus(ERROR);
-    throw;
+    RethrowRunFailure();
   }
   const std::string end = GetTimestampText();
   if (printing) PrintToUser("\n");
@@ -130,6 +131,11 @@ void ExecuteJob(BackendV2& backend, JobV1& job, QuantumCircuit& circuit, bool sy
 }
 
 }  // namespace
+
+void WatchUnchosenMode(Result& result, const QuantumCircuit& circuit, const RunRequest& request) {
+  if (request.performance_given) return;
+  result.WatchUnchosenMode(std::string(PerformanceModeName(circuit.performance_mode)), circuit.max_bond_dimension);
+}
 
 BackendV2::BackendV2() { num_qubits = static_cast<int32_t>(ProcessRunSettings().Snapshot().qubit_count); }
 
@@ -201,6 +207,7 @@ void BackendV2::StopAndCancelQueued() {
 }
 
 void BackendV2::QueueWorker(std::shared_ptr<JobQueue> queue) {
+  ArmMemoryReserve();  // this thread's data for a failure path, while memory is at hand
   while (!queue->stop_requested) {
     std::unique_ptr<QueueItem> item;
     {
@@ -217,7 +224,12 @@ void BackendV2::QueueWorker(std::shared_ptr<JobQueue> queue) {
       try {
         ExecuteJob(*backend, job, circuit, false);
       } catch (...) {
-        // ExecuteJob has marked the job ERROR; the worker goes on with the next one.
+        // A failure outside the shots (memory for the data file or the usage
+        // record) must not leave the job RUNNING for ever: waiters would never return.
+        if (!job.InFinalState()) {
+          const std::shared_ptr<Result> result = job.ResultRecord();
+          job.SetStatus(result && result->Success() ? DONE : ERROR);
+        }
       }
     }
     // May release the last link to the backend (whose destructor then detaches this thread).
@@ -302,10 +314,9 @@ std::shared_ptr<JobV1> BackendV2::PrepareOwnedRun(std::shared_ptr<QuantumCircuit
     copy->qasm_program = request.program->GetLanguageName() == "OpenQASM 3" ? request.program : nullptr;
   }
   RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreadCount());
-  const std::string modeName(PerformanceModeName(copy->performance_mode));
-  const uint64_t bondCap = copy->max_bond_dimension;
+  const QuantumCircuit& circuit = *copy;
   std::shared_ptr<JobV1> job = MakeJobAndResult(std::move(copy), std::move(settings), request.file);
-  if (!request.performance_given) job->ResultRecord()->WatchUnchosenMode(modeName, bondCap);
+  WatchUnchosenMode(*job->ResultRecord(), circuit, request);
   return job;
 }
 

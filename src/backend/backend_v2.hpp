@@ -73,6 +73,10 @@ void RecordUsage(Telemetry& telemetry, const QuantumCircuit& circuit, uint64_t s
 // The gate names a backend reports, in their order.
 const std::vector<std::string>& BackendBasisGates();
 
+// A run whose performance mode the caller did not choose has its result warn
+// when it truncates (Result::WatchUnchosenMode), with the circuit's mode and cap.
+void WatchUnchosenMode(Result& result, const QuantumCircuit& circuit, const RunRequest& request);
+
 // The backend on which Python runs circuits: what it reports, its job queue
 // and worker, and the mutex its runs hold while they write a line of the
 // measurement data file. Always held by std::shared_ptr (see Make): a queued

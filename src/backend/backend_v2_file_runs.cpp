@@ -15,6 +15,7 @@
 #include "backend/job_v1.hpp"
 #include "backend/mid_circuit_run.hpp"
 #include "backend/result.hpp"
+#include "backend/run_failure.hpp"
 #include "backend/shot_storage.hpp"
 #include "backend/shot_worker_count.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -156,6 +157,7 @@ struct ProgramShots {
 // A shot that failed fails its whole run, with the reason.
 [[noreturn]] void ThrowShotFailure(const std::exception& error) {
   if (dynamic_cast<const std::bad_alloc*>(&error)) throw;  // MemoryError
+  if (dynamic_cast<const InvalidStateError*>(&error)) throw RunTimeError(CodedRunFailureText(error.what()));
   throw RunTimeError(std::string("Error executing the circuit: ") + error.what());
 }
 
@@ -333,6 +335,8 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   storage.Store(first.outcome.bits, first.outcome.amplitude);
   std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
   result->KeepCircuit(kept);
+  // Every shot runs with the first one's mode and cap; its engine is the one the result reads.
+  WatchUnchosenMode(*result, *kept, request);
   if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
   uint64_t peakMemory = first.peak_memory;
   result->SetPeakMemory(peakMemory);
@@ -371,6 +375,7 @@ void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t
                            const FileRunHooks& hooks, std::atomic<bool>& stop,
                            std::promise<ProgramShotData>& promise, std::shared_ptr<const ProgramRunPlan> plan) {
   try {
+    ArmMemoryReserve();  // this thread's data for a failure path, while memory is at hand
     const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop, std::move(plan)};
     ProgramShotData data;
     const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner();

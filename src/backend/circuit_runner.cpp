@@ -23,6 +23,7 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
   const auto instructionCount = static_cast<int64_t>(circuit.instruction_list.size());
   bool execute = true;
   bool prepare = true;
+  bool resumed = false;  // a later shot from the backup of a checked first one
   int64_t start = 0;
   if (!initialized) {
     Engine().QubitRemapVector = LayoutAsPositions(circuit.final_layout);
@@ -42,6 +43,7 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
     // without a backup they run the whole circuit again.
     const int64_t boundary = circuit.first_measure_index;
     start = boundary < 0 || boundary > instructionCount ? 0 : boundary;
+    resumed = start != 0;
   }
 
   if (execute) {
@@ -61,6 +63,10 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
       }
     }
     ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);
+    // Measurements refuse such a state, but a pass that ends without one would report it as a
+    // result. A resumed shot replays on the checked backup what the first shot ran: its
+    // measurements see to it, and the run checks the state it leaves at its end.
+    if (!resumed) Engine().RequireFiniteState();
     if (endInstruction == 0) {
       Engine().RemapQubits(LayoutAsPositions(circuit.final_layout));
       circuit.final_layout.clear();

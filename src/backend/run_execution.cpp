@@ -28,6 +28,8 @@ void RunShotsIntoResult(RunEngine& engine, QuantumCircuit& circuit, uint64_t sho
   const std::string start = GetTimestampText();
   try {
     RunShots(*engine.record, circuit, shots, storage, makeWorkerEngine);
+    // The state the result's readouts read.
+    engine.record->Engine().RequireFiniteState();
   } catch (...) {
     if (engine.hold.owns_lock()) engine.hold.unlock();
     throw;

@@ -26,6 +26,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "engine/backup_sampler.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/run_interruption.hpp"
 
 namespace zentrix {
@@ -137,6 +138,7 @@ class WorkerJoiner {
 void RunWorkerShots(ShotWorker& worker, bool generateAmplitude, const std::atomic<bool>& stop) {
   omp_set_num_threads(worker.team_size);
   try {
+    ArmMemoryReserve();  // this thread's data for a failure path, while memory is at hand
     ShotData data;
     const uint64_t end = worker.range.first + worker.range.count;
     data.bits.reserve(worker.range.count);

@@ -32,6 +32,11 @@ std::string BackendText(const BackendV2& backend) {
          ",online_date = " + backend.online_date + ",num_qubits = " + std::to_string(backend.num_qubits) + ")";
 }
 
+// Right after a run, with the lock: the warning is Python's.
+void WarnOfTruncation(const JobV1& job) {
+  if (const std::shared_ptr<Result> result = job.ResultRecord()) result->WarnOfTruncation();
+}
+
 std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, const py::args& args,
                                   const py::kwargs& kwargs) {
   if (circuit == nullptr) throw RunTimeError("Invalid object passed for QuantumCircuit.\n");
@@ -45,8 +50,7 @@ std::shared_ptr<JobV1> RunCircuit(BackendV2& backend, QuantumCircuit* circuit, c
     WorkWithoutLock unlocked;
     job = backend.RunSync(std::move(job));
   }
-  // With the lock again: the warning is Python's.
-  if (const std::shared_ptr<Result> result = job->ResultRecord()) result->WarnOfTruncation();
+  WarnOfTruncation(*job);
   return job;
 }
 
@@ -56,7 +60,9 @@ std::shared_ptr<JobV1> RunFile(BackendV2& backend, const std::string& qasm_file,
   FileRunHooks hooks;
   hooks.interruption = &RaisePendingSignal;
   hooks.reader_interrupt = PythonInterruptPending;
-  return TranslateInterrupt([&] { return backend.RunFile(qasm_file, request, hooks); });
+  std::shared_ptr<JobV1> job = TranslateInterrupt([&] { return backend.RunFile(qasm_file, request, hooks); });
+  WarnOfTruncation(*job);
+  return job;
 }
 
 const char* const kRunDoc = R"(Runs a circuit and returns its job.

@@ -1,6 +1,7 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings/circuit_methods.hpp"
+#include "bindings/finite_arguments.hpp"
 #include "bindings/interrupt_check.hpp"
 #include "bindings/program_input_arguments.hpp"
 #include "bindings/registration.hpp"
@@ -61,7 +62,8 @@ void RegisterQasmReaders(py::module_& m) {
                 });
           },
           "Loads a OpenQASM file", py::arg("filename"), py::arg("include_path") = "",
-          py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0)
+          py::arg("include_input_directory") = "append", py::arg("strict") = false, py::arg("global_phase") = 0.0,
+          RefuseNonFiniteNumbers{})
       .def(
           "loads",
           [](OpenQASM& reader, const std::string& openqasmstring, const std::string& include_path,
@@ -78,7 +80,7 @@ void RegisterQasmReaders(py::module_& m) {
           },
           "Loads OpenQASM instructions form a character string", py::arg("openqasmstring"),
           py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false,
-          py::arg("global_phase") = 0.0);
+          py::arg("global_phase") = 0.0, RefuseNonFiniteNumbers{});
 }
 
 void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
@@ -95,7 +97,7 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
             });
           },
           "Import a QASM source code from a file and create a quantum circuit", py::arg("path"),
-          py::arg("global_phase") = 0.0)
+          py::arg("global_phase") = 0.0, RefuseNonFiniteNumbers{})
       .def_static(
           "from_qasm_str",
           [](const std::string& qasm_str, double global_phase, const py::kwargs& kwargs) {
@@ -109,7 +111,7 @@ void DefineQasmImportMethods(py::class_<QuantumCircuit>& circuit) {
             });
           },
           "Import a QASM source code from text and create a quantum circuit", py::arg("qasm_str"),
-          py::arg("global_phase") = 0.0);
+          py::arg("global_phase") = 0.0, RefuseNonFiniteNumbers{});
 }
 
 }  // namespace zentrix::bindings

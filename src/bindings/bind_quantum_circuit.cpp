@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bindings/circuit_methods.hpp"
+#include "bindings/finite_arguments.hpp"
 #include "backend/system_state_file.hpp"
 #include "bindings/registration.hpp"
 #include "circuit/circuit_constructors.hpp"
@@ -53,16 +54,17 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def(py::init([](uint64_t num_qubits, uint64_t num_cbits, const std::string& name, double global_phase,
                        const py::dict&) { return MakeCircuitFromCounts(num_qubits, num_cbits, name, global_phase); }),
            py::arg("num_qubits"), py::arg("num_cbits"), py::arg("name") = "", py::arg("global_phase") = 0.0,
-           py::arg("metadata") = py::dict())
+           py::arg("metadata") = py::dict(), RefuseNonFiniteNumbers{})
       .def(py::init([](uint64_t num_qubits, const std::string& name, double global_phase, const py::dict&) {
              return MakeCircuitFromQubitCount(num_qubits, name, global_phase);
            }),
            py::arg("num_qubits"), py::arg("name") = "", py::arg("global_phase") = 0.0,
-           py::arg("metadata") = py::dict())
+           py::arg("metadata") = py::dict(), RefuseNonFiniteNumbers{})
       .def(py::init([](const py::args& args, const std::string& name, double global_phase, const py::dict&) {
              return MakeCircuitFromRegisters(RegisterArguments(args), name, global_phase);
            }),
-           py::kw_only(), py::arg("name") = "", py::arg("global_phase") = 0.0, py::arg("metadata") = py::dict())
+           py::kw_only(), py::arg("name") = "", py::arg("global_phase") = 0.0, py::arg("metadata") = py::dict(),
+           RefuseNonFiniteNumbers{})
       // Reached only by keyword: the register form above takes every positional call.
       .def(py::init([](const std::string& simulation_state_file, const std::string& name, double) {
              auto restored = std::make_unique<QuantumCircuit>();

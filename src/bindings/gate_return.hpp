@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "bindings/finite_arguments.hpp"
+#include "bindings/memory_reserve_call.hpp"
 #include "circuit/quantum_circuit.hpp"
 
 // Forwards a call to the overload set of one QuantumCircuit gate method.
@@ -27,13 +29,16 @@ struct KeepCircuitAliveWithGate {};
 
 // Every QuantumCircuit method that hands back a Gate is bound through this: the
 // returned gate keeps its circuit's Python object alive, so a gate never outlives
-// the circuit it names. A None result keeps nothing alive.
+// the circuit it names. A None result keeps nothing alive. Angles and matrix
+// entries that are not finite are refused before any overload runs, and the
+// memory reserve is armed before the work.
 //
 //   DefGateMethod(circuit_class, "h", &QuantumCircuit::h, py::arg("qubit"), py::arg("label") = "");
 template <class Function, class... Extra>
 void DefGateMethod(pybind11::class_<QuantumCircuit>& circuit_class, const char* name, Function&& function,
                    const Extra&... extra) {
-  circuit_class.def(name, std::forward<Function>(function), KeepCircuitAliveWithGate{}, extra...);
+  circuit_class.def(name, std::forward<Function>(function), KeepCircuitAliveWithGate{}, RefuseNonFiniteNumbers{},
+                    ArmMemoryReserveFirst{}, extra...);
 }
 
 }  // namespace zentrix::bindings

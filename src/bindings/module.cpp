@@ -3,6 +3,7 @@
 #include "bindings/argument_error_messages.hpp"
 #include "bindings/python_print.hpp"
 #include "bindings/registration.hpp"
+#include "foundation/memory_reserve.hpp"
 #include "foundation/run_settings.hpp"
 
 namespace py = pybind11;
@@ -12,6 +13,8 @@ using namespace zentrix::bindings;
 // module cache and the import failure texts.
 PYBIND11_MODULE(ZentrixLib, m) {
   zentrix::ProcessRunSettings();  // load-time settings exist before any call
+  // The importing thread takes what a failure path needs while memory is at hand.
+  zentrix::ArmMemoryReserve();
   InstallPythonPrinter();
   InstallPythonWarner();
 

@@ -9,6 +9,7 @@
 
 #include "bindings/program_input_arguments.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/finite_values.hpp"
 #include "qasm/openqasm.hpp"
 #include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
@@ -161,6 +162,7 @@ void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
   if (given("global_phase")) {
     options.global_phase =
         Keyword<double>(kwargs["global_phase"], "Invalid input for \"global_phase\". Try with a floating point value.");
+    RequireFinite("run", ArgumentPhrase("global_phase"), *options.global_phase);
   }
   if (given("final_layout")) {
     options.final_layout = Keyword<std::vector<int64_t>>(

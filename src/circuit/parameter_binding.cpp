@@ -10,6 +10,7 @@
 #include "circuit/parameter_resolution.hpp"
 #include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/finite_values.hpp"
 
 namespace zentrix {
 
@@ -90,6 +91,23 @@ std::vector<std::string> UnboundParameterNames(const InstructionList& list) {
   return names;
 }
 
+namespace {
+
+// Every value the binding would give is checked before any instruction changes.
+void RefuseNonFiniteValues(const InstructionList& list, const ParameterValues& values) {
+  if (list.PendingWalk()) return;
+  for (const InstructionPtr& instruction : list) {
+    if (instruction->IsComposite()) RefuseNonFiniteValues(instruction->nested, values);
+    for (const std::string& name : instruction->param_names) {
+      if (const std::optional<double> value = values.Find(name)) {
+        RequireFinite(GetInstructionQasmName(*instruction), "parameter \"" + name + "\"", *value);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void AssignParametersInList(InstructionList& list, const ParameterValues& values) {
   if (list.PendingWalk()) return;  // a walk kept as such is numeric: nothing to bind
   for (const InstructionPtr& instruction : list) BindInstruction(*instruction, values);
@@ -98,6 +116,7 @@ void AssignParametersInList(InstructionList& list, const ParameterValues& values
 std::unique_ptr<QuantumCircuit> AssignParameters(QuantumCircuit& circuit, const ParameterValuePairs& values,
                                                  bool inplace) {
   const ParameterValues lookup(values);
+  RefuseNonFiniteValues(circuit.instruction_list, lookup);
   if (inplace) {
     AssignParametersInList(circuit.instruction_list, lookup);
     return nullptr;

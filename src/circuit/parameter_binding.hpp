@@ -48,7 +48,9 @@ void AssignParametersInList(InstructionList& list, const ParameterValues& values
 
 // QuantumCircuit.assign_parameters: binds the circuit itself (inplace; returns
 // nullptr) or a copy made as copy makes it with an empty name (returned; the
-// circuit is unchanged, also when binding fails).
+// circuit is unchanged, also when binding fails). A value that is not finite,
+// for a name the circuit uses, is refused with NonFiniteValueError before
+// anything is bound.
 std::unique_ptr<QuantumCircuit> AssignParameters(QuantumCircuit& circuit, const ParameterValuePairs& values,
                                                  bool inplace);
 

@@ -56,6 +56,9 @@ class EngineClass {
   // sum of the squared singular values cut, each split's relative to its pair); 0 for an
   // engine that does not count it.
   virtual double GetDiscardedWeight() { return 0.0; }
+  // Throws InvalidStateError "Invalid quantum state: probabilities are not finite."
+  // when the current state's are not; a run checks this before it reports success.
+  virtual void RequireFiniteState() = 0;
   virtual void SetSequentialMeasureFlag(bool sequential) = 0;
   virtual void ResetQubit(size_t position) = 0;
   virtual void ApplyIdentity(size_t position) = 0;

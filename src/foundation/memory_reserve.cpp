@@ -38,7 +38,12 @@ void ReleaseMemoryReserve() {
 }
 
 void ArmMemoryReserve() {
-  TakeThreadLocalData();
+  // Once per thread: the flag is the module's own thread-local data, taken here too.
+  thread_local bool threadLocalDataTaken = false;
+  if (!threadLocalDataTaken) {
+    TakeThreadLocalData();
+    threadLocalDataTaken = true;
+  }
   std::set_new_handler(&FailAllocation);
   if (reserve.load() != nullptr) return;
   // Address space only: the pages are never touched.

@@ -8,8 +8,9 @@ namespace zentrix {
 // the error report and the interpreter (which may need fresh thread-local
 // data) still find memory, and the process survives. Arming installs the
 // process's new-handler and takes the reserve again once it has been spent;
-// any thread may call it (and takes the thread's thread-local data while
-// memory is at hand).
+// any thread may call it (and takes the thread's thread-local data, once,
+// while memory is at hand). Cheap once armed: every circuit method and every
+// worker thread arms it before its work.
 void ArmMemoryReserve();
 
 // Gives the reserve back (a failure path that met an allocation failure not

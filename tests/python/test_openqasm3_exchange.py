@@ -241,9 +241,8 @@ def test_a_program_may_define_its_own_unitary():
     assert instructions(read.qasm3()) == "rx(5.00000000000000000e-01) q[0];\n"
 
 
-def test_a_unitary_that_is_not_finite_is_refused_in_openqasm3_only():
+def test_a_unitary_that_is_not_finite_never_enters_a_circuit():
     circuit = zl.QuantumCircuit(1)
-    circuit.unitary(float("nan"), 0, 0, 1, 0)
-    with pytest.raises(RuntimeError, match="Invalid value for OpenQASM output: unitary"):
-        circuit.qasm3()
-    assert "unitary([[nan" in circuit.qasm() or "unitary([[-nan" in circuit.qasm()
+    with pytest.raises(ValueError, match='^unitary: argument "element00" is nan, not a finite number.$'):
+        circuit.unitary(float("nan"), 0, 0, 1, 0)
+    assert circuit.size() == 0 and "unitary" not in circuit.qasm3()

@@ -90,6 +90,27 @@ def test_sequential_and_worker_runs_share_the_distribution(backend, write):
     assert stats.chi2_contingency(table)[1] > FALSE_ALARM
 
 
+# Twenty fair coins a shot, the first one read back before the rest are measured.
+TWENTY_COINS = """OPENQASM 3;
+include "stdgates.inc";
+qubit[20] q;
+output bit[20] o;
+bit b;
+h q;
+b = measure q[0];
+if (b) { x q[0]; }
+o = measure q;
+"""
+
+
+def test_the_shot_workers_of_a_program_run_draw_independent_outcomes(backend, write):
+    # Workers seeded alike would repeat each other's outcomes; 96 draws of 2^19
+    # equally likely ones repeat one with a chance below 1%, three with about 1e-7.
+    memory = backend.run(write("coins.qasm", TWENTY_COINS), shots=96, max_threads=8).result().get_memory()
+    assert len(memory) == 96
+    assert len(set(memory)) >= 93, memory
+
+
 def test_every_execution_gets_the_global_phase_option(backend, write):
     # Deterministic: q[0] is 1, so q[1] is turned by rx(pi) = -iX, and the result keeps the first execution.
     path = write("certain.qasm", FOLLOWER.replace("rx(theta) q[0];", "x q[0];"))
@@ -260,9 +281,8 @@ def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_
     # 150 shots: half of them fail; the chance that none does is 2**-150.
     with pytest.raises(RuntimeError) as error:
         backend.run(write("nan.qasm", NAN_WHEN_ONE), shots=150, max_threads=max_threads)
-    text = str(error.value)
-    assert text.startswith("Error executing the circuit: ")
-    assert "Invalid quantum state: probabilities are not finite." in text
+    assert str(error.value) == ("Error E80: There was an error executing the quantum circuit. "
+                                "Invalid quantum state: probabilities are not finite.")
 
 
 # Shots whose measured bit is 1 never end.

@@ -72,9 +72,13 @@ def test_register_name_that_is_no_identifier(capsys, tmp_path, method):
     assert not target.exists()
 
 
+# Gate methods refuse values that are not finite; the readers still compute them.
+def _read_openqasm3(qubits, statements):
+    return zl.QuantumCircuit.from_qasm_str(f'OPENQASM 3;\ninclude "stdgates.inc";\nqubit[{qubits}] q;\n' + statements)
+
+
 def _inner_nan_block():
-    inner = zl.QuantumCircuit(1, name="inner")
-    inner.ry(float("nan"), 0)
+    inner = _read_openqasm3(1, "ry(0.0/0.0) q[0];\n")
     outer = zl.QuantumCircuit(2, 2)
     outer.h(0)
     outer.append(inner.to_gate(), [1])
@@ -83,17 +87,15 @@ def _inner_nan_block():
 
 @pytest.mark.parametrize("method", ["qasm", "qasm3"])
 @pytest.mark.parametrize(
-    "build, name",
+    "statement, name",
     [
-        (lambda qc: qc.rx(float("nan"), 0), "rx"),
-        (lambda qc: qc.p(float("-inf"), 1), "p"),
-        (lambda qc: qc.cu(0.1, float("inf"), 0.3, 0.4, 0, 1), "cu"),
+        ("rx(0.0/0.0) q[0];", "rx"),
+        ("p(-1.0/0.0) q[1];", "p"),
+        ("cu(0.1, 1.0/0.0, 0.3, 0.4) q[0], q[1];", "cu"),
     ],
 )
-def test_non_finite_values_are_refused(capsys, tmp_path, method, build, name):
-    circuit = zl.QuantumCircuit(2, 2)
-    circuit.h(0)
-    build(circuit)
+def test_non_finite_values_are_refused(capsys, tmp_path, method, statement, name):
+    circuit = _read_openqasm3(2, "h q[0];\n" + statement + "\n")
     target = tmp_path / "x.qasm"
     with pytest.raises(RuntimeError, match=f"^Invalid value for OpenQASM output: {name}$"):
         getattr(circuit, method)(formatted=True, filename=str(target))

@@ -15,6 +15,8 @@ import ZentrixLib as zx
 
 NOT_FINITE = "Invalid quantum state: probabilities are not finite."
 ZERO = "Invalid quantum state: probabilities sum to zero."
+# A run fails with the reason numbered as a run failure.
+RUN_FAILURE = "Error E80: There was an error executing the quantum circuit. "
 
 
 @pytest.fixture(scope="module")
@@ -39,13 +41,21 @@ def one_qubit(prepare):
 
 QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\nmeasure q -> c;'
 
+# Gate methods refuse values that are not finite; finite entries whose squares pass the
+# largest double still make a state without finite probabilities (a draw that divides by
+# the infinite total first sees weights of zero).
+def huge_unitary(circuit):
+    circuit.unitary(1e200, 0, 0, 1e200, 0)
+
+
+HUGE_TEXTS = (RUN_FAILURE + NOT_FINITE, RUN_FAILURE + ZERO)
+
 # (label, circuit maker, accepted texts)
 INVALID_STATES = [
-    ("rx nan", lambda: two_qubit(lambda c: c.rx(float("nan"), 0)), (NOT_FINITE,)),
-    ("rx inf", lambda: two_qubit(lambda c: c.rx(float("inf"), 0)), (NOT_FINITE,)),
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (NOT_FINITE,)),
-    ("one-qubit nan", lambda: one_qubit(lambda c: c.rx(float("nan"), 0)), (NOT_FINITE,)),
-    ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (ZERO,)),
+    ("huge unitary", lambda: two_qubit(huge_unitary), HUGE_TEXTS),
+    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (RUN_FAILURE + NOT_FINITE,)),
+    ("one-qubit huge unitary", lambda: one_qubit(huge_unitary), HUGE_TEXTS),
+    ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (RUN_FAILURE + ZERO,)),
 ]
 
 
@@ -63,13 +73,17 @@ def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, tex
 
 
 def test_probability_queries_of_a_nan_state_fail(backend):
-    circuit = zx.QuantumCircuit(2, 2)
-    circuit.rx(float("nan"), 0)
-    circuit.h(1)
-    result = backend.run(circuit, shots=1, quiet=True, precision="double").result()
+    # Without a measurement the run itself fails, so no result offers the state to read.
+    circuit = zx.QuantumCircuit.from_qasm_str(QASM_NAN.replace("measure q -> c;", "h q[1];"))
+    with pytest.raises(RuntimeError, match="^" + RUN_FAILURE + NOT_FINITE + "$"):
+        backend.run(circuit, shots=1, quiet=True, precision="double")
+    job = backend.run(circuit, shots=1, mode="async", precision="double")
+    job.wait_for_final_state(wait=0.01)
+    result = job.result()
     for query in (lambda: result.get_probabilities(), lambda: result.get_probabilities(qubits_list=[0]),
-                  lambda: result.get_densitymatrix(), lambda: result.get_pauliexpectationvalue("ZZ", [0, 1], 0, 0)):
-        with pytest.raises(RuntimeError, match="^Invalid quantum state: probabilities are not finite.$"):
+                  lambda: result.get_densitymatrix(), lambda: result.get_pauliexpectationvalue("ZZ", [0, 1], 0, 0),
+                  lambda: result.get_statevector()):
+        with pytest.raises(RuntimeError):
             query()
 
 

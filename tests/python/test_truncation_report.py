@@ -111,3 +111,34 @@ def test_num_parameters_counts_unbound_parameters():
     bound = circuit.assign_parameters({"theta": 0.5, "phi": 0.25})
     assert bound.num_parameters == 0
     assert zx.QuantumCircuit(1, 1).num_parameters == 0
+
+
+def openqasm3_program(n, ops, measured_read):
+    """The circuit as an OpenQASM 3 file; with measured_read a last gate depends on a
+    measured value, which makes the run a program run (shot by shot)."""
+    lines = ['OPENQASM 3;', 'include "stdgates.inc";', f"qubit[{n}] q;", f"bit[{n}] c;"]
+    for name, args in ops:
+        if name == "cx":
+            lines.append(f"cx q[{args[0]}], q[{args[1]}];")
+        else:
+            lines.append(f"{name}({args[0]!r}) q[{args[1]}];")
+    if measured_read:
+        lines += ["bit b;", "b = measure q[0];", "if (b) { x q[0]; }"]
+    lines.append("c = measure q;")
+    return "\n".join(lines) + "\n"
+
+
+@pytest.mark.parametrize("measured_read", [False, True], ids=["circuit file", "program run"])
+def test_file_runs_warn_as_circuit_runs_do(backend, tmp_path, measured_read):
+    path = tmp_path / "wide.qasm"
+    path.write_text(openqasm3_program(17, WIDE, measured_read))
+    job, caught = run_and_catch(lambda: backend.run(str(path), shots=2))
+    assert len(caught) == 1
+    text = str(caught[0].message)
+    for part in ('"AUTOMATIC"', "at 28", "performance="):
+        assert part in text, text
+    _, again = run_and_catch(lambda: job.result().get_counts())
+    assert again == []
+    # A mode the caller names is not warned about.
+    _, chosen = run_and_catch(lambda: backend.run(str(path), shots=2, performance="Automatic").result())
+    assert chosen == []

@@ -6,23 +6,11 @@
 #include <numeric>
 
 #include "engine/qubit_maps.hpp"
+#include "engine/random_seeding.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
 namespace zentrix {
-
-namespace {
-
-// 256 bits of seed from the device, so engines made at the same moment (shot
-// workers) draw independent sequences.
-std::mt19937 SeededGenerator(std::random_device& device) {
-  std::array<std::random_device::result_type, 8> seed;
-  for (auto& value : seed) value = device();
-  std::seed_seq sequence(seed.begin(), seed.end());
-  return std::mt19937(sequence);
-}
-
-}  // namespace
 
 template <class T>
 CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globalPhase, const RunSettings& settings)

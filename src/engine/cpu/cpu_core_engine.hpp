@@ -100,6 +100,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void ExpectMeetings(const std::vector<std::pair<size_t, size_t>>& pairs) override;
   std::vector<size_t> GetQubitIndexVector() override;
   double GetDiscardedWeight() override { return state_.discarded_weight; }
+  void RequireFiniteState() override;
   void RemapQubits(const std::vector<size_t>& order) override;
 
   // Measurement and classical bits (measurement.cpp).

@@ -13,6 +13,7 @@
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"
+#include "engine/finite_state.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -244,6 +245,11 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) 
   return weight;
 }
 
+template <class T>
+void CpuCoreEngine<T>::RequireFiniteState() {
+  RequireFiniteChain(state_);
+}
+
 #define ZENTRIX_INSTANTIATE_STATE_READOUT(T)                                                 \
   template QubitTensor<T> CpuCoreEngine<T>::ContractRange(const std::vector<size_t>&) const; \
   template StackedBlock<T> CpuCoreEngine<T>::ContractBlock(size_t, size_t) const;           \
@@ -255,7 +261,8 @@ T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t position, size_t component) 
       const;                                                                                 \
   template size_t CpuCoreEngine<T>::ContractionBytes(size_t, size_t) const;                  \
   template double CpuCoreEngine<T>::BackupSquaredNorm() const;                               \
-  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;
+  template T CpuCoreEngine<T>::GetSiteProbabilityWeight(size_t, size_t) const;               \
+  template void CpuCoreEngine<T>::RequireFiniteState();
 
 ZENTRIX_INSTANTIATE_STATE_READOUT(float)
 ZENTRIX_INSTANTIATE_STATE_READOUT(double)

@@ -8,6 +8,7 @@
 
 #include "cuda/cuda_device.hpp"
 #include "engine/qubit_maps.hpp"
+#include "engine/random_seeding.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -41,6 +42,7 @@ CuCoreEngine<T>::CuCoreEngine(size_t numQubits, size_t numClbits, double globalP
       NumQubits(numQubits),
       NumClbits(numClbits),
       GlobalPhase(globalPhase),
+      random_generator_(SeededGenerator(RandomDevice)),
       ClassicalBits(numClbits, 0),
       ThreadCountA(settings_.threadCountA),
       ThreadCountB(settings_.threadCountB),
@@ -57,6 +59,7 @@ CuCoreEngine<T>::CuCoreEngine(const CuCoreEngine& source)
       NumQubits(source.NumQubits),
       NumClbits(source.NumClbits),
       GlobalPhase(source.GlobalPhase),
+      random_generator_(SeededGenerator(RandomDevice)),
       UniformDistribution(source.UniformDistribution),
       StartTime(source.StartTime),
       GatesEnabled(source.GatesEnabled),

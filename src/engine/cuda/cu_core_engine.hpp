@@ -138,6 +138,7 @@ class CuCoreEngine : public EngineClass {
   // The weight the splits that made this state dropped since the zero state, summed as
   // the CPU engine sums it: backups, copies and the hand-over carry it.
   double GetDiscardedWeight() override { return discarded_weight_; }
+  void RequireFiniteState() override;
 
   // Imports (cu_state_import.cpp): the checks and texts of the CPU engine's, the
   // state built aside and installed at the end; a backup taken over only from a
@@ -252,6 +253,10 @@ class CuCoreEngine : public EngineClass {
   size_t NumClbits = 0;
   double GlobalPhase = 0;
   std::random_device RandomDevice{"default"};
+  // NOLINTEND(readability-identifier-naming)
+  // Seeded from RandomDevice when the engine is made (SeededGenerator); each engine has its own.
+  std::mt19937 random_generator_;
+  // NOLINTBEGIN(readability-identifier-naming)
   std::uniform_real_distribution<T> UniformDistribution{T(0), T(1)};
   int64_t StartTime = 0;
   bool GatesEnabled = true;

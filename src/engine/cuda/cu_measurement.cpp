@@ -1,7 +1,6 @@
 // Measurement projects one site onto an outcome and re-splits the pairs around
 // it, so the bonds describe the collapsed state; outcomes go to classical bits.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -10,26 +9,10 @@
 #include "engine/classical_bits.hpp"
 #include "engine/measurement_plan.hpp"
 #include "engine/probability_weights.hpp"
+#include "engine/finite_state.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
-
-namespace {
-
-// A fresh generator for every measurement, from the device and the clock.
-std::mt19937 FreshGenerator(std::random_device& device) {
-  using std::chrono::system_clock;
-  const auto nanoseconds = [] {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(system_clock::now().time_since_epoch()).count());
-  };
-  const uint64_t seconds = nanoseconds() / 1000000000u;
-  const uint64_t microseconds = nanoseconds() / 1000u;
-  const auto clock = static_cast<uint32_t>(seconds + microseconds);
-  return std::mt19937(static_cast<uint32_t>(device()) ^ clock);
-}
-
-}  // namespace
 
 template <class T>
 T CuCoreEngine<T>::SiteProbability(size_t position, size_t value) {
@@ -88,8 +71,7 @@ int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
       // No guide character for this position: the more probable outcome, 1 on a tie.
       outcome = p0 > T(1) - p0 ? 0 : 1;
     } else {
-      std::mt19937 generator = FreshGenerator(RandomDevice);
-      outcome = p0 > UniformDistribution(generator) ? 0 : 1;
+      outcome = p0 > UniformDistribution(random_generator_) ? 0 : 1;
     }
     scale = T(1) / std::sqrt(weights[outcome]);
   }
@@ -142,6 +124,21 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
   return ClassicalRegisterText(ClassicalBits);
 }
 
+// RequireFiniteChain's rule, with each position's squared entries summed on the device.
+template <class T>
+void CuCoreEngine<T>::RequireFiniteState() {
+  const ScopedCudaDevice current(device_);
+  for (const auto& site : Sites) {
+    double total = 0;
+    for (const auto& slice : site->Slices) {
+      Matrix squares(Context.get());
+      slice->ElementwiseMultiply(slice->Conjugate(), squares);
+      total += static_cast<double>(squares.Sum().x);
+    }
+    RequireFiniteWeight(total);
+  }
+}
+
 #define ZENTRIX_INSTANTIATE_CU_MEASUREMENT(T)                                               \
   template T CuCoreEngine<T>::SiteProbability(size_t, size_t);                             \
   template void CuCoreEngine<T>::CanonicalizeRange(size_t, size_t, size_t);                \
@@ -152,7 +149,8 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
   template long CuCoreEngine<T>::GetClbit(size_t);                                         \
   template void CuCoreEngine<T>::SetClbit(size_t, long);                                   \
   template std::string CuCoreEngine<T>::GetClbitsText();                                   \
-  template std::string CuCoreEngine<T>::GetClassicalRegisterText();
+  template std::string CuCoreEngine<T>::GetClassicalRegisterText();                        \
+  template void CuCoreEngine<T>::RequireFiniteState();
 
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(float)
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(double)

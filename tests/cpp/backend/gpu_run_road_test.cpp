@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,27 +33,34 @@ class SettingsAndDevicesGuard {
   RunSettings saved_;
 };
 
-std::map<std::string, uint64_t> Counts(const std::string& backend, bool transfer, uint64_t shots) {
+// The circuit queued on a new backend of the given name, once its job is final.
+std::shared_ptr<JobV1> RunQueued(const QuantumCircuit& circuit, const std::string& backend, bool transfer,
+                                 uint64_t shots) {
   ProcessRunSettings().Update([&](RunSettings& s) {
     s.backend_name = backend;
     s.transfer_to_cpu = transfer;
     s.gpu_device = 0;
     s.quiet = true;
   });
+  RunRequest options;
+  options.shots = shots;
+  options.sync = false;
+  auto job = BackendV2::Make()->SubmitRun(circuit, options);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!job->InFinalState() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return job;
+}
+
+std::map<std::string, uint64_t> Counts(const std::string& backend, bool transfer, uint64_t shots) {
   // Two of the three qubits entangled, the third independent: four outcomes of 1/4.
   auto circuit = MakeCircuitFromCounts(3, 3, "road", 0.0);
   circuit->h(0);
   circuit->cx(0, 1);
   circuit->h(2);
   for (uint64_t q = 0; q < 3; ++q) circuit->measure(q, q);
-  RunRequest options;
-  options.shots = shots;
-  options.sync = false;
-  auto job = BackendV2::Make()->SubmitRun(*circuit, options);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (!job->InFinalState() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  auto job = RunQueued(*circuit, backend, transfer, shots);
   EXPECT_TRUE(job->ResultRecord()->Success()) << backend;
   return job->ResultRecord()->get_counts();
 }
@@ -81,6 +89,27 @@ TEST(GpuRunRoad, GpuRunsGiveTheCpuBackendsDistribution) {
       EXPECT_EQ(total, shots);
       if (shots > 1) {
         EXPECT_EQ(counts.size(), 4u);
+      }
+    }
+  }
+}
+
+// A state no outcome can be drawn from fails the run on every engine, with or
+// without measurements and hand-over, instead of giving counts or a state.
+TEST(GpuRunRoad, UnusableStatesFailTheRunOnEveryEngine) {
+  SettingsAndDevicesGuard guard;
+  for (const char* backend : {"cedar_zentrix", "birch_zentrix"}) {
+    for (bool transfer : {true, false}) {
+      for (bool measured : {false, true}) {
+        SCOPED_TRACE(std::string(backend) + (transfer ? " transfer" : "") + (measured ? " measured" : ""));
+        auto circuit = MakeCircuitFromCounts(2, 2, "unusable", 0.0);
+        circuit->rx(std::nan(""), 0);
+        circuit->h(1);
+        if (measured) circuit->measure(1, 1);
+        auto job = RunQueued(*circuit, backend, transfer, 10);
+        EXPECT_EQ(job->Status(), ERROR);
+        EXPECT_FALSE(job->ResultRecord()->Success());
+        EXPECT_TRUE(job->ResultRecord()->get_counts().empty());
       }
     }
   }

@@ -49,6 +49,8 @@ class RecordingEngine : public EngineClass {
   void ReservedHookB() override {}
   void ReservedHookC() override {}
   void PrintQubitMaps(const std::string&) override {}
+  // Not recorded: every pass asks it, and the recorded calls are the engine's work.
+  void RequireFiniteState() override {}
   std::string GetMemoryUsageText() override { return " Total: 1 MB"; }
   size_t GetMemoryUsage() override {
     const size_t value = memory_sequence[std::min(memory_reads_, memory_sequence.size() - 1)];

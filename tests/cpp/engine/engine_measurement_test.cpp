@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "both_engines.hpp"
 #include "cuda/cuda_test_support.hpp"
@@ -292,6 +294,47 @@ TYPED_TEST(EngineMeasurement, ResetEndsInZeroAndKeepsTheClassicalBits) {
   EXPECT_NEAR(psi[2].real(), std::sqrt(0.5), Kind::kTolerance);
   EXPECT_NEAR(std::abs(psi[1]) + std::abs(psi[3]), 0.0, Kind::kTolerance);
   EXPECT_EQ(pair->GetClbitsText(), "0");
+}
+
+// Engines made together (as shot workers are) seed their generators apart: the
+// same 48 fair draws of two such engines agree with chance 2^-48.
+TYPED_TEST(EngineMeasurement, EnginesMadeTogetherDrawDifferentOutcomes) {
+  constexpr size_t kQubits = 48;
+  std::vector<size_t> all(kQubits);
+  std::iota(all.begin(), all.end(), size_t{0});
+  auto first = MakeWithClbits<TypeParam>(kQubits, kQubits);
+  auto second = MakeWithClbits<TypeParam>(kQubits, kQubits);
+  for (auto* engine : {first.get(), second.get()}) {
+    for (size_t qubit = 0; qubit < kQubits; ++qubit) engine->ApplyH(qubit);
+    engine->Measurequbits(all, all);
+  }
+  EXPECT_NE(first->GetClbitsText(), second->GetClbitsText());
+}
+
+// States whose probabilities are not finite (an entry that is not, or finite entries
+// whose squares pass the largest double) are refused; finite ones pass, also of norm 0
+// (what a guided outcome of no weight leaves).
+TYPED_TEST(EngineMeasurement, StatesWithoutFiniteProbabilitiesAreRefused) {
+  const Eigen::Matrix2cd huge = Eigen::Vector2cd(1e200, 1e200).asDiagonal();
+  const std::vector<std::pair<Eigen::Matrix2cd, bool>> cases = {
+      {huge, false}, {Eigen::Matrix2cd::Constant(std::nan("")), false}, {Eigen::Matrix2cd::Zero(), true}};
+  for (const auto& [gate, finite] : cases) {
+    auto engine = Chain<TypeParam>::Make(3);
+    engine->ApplyH(0);
+    engine->ApplyCX(0, 1);
+    EXPECT_NO_THROW(engine->RequireFiniteState());
+    ApplyOneQubit(*engine, gate, 2);
+    if (finite) {
+      EXPECT_NO_THROW(engine->RequireFiniteState());
+      continue;
+    }
+    try {
+      engine->RequireFiniteState();
+      ADD_FAILURE() << "accepted";
+    } catch (const InvalidStateError& error) {
+      EXPECT_STREQ(error.what(), "Invalid quantum state: probabilities are not finite.");
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+"""Numbers that are not finite never make a run: angles, matrix entries, phases and bound
+parameter values are refused where they enter a circuit (ValueError naming the method and
+the argument), finite values of any size are taken, and a run whose state still becomes
+unusable fails with a numbered error instead of reporting success."""
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.quantum_info import Statevector
+
+import ZentrixLib as zx
+
+NAN, INF = float("nan"), float("inf")
+CODED_NOT_FINITE = ("Error E80: There was an error executing the quantum circuit. "
+                    "Invalid quantum state: probabilities are not finite.")
+CODED_ZERO = ("Error E80: There was an error executing the quantum circuit. "
+              "Invalid quantum state: probabilities sum to zero.")
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zx.ZentrixProvider().get_backend("cedar_zentrix")
+
+
+# (method, arguments with one value not finite, the argument's name, its text)
+REFUSED_CALLS = [
+    ("rx", (NAN, 0), "theta", "nan"),
+    ("rz", (-INF, [0, 1]), "phi", "-inf"),
+    ("p", (np.float32("nan"), 1), "theta", "nan"),
+    ("u", (0.5, INF, 0.25, 0), "phi", "inf"),
+    ("u", (0.5, 0.1, NAN, 0), "lambda", "nan"),
+    ("r", (1.0, NAN, 0), "phi", "nan"),
+    ("cu", (0.1, 0.2, 0.3, INF, 0, 1), "gamma", "inf"),
+    ("rzz", (NAN, 0, 1), "theta", "nan"),
+    ("cu3", (INF, 0.0, 0.0, 0, 1), "theta", "inf"),
+    ("mcrx", (NAN, [0, 1], 2), "lambda", "nan"),
+    ("mcu3", (0.1, 0.2, INF, [0, 1], 2), "lambda", "inf"),
+    ("gms", (NAN, [0, 1, 2]), "theta", "nan"),
+    ("unitary", (1, 0, complex(0, NAN), 1, 0), "element10", "(0+nanj)"),
+    ("unitary", (INF, 0, 0, 1, 0), "element00", "inf"),
+    ("unitary", (1, np.complex64(complex(1, INF)), 0, 1, 0), "element0", "(1+infj)"),
+]
+
+
+@pytest.mark.parametrize("method, arguments, name, text", REFUSED_CALLS,
+                         ids=[f"{case[0]} {case[2]}" for case in REFUSED_CALLS])
+def test_gate_methods_refuse_values_that_are_not_finite(method, arguments, name, text):
+    circuit = zx.QuantumCircuit(3, 3)
+    circuit.h(0)
+    with pytest.raises(ValueError) as error:
+        getattr(circuit, method)(*arguments)
+    assert str(error.value) == f'{method}: argument "{name}" is {text}, not a finite number.'
+    assert circuit.size() == 1
+
+
+@pytest.mark.parametrize("make", [
+    lambda: zx.QuantumCircuit(2, 2, global_phase=NAN),
+    lambda: zx.QuantumCircuit(2, global_phase=INF),
+    lambda: zx.QuantumCircuit(zx.QuantumRegister(2), global_phase=NAN),
+    lambda: zx.QuantumCircuit.from_qasm_str('OPENQASM 2.0;\nqreg q[1];\n', global_phase=NAN),
+], ids=["counts", "qubit count", "registers", "from_qasm_str"])
+def test_a_global_phase_that_is_not_finite_is_refused(make):
+    with pytest.raises(ValueError, match=r'argument "global_phase" is (nan|inf), not a finite number\.$'):
+        make()
+
+
+def test_a_run_refuses_a_global_phase_that_is_not_finite(backend):
+    circuit = zx.QuantumCircuit(1, 1)
+    circuit.h(0)
+    with pytest.raises(ValueError, match='^run: argument "global_phase" is nan, not a finite number.$'):
+        backend.run(circuit, global_phase=NAN)
+
+
+@pytest.mark.parametrize("inplace", [True, False])
+def test_binding_refuses_values_that_are_not_finite_and_binds_nothing(inplace):
+    theta, phi = zx.Parameter("theta"), zx.Parameter("phi")
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.ry(phi, 1)
+    circuit.crx(theta, 0, 1)
+    with pytest.raises(ValueError, match='^crx: parameter "theta" is inf, not a finite number.$'):
+        circuit.assign_parameters({"phi": 0.5, "theta": INF}, inplace=inplace)
+    assert circuit.num_parameters == 2  # phi, met first, was not bound either
+    # A value for a name the circuit does not use enters nothing.
+    bound = circuit.assign_parameters({"phi": 0.5, "theta": 0.25, "unused": NAN})
+    assert bound.num_parameters == 0
+
+
+def test_finite_angles_of_any_size_are_taken():
+    # Matrices built in double precision: the single-precision builders round each angle
+    # to float first, and 1e300 has no float.
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+    ours, theirs = zx.QuantumCircuit(2, 2), QiskitCircuit(2)
+    for circuit in (ours, theirs):
+        circuit.rx(1e300, 0)
+        circuit.rx(-7.5e15, 1)
+        circuit.u(1e-300, 4.0e8, -1e300, 0)
+        circuit.cp(2.5e200, 0, 1)
+    state = np.array(backend.run(ours, precision="double").result().get_statevector())
+    np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-12)
+
+
+def huge_unitary(circuit):
+    circuit.unitary(1e200, 0, 0, 1e200, 0)  # finite entries, probabilities past the largest double
+
+
+def zero_unitary(circuit):
+    circuit.unitary(0, 0, 0, 0, 0)
+
+
+NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
+
+
+def from_gates(prepare, measured):
+    circuit = zx.QuantumCircuit(2, 2)
+    prepare(circuit)
+    circuit.h(1)
+    if measured:
+        circuit.measure([0, 1], [0, 1])
+    return circuit
+
+
+def from_qasm(measured):
+    return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
+
+
+# (label, circuit maker, text): measured or not, one shot or several. A state of norm zero
+# has finite probabilities (a guided outcome of no weight leaves one): only a draw refuses it.
+UNUSABLE_STATES = [
+    ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE, (False, True)),
+    ("qasm 0/0", from_qasm, CODED_NOT_FINITE, (False, True)),
+    ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO, (True,)),
+]
+CASES = [(label, make, text, measured, shots) for label, make, text, kinds in UNUSABLE_STATES
+         for measured in kinds for shots in ((1, 100) if measured else (1, 5))]
+
+
+@pytest.mark.parametrize("label, make, text, measured, shots", CASES,
+                         ids=[f"{c[0]} {'measured' if c[3] else 'unmeasured'} {c[4]}" for c in CASES])
+@pytest.mark.parametrize("precision", ["single", "double"])
+def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, text, measured, shots,
+                                                                     precision):
+    with pytest.raises(RuntimeError) as error:
+        backend.run(make(measured), shots=shots, precision=precision)
+    assert str(error.value) == text
+    job = backend.run(make(measured), shots=shots, precision=precision, mode="async")
+    job.wait_for_final_state(wait=0.01)
+    assert job.status() == zx.JobStatus.ERROR
+    result = job.result()
+    assert not result.success and result.get_counts() == {}
+
+
+UNDER_ADDRESS_LIMIT = textwrap.dedent("""
+    import resource
+    import ZentrixLib as zx
+    resource.setrlimit(resource.RLIMIT_AS, (3 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+    circuit = zx.QuantumCircuit(2, 2)
+    for call in (lambda: circuit.rx(float("nan"), 0), lambda: circuit.unitary(float("inf"), 0, 0, 1, 0)):
+        try:
+            call()
+        except ValueError:
+            print("refused")
+    circuit.unitary(1e200, 0, 0, 1e200, 0)
+    for mode in ("sync", "async"):
+        try:
+            job = backend.run(circuit, shots=10, mode=mode)
+            job.wait_for_final_state(wait=0.01)
+            print(job.status().name, job.result().success)
+        except RuntimeError as error:
+            print(str(error)[:9])
+    bell = zx.QuantumCircuit(2, 2)
+    bell.h(0)
+    bell.cx(0, 1)
+    bell.measure([0, 1], [0, 1])
+    print(sorted(backend.run(bell, shots=100).result().get_counts()))
+""")
+
+
+def test_refusals_and_failed_runs_leave_the_process_working_under_an_address_limit():
+    child = subprocess.run([sys.executable, "-c", UNDER_ADDRESS_LIMIT], capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stdout.split("\n")[:-1] == ["refused", "refused", "Error E80", "ERROR False", "['00', '11']"]
