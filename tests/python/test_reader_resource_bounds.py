@@ -70,6 +70,11 @@ _CHILD = textwrap.dedent(
         "a surrogate in UTF-8": lambda: (H2 + "// \xed\xa0\x80\nqreg r[1];\n").encode("latin-1"),
         "a qubit twice through a one-qubit alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r[0], a[0];\n",
         "a qubit twice through a whole alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r, a;\n",
+        "a doubling chain of 22 levels": lambda: H3 + "gate g0 a { x a; }\n" + "".join(
+            f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 23)) + "g22 q[0];\n",
+        "pow of a gate holding a pow": lambda: H3 + "gate pp a { pow(4096) @ x a; }\npow(4096) @ pp q[0];\n",
+        "pow of a chain of pows": lambda: H3 + "gate p0 a { pow(64) @ x a; }\n" + "".join(
+            f"gate p{n} a {{ pow(64) @ p{n - 1} a; }}\n" for n in range(1, 4)) + "p3 q[0];\n",
     }
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
@@ -84,7 +89,8 @@ _CHILD = textwrap.dedent(
         outcome = type(error).__name__
     seconds = time.monotonic() - started
     after = zl.OpenQASM().loads("OPENQASM 3.0;\nqubit q;\nU(0, 0, 0) q;\n").num_qubits
-    print(json.dumps({"outcome": outcome, "seconds": seconds, "after": after}))
+    megabytes = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+    print(json.dumps({"outcome": outcome, "seconds": seconds, "megabytes": megabytes, "after": after}))
     """
 )
 
@@ -118,7 +124,19 @@ CASES = [
     ("a surrogate in UTF-8", "from_qasm_file", "RuntimeError"),
     ("a qubit twice through a one-qubit alias", "from_qasm_str", "E87"),
     ("a qubit twice through a whole alias", "loads", "E87"),
+    ("a doubling chain of 22 levels", "loads", "E23"),
+    ("a doubling chain of 22 levels", "run file", "RuntimeError"),
+    ("pow of a gate holding a pow", "from_qasm_str", "E23"),
+    ("pow of a chain of pows", "loads", "E23"),
 ]
+
+# Cases refused from what their definitions say, before any gate is made:
+# (seconds, megabytes held) at most.
+QUICK_REFUSALS = {
+    "a doubling chain of 22 levels": (0.5, 200),
+    "pow of a gate holding a pow": (0.5, 200),
+    "pow of a chain of pows": (0.5, 200),
+}
 
 
 @pytest.mark.parametrize("case, entry, expected", CASES, ids=[f"{c[0]} ({c[1]})" for c in CASES])
@@ -134,5 +152,38 @@ def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expect
         assert outcome.startswith("RuntimeError") or (outcome[0] == "E" and outcome[1:].isdigit()), outcome
     else:
         assert outcome == expected
-    assert report["seconds"] < 20
+    seconds, megabytes = QUICK_REFUSALS.get(case, (20, None))
+    assert report["seconds"] < seconds
+    assert megabytes is None or report["megabytes"] < megabytes
     assert report["after"] == 1
+
+
+def _declarations(kind, count):
+    lines = {
+        "gate": lambda n: f"gate g{n} a {{ }}\n",
+        "creg": lambda n: f"creg c{n}[1];\n",
+        "qreg": lambda n: f"qreg r{n}[1];\n",
+        "opaque": lambda n: f"opaque o{n} a;\n",
+    }[kind]
+    return 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\n' + "".join(lines(n) for n in range(count))
+
+
+@pytest.mark.parametrize("kind", ["gate", "creg", "qreg", "opaque"])
+def test_declarations_are_read_in_linear_time(kind):
+    import time
+
+    import ZentrixLib as zl
+
+    def seconds(count):
+        text = _declarations(kind, count)
+        started = time.monotonic()
+        try:
+            zl.QuantumCircuit.from_qasm_str(text)
+        except ValueError as error:
+            # The register totals are passed at the 1000th bit, not after every declaration was read.
+            assert str(error) in ("Invalid number of classical bits passed.", "Invalid number of qubits passed.")
+        return time.monotonic() - started
+
+    half, whole = seconds(20000), seconds(40000)
+    assert whole < 2
+    assert whole < max(2.5 * half, 0.25)

@@ -32,6 +32,17 @@ Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application);
 
 // Applies one application to circuit through builder; the code of a refusal.
 Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application);
+// The same for a resolved call, which the builder may rewrite.
+Checked<bool> ApplyResolvedCall(QuantumCircuit& circuit, CircuitBuilder& builder, ResolvedGateCall& call);
+
+// What a load holds for one resolved call beyond what the builder spent: its
+// record and the instructions it appended. A program run spends the same, so
+// that it is refused where a load of the same program is.
+uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended);
+
+// How many more gates a load or a run with spent bytes of the budget can
+// hold: each costs its instruction and its record at least.
+uint64_t GatesLeft(uint64_t spent);
 
 class CircuitSide {
  public:

@@ -4,9 +4,11 @@
 // engine (through the backend's MidCircuitRunner) and reading the bits.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/run_settings.hpp"
 #include "qasm/execution/circuit_builder.hpp"
@@ -50,7 +52,13 @@ class MidCircuitSide {
  private:
   std::unique_ptr<QuantumCircuit> circuit_;
   ShotPlace place_;
-  ScratchBuilder builder_;
+  // A shot's circuit is held to the byte budget of a load of the same program.
+  uint64_t gate_applications_ = 0;
+  uint64_t program_bytes_ = 0;
+  std::function<bool()> interrupt_check_;
+  GateCallHook hook_;
+  std::vector<int64_t> pending_;
+  CircuitBuilder builder_;
   uint64_t executed_ = 0;
   MidCircuitRunOutcome last_;
 };

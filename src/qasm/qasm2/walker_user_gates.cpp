@@ -75,6 +75,7 @@ Failure TreeWalker::Expand(DeclaredGate* gate, const ResolvedCall& call, const C
 Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFrame& frame, const Condition& condition) {
   const FormalParameterScope formals(values_, gate.parameters, frame.values);
   for (const syntax::StatementPtr& statement : gate.body.statements) {
+    CheckInterrupt();
     try {
       Failure failure;
       if (const auto* call = statement->As<syntax::GateCall>()) {
