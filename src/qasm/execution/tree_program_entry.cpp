@@ -15,6 +15,7 @@
 #include "qasm/execution/program_executor.hpp"
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -132,8 +133,11 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport,
                                                           ProgramBits* bits) {
+  // Armed before the text is read: what a failure path needs is taken while memory is at hand.
+  ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
+  lexing.byte_budget = QASMCommon::ProgramByteBudget();
   const std::string noFile;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
                       settings, "", strict, std::move(interruptCheck), quietReport, bits);
@@ -149,8 +153,10 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
+  ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
+  lexing.byte_budget = QASMCommon::ProgramByteBudget();
   return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
 }
 

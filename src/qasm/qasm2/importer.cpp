@@ -51,6 +51,7 @@ qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path) {
   qasm_syntax::LexOptions options;
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
+  options.byte_budget = QASMCommon::ProgramByteBudget();
   return options;
 }
 
