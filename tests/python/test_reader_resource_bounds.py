@@ -89,6 +89,8 @@ _CHILD = textwrap.dedent(
         "16 MiB - 4 KiB of a[0];": lambda: filled("a[0];", ONE_QUBIT + "bit[1] a;\n"),
         "16 MiB - 4 KiB of h q;": lambda: filled("h q;", ONE_QUBIT),
         "24 MB of OpenQASM 2 in 10^6 gate lines": lambda: qasm2_gate_lines(10**6),
+        "8 MiB of h q; after a measured read": lambda: filled(
+            "h q;\n", ONE_QUBIT + "bit b;\nb = measure q;\nif (b) x q;\n", 8 << 20),
         "pow of a chain of pows": lambda: H3 + "gate p0 a { pow(64) @ x a; }\n" + "".join(
             f"gate p{n} a {{ pow(64) @ p{n - 1} a; }}\n" for n in range(1, 4)) + "p3 q[0];\n",
     }
@@ -151,10 +153,12 @@ CASES = [
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of h q;", "loads", "loaded or Ex"),
     ("24 MB of OpenQASM 2 in 10^6 gate lines", "from_qasm_file", "loaded"),
+    # Refused as a load of the same gates is: the run holds its circuit to the same budget.
+    ("8 MiB of h q; after a measured read", "run file", "E23"),
 ]
 
 # The address space a case's child may take, in GiB, where it is not 2.
-ADDRESS_SPACE = {"24 MB of OpenQASM 2 in 10^6 gate lines": 3}
+ADDRESS_SPACE = {"24 MB of OpenQASM 2 in 10^6 gate lines": 3, "8 MiB of h q; after a measured read": 3}
 
 # Cases refused from what their definitions say, before any gate is made:
 # (seconds, megabytes held by the entry) at most.

@@ -56,6 +56,8 @@ class CircuitSide {
   // Points the options' gate and measurement hooks at this side, which must
   // outlive the run.
   void Attach(ExecutionOptions& options);
+  // The program's tree is held while the run builds: its bytes are spent from the budget first.
+  void HoldTree(const qasm_syntax::SyntaxTree& tree) { program_bytes_ += tree.held_bytes; }
   Checked<bool> ApplyGate(const GateApplication& application);
   Checked<bool> MeasureInto(std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span);
 

@@ -42,6 +42,8 @@ class MidCircuitSide {
   // Points the options' gate and measure hooks at this side, which must
   // outlive the run.
   void Attach(ExecutionOptions& options);
+  // The program's tree is held while the run builds: its bytes are spent from the budget first.
+  void HoldTree(const qasm_syntax::SyntaxTree& tree) { program_bytes_ += tree.held_bytes; }
   Checked<bool> ApplyGate(const GateApplication& application);
   // The measured bits, bit i for qubits[i]: a bit, or bit[n] for several.
   Checked<qasm::ClassicalValue> Measure(std::span<const int64_t> qubits, SourceSpan span);

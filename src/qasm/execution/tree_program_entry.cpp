@@ -86,6 +86,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   // Warnings are shown whatever the quiet setting: quiet silences print statements only.
   options.warn = [](const std::string& warning) { PrintToUser(warning); };
   side.Attach(options);
+  side.HoldTree(*parsed.tree);
   ArmMemoryReserve();
   const qasm_execution::ExecutionResult result =
       qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
@@ -198,6 +199,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
   qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
                                       {runner, request.settings, request.data_file, request.shot});
+  side.HoldTree(*program.parsed.tree);
   qasm_execution::ExecutionOptions options;
   options.inputs = request.inputs;
   options.interrupt_check = request.interrupt_check;

@@ -59,6 +59,7 @@ ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettin
   TreeWalker walker(declarations, *circuit);
   walker.gate_word_hook = hook;
   walker.interrupt_check = settings.interrupt_check;
+  walker.held_bytes = tree.held_bytes;
   outcome.failure = walker.Walk(tree.statements);
   if (!outcome.failure) outcome.circuit = std::move(circuit);
   return outcome;

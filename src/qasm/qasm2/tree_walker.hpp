@@ -82,6 +82,8 @@ class TreeWalker {
 
   // Replaces the circuit's gate methods for every gate word (tests record with it).
   GateWordHook gate_word_hook;
+  // Bytes of the budget spent before the walk (the program's tree).
+  uint64_t held_bytes = 0;
   // Asked once every kInterruptInterval statements walked (expansions' included); true stops the walk (QASMInterrupt).
   std::function<bool()> interrupt_check;
 

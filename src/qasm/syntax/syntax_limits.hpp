@@ -14,10 +14,12 @@ inline constexpr size_t kMaxSourceLineLength = size_t{1} << 20;
 // builds (tokens, tree, circuit) is held to the program's byte budget long
 // before a text this long is read whole.
 inline constexpr size_t kMaxSourceBytes = size_t{256} << 20;
-// What one token holds while the program is read, with its share of the tree
-// made of it (a statement or an expression node for every one to three
-// tokens, about 120 bytes a token in the densest texts).
-inline constexpr uint64_t kSyntaxBytesPerToken = 56 + 128;
+// What a program's tree holds, counted per token it is made of: a statement
+// or an expression node for every one to three tokens, about 120 bytes a
+// token in the densest texts.
+inline constexpr uint64_t kTreeBytesPerToken = 128;
+// What one token holds while the program is read, with its share of the tree.
+inline constexpr uint64_t kSyntaxBytesPerToken = 56 + kTreeBytesPerToken;
 // Blocks, statements and expressions nest this deep at most; one level more is E48.
 inline constexpr uint32_t kMaxSyntaxNesting = 256;
 // An OpenQASM 2 gate parameter nests signs, parentheses and function calls
