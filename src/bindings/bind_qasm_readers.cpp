@@ -28,15 +28,35 @@ std::unique_ptr<QuantumCircuit> KeepingProgramBits(OpenQASM& reader, Load load) 
   return circuit;
 }
 
+// An import entry point of the QASM 2 importer, run with the lock held and
+// Ctrl-C asked for while it reads (the check is removed again afterwards).
+template <class Import>
+auto Qasm2Interruptible(Import import) {
+  return [import](qasm2& importer, const std::string& source, const std::string& include_path,
+                  const std::string& include_input_directory, bool strict) {
+    struct Installed {
+      qasm2& importer;
+      explicit Installed(qasm2& i) : importer(i) { importer.interrupt_check = PythonInterruptPending; }
+      ~Installed() { importer.interrupt_check = {}; }
+    } installed{importer};
+    try {
+      return (importer.*import)(source, include_path, include_input_directory, strict);
+    } catch (const QASMInterrupt&) {
+      throw pybind11::error_already_set();
+    }
+  };
+}
+
 }  // namespace
 
 void RegisterQasmReaders(py::module_& m) {
   py::class_<qasm2>(m, "qasm2")
       .def(py::init<>())
-      .def("load", &qasm2::ImportFile, "Loads a QASM2 file", py::arg("filename"), py::arg("include_path") = "",
-           py::arg("include_input_directory") = "append", py::arg("strict") = false)
-      .def("loads", &qasm2::ImportText, "Loads QASM2 instructions form a character string", py::arg("qasm2string"),
-           py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false);
+      .def("load", Qasm2Interruptible(&qasm2::ImportFile), "Loads a QASM2 file", py::arg("filename"),
+           py::arg("include_path") = "", py::arg("include_input_directory") = "append", py::arg("strict") = false)
+      .def("loads", Qasm2Interruptible(&qasm2::ImportText), "Loads QASM2 instructions form a character string",
+           py::arg("qasm2string"), py::arg("include_path") = "", py::arg("include_input_directory") = "append",
+           py::arg("strict") = false);
 
   // Shared ownership: a circuit that links its reader keeps it alive.
   py::class_<OpenQASM, std::shared_ptr<OpenQASM>>(m, "OpenQASM")

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ class qasm2 : public QASMCommon {
 
   // Replaces the circuit's gate methods for every gate word (tests record with it).
   qasm2_import::GateWordHook gate_word_hook;
+  // Asked now and then while an import reads declarations and walks statements;
+  // true stops it (QASMInterrupt). Empty: imports are not interruptible.
+  std::function<bool()> interrupt_check;
 
   std::string language_name = "QASM2";
   // The characters that end a word in OpenQASM 2 source; the index of a character is its token kind.

@@ -72,6 +72,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
     });
   }
   qasm2 importer;
+  importer.interrupt_check = interruptCheck;
   try {
     std::unique_ptr<QuantumCircuit> circuit = importer.ImportText(text, "", "append", true);
     circuit->global_phase = global_phase;
@@ -96,8 +97,10 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
                                        interruptCheck, reader.quiet, bits);
     });
   }
+  qasm2 importer;
+  importer.interrupt_check = interruptCheck;
   try {
-    std::unique_ptr<QuantumCircuit> circuit = qasm2().LoadFile(path, "", "append");
+    std::unique_ptr<QuantumCircuit> circuit = importer.LoadFile(path, "", "append");
     circuit->global_phase = global_phase;
     return circuit;
   } catch (const RunTimeError& error) {

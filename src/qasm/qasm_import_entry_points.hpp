@@ -16,7 +16,7 @@ using ProgramInputsReader = std::function<std::vector<InputParam>()>;
 // Prepares the reader of an OpenQASM 3 file run (its inputs, the quiet setting),
 // called only for OpenQASM 3.
 using ProgramFileOptionsReader = std::function<void(OpenQASM&)>;
-// The interrupt check an OpenQASM 3 run asks while it runs.
+// The interrupt check a load asks while it runs (either dialect).
 using InterruptCheck = std::function<bool()>;
 
 // OpenQASM 3 runs through the syntax tree and its executor, the circuit

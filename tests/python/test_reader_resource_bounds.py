@@ -14,8 +14,10 @@ _CHILD = textwrap.dedent(
     r"""
     import json, os, re, resource, sys, tempfile, time
     import ZentrixLib as zl
-    resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+    limit = int(sys.argv[3]) << 30
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     H3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
+    ONE_QUBIT = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\n'
     H2 = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[3];\n'
     folder = tempfile.mkdtemp()
 
@@ -28,6 +30,15 @@ _CHILD = textwrap.dedent(
     def doubling(top):
         chain = "".join(f"gate d{n} a, b {{ d{n - 1} a, b; d{n - 1} a, b; }}\n" for n in range(1, 22))
         return H3 + "gate d0 a, b { cx a, b; }\n" + chain + top
+
+    def filled(unit, head=H3, size=(16 << 20) - 4096):
+        return head + unit * ((size - len(head)) // len(unit))
+
+    def qasm2_gate_lines(count):
+        words = ["rz(0.785398163397448) q[{1}];", "cx q[{0}],q[{1}];", "u3(0.1,0.2,0.3) q[{0}];",
+                 "u2(0.785398163397448,pi) q[{1}];"]
+        lines = (words[n % 4].format(n % 3, (n + 1) % 3) for n in range(count))
+        return H2.replace("qreg q[3]", "qreg q[3];\ncreg c[3]") + "\n".join(lines) + "\n"
 
     def huge_include():
         path = os.path.join(folder, "huge.inc")
@@ -70,9 +81,22 @@ _CHILD = textwrap.dedent(
         "a surrogate in UTF-8": lambda: (H2 + "// \xed\xa0\x80\nqreg r[1];\n").encode("latin-1"),
         "a qubit twice through a one-qubit alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r[0], a[0];\n",
         "a qubit twice through a whole alias": lambda: H3 + "qubit[1] r;\nlet a = r;\ncx r, a;\n",
+        "a doubling chain of 22 levels": lambda: H3 + "gate g0 a { x a; }\n" + "".join(
+            f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in range(1, 23)) + "g22 q[0];\n",
+        "pow of a gate holding a pow": lambda: H3 + "gate pp a { pow(4096) @ x a; }\npow(4096) @ pp q[0];\n",
+        "16 MiB - 4 KiB of {}": lambda: filled("{}"),
+        "16 MiB - 4 KiB of U(0,0,0)q;": lambda: filled("U(0,0,0)q;", ONE_QUBIT),
+        "16 MiB - 4 KiB of a[0];": lambda: filled("a[0];", ONE_QUBIT + "bit[1] a;\n"),
+        "16 MiB - 4 KiB of h q;": lambda: filled("h q;", ONE_QUBIT),
+        "24 MB of OpenQASM 2 in 10^6 gate lines": lambda: qasm2_gate_lines(10**6),
+        "8 MiB of h q; after a measured read": lambda: filled(
+            "h q;\n", ONE_QUBIT + "bit b;\nb = measure q;\nif (b) x q;\n", 8 << 20),
+        "pow of a chain of pows": lambda: H3 + "gate p0 a { pow(64) @ x a; }\n" + "".join(
+            f"gate p{n} a {{ pow(64) @ p{n - 1} a; }}\n" for n in range(1, 4)) + "p3 q[0];\n",
     }
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
+    held_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     started = time.monotonic()
     try:
         ENTRIES[entry](text)
@@ -84,7 +108,9 @@ _CHILD = textwrap.dedent(
         outcome = type(error).__name__
     seconds = time.monotonic() - started
     after = zl.OpenQASM().loads("OPENQASM 3.0;\nqubit q;\nU(0, 0, 0) q;\n").num_qubits
-    print(json.dumps({"outcome": outcome, "seconds": seconds, "after": after}))
+    # What the entry held beyond the process's peak before it.
+    megabytes = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - held_before) // 1024
+    print(json.dumps({"outcome": outcome, "seconds": seconds, "megabytes": megabytes, "after": after}))
     """
 )
 
@@ -118,21 +144,81 @@ CASES = [
     ("a surrogate in UTF-8", "from_qasm_file", "RuntimeError"),
     ("a qubit twice through a one-qubit alias", "from_qasm_str", "E87"),
     ("a qubit twice through a whole alias", "loads", "E87"),
+    ("a doubling chain of 22 levels", "loads", "E23"),
+    ("a doubling chain of 22 levels", "run file", "RuntimeError"),
+    ("pow of a gate holding a pow", "from_qasm_str", "E23"),
+    ("pow of a chain of pows", "loads", "E23"),
+    ("16 MiB - 4 KiB of {}", "loads", "loaded or Ex"),
+    ("16 MiB - 4 KiB of U(0,0,0)q;", "loads", "loaded or Ex"),
+    ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
+    ("16 MiB - 4 KiB of h q;", "loads", "loaded or Ex"),
+    ("24 MB of OpenQASM 2 in 10^6 gate lines", "from_qasm_file", "loaded"),
+    # Refused as a load of the same gates is: the run holds its circuit to the same budget.
+    ("8 MiB of h q; after a measured read", "run file", "E23"),
 ]
+
+# The address space a case's child may take, in GiB, where it is not 2.
+ADDRESS_SPACE = {"24 MB of OpenQASM 2 in 10^6 gate lines": 3, "8 MiB of h q; after a measured read": 3}
+
+# Cases refused from what their definitions say, before any gate is made:
+# (seconds, megabytes held by the entry) at most.
+QUICK_REFUSALS = {
+    "a doubling chain of 22 levels": (0.5, 200),
+    "pow of a gate holding a pow": (0.5, 200),
+    "pow of a chain of pows": (0.5, 200),
+}
 
 
 @pytest.mark.parametrize("case, entry, expected", CASES, ids=[f"{c[0]} ({c[1]})" for c in CASES])
 def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expected):
-    child = subprocess.run([sys.executable, "-c", _CHILD, case, entry], capture_output=True, text=True, timeout=60)
+    gigabytes = str(ADDRESS_SPACE.get(case, 2))
+    child = subprocess.run([sys.executable, "-c", _CHILD, case, entry, gigabytes], capture_output=True, text=True,
+                           timeout=60)
     assert child.returncode == 0, child.stderr[-2000:]
     report = json.loads(child.stdout.strip().splitlines()[-1])
     outcome = report["outcome"]
+    numbered = outcome[0] == "E" and outcome[1:].isdigit()
     if expected == "Ex":
-        assert outcome[0] == "E" and outcome[1:].isdigit(), outcome
+        assert numbered, outcome
+    elif expected == "loaded or Ex":
+        assert numbered or outcome == "loaded", outcome
     elif expected == "RuntimeError":
         # The file entry points name the file: a refusal, never another exception.
         assert outcome.startswith("RuntimeError") or (outcome[0] == "E" and outcome[1:].isdigit()), outcome
     else:
         assert outcome == expected
-    assert report["seconds"] < 20
+    seconds, megabytes = QUICK_REFUSALS.get(case, (20, None))
+    assert report["seconds"] < seconds
+    assert megabytes is None or report["megabytes"] < megabytes
     assert report["after"] == 1
+
+
+def _declarations(kind, count):
+    lines = {
+        "gate": lambda n: f"gate g{n} a {{ }}\n",
+        "creg": lambda n: f"creg c{n}[1];\n",
+        "qreg": lambda n: f"qreg r{n}[1];\n",
+        "opaque": lambda n: f"opaque o{n} a;\n",
+    }[kind]
+    return 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\n' + "".join(lines(n) for n in range(count))
+
+
+@pytest.mark.parametrize("kind", ["gate", "creg", "qreg", "opaque"])
+def test_declarations_are_read_in_linear_time(kind):
+    import time
+
+    import ZentrixLib as zl
+
+    def seconds(count):
+        text = _declarations(kind, count)
+        started = time.monotonic()
+        try:
+            zl.QuantumCircuit.from_qasm_str(text)
+        except ValueError as error:
+            # The register totals are passed at the 1000th bit, not after every declaration was read.
+            assert str(error) in ("Invalid number of classical bits passed.", "Invalid number of qubits passed.")
+        return time.monotonic() - started
+
+    half, whole = seconds(20000), seconds(40000)
+    assert whole < 2
+    assert whole < max(2.5 * half, 0.25)

@@ -17,6 +17,7 @@
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix {
 
@@ -103,6 +104,15 @@ uint64_t CircuitBuilder::AddressedQubits(const ResolvedGateCall& gate) {
 
 void CircuitBuilder::CheckInterrupt(uint64_t step) const {
   if (step % qasm_execution::kInterruptInterval == 0 && owner_.check_interrupt) owner_.check_interrupt();
+}
+
+CircuitBuilder::Owner CircuitBuilder::BudgetOwner(uint64_t& spent, const std::function<bool()>& interrupt_check) {
+  return {[&spent](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(spent, bytes); },
+          [&spent] { return QASMCommon::ProgramByteBudget() - std::min(spent, QASMCommon::ProgramByteBudget()); },
+          // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
+          [&interrupt_check] {
+            if (interrupt_check && interrupt_check()) throw QASMInterrupt();
+          }};
 }
 
 uint64_t CircuitBuilder::BytesLeft() const {

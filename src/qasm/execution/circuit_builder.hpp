@@ -68,6 +68,10 @@ class CircuitBuilder {
 
   CircuitBuilder(State state, Owner owner) : state_(state), owner_(std::move(owner)) {}
 
+  // An owner whose spending is counted in spent against the program's one byte
+  // budget; interrupt_check, when it holds one, is asked inside long statements.
+  static Owner BudgetOwner(uint64_t& spent, const std::function<bool()>& interrupt_check);
+
   // One resolved gate application becomes instructions, chosen by its word
   // (E22 for a call without a word to make); the gate methods' exceptions
   // pass. What is appended before a failure stays.

@@ -39,6 +39,8 @@ void PhaseOnControl(ResolvedGateCall& call) {
   }
 }
 
+}  // namespace
+
 // What a kept operation holds beyond the working circuit's instructions, which
 // the builder has paid: its record (twice over while the list grows) with its
 // lists, and the instructions made again on the program's circuit at its end.
@@ -48,7 +50,16 @@ uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended) {
   return 2 * sizeof(ResolvedGateCall) + lists + appended * QASMCommon::kInstructionBytes;
 }
 
-}  // namespace
+uint64_t GatesLeft(uint64_t spent) {
+  static const uint64_t kLeastGateBytes = [] {
+    ResolvedGateCall least;
+    least.qubits = {0};
+    least.operand_sizes = {1};
+    return QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes + KeptBytes(least, 1);
+  }();
+  const uint64_t budget = QASMCommon::ProgramByteBudget();
+  return (budget - std::min(spent, budget)) / kLeastGateBytes;
+}
 
 Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {
   const GateWord* word = FindGateWord(application.name);
@@ -84,6 +95,10 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
   Checked<ResolvedGateCall> resolved = ResolveGateCall(application);
   if (!resolved) return resolved.failure();
   ResolvedGateCall call = std::move(resolved).value();
+  return ApplyResolvedCall(circuit, builder, call);
+}
+
+Checked<bool> ApplyResolvedCall(QuantumCircuit& circuit, CircuitBuilder& builder, ResolvedGateCall& call) {
   return call.word->route == GateRoute::Reset ? builder.ApplyReset(circuit, call)
                                               : builder.ApplyGateModifiers(circuit, call);
 }
@@ -91,20 +106,15 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
 CircuitSide::CircuitSide(double starting_phase)
     : starting_phase_(starting_phase),
       working_(WorkingCircuit(starting_phase)),
-      builder_({gate_applications_, hook_, pending_},
-               {[this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); },
-                [this] { return QASMCommon::ProgramByteBudget() - std::min(program_bytes_, QASMCommon::ProgramByteBudget()); },
-                // A single statement (a pow repeat) may run long: it stops as loops do.
-                [this] {
-                  if (interrupt_check_ && interrupt_check_()) throw QASMInterrupt();
-                }}) {}
+      builder_({gate_applications_, hook_, pending_}, CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_)) {}
 
 CircuitSide::~CircuitSide() = default;
 
 void CircuitSide::Attach(ExecutionOptions& options) {
   options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
   interrupt_check_ = options.interrupt_check;
-  options.spend_bytes = [this](uint64_t bytes) { return QASMCommon::SpendBudgetBytes(program_bytes_, bytes); };
+  options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
+  options.gates_left = [this] { return GatesLeft(program_bytes_); };
   options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);
   };

@@ -32,6 +32,17 @@ Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application);
 
 // Applies one application to circuit through builder; the code of a refusal.
 Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, const GateApplication& application);
+// The same for a resolved call, which the builder may rewrite.
+Checked<bool> ApplyResolvedCall(QuantumCircuit& circuit, CircuitBuilder& builder, ResolvedGateCall& call);
+
+// What a load holds for one resolved call beyond what the builder spent: its
+// record and the instructions it appended. A program run spends the same, so
+// that it is refused where a load of the same program is.
+uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended);
+
+// How many more gates a load or a run with spent bytes of the budget can
+// hold: each costs its instruction and its record at least.
+uint64_t GatesLeft(uint64_t spent);
 
 class CircuitSide {
  public:
@@ -45,6 +56,8 @@ class CircuitSide {
   // Points the options' gate and measurement hooks at this side, which must
   // outlive the run.
   void Attach(ExecutionOptions& options);
+  // The program's tree is held while the run builds: its bytes are spent from the budget first.
+  void HoldTree(const qasm_syntax::SyntaxTree& tree) { program_bytes_ += tree.held_bytes; }
   Checked<bool> ApplyGate(const GateApplication& application);
   Checked<bool> MeasureInto(std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span);
 

@@ -78,6 +78,8 @@ struct ExecutionOptions {
   // Spends bytes of the program's one budget for what the run holds apart
   // from its circuit (scratch circuits); false past it. Empty: no budget.
   std::function<bool(uint64_t bytes)> spend_bytes;
+  // How many more gates that budget holds at most; empty: no budget.
+  std::function<uint64_t()> gates_left;
   // A run stopped by its first read of a measured value still declares the
   // global registers that follow (a program run's plan of its circuit).
   bool registers_past_measured_read = false;
@@ -132,6 +134,9 @@ struct ExecutionContext {
   // Program gate bodies expanded so far: repetitions that multiply past the
   // program's bound of elements stop (E23) instead of running for ages.
   uint64_t gate_expansions = 0;
+  // The gates one expansion of a program gate appends at least, counted from
+  // its body once (see ExpandedGateCount).
+  std::unordered_map<const qasm_syntax::GateDefinition*, uint64_t> expanded_gate_counts;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;
   std::optional<qasm::ClassicalValue> return_value;

@@ -1,19 +1,10 @@
 #include "qasm/execution/gate_modifiers.hpp"
 
-#include <limits>
-
 #include "qasm/openqasm_error_codes.hpp"
 
 namespace zentrix::qasm_execution {
 
 namespace {
-
-constexpr uint64_t kSaturated = std::numeric_limits<uint64_t>::max();
-
-uint64_t SaturatingSum(uint64_t a, uint64_t b) { return a > kSaturated - b ? kSaturated : a + b; }
-
-// A repetition count that large fails on the circuit's size anyway.
-uint64_t SaturatingProduct(uint64_t a, uint64_t b) { return b != 0 && a > kSaturated / b ? kSaturated : a * b; }
 
 bool IsControl(qasm_syntax::ModifierKind kind) {
   return kind == qasm_syntax::ModifierKind::Ctrl || kind == qasm_syntax::ModifierKind::Negctrl;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct ModifierTotals {
 };
 
 inline constexpr uint64_t kMaxProgramGateRepeats = uint64_t{1} << 24;
+
+// Counts of gates and repetitions stop at the largest value: a count that
+// large fails on the program's budget anyway.
+inline constexpr uint64_t kSaturatedCount = std::numeric_limits<uint64_t>::max();
+inline uint64_t SaturatingSum(uint64_t a, uint64_t b) { return a > kSaturatedCount - b ? kSaturatedCount : a + b; }
+inline uint64_t SaturatingProduct(uint64_t a, uint64_t b) {
+  return b != 0 && a > kSaturatedCount / b ? kSaturatedCount : a * b;
+}
 
 // The totals of a call's modifiers, outermost first.
 ModifierTotals TotalModifiers(std::span<const WrittenModifier> modifiers);

@@ -4,9 +4,11 @@
 // engine (through the backend's MidCircuitRunner) and reading the bits.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "foundation/run_settings.hpp"
 #include "qasm/execution/circuit_builder.hpp"
@@ -40,6 +42,8 @@ class MidCircuitSide {
   // Points the options' gate and measure hooks at this side, which must
   // outlive the run.
   void Attach(ExecutionOptions& options);
+  // The program's tree is held while the run builds: its bytes are spent from the budget first.
+  void HoldTree(const qasm_syntax::SyntaxTree& tree) { program_bytes_ += tree.held_bytes; }
   Checked<bool> ApplyGate(const GateApplication& application);
   // The measured bits, bit i for qubits[i]: a bit, or bit[n] for several.
   Checked<qasm::ClassicalValue> Measure(std::span<const int64_t> qubits, SourceSpan span);
@@ -50,7 +54,13 @@ class MidCircuitSide {
  private:
   std::unique_ptr<QuantumCircuit> circuit_;
   ShotPlace place_;
-  ScratchBuilder builder_;
+  // A shot's circuit is held to the byte budget of a load of the same program.
+  uint64_t gate_applications_ = 0;
+  uint64_t program_bytes_ = 0;
+  std::function<bool()> interrupt_check_;
+  GateCallHook hook_;
+  std::vector<int64_t> pending_;
+  CircuitBuilder builder_;
   uint64_t executed_ = 0;
   MidCircuitRunOutcome last_;
 };

@@ -9,6 +9,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/builtin_definition_check.hpp"
 #include "qasm/execution/circuit_side.hpp"
+#include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/execution/measurement.hpp"
@@ -239,6 +240,12 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
                             gate.body.statements.empty()};
   const ExpansionDecision decision = DecideExpansion(kQasm3Expansion, facts, context.expanding_gates);
   if (decision.refusal != 0) return Fail(decision.refusal, call.name.span);
+  // The outermost call pays for its whole expansion before the first gate.
+  if (context.expanding_gates.Empty()) {
+    const uint64_t gates =
+        SaturatingProduct(SaturatingProduct(ExpandedGateCount(context, gate), totals.pow_product), *positions);
+    if (!ExpansionFitsBudget(context, gates)) return Fail(code::kNumberOutOfRange, call.name.span);
+  }
   const ExpansionStack::Entry on_stack(context.expanding_gates, &gate);
   const ProgramGateModifiers asked{NegatedControls(modifiers), totals.Inverted(), totals.pow_product};
   return ExpandPositions(context, gate, asked, angles, operands, *positions);

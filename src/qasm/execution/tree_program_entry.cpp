@@ -15,6 +15,7 @@
 #include "qasm/execution/program_executor.hpp"
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_common.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -85,6 +86,7 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   // Warnings are shown whatever the quiet setting: quiet silences print statements only.
   options.warn = [](const std::string& warning) { PrintToUser(warning); };
   side.Attach(options);
+  side.HoldTree(*parsed.tree);
   ArmMemoryReserve();
   const qasm_execution::ExecutionResult result =
       qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
@@ -132,8 +134,11 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport,
                                                           ProgramBits* bits) {
+  // Armed before the text is read: what a failure path needs is taken while memory is at hand.
+  ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
+  lexing.byte_budget = QASMCommon::ProgramByteBudget();
   const std::string noFile;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
                       settings, "", strict, std::move(interruptCheck), quietReport, bits);
@@ -149,8 +154,10 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
+  ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
+  lexing.byte_budget = QASMCommon::ProgramByteBudget();
   return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
 }
 
@@ -192,6 +199,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
   qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
                                       {runner, request.settings, request.data_file, request.shot});
+  side.HoldTree(*program.parsed.tree);
   qasm_execution::ExecutionOptions options;
   options.inputs = request.inputs;
   options.interrupt_check = request.interrupt_check;

@@ -1,12 +1,14 @@
 #include "qasm/qasm2/declarations.hpp"
 
-#include <algorithm>
 #include <charconv>
 
 #include "circuit/qelib1_gates.hpp"
 #include "foundation/qasm_keyword_table.hpp"
+#include "qasm/execution/execution_context.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm2/gate_word_application.hpp"
+#include "qasm/qasm_common.hpp"
+#include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix::qasm2_import {
 
@@ -14,12 +16,6 @@ namespace {
 
 namespace syntax = qasm_syntax;
 using Failure = std::optional<syntax::SyntaxDiagnostic>;
-
-template <class Entries>
-auto* FindNamed(Entries& entries, std::string_view name) {
-  const auto found = std::find_if(entries.begin(), entries.end(), [name](const auto& e) { return e.name == name; });
-  return found == entries.end() ? nullptr : &*found;
-}
 
 Failure At(int32_t code, syntax::SourceSpan span) { return syntax::SyntaxDiagnostic{code, span, {}}; }
 
@@ -37,6 +33,21 @@ bool IsKeyword(std::string_view name) {
 }
 bool IsReservedWord(std::string_view name) { return IsKeyword(name) && !IsQasm2FreeGateWord(name); }
 
+// The register totals are bounded at the declaration that passes them, so a
+// program of many declarations is refused there, not after reading them all.
+// The report is the circuit's range error, as a circuit made over them would give.
+Failure CheckRegisterTotal(bool quantum, const syntax::Declaration& declaration, const Declarations& declarations) {
+  if (quantum && declarations.TotalQubits() > QASMCommon::kMaxQubits) {
+    return syntax::SyntaxDiagnostic{qasm_code::kNumberOutOfRange, declaration.name.span,
+                                    "Invalid number of qubits passed."};
+  }
+  if (!quantum && declarations.TotalClbits() > QASMCommon::kMaxClbits) {
+    return syntax::SyntaxDiagnostic{qasm_code::kNumberOutOfRange, declaration.name.span,
+                                    "Invalid number of classical bits passed."};
+  }
+  return std::nullopt;
+}
+
 Failure CollectRegister(const syntax::Declaration& declaration, Declarations& declarations) {
   const bool quantum = declaration.type->kind == syntax::TypeKind::Qreg;
   if (IsReservedWord(declaration.name.text)) return At(qasm_code::kIdentifierExpected, declaration.name.span);
@@ -46,8 +57,12 @@ Failure CollectRegister(const syntax::Declaration& declaration, Declarations& de
     const syntax::SourceSpan at = declaration.type->designator ? declaration.type->designator->span : declaration.name.span;
     return At(qasm_code::kNonNegativeIntegerExpected, at);
   }
-  (quantum ? declarations.quantum : declarations.classical).push_back({declaration.name.text, *size});
-  return std::nullopt;
+  if (quantum) {
+    declarations.AddQuantum({declaration.name.text, *size});
+  } else {
+    declarations.AddClassical({declaration.name.text, *size});
+  }
+  return CheckRegisterTotal(quantum, declaration, declarations);
 }
 
 // A built-in word outside qelib1.inc that a source may declare with the built-in's counts.
@@ -68,7 +83,7 @@ Failure CollectGate(const syntax::GateDefinition& gate, Declarations& declaratio
       (gate.qubits.size() != WordQubitCount(*builtin) || gate.parameters.size() != WordValueCount(*builtin))) {
     return At(qasm_code::kIdentifierExpected, gate.name.span);
   }
-  declarations.gates.push_back({&gate, builtin, false, false});
+  declarations.AddGate({&gate, builtin, false, false});
   return std::nullopt;
 }
 
@@ -84,35 +99,47 @@ Failure CollectHeader(const syntax::VersionStatement& version, const syntax::Sta
 
 }  // namespace
 
-const RegisterEntry* Declarations::FindQuantum(std::string_view name) const { return FindNamed(quantum, name); }
-const RegisterEntry* Declarations::FindClassical(std::string_view name) const { return FindNamed(classical, name); }
+const Declarations::Named* Declarations::Lookup(std::string_view name, NameKind kind) const {
+  const auto found = names_.find(name);
+  return found != names_.end() && found->second.kind == kind ? &found->second : nullptr;
+}
+
+const RegisterEntry* Declarations::FindQuantum(std::string_view name) const {
+  const Named* named = Lookup(name, NameKind::Quantum);
+  return named != nullptr ? &quantum[named->index] : nullptr;
+}
+
+const RegisterEntry* Declarations::FindClassical(std::string_view name) const {
+  const Named* named = Lookup(name, NameKind::Classical);
+  return named != nullptr ? &classical[named->index] : nullptr;
+}
 
 DeclaredGate* Declarations::FindGate(std::string_view name) {
-  const auto found = std::find_if(gates.begin(), gates.end(),
-                                  [name](const DeclaredGate& gate) { return gate.definition->name.text == name; });
-  return found == gates.end() ? nullptr : &*found;
+  const Named* named = Lookup(name, NameKind::Gate);
+  return named != nullptr ? &gates[named->index] : nullptr;
 }
 
-bool Declarations::NameTaken(std::string_view name) const {
-  const bool gate = std::any_of(gates.begin(), gates.end(),
-                                [name](const DeclaredGate& g) { return g.definition->name.text == name; });
-  return gate || FindQuantum(name) != nullptr || FindClassical(name) != nullptr;
+bool Declarations::NameTaken(std::string_view name) const { return names_.find(name) != names_.end(); }
+
+bool Declarations::BuiltinDeclared(const GateWord& word) const { return declared_builtins_.contains(&word); }
+
+// A name is declared once (the collection refuses a second), so the index keeps the first.
+void Declarations::AddQuantum(RegisterEntry entry) {
+  names_.try_emplace(entry.name, Named{NameKind::Quantum, quantum.size()});
+  total_qubits_ += entry.size;
+  quantum.push_back(std::move(entry));
 }
 
-bool Declarations::BuiltinDeclared(const GateWord& word) const {
-  return std::any_of(gates.begin(), gates.end(), [&word](const DeclaredGate& gate) { return gate.builtin == &word; });
+void Declarations::AddClassical(RegisterEntry entry) {
+  names_.try_emplace(entry.name, Named{NameKind::Classical, classical.size()});
+  total_clbits_ += entry.size;
+  classical.push_back(std::move(entry));
 }
 
-int64_t Declarations::TotalQubits() const {
-  int64_t total = 0;
-  for (const RegisterEntry& entry : quantum) total += entry.size;
-  return total;
-}
-
-int64_t Declarations::TotalClbits() const {
-  int64_t total = 0;
-  for (const RegisterEntry& entry : classical) total += entry.size;
-  return total;
+void Declarations::AddGate(DeclaredGate gate) {
+  names_.try_emplace(gate.definition->name.text, Named{NameKind::Gate, gates.size()});
+  if (gate.builtin != nullptr) declared_builtins_.insert(gate.builtin);
+  gates.push_back(gate);
 }
 
 std::optional<int64_t> IndexValue(const syntax::Expression& index) {
@@ -132,8 +159,11 @@ RegisterOperand RegisterOperandOf(const syntax::Expression& operand) {
 }
 
 std::optional<qasm_syntax::SyntaxDiagnostic> CollectDeclarations(
-    const std::vector<qasm_syntax::StatementPtr>& statements, Declarations& declarations) {
+    const std::vector<qasm_syntax::StatementPtr>& statements, Declarations& declarations,
+    const std::function<bool()>& interrupt_check) {
+  size_t read = 0;
   for (const syntax::StatementPtr& statement : statements) {
+    if (interrupt_check && ++read % qasm_execution::kInterruptInterval == 0 && interrupt_check()) throw QASMInterrupt();
     Failure failure;
     if (const auto* version = statement->As<syntax::VersionStatement>()) {
       failure = CollectHeader(*version, *statement, declarations);

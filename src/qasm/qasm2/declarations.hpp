@@ -2,9 +2,12 @@
 // runs: the header, the standard include, the registers and the gates.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "qasm/gate_vocabulary.hpp"
@@ -27,6 +30,8 @@ struct DeclaredGate {
   bool replaces_builtin = false;  // a declared built-in word whose body computes another gate
 };
 
+// The lists are filled through Add*, which keep the name index and the
+// register totals, so that a program of many declarations reads in linear time.
 struct Declarations {
   bool header_seen = false;
   bool qelib1_included = false;
@@ -39,8 +44,29 @@ struct Declarations {
   DeclaredGate* FindGate(std::string_view name);
   bool NameTaken(std::string_view name) const;
   bool BuiltinDeclared(const GateWord& word) const;
-  int64_t TotalQubits() const;
-  int64_t TotalClbits() const;
+  int64_t TotalQubits() const { return total_qubits_; }
+  int64_t TotalClbits() const { return total_clbits_; }
+
+  void AddQuantum(RegisterEntry entry);
+  void AddClassical(RegisterEntry entry);
+  void AddGate(DeclaredGate gate);
+
+ private:
+  enum class NameKind : uint8_t { Quantum, Classical, Gate };
+  struct Named {
+    NameKind kind;
+    size_t index;
+  };
+  const Named* Lookup(std::string_view name, NameKind kind) const;
+
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, Named, NameHash, std::equal_to<>> names_;
+  std::unordered_set<const GateWord*> declared_builtins_;
+  int64_t total_qubits_ = 0;
+  int64_t total_clbits_ = 0;
 };
 
 // An index or a size as written: decimal digits that fit a 32-bit signed int.
@@ -56,8 +82,11 @@ RegisterOperand RegisterOperandOf(const qasm_syntax::Expression& operand);
 
 // Records the declarations of statements (includes expanded) into declarations;
 // the first refusal (a header of another version, a duplicate name, a size
-// that is no 32-bit count) is returned.
+// that is no 32-bit count, a register that takes the qubit or classical-bit
+// totals past their bounds) is returned. interrupt_check, when given, is asked
+// now and then and stops the reading (QASMInterrupt) when it says so.
 std::optional<qasm_syntax::SyntaxDiagnostic> CollectDeclarations(
-    const std::vector<qasm_syntax::StatementPtr>& statements, Declarations& declarations);
+    const std::vector<qasm_syntax::StatementPtr>& statements, Declarations& declarations,
+    const std::function<bool()>& interrupt_check = {});
 
 }  // namespace zentrix::qasm2_import

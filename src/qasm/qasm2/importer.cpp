@@ -1,6 +1,7 @@
 // The OpenQASM 2 import entry points: one parse, the import over the tree and
 // the numbered report of a failure.
 #include <fstream>
+#include <stdexcept>
 
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
@@ -50,6 +51,7 @@ qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path) {
   qasm_syntax::LexOptions options;
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
+  options.byte_budget = QASMCommon::ProgramByteBudget();
   return options;
 }
 
@@ -102,13 +104,19 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
     if (!parsed.diagnostic->detail.empty()) throw RunTimeError(parsed.diagnostic->detail);
     ReportDiagnostic(*parsed.diagnostic, parsed.files, {text, from_file ? path : std::string(), true});
   }
-  qasm2_import::ImportSettings settings{strict, from_file, {}};
+  qasm2_import::ImportSettings settings{strict, from_file, {}, interrupt_check};
   if (const size_t slash = path.rfind('/'); from_file && slash != std::string::npos) {
     settings.circuit_name = path.substr(slash + 1);
   }
   qasm2_import::ImportOutcome outcome = qasm2_import::ImportTree(*parsed.tree, settings, gate_word_hook);
   if (outcome.refusal) ReportEntryError(outcome.refusal->code, outcome.refusal->text);
   if (outcome.failure) {
+    // Register totals past their bounds are the circuit's range error, code kept.
+    if (outcome.before_walk && outcome.failure->code == qasm_code::kNumberOutOfRange &&
+        !outcome.failure->detail.empty()) {
+      error_code = outcome.failure->code;
+      throw std::range_error(outcome.failure->detail);
+    }
     ReportDiagnostic(*outcome.failure, parsed.tree->files,
                      {text, from_file ? path : std::string(), outcome.before_walk});
   }

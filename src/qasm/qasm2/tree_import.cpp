@@ -1,7 +1,5 @@
 #include "qasm/qasm2/tree_import.hpp"
 
-#include <stdexcept>
-
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_common.hpp"
@@ -29,15 +27,6 @@ std::optional<EntryRefusal> CheckDeclarations(const Declarations& declarations, 
   return std::nullopt;
 }
 
-// Refused before any check of what is declared and before any register takes
-// its share of the running totals.
-void CheckRegisterTotals(const Declarations& declarations) {
-  if (declarations.TotalQubits() > QASMCommon::kMaxQubits) throw std::range_error("Invalid number of qubits passed.");
-  if (declarations.TotalClbits() > QASMCommon::kMaxClbits) {
-    throw std::range_error("Invalid number of classical bits passed.");
-  }
-}
-
 std::unique_ptr<QuantumCircuit> MakeCircuit(const Declarations& declarations, const std::string& name) {
   std::vector<QuantumRegisterPtr> quantum;
   std::vector<ClassicalRegisterPtr> classical;
@@ -57,12 +46,11 @@ ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettin
                          const GateWordHook& hook) {
   ImportOutcome outcome;
   Declarations declarations;
-  if (Failure failure = CollectDeclarations(tree.statements, declarations)) {
+  if (Failure failure = CollectDeclarations(tree.statements, declarations, settings.interrupt_check)) {
     outcome.failure = std::move(failure);
     outcome.before_walk = true;
     return outcome;
   }
-  CheckRegisterTotals(declarations);
   if (std::optional<EntryRefusal> refusal = CheckDeclarations(declarations, settings)) {
     outcome.refusal = std::move(refusal);
     return outcome;
@@ -70,6 +58,8 @@ ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettin
   std::unique_ptr<QuantumCircuit> circuit = MakeCircuit(declarations, settings.circuit_name);
   TreeWalker walker(declarations, *circuit);
   walker.gate_word_hook = hook;
+  walker.interrupt_check = settings.interrupt_check;
+  walker.held_bytes = tree.held_bytes;
   outcome.failure = walker.Walk(tree.statements);
   if (!outcome.failure) outcome.circuit = std::move(circuit);
   return outcome;

@@ -2,6 +2,7 @@
 // before the circuit is made, the circuit over the declared registers and one
 // walk over the statements.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct ImportSettings {
   bool strict = false;
   bool from_file = false;    // the strict check names the include only for a text
   std::string circuit_name;  // empty: the circuit's default name
+  // Asked now and then while declarations are read and statements walked; true stops the import (QASMInterrupt).
+  std::function<bool()> interrupt_check;
 };
 
 // A refusal made before the circuit exists, reported by its own text without a source line.
@@ -30,8 +33,9 @@ struct ImportOutcome {
   bool before_walk = false;  // the failure lies in the declarations
 };
 
-// Throws std::range_error when the declared registers hold more qubits or
-// classical bits than a circuit may, before any register is made.
+// Register totals past their bounds are a failure at the declaration that
+// passes them (code 23 with the circuit's range-error text as its detail),
+// before any register is made.
 ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettings& settings,
                          const GateWordHook& hook = {});
 

@@ -4,6 +4,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/qasm2/gate_word_application.hpp"
 
 namespace zentrix::qasm2_import {
@@ -13,9 +14,16 @@ using qasm_execution::Fail;
 
 Failure TreeWalker::Walk(const std::vector<syntax::StatementPtr>& statements) {
   for (const syntax::StatementPtr& statement : statements) {
+    CheckInterrupt();
     if (Failure failure = WalkStatement(*statement, Condition{}, statement->end)) return failure;
   }
   return std::nullopt;
+}
+
+void TreeWalker::CheckInterrupt() {
+  if (++steps_ % qasm_execution::kInterruptInterval == 0 && interrupt_check && interrupt_check()) {
+    throw QASMInterrupt();
+  }
 }
 
 Failure TreeWalker::WalkStatement(const syntax::Statement& statement, const Condition& condition,

@@ -82,6 +82,10 @@ class TreeWalker {
 
   // Replaces the circuit's gate methods for every gate word (tests record with it).
   GateWordHook gate_word_hook;
+  // Bytes of the budget spent before the walk (the program's tree).
+  uint64_t held_bytes = 0;
+  // Asked once every kInterruptInterval statements walked (expansions' included); true stops the walk (QASMInterrupt).
+  std::function<bool()> interrupt_check;
 
   // What one expansion of a user gate spends of the element budget: `elements`
   // are its instructions and expansions (itself included); `charge` counts each
@@ -136,6 +140,7 @@ class TreeWalker {
   // Whether `more` elements fit the program's element budget.
   bool WithinBudget(uint64_t more) const;
   void DecideBuiltin(DeclaredGate& gate);
+  void CheckInterrupt();
 
   Declarations& declarations_;
   QuantumCircuit& circuit_;
@@ -154,6 +159,7 @@ class TreeWalker {
   std::unordered_map<const qasm_syntax::GateDefinition*, KnownCharge> charges_;
   uint64_t charged_elements_ = 0;
   uint64_t element_cap_ = UINT64_MAX;
+  uint64_t steps_ = 0;
 };
 
 }  // namespace qasm2_import

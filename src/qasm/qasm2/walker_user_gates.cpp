@@ -75,6 +75,7 @@ Failure TreeWalker::Expand(DeclaredGate* gate, const ResolvedCall& call, const C
 Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFrame& frame, const Condition& condition) {
   const FormalParameterScope formals(values_, gate.parameters, frame.values);
   for (const syntax::StatementPtr& statement : gate.body.statements) {
+    CheckInterrupt();
     try {
       Failure failure;
       if (const auto* call = statement->As<syntax::GateCall>()) {
@@ -95,8 +96,9 @@ Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFra
 bool TreeWalker::WithinBudget(uint64_t more) const {
   // Inside an expansion only the instructions count: its charge was paid up front.
   const uint64_t used = circuit_.instruction_list.size() + (expansion_stack_.Empty() ? charged_elements_ : 0);
-  const uint64_t limit = std::min({QASMCommon::kMaxProgramElements,
-                                   QASMCommon::ProgramByteBudget() / QASMCommon::kInstructionBytes, element_cap_});
+  const uint64_t budget = QASMCommon::ProgramByteBudget();
+  const uint64_t instructions = (budget - std::min(held_bytes, budget)) / QASMCommon::kInstructionBytes;
+  const uint64_t limit = std::min({QASMCommon::kMaxProgramElements, instructions, element_cap_});
   return used < limit && more <= limit - used;
 }
 

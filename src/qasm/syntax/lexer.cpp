@@ -62,7 +62,8 @@ class Lexer {
       : text_(text.substr(0, text.find('\xFF'))),
         file_(file),
         dialect_(options.dialect),
-        tokens_(tokens) {
+        tokens_(tokens),
+        token_limit_(options.tokens_left == SIZE_MAX ? SIZE_MAX : tokens.size() + options.tokens_left) {
     if (dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
@@ -82,6 +83,8 @@ class Lexer {
       if (auto failure = SkipSpaceAndComments()) return failure;
       if (pos_ >= text_.size()) return fault_;
       if (auto failure = ReadToken()) return failure;
+      // What the tokens and the tree made of them would hold passes the budget.
+      if (tokens_.size() > token_limit_) return Failure(qasm_code::kInsufficientMemory, tokens_.back().span);
     }
   }
 
@@ -412,6 +415,7 @@ class Lexer {
   std::optional<SyntaxDiagnostic> not_utf8_;  // an OpenQASM 3 source that is not UTF-8
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
+  size_t token_limit_;  // the size tokens_ may reach
   uint32_t line_ = 1;
   size_t line_start_ = 0;
   bool token_on_line_ = false;

@@ -15,6 +15,11 @@ namespace zentrix::qasm_syntax {
 struct LexOptions {
   Dialect dialect = Dialect::OpenQasm3;
   std::string includePath;  // searched after the name as written  NOLINT(readability-identifier-naming)
+  // The bytes the program's tokens and its tree may hold together
+  // (kSyntaxBytesPerToken each); past them the source is E3. 0: no bound.
+  uint64_t byte_budget = 0;
+  // Tokens a source may still add before the budget is spent; set per source by the program's lexing.
+  size_t tokens_left = SIZE_MAX;
 };
 
 // Appends the tokens of text (read as file number fileIndex) to tokens, without

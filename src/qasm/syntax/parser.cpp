@@ -6,6 +6,7 @@
 #include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -95,6 +96,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
     tree->identifier_count = parser.IdentifierCount();
     tree->files = std::move(stream.files);
     tree->main_source_end = stream.main_source_end;
+    tree->held_bytes = stream.tokens.size() * kTreeBytesPerToken;
     result.tree = std::move(tree);
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;

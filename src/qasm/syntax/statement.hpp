@@ -233,6 +233,7 @@ struct SyntaxTree {
   std::vector<StatementPtr> statements;
   SourceSpan main_source_end;  // where the main source ends
   uint32_t identifier_count = 0;  // the ids of names in expressions run from 1 to this
+  uint64_t held_bytes = 0;  // what the tree holds, counted from its tokens (kTreeBytesPerToken each)
 };
 
 }  // namespace zentrix::qasm_syntax

@@ -56,12 +56,18 @@ class IncludeExpander {
       return SyntaxDiagnostic{qasm_code::kInsufficientMemory, SpanAtOffset(text, BytesLeft(), fileIndex), {}};
     }
     source_bytes_ += text.size();
+    LexOptions options = options_;
+    if (options.byte_budget != 0) {
+      const uint64_t tokens = options.byte_budget / kSyntaxBytesPerToken;
+      options.tokens_left = tokens > tokens_lexed_ ? tokens - tokens_lexed_ : 0;
+    }
     std::vector<SyntaxToken> own;
     // Dense gate statements give about one token per 1.5 bytes; reserving that
     // (bounded) spares the growth of a vector of a million tokens.
     own.reserve(std::min<size_t>(text.size() * 2 / 3, kTokensReservedAtMost) + 16);
-    auto lexFailure = LexSource(text, fileIndex, options_, own);
+    auto lexFailure = LexSource(text, fileIndex, options, own);
     if (lexFailure) return lexFailure;
+    tokens_lexed_ += own.size();
     std::vector<SyntaxToken>& out = program_.stream.tokens;
     // The name and the ";" of each include of a file to read.
     std::vector<std::pair<size_t, size_t>> includeEnds;
@@ -126,6 +132,7 @@ class IncludeExpander {
   const LexOptions& options_;
   LexedProgram& program_;
   size_t source_bytes_ = 0;  // of every file expanded so far
+  size_t tokens_lexed_ = 0;  // of every file expanded so far
 };
 
 LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& options) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qasm2_test_support.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "foundation/math_constants.hpp"
 
 namespace zentrix {
@@ -354,7 +355,35 @@ TEST(QASM2Import, RegisterTotalsAreBoundedBeforeAnyRegisterIsMade) {
   EXPECT_EQ(refuse("qreg a[600];\nqreg b[401];"), "Invalid number of qubits passed.");
   EXPECT_EQ(refuse("qreg a[2147483647];\nqreg b[2147483647];"), "Invalid number of qubits passed.");
   EXPECT_EQ(refuse("qreg q[1];\ncreg c[1001];"), "Invalid number of classical bits passed.");
+  // The declaration that passes the total is refused; nothing after it is read.
+  EXPECT_EQ(refuse("qreg q[1];\ncreg c[1001];\ncreg c[1];"), "Invalid number of classical bits passed.");
+  EXPECT_EQ(refuse("qreg a[1000];\nqreg b[1];\nqreg a[1];"), "Invalid number of qubits passed.");
   EXPECT_EQ(Import("qreg a[600];\nqreg b[400];\ncreg c[1000];")->num_qubits, 1000u);
+}
+
+TEST(QASM2Import, RegisterTotalsPastTheirBoundsKeepCode23) {
+  auto importer = qasm2_test::RecordingImporter();
+  EXPECT_THROW(importer->ImportText("qreg q[1];\ncreg a[600];\ncreg b[401];", "", "append", false), std::range_error);
+  EXPECT_EQ(importer->error_code, 23);
+}
+
+TEST(QASM2Import, AnInterruptStopsTheReadingOfDeclarationsAndStatements) {
+  std::string text = "qreg q[1];\n";
+  for (int n = 0; n < 5000; ++n) text += "gate g" + std::to_string(n) + " a { }\ng" + std::to_string(n) + " q[0];\n";
+  auto importer = qasm2_test::RecordingImporter();
+  int asked = 0;
+  importer->interrupt_check = [&asked] { return ++asked < 0; };
+  ASSERT_NE(importer->ImportText(text, "", "append", false), nullptr);
+  // Both the declarations and the walk over the statements ask.
+  const int asks = asked;
+  EXPECT_GE(asks, 8);
+  for (const int stop : {1, asks}) {
+    asked = 0;
+    importer->interrupt_check = [&asked, stop] { return ++asked == stop; };
+    EXPECT_THROW(importer->ImportText(text, "", "append", false), QASMInterrupt) << stop;
+  }
+  importer->interrupt_check = {};
+  EXPECT_EQ(importer->ImportText(text, "", "append", false)->num_qubits, 1u);
 }
 
 class QASM2FileImport : public ::testing::Test {

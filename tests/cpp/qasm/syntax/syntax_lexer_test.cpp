@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/syntax_test_support.hpp"
+#include "qasm/syntax/token_stream.hpp"
 
 namespace zentrix::syntax_test {
 namespace {
@@ -102,6 +104,22 @@ TEST(SyntaxLexer, RefusesMalformedTextWithCodeAndPosition) {
 
 TEST(SyntaxLexer, AByteFFEndsTheSource) {
   EXPECT_EQ(Spelled(std::string("a b\xFF c d")), "<identifier>a <identifier>b");
+}
+
+// Tokens and the tree made of them are held to the byte budget: the first
+// token past it is E3, in either dialect, whatever the text's length.
+TEST(SyntaxLexer, TokensPastTheByteBudgetAreInsufficientMemory) {
+  for (const qasm_syntax::Dialect dialect : {qasm_syntax::Dialect::OpenQasm2, qasm_syntax::Dialect::OpenQasm3}) {
+    qasm_syntax::LexOptions options;
+    options.dialect = dialect;
+    options.byte_budget = 6 * qasm_syntax::kSyntaxBytesPerToken;
+    EXPECT_FALSE(qasm_syntax::LexProgramText("h q;\nx q;\n", options).diagnostic);
+    const auto refused = qasm_syntax::LexProgramText("h q;\nx q;\ny q;\n", options).diagnostic;
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, qasm_code::kInsufficientMemory);
+    EXPECT_EQ(refused->span.line, 3u);
+    EXPECT_EQ(refused->span.column, 1u);
+  }
 }
 
 }  // namespace
