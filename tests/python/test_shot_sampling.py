@@ -3,6 +3,7 @@ the state (Qiskit's probabilities), in the sequential and the parallel path, and
 the run still ends in the measured state of its last shot, drawn or run in full."""
 import math
 import random
+import time
 
 import numpy as np
 import pytest
@@ -162,3 +163,32 @@ def test_last_shots_follow_the_state(backend):
     freedom = int((~small).sum()) + int(small.any()) - 1
     # Far beyond the 1e-6 tail of the chi-square distribution.
     assert statistic < freedom + 10 * math.sqrt(2 * freedom), (statistic, freedom)
+
+
+def random_graph_edges(n, seed):
+    """G(n, p) with p = 4 / (n - 1): about four neighbours per vertex."""
+    rng = random.Random(seed)
+    return [(a, b) for a in range(n) for b in range(a + 1, n) if rng.random() < 4 / (n - 1)]
+
+
+# Seed 0 of both sizes ends in a run of cz gates right before its measurements, which
+# once left the run without a state to draw later shots from: every shot ran in full.
+@pytest.mark.parametrize("n, seed", [(24, 0), (32, 0), (24, 1), (32, 1)])
+def test_later_shots_of_a_graph_state_cost_little(backend, n, seed):
+    circuit = zx.QuantumCircuit(n, n)
+    for q in range(n):
+        circuit.h(q)
+    for a, b in random_graph_edges(n, seed):
+        circuit.cz(a, b)
+    circuit.measure(list(range(n)), list(range(n)))
+
+    def seconds(shots):
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            backend.run(circuit, performance="Custom", threshold=16, shots=shots).result()
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    one, sixteen = seconds(1), seconds(16)
+    assert sixteen <= 2 * one, (one, sixteen)

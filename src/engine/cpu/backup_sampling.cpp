@@ -175,7 +175,6 @@ bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
   try {
     state_ = *backup_;
     SortByNeighbourExchanges(state_.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
-    RestoreCanonicalForm();
     auto ordered = std::make_shared<MpsState<T>>(std::move(state_));
     ordered->MemoryBytes();
     backup_ = std::move(ordered);

@@ -52,10 +52,11 @@ template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
   const std::vector<MeasurementStep> steps =
       PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state_.QubitIndexVector);
-  RestoreCanonicalForm();
   if (steps.size() == numQubits && CanDrawBasisState(state_)) {
     // Every qubit: the measured state is a basis state, and one walk along the chain draws
-    // it as the measurements one by one would, without re-splitting every pair.
+    // it without re-splitting every pair. On a chain cut at the cap the walk reads the
+    // chain as the readouts do, site by site with the bonds beside it, so the outcomes
+    // agree with the readouts; a re-split first would put every cut into every outcome.
     const DrawnBasisState drawn = DrawBasisState(state_);
     InstallBasisState(state_, drawn);
     for (const MeasurementStep& step : steps) classicalBits[step.clbit] = drawn.outcomes[step.position];
