@@ -173,20 +173,24 @@ def random_graph_edges(n, seed):
 
 # Seed 0 of both sizes ends in a run of cz gates right before its measurements, which
 # once left the run without a state to draw later shots from: every shot ran in full.
-@pytest.mark.parametrize("n, seed", [(24, 0), (32, 0), (24, 1), (32, 1)])
-def test_later_shots_of_a_graph_state_cost_little(backend, n, seed):
-    circuit = zx.QuantumCircuit(n, n)
+# Qubits measured where the moves left them anywhere along the chain are drawn as well.
+@pytest.mark.parametrize("n, seed, measured, cap", [(24, 0, "all", 16), (32, 0, "all", 16), (24, 1, "all", 16),
+                                                    (24, 1, "last half", 64), (32, 2, "last one", 16),
+                                                    (24, 2, "first one", 64)])
+def test_later_shots_of_a_graph_state_cost_little(backend, n, seed, measured, cap):
+    qubits = {"all": range(n), "last half": range(n // 2, n), "last one": [n - 1], "first one": [0]}[measured]
+    circuit = zx.QuantumCircuit(n, len(qubits))
     for q in range(n):
         circuit.h(q)
     for a, b in random_graph_edges(n, seed):
         circuit.cz(a, b)
-    circuit.measure(list(range(n)), list(range(n)))
+    circuit.measure(list(qubits), list(range(len(qubits))))
 
     def seconds(shots):
         times = []
         for _ in range(3):
             start = time.perf_counter()
-            backend.run(circuit, performance="Custom", threshold=16, shots=shots).result()
+            backend.run(circuit, performance="Custom", threshold=cap, shots=shots).result()
             times.append(time.perf_counter() - start)
         return min(times)
 

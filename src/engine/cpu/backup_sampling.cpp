@@ -1,16 +1,18 @@
 // Terminal measurements drawn from the backup. Measurequbits measures the
-// listed positions in chain order; when they are positions 0..k-1, each
-// collapse leaves a bond of one value behind it, so all that the next
-// measurement sees of the measured part is one row vector. A shot therefore
-// walks the chain carrying that row, at O(chi^2) per position, instead of
-// restoring the state and re-splitting every pair. The walk repeats the
-// engine's own arithmetic (local weights, projector scale, the split's
-// renormalisation of the one-value bond), so each shot's outcome has the
-// distribution the measurement itself would give. Shots that agree on their
-// first outcomes share the walk up to there. A walk over every position also
-// follows the phase of the amplitude it reaches, so a measurement of every
-// qubit (of the state, or of the backup for a run's last shot) puts the
-// measured basis state in place at once.
+// listed positions in chain order; measuring positions 0..k-1, each collapse
+// leaves a bond of one value behind it, so all that the next measurement sees
+// of the measured part is one row vector. A shot therefore walks the chain
+// carrying that row, at O(chi^2) per position, instead of restoring the state
+// and re-splitting every pair. The walk repeats the engine's own arithmetic
+// (local weights, projector scale, the split's renormalisation of the one-value
+// bond), so each shot's outcome has the distribution the measurement itself
+// would give. Qubits measured at later positions are drawn by a walk up to the
+// last of them: the positions before them that no measurement lists are drawn
+// too and dropped, which leaves the listed ones their joint distribution. Shots
+// that agree on their first outcomes share the walk up to there. A walk over
+// every position also follows the phase of the amplitude it reaches, so a
+// measurement of every qubit (of the state, or of the backup for a run's last
+// shot) puts the measured basis state in place at once.
 #include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
@@ -117,25 +119,20 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
   for (size_t i = 0; i < k; ++i) {
     if (qubits[i] >= numQubits || clbits[i] >= classicalBits.size()) return false;
   }
-  // The measured qubits hold positions 0..k-1, each once.
-  auto measuredLead = [&](const MpsState<T>& chain) {
-    std::vector<char> taken(k, 0);
-    for (size_t i = 0; i < k; ++i) {
-      const size_t position = chain.QubitSequenceVector[qubits[i]];
-      if (position >= k || taken[position]) return false;
-      taken[position] = 1;
-    }
-    return true;
-  };
-  if (!measuredLead(*backup_)) {
-    // The backup keeps the chain order the gates left; drawing some of the qubits needs
-    // them first, which the standard order may give.
-    const auto& index = backup_->QubitIndexVector;
-    if (std::is_sorted(index.begin(), index.end()) || !PutBackupInStandardOrder() || !measuredLead(*backup_)) {
-      return false;
-    }
+  // Each qubit once; the backup keeps the chain order the gates left.
+  std::vector<char> taken(numQubits, 0);
+  for (const size_t qubit : qubits) {
+    if (taken[qubit]) return false;
+    taken[qubit] = 1;
   }
-  return CanWalk(*backup_, k);
+  return CanWalk(*backup_, WalkDepth(*backup_, qubits));
+}
+
+template <class T>
+size_t CpuCoreEngine<T>::WalkDepth(const MpsState<T>& chain, const std::vector<size_t>& qubits) {
+  size_t depth = 0;
+  for (const size_t qubit : qubits) depth = std::max(depth, chain.QubitSequenceVector[qubit] + 1);
+  return depth;
 }
 
 template <class T>
@@ -170,32 +167,16 @@ bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>& chain) const {
 }
 
 template <class T>
-bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
-  MpsState<T> current = std::move(state_);
-  try {
-    state_ = *backup_;
-    SortByNeighbourExchanges(state_.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
-    auto ordered = std::make_shared<MpsState<T>>(std::move(state_));
-    ordered->MemoryBytes();
-    backup_ = std::move(ordered);
-  } catch (const std::exception&) {
-    // The backup stays as it was; shots then run one by one.
-    state_ = std::move(current);
-    return false;
-  }
-  state_ = std::move(current);
-  return true;
-}
-
-template <class T>
 void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits,
                                         uint64_t shots, const std::function<void(const std::string&)>& take) {
   if (!CanSampleFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
   const MpsState<T>& source = *backup_;
-  const size_t k = qubits.size();
-  // The classical bit of each measured position; outcomes are written in position order.
-  std::vector<size_t> clbitAt(k);
-  for (size_t i = 0; i < k; ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
+  const size_t k = WalkDepth(source, qubits);
+  // The classical bit of each measured position; outcomes are written in position order,
+  // those of the positions no measurement lists dropped.
+  constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  std::vector<size_t> clbitAt(k, kUnlisted);
+  for (size_t i = 0; i < qubits.size(); ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
 
   const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
   std::vector<char> outcomes;
@@ -207,7 +188,9 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
     DrawOutcomes(source, k, count, outcomes, order);
     for (size_t shot = 0; shot < count; ++shot) {
       bits.assign(bitCount, '0');
-      for (size_t l = 0; l < k; ++l) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
+      for (size_t l = 0; l < k; ++l) {
+        if (clbitAt[l] != kUnlisted) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
+      }
       take(bits);
     }
     done += count;
@@ -344,7 +327,7 @@ std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubit
 
 #define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
   template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
-  template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
+  template size_t CpuCoreEngine<T>::WalkDepth(const MpsState<T>&, const std::vector<size_t>&);                \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);  \
   template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, std::vector<char>&,          \

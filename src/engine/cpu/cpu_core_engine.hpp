@@ -158,7 +158,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void CanonicalizeRange(size_t start, size_t last);
   // After a split cut at the cap, re-splits the whole chain, left to right and back, so
   // that the bonds are the Schmidt values of the (normalised) state again; does nothing
-  // otherwise. Measurements and the backup that shots draw from call it first.
+  // otherwise. Runs never call it: measurements, shots and readouts read the chain as cut.
   void RestoreCanonicalForm();
   // Divides the outer bond weights out of the two sites just written by a split.
   void DetachOuterBonds(size_t left, size_t right);
@@ -202,9 +202,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
   void ReleaseLargeScratch();
   SplitRouting<T> Routing();
-  // Replaces the backup by the same state in the standard order; false, with the backup
-  // unchanged, when that fails (backup_sampling.cpp).
-  bool PutBackupInStandardOrder();
+  // One past the last chain position of the listed qubits: how far a walk drawing them goes
+  // (backup_sampling.cpp).
+  static size_t WalkDepth(const MpsState<T>& chain, const std::vector<size_t>& qubits);
   // Whether one walk along the chain draws measurements of its first k positions exactly as
   // the engine's measurement would (backup_sampling.cpp).
   bool CanWalk(const MpsState<T>& chain, size_t k) const;

@@ -16,8 +16,9 @@ namespace zentrix {
 template <class T>
 int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
-  // The weights below are the marginal only in canonical surroundings.
-  RestoreCanonicalForm();
+  // The weights are the site's with the bonds beside it, as the readouts read them: on a
+  // chain cut at the cap a measurement draws what the readouts show, not the marginals of
+  // a chain re-split first (which would put every cut into every outcome).
   int outcome = 0;
   T scale = T(1);
   const uint64_t shotOffset = shotNumber - shotBase;
