@@ -6,9 +6,10 @@
 // and re-splitting every pair. The walk repeats the engine's own arithmetic
 // (local weights, projector scale, the split's renormalisation of the one-value
 // bond), so each shot's outcome has the distribution the measurement itself
-// would give. Qubits measured at later positions are drawn by a walk up to the
-// last of them: the positions before them that no measurement lists are drawn
-// too and dropped, which leaves the listed ones their joint distribution. Shots
+// would give. Qubits measured at later positions are drawn by a walk from the
+// first to the last of them: it starts from the bond before the first, as a
+// readout of them reads it, and positions between them that no measurement
+// lists are drawn too and dropped. Shots
 // that agree on their first outcomes share the walk up to there. A walk over
 // every position also follows the phase of the amplitude it reaches, so a
 // measurement of every qubit (of the state, or of the backup for a run's last
@@ -176,7 +177,12 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   // those of the positions no measurement lists dropped.
   constexpr size_t kUnlisted = static_cast<size_t>(-1);
   std::vector<size_t> clbitAt(k, kUnlisted);
-  for (size_t i = 0; i < qubits.size(); ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
+  size_t first = k;
+  for (size_t i = 0; i < qubits.size(); ++i) {
+    const size_t position = source.QubitSequenceVector[qubits[i]];
+    clbitAt[position] = clbits[i];
+    first = std::min(first, position);
+  }
 
   const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
   std::vector<char> outcomes;
@@ -185,10 +191,10 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   std::string bits;
   for (uint64_t done = 0; done < shots;) {
     const auto count = static_cast<size_t>(std::min<uint64_t>(chunk, shots - done));
-    DrawOutcomes(source, k, count, outcomes, order);
+    DrawOutcomes(source, first, k, count, outcomes, order);
     for (size_t shot = 0; shot < count; ++shot) {
       bits.assign(bitCount, '0');
-      for (size_t l = 0; l < k; ++l) {
+      for (size_t l = first; l < k; ++l) {
         if (clbitAt[l] != kUnlisted) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
       }
       take(bits);
@@ -198,8 +204,8 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
 }
 
 template <class T>
-void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
-                                    std::vector<uint32_t>& order) {
+void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t first, size_t k, size_t count,
+                                    std::vector<char>& outcomes, std::vector<uint32_t>& order) {
   auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
     return position + 1 < numQubits ? &source.bonds[position] : nullptr;
   };
@@ -207,8 +213,35 @@ void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t k, size_t 
   order.resize(count);
   std::iota(order.begin(), order.end(), uint32_t{0});
   std::vector<Walk<T>> pending;
-  const RowVector<T> start = RowVector<T>::Ones(1);
-  pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+  if (first == 0) {
+    const RowVector<T> start = RowVector<T>::Ones(1);
+    pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+  } else {
+    // What the walk sees of the positions before the first measured one is their bond's
+    // values, as a readout sees them: each shot starts from row a with weight lambda_a^2.
+    const BondValues<T>& bond = source.bonds[first - 1];
+    std::vector<T> cumulative(bond.size());
+    T total = T(0);
+    for (size_t a = 0; a < bond.size(); ++a) cumulative[a] = total += bond[a] * bond[a];
+    RequireUsableWeightTotal(total);
+    std::vector<uint32_t> startOf(count);
+    for (uint32_t& row : startOf) {
+      const T u = uniformDistribution(random_generator_) * total;
+      row = static_cast<uint32_t>(std::min<size_t>(
+          static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin()),
+          bond.size() - 1));
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return startOf[x] < startOf[y]; });
+    for (size_t begin = 0; begin < count;) {
+      const uint32_t row = startOf[order[begin]];
+      size_t end = begin;
+      while (end < count && startOf[order[end]] == row) ++end;
+      RowVector<T> start = RowVector<T>::Zero(static_cast<Eigen::Index>(bond.size()));
+      start(static_cast<Eigen::Index>(row)) = std::complex<T>(1);
+      pending.push_back({first, begin, end, Weigh<T>(start, source.tensors[first], rightBondOf(first))});
+      begin = end;
+    }
+  }
 
   while (!pending.empty()) {
     Walk<T> walk = std::move(pending.back());
@@ -330,7 +363,7 @@ std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubit
   template size_t CpuCoreEngine<T>::WalkDepth(const MpsState<T>&, const std::vector<size_t>&);                \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);  \
-  template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, std::vector<char>&,          \
+  template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, size_t, std::vector<char>&,  \
                                                std::vector<uint32_t>&);                                        \
   template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \

@@ -216,9 +216,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
                                           std::complex<T> gamma) const;
   SplitOutcome SplitSpan(size_t lo, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
   void StoreSpan(size_t lo, size_t hi, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
-  // One chunk of SampleFromBackup: count shots' outcomes of the source's first k positions,
+  // One chunk of SampleFromBackup: count shots' outcomes of the source's positions first..k-1,
   // shot s's outcome at position l in outcomes[s k + l]; order is the walk's scratch.
-  void DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
+  void DrawOutcomes(const MpsState<T>& source, size_t first, size_t k, size_t count, std::vector<char>& outcomes,
                     std::vector<uint32_t>& order);
   // Whether DrawBasisState serves the chain: a walk over every position, unguided, ending in
   // a site of one column.
