@@ -123,10 +123,14 @@ def test_measured_counts_follow_aers_shots_at_the_same_cap(backend):
     theirs.measure(listed, list(range(len(listed))))
     simulator = AerSimulator(method="matrix_product_state", matrix_product_state_max_bond_dimension=4,
                              matrix_product_state_truncation_threshold=1e-16, seed_simulator=7)
+    # More of Aer's, so that its own noise matters less.
+    aer_shots = 3 * shots
     aer = np.zeros(8)
-    for bits, count in simulator.run(theirs, shots=shots).result().get_counts().items():
+    for bits, count in simulator.run(theirs, shots=aer_shots).result().get_counts().items():
         aer[int(bits, 2)] += count
-    # Two samples of one size: (a - b)^2 / (a + b) summed is chi-square with 7 degrees of freedom.
+    # Two samples of sizes n and m: sum of (a m - b n)^2 / (n m (a + b)) is chi-square with 7 degrees
+    # of freedom; held far below its 1e-6 tail (the marginals of the state the cut chain holds
+    # give more than 50).
     mask = ours + aer > 0
-    statistic = np.sum((ours[mask] - aer[mask]) ** 2 / (ours[mask] + aer[mask]))
-    assert statistic < chi2.ppf(0.999, 7), (ours / shots, aer / shots)
+    statistic = np.sum((ours[mask] * aer_shots - aer[mask] * shots) ** 2 / (shots * aer_shots * (ours[mask] + aer[mask])))
+    assert statistic < chi2.isf(1e-6, 7), (ours / shots, aer / aer_shots)
