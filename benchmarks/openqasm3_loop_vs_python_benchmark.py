@@ -1,9 +1,10 @@
-"""The 10^5-pass classical loop loaded with OpenQASM.loads beside the same loop
-run by CPython, in one process on one core:
+"""10^5-pass classical loops loaded with OpenQASM.loads beside the same loops
+run by CPython, in one process on one core, each shape's ratio beside the others:
 
-    OpenQASM 3:  int[64] acc = 0; for int i in [0:99999] { acc = acc + i * 3 - 1; }
-    Python:      acc = 0
-                 for i in range(100000): acc = acc + i * 3 - 1
+    straight:  int[64] acc = 0; for int i in [0:99999] { acc = acc + i * 3 - 1; }
+    branching: for int i in [0:99999] { if (i % 3 == 0) { acc += i; } else { acc -= 1; } }
+    while:     int[64] i = 0; while (i < 100000) { acc = acc ^ (i << 3) ^ (i >> 2); i += 1; }
+    Python:    the same loops (for i in range(100000): ..., while i < 100000: ...)
 
 The Python loop runs as the body of a function, its names local (the faster
 of CPython's two ways; at module level it takes about twice as long), and the
@@ -27,8 +28,8 @@ import sys
 import time
 
 PASSES = 10 ** 5
-OPENQASM_LOOP = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
-                 f"for int i in [0:{PASSES - 1}] {{ acc = acc + i * 3 - 1; }}\n")
+HEADER = "OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
+OPENQASM_LOOP = HEADER + f"for int i in [0:{PASSES - 1}] {{ acc = acc + i * 3 - 1; }}\n"
 
 
 def python_loop():
@@ -38,35 +39,67 @@ def python_loop():
     return acc
 
 
-def time_load(zl):
+def python_branching_loop():
+    acc = 0
+    for i in range(PASSES):
+        if i % 3 == 0:
+            acc += i
+        else:
+            acc -= 1
+    return acc
+
+
+def python_while_loop():
+    acc = 0
+    i = 0
+    while i < PASSES:
+        acc = acc ^ (i << 3) ^ (i >> 2)
+        i += 1
+    return acc
+
+
+# name: (program, the Python loop)
+SHAPES = {
+    "straight": (OPENQASM_LOOP, python_loop),
+    "branching": (HEADER + f"for int i in [0:{PASSES - 1}] {{ if (i % 3 == 0) {{ acc += i; }} else {{ acc -= 1; }} }}\n",
+                  python_branching_loop),
+    "while": (HEADER + f"int[64] i = 0;\nwhile (i < {PASSES}) {{ acc = acc ^ (i << 3) ^ (i >> 2); i += 1; }}\n",
+              python_while_loop),
+}
+
+
+def time_load(zl, shape="straight"):
     start = time.perf_counter()
-    zl.OpenQASM().loads(OPENQASM_LOOP)
+    zl.OpenQASM().loads(SHAPES[shape][0])
     return time.perf_counter() - start
 
 
-def time_python():
+def time_python(shape="straight"):
     start = time.perf_counter()
-    acc = python_loop()
-    seconds = time.perf_counter() - start
-    assert acc == PASSES * (PASSES - 1) // 2 * 3 - PASSES
-    return seconds
+    SHAPES[shape][1]()
+    return time.perf_counter() - start
 
 
 def one_round(zl, r):
-    """(load seconds, Python seconds), the first of the two alternating by round."""
-    if r % 2 == 0:
-        load = time_load(zl)
-        return load, time_python()
-    python = time_python()
-    return time_load(zl), python
+    """{shape: (load seconds, Python seconds)}, the first of the two alternating by round."""
+    timings = {}
+    for shape in SHAPES:
+        if r % 2 == 0:
+            load = time_load(zl, shape)
+            timings[shape] = (load, time_python(shape))
+        else:
+            python = time_python(shape)
+            timings[shape] = (time_load(zl, shape), python)
+    return timings
 
 
 def serve_rounds():
     """In the baseline's subprocess: one round for each line read, its timings written back."""
     import ZentrixLib as zl
 
-    time_load(zl)
-    time_python()
+    for shape in SHAPES:
+        time_load(zl, shape)
+        time_python(shape)
     print("ready", flush=True)
     for line in sys.stdin:
         print(json.dumps(one_round(zl, int(line))), flush=True)
@@ -76,8 +109,9 @@ def main_rounds(rounds, baseline):
     """[(load, Python)] for this build and, when given, the baseline, round by round."""
     import ZentrixLib as zl
 
-    time_load(zl)
-    time_python()
+    for shape in SHAPES:
+        time_load(zl, shape)
+        time_python(shape)
     server = None
     if baseline:
         env = dict(os.environ, PYTHONPATH=baseline)
@@ -90,7 +124,7 @@ def main_rounds(rounds, baseline):
         if server:
             server.stdin.write(f"{r}\n")
             server.stdin.flush()
-            theirs.append(tuple(json.loads(server.stdout.readline())))
+            theirs.append({shape: tuple(t) for shape, t in json.loads(server.stdout.readline()).items()})
     if server:
         server.stdin.close()
         server.wait()
@@ -101,12 +135,17 @@ def summary(values):
     return f"{statistics.median(values):.4f} s [{min(values):.4f}, {max(values):.4f}]"
 
 
-def report(label, timings):
-    loads = [load for load, _ in timings]
-    pythons = [python for _, python in timings]
-    ratios = [load / python for load, python in timings]
-    print(f"{label}: load {summary(loads)}, Python {summary(pythons)}, "
-          f"load / Python {statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})")
+def report(label, rounds):
+    print(f"{label}:")
+    ratios = {}
+    for shape in SHAPES:
+        timings = [round_timings[shape] for round_timings in rounds]
+        loads = [load for load, _ in timings]
+        pythons = [python for _, python in timings]
+        ratios[shape] = [load / python for load, python in timings]
+        print(f"  {shape:10s} load {summary(loads)}, Python {summary(pythons)}")
+    print("  load / Python: " + ", ".join(
+        f"{shape} {statistics.median(r):.2f} ({min(r):.2f}-{max(r):.2f})" for shape, r in ratios.items()))
 
 
 def main():

@@ -133,7 +133,8 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
     }
 
     peakMemoryBytes = std::max<uint64_t>(peakMemoryBytes, Engine().GetMemoryUsage());
-    if (!initialized && !nested && endInstruction == 0 && circuit.first_measure_index == index + 1) {
+    // A run of diagonal gates may end right before the boundary: the boundary follows its last gate.
+    if (!initialized && !nested && endInstruction == 0 && circuit.first_measure_index == index + count) {
       TakeBoundaryStep(circuit, false);
     }
     index += count;

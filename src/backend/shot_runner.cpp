@@ -27,6 +27,7 @@
 #include "engine/backup_sampler.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/memory_reserve.hpp"
+#include "foundation/output_sink.hpp"
 #include "foundation/run_interruption.hpp"
 
 namespace zentrix {
@@ -34,6 +35,9 @@ namespace zentrix {
 namespace {
 
 constexpr uint64_t kSequentialShotLimit = 100;
+constexpr const char* kShotsRunInFullWarning =
+    "Every later shot of this run runs the whole circuit again: the state before its first measurement could not "
+    "be kept for them (no memory for a copy of it).";
 // A shot worker drawing its shots looks at the stop flag after each this many;
 // a synchronous run drawing on its own thread looks for a request to stop as often.
 constexpr uint64_t kDrawnShotsPerStopCheck = 4096;
@@ -218,6 +222,13 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
   return worker;
 }
 
+// Whether a later shot runs the gates before the first measurement again: the run
+// measures after some gates, yet kept no backup to resume from.
+bool RunsInFull(CoreEngine& holder, const QuantumCircuit& circuit) {
+  const auto count = static_cast<int64_t>(circuit.instruction_list.size());
+  return circuit.first_measure_index > 0 && circuit.first_measure_index < count && !holder.Engine().HasBackup();
+}
+
 void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t firstShot, uint64_t shots,
                         ShotStorage& storage) {
   bool drawerSought = false;
@@ -248,6 +259,7 @@ void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t fi
         }
       }
     }
+    if (shot == 1 && RunsInFull(holder, circuit)) WarnUser(kShotsRunInFullWarning);
     holder.Engine().shotNumber = shot;
     const ShotOutcome outcome = holder.RunCircuit(circuit, storage.NeedsAmplitude(), 0, 0);
     storage.Store(outcome.bits, outcome.amplitude);

@@ -1,9 +1,13 @@
-"""What the bond cap does to a run: the default mode keeps small circuits exact, and the
-readouts of a chain cut at a low cap agree with each other and with its statevector."""
+"""What the bond cap does to a run: the default mode keeps small circuits exact, the
+readouts of a chain cut at a low cap agree with each other and with its statevector, and
+its shots agree with Qiskit Aer's at the same cap."""
 import numpy as np
 import pytest
+from qiskit import ClassicalRegister
 from qiskit import QuantumCircuit as QiskitCircuit
 from qiskit.quantum_info import Statevector
+from qiskit_aer import AerSimulator
+from scipy.stats import chi2
 
 import ZentrixLib as zx
 
@@ -105,20 +109,28 @@ def test_whole_register_readout_of_the_truncated_state_is_its_statevector(capped
     np.testing.assert_allclose(result.get_probabilities(qubits_list=listed), marginal(state, listed), atol=2e-5)
 
 
-def test_measured_counts_follow_the_marginals_of_the_truncated_state(backend):
-    # Neighbouring gates only: the measurement and the statevector then read the same
-    # chain, with no reordering (which cuts again at this cap) between them.
+def test_measured_counts_follow_aers_shots_at_the_same_cap(backend):
+    # Shots read the cut chain as the readouts do (and as Aer's method does), not the
+    # marginals of the state the cut chain holds, which carry every cut of the run.
     listed = [2, 3, 4]
-    plain, _ = build(brickwork(12, 8, 7, long_range=False))
-    state = backend.run(plain, **CAPPED).result().get_statevector()
-    expected = marginal(state, listed)
     shots = 20000
-    measured, _ = build(brickwork(12, 8, 7, long_range=False), measured=listed)
-    counts = backend.run(measured, shots=shots, **CAPPED).result().get_counts()
-    observed = np.zeros(8)
+    measured, theirs = build(brickwork(12, 8, 7, long_range=False), measured=listed)
+    counts = backend.run(measured, shots=shots, precision="double", **CAPPED).result().get_counts()
+    ours = np.zeros(8)
     for bits, count in counts.items():
-        observed[int(bits[-len(listed):], 2)] += count
-    # Chi-square against the marginal: 7 degrees of freedom, far below its 1e-6 tail.
-    mask = expected > 0
-    statistic = np.sum((observed[mask] - shots * expected[mask]) ** 2 / (shots * expected[mask]))
-    assert statistic < 45, (observed / shots, expected)
+        ours[int(bits[-len(listed):], 2)] += count
+    theirs.add_register(ClassicalRegister(len(listed)))
+    theirs.measure(listed, list(range(len(listed))))
+    simulator = AerSimulator(method="matrix_product_state", matrix_product_state_max_bond_dimension=4,
+                             matrix_product_state_truncation_threshold=1e-16, seed_simulator=7)
+    # More of Aer's, so that its own noise matters less.
+    aer_shots = 3 * shots
+    aer = np.zeros(8)
+    for bits, count in simulator.run(theirs, shots=aer_shots).result().get_counts().items():
+        aer[int(bits, 2)] += count
+    # Two samples of sizes n and m: sum of (a m - b n)^2 / (n m (a + b)) is chi-square with 7 degrees
+    # of freedom; held far below its 1e-6 tail (the marginals of the state the cut chain holds
+    # give more than 50).
+    mask = ours + aer > 0
+    statistic = np.sum((ours[mask] * aer_shots - aer[mask] * shots) ** 2 / (shots * aer_shots * (ours[mask] + aer[mask])))
+    assert statistic < chi2.isf(1e-6, 7), (ours / shots, aer / aer_shots)

@@ -3,6 +3,7 @@ the state (Qiskit's probabilities), in the sequential and the parallel path, and
 the run still ends in the measured state of its last shot, drawn or run in full."""
 import math
 import random
+import time
 
 import numpy as np
 import pytest
@@ -162,3 +163,36 @@ def test_last_shots_follow_the_state(backend):
     freedom = int((~small).sum()) + int(small.any()) - 1
     # Far beyond the 1e-6 tail of the chi-square distribution.
     assert statistic < freedom + 10 * math.sqrt(2 * freedom), (statistic, freedom)
+
+
+def random_graph_edges(n, seed):
+    """G(n, p) with p = 4 / (n - 1): about four neighbours per vertex."""
+    rng = random.Random(seed)
+    return [(a, b) for a in range(n) for b in range(a + 1, n) if rng.random() < 4 / (n - 1)]
+
+
+# Seed 0 of both sizes ends in a run of cz gates right before its measurements, which
+# once left the run without a state to draw later shots from: every shot ran in full.
+# Qubits measured where the moves left them anywhere along the chain are drawn as well.
+@pytest.mark.parametrize("n, seed, measured, cap", [(24, 0, "all", 16), (32, 0, "all", 16), (24, 1, "all", 16),
+                                                    (24, 1, "last half", 64), (32, 2, "last one", 16),
+                                                    (24, 2, "first one", 64)])
+def test_later_shots_of_a_graph_state_cost_little(backend, n, seed, measured, cap):
+    qubits = {"all": range(n), "last half": range(n // 2, n), "last one": [n - 1], "first one": [0]}[measured]
+    circuit = zx.QuantumCircuit(n, len(qubits))
+    for q in range(n):
+        circuit.h(q)
+    for a, b in random_graph_edges(n, seed):
+        circuit.cz(a, b)
+    circuit.measure(list(qubits), list(range(len(qubits))))
+
+    def seconds(shots):
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            backend.run(circuit, performance="Custom", threshold=cap, shots=shots).result()
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    one, sixteen = seconds(1), seconds(16)
+    assert sixteen <= 2 * one, (one, sixteen)

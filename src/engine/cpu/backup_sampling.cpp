@@ -1,16 +1,19 @@
 // Terminal measurements drawn from the backup. Measurequbits measures the
-// listed positions in chain order; when they are positions 0..k-1, each
-// collapse leaves a bond of one value behind it, so all that the next
-// measurement sees of the measured part is one row vector. A shot therefore
-// walks the chain carrying that row, at O(chi^2) per position, instead of
-// restoring the state and re-splitting every pair. The walk repeats the
-// engine's own arithmetic (local weights, projector scale, the split's
-// renormalisation of the one-value bond), so each shot's outcome has the
-// distribution the measurement itself would give. Shots that agree on their
-// first outcomes share the walk up to there. A walk over every position also
-// follows the phase of the amplitude it reaches, so a measurement of every
-// qubit (of the state, or of the backup for a run's last shot) puts the
-// measured basis state in place at once.
+// listed positions in chain order; measuring positions 0..k-1, each collapse
+// leaves a bond of one value behind it, so all that the next measurement sees
+// of the measured part is one row vector. A shot therefore walks the chain
+// carrying that row, at O(chi^2) per position, instead of restoring the state
+// and re-splitting every pair. The walk repeats the engine's own arithmetic
+// (local weights, projector scale, the split's renormalisation of the one-value
+// bond), so each shot's outcome has the distribution the measurement itself
+// would give. Qubits measured at later positions are drawn by a walk from the
+// first to the last of them: it starts from the bond before the first, as a
+// readout of them reads it, and positions between them that no measurement
+// lists are drawn too and dropped. Shots
+// that agree on their first outcomes share the walk up to there. A walk over
+// every position also follows the phase of the amplitude it reaches, so a
+// measurement of every qubit (of the state, or of the backup for a run's last
+// shot) puts the measured basis state in place at once.
 #include <Eigen/Core>
 #include <algorithm>
 #include <cmath>
@@ -117,25 +120,20 @@ bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>& qubits, co
   for (size_t i = 0; i < k; ++i) {
     if (qubits[i] >= numQubits || clbits[i] >= classicalBits.size()) return false;
   }
-  // The measured qubits hold positions 0..k-1, each once.
-  auto measuredLead = [&](const MpsState<T>& chain) {
-    std::vector<char> taken(k, 0);
-    for (size_t i = 0; i < k; ++i) {
-      const size_t position = chain.QubitSequenceVector[qubits[i]];
-      if (position >= k || taken[position]) return false;
-      taken[position] = 1;
-    }
-    return true;
-  };
-  if (!measuredLead(*backup_)) {
-    // The backup keeps the chain order the gates left; drawing some of the qubits needs
-    // them first, which the standard order may give.
-    const auto& index = backup_->QubitIndexVector;
-    if (std::is_sorted(index.begin(), index.end()) || !PutBackupInStandardOrder() || !measuredLead(*backup_)) {
-      return false;
-    }
+  // Each qubit once; the backup keeps the chain order the gates left.
+  std::vector<char> taken(numQubits, 0);
+  for (const size_t qubit : qubits) {
+    if (taken[qubit]) return false;
+    taken[qubit] = 1;
   }
-  return CanWalk(*backup_, k);
+  return CanWalk(*backup_, WalkDepth(*backup_, qubits));
+}
+
+template <class T>
+size_t CpuCoreEngine<T>::WalkDepth(const MpsState<T>& chain, const std::vector<size_t>& qubits) {
+  size_t depth = 0;
+  for (const size_t qubit : qubits) depth = std::max(depth, chain.QubitSequenceVector[qubit] + 1);
+  return depth;
 }
 
 template <class T>
@@ -170,33 +168,21 @@ bool CpuCoreEngine<T>::CanDrawBasisState(const MpsState<T>& chain) const {
 }
 
 template <class T>
-bool CpuCoreEngine<T>::PutBackupInStandardOrder() {
-  MpsState<T> current = std::move(state_);
-  try {
-    state_ = *backup_;
-    SortByNeighbourExchanges(state_.QubitIndexVector, [this](size_t j) { SwapNeighbours(j, j + 1); });
-    RestoreCanonicalForm();
-    auto ordered = std::make_shared<MpsState<T>>(std::move(state_));
-    ordered->MemoryBytes();
-    backup_ = std::move(ordered);
-  } catch (const std::exception&) {
-    // The backup stays as it was; shots then run one by one.
-    state_ = std::move(current);
-    return false;
-  }
-  state_ = std::move(current);
-  return true;
-}
-
-template <class T>
 void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const std::vector<size_t>& clbits,
                                         uint64_t shots, const std::function<void(const std::string&)>& take) {
   if (!CanSampleFromBackup(qubits, clbits)) throw RunTimeError("These measurements cannot be drawn from the backup.");
   const MpsState<T>& source = *backup_;
-  const size_t k = qubits.size();
-  // The classical bit of each measured position; outcomes are written in position order.
-  std::vector<size_t> clbitAt(k);
-  for (size_t i = 0; i < k; ++i) clbitAt[source.QubitSequenceVector[qubits[i]]] = clbits[i];
+  const size_t k = WalkDepth(source, qubits);
+  // The classical bit of each measured position; outcomes are written in position order,
+  // those of the positions no measurement lists dropped.
+  constexpr size_t kUnlisted = static_cast<size_t>(-1);
+  std::vector<size_t> clbitAt(k, kUnlisted);
+  size_t first = k;
+  for (size_t i = 0; i < qubits.size(); ++i) {
+    const size_t position = source.QubitSequenceVector[qubits[i]];
+    clbitAt[position] = clbits[i];
+    first = std::min(first, position);
+  }
 
   const uint64_t chunk = std::clamp<uint64_t>(kOutcomeBytesPerChunk / k, 1, kShotsPerChunk);
   std::vector<char> outcomes;
@@ -205,10 +191,12 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
   std::string bits;
   for (uint64_t done = 0; done < shots;) {
     const auto count = static_cast<size_t>(std::min<uint64_t>(chunk, shots - done));
-    DrawOutcomes(source, k, count, outcomes, order);
+    DrawOutcomes(source, first, k, count, outcomes, order);
     for (size_t shot = 0; shot < count; ++shot) {
       bits.assign(bitCount, '0');
-      for (size_t l = 0; l < k; ++l) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
+      for (size_t l = first; l < k; ++l) {
+        if (clbitAt[l] != kUnlisted) bits[bitCount - 1 - clbitAt[l]] = outcomes[shot * k + l] == 1 ? '1' : '0';
+      }
       take(bits);
     }
     done += count;
@@ -216,8 +204,8 @@ void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>& qubits, const
 }
 
 template <class T>
-void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
-                                    std::vector<uint32_t>& order) {
+void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t first, size_t k, size_t count,
+                                    std::vector<char>& outcomes, std::vector<uint32_t>& order) {
   auto rightBondOf = [&](size_t position) -> const BondValues<T>* {
     return position + 1 < numQubits ? &source.bonds[position] : nullptr;
   };
@@ -225,8 +213,35 @@ void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t k, size_t 
   order.resize(count);
   std::iota(order.begin(), order.end(), uint32_t{0});
   std::vector<Walk<T>> pending;
-  const RowVector<T> start = RowVector<T>::Ones(1);
-  pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+  if (first == 0) {
+    const RowVector<T> start = RowVector<T>::Ones(1);
+    pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
+  } else {
+    // What the walk sees of the positions before the first measured one is their bond's
+    // values, as a readout sees them: each shot starts from row a with weight lambda_a^2.
+    const BondValues<T>& bond = source.bonds[first - 1];
+    std::vector<T> cumulative(bond.size());
+    T total = T(0);
+    for (size_t a = 0; a < bond.size(); ++a) cumulative[a] = total += bond[a] * bond[a];
+    RequireUsableWeightTotal(total);
+    std::vector<uint32_t> startOf(count);
+    for (uint32_t& row : startOf) {
+      const T u = uniformDistribution(random_generator_) * total;
+      row = static_cast<uint32_t>(std::min<size_t>(
+          static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin()),
+          bond.size() - 1));
+    }
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return startOf[x] < startOf[y]; });
+    for (size_t begin = 0; begin < count;) {
+      const uint32_t row = startOf[order[begin]];
+      size_t end = begin;
+      while (end < count && startOf[order[end]] == row) ++end;
+      RowVector<T> start = RowVector<T>::Zero(static_cast<Eigen::Index>(bond.size()));
+      start(static_cast<Eigen::Index>(row)) = std::complex<T>(1);
+      pending.push_back({first, begin, end, Weigh<T>(start, source.tensors[first], rightBondOf(first))});
+      begin = end;
+    }
+  }
 
   while (!pending.empty()) {
     Walk<T> walk = std::move(pending.back());
@@ -345,10 +360,10 @@ std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>& qubit
 
 #define ZENTRIX_INSTANTIATE_BACKUP_SAMPLING(T)                                                                  \
   template bool CpuCoreEngine<T>::CanSampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
-  template bool CpuCoreEngine<T>::PutBackupInStandardOrder();                                                  \
+  template size_t CpuCoreEngine<T>::WalkDepth(const MpsState<T>&, const std::vector<size_t>&);                \
   template void CpuCoreEngine<T>::SampleFromBackup(const std::vector<size_t>&, const std::vector<size_t>&,      \
                                                    uint64_t, const std::function<void(const std::string&)>&);  \
-  template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, std::vector<char>&,          \
+  template void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>&, size_t, size_t, size_t, std::vector<char>&,  \
                                                std::vector<uint32_t>&);                                        \
   template bool CpuCoreEngine<T>::CanMeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \
   template std::string CpuCoreEngine<T>::MeasureFromBackup(const std::vector<size_t>&, const std::vector<size_t>&); \

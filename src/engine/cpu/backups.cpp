@@ -18,8 +18,8 @@ template <class T>
 void CpuCoreEngine<T>::CreateBackup() {
   backupAvailable = false;
   try {
-    // Shots draw from the backup by walks that need canonical bonds.
-    RestoreCanonicalForm();
+    // The live state is left as it is (readouts after the run read it whatever the shot
+    // count), and shots draw from the same chain the readouts read.
     auto copy = std::make_shared<MpsState<T>>(state_);
     // Counted before it is shared: shot workers then only read the count.
     copy->MemoryBytes();

@@ -160,7 +160,7 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   void CanonicalizeRange(size_t start, size_t last);
   // After a split cut at the cap, re-splits the whole chain, left to right and back, so
   // that the bonds are the Schmidt values of the (normalised) state again; does nothing
-  // otherwise. Measurements and the backup that shots draw from call it first.
+  // otherwise. Runs never call it: measurements, shots and readouts read the chain as cut.
   void RestoreCanonicalForm();
   // Divides the outer bond weights out of the two sites just written by a split.
   void DetachOuterBonds(size_t left, size_t right);
@@ -204,9 +204,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
   void ReleaseLargeScratch();
   SplitRouting<T> Routing();
-  // Replaces the backup by the same state in the standard order; false, with the backup
-  // unchanged, when that fails (backup_sampling.cpp).
-  bool PutBackupInStandardOrder();
+  // One past the last chain position of the listed qubits: how far a walk drawing them goes
+  // (backup_sampling.cpp).
+  static size_t WalkDepth(const MpsState<T>& chain, const std::vector<size_t>& qubits);
   // Whether one walk along the chain draws measurements of its first k positions exactly as
   // the engine's measurement would (backup_sampling.cpp).
   bool CanWalk(const MpsState<T>& chain, size_t k) const;
@@ -218,9 +218,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
                                           std::complex<T> gamma) const;
   SplitOutcome SplitSpan(size_t lo, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
   void StoreSpan(size_t lo, size_t hi, std::vector<QubitTensor<T>>& sites, std::vector<BondValues<T>>& newBonds);
-  // One chunk of SampleFromBackup: count shots' outcomes of the source's first k positions,
+  // One chunk of SampleFromBackup: count shots' outcomes of the source's positions first..k-1,
   // shot s's outcome at position l in outcomes[s k + l]; order is the walk's scratch.
-  void DrawOutcomes(const MpsState<T>& source, size_t k, size_t count, std::vector<char>& outcomes,
+  void DrawOutcomes(const MpsState<T>& source, size_t first, size_t k, size_t count, std::vector<char>& outcomes,
                     std::vector<uint32_t>& order);
   // Whether DrawBasisState serves the chain: a walk over every position, unguided, ending in
   // a site of one column.

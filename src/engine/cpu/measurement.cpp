@@ -16,8 +16,9 @@ namespace zentrix {
 template <class T>
 int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
-  // The weights below are the marginal only in canonical surroundings.
-  RestoreCanonicalForm();
+  // The weights are the site's with the bonds beside it, as the readouts read them: on a
+  // chain cut at the cap a measurement draws what the readouts show, not the marginals of
+  // a chain re-split first (which would put every cut into every outcome).
   int outcome = 0;
   T scale = T(1);
   const uint64_t shotOffset = shotNumber - shotBase;
@@ -52,10 +53,11 @@ template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
   const std::vector<MeasurementStep> steps =
       PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state_.QubitIndexVector);
-  RestoreCanonicalForm();
   if (steps.size() == numQubits && CanDrawBasisState(state_)) {
     // Every qubit: the measured state is a basis state, and one walk along the chain draws
-    // it as the measurements one by one would, without re-splitting every pair.
+    // it without re-splitting every pair. On a chain cut at the cap the walk reads the
+    // chain as the readouts do, site by site with the bonds beside it, so the outcomes
+    // agree with the readouts; a re-split first would put every cut into every outcome.
     const DrawnBasisState drawn = DrawBasisState(state_);
     InstallBasisState(state_, drawn);
     for (const MeasurementStep& step : steps) classicalBits[step.clbit] = drawn.outcomes[step.position];

@@ -18,8 +18,7 @@ void CuCoreEngine<T>::CreateBackup() {
   DiscardBackup();
   const ScopedCudaDevice current(device_);
   try {
-    // Later shots measure the backup again: one re-split here spares one per shot.
-    RestoreCanonicalForm();
+    // The live state is left as it is: readouts after the run read it whatever the shot count.
     std::vector<std::unique_ptr<Site>> sites;
     std::vector<std::unique_ptr<Bond>> bonds;
     for (const auto& site : Sites) sites.push_back(std::make_unique<Site>(*site, Context.get()));

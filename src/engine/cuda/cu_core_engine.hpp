@@ -129,8 +129,8 @@ class CuCoreEngine : public EngineClass {
   // to forwardEnd and, unless sequential, backward from backStart.
   void CanonicalizeRange(size_t backStart, size_t forwardStart, size_t forwardEnd);
   // After a split the cap may have cut, re-splits the whole chain, left to right and
-  // back, so that its bonds are the Schmidt values of the state it holds again and
-  // measurements draw from exact marginals (readouts stay local, as on the CPU engine).
+  // back, so that its bonds are the Schmidt values of the state it holds again. Runs
+  // never call it: measurements and readouts read the chain as cut, as on the CPU engine.
   void RestoreCanonicalForm();
   // Set when a split may have cut values at the bond cap, or the state came from elsewhere
   // with its own flag.

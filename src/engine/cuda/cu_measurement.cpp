@@ -51,8 +51,7 @@ void CuCoreEngine<T>::RestoreCanonicalForm() {
 template <class T>
 int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
   RequirePosition(position);
-  // The weights below are the marginal only in canonical surroundings.
-  RestoreCanonicalForm();
+  // The weights are the site's with the bonds beside it, as the readouts read them.
   const ScopedCudaDevice current(device_);
   int outcome = 0;
   T scale = T(1);

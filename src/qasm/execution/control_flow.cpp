@@ -27,21 +27,20 @@ Checked<Flow> RunBody(ExecutionContext& context, const syntax::Block& body) {
 Checked<Flow> RunPass(ExecutionContext& context, const syntax::Block& body, const std::string* variable,
                       const ClassicalValue* value) {
   CountStep(context);
+  if (variable == nullptr && DeclaresNothing(body)) return RunBody(context, body);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   if (variable != nullptr) context.symbols.Declare(*variable, Variable{*value, false, false}, variable);
   return RunBody(context, body);
 }
 
-// A body of assignments declares nothing, so a pass leaves its scope holding
-// the loop variable alone, as the next pass's fresh scope would hold it: such
-// passes share one scope, the variable given each pass's value in place.
+// A body that declares nothing leaves its pass's scope holding the loop variable
+// alone, as the next pass's fresh scope would hold it: such passes share one
+// scope, the variable given each pass's value in place.
 class SharedPassScope {
  public:
   SharedPassScope(ExecutionContext& context, const syntax::Block& body, const std::string& variable)
       : context_(context), body_(body), variable_(variable) {
-    shared_ = std::all_of(body.statements.begin(), body.statements.end(), [](const syntax::StatementPtr& s) {
-      return s->As<syntax::AssignmentStatement>() != nullptr;
-    });
+    shared_ = DeclaresNothing(body);
   }
 
   Checked<Flow> Run(const ClassicalValue& value) {

@@ -1,6 +1,9 @@
 #include "qasm/execution/statement_executor.hpp"
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/gate_vocabulary.hpp"
@@ -162,7 +165,24 @@ Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syn
   return Flow::Next;
 }
 
+bool DeclaresNothing(const syntax::Block& block) {
+  return std::all_of(block.statements.begin(), block.statements.end(), [](const syntax::StatementPtr& statement) {
+    return std::visit(
+        [](const auto& node) {
+          using Node = std::decay_t<decltype(node)>;
+          return std::is_same_v<Node, syntax::AssignmentStatement> || std::is_same_v<Node, syntax::GateCall> ||
+                 std::is_same_v<Node, syntax::MeasureStatement> || std::is_same_v<Node, syntax::ResetStatement> ||
+                 std::is_same_v<Node, syntax::BarrierStatement> || std::is_same_v<Node, syntax::JumpStatement> ||
+                 std::is_same_v<Node, syntax::IfStatement> || std::is_same_v<Node, syntax::ForStatement> ||
+                 std::is_same_v<Node, syntax::WhileStatement>;
+        },
+        statement->node);
+  });
+}
+
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
+  // A scope left empty would change nothing that a name resolves to.
+  if (DeclaresNothing(block)) return ExecuteStatements(context, block.statements);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   return ExecuteStatements(context, block.statements);
 }

@@ -22,8 +22,12 @@ Checked<Flow> ExecuteStatement(ExecutionContext& context, const qasm_syntax::Sta
 void CountStep(ExecutionContext& context);
 // Statements in order, in the scope that is current.
 Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<qasm_syntax::StatementPtr>& statements);
-// A block in a block scope of its own.
+// A block in a block scope of its own, where it declares something.
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const qasm_syntax::Block& block);
+// Whether running the block's statements declares nothing in the block's own scope: each
+// is an assignment, a gate call, a measurement, a reset, a barrier, a jump or a branch or
+// loop (whose bodies have scopes of their own). Such a block needs no scope.
+bool DeclaresNothing(const qasm_syntax::Block& block);
 
 Checked<Flow> ExecuteDeclaration(ExecutionContext& context, const qasm_syntax::Declaration& declaration,
                                  SourceSpan span);

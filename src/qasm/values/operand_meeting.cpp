@@ -1,5 +1,7 @@
 #include "qasm/values/operand_meeting.hpp"
 
+#include <optional>
+
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/numeric_view.hpp"
 #include "qasm/values/promotion.hpp"
@@ -86,15 +88,28 @@ Outcome<MetOperands> MeetAngleAndScale(const ClassicalValue& a, const ClassicalV
 }
 
 Outcome<MetOperands> MeetShift(const ClassicalValue& a, const ClassicalValue& b) {
-  const Outcome<ClassicalValue> count = Convert(b, ClassicalType::Int(), ConversionKind::Implicit);
-  if (!count) return count.error();
-  if (b.Type().kind == ScalarKind::Int && count->AsInt() < 0) return Refuse(qasm_code::kNonNegativeIntegerExpected);
+  // A count held as int already and an integer held as its promoted type, as a loop's
+  // shifts mostly meet, are taken as they are.
+  const ClassicalType countType = ClassicalType::Int();
+  std::optional<ClassicalValue> converted;
+  if (!HeldAsCommon(b.Type(), countType)) {
+    Outcome<ClassicalValue> value = Convert(b, countType, ConversionKind::Implicit);
+    if (!value) return value.error();
+    converted = std::move(value).value();
+  }
+  if (b.Type().kind == ScalarKind::Int && (converted ? *converted : b).AsInt() < 0) {
+    return Refuse(qasm_code::kNonNegativeIntegerExpected);
+  }
+  MetOperand count = converted ? MetOperand(std::move(*converted)) : MetOperand::Borrow(b);
   const TypeCategory category = a.Type().Category();
-  if (category == TypeCategory::BitRegister || category == TypeCategory::Angle) return MetOperands{a, *count, a.Type()};
+  if (category == TypeCategory::BitRegister || category == TypeCategory::Angle) {
+    return MetOperands{a, std::move(count), a.Type()};
+  }
   const ClassicalType promoted = PromoteInteger(a.Type());
-  const Outcome<ClassicalValue> left = Convert(a, promoted, ConversionKind::Implicit);
+  if (HeldAsCommon(a.Type(), promoted)) return MetOperands{MetOperand::Borrow(a), std::move(count), promoted};
+  Outcome<ClassicalValue> left = Convert(a, promoted, ConversionKind::Implicit);
   if (!left) return left.error();
-  return MetOperands{*left, *count, promoted};
+  return MetOperands{std::move(left).value(), std::move(count), promoted};
 }
 
 Outcome<MetOperands> MeetUnchanged(const ClassicalValue& a, const ClassicalValue& b) {

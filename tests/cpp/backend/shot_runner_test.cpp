@@ -111,9 +111,10 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
     uint64_t planned_shots;  // one planned shot makes no backup
     bool with_prefix;
     bool workers_used;
+    bool runs_in_full;  // every shot runs the prefix again, and the user is told once
   };
-  for (const Case& c : {Case{"prefix without backup stays sequential", 1, true, false},
-                        Case{"measurements only need no backup", 1, false, true}}) {
+  for (const Case& c : {Case{"prefix without backup stays sequential", 1, true, false, true},
+                        Case{"measurements only need no backup", 1, false, true, false}}) {
     SCOPED_TRACE(c.name);
     auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(true, guide));
     engine->follow_guide = true;
@@ -121,10 +122,20 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
     Result result;
     ShotStorage storage(result, nullptr);
     WorkerEngines workers;
+    ::testing::internal::CaptureStderr();
     RunShots(*holder, *circuit, kShots, storage, workers.Maker());
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.get_memory(), guide);
     EXPECT_EQ(!workers.kinds.empty(), c.workers_used);
     EXPECT_TRUE(engine->CallsStartingWith("CreateBackup").empty());
+    EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.with_prefix ? kShots : 0u);
+    // Told once, with the reason.
+    const size_t first = warnings.find("runs the whole circuit again");
+    EXPECT_EQ(first != std::string::npos, c.runs_in_full) << warnings;
+    if (c.runs_in_full) {
+      EXPECT_NE(warnings.find("could not be kept"), std::string::npos) << warnings;
+      EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
+    }
   }
 }
 

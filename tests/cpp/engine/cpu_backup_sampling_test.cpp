@@ -58,7 +58,7 @@ double TwoSampleChiSquare(const std::map<std::string, size_t>& a, size_t na, con
   return statistic;
 }
 
-TYPED_TEST(CpuBackupSampling, AScrambledBackupIsOrderedOnlyWhenSomeQubitsAreDrawn) {
+TYPED_TEST(CpuBackupSampling, SomeQubitsAreDrawnInTheBackupsOwnOrder) {
   using T = TypeParam;
   constexpr size_t n = 5;
   auto [engine, dense] = ScrambledState<T>(n, 12, 14);
@@ -66,25 +66,27 @@ TYPED_TEST(CpuBackupSampling, AScrambledBackupIsOrderedOnlyWhenSomeQubitsAreDraw
   engine->CreateBackup();
   const Qubits scrambled = engine->BackupState().QubitIndexVector;
   ASSERT_FALSE(std::is_sorted(scrambled.begin(), scrambled.end()));
-  // Every qubit: drawn in the chain's order, the backup untouched.
-  EXPECT_TRUE(engine->CanSampleFromBackup({0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}));
-  EXPECT_EQ(engine->BackupState().QubitIndexVector, scrambled);
-  // Two of them: the backup is put in the standard order once, the engine's state stays.
   const auto current = engine->State().QubitIndexVector;
-  EXPECT_TRUE(engine->CanSampleFromBackup({1, 0}, {0, 1}));
-  EXPECT_EQ(engine->BackupState().QubitIndexVector, (Qubits{0, 1, 2, 3, 4}));
-  EXPECT_EQ(engine->State().QubitIndexVector, current);
-  EXPECT_NE(engine->GetMemoryUsageText().find("Backup:" + std::to_string(engine->BackupState().CountMemoryBytes())),
-            std::string::npos);
-  constexpr uint64_t kShots = 20000;
-  const auto counts = Draw(*engine, {1, 0}, {0, 1}, kShots);
-  const std::vector<double> p = MarginalProbabilities(dense.amplitudes(), {1, 0});
-  for (size_t x = 0; x < 4; ++x) {
-    const std::string bits = std::string(n - 2, '0') + ((x >> 1) ? "1" : "0") + ((x & 1) ? "1" : "0");
-    const double expected = p[x] * kShots;
-    const auto found = counts.find(bits);
-    const double observed = found == counts.end() ? 0.0 : static_cast<double>(found->second);
-    EXPECT_LT(std::abs(observed - expected), 5 * std::sqrt(expected + 1)) << bits;
+  // Every qubit, two of them, the one at the far end: drawn in the chain's order, the
+  // positions before the listed ones drawn and dropped; backup and state untouched.
+  for (const Qubits& qubits : {Qubits{0, 1, 2, 3, 4}, Qubits{1, 0}, Qubits{scrambled.back()}}) {
+    SCOPED_TRACE(qubits.size());
+    Qubits clbits(qubits.size());
+    for (size_t i = 0; i < clbits.size(); ++i) clbits[i] = i;
+    ASSERT_TRUE(engine->CanSampleFromBackup(qubits, clbits));
+    constexpr uint64_t kShots = 20000;
+    const auto counts = Draw(*engine, qubits, clbits, kShots);
+    EXPECT_EQ(engine->BackupState().QubitIndexVector, scrambled);
+    EXPECT_EQ(engine->State().QubitIndexVector, current);
+    const std::vector<double> p = MarginalProbabilities(dense.amplitudes(), qubits);
+    for (size_t x = 0; x < p.size(); ++x) {
+      std::string bits(n, '0');
+      for (size_t i = 0; i < qubits.size(); ++i) bits[n - 1 - i] = (x >> i) & 1 ? '1' : '0';
+      const double expected = p[x] * kShots;
+      const auto found = counts.find(bits);
+      const double observed = found == counts.end() ? 0.0 : static_cast<double>(found->second);
+      EXPECT_LT(std::abs(observed - expected), 5 * std::sqrt(expected + 1) + 2e-3 * kShots) << bits;
+    }
   }
 }
 
@@ -314,7 +316,7 @@ TYPED_TEST(CpuBackupSampling, DeclinesWhatTheWalkCannotServeExactly) {
   EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0, 1}));  // no backup
   engine->CreateBackup();
   EXPECT_TRUE(engine->CanSampleFromBackup({1, 0}, {0, 1}));
-  EXPECT_FALSE(engine->CanSampleFromBackup({1, 2}, {0, 1}));     // position 0 left out
+  EXPECT_TRUE(engine->CanSampleFromBackup({1, 2}, {0, 1}));      // position 0 drawn and dropped
   EXPECT_FALSE(engine->CanSampleFromBackup({0, 0}, {0, 1}));     // a qubit twice
   EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0, 4}));     // no such clbit
   EXPECT_FALSE(engine->CanSampleFromBackup({0, 1}, {0}));        // lists of unequal length

@@ -1,8 +1,7 @@
 // A chain cut at the bond cap is no longer canonical: its bonds are not the Schmidt
 // values of the state it holds. Readouts of some of the qubits read their block beside
 // its bonds, as the cuts near it left them, without re-splitting the chain; measurements
-// draw from the exact marginals of the (normalised) state; a chain never cut is never
-// re-split.
+// draw what those readouts show; a chain never cut is never re-split.
 // Both engine families, the GPU's on the host stand-in.
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeave
     EXPECT_TRUE(C::CutFlag(*engine));
     EXPECT_LT(MaxDistance(engine->GetStatevector(), held), kMarginalTolerance<T>);
 
-    // Made canonical (as a measurement does), the same readouts are the exact marginals.
+    // Made canonical, the same readouts are the exact marginals.
     engine->RestoreCanonicalForm();
     EXPECT_FALSE(C::CutFlag(*engine));
     for (const Qubits& listed : {Qubits{0}, Qubits{3, 4}, Qubits{6, 1, 4}, Qubits{7}}) {
@@ -76,7 +75,7 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeave
   }
 }
 
-TYPED_TEST(EngineCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
+TYPED_TEST(EngineCanonicalForm, MeasurementsDrawWhatTheReadoutsShow) {
   using C = Chain<TypeParam>;
   constexpr size_t n = 7;
   auto [engine, dense] = Scrambled(C::Make(n, 2), n, 5, 36);
@@ -85,7 +84,7 @@ TYPED_TEST(EngineCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
   const Amplitudes held = engine->GetStatevector();
   const auto cut = C::Stage(*engine);
   // The qubit whose weight read from its neighbouring bonds alone is furthest from its
-  // marginal: the one a measurement without the canonical form would draw worst.
+  // marginal: the one where drawing the readout and drawing the marginal differ most.
   size_t worst = 0;
   double gap = 0;
   for (size_t q = 0; q < n; ++q) {
@@ -98,6 +97,8 @@ TYPED_TEST(EngineCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
     }
   }
   ASSERT_GT(gap, 0.03) << "the cut must matter for this test to see it";
+  const double w0 = C::SiteWeight(*engine, worst, 0);
+  const double w1 = C::SiteWeight(*engine, worst, 1);
   constexpr int kShots = 12000;
   int ones = 0;
   engine->SetNumClbits(1);
@@ -106,7 +107,7 @@ TYPED_TEST(EngineCanonicalForm, MeasurementWeightsAreMarginalsOfTheCutState) {
     engine->Measurequbits({worst}, {0});
     ones += static_cast<int>(engine->GetClbit(0));
   }
-  const double p1 = MarginalProbabilities(held, {worst})[1];
+  const double p1 = w1 / (w0 + w1);
   // Five standard deviations of the binomial count, well inside the gap.
   EXPECT_NEAR(ones, p1 * kShots, 5 * std::sqrt(kShots * p1 * (1 - p1)) + 1);
 }
@@ -188,11 +189,13 @@ TYPED_TEST(CuCanonicalForm, TheFlagTravelsWithBackupsAndCopies) {
   ASSERT_TRUE(engine->CanonicalFormLost());
   const CuCoreEngine<T> copy(*engine);
   EXPECT_TRUE(copy.CanonicalFormLost());
-  // A backup is taken of the canonical chain, so shots that restore it re-split nothing.
+  // A backup is taken of the chain as cut, which stays as it is, and restored as such.
   engine->CreateBackup();
+  EXPECT_TRUE(engine->CanonicalFormLost());
+  engine->ResetToZeroState(2);
   EXPECT_FALSE(engine->CanonicalFormLost());
   engine->RestoreBackup();
-  EXPECT_FALSE(engine->CanonicalFormLost());
+  EXPECT_TRUE(engine->CanonicalFormLost());
   engine->ResetToZeroState(2);
   EXPECT_FALSE(engine->CanonicalFormLost());
 }
@@ -203,7 +206,7 @@ TYPED_TEST(CuCanonicalForm, TheDiscardedWeightTravelsWithBackupsCopiesAndHostSta
   const double cut = engine->GetDiscardedWeight();
   ASSERT_GT(cut, 1e-3);
   EXPECT_EQ(CuCoreEngine<T>(*engine).GetDiscardedWeight(), cut);
-  engine->CreateBackup();  // the re-split before it reaches no cap
+  engine->CreateBackup();
   const double weight = engine->GetDiscardedWeight();
   EXPECT_NEAR(weight, cut, 1e-6);
   const MpsState<T> staged = engine->StageToHost();
