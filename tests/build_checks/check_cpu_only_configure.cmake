@@ -1,8 +1,11 @@
 # Configures the source tree with the CUDA toolkit out of sight (no nvcc on
 # PATH, no compiler named, the toolkit root pointing nowhere) and builds the
-# device leaf it chose: the build must come out CPU-only, on the no-device leaf.
+# device leaf it chose: the build must come out CPU-only, on the no-device leaf,
+# saying that no toolkit was found. Where the toolkit is installed, a configure
+# with it in sight and ZENTRIX_CUDA=OFF must say the CPU-only build was asked for.
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DGENERATOR=... -P check_cpu_only_configure.cmake
 file(REMOVE_RECURSE "${BUILD_DIR}")
+set(path_with_nvcc "$ENV{PATH}")
 set(path_without_nvcc)
 string(REPLACE ":" ";" path_entries "$ENV{PATH}")
 foreach(entry IN LISTS path_entries)
@@ -24,8 +27,8 @@ execute_process(
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring without the CUDA toolkit failed:\n${output}\n${errors}")
 endif()
-if(NOT output MATCHES "ZentrixLib: CPU-only build")
-  message(FATAL_ERROR "the build without the toolkit is not CPU-only:\n${output}")
+if(NOT output MATCHES "ZentrixLib: CPU-only build \\(no CUDA toolkit;")
+  message(FATAL_ERROR "the build without the toolkit is not CPU-only for want of the toolkit:\n${output}")
 endif()
 file(STRINGS "${BUILD_DIR}/CMakeCache.txt" cuda_setting REGEX "^ZENTRIX_CUDA:BOOL=")
 if(NOT cuda_setting STREQUAL "ZENTRIX_CUDA:BOOL=OFF")
@@ -37,3 +40,21 @@ if(NOT built EQUAL 0)
   message(FATAL_ERROR "the no-device leaf does not build:\n${output}\n${errors}")
 endif()
 file(REMOVE_RECURSE "${BUILD_DIR}")
+
+find_program(toolkit_nvcc nvcc PATHS "${path_with_nvcc}" /usr/local/cuda/bin NO_DEFAULT_PATH)
+if(toolkit_nvcc)
+  get_filename_component(toolkit_bin "${toolkit_nvcc}" DIRECTORY)
+  set(ENV{PATH} "${toolkit_bin}:${path_with_nvcc}")
+  unset(ENV{CUDAToolkit_ROOT})
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G "${GENERATOR}" -DZENTRIX_CUDA=OFF
+      -DZENTRIX_BUILD_MODULE=OFF -DZENTRIX_BUILD_TESTS=OFF -DZENTRIX_BUILD_BENCHMARKS=OFF
+    RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "configuring with ZENTRIX_CUDA=OFF failed:\n${output}\n${errors}")
+  endif()
+  if(NOT output MATCHES "ZentrixLib: CPU-only build \\(asked for with ZENTRIX_CUDA=OFF;")
+    message(FATAL_ERROR "with the toolkit in sight, ZENTRIX_CUDA=OFF is not named as the reason:\n${output}")
+  endif()
+  file(REMOVE_RECURSE "${BUILD_DIR}")
+endif()

@@ -149,7 +149,10 @@ std::string Write(Piece first) {
 
 std::string List(const std::vector<ExpressionPtr>& expressions) {
   std::string out;
-  for (const ExpressionPtr& expression : expressions) out += " " + DumpExpression(*expression);
+  for (const ExpressionPtr& expression : expressions) {
+    out += ' ';
+    out += DumpExpression(*expression);
+  }
   return out;
 }
 
