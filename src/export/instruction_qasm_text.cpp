@@ -61,16 +61,11 @@ std::string ComplexValueText(std::complex<double> element) {
 std::string MatrixText(const ComplexMatrixDouble& matrix, UnitaryMatrixText form) {
   if (matrix.rows() < 2 || matrix.cols() < 2) return "";
   if (form == UnitaryMatrixText::FullPrecision) {
-    // Appended in place: gcc 12 reports a false overlap (-Wrestrict) for a literal + a temporary string.
-    std::string text = "(";
-    text += ComplexValueText(matrix(0, 0)) + ", " + ComplexValueText(matrix(0, 1)) + ", ";
-    text += ComplexValueText(matrix(1, 0)) + ", " + ComplexValueText(matrix(1, 1)) + ")";
-    return text;
+    return "(" + ComplexValueText(matrix(0, 0)) + ", " + ComplexValueText(matrix(0, 1)) + ", " +
+           ComplexValueText(matrix(1, 0)) + ", " + ComplexValueText(matrix(1, 1)) + ")";
   }
-  std::string text = "([[";
-  text += MatrixElementText(matrix(0, 0)) + ", " + MatrixElementText(matrix(0, 1)) + "], [";
-  text += MatrixElementText(matrix(1, 0)) + ", " + MatrixElementText(matrix(1, 1)) + "]])";
-  return text;
+  return "([[" + MatrixElementText(matrix(0, 0)) + ", " + MatrixElementText(matrix(0, 1)) + "], [" +
+         MatrixElementText(matrix(1, 0)) + ", " + MatrixElementText(matrix(1, 1)) + "]])";
 }
 
 std::string Parenthesised(const std::string& text) {

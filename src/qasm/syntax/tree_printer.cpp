@@ -149,10 +149,7 @@ std::string Write(Piece first) {
 
 std::string List(const std::vector<ExpressionPtr>& expressions) {
   std::string out;
-  for (const ExpressionPtr& expression : expressions) {
-    out += ' ';
-    out += DumpExpression(*expression);
-  }
+  for (const ExpressionPtr& expression : expressions) out += " " + DumpExpression(*expression);
   return out;
 }
 
