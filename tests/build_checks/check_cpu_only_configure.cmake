@@ -19,17 +19,22 @@ unset(ENV{CUDACXX})
 unset(ENV{CMAKE_CUDA_COMPILER_LAUNCHER})
 set(ENV{CUDAToolkit_ROOT} "/nonexistent/cuda")
 
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G "${GENERATOR}"
-    -DZENTRIX_BUILD_MODULE=OFF -DZENTRIX_BUILD_TESTS=OFF -DZENTRIX_BUILD_BENCHMARKS=OFF
-    -UCMAKE_CUDA_COMPILER -DCUDAToolkit_ROOT=/nonexistent/cuda
-  RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-if(NOT configured EQUAL 0)
-  message(FATAL_ERROR "configuring without the CUDA toolkit failed:\n${output}\n${errors}")
-endif()
-if(NOT output MATCHES "ZentrixLib: CPU-only build \\(no CUDA toolkit;")
-  message(FATAL_ERROR "the build without the toolkit is not CPU-only for want of the toolkit:\n${output}")
-endif()
+# Configures BUILD_DIR with the extra arguments; the configure step must say the build is
+# CPU-only for the reason given.
+function(configure_cpu_only reason)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G "${GENERATOR}"
+      -DZENTRIX_BUILD_MODULE=OFF -DZENTRIX_BUILD_TESTS=OFF -DZENTRIX_BUILD_BENCHMARKS=OFF ${ARGN}
+    RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "configuring with ${ARGN} failed:\n${output}\n${errors}")
+  endif()
+  if(NOT output MATCHES "ZentrixLib: CPU-only build \\(${reason};")
+    message(FATAL_ERROR "configured with ${ARGN}, the build is not CPU-only, saying '${reason}':\n${output}")
+  endif()
+endfunction()
+
+configure_cpu_only("no CUDA toolkit" -UCMAKE_CUDA_COMPILER -DCUDAToolkit_ROOT=/nonexistent/cuda)
 file(STRINGS "${BUILD_DIR}/CMakeCache.txt" cuda_setting REGEX "^ZENTRIX_CUDA:BOOL=")
 if(NOT cuda_setting STREQUAL "ZENTRIX_CUDA:BOOL=OFF")
   message(FATAL_ERROR "expected ZENTRIX_CUDA:BOOL=OFF, found '${cuda_setting}'")
@@ -46,15 +51,6 @@ if(toolkit_nvcc)
   get_filename_component(toolkit_bin "${toolkit_nvcc}" DIRECTORY)
   set(ENV{PATH} "${toolkit_bin}:${path_with_nvcc}")
   unset(ENV{CUDAToolkit_ROOT})
-  execute_process(
-    COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G "${GENERATOR}" -DZENTRIX_CUDA=OFF
-      -DZENTRIX_BUILD_MODULE=OFF -DZENTRIX_BUILD_TESTS=OFF -DZENTRIX_BUILD_BENCHMARKS=OFF
-    RESULT_VARIABLE configured OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-  if(NOT configured EQUAL 0)
-    message(FATAL_ERROR "configuring with ZENTRIX_CUDA=OFF failed:\n${output}\n${errors}")
-  endif()
-  if(NOT output MATCHES "ZentrixLib: CPU-only build \\(asked for with ZENTRIX_CUDA=OFF;")
-    message(FATAL_ERROR "with the toolkit in sight, ZENTRIX_CUDA=OFF is not named as the reason:\n${output}")
-  endif()
+  configure_cpu_only("asked for with ZENTRIX_CUDA=OFF" -DZENTRIX_CUDA=OFF)
   file(REMOVE_RECURSE "${BUILD_DIR}")
 endif()
