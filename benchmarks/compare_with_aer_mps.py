@@ -54,6 +54,7 @@ products and loops no more threads than there are free cores.
 Needs qiskit-aer and scipy (requirements-dev.txt).
 """
 import argparse
+import importlib.util
 import json
 import math
 import os
@@ -392,11 +393,12 @@ class BusyCores:
             loop.wait()
 
 
+BARE_SPLIT_BINARY = Path(__file__).resolve().parents[1] / "build/dev/benchmarks/two_qubit_gate_benchmark"
+
+
 def bare_split_ratios():
     """{cap: ratio} from the gate benchmark's CappedGateOverBareSplit (Jacobi splits)."""
-    binary = Path(__file__).resolve().parents[1] / "build/dev/benchmarks/two_qubit_gate_benchmark"
-    if not binary.exists():
-        return {"error": f"{binary} not built"}
+    binary = BARE_SPLIT_BINARY
     done = subprocess.run([str(binary), "--benchmark_filter=CappedGateOverBareSplit",
                            "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
                           capture_output=True, text=True, timeout=1800, env=dict(os.environ, OMP_NUM_THREADS="1"))
@@ -442,6 +444,11 @@ def main():
             print(case["name"])
         return
 
+    missing = [name for name in ("qiskit", "qiskit_aer", "ZentrixLib") if importlib.util.find_spec(name) is None]
+    if missing:
+        sys.exit(f"compare_with_aer_mps.py: {', '.join(missing)} cannot be imported by {sys.executable}: "
+                 "scripts/setup.sh installs Qiskit and Qiskit Aer (the test set-up), scripts/example.sh the module")
+
     rounds = options.rounds or (1 if options.quick else 3)
     pin = options.pin if options.pin is not None else max(os.sched_getaffinity(0))
     print(f"load average {' '.join(open('/proc/loadavg').read().split()[:3])} on {os.cpu_count()} cores, "
@@ -451,6 +458,13 @@ def main():
     for case in cases:
         missed = []
         if case["kind"] == "bare":
+            # A C++ program of the test build (Google Benchmark): the module alone, as
+            # scripts/example.sh installs it, has none of it.
+            if not BARE_SPLIT_BINARY.exists():
+                print(f"{case['name']:48s} SKIPPED: build/dev/benchmarks/two_qubit_gate_benchmark is not "
+                      "built; scripts/setup.sh then ZENTRIX_BUILD_TARGET=two_qubit_gate_benchmark "
+                      "scripts/build.sh builds it (scripts/test.sh does too)", flush=True)
+                continue
             ratios = bare_split_ratios()
             if "error" in ratios:
                 print(f"{case['name']:48s} ERROR {ratios['error']}", flush=True)

@@ -13,8 +13,21 @@ target_compile_definitions(zentrix_flags INTERFACE
   PYBIND11_DETAILED_ERROR_MESSAGES)
 set(ZENTRIX_HOST_ARCH_FLAGS -mavx2 -mfma -ffp-contract=off)
 list(JOIN ZENTRIX_HOST_ARCH_FLAGS "," _zentrix_host_flags_joined)
+# The project's own sources build without warnings; the test command makes any new one fail
+# the build. Third-party headers (Eigen, pybind11, Python, GoogleTest, the CUDA toolkit) come
+# in as system headers, whose own warnings the compiler does not show.
+option(ZENTRIX_WARNINGS_AS_ERRORS "Fail the build on any compiler warning from the project's sources" OFF)
+set(ZENTRIX_WARNING_FLAGS -Wall -Wextra)
+# gcc 12 reports overlapping copies inside std::string's operator+ that cannot happen
+# (gcc bug 105651, fixed in gcc 13); which units show it changes with every inlining choice.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND ZENTRIX_WARNING_FLAGS -Wno-restrict)
+endif()
+if(ZENTRIX_WARNINGS_AS_ERRORS)
+  list(APPEND ZENTRIX_WARNING_FLAGS -Werror)
+endif()
 target_compile_options(zentrix_flags INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:${ZENTRIX_HOST_ARCH_FLAGS} -Wall -Wextra>
+  $<$<COMPILE_LANGUAGE:CXX>:${ZENTRIX_HOST_ARCH_FLAGS} ${ZENTRIX_WARNING_FLAGS}>
   $<$<COMPILE_LANGUAGE:CUDA>:-Xcompiler=${_zentrix_host_flags_joined},-fopenmp>)
 target_link_libraries(zentrix_flags INTERFACE OpenMP::OpenMP_CXX)
 
@@ -23,8 +36,12 @@ function(zentrix_apply_sanitizers target)
     # Outside Debug, -O1 and line tables only (-g1): every check stays and reports
     # keep file:line and inlined frames, while a unit compiles in about half the
     # time and memory of -O2 with full debug information.
+    # The instrumented code misleads gcc 12's flow analysis into reports of values "maybe
+    # uninitialised" inside the standard library (std::regex, std::optional, std::function);
+    # the module build, uninstrumented, keeps that warning.
     target_compile_options(${target} PUBLIC
-      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
+      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer -Wno-maybe-uninitialized
+        $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
     target_link_options(${target} PUBLIC -fsanitize=${ZENTRIX_SANITIZE})
     # Test programs are linked at a fixed address: as position-independent
     # executables each start (one per test) spent most of its time applying
@@ -33,6 +50,18 @@ function(zentrix_apply_sanitizers target)
     if(_zentrix_target_type STREQUAL EXECUTABLE)
       target_link_options(${target} PRIVATE -no-pie)
     endif()
+  endif()
+endfunction()
+
+# The code of the tests themselves (test programs, the device stand-in) under the sanitizers:
+# every check but the null and alignment checks of the undefined-behaviour sanitizer, which
+# guard each member access and reference of GoogleTest's expansions and take more than half of
+# a test unit's compile time. The library's own units keep every check; an inline function
+# that a test unit and a library unit both instantiate may be linked from either.
+function(zentrix_apply_test_sanitizers target)
+  zentrix_apply_sanitizers(${target})
+  if(ZENTRIX_SANITIZE MATCHES "undefined")
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=null,alignment>)
   endif()
 endfunction()
 

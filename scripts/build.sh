@@ -4,6 +4,7 @@
 # ZENTRIX_TEST_PROGRAMS (all, unit, module) chooses the C++ test programs;
 # ZENTRIX_UNITY_BATCH_SIZE=0 compiles each file on its own (quicker to rebuild one file).
 # ZENTRIX_CUDA=OFF builds CPU-only (the default where no CUDA toolkit is found).
+# ZENTRIX_WARNINGS_AS_ERRORS=ON fails the build on any compiler warning from the project's sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -23,5 +24,6 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
   -DZENTRIX_TEST_PROGRAMS="${ZENTRIX_TEST_PROGRAMS:-all}" \
   -DZENTRIX_UNITY_BATCH_SIZE="${ZENTRIX_UNITY_BATCH_SIZE:-8}" \
+  -DZENTRIX_WARNINGS_AS_ERRORS="${ZENTRIX_WARNINGS_AS_ERRORS:-OFF}" \
   "${python_settings[@]}" >/dev/null
 cmake --build "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

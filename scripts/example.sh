@@ -10,8 +10,8 @@ echo "example: building ZentrixLib with pip into $(python3 -c 'import sys; print
   "(a first build takes several minutes; the progress of the build follows)"
 status=0
 python3 -m pip install -v --disable-pip-version-check --no-build-isolation \
-  ${ZENTRIX_CUDA:+-C cmake.define.ZENTRIX_CUDA="$ZENTRIX_CUDA"} \
-  ${ZENTRIX_CUDA_ARCHS:+-C cmake.define.ZENTRIX_CUDA_ARCHS="$ZENTRIX_CUDA_ARCHS"} . 2>&1 \
+  ${ZENTRIX_CUDA:+--config-settings=cmake.define.ZENTRIX_CUDA="$ZENTRIX_CUDA"} \
+  ${ZENTRIX_CUDA_ARCHS:+--config-settings=cmake.define.ZENTRIX_CUDA_ARCHS="$ZENTRIX_CUDA_ARCHS"} . 2>&1 \
   | { grep --line-buffered -v "Running pip as the 'root' user" || true; } || status=$?
 [ "$status" -eq 0 ] || { echo "example: pip install . failed with exit status $status (its output is above)" >&2; exit "$status"; }
 cd examples && python3 quickstart.py

@@ -5,7 +5,9 @@
 #   the real device leaf, the Python bridge, ThreadSanitizer), run through CTest with
 #   the checks of the sources, then the Python tests through pytest;
 # - the AddressSanitizer and UndefinedBehaviorSanitizer build of the core library and
-#   every C++ unit test, on the system's LAPACK (the fallback where oneMKL is absent).
+#   every C++ unit test, on the system's LAPACK (the fallback where oneMKL is absent);
+#   the tests' own code without the null and alignment checks (cmake/ZentrixFlags.cmake).
+# A compiler warning from the project's own sources fails either build.
 # ZENTRIX_CUDA=OFF makes both builds CPU-only. At the end it prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +35,7 @@ begin_stage "set-up"
 scripts/setup.sh
 source scripts/env.sh
 end_stage
+export ZENTRIX_WARNINGS_AS_ERRORS=ON
 
 begin_stage "module build"
 ZENTRIX_TEST_PROGRAMS=all scripts/build.sh

@@ -239,9 +239,10 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
   if (fileName.empty()) throw RunTimeError("Invalid file name passed for qasm_file.\n");
   if (LooksLikeProgramText(fileName)) {
     throw RunTimeError(
-        "run() takes a QuantumCircuit or the name of an OpenQASM file, and this looks like OpenQASM source "
-        "text: read it with QuantumCircuit.from_qasm_str(text) or OpenQASM().loads(text) and run the circuit "
-        "that returns.\n");
+        "run() takes a QuantumCircuit or the path of an OpenQASM file, and this looks like OpenQASM source "
+        "text: write it to a file and pass the file's path, run(\"program.qasm\"), which also runs programs "
+        "that read measured values while they run; or read it with QuantumCircuit.from_qasm_str(text) or "
+        "OpenQASM().loads(text), which refuse those with E83, and run the circuit that returns.\n");
   }
   ArmMemoryReserve();
   DoublePrecisionEnabled = request.double_precision;

@@ -1,9 +1,13 @@
 #include <pybind11/complex.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/typing.h>
 
 #include <array>
+#include <complex>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "backend/result.hpp"
 #include "bindings/registration.hpp"
@@ -36,6 +40,13 @@ py::object EngineReadout(Read read) {
   }();
   return PythonValue(value);
 }
+
+// A readout's list, typed so that its signature shows what the list holds.
+template <class Element>
+py::typing::List<Element> TypedList(py::object values) {
+  return py::typing::List<Element>(std::move(values));
+}
+using ComplexList = py::typing::List<std::complex<double>>;  // a row of the density matrix
 
 py::dict CountsDict(const std::map<std::string, uint64_t>& counts) {
   py::dict dict;
@@ -92,13 +103,16 @@ void RegisterResult(py::module_& m) {
           "data", [](const Result& r, int32_t) { return DataDict(r.data()); }, "Obtains the experiment data")
       .def("__len__", [](const Result&) { return 1; })
       .def(
-          "get_memory", [](const Result& r) { return PythonValue(r.get_memory()); },
+          "get_memory", [](const Result& r) { return TypedList<std::string>(PythonValue(r.get_memory())); },
           "Gets a dictionar of the current memory variables")
       .def(
           "get_counts", [](const Result& r) { return CountsDict(r.get_counts()); },
           "Gets the count of the experiment")
       .def(
-          "get_statevector", [](const Result& r, int32_t, int32_t) { return PythonValue(r.get_statevector()); },
+          "get_statevector",
+          [](const Result& r, int32_t, int32_t) {
+            return TypedList<std::complex<double>>(PythonValue(r.get_statevector()));
+          },
           "Gets the statevector of the referred qubits", py::arg("experiment") = 0, py::arg("decimals") = 0)
       .def(
           "from_dict", [](const Result& r, const py::dict&) { r.from_dict(); }, "Imports a Python dictionary")
@@ -111,18 +125,22 @@ void RegisterResult(py::module_& m) {
       .def(
           "get_probabilities",
           [](const Result& r, int32_t, int32_t, const std::optional<std::vector<uint64_t>>& qubits) {
-            return EngineReadout([&] { return r.get_probabilities(qubits); });
+            return TypedList<double>(EngineReadout([&] { return r.get_probabilities(qubits); }));
           },
           "Gets the probabilities", py::arg("experiment") = 0, py::arg("decimals") = 0,
           py::arg("qubits_list") = py::none())
       .def(
           "get_densitymatrix",
-          [](const Result& r, int32_t, int32_t) { return EngineReadout([&] { return r.get_densitymatrix(); }); },
+          [](const Result& r, int32_t, int32_t) {
+            return TypedList<ComplexList>(EngineReadout([&] { return r.get_densitymatrix(); }));
+          },
           "Gets the density matrix", py::arg("experiment") = 0, py::arg("decimals") = 0)
       .def("get_classicalregister", &Result::get_classicalregister, "Gets the classical register")
       .def(
           "get_amplitude",
-          [](const Result& r, int32_t, int32_t) { return EngineReadout([&] { return r.get_amplitude(); }); },
+          [](const Result& r, int32_t, int32_t) {
+            return TypedList<std::complex<double>>(EngineReadout([&] { return r.get_amplitude(); }));
+          },
           "Returns the amplitude vector")
       .def(
           "get_peakmemorysize", [](const Result& r, int32_t) { return r.get_peakmemorysize(); },
@@ -130,7 +148,7 @@ void RegisterResult(py::module_& m) {
       .def("SaveSystemStateToDiskFile", &Result::SaveSystemStateToDiskFile)
       .def("get_fidelity", &Result::get_fidelity, "Obtains the fidelity of the circuit which is |<0|psi>|^2")
       .def("get_discardedweight", &Result::get_discardedweight,
-           "Obtains the weight the bond cap's cuts discarded (the sum of the squared singular values cut)");
+           "Obtains the weight the cuts discarded, in [0, 1]: 1 - the product over the splits of the share each kept");
 }
 
 }  // namespace zentrix::bindings

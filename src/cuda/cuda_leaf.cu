@@ -1,6 +1,7 @@
 // The real leaf: one thin runtime call per seam function, nothing more.
 #include <cuComplex.h>
 #include <cuda_runtime.h>
+#include <dlfcn.h>
 
 #include "cuda/cu_complex.hpp"
 #include "cuda/device_leaf.hpp"
@@ -24,6 +25,16 @@ namespace {
 DeviceStatus Status(cudaError_t error) { return DeviceStatus{static_cast<int>(error)}; }
 cudaStream_t Stream(DeviceStream stream) { return reinterpret_cast<cudaStream_t>(stream); }
 cudaMemcpyKind Kind(CopyKind kind) { return static_cast<cudaMemcpyKind>(kind); }
+
+constexpr const char* kNoDriverText =
+    "no NVIDIA driver is installed (libcuda.so.1 cannot be loaded): the GPU backends need an NVIDIA driver "
+    "for CUDA 13 (Linux driver 580 or newer)";
+
+bool DriverLibraryLoads() {
+  void* driver = dlopen("libcuda.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (driver != nullptr) dlclose(driver);
+  return driver != nullptr;
+}
 
 }  // namespace
 
@@ -65,7 +76,13 @@ DeviceStatus StreamDestroy(DeviceStream stream) { return Status(cudaStreamDestro
 DeviceStatus StreamSynchronize(DeviceStream stream) { return Status(cudaStreamSynchronize(Stream(stream))); }
 DeviceStatus DeviceSynchronize() { return Status(cudaDeviceSynchronize()); }
 DeviceStatus GetLastError() { return Status(cudaGetLastError()); }
-std::string ErrorText(DeviceStatus status) { return cudaGetErrorString(static_cast<cudaError_t>(status.code)); }
+// Where no NVIDIA driver is installed at all the runtime calls its version
+// insufficient; the text names the missing driver instead, the step to take.
+std::string ErrorText(DeviceStatus status) {
+  const auto error = static_cast<cudaError_t>(status.code);
+  if (error == cudaErrorInsufficientDriver && !DriverLibraryLoads()) return kNoDriverText;
+  return cudaGetErrorString(error);
+}
 DeviceStatus GetDeviceCount(int* count) { return Status(cudaGetDeviceCount(count)); }
 DeviceStatus SetDevice(int device) { return Status(cudaSetDevice(device)); }
 DeviceStatus GetDevice(int* device) { return Status(cudaGetDevice(device)); }

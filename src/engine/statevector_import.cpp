@@ -8,6 +8,7 @@
 #include <new>
 #include <numeric>
 
+#include "engine/discarded_weight.hpp"
 #include "engine/lapack_svd.hpp"
 #include "engine/parallel_loop.hpp"
 #include "engine/query_memory.hpp"
@@ -116,8 +117,10 @@ void SplitOffSite(ComplexMatrix<T>& working, bool lastBoundary, const ImportOpti
   bool cutByCap = false;
   const auto k = static_cast<Eigen::Index>(KeptValueCount(factors.values, options.maxBondDimension, cutByCap));
   if (cutByCap) imported.canonical_form_lost = true;
-  imported.discarded_weight += DiscardedShare(
-      BondValues<T>(factors.values.data(), factors.values.data() + factors.values.size()), static_cast<size_t>(k));
+  imported.discarded_weight = WithDiscardedShare(
+      imported.discarded_weight,
+      DiscardedShare(BondValues<T>(factors.values.data(), factors.values.data() + factors.values.size()),
+                     static_cast<size_t>(k)));
   BondValues<T> bond(factors.values.data(), factors.values.data() + k);
   RenormaliseBond(bond);
 

@@ -1,5 +1,6 @@
 """The GPU libraries are opened when a GPU backend is first requested, never at
 import: importing the module and CPU runs work without them."""
+import ctypes
 import pathlib
 import re
 import subprocess
@@ -96,3 +97,19 @@ def test_the_fallback_reason_reaches_python_as_one_runtime_warning(capsys):
         with pytest.raises(RuntimeWarning, match="Could not find a compatible GPU"):
             provider.get_backend("maple_zentrix")
     provider.get_backend("cedar_zentrix")
+
+
+def nvidia_driver_loads():
+    try:
+        ctypes.CDLL("libcuda.so.1")
+    except OSError:
+        return False
+    return True
+
+
+@pytest.mark.skipif(built_without_cuda(), reason="CPU-only build (no CUDA toolkit): the fallback names the toolkit")
+@pytest.mark.skipif(nvidia_driver_loads(), reason="an NVIDIA driver is installed")
+def test_without_any_nvidia_driver_the_fallback_names_the_missing_driver():
+    warned = run_in_fresh_process(MAPLE_REQUEST).split("warned:")[1]
+    assert "no NVIDIA driver is installed (libcuda.so.1 cannot be loaded)" in warned
+    assert "driver version is insufficient" not in warned

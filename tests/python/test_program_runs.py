@@ -179,6 +179,8 @@ def test_program_text_in_place_of_a_file_name_is_named_as_such(backend, text, ca
         backend.run(text)
     message = str(error.value)
     assert "looks like OpenQASM source text" in message
+    # The next step for any program, one read while it runs included: its file's path.
+    assert "write it to a file and pass the file's path" in message
     assert "from_qasm_str" in message and "OpenQASM().loads" in message
     assert text not in message and "QASM2" not in message
     assert capsys.readouterr().out == ""

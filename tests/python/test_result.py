@@ -59,3 +59,12 @@ def test_unnamed_and_ignored_arguments_are_still_converted():
         result.get_probabilities(qubits_list=[-1])
     with pytest.raises(TypeError):
         result.data(2 ** 31)
+
+
+@pytest.mark.parametrize("name, shown", [
+    ("get_memory", "list[str]"), ("get_statevector", "list[complex]"), ("get_probabilities", "list[float]"),
+    ("get_densitymatrix", "list[list[complex]]"), ("get_amplitude", "list[complex]"),
+])
+def test_readout_signatures_show_the_lists_they_return(name, shown):
+    signature = getattr(zx.Result, name).__doc__.strip().splitlines()[0]
+    assert signature.endswith(f"-> {shown}"), signature

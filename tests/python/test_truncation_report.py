@@ -46,6 +46,28 @@ def test_discarded_weight_bounds_the_lost_fidelity(backend, n, depth, cap):
     assert lost <= weight <= 1.5 * lost
 
 
+def test_the_cuts_of_independent_pairs_compound(backend):
+    # Two pairs cos(t)|00> + sin(t)|11>, each cut to one value at cap 1: each cut keeps cos(t)^2
+    # of its pair, so the run keeps the product, and Qiskit's fidelity is that product too.
+    angles = (0.6, 0.7)
+    ours, theirs = zx.QuantumCircuit(4, 4), QiskitCircuit(4)
+    for circuit in (ours, theirs):
+        for pair, t in enumerate(angles):
+            circuit.ry(2 * t, 2 * pair)
+            circuit.cx(2 * pair, 2 * pair + 1)
+    result = backend.run(ours, precision="double", performance="Custom", threshold=1).result()
+    kept = math.prod(math.cos(t) ** 2 for t in angles)
+    exact = Statevector(theirs).data
+    assert result.get_discardedweight() == pytest.approx(1 - kept, abs=1e-12)
+    assert abs(np.vdot(exact, np.asarray(result.get_statevector()))) ** 2 == pytest.approx(kept, abs=1e-12)
+
+
+def test_discarded_weight_stays_a_weight_under_heavy_cuts(backend):
+    result = backend.run(build(12, brickwork(12, 12, 2), zx.QuantumCircuit), precision="double",
+                         performance="Custom", threshold=2).result()
+    assert 0.5 < result.get_discardedweight() <= 1
+
+
 def test_untruncated_run_discards_nothing(backend):
     result = backend.run(build(12, brickwork(12, 8, 1), zx.QuantumCircuit), precision="double",
                          performance="Liberal").result()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/discarded_weight.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -82,7 +83,7 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
   const SplitOutcome outcome = SplitSpan(lo, sites, newBonds);
   StoreSpan(lo, hi, sites, newBonds);
   if (outcome.cut_by_cap) state_.canonical_form_lost = true;
-  state_.discarded_weight += outcome.discarded_weight;
+  state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, outcome.discarded_weight);
   // Every listed qubit has met every other (for the moves of later distant gates).
   for (size_t a = 0; a < positions.size(); ++a) {
     for (size_t b = a + 1; b < positions.size(); ++b) {
@@ -134,7 +135,7 @@ SplitOutcome CpuCoreEngine<T>::SplitSpan(size_t lo, std::vector<QubitTensor<T>>&
     const SplitOutcome outcome = SplitPairBySvd(pair, left, newBonds[j], right, Routing());
     total.method = outcome.method;
     total.cut_by_cap = total.cut_by_cap || outcome.cut_by_cap;
-    total.discarded_weight += outcome.discarded_weight;
+    total.discarded_weight = WithDiscardedShare(total.discarded_weight, outcome.discarded_weight);
     sites[j + 1] = std::move(right);
     if (j > 0) left.MultiplyColumnsByBond(newBonds[j]);
     carried = std::move(left);

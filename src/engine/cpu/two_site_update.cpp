@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/discarded_weight.hpp"
 #include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -66,7 +67,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
                           addedBytes);
   DetachOuterBonds(left, right);
   if (outcome.cut_by_cap) state_.canonical_form_lost = true;
-  state_.discarded_weight += outcome.discarded_weight;
+  state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, outcome.discarded_weight);
   ReleaseLargeScratch();
 }
 

@@ -9,6 +9,7 @@
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/cuda/cu_pair_update.hpp"
+#include "engine/discarded_weight.hpp"
 #include "engine/engine_constants.hpp"
 #include "engine/gate_checks.hpp"
 #include "engine/qubit_maps.hpp"
@@ -72,7 +73,7 @@ void CuCoreEngine<T>::ApplyTwoSiteGate(size_t a, size_t b, Gates kind, const std
   Bonds[left].swap(newBond);
   spare_bond_ = std::move(newBond);
   if (report.CutByCap(MaxBondDimension)) canonical_form_lost_ = true;
-  discarded_weight_ += report.truncation.discarded_weight;
+  discarded_weight_ = WithDiscardedShare(discarded_weight_, report.truncation.discarded_weight);
   if (report.failed_first != 0) ReportSplitFallback(report.failed_first);
 }
 

@@ -115,8 +115,9 @@ LeadingExpression ParseQasm2Parameter(const std::vector<SyntaxToken>& tokens,
     result.diagnostic = SyntaxDiagnostic{kUndefinedOrInvalidParameter, {}, {}};
     return result;
   }
-  Parser parser(tokens, Dialect::OpenQasm2);
-  parser.ReadQasm2Parameters(std::move(names_in_scope));
+  // The names are the parser's from its construction: moved into a parser made before,
+  // gcc 12 at -O1 reports the assignment's read of its empty list as maybe uninitialised.
+  Parser parser(tokens, std::move(names_in_scope));
   try {
     result.expression = parser.ParseQasm2Expression();
     result.token_count = parser.position();

@@ -221,8 +221,8 @@ BuiltStatement Parser::ParsePassedOver(const SourceSpan& start, PassedOverKind k
   return MakeStatement(start, PassedOverStatement{kind, nullptr, {}});
 }
 
-// delay[duration] operands; keeps what its types are checked on. Any other
-// form after "delay" is passed over as it has always been.
+// delay[duration] operands, kept with its duration and operands, whose types
+// are checked; any other form after "delay" is kept as its kind only (above).
 BuiltStatement Parser::ParseDelay(const SourceSpan& start) {
   if (!At(TokenKind::LeftBracket)) return ParsePassedOver(start, PassedOverKind::Delay);
   PassedOverStatement delay{PassedOverKind::Delay, ParseDurationDesignator(), {}};

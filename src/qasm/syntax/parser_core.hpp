@@ -39,6 +39,14 @@ struct SyntaxFailure {
 class Parser {
  public:
   Parser(const std::vector<SyntaxToken>& tokens, Dialect dialect) : tokens_(tokens), dialect_(dialect) {}
+  // OpenQASM 2 gate parameters on their own: expressions read as that language's
+  // (operators, signs, functions and constants), with the names they may use
+  // besides the constants (unset: any name).
+  Parser(const std::vector<SyntaxToken>& tokens, std::optional<std::vector<std::string>> names_in_scope)
+      : tokens_(tokens),
+        dialect_(Dialect::OpenQasm2),
+        qasm2_parameters_(true),
+        qasm2_names_in_scope_(std::move(names_in_scope)) {}
   // An OpenQASM 2 program's includes whose files could not be read, each
   // refused when its statement is read.
   Parser(const TokenStream& stream, Dialect dialect) : Parser(stream.tokens, dialect) {
@@ -62,13 +70,6 @@ class Parser {
   [[noreturn]] void Fail(int32_t code) const;
   [[noreturn]] void FailAt(int32_t code, const SourceSpan& span) const;
   Dialect dialect() const { return dialect_; }
-  // Expressions from here on read as OpenQASM 2 gate parameters (operators,
-  // signs, functions and constants of that language); whole programs of
-  // either dialect read their expressions as OpenQASM 3 does.
-  void ReadQasm2Parameters(std::optional<std::vector<std::string>> names_in_scope = std::nullopt) {
-    qasm2_parameters_ = true;
-    qasm2_names_in_scope_ = std::move(names_in_scope);
-  }
   size_t position() const { return position_; }
   // The id of the next name used in an expression, and how many were given.
   uint32_t NextIdentifierId() { return ++identifiers_; }
@@ -272,7 +273,7 @@ class Parser {
 
 template <class T>
 BuiltStatement MakeStatement(const SourceSpan& span, T node) {
-  return std::make_unique<Statement>(Statement{span, {}, Statement::Node(std::move(node))});
+  return std::make_unique<Statement>(Statement{span, {}, Statement::Node(std::move(node)), {}});
 }
 
 }  // namespace zentrix::qasm_syntax

@@ -276,7 +276,9 @@ TEST(SystemStateFileFuzz, RandomEditsOfMadeFilesAreRefusedOrGiveANormalisedState
     const std::vector<char> bytes = Mutate(whole, whole, random);
     Outcome checked;
     TryRestore(path, bytes, "checked edit run " + std::to_string(run), checked, true);
-    if (checked.restored != 0) EXPECT_TRUE(bytes == whole || bytes == old) << "checked edit run " << run;
+    if (checked.restored != 0) {
+      EXPECT_TRUE(bytes == whole || bytes == old) << "checked edit run " << run;
+    }
   }
 }
 

@@ -95,7 +95,7 @@ TEST(InstructionList, CopyKeepsStoredPrecisionAndEveryField) {
   source_instruction->end_time = 12;
   source_instruction->control_count = 1;
   source_instruction->pauli_letters = {"X"};
-  source_instruction->condition = {true, 3, ConditionOnRegister, 5, {"c", 2, 2}};
+  source_instruction->condition = {true, 3, ConditionOnRegister, 5, {"c", 2, 2}, {}};
   InstructionList source;
   source.push_back(source_instruction);
 
@@ -126,10 +126,10 @@ TEST(InstructionList, MappedCopyMapsBitsAndConditionsAtEveryLevel) {
   auto measure = Make(GateMeasure, {1}, {0});
   source.push_back(measure);
   auto on_clbit = H(2);
-  on_clbit->condition = {true, 1, ConditionOnClbit, 1, {}};
+  on_clbit->condition = {true, 1, ConditionOnClbit, 1, {}, {}};
   source.push_back(on_clbit);
   auto on_register = H(0);
-  on_register->condition = {true, 2, ConditionOnRegister, 0, {"c", 0, 2}};
+  on_register->condition = {true, 2, ConditionOnRegister, 0, {"c", 0, 2}, {}};
   source.push_back(on_register);
 
   const std::vector<int64_t> qubit_map = {5, 3, 4};
@@ -159,10 +159,10 @@ TEST(InstructionList, MappedCopyRefusesBeforeCopyingAnything) {
   measure_miss.push_back(Make(GateMeasure, {0}, {2}));
   auto clbit_condition_miss = InstructionList();
   clbit_condition_miss.push_back(H(0));
-  clbit_condition_miss.front()->condition = {true, 1, ConditionOnClbit, 4, {}};
+  clbit_condition_miss.front()->condition = {true, 1, ConditionOnClbit, 4, {}, {}};
   auto scattered_register = InstructionList();
   scattered_register.push_back(H(0));
-  scattered_register.front()->condition = {true, 1, ConditionOnRegister, 0, {"c", 0, 2}};
+  scattered_register.front()->condition = {true, 1, ConditionOnRegister, 0, {"c", 0, 2}, {}};
   auto unset_condition = InstructionList();  // an unset condition's clbit is not an index to check
   unset_condition.push_back(H(0));
   unset_condition.front()->condition.clbit = 99;
@@ -230,7 +230,7 @@ TEST(InstructionList, EqualityRules) {
     return instruction;
   };
   auto conditioned = H(0);
-  conditioned->condition = {true, 1, ConditionOnClbit, 0, {}};
+  conditioned->condition = {true, 1, ConditionOnClbit, 0, {}, {}};
   conditioned->start_time = 99;
   conditioned->control_count = 3;
 

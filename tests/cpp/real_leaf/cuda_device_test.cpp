@@ -3,6 +3,7 @@
 #include "cuda/cuda_device.hpp"
 
 #include <cuda_runtime_api.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,18 @@ bool StartsAndEndsWith(const std::string& text, const std::string& head, const s
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// The leaf's text of a runtime error: the runtime's own, but where no NVIDIA driver is
+// installed at all (its library does not load), one that names the missing driver.
+std::string LeafText(cudaError_t error) {
+  void* driver = dlopen("libcuda.so.1", RTLD_LAZY | RTLD_LOCAL);
+  if (driver != nullptr) dlclose(driver);
+  if (error == cudaErrorInsufficientDriver && driver == nullptr) {
+    return "no NVIDIA driver is installed (libcuda.so.1 cannot be loaded): the GPU backends need an NVIDIA "
+           "driver for CUDA 13 (Linux driver 580 or newer)";
+  }
+  return cudaGetErrorString(error);
+}
+
 Selection Select(int id) {
   CaptureStderr();
   const int result = SelectCudaDevice(id);
@@ -56,8 +69,8 @@ TEST(CudaDevice, SelectionReportsWhyItFails) {
   const DeviceCount devices = QueryDeviceCount();
   if (devices.status != cudaSuccess) {
     // No usable driver: every id fails at the count.
-    const std::string reason = "Unable to get the count of cuda devices: " +
-                               std::string(cudaGetErrorString(devices.status)) + "\n";
+    const std::string cause = LeafText(devices.status);
+    const std::string reason = "Unable to get the count of cuda devices: " + cause + "\n";
     for (int id : {-1, 0, 1, 7}) {
       const Selection selection = Select(id);
       EXPECT_EQ(selection.result, -1) << id;
@@ -65,8 +78,7 @@ TEST(CudaDevice, SelectionReportsWhyItFails) {
     }
     CaptureStderr();
     EXPECT_EQ(InitializeCuda(), -1);
-    EXPECT_EQ(GetCapturedStderr(), "CUDA initialization failed: " +
-                                       std::string(cudaGetErrorString(devices.status)) + "\n");
+    EXPECT_EQ(GetCapturedStderr(), "CUDA initialization failed: " + cause + "\n");
   } else if (devices.count == 0) {
     const Selection any_id = Select(0);
     EXPECT_EQ(any_id.result, -3);
@@ -100,7 +112,7 @@ TEST(CudaDevice, PropertiesOfEveryDeviceAndOfAMissingOne) {
   const int missing = count + 3;
   cudaDeviceProp unused{};
   const std::string reason = "Unable to get Device Properties: " +
-                             std::string(cudaGetErrorString(cudaGetDeviceProperties(&unused, missing))) +
+                             LeafText(cudaGetDeviceProperties(&unused, missing)) +
                              "\n";
   CaptureStderr();
   EXPECT_EQ(GetCudaDeviceName(missing), "");
@@ -116,7 +128,7 @@ TEST(CudaDevice, LoggedAllocationWritesOneLinePerCall) {
   const std::string allocation_line = GetCapturedStdout();
   if (allocated != cudaSuccess) {
     EXPECT_EQ(allocation_line, "[CUDA_ERROR] site:12 - cudaMalloc failed: " +
-                                   std::string(cudaGetErrorString(allocated)) +
+                                   LeafText(allocated) +
                                    " for 256 bytes.\n\n");
     pointer = nullptr;
   } else {
@@ -129,7 +141,7 @@ TEST(CudaDevice, LoggedAllocationWritesOneLinePerCall) {
   const std::string free_line = GetCapturedStdout();
   if (freed != cudaSuccess) {
     EXPECT_EQ(free_line.rfind("[CUDA_ERROR] site:13 - cudaFree failed: " +
-                                  std::string(cudaGetErrorString(freed)) + " for pointer: ",
+                                  LeafText(freed) + " for pointer: ",
                               0),
               0u)
         << free_line;

@@ -202,7 +202,9 @@ TEST(GateStatementBehaviour, MeasureStatementsAndAssignments) {
   for (const MeasureCase& c : cases) {
     const BuiltCircuit built = BuildCircuit(kRegisters + c.program);
     EXPECT_EQ(Shown(built.code, built.measured), Shown(c.code, built.code == 0 ? c.measured : "")) << c.program;
-    if (built.code == 0) EXPECT_EQ(built.pending, c.pending) << c.program;
+    if (built.code == 0) {
+      EXPECT_EQ(built.pending, c.pending) << c.program;
+    }
   }
   // A measurement into an alias of bits measures into the bits it names.
   const BuiltCircuit aliased = BuildCircuit(kRegisters + "let al = m[1:2]; al = measure b;");
@@ -254,7 +256,9 @@ TEST(GateStatementBehaviour, RandomStatementsEndInACircuitOrANumberedReport) {
     const int pieces = std::uniform_int_distribution<int>(1, 12)(random);
     for (int k = 0; k < pieces; ++k) program += pick() + (k % 4 == 3 ? ";\n" : " ");
     const BuiltCircuit built = BuildCircuit(kRegisters + program);
-    if (built.code != 0) EXPECT_FALSE(QASMErrorMessage(built.code).empty()) << "E" << built.code << " in\n" << program;
+    if (built.code != 0) {
+      EXPECT_FALSE(QASMErrorMessage(built.code).empty()) << "E" << built.code << " in\n" << program;
+    }
   }
 }
 

@@ -50,7 +50,7 @@ TEST(ProgramRunPlan, TheShotCircuitHoldsTheProgramsQubitRegistersWhereverDeclare
   ZeroRunner runner;
   const std::vector<InputParam> inputs;
   const std::string noFile;
-  const ProgramShotOutcome shot = RunProgramShot(plan, {inputs, 0.0, settings, noFile}, runner);
+  const ProgramShotOutcome shot = RunProgramShot(plan, {inputs, 0.0, settings, noFile, 0, {}, true}, runner);
   ASSERT_TRUE(shot.circuit);
   EXPECT_EQ(Listed(shot.circuit->quantum_registers), "q[2] r[2]");
   // One bit per qubit where the shot reads what it measures; the program's

@@ -305,7 +305,9 @@ TEST(TypedValueBehaviour, RandomExpressionsEndInAValueOrACode) {
       if (random() % 7 == 0) text = pick({"sin", "sqrt", "real", "popcount", "rotl", "int[8]", "complex"}) + "(" + text + ")";
     }
     const ProgramOutcome outcome = RunProgram(fixture + pick(types) + " v = " + text + ";");
-    if (outcome.code != 0) EXPECT_FALSE(QASMErrorMessage(outcome.code).empty()) << "E" << outcome.code << " " << text;
+    if (outcome.code != 0) {
+      EXPECT_FALSE(QASMErrorMessage(outcome.code).empty()) << "E" << outcome.code << " " << text;
+    }
   }
 }
 
