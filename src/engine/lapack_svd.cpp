@@ -14,6 +14,7 @@
 
 #include "engine/lapack_threads.hpp"
 #include "engine/probability_weights.hpp"
+#include "engine/two_column_svd.hpp"
 
 namespace zentrix {
 
@@ -127,7 +128,7 @@ bool HasUnitColumns(const ComplexMatrix<T>& factor) {
   return true;
 }
 
-// Up to this many elements (4 x 4, 8 x 4, 16 x 2) Eigen's own JacobiSVD is faster than
+// Up to this many elements (4 x 4, 8 x 4) Eigen's own JacobiSVD is faster than
 // a LAPACK call with its workspace query and allocations; from 8 x 8 on gesdd is three
 // times faster, and six times at 16 x 16.
 constexpr Eigen::Index kEigenJacobiElements = 32;
@@ -140,6 +141,7 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
   // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
   // LAPACK fills them with NaN: neither may become part of the state.
   if (!matrix.allFinite()) throw InvalidStateError(kNonFiniteProbabilities);
+  if (ThinSvd<T> svd; TwoColumnThinSvd(matrix, svd) && HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
   if (matrix.size() <= kEigenJacobiElements) {
     ThinSvd<T> svd = KeptEigenJacobiThinSvd(matrix);
     if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;

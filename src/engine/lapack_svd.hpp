@@ -20,7 +20,8 @@ struct ThinSvd {
 // 256 x 256, where a team gains nothing, or with BLIS; above it, no more threads
 // than free cores.
 
-// The Jacobi method's decomposition: Eigen's JacobiSVD for small matrices; larger
+// The Jacobi method's decomposition: one-sided Jacobi rotations for matrices of two
+// columns or two rows (two_column_svd.hpp), Eigen's JacobiSVD for other small ones; larger
 // ones, and small ones whose Eigen factors are not orthonormal, on LAPACK's gesdd,
 // with gesvd where gesdd does not converge and Eigen's JacobiSVD where neither
 // does. Never fails. gesdd and gesvd carry the same error bounds (singular values

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/reference_svd.hpp"
+#include "engine/two_column_svd.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -96,6 +97,42 @@ TYPED_TEST(LapackSvdTest, EntriesWhoseSquaresUnderflowKeepTheFactorsOrthonormal)
   }
 }
 
+// Two columns or two rows, by rotations of the two columns: full rank, rank one, a zero
+// column, lengths 1e-6 apart, and a zero matrix's neighbour of one nonzero entry.
+TYPED_TEST(LapackSvdTest, TwoColumnAndTwoRowMatricesDecompose) {
+  using T = TypeParam;
+  using Matrix = ComplexMatrix<T>;
+  std::mt19937_64 rng(17);
+  std::normal_distribution<double> normal;
+  auto random = [&](Eigen::Index rows, Eigen::Index cols) {
+    Matrix a(rows, cols);
+    for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
+    return a;
+  };
+  for (auto [rows, cols] : {std::pair{2, 2}, std::pair{4, 2}, std::pair{2, 4}, std::pair{16, 2}, std::pair{2, 64}}) {
+    const bool tall = cols == 2;
+    Matrix rankOne = random(rows, 1) * random(1, cols);
+    Matrix zeroLine = random(rows, cols);
+    if (tall) zeroLine.col(0).setZero(); else zeroLine.row(1).setZero();
+    Matrix uneven = random(rows, cols);
+    if (tall) uneven.col(1) *= T(1e-6); else uneven.row(0) *= T(1e-6);
+    Matrix single = Matrix::Zero(rows, cols);
+    single(rows - 1, 0) = std::complex<T>(0, 3);
+    int index = 0;
+    for (const Matrix& a : {random(rows, cols), rankOne, zeroLine, uneven, single}) {
+      SCOPED_TRACE(::testing::Message() << rows << "x" << cols << " case " << index++);
+      ThinSvd<T> svd;
+      ASSERT_TRUE(TwoColumnThinSvd<T>(a, svd));
+      ExpectValidThinSvd(a, svd);
+      ExpectValidThinSvd(a, JacobiMethodThinSvd<T>(a));
+    }
+  }
+  ThinSvd<T> unused;
+  EXPECT_FALSE(TwoColumnThinSvd<T>(Matrix::Zero(4, 2), unused));
+  EXPECT_FALSE(TwoColumnThinSvd<T>(random(3, 3), unused));
+  EXPECT_FALSE(TwoColumnThinSvd<T>(random(1, 2), unused));
+}
+
 // Small matrices reuse a decomposition kept per shape on the thread: however the
 // shapes alternate, the factors are those of a new Eigen JacobiSVD, bit for bit.
 TYPED_TEST(LapackSvdTest, SmallDecompositionsMatchANewOneBitForBit) {
@@ -103,7 +140,7 @@ TYPED_TEST(LapackSvdTest, SmallDecompositionsMatchANewOneBitForBit) {
   using Matrix = ComplexMatrix<T>;
   std::mt19937_64 rng(11);
   std::normal_distribution<double> normal;
-  const std::pair<int, int> shapes[] = {{2, 4}, {4, 2}, {2, 2}, {4, 4}, {2, 4}, {4, 4}, {4, 2}, {2, 2}, {8, 4}};
+  const std::pair<int, int> shapes[] = {{3, 4}, {4, 3}, {3, 3}, {4, 4}, {3, 4}, {4, 4}, {4, 3}, {3, 3}, {8, 4}};
   for (int pass = 0; pass < 3; ++pass) {
     for (const auto& [rows, cols] : shapes) {
       Matrix a(rows, cols);
