@@ -93,3 +93,40 @@ def test_a_step_of_zero_is_refused_with_its_code(program, code, capsys):
     with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
         zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
     assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+
+
+def _branching_sum(n):
+    acc = 0
+    for i in range(n):
+        acc = acc + i if i % 3 == 0 else acc - 1
+    return acc
+
+
+# Loop passes read each literal and update each counter many times over; every
+# pass must see the values a single statement would.
+@pytest.mark.parametrize("program, expected", [
+    ("int[64] acc = 0; for int i in [0:299] { if (i % 3 == 0) { acc += i; } else { acc -= 1; } } print(acc);",
+     str(_branching_sum(300))),
+    # Literals of every base, with separators, read on every pass.
+    ("int acc = 0; for int i in [0:4] { acc += 0x1_F + 0b101 + 0o17 + 1_000 * i; } print(acc);",
+     str(sum(0x1F + 0b101 + 0o17 + 1000 * i for i in range(5)))),
+    # A literal past int's range is a uint; a sum of them wraps.
+    ("uint u = 0; for int i in [0:2] { u += 18446744073709551615; } print(u);", str(3 * (2 ** 64 - 1) % 2 ** 64)),
+    # A counter narrower than the result is converted on every pass.
+    ("int[8] acc = 0; for int i in [0:9] { acc += 100; } print(acc);", str(wrapped(1000, 8, signed=True))),
+    ("uint[4] w = 0; for int i in [0:5] { w -= 3; } print(w);", str(wrapped(-18, 4, signed=False))),
+    ("float[64] f = 0; for int i in [1:4] { f += 0.25 * i; } print(f);", python_e(sum(0.25 * i for i in range(1, 5)))),
+    ("int n = 0; for int i in [0:3] { n = n * 10 + i; } print(n);", "123"),
+], ids=lambda v: v if isinstance(v, str) and ";" in v else None)
+def test_loop_counters_and_literals_keep_their_values(program, expected, capsys):
+    assert printed_by(program, capsys) == expected
+
+
+@pytest.mark.parametrize("program, code", [
+    ("const int c = 1; for int i in [0:1] { c += i; }", 56),
+    ("const int c = 1; for int i in [0:1] { c = i; }", 56),
+])
+def test_a_constant_counter_is_refused_on_the_first_pass(program, code):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
+        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
+    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)

@@ -279,6 +279,20 @@ Checked<Flow> AwaitMeasurement(ExecutionContext& context, const Expression& targ
 
 namespace {
 
+// The variable a plain name targets when its value is read and written where
+// it is kept, as a loop's counters are: no alias to gather or scatter, and
+// nothing that refuses the read or the write. Null for any other target.
+Variable* WrittenInPlace(ExecutionContext& context, const Expression& target) {
+  const auto* name = target.As<syntax::Identifier>();
+  Symbol* symbol = name != nullptr ? FindName(context, *name) : nullptr;
+  Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
+  if (variable == nullptr || !variable->alias_of.empty() || variable->awaiting_measurement ||
+      variable->without_bits || variable->isConst || variable->isInput) {
+    return nullptr;
+  }
+  return variable;
+}
+
 // target = value or target op= value, the target's place already pinned.
 Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
                           const Expression& target, SourceSpan span) {
@@ -293,9 +307,14 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
   }
   Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
   if (!value) return UnreadValueFailure(context, assignment, value.failure());
+  Variable* variable = WrittenInPlace(context, target);
   if (assignment.op.compound) {
-    const Checked<ClassicalValue> current = Evaluate(context, target);
-    if (!current) return current.failure();
+    std::optional<Checked<ClassicalValue>> read;
+    if (variable == nullptr) {
+      read.emplace(Evaluate(context, target));
+      if (!*read) return read->failure();
+    }
+    const ClassicalValue* current = variable != nullptr ? &variable->value : &**read;
     const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
     if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
       return Fail(code::kInvalidOperator, span);
@@ -316,6 +335,11 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
   } else if (IsWrittenInteger(*assignment.value)) {
     // Only a written integer may change; any other value is stored as it is, uncopied.
     value = WrittenIntoTarget(context, target, *value, *assignment.value);
+  }
+  // A value of the variable's own type needs no conversion: stored as it is.
+  if (variable != nullptr && value->Type() == variable->value.Type()) {
+    variable->value = std::move(value).value();
+    return Flow::Next;
   }
   Checked<Flow> stored = StoreValue(context, target, *value);
   // A value of another size than its target is reported as too little data.

@@ -85,13 +85,20 @@ class Operand {
  public:
   Operand(ExecutionContext& context, const Expression& expression, bool inPlace) {
     const auto* name = inPlace ? expression.As<syntax::Identifier>() : nullptr;
-    if (name == nullptr) {
+    // A literal's value is read where the parser left it; nothing changes it.
+    const auto* literal = expression.As<syntax::IntegerLiteral>();
+    if (literal != nullptr && !literal->int_value) literal = nullptr;
+    if (name == nullptr && literal == nullptr) {
       held_.emplace(Evaluation{context, expression});
       return;
     }
     // The nesting bound as Evaluate keeps it.
     if (context.depth + 1 > NestingBound(context)) {
       held_.emplace(Fail(code::kFeatureNotSupported, expression.span));
+      return;
+    }
+    if (literal != nullptr) {
+      in_place_ = &*literal->int_value;
       return;
     }
     const Checked<const ClassicalValue*> value = ReadName(context, *name, expression.span);
@@ -225,6 +232,7 @@ struct NodeEvaluator {
 }  // namespace
 
 qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const syntax::IntegerLiteral& n) {
+  if (n.int_value) return *n.int_value;
   // Up to 18 plain decimal digits cannot leave int: read without the text round trip.
   if (n.base == 10 && !n.digits.empty() && n.digits.size() <= 18 &&
       std::all_of(n.digits.begin(), n.digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {

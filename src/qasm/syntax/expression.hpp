@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "qasm/syntax/operators.hpp"
 #include "qasm/syntax/source_span.hpp"
 #include "qasm/syntax/syntax_diagnostic.hpp"
+#include "qasm/values/classical_value.hpp"
 
 namespace zentrix::qasm_syntax {
 
@@ -22,6 +24,10 @@ using TypePtr = std::unique_ptr<const TypeNode>;
 struct IntegerLiteral {
   std::string digits;
   uint8_t base = 10;  // 2, 8, 10 or 16
+  // The value read once by the parser when it is an int, so that a loop
+  // neither reads the digits nor makes the value on every pass; empty: read
+  // from the digits.
+  std::optional<qasm::ClassicalValue> int_value = std::nullopt;
 };
 struct FloatLiteral {
   double value = 0;

@@ -1,6 +1,7 @@
 #include "qasm/syntax/literal_values.hpp"
 
 #include <string>
+#include <utility>
 
 #include "qasm/openqasm_literals.hpp"
 #include "qasm/values/literal_values.hpp"
@@ -39,7 +40,10 @@ constexpr UnitRow kUnits[] = {{"dt", TimeUnit::Dt}, {"ns", TimeUnit::Ns},       
 IntegerLiteral IntegerLiteralOf(const SyntaxToken& token) {
   const std::string_view text = token.text;
   const IntegerPrefix prefix = IntegerLiteralPrefix(text);
-  return {WithoutSeparators(text.substr(prefix.digits_start)), static_cast<uint8_t>(prefix.base)};
+  IntegerLiteral literal{WithoutSeparators(text.substr(prefix.digits_start)), static_cast<uint8_t>(prefix.base)};
+  qasm::Outcome<qasm::ClassicalValue> value = qasm::IntegerLiteralValue(text);
+  if (value && value->Type().kind == qasm::ScalarKind::Int) literal.int_value = std::move(value).value();
+  return literal;
 }
 
 BitStringLiteral BitStringLiteralOf(const SyntaxToken& token) { return {WithoutSeparators(token.text)}; }
