@@ -65,6 +65,16 @@ function(zentrix_apply_test_sanitizers target)
   endif()
 endfunction()
 
+# The test programs' own code (GoogleTest's expansions, the checks, the references) at -O1 in
+# optimised builds without sanitizers: the library and the device stand-in they run keep the
+# build's own flags, and a test unit compiles in far less time than at -O3. No -O level
+# changes a floating-point result here (no fast-math, no contraction).
+function(zentrix_optimise_test_code target)
+  if(NOT ZENTRIX_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<CONFIG:Debug>>>:-O1>)
+  endif()
+endfunction()
+
 # Unity builds: a target's sources are compiled in batches of this many files, each
 # batch as one unit, so the heavy common headers (Eigen, pybind11, GoogleTest) are
 # parsed once a batch instead of once a file: the build takes about a third of the
