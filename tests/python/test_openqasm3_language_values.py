@@ -122,6 +122,89 @@ def test_loop_counters_and_literals_keep_their_values(program, expected, capsys)
     assert printed_by(program, capsys) == expected
 
 
+def c_quotient(a, b):
+    """C99's /: truncated toward zero."""
+    q = abs(a) // abs(b)
+    return q if (a < 0) == (b < 0) else -q
+
+
+def i64(value):
+    return wrapped(value, 64, signed=True)
+
+
+def u64(value):
+    return wrapped(value, 64, signed=False)
+
+
+def _mixed_branches():
+    acc, x = 0, 12345
+    for i in range(60):
+        if i % 4 == 0:
+            acc = i64(acc + i * i - 7)
+        elif i % 4 == 1:
+            acc = i64(acc - (i << 2))
+        elif i % 4 == 2:
+            acc = i64(acc ^ (i >> 1) ^ (acc << 13))
+        else:
+            acc = c_quotient(acc, 3)
+        x = i64(x * 6364136223846793005 + 1442695040888963407)
+    return f"{acc} {x}"
+
+
+def _signed_division_and_shifts():
+    n, q, r, s, k = -1000003, 0, 0, 0, 1
+    while k < 70:
+        q = i64(q + c_quotient(n, k))
+        r = i64(r + n - k * c_quotient(n, k))
+        # >> of a negative int fills with ones; a count of 64 or more leaves the sign alone.
+        s = i64(s + (n >> min(k, 63)) + i64(1 << k if k < 64 else 0))
+        k += 1
+    return f"{q} {r} {s}"
+
+
+def _unsigned_counters():
+    u, c, w = u64(-1), 0, 7
+    while u > u64(-9):
+        u = u64(u - 1)
+        w = u64(w * u) >> 3  # the product wraps before the shift
+        c += 1
+    # A uint beside an int is the int converted to unsigned, as C99 does.
+    return f"{u} {c} {w} {u64(u - c)}"
+
+
+# Loops of int and uint at the machine width (int and int[64] alike): the
+# conditions and assignments compute as C99 does on 64 bits, signed division
+# truncated, shifts past the width emptied, uint wrapping, mixed kinds converted.
+@pytest.mark.parametrize("program, expected", [
+    ("int acc = 0; int[64] x = 12345; for int i in [0:59] { if (i % 4 == 0) { acc += i * i - 7; } "
+     "else if (i % 4 == 1) { acc -= i << 2; } else if (i % 4 == 2) { acc = acc ^ (i >> 1) ^ (acc << 13); } "
+     "else { acc /= 3; } x = x * 6364136223846793005 + 1442695040888963407; } print(acc, \" \", x);",
+     _mixed_branches()),
+    ("int n = -1000003; int[64] quo = 0; int r = 0; int s = 0; int k = 1; "
+     "while (k < 70) { quo += n / k; r = r + n % k; s = s + (n >> k) + (1 << k); k += 1; } print(quo, \" \", r, \" \", s);",
+     _signed_division_and_shifts()),
+    ("uint u = 0; uint limit = 0; int c = 0; uint[64] w = 7; u -= 1; limit -= 9; "
+     "while (u > limit) { u -= 1; w = (w * u) >> 3; c += 1; } uint d = u - c; print(u, \" \", c, \" \", w, \" \", d);",
+     _unsigned_counters()),
+], ids=["branches", "signed division and shifts", "unsigned counters"])
+def test_machine_width_integers_compute_as_c99(program, expected, capsys):
+    assert printed_by(program, capsys) == expected
+
+
+# A fault met on a later pass is refused as on the first: dividing by zero (E20),
+# a negative shift count (E12).
+@pytest.mark.parametrize("program, code", [
+    ("int k = 3; int v = 0; for int i in [0:5] { k -= 1; v += 6 / k; }", 20),
+    ("int k = 3; int v = 12; while (k > -3) { k -= 1; v /= k; }", 20),
+    ("int k = 3; int v = 1; while (v != 0) { k -= 1; v = v << k; }", 12),
+    ("int k = 2; int v = 1; while (k > -2) { k -= 1; v <<= k; }", 12),
+])
+def test_a_fault_on_a_later_pass_is_refused_with_its_code(program, code):
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
+        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
+    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+
+
 @pytest.mark.parametrize("program, code", [
     ("const int c = 1; for int i in [0:1] { c += i; }", 56),
     ("const int c = 1; for int i in [0:1] { c = i; }", 56),

@@ -11,6 +11,7 @@
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/execution/word_evaluation.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
@@ -293,6 +294,27 @@ Variable* WrittenInPlace(ExecutionContext& context, const Expression& target) {
   return variable;
 }
 
+// variable = word or variable op= word where the variable holds an integer of
+// the word's kind at the machine width and op= takes it: the result, of that
+// kind at the machine width too, is the variable's new pattern (the
+// assignment's conversion keeps it). False where anything else is due, the
+// refusals of op= included.
+bool StoreWord(Variable& variable, const std::optional<qasm::BinaryOperator>& compound, const qasm::MachineWord& word) {
+  const std::optional<qasm::MachineWord> current = qasm::IntegerWord(variable.value);
+  if (!current || current->kind != word.kind) return false;
+  if (!compound) {
+    variable.value.SetPattern(word.pattern);
+    return true;
+  }
+  if (!CompoundOperatorAllowed(*compound, variable.value.Type(), false)) return false;
+  const qasm::WordFunction compute = qasm::WordComputation(*compound, word.kind);
+  if (compute == nullptr) return false;
+  const qasm::Outcome<qasm::MachineWord> result = compute(*compound, *current, word);
+  if (!result || result->kind != word.kind) return false;
+  variable.value.SetPattern(result->pattern);
+  return true;
+}
+
 // target = value or target op= value, the target's place already pinned.
 Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
                           const Expression& target, SourceSpan span) {
@@ -305,9 +327,15 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
     if (!listed) return listed.failure();
     return StoreValue(context, target, *listed);
   }
-  Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
+  // A value computed on words is written on the target's word where both are
+  // integers of one kind at the machine width; else it goes on as a value.
+  const std::optional<qasm::MachineWord> word = EvaluateWord(context, *assignment.value);
+  Variable* variable = word ? WrittenInPlace(context, target) : nullptr;
+  if (variable != nullptr && StoreWord(*variable, assignment.op.compound, *word)) return Flow::Next;
+  Checked<ClassicalValue> value = word ? Checked<ClassicalValue>(qasm::ValueOfWord(*word))
+                                       : Evaluate(context, *assignment.value);
   if (!value) return UnreadValueFailure(context, assignment, value.failure());
-  Variable* variable = WrittenInPlace(context, target);
+  if (!word) variable = WrittenInPlace(context, target);
   if (assignment.op.compound) {
     std::optional<Checked<ClassicalValue>> read;
     if (variable == nullptr) {

@@ -22,6 +22,9 @@ using qasm_syntax::Expression;
 
 Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression);
 
+// How deep statements, calls and expressions may nest (DepthGuard's bound).
+uint32_t NestingBound(const ExecutionContext& context);
+
 // The value of an integer literal as written: an int, or a uint when only 64 unsigned bits hold it.
 qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const qasm_syntax::IntegerLiteral& literal);
 

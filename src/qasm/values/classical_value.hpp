@@ -7,6 +7,7 @@
 
 #include "qasm/bit_array.hpp"
 #include "qasm/values/classical_type.hpp"
+#include "qasm/values/integer_bits.hpp"
 
 namespace zentrix::qasm {
 
@@ -50,6 +51,13 @@ class ClassicalValue {
   double Radians() const;
 
   bool operator==(const ClassicalValue& other) const;
+
+  // The pattern of an int, uint or angle replaced by `pattern` modulo 2^n, the
+  // type kept: a variable given a new number where it is kept.
+  void SetPattern(uint64_t pattern) {
+    Holding(Held::Pattern);
+    pattern_ = WrapToWidth(pattern, type_.Bits());
+  }
 
   // Element `index` (row-major) of an array replaced by `element`, a value of
   // the array's element type. The storage is written in place when no other
