@@ -172,6 +172,17 @@ def _unsigned_counters():
     return f"{u} {c} {w} {u64(u - c)}"
 
 
+def _mixed_kinds():
+    i, u, n, m = -3, 5, 0, 0
+    while i < 3:
+        if u64(i) < u:  # an int beside a uint is compared as unsigned
+            n += 1
+        m = u64(m + i)
+        u = u64(u - i)
+        i += 1
+    return f"{n} {m} {u}"
+
+
 # Loops of int and uint at the machine width (int and int[64] alike): the
 # conditions and assignments compute as C99 does on 64 bits, signed division
 # truncated, shifts past the width emptied, uint wrapping, mixed kinds converted.
@@ -186,7 +197,10 @@ def _unsigned_counters():
     ("uint u = 0; uint limit = 0; int c = 0; uint[64] w = 7; u -= 1; limit -= 9; "
      "while (u > limit) { u -= 1; w = (w * u) >> 3; c += 1; } uint d = u - c; print(u, \" \", c, \" \", w, \" \", d);",
      _unsigned_counters()),
-], ids=["branches", "signed division and shifts", "unsigned counters"])
+    ("int i = -3; uint u = 5; int n = 0; uint m = 0; "
+     "while (i < 3) { if (i < u) { n += 1; } m = m + i; u -= i; i += 1; } print(n, \" \", m, \" \", u);",
+     _mixed_kinds()),
+], ids=["branches", "signed division and shifts", "unsigned counters", "int beside uint"])
 def test_machine_width_integers_compute_as_c99(program, expected, capsys):
     assert printed_by(program, capsys) == expected
 

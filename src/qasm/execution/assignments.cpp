@@ -294,23 +294,22 @@ Variable* WrittenInPlace(ExecutionContext& context, const Expression& target) {
   return variable;
 }
 
-// variable = word or variable op= word where the variable holds an integer of
-// the word's kind at the machine width and op= takes it: the result, of that
-// kind at the machine width too, is the variable's new pattern (the
-// assignment's conversion keeps it). False where anything else is due, the
-// refusals of op= included.
+// variable = word or variable op= word where the variable holds an int or uint
+// at the machine width (and op= takes it): the result is the variable's new
+// pattern, which the assignment's conversion between such integers keeps.
+// False where anything else is due, the refusals of op= included.
 bool StoreWord(Variable& variable, const std::optional<qasm::BinaryOperator>& compound, const qasm::MachineWord& word) {
   const std::optional<qasm::MachineWord> current = qasm::IntegerWord(variable.value);
-  if (!current || current->kind != word.kind) return false;
+  if (!current) return false;
   if (!compound) {
     variable.value.SetPattern(word.pattern);
     return true;
   }
-  if (!CompoundOperatorAllowed(*compound, variable.value.Type(), false)) return false;
-  const qasm::WordFunction compute = qasm::WordComputation(*compound, word.kind);
+  if (!qasm::IsIntegerWord(word) || !CompoundOperatorAllowed(*compound, variable.value.Type(), false)) return false;
+  const qasm::WordFunction compute = qasm::WordComputation(*compound, current->kind, word.kind);
   if (compute == nullptr) return false;
   const qasm::Outcome<qasm::MachineWord> result = compute(*compound, *current, word);
-  if (!result || result->kind != word.kind) return false;
+  if (!result || !qasm::IsIntegerWord(*result)) return false;
   variable.value.SetPattern(result->pattern);
   return true;
 }
@@ -327,15 +326,20 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
     if (!listed) return listed.failure();
     return StoreValue(context, target, *listed);
   }
-  // A value computed on words is written on the target's word where both are
-  // integers of one kind at the machine width; else it goes on as a value.
+  // A value computed on words is written on the target's word where that is an
+  // integer at the machine width too; else it goes on as a value.
   const std::optional<qasm::MachineWord> word = EvaluateWord(context, *assignment.value);
-  Variable* variable = word ? WrittenInPlace(context, target) : nullptr;
-  if (variable != nullptr && StoreWord(*variable, assignment.op.compound, *word)) return Flow::Next;
-  Checked<ClassicalValue> value = word ? Checked<ClassicalValue>(qasm::ValueOfWord(*word))
-                                       : Evaluate(context, *assignment.value);
-  if (!value) return UnreadValueFailure(context, assignment, value.failure());
-  if (!word) variable = WrittenInPlace(context, target);
+  std::optional<Checked<ClassicalValue>> evaluated;
+  if (!word) {
+    evaluated.emplace(Evaluation{context, *assignment.value});
+    if (!*evaluated) return UnreadValueFailure(context, assignment, evaluated->failure());
+  }
+  Variable* variable = WrittenInPlace(context, target);
+  if (word) {
+    if (variable != nullptr && StoreWord(*variable, assignment.op.compound, *word)) return Flow::Next;
+    evaluated.emplace(qasm::ValueOfWord(*word));
+  }
+  Checked<ClassicalValue>& value = *evaluated;
   if (assignment.op.compound) {
     std::optional<Checked<ClassicalValue>> read;
     if (variable == nullptr) {

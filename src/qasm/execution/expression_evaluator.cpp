@@ -66,14 +66,6 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
   return Fail(code::kUndefinedOrInvalidParameter, span);
 }
 
-// An expression's value made where it is to be held: the optional that
-// holds it converts from this, so the result is not moved once more.
-struct Evaluation {
-  ExecutionContext& context;
-  const Expression& expression;
-  operator Checked<ClassicalValue>() const { return Evaluate(context, expression); }  // NOLINT: implicit on purpose
-};
-
 // An operator's operand: a name's value read where it is stored (inPlace),
 // or the value computed for it, held here without further copies.
 class Operand {
@@ -225,12 +217,6 @@ struct NodeEvaluator {
 };
 
 }  // namespace
-
-// An OpenQASM 2 parameter is as deep as its parser lets it be (a thousand
-// levels, each a few nodes deep): no bound here.
-uint32_t NestingBound(const ExecutionContext& context) {
-  return ReadsQasm2(context) ? std::numeric_limits<uint32_t>::max() : qasm_syntax::kMaxSyntaxNesting;
-}
 
 qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const syntax::IntegerLiteral& n) {
   if (n.int_value) return *n.int_value;

@@ -24,17 +24,19 @@ struct WordEvaluator {
     const std::optional<qasm::MachineWord> left = Of(*binary->left, level + 1);
     if (!left) return std::nullopt;
     const std::optional<qasm::MachineWord> right = Of(*binary->right, level + 1);
-    if (!right || right->kind != left->kind) return std::nullopt;
-    const qasm::WordFunction compute = qasm::WordComputation(binary->op, left->kind);
+    if (!right || !qasm::IsIntegerWord(*left) || !qasm::IsIntegerWord(*right)) return std::nullopt;
+    const qasm::WordFunction compute = qasm::WordComputation(binary->op, left->kind, right->kind);
     if (compute == nullptr) return std::nullopt;
     const qasm::Outcome<qasm::MachineWord> word = compute(binary->op, *left, *right);
     if (!word) return std::nullopt;
     return *word;
   }
 
-  // A variable read as ReadName reads it, where nothing refuses the read.
+  // A variable read as ReadName reads it, where nothing refuses the read. A
+  // name its slot does not find (a built-in constant, say) is left to Evaluate,
+  // which searches the scopes for its text.
   std::optional<qasm::MachineWord> OfName(const syntax::Identifier& name) const {
-    Symbol* symbol = FindName(context, name);
+    Symbol* symbol = FindNameBySlot(context, name);
     const Variable* variable = symbol != nullptr ? std::get_if<Variable>(symbol) : nullptr;
     if (variable == nullptr || !variable->alias_of.empty() || variable->awaiting_measurement ||
         variable->without_bits) {
@@ -47,6 +49,10 @@ struct WordEvaluator {
 }  // namespace
 
 std::optional<qasm::MachineWord> EvaluateWord(ExecutionContext& context, const Expression& expression) {
+  if (expression.As<syntax::BinaryExpression>() == nullptr && expression.As<syntax::Identifier>() == nullptr &&
+      expression.As<syntax::IntegerLiteral>() == nullptr) {
+    return std::nullopt;
+  }
   const uint32_t bound = NestingBound(context);
   if (context.depth >= bound) return std::nullopt;
   return WordEvaluator{context, bound - context.depth}.Of(expression, 1);

@@ -1,6 +1,6 @@
 // Expressions of machine-word integers computed on their words: names of int
 // or uint variables at the machine width, integer literals, and the binary
-// operators that compute two of one kind (value_layer's WordComputation).
+// operators the operator table computes on two such words (WordComputation).
 // A loop's conditions and counters mostly are such expressions; computed
 // here, they make no value between their operators.
 #pragma once

@@ -2,6 +2,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -72,7 +73,7 @@ class ClassicalValue {
   enum class Held : uint8_t { Bool, Pattern, Float, Complex, Bits, Elements };
   struct Stored;
 
-  ClassicalValue(const ClassicalType& type, Held held) : type_(type), held_(held) {}
+  ClassicalValue(ClassicalType type, Held held) : type_(std::move(type)), held_(held) {}
   static ClassicalValue OfBool(const ClassicalType& type, bool b);
   static ClassicalValue OfStored(const ClassicalType& type, Held held, Stored stored);
   const ClassicalValue& Holding(Held held) const {
@@ -91,6 +92,25 @@ struct ClassicalValue::Stored {
   BitArray bits;
   std::vector<ClassicalValue> elements;
 };
+
+// Inline: every integer an operator computes is made here.
+inline ClassicalValue ClassicalValue::OfBool(const ClassicalType& type, bool b) {
+  ClassicalValue value(type, Held::Bool);
+  value.pattern_ = b ? 1 : 0;
+  return value;
+}
+
+inline ClassicalValue ClassicalValue::Int(int64_t value, uint32_t width) {
+  ClassicalValue v(ClassicalType::Int(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(static_cast<uint64_t>(value), width == 0 ? kMachineWidth : width);
+  return v;
+}
+
+inline ClassicalValue ClassicalValue::UInt(uint64_t value, uint32_t width) {
+  ClassicalValue v(ClassicalType::UInt(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(value, width == 0 ? kMachineWidth : width);
+  return v;
+}
 
 inline const BitArray& ClassicalValue::Bits() const { return Holding(Held::Bits).stored_->bits; }
 inline const std::vector<ClassicalValue>& ClassicalValue::Elements() const {

@@ -72,9 +72,13 @@ bool ComparePatterns(B op, uint64_t a, uint64_t b, bool isSigned) {
   return Compares(op, a <=> b);
 }
 
-// The common type of two words of one integer kind at the machine width.
-uint32_t CommonWidth(const MachineWord& a, const MachineWord& b) {
-  return CommonIntegerType({a.kind, a.width}, {b.kind, b.width}).width;
+// CommonIntegerType of two integer words, which need no promotion: the uint's
+// type where the kinds differ, else the written designator where one is
+// written (WiderWidth at equal bits). Made without types, which cost more
+// than the operation.
+MachineWord CommonWord(const MachineWord& a, const MachineWord& b) {
+  if (a.kind != b.kind) return MachineWord{0, ScalarKind::UInt, a.kind == ScalarKind::UInt ? a.width : b.width};
+  return MachineWord{0, a.kind, a.width != 0 ? a.width : b.width};
 }
 
 }  // namespace
@@ -98,25 +102,31 @@ Outcome<ClassicalValue> IntegerComparison(BinaryOperator op, const MetOperands& 
 }
 
 Outcome<MachineWord> WordArithmetic(BinaryOperator op, MachineWord a, MachineWord b) {
-  const Outcome<uint64_t> result = ArithmeticPattern(op, a.pattern, b.pattern, a.kind == ScalarKind::Int);
-  if (!result) return result.error();
-  return MachineWord{*result, a.kind, CommonWidth(a, b)};
+  MachineWord result = CommonWord(a, b);
+  const Outcome<uint64_t> pattern = ArithmeticPattern(op, a.pattern, b.pattern, result.kind == ScalarKind::Int);
+  if (!pattern) return pattern.error();
+  result.pattern = *pattern;
+  return result;
 }
 
 Outcome<MachineWord> WordBitwise(BinaryOperator op, MachineWord a, MachineWord b) {
-  return MachineWord{BitwisePattern(op, a.pattern, b.pattern), a.kind, CommonWidth(a, b)};
+  MachineWord result = CommonWord(a, b);
+  result.pattern = BitwisePattern(op, a.pattern, b.pattern);
+  return result;
 }
 
 // As MeetShift and IntegerShift: an int count below 0 is refused, a uint count
 // is read as its pattern, and the result keeps the shifted value's type.
 Outcome<MachineWord> WordShift(BinaryOperator op, MachineWord a, MachineWord b) {
-  const bool isSigned = a.kind == ScalarKind::Int;
-  if (isSigned && static_cast<int64_t>(b.pattern) < 0) return Refuse(qasm_code::kNonNegativeIntegerExpected);
-  return MachineWord{ShiftPattern(op, a.pattern, b.pattern, isSigned), a.kind, a.width};
+  if (b.kind == ScalarKind::Int && static_cast<int64_t>(b.pattern) < 0) {
+    return Refuse(qasm_code::kNonNegativeIntegerExpected);
+  }
+  return MachineWord{ShiftPattern(op, a.pattern, b.pattern, a.kind == ScalarKind::Int), a.kind, a.width};
 }
 
 Outcome<MachineWord> WordComparison(BinaryOperator op, MachineWord a, MachineWord b) {
-  return MachineWord{ComparePatterns(op, a.pattern, b.pattern, a.kind == ScalarKind::Int) ? 1u : 0u, ScalarKind::Bool, 0};
+  const bool isSigned = CommonWord(a, b).kind == ScalarKind::Int;
+  return MachineWord{ComparePatterns(op, a.pattern, b.pattern, isSigned) ? 1u : 0u, ScalarKind::Bool, 0};
 }
 
 bool Compares(BinaryOperator op, std::partial_ordering order) {

@@ -16,10 +16,14 @@ struct MachineWord {
   uint32_t width = 0;
 };
 
-// An int or uint at the machine width.
+// An int or uint at the machine width (no designator, or 64).
 inline bool IsMachineInteger(const ClassicalType& type) {
   return (type.kind == ScalarKind::Int || type.kind == ScalarKind::UInt) && type.rank == 0 &&
-         type.Bits() == kMachineWidth;
+         (type.width == 0 || type.width == kMachineWidth);
+}
+
+inline bool IsIntegerWord(const MachineWord& word) {
+  return word.kind == ScalarKind::Int || word.kind == ScalarKind::UInt;
 }
 
 // The word of an int or uint at the machine width; none for other values.

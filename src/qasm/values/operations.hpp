@@ -22,8 +22,8 @@ Outcome<ClassicalValue> IntegerBitwise(BinaryOperator op, const MetOperands& ope
 Outcome<ClassicalValue> IntegerShift(BinaryOperator op, const MetOperands& operands);
 Outcome<ClassicalValue> IntegerComparison(BinaryOperator op, const MetOperands& operands);
 
-// The same four for two integers of one kind (int or uint) at the machine
-// width, which meet as they are: computed on their words.
+// The same four for two ints or uints at the machine width, which need no
+// promotion: computed on their words.
 using WordFunction = Outcome<MachineWord> (*)(BinaryOperator op, MachineWord a, MachineWord b);
 Outcome<MachineWord> WordArithmetic(BinaryOperator op, MachineWord a, MachineWord b);
 Outcome<MachineWord> WordBitwise(BinaryOperator op, MachineWord a, MachineWord b);

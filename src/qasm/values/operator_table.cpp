@@ -211,10 +211,12 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
                                [static_cast<std::size_t>(b.Type().Category())];
   if (found < 0) return Refuse(qasm_code::kFeatureNotSupported);
   const BinaryOperatorRow& row = kBinaryRows[found];
-  // Two integers of one kind at the machine width, as a loop's arithmetic mostly meets.
-  if (row.on_words != nullptr && a.Type().kind == b.Type().kind && IsMachineInteger(a.Type()) &&
-      IsMachineInteger(b.Type())) {
-    const Outcome<MachineWord> word = row.on_words(op, *IntegerWord(a), *IntegerWord(b));
+  // Two integers at the machine width, as a loop's arithmetic mostly meets.
+  const ClassicalType& ta = a.Type();
+  const ClassicalType& tb = b.Type();
+  if (row.on_words != nullptr && IsMachineInteger(ta) && IsMachineInteger(tb)) {
+    const Outcome<MachineWord> word =
+        row.on_words(op, MachineWord{a.Pattern(), ta.kind, ta.width}, MachineWord{b.Pattern(), tb.kind, tb.width});
     if (!word) return word.error();
     return ValueOfWord(*word);
   }
@@ -223,9 +225,9 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
   return row.compute(op, *met);
 }
 
-WordFunction WordComputation(BinaryOperator op, ScalarKind kind) {
-  const auto category = static_cast<std::size_t>(kind == ScalarKind::Int ? C::Int : C::UInt);
-  const int8_t found = kRowIndex[static_cast<std::size_t>(op)][category][category];
+WordFunction WordComputation(BinaryOperator op, ScalarKind left, ScalarKind right) {
+  const auto category = [](ScalarKind kind) { return static_cast<std::size_t>(kind == ScalarKind::Int ? C::Int : C::UInt); };
+  const int8_t found = kRowIndex[static_cast<std::size_t>(op)][category(left)][category(right)];
   return found < 0 ? nullptr : kBinaryRows[found].on_words;
 }
 
