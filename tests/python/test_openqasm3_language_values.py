@@ -2,6 +2,7 @@
 their width and wrap, int[n] and uint[n] convert by their bits, casts and
 operators follow C99, and a loop range is the integers it names. Each expected
 value is computed here with Python or numpy, never read from the library."""
+import functools
 import math
 import re
 
@@ -24,6 +25,20 @@ def wrapped(value, n, signed):
     """value reduced modulo 2^n, read as an n-bit two's complement number when signed."""
     value %= 1 << n
     return value - (1 << n) if signed and value >= 1 << (n - 1) else value
+
+
+def c_quotient(a, b):
+    """C99's /: truncated toward zero."""
+    q = abs(a) // abs(b)
+    return q if (a < 0) == (b < 0) else -q
+
+
+def i64(value):
+    return wrapped(value, 64, signed=True)
+
+
+def u64(value):
+    return wrapped(value, 64, signed=False)
 
 
 def as_int8(values):
@@ -117,23 +132,16 @@ def _branching_sum(n):
     ("uint[4] w = 0; for int i in [0:5] { w -= 3; } print(w);", str(wrapped(-18, 4, signed=False))),
     ("float[64] f = 0; for int i in [1:4] { f += 0.25 * i; } print(f);", python_e(sum(0.25 * i for i in range(1, 5)))),
     ("int n = 0; for int i in [0:3] { n = n * 10 + i; } print(n);", "123"),
+    # A loop variable takes each integer of the range in its own type, whatever the body wrote into it.
+    ("int acc = 0; for int[4] i in [5:10] { acc = acc * 100 + i; i += 3; } print(acc);",
+     str(functools.reduce(lambda acc, n: acc * 100 + wrapped(n, 4, signed=True), range(5, 11), 0))),
+    ("uint acc = 0; for uint[8] u in [-2:2] { acc = acc * 1000 + u; u = 0; } print(acc);",
+     str(functools.reduce(lambda acc, n: acc * 1000 + wrapped(n, 8, signed=False), range(-2, 3), 0))),
+    ("int acc = 0; for uint u in [-1:1] { acc += 1; if (u > 5) { acc += 10; } } print(acc);",
+     str(sum(1 + (10 if u64(n) > 5 else 0) for n in range(-1, 2)))),
 ], ids=lambda v: v if isinstance(v, str) and ";" in v else None)
 def test_loop_counters_and_literals_keep_their_values(program, expected, capsys):
     assert printed_by(program, capsys) == expected
-
-
-def c_quotient(a, b):
-    """C99's /: truncated toward zero."""
-    q = abs(a) // abs(b)
-    return q if (a < 0) == (b < 0) else -q
-
-
-def i64(value):
-    return wrapped(value, 64, signed=True)
-
-
-def u64(value):
-    return wrapped(value, 64, signed=False)
 
 
 def _mixed_branches():
