@@ -21,6 +21,13 @@ def printed_by(program, capsys):
     return printed("qubit[3] q;\n" + program + "\n", capsys)
 
 
+def refusal_code(program):
+    """The number of the error that refuses program, after stdgates.inc and three qubits."""
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
+        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
+    return int(re.search(r"Error E(\d+): ", str(raised.value)).group(1))
+
+
 def wrapped(value, n, signed):
     """value reduced modulo 2^n, read as an n-bit two's complement number when signed."""
     value %= 1 << n
@@ -105,9 +112,7 @@ def test_an_angle_holds_its_bits(capsys):
     ("h q[0:0:2];", 112),
 ])
 def test_a_step_of_zero_is_refused_with_its_code(program, code, capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
-        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
-    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+    assert refusal_code(program) == code
 
 
 def _branching_sum(n):
@@ -222,9 +227,7 @@ def test_machine_width_integers_compute_as_c99(program, expected, capsys):
     ("int k = 2; int v = 1; while (k > -2) { k -= 1; v <<= k; }", 12),
 ])
 def test_a_fault_on_a_later_pass_is_refused_with_its_code(program, code):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
-        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
-    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+    assert refusal_code(program) == code
 
 
 @pytest.mark.parametrize("program, code", [
@@ -232,6 +235,4 @@ def test_a_fault_on_a_later_pass_is_refused_with_its_code(program, code):
     ("const int c = 1; for int i in [0:1] { c = i; }", 56),
 ])
 def test_a_constant_counter_is_refused_on_the_first_pass(program, code):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
-        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
-    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+    assert refusal_code(program) == code

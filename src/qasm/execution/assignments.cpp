@@ -314,6 +314,33 @@ bool StoreWord(Variable& variable, const std::optional<qasm::BinaryOperator>& co
   return true;
 }
 
+// target op= value: the operator applied to what the target holds (variable,
+// where it is written in place), once op= takes both.
+Checked<ClassicalValue> CompoundValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                                      const Expression& target, const Variable* variable, const ClassicalValue& value,
+                                      SourceSpan span) {
+  const qasm::BinaryOperator op = *assignment.op.compound;
+  std::optional<Checked<ClassicalValue>> read;
+  if (variable == nullptr) {
+    read.emplace(Evaluate(context, target));
+    if (!*read) return read->failure();
+  }
+  const ClassicalValue* current = variable != nullptr ? &variable->value : &**read;
+  const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
+  if (!CompoundOperatorAllowed(op, current->Type(), bits)) return Fail(code::kInvalidOperator, span);
+  if (!CompoundOperandAllowed(op, current->Type(), value.Type())) {
+    return Fail(code::kInvalidDataType, assignment.value->span);
+  }
+  // A register's operand is a bit string of its own width. A shift's is a
+  // count: an integer, or bits at least as many as the register's.
+  const bool shift = op == qasm::BinaryOperator::ShiftLeft || op == qasm::BinaryOperator::ShiftRight;
+  const bool count = shift && !(value.Type().IsBitRegister() && value.Type().width < current->Type().width);
+  if (current->Type().IsBitRegister() && !count && value.Type() != current->Type()) {
+    return Fail(code::kInsufficientData, assignment.value->span);
+  }
+  return At(qasm::ApplyBinary(op, *current, value), span);
+}
+
 // target = value or target op= value, the target's place already pinned.
 Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
                           const Expression& target, SourceSpan span) {
@@ -341,28 +368,7 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
   }
   Checked<ClassicalValue>& value = *evaluated;
   if (assignment.op.compound) {
-    std::optional<Checked<ClassicalValue>> read;
-    if (variable == nullptr) {
-      read.emplace(Evaluate(context, target));
-      if (!*read) return read->failure();
-    }
-    const ClassicalValue* current = variable != nullptr ? &variable->value : &**read;
-    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
-    if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
-      return Fail(code::kInvalidOperator, span);
-    }
-    if (!CompoundOperandAllowed(*assignment.op.compound, current->Type(), value->Type())) {
-      return Fail(code::kInvalidDataType, assignment.value->span);
-    }
-    // A register's operand is a bit string of its own width. A shift's is a
-    // count: an integer, or bits at least as many as the register's.
-    const bool shift = *assignment.op.compound == qasm::BinaryOperator::ShiftLeft ||
-                       *assignment.op.compound == qasm::BinaryOperator::ShiftRight;
-    const bool count = shift && !(value->Type().IsBitRegister() && value->Type().width < current->Type().width);
-    if (current->Type().IsBitRegister() && !count && value->Type() != current->Type()) {
-      return Fail(code::kInsufficientData, assignment.value->span);
-    }
-    value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
+    value = CompoundValue(context, assignment, target, variable, *value, span);
     if (!value) return value.failure();
   } else if (IsWrittenInteger(*assignment.value)) {
     // Only a written integer may change; any other value is stored as it is, uncopied.
