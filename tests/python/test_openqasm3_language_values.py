@@ -2,6 +2,7 @@
 their width and wrap, int[n] and uint[n] convert by their bits, casts and
 operators follow C99, and a loop range is the integers it names. Each expected
 value is computed here with Python or numpy, never read from the library."""
+import functools
 import math
 import re
 
@@ -20,10 +21,31 @@ def printed_by(program, capsys):
     return printed("qubit[3] q;\n" + program + "\n", capsys)
 
 
+def refusal_code(program):
+    """The number of the error that refuses program, after stdgates.inc and three qubits."""
+    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
+        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
+    return int(re.search(r"Error E(\d+): ", str(raised.value)).group(1))
+
+
 def wrapped(value, n, signed):
     """value reduced modulo 2^n, read as an n-bit two's complement number when signed."""
     value %= 1 << n
     return value - (1 << n) if signed and value >= 1 << (n - 1) else value
+
+
+def c_quotient(a, b):
+    """C99's /: truncated toward zero."""
+    q = abs(a) // abs(b)
+    return q if (a < 0) == (b < 0) else -q
+
+
+def i64(value):
+    return wrapped(value, 64, signed=True)
+
+
+def u64(value):
+    return wrapped(value, 64, signed=False)
 
 
 def as_int8(values):
@@ -90,9 +112,7 @@ def test_an_angle_holds_its_bits(capsys):
     ("h q[0:0:2];", 112),
 ])
 def test_a_step_of_zero_is_refused_with_its_code(program, code, capsys):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
-        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
-    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+    assert refusal_code(program) == code
 
 
 def _branching_sum(n):
@@ -117,9 +137,97 @@ def _branching_sum(n):
     ("uint[4] w = 0; for int i in [0:5] { w -= 3; } print(w);", str(wrapped(-18, 4, signed=False))),
     ("float[64] f = 0; for int i in [1:4] { f += 0.25 * i; } print(f);", python_e(sum(0.25 * i for i in range(1, 5)))),
     ("int n = 0; for int i in [0:3] { n = n * 10 + i; } print(n);", "123"),
+    # A loop variable takes each integer of the range in its own type, whatever the body wrote into it.
+    ("int acc = 0; for int[4] i in [5:10] { acc = acc * 100 + i; i += 3; } print(acc);",
+     str(functools.reduce(lambda acc, n: acc * 100 + wrapped(n, 4, signed=True), range(5, 11), 0))),
+    ("uint acc = 0; for uint[8] u in [-2:2] { acc = acc * 1000 + u; u = 0; } print(acc);",
+     str(functools.reduce(lambda acc, n: acc * 1000 + wrapped(n, 8, signed=False), range(-2, 3), 0))),
+    ("int acc = 0; for uint u in [-1:1] { acc += 1; if (u > 5) { acc += 10; } } print(acc);",
+     str(sum(1 + (10 if u64(n) > 5 else 0) for n in range(-1, 2)))),
 ], ids=lambda v: v if isinstance(v, str) and ";" in v else None)
 def test_loop_counters_and_literals_keep_their_values(program, expected, capsys):
     assert printed_by(program, capsys) == expected
+
+
+def _mixed_branches():
+    acc, x = 0, 12345
+    for i in range(60):
+        if i % 4 == 0:
+            acc = i64(acc + i * i - 7)
+        elif i % 4 == 1:
+            acc = i64(acc - (i << 2))
+        elif i % 4 == 2:
+            acc = i64(acc ^ (i >> 1) ^ (acc << 13))
+        else:
+            acc = c_quotient(acc, 3)
+        x = i64(x * 6364136223846793005 + 1442695040888963407)
+    return f"{acc} {x}"
+
+
+def _signed_division_and_shifts():
+    n, q, r, s, k = -1000003, 0, 0, 0, 1
+    while k < 70:
+        q = i64(q + c_quotient(n, k))
+        r = i64(r + n - k * c_quotient(n, k))
+        # >> of a negative int fills with ones; a count of 64 or more leaves the sign alone.
+        s = i64(s + (n >> min(k, 63)) + i64(1 << k if k < 64 else 0))
+        k += 1
+    return f"{q} {r} {s}"
+
+
+def _unsigned_counters():
+    u, c, w = u64(-1), 0, 7
+    while u > u64(-9):
+        u = u64(u - 1)
+        w = u64(w * u) >> 3  # the product wraps before the shift
+        c += 1
+    # A uint beside an int is the int converted to unsigned, as C99 does.
+    return f"{u} {c} {w} {u64(u - c)}"
+
+
+def _mixed_kinds():
+    i, u, n, m = -3, 5, 0, 0
+    while i < 3:
+        if u64(i) < u:  # an int beside a uint is compared as unsigned
+            n += 1
+        m = u64(m + i)
+        u = u64(u - i)
+        i += 1
+    return f"{n} {m} {u}"
+
+
+# Loops of int and uint at the machine width (int and int[64] alike): the
+# conditions and assignments compute as C99 does on 64 bits, signed division
+# truncated, shifts past the width emptied, uint wrapping, mixed kinds converted.
+@pytest.mark.parametrize("program, expected", [
+    ("int acc = 0; int[64] x = 12345; for int i in [0:59] { if (i % 4 == 0) { acc += i * i - 7; } "
+     "else if (i % 4 == 1) { acc -= i << 2; } else if (i % 4 == 2) { acc = acc ^ (i >> 1) ^ (acc << 13); } "
+     "else { acc /= 3; } x = x * 6364136223846793005 + 1442695040888963407; } print(acc, \" \", x);",
+     _mixed_branches()),
+    ("int n = -1000003; int[64] quo = 0; int r = 0; int s = 0; int k = 1; "
+     "while (k < 70) { quo += n / k; r = r + n % k; s = s + (n >> k) + (1 << k); k += 1; } print(quo, \" \", r, \" \", s);",
+     _signed_division_and_shifts()),
+    ("uint u = 0; uint limit = 0; int c = 0; uint[64] w = 7; u -= 1; limit -= 9; "
+     "while (u > limit) { u -= 1; w = (w * u) >> 3; c += 1; } uint d = u - c; print(u, \" \", c, \" \", w, \" \", d);",
+     _unsigned_counters()),
+    ("int i = -3; uint u = 5; int n = 0; uint m = 0; "
+     "while (i < 3) { if (i < u) { n += 1; } m = m + i; u -= i; i += 1; } print(n, \" \", m, \" \", u);",
+     _mixed_kinds()),
+], ids=["branches", "signed division and shifts", "unsigned counters", "int beside uint"])
+def test_machine_width_integers_compute_as_c99(program, expected, capsys):
+    assert printed_by(program, capsys) == expected
+
+
+# A fault met on a later pass is refused as on the first: dividing by zero (E20),
+# a negative shift count (E12).
+@pytest.mark.parametrize("program, code", [
+    ("int k = 3; int v = 0; for int i in [0:5] { k -= 1; v += 6 / k; }", 20),
+    ("int k = 3; int v = 12; while (k > -3) { k -= 1; v /= k; }", 20),
+    ("int k = 3; int v = 1; while (v != 0) { k -= 1; v = v << k; }", 12),
+    ("int k = 2; int v = 1; while (k > -2) { k -= 1; v <<= k; }", 12),
+])
+def test_a_fault_on_a_later_pass_is_refused_with_its_code(program, code):
+    assert refusal_code(program) == code
 
 
 @pytest.mark.parametrize("program, code", [
@@ -127,6 +235,4 @@ def test_loop_counters_and_literals_keep_their_values(program, expected, capsys)
     ("const int c = 1; for int i in [0:1] { c = i; }", 56),
 ])
 def test_a_constant_counter_is_refused_on_the_first_pass(program, code):
-    with pytest.raises(RuntimeError, match=f"^{IMPORT_FAILURE}\n") as raised:
-        zl.OpenQASM().loads('include "stdgates.inc";\nqubit[3] q;\n' + program + "\n")
-    assert re.search(r"Error E(\d+): ", str(raised.value)).group(1) == str(code)
+    assert refusal_code(program) == code

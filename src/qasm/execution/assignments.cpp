@@ -11,6 +11,7 @@
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/pinned_target.hpp"
 #include "qasm/execution/statement_executor.hpp"
+#include "qasm/execution/word_evaluation.hpp"
 #include "qasm/values/conversion_table.hpp"
 #include "qasm/values/numeric_view.hpp"
 #include "qasm/values/operator_table.hpp"
@@ -293,6 +294,53 @@ Variable* WrittenInPlace(ExecutionContext& context, const Expression& target) {
   return variable;
 }
 
+// variable = word or variable op= word where the variable holds an int or uint
+// at the machine width (and op= takes it): the result is the variable's new
+// pattern, which the assignment's conversion between such integers keeps.
+// False where anything else is due, the refusals of op= included.
+bool StoreWord(Variable& variable, const std::optional<qasm::BinaryOperator>& compound, const qasm::MachineWord& word) {
+  const std::optional<qasm::MachineWord> current = qasm::IntegerWord(variable.value);
+  if (!current) return false;
+  if (!compound) {
+    variable.value.SetPattern(word.pattern);
+    return true;
+  }
+  if (!qasm::IsIntegerWord(word) || !CompoundOperatorAllowed(*compound, variable.value.Type(), false)) return false;
+  const qasm::WordFunction compute = qasm::WordComputation(*compound, current->kind, word.kind);
+  if (compute == nullptr) return false;
+  const qasm::Outcome<qasm::MachineWord> result = compute(*compound, *current, word);
+  if (!result || !qasm::IsIntegerWord(*result)) return false;
+  variable.value.SetPattern(result->pattern);
+  return true;
+}
+
+// target op= value: the operator applied to what the target holds (variable,
+// where it is written in place), once op= takes both.
+Checked<ClassicalValue> CompoundValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
+                                      const Expression& target, const Variable* variable, const ClassicalValue& value,
+                                      SourceSpan span) {
+  const qasm::BinaryOperator op = *assignment.op.compound;
+  std::optional<Checked<ClassicalValue>> read;
+  if (variable == nullptr) {
+    read.emplace(Evaluate(context, target));
+    if (!*read) return read->failure();
+  }
+  const ClassicalValue* current = variable != nullptr ? &variable->value : &**read;
+  const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
+  if (!CompoundOperatorAllowed(op, current->Type(), bits)) return Fail(code::kInvalidOperator, span);
+  if (!CompoundOperandAllowed(op, current->Type(), value.Type())) {
+    return Fail(code::kInvalidDataType, assignment.value->span);
+  }
+  // A register's operand is a bit string of its own width. A shift's is a
+  // count: an integer, or bits at least as many as the register's.
+  const bool shift = op == qasm::BinaryOperator::ShiftLeft || op == qasm::BinaryOperator::ShiftRight;
+  const bool count = shift && !(value.Type().IsBitRegister() && value.Type().width < current->Type().width);
+  if (current->Type().IsBitRegister() && !count && value.Type() != current->Type()) {
+    return Fail(code::kInsufficientData, assignment.value->span);
+  }
+  return At(qasm::ApplyBinary(op, *current, value), span);
+}
+
 // target = value or target op= value, the target's place already pinned.
 Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentStatement& assignment,
                           const Expression& target, SourceSpan span) {
@@ -305,32 +353,22 @@ Checked<Flow> AssignValue(ExecutionContext& context, const syntax::AssignmentSta
     if (!listed) return listed.failure();
     return StoreValue(context, target, *listed);
   }
-  Checked<ClassicalValue> value = Evaluate(context, *assignment.value);
-  if (!value) return UnreadValueFailure(context, assignment, value.failure());
+  // A value computed on words is written on the target's word where that is an
+  // integer at the machine width too; else it goes on as a value.
+  const std::optional<qasm::MachineWord> word = EvaluateWord(context, *assignment.value);
+  std::optional<Checked<ClassicalValue>> evaluated;
+  if (!word) {
+    evaluated.emplace(Evaluation{context, *assignment.value});
+    if (!*evaluated) return UnreadValueFailure(context, assignment, evaluated->failure());
+  }
   Variable* variable = WrittenInPlace(context, target);
+  if (word) {
+    if (variable != nullptr && StoreWord(*variable, assignment.op.compound, *word)) return Flow::Next;
+    evaluated.emplace(qasm::ValueOfWord(*word));
+  }
+  Checked<ClassicalValue>& value = *evaluated;
   if (assignment.op.compound) {
-    std::optional<Checked<ClassicalValue>> read;
-    if (variable == nullptr) {
-      read.emplace(Evaluate(context, target));
-      if (!*read) return read->failure();
-    }
-    const ClassicalValue* current = variable != nullptr ? &variable->value : &**read;
-    const bool bits = current->Type().IsBitRegister() && SelectsBitsOfNumber(context, target);
-    if (!CompoundOperatorAllowed(*assignment.op.compound, current->Type(), bits)) {
-      return Fail(code::kInvalidOperator, span);
-    }
-    if (!CompoundOperandAllowed(*assignment.op.compound, current->Type(), value->Type())) {
-      return Fail(code::kInvalidDataType, assignment.value->span);
-    }
-    // A register's operand is a bit string of its own width. A shift's is a
-    // count: an integer, or bits at least as many as the register's.
-    const bool shift = *assignment.op.compound == qasm::BinaryOperator::ShiftLeft ||
-                       *assignment.op.compound == qasm::BinaryOperator::ShiftRight;
-    const bool count = shift && !(value->Type().IsBitRegister() && value->Type().width < current->Type().width);
-    if (current->Type().IsBitRegister() && !count && value->Type() != current->Type()) {
-      return Fail(code::kInsufficientData, assignment.value->span);
-    }
-    value = At(qasm::ApplyBinary(*assignment.op.compound, *current, *value), span);
+    value = CompoundValue(context, assignment, target, variable, *value, span);
     if (!value) return value.failure();
   } else if (IsWrittenInteger(*assignment.value)) {
     // Only a written integer may change; any other value is stored as it is, uncopied.

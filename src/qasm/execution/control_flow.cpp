@@ -43,6 +43,18 @@ class SharedPassScope {
     shared_ = DeclaresNothing(body);
   }
 
+  // An int or uint loop variable given the next integer of a range: after the
+  // first pass, its pattern is set where it is kept (as converting the
+  // integer to the variable's type would set it).
+  Checked<Flow> RunInteger(const ClassicalType& type, int64_t n) {
+    if (!shared_ || !scope_) return Run(ClassicalValue::OfPattern(type, static_cast<uint64_t>(n)));
+    CountStep(context_);
+    Variable& variable = std::get<Variable>(*symbol_);
+    variable.value.SetPattern(static_cast<uint64_t>(n));
+    variable.awaiting_measurement = false;
+    return RunBody(context_, body_);
+  }
+
   Checked<Flow> Run(const ClassicalValue& value) {
     if (!shared_) return RunPass(context_, body_, &variable_, &value);
     CountStep(context_);
@@ -175,10 +187,12 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
     if (category == qasm::TypeCategory::Bool || category == qasm::TypeCategory::BitRegister) {
       return Fail(code::kInvalidDataType, statement.iterable->span);
     }
-    const Checked<std::vector<int64_t>> integers = RangeValues(context, *range, statement.iterable->span);
-    if (!integers) return integers.failure();
-    for (const int64_t n : *integers) {
-      Checked<Flow> flow = pass(ClassicalValue::Int(n));
+    const Checked<std::vector<int64_t>> values = RangeValues(context, *range, statement.iterable->span);
+    if (!values) return values.failure();
+    const bool integers =
+        !type->IsArray() && (category == qasm::TypeCategory::Int || category == qasm::TypeCategory::UInt);
+    for (const int64_t n : *values) {
+      Checked<Flow> flow = integers ? passes.RunInteger(*type, n) : pass(ClassicalValue::Int(n));
       if (LeavesLoop(flow)) return AfterLoop(std::move(flow));
     }
     return Flow::Next;

@@ -144,12 +144,16 @@ struct ExecutionContext {
 };
 
 // The symbol a name of the tree stands for: through the slot the resolve
-// pass bound it to, or by its text where the slot holds no such declaration.
-inline Symbol* FindName(ExecutionContext& context, const qasm_syntax::Identifier& name) {
+// pass bound it to (FindNameBySlot: null where the slot holds no such
+// declaration), or else by its text.
+inline Symbol* FindNameBySlot(ExecutionContext& context, const qasm_syntax::Identifier& name) {
   const NameSlots& slots = *context.slots;
-  if (name.id < slots.size() && slots[name.id].origin != nullptr) {
-    if (Symbol* symbol = context.symbols.AtSlot(slots[name.id])) return symbol;
-  }
+  if (name.id < slots.size() && slots[name.id].origin != nullptr) return context.symbols.AtSlot(slots[name.id]);
+  return nullptr;
+}
+
+inline Symbol* FindName(ExecutionContext& context, const qasm_syntax::Identifier& name) {
+  if (Symbol* symbol = FindNameBySlot(context, name)) return symbol;
   return context.symbols.Find(name.name);
 }
 

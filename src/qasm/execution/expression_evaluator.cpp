@@ -6,6 +6,7 @@
 #include <string>
 
 #include "qasm/execution/bit_aliases.hpp"
+#include "qasm/execution/word_evaluation.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/values/builtin_functions.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -24,12 +25,6 @@ bool ReadsQasm2(const ExecutionContext& context) { return context.dialect == qas
 // The built-ins the program's dialect knows.
 uint8_t BuiltinDialect(const ExecutionContext& context) {
   return ReadsQasm2(context) ? qasm::kBuiltinInQasm2 : qasm::kBuiltinInOpenQasm3;
-}
-
-// How deep an expression may nest. An OpenQASM 2 parameter is as deep as its
-// parser lets it be (a thousand levels, each a few nodes deep): no bound here.
-uint32_t NestingBound(const ExecutionContext& context) {
-  return ReadsQasm2(context) ? std::numeric_limits<uint32_t>::max() : qasm_syntax::kMaxSyntaxNesting;
 }
 
 // OpenQASM 2 takes "%" of reals as the IEEE remainder (5 % 3 is -1), where
@@ -70,14 +65,6 @@ Checked<const ClassicalValue*> ReadName(ExecutionContext& context, const syntax:
   if (const ClassicalValue* constant = qasm::FindBuiltinConstant(n.name, BuiltinDialect(context))) return constant;
   return Fail(code::kUndefinedOrInvalidParameter, span);
 }
-
-// An expression's value made where it is to be held: the optional that
-// holds it converts from this, so the result is not moved once more.
-struct Evaluation {
-  ExecutionContext& context;
-  const Expression& expression;
-  operator Checked<ClassicalValue>() const { return Evaluate(context, expression); }  // NOLINT: implicit on purpose
-};
 
 // An operator's operand: a name's value read where it is stored (inPlace),
 // or the value computed for it, held here without further copies.
@@ -362,6 +349,8 @@ Checked<int64_t> EvaluateInteger(ExecutionContext& context, const Expression& ex
 }
 
 Checked<bool> EvaluateCondition(ExecutionContext& context, const Expression& expression) {
+  // The truth of an int, a uint or a bool: a pattern other than 0.
+  if (const std::optional<qasm::MachineWord> word = EvaluateWord(context, expression)) return word->pattern != 0;
   const Checked<ClassicalValue> value = Evaluate(context, expression);
   if (!value) return value.failure();
   return At(qasm::Truth(*value), expression.span);

@@ -3,6 +3,7 @@
 // built-in functions, value access).
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "qasm/execution/checked.hpp"
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/syntax/statement.hpp"
+#include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/values/classical_value.hpp"
 #include "qasm/values/value_outcome.hpp"
 
@@ -21,6 +23,22 @@ using qasm::ClassicalValue;
 using qasm_syntax::Expression;
 
 Checked<ClassicalValue> Evaluate(ExecutionContext& context, const Expression& expression);
+
+// An expression's value made where it is to be held: an optional that holds
+// it converts from this (emplace), so the result is not moved once more.
+struct Evaluation {
+  ExecutionContext& context;
+  const Expression& expression;
+  operator Checked<ClassicalValue>() const { return Evaluate(context, expression); }  // NOLINT: implicit on purpose
+};
+
+// How deep statements, calls and expressions may nest (DepthGuard's bound).
+// An OpenQASM 2 parameter is as deep as its parser lets it be (a thousand
+// levels, each a few nodes deep): no bound there.
+inline uint32_t NestingBound(const ExecutionContext& context) {
+  return context.dialect == qasm_syntax::Dialect::OpenQasm2 ? std::numeric_limits<uint32_t>::max()
+                                                             : qasm_syntax::kMaxSyntaxNesting;
+}
 
 // The value of an integer literal as written: an int, or a uint when only 64 unsigned bits hold it.
 qasm::Outcome<ClassicalValue> IntegerLiteralNodeValue(const qasm_syntax::IntegerLiteral& literal);

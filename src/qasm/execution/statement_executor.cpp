@@ -1,6 +1,7 @@
 #include "qasm/execution/statement_executor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -165,18 +166,31 @@ Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syn
   return Flow::Next;
 }
 
+namespace {
+
+// Statements whose running declares nothing in the scope they stand in.
+template <class Node>
+constexpr bool kDeclaresNoName =
+    std::is_same_v<Node, syntax::AssignmentStatement> || std::is_same_v<Node, syntax::GateCall> ||
+    std::is_same_v<Node, syntax::MeasureStatement> || std::is_same_v<Node, syntax::ResetStatement> ||
+    std::is_same_v<Node, syntax::BarrierStatement> || std::is_same_v<Node, syntax::JumpStatement> ||
+    std::is_same_v<Node, syntax::IfStatement> || std::is_same_v<Node, syntax::ForStatement> ||
+    std::is_same_v<Node, syntax::WhileStatement>;
+
+template <std::size_t... I>
+constexpr std::array<bool, sizeof...(I)> NodesDeclaringNoName(std::index_sequence<I...>) {
+  return {kDeclaresNoName<std::variant_alternative_t<I, syntax::Statement::Node>>...};
+}
+
+// By the index of the statement's node: asked of a loop body on every pass.
+constexpr auto kNodesDeclaringNoName =
+    NodesDeclaringNoName(std::make_index_sequence<std::variant_size_v<syntax::Statement::Node>>{});
+
+}  // namespace
+
 bool DeclaresNothing(const syntax::Block& block) {
   return std::all_of(block.statements.begin(), block.statements.end(), [](const syntax::StatementPtr& statement) {
-    return std::visit(
-        [](const auto& node) {
-          using Node = std::decay_t<decltype(node)>;
-          return std::is_same_v<Node, syntax::AssignmentStatement> || std::is_same_v<Node, syntax::GateCall> ||
-                 std::is_same_v<Node, syntax::MeasureStatement> || std::is_same_v<Node, syntax::ResetStatement> ||
-                 std::is_same_v<Node, syntax::BarrierStatement> || std::is_same_v<Node, syntax::JumpStatement> ||
-                 std::is_same_v<Node, syntax::IfStatement> || std::is_same_v<Node, syntax::ForStatement> ||
-                 std::is_same_v<Node, syntax::WhileStatement>;
-        },
-        statement->node);
+    return kNodesDeclaringNoName[statement->node.index()];
   });
 }
 

@@ -19,12 +19,6 @@ std::complex<double> RoundToWidth(std::complex<double> z, uint32_t width) {
 
 }  // namespace
 
-ClassicalValue ClassicalValue::OfBool(const ClassicalType& type, bool b) {
-  ClassicalValue value(type, Held::Bool);
-  value.pattern_ = b ? 1 : 0;
-  return value;
-}
-
 ClassicalValue ClassicalValue::OfStored(const ClassicalType& type, Held held, Stored stored) {
   ClassicalValue value(type, held);
   value.stored_ = std::make_shared<Stored>(std::move(stored));
@@ -35,18 +29,6 @@ ClassicalValue ClassicalValue::BitRegister(BitArray bits) {
   for (uint8_t& b : bits.bits) b = b != 0 ? 1 : 0;
   const auto n = static_cast<uint32_t>(bits.bits.size());
   return OfStored(ClassicalType::BitRegister(n), Held::Bits, Stored{std::move(bits), {}});
-}
-
-ClassicalValue ClassicalValue::Int(int64_t value, uint32_t width) {
-  ClassicalValue v(ClassicalType::Int(width), Held::Pattern);
-  v.pattern_ = WrapToWidth(static_cast<uint64_t>(value), width == 0 ? kMachineWidth : width);
-  return v;
-}
-
-ClassicalValue ClassicalValue::UInt(uint64_t value, uint32_t width) {
-  ClassicalValue v(ClassicalType::UInt(width), Held::Pattern);
-  v.pattern_ = WrapToWidth(value, width == 0 ? kMachineWidth : width);
-  return v;
 }
 
 ClassicalValue ClassicalValue::Float(double value, uint32_t width) {

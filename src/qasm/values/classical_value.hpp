@@ -2,11 +2,13 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "qasm/bit_array.hpp"
 #include "qasm/values/classical_type.hpp"
+#include "qasm/values/integer_bits.hpp"
 
 namespace zentrix::qasm {
 
@@ -51,6 +53,13 @@ class ClassicalValue {
 
   bool operator==(const ClassicalValue& other) const;
 
+  // The pattern of an int, uint or angle replaced by `pattern` modulo 2^n, the
+  // type kept: a variable given a new number where it is kept.
+  void SetPattern(uint64_t pattern) {
+    Holding(Held::Pattern);
+    pattern_ = WrapToWidth(pattern, type_.Bits());
+  }
+
   // Element `index` (row-major) of an array replaced by `element`, a value of
   // the array's element type. The storage is written in place when no other
   // value shares it, else copied first: copies never see the write.
@@ -64,7 +73,7 @@ class ClassicalValue {
   enum class Held : uint8_t { Bool, Pattern, Float, Complex, Bits, Elements };
   struct Stored;
 
-  ClassicalValue(const ClassicalType& type, Held held) : type_(type), held_(held) {}
+  ClassicalValue(ClassicalType type, Held held) : type_(std::move(type)), held_(held) {}
   static ClassicalValue OfBool(const ClassicalType& type, bool b);
   static ClassicalValue OfStored(const ClassicalType& type, Held held, Stored stored);
   const ClassicalValue& Holding(Held held) const {
@@ -83,6 +92,25 @@ struct ClassicalValue::Stored {
   BitArray bits;
   std::vector<ClassicalValue> elements;
 };
+
+// Inline: every integer an operator computes is made here.
+inline ClassicalValue ClassicalValue::OfBool(const ClassicalType& type, bool b) {
+  ClassicalValue value(type, Held::Bool);
+  value.pattern_ = b ? 1 : 0;
+  return value;
+}
+
+inline ClassicalValue ClassicalValue::Int(int64_t value, uint32_t width) {
+  ClassicalValue v(ClassicalType::Int(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(static_cast<uint64_t>(value), width == 0 ? kMachineWidth : width);
+  return v;
+}
+
+inline ClassicalValue ClassicalValue::UInt(uint64_t value, uint32_t width) {
+  ClassicalValue v(ClassicalType::UInt(width), Held::Pattern);
+  v.pattern_ = WrapToWidth(value, width == 0 ? kMachineWidth : width);
+  return v;
+}
 
 inline const BitArray& ClassicalValue::Bits() const { return Holding(Held::Bits).stored_->bits; }
 inline const std::vector<ClassicalValue>& ClassicalValue::Elements() const {

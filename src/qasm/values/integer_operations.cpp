@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "qasm/values/operations.hpp"
+#include "qasm/values/promotion.hpp"
 
 namespace zentrix::qasm {
 
@@ -36,76 +37,111 @@ Outcome<uint64_t> Quotient(B op, uint64_t a, uint64_t b, bool isSigned) {
   return static_cast<uint64_t>(op == B::Divide ? sa / sb : sa % sb);
 }
 
-}  // namespace
+// The computations on the 64-bit patterns of two operands met as one integer
+// type (every common integer type holds 64 bits), signed when it is int.
 
-Outcome<ClassicalValue> IntegerArithmetic(BinaryOperator op, const MetOperands& m) {
-  const uint64_t a = m.left.Pattern();
-  const uint64_t b = m.right.Pattern();
-  uint64_t result = 0;
+Outcome<uint64_t> ArithmeticPattern(B op, uint64_t a, uint64_t b, bool isSigned) {
   switch (op) {
-    case B::Add: result = a + b; break;
-    case B::Subtract: result = a - b; break;
-    case B::Multiply: result = a * b; break;
+    case B::Add: return a + b;
+    case B::Subtract: return a - b;
+    case B::Multiply: return a * b;
     case B::Divide:
-    case B::Modulo: {
-      const Outcome<uint64_t> q = Quotient(op, a, b, IsSigned(m));
-      if (!q) return q.error();
-      result = *q;
-      break;
-    }
-    case B::Power: {
-      if (IsSigned(m) && m.right.AsInt() < 0) {
-        const Outcome<uint64_t> p = NegativePower(m.left.AsInt(), m.right.AsInt());
-        if (!p) return p.error();
-        result = *p;
-      } else {
-        result = PowerPattern(a, b);
-      }
-      break;
-    }
+    case B::Modulo: return Quotient(op, a, b, isSigned);
+    case B::Power:
+      if (isSigned && static_cast<int64_t>(b) < 0) return NegativePower(static_cast<int64_t>(a), static_cast<int64_t>(b));
+      return PowerPattern(a, b);
     default: return Refuse(qasm_code::kFeatureNotSupported);
   }
-  return ClassicalValue::OfPattern(m.common, result);
 }
 
-Outcome<ClassicalValue> IntegerBitwise(BinaryOperator op, const MetOperands& m) {
-  const uint64_t a = m.left.Pattern();
-  const uint64_t b = m.right.Pattern();
-  const uint64_t result = op == B::BitAnd ? a & b : op == B::BitOr ? a | b : a ^ b;
-  return ClassicalValue::OfPattern(m.common, result);
-}
+uint64_t BitwisePattern(B op, uint64_t a, uint64_t b) { return op == B::BitAnd ? a & b : op == B::BitOr ? a | b : a ^ b; }
 
 // The count is never negative here (refused when met). Bits shifted past the
 // width leave; >> of a negative int fills with ones, as C compilers do.
-Outcome<ClassicalValue> IntegerShift(BinaryOperator op, const MetOperands& m) {
-  const uint64_t count = m.right.Pattern();
-  const uint64_t a = m.left.Pattern();
-  uint64_t result = 0;
-  if (op == B::ShiftLeft) {
-    result = count >= 64 ? 0 : a << count;
-  } else if (IsSigned(m)) {
-    const int64_t sa = m.left.AsInt();
-    result = static_cast<uint64_t>(count >= 64 ? (sa < 0 ? -1 : 0) : sa >> count);
-  } else {
-    result = count >= 64 ? 0 : a >> count;
+uint64_t ShiftPattern(B op, uint64_t a, uint64_t count, bool isSigned) {
+  if (op == B::ShiftLeft) return count >= 64 ? 0 : a << count;
+  if (isSigned) {
+    const auto sa = static_cast<int64_t>(a);
+    return static_cast<uint64_t>(count >= 64 ? (sa < 0 ? -1 : 0) : sa >> count);
   }
-  return ClassicalValue::OfPattern(m.common, result);
+  return count >= 64 ? 0 : a >> count;
+}
+
+bool ComparePatterns(B op, uint64_t a, uint64_t b, bool isSigned) {
+  if (isSigned) return Compares(op, static_cast<int64_t>(a) <=> static_cast<int64_t>(b));
+  return Compares(op, a <=> b);
+}
+
+// CommonIntegerType of two integer words, which need no promotion: the uint's
+// type where the kinds differ, else the written designator where one is
+// written (WiderWidth at equal bits). Made without types, which cost more
+// than the operation.
+MachineWord CommonWord(const MachineWord& a, const MachineWord& b) {
+  if (a.kind != b.kind) return MachineWord{0, ScalarKind::UInt, a.kind == ScalarKind::UInt ? a.width : b.width};
+  return MachineWord{0, a.kind, a.width != 0 ? a.width : b.width};
+}
+
+}  // namespace
+
+Outcome<ClassicalValue> IntegerArithmetic(BinaryOperator op, const MetOperands& m) {
+  const Outcome<uint64_t> result = ArithmeticPattern(op, m.left.Pattern(), m.right.Pattern(), IsSigned(m));
+  if (!result) return result.error();
+  return ClassicalValue::OfPattern(m.common, *result);
+}
+
+Outcome<ClassicalValue> IntegerBitwise(BinaryOperator op, const MetOperands& m) {
+  return ClassicalValue::OfPattern(m.common, BitwisePattern(op, m.left.Pattern(), m.right.Pattern()));
+}
+
+Outcome<ClassicalValue> IntegerShift(BinaryOperator op, const MetOperands& m) {
+  return ClassicalValue::OfPattern(m.common, ShiftPattern(op, m.left.Pattern(), m.right.Pattern(), IsSigned(m)));
 }
 
 Outcome<ClassicalValue> IntegerComparison(BinaryOperator op, const MetOperands& m) {
-  if (IsSigned(m)) return ComparisonResult(op, m.left.AsInt() <=> m.right.AsInt());
-  return ComparisonResult(op, m.left.Pattern() <=> m.right.Pattern());
+  return ClassicalValue::Bool(ComparePatterns(op, m.left.Pattern(), m.right.Pattern(), IsSigned(m)));
+}
+
+Outcome<MachineWord> WordArithmetic(BinaryOperator op, MachineWord a, MachineWord b) {
+  MachineWord result = CommonWord(a, b);
+  const Outcome<uint64_t> pattern = ArithmeticPattern(op, a.pattern, b.pattern, result.kind == ScalarKind::Int);
+  if (!pattern) return pattern.error();
+  result.pattern = *pattern;
+  return result;
+}
+
+Outcome<MachineWord> WordBitwise(BinaryOperator op, MachineWord a, MachineWord b) {
+  MachineWord result = CommonWord(a, b);
+  result.pattern = BitwisePattern(op, a.pattern, b.pattern);
+  return result;
+}
+
+// As MeetShift and IntegerShift: an int count below 0 is refused, a uint count
+// is read as its pattern, and the result keeps the shifted value's type.
+Outcome<MachineWord> WordShift(BinaryOperator op, MachineWord a, MachineWord b) {
+  if (b.kind == ScalarKind::Int && static_cast<int64_t>(b.pattern) < 0) {
+    return Refuse(qasm_code::kNonNegativeIntegerExpected);
+  }
+  return MachineWord{ShiftPattern(op, a.pattern, b.pattern, a.kind == ScalarKind::Int), a.kind, a.width};
+}
+
+Outcome<MachineWord> WordComparison(BinaryOperator op, MachineWord a, MachineWord b) {
+  const bool isSigned = CommonWord(a, b).kind == ScalarKind::Int;
+  return MachineWord{ComparePatterns(op, a.pattern, b.pattern, isSigned) ? 1u : 0u, ScalarKind::Bool, 0};
+}
+
+bool Compares(BinaryOperator op, std::partial_ordering order) {
+  switch (op) {
+    case B::Less: return order < 0;
+    case B::LessEqual: return order <= 0;
+    case B::Greater: return order > 0;
+    case B::GreaterEqual: return order >= 0;
+    case B::Equal: return order == 0;
+    default: return order != 0;
+  }
 }
 
 ClassicalValue ComparisonResult(BinaryOperator op, std::partial_ordering order) {
-  switch (op) {
-    case B::Less: return ClassicalValue::Bool(order < 0);
-    case B::LessEqual: return ClassicalValue::Bool(order <= 0);
-    case B::Greater: return ClassicalValue::Bool(order > 0);
-    case B::GreaterEqual: return ClassicalValue::Bool(order >= 0);
-    case B::Equal: return ClassicalValue::Bool(order == 0);
-    default: return ClassicalValue::Bool(order != 0);
-  }
+  return ClassicalValue::Bool(Compares(op, order));
 }
 
 }  // namespace zentrix::qasm

@@ -43,15 +43,7 @@ Outcome<MetOperands> BothAs(const ClassicalValue& a, const ClassicalValue& b, co
 }  // namespace
 
 Outcome<MetOperands> MeetAsIntegers(const ClassicalValue& a, const ClassicalValue& b) {
-  const ClassicalType& ta = a.Type();
-  const ClassicalType& tb = b.Type();
-  // Two operands of one kind at the machine width (int and int[64] alike), as
-  // a loop's arithmetic mostly meets: both are held as the common type already.
-  if (ta.kind == tb.kind && (ta.kind == ScalarKind::Int || ta.kind == ScalarKind::UInt) && !ta.IsArray() &&
-      !tb.IsArray() && ta.Bits() == kMachineWidth && tb.Bits() == kMachineWidth) {
-    return MetOperands{MetOperand::Borrow(a), MetOperand::Borrow(b), CommonIntegerType(ta, tb)};
-  }
-  return BothAs(a, b, CommonIntegerType(ta, tb));
+  return BothAs(a, b, CommonIntegerType(a.Type(), b.Type()));
 }
 
 Outcome<MetOperands> MeetAsFloats(const ClassicalValue& a, const ClassicalValue& b) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <compare>
 
+#include "qasm/values/machine_word.hpp"
 #include "qasm/values/operand_meeting.hpp"
 #include "qasm/values/operators.hpp"
 
@@ -12,6 +13,7 @@ using ComputeFunction = Outcome<ClassicalValue> (*)(BinaryOperator op, const Met
 
 // bool from a three-way comparison for <, <=, >, >=, ==, != (unordered: only != holds).
 ClassicalValue ComparisonResult(BinaryOperator op, std::partial_ordering order);
+bool Compares(BinaryOperator op, std::partial_ordering order);
 
 // C99 on 64-bit patterns: wrapping + - *, truncating / and %, ** by repeated
 // multiplication; a zero divisor is kDivideByZero.
@@ -19,6 +21,14 @@ Outcome<ClassicalValue> IntegerArithmetic(BinaryOperator op, const MetOperands& 
 Outcome<ClassicalValue> IntegerBitwise(BinaryOperator op, const MetOperands& operands);
 Outcome<ClassicalValue> IntegerShift(BinaryOperator op, const MetOperands& operands);
 Outcome<ClassicalValue> IntegerComparison(BinaryOperator op, const MetOperands& operands);
+
+// The same four for two ints or uints at the machine width, which need no
+// promotion: computed on their words.
+using WordFunction = Outcome<MachineWord> (*)(BinaryOperator op, MachineWord a, MachineWord b);
+Outcome<MachineWord> WordArithmetic(BinaryOperator op, MachineWord a, MachineWord b);
+Outcome<MachineWord> WordBitwise(BinaryOperator op, MachineWord a, MachineWord b);
+Outcome<MachineWord> WordShift(BinaryOperator op, MachineWord a, MachineWord b);
+Outcome<MachineWord> WordComparison(BinaryOperator op, MachineWord a, MachineWord b);
 
 // IEEE arithmetic; % is C's fmod, ** the principal value of pow.
 Outcome<ClassicalValue> FloatArithmetic(BinaryOperator op, const MetOperands& operands);

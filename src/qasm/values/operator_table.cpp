@@ -51,14 +51,14 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {kBitwise, kAngle, kAngle, MeetSameWidth, AngleBitwise},
     // An integer combines with an angle's bits as a pattern of the angle's width.
     {kBitwise, kAngle, kIntegers, MeetAngleAndScale, AngleBitwise},
-    {kBitwise, kIntegers, kIntegers, MeetAsIntegers, IntegerBitwise},
+    {kBitwise, kIntegers, kIntegers, MeetAsIntegers, IntegerBitwise, WordBitwise},
     {kShifts, kBits, kIntegers, MeetShift, BitRegisterShift},
     {kShifts, kAngle, kIntegers, MeetShift, AngleShift},
-    {kShifts, kIntegers, kIntegers, MeetShift, IntegerShift},
+    {kShifts, kIntegers, kIntegers, MeetShift, IntegerShift, WordShift},
     {kEquality, kBits, kBits, MeetUnchanged, BitRegisterEquality},
     {(kComparison & ~kEquality) | Operators(B::Power), kBits, kBits, MeetUnchanged, BitStringsWithoutOrder},
     {kComparison, kAngle, kAngle, MeetAsAngles, AngleComparison},
-    {kComparison, kIntegers, kIntegers, MeetAsIntegers, IntegerComparison},
+    {kComparison, kIntegers, kIntegers, MeetAsIntegers, IntegerComparison, WordComparison},
     {kComparison, kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatComparison},
     {kEquality, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexEquality},
     {kAdditive, kAngle, kAngle, MeetAsAngles, AngleAdditive},
@@ -66,7 +66,7 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {Operators(B::Multiply), kIntegers, kAngle, MeetAngleAndScale, AngleScale},
     {Operators(B::Divide), kAngle, kIntegers, MeetAngleAndScale, AngleScale},
     {Operators(B::Divide), kAngle, kAngle, MeetAsAngles, AngleRatio},
-    {kArithmetic | Operators(B::Modulo), kIntegers, kIntegers, MeetAsIntegers, IntegerArithmetic},
+    {kArithmetic | Operators(B::Modulo), kIntegers, kIntegers, MeetAsIntegers, IntegerArithmetic, WordArithmetic},
     // An angle mixed with a float (or a power of angles) computes in radians.
     {kArithmetic | Operators(B::Modulo), kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatArithmetic},
     {kArithmetic, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexArithmetic},
@@ -211,9 +211,24 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
                                [static_cast<std::size_t>(b.Type().Category())];
   if (found < 0) return Refuse(qasm_code::kFeatureNotSupported);
   const BinaryOperatorRow& row = kBinaryRows[found];
+  // Two integers at the machine width, as a loop's arithmetic mostly meets.
+  const ClassicalType& ta = a.Type();
+  const ClassicalType& tb = b.Type();
+  if (row.on_words != nullptr && IsMachineInteger(ta) && IsMachineInteger(tb)) {
+    const Outcome<MachineWord> word =
+        row.on_words(op, MachineWord{a.Pattern(), ta.kind, ta.width}, MachineWord{b.Pattern(), tb.kind, tb.width});
+    if (!word) return word.error();
+    return ValueOfWord(*word);
+  }
   const Outcome<MetOperands> met = row.meet(a, b);
   if (!met) return met.error();
   return row.compute(op, *met);
+}
+
+WordFunction WordComputation(BinaryOperator op, ScalarKind left, ScalarKind right) {
+  const auto category = [](ScalarKind kind) { return static_cast<std::size_t>(kind == ScalarKind::Int ? C::Int : C::UInt); };
+  const int8_t found = kRowIndex[static_cast<std::size_t>(op)][category(left)][category(right)];
+  return found < 0 ? nullptr : kBinaryRows[found].on_words;
 }
 
 Outcome<ClassicalValue> ApplyUnary(UnaryOperator op, const ClassicalValue& a) {

@@ -16,15 +16,24 @@ constexpr OperatorSet Operators(BinaryOperator op) { return OperatorSet{1} << st
 // One row: the operators and operand categories it accepts, how the operands
 // meet (the language's promotion for the row) and what computes the result.
 // The first row that accepts an operator and both operands is the one used.
+// An integer row also computes two ints or uints at the machine width on their
+// words, without meeting them (null in the other rows).
 struct BinaryOperatorRow {
   OperatorSet operators;
   CategorySet left;
   CategorySet right;
   MeetFunction meet;
   ComputeFunction compute;
+  WordFunction on_words = nullptr;
 };
 
 std::span<const BinaryOperatorRow> BinaryOperatorTable();
+
+// How `a op b` computes an int or uint of kind `left` and one of kind `right`,
+// both at the machine width, on their words, as ApplyBinary does: the row's
+// word function, or null where the row takes them otherwise (&&, ||) or none
+// takes them (++).
+WordFunction WordComputation(BinaryOperator op, ScalarKind left, ScalarKind right);
 
 // `a op b`. Refused: no row for the operator and operand types
 // (kFeatureNotSupported), and whatever the row refuses (unequal widths
