@@ -85,6 +85,10 @@ class CoreEngine : public AttachedEngine {
   // The run's own copy of the program its circuit carries; each shot's bits go
   // there, never into the program Python holds.
   std::optional<ProgramBits> program_bits;
+  // Whether the executor writes the instructions' start and end times. Runs
+  // whose circuits nobody reads afterwards (a program run's later shots) skip
+  // the clock and write 0.
+  bool stamp_times = true;
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
@@ -112,6 +116,8 @@ class CoreEngine : public AttachedEngine {
   // applied, from an engine without them; `timed` takes the times.
   bool ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed);
   void ApplyMatrixGate(Instruction& instruction);
+  // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.
+  int64_t Now() const;
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed
   // up for later shots (or moved from the GPU to the CPU engine, which backs it up).
