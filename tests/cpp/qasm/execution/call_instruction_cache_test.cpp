@@ -37,10 +37,22 @@ std::vector<Instruction*> KeepShot(Cache& cache, const GateApplication& applicat
     list.push_back(Made(GateRx));
     made.push_back(list.back().get());
   }
-  cache.Note(Cache::MadeCall::Gate(application, true), count);
+  Cache::MadeCall call = Cache::MadeCall::Gate(application, true);
+  call.bytes = 64 * count;
+  call.applications = 1;
+  cache.Note(std::move(call), count);
   cache.EndShot(list);
   return made;
 }
+
+// A cache that kept one shot of `count` instructions made for ControlledRx(), with the next shot begun.
+struct NextShot {
+  explicit NextShot(size_t count) : made(KeepShot(cache, call, count)) { cache.BeginShot(); }
+  Cache cache;
+  GateApplication call = ControlledRx();
+  std::vector<Instruction*> made;
+  InstructionList list;
+};
 
 TEST(CallInstructionCache, OnlyAnEqualCallInTheSamePrecisionTakesTheInstructionsMadeForIt) {
   struct Case {
@@ -71,15 +83,12 @@ TEST(CallInstructionCache, OnlyAnEqualCallInTheSamePrecisionTakesTheInstructions
       {"no modifier", changed([](GateApplication& a) { a.modifiers.clear(); }), true, false},
   };
   for (const Case& c : cases) {
-    Cache cache;
-    const std::vector<Instruction*> made = KeepShot(cache, ControlledRx(), 2);
-    cache.BeginShot();
-    InstructionList list;
-    const int64_t taken = cache.Take({&c.application, 0, c.double_precision}, list, kAccept);
+    NextShot shot(2);
+    const int64_t taken = shot.cache.Take({&c.application, 0, c.double_precision}, shot.list, kAccept);
     EXPECT_EQ(taken, c.taken ? 2 : -1) << c.what;
-    ASSERT_EQ(list.size(), c.taken ? 2u : 0u) << c.what;
+    ASSERT_EQ(shot.list.size(), c.taken ? 2u : 0u) << c.what;
     if (c.taken) {
-      EXPECT_EQ(list.front().get(), made.front()) << c.what;
+      EXPECT_EQ(shot.list.front().get(), shot.made.front()) << c.what;
     }
   }
   // Values compare bit for bit: rx(-0.0) is not the call rx(0.0).
@@ -110,35 +119,30 @@ TEST(CallInstructionCache, AMeasurementTakesWhatAMeasurementOfTheSameQubitMade) 
 }
 
 TEST(CallInstructionCache, ARefusedTakeMovesNothingAndTheInstructionsStillWait) {
-  Cache cache;
-  KeepShot(cache, ControlledRx(), 3);
-  cache.BeginShot();
-  const GateApplication call = ControlledRx();
-  InstructionList list;
-  uint64_t askedBytes = 1;
-  EXPECT_EQ(cache.Take({&call, 0, true}, list,
-                       [&](const Cache::MadeCall& made) {
-                         askedBytes = made.bytes;
-                         return false;
-                       }),
-            -1);
-  EXPECT_EQ(askedBytes, 0u);
-  EXPECT_TRUE(list.empty());
-  EXPECT_EQ(cache.Take({&call, 0, true}, list, kAccept), 3);
+  NextShot shot(3);
+  // What fits is asked about what the making spent.
+  uint64_t askedBytes = 0;
+  uint64_t askedApplications = 0;
+  const auto refuse = [&](const Cache::MadeCall& made) {
+    askedBytes = made.bytes;
+    askedApplications = made.applications;
+    return false;
+  };
+  EXPECT_EQ(shot.cache.Take({&shot.call, 0, true}, shot.list, refuse), -1);
+  EXPECT_EQ(askedBytes, 192u);
+  EXPECT_EQ(askedApplications, 1u);
+  EXPECT_TRUE(shot.list.empty());
+  EXPECT_EQ(shot.cache.Take({&shot.call, 0, true}, shot.list, kAccept), 3);
 }
 
 TEST(CallInstructionCache, AShotWhoseNotesDoNotCoverItsListKeepsNothing) {
-  Cache cache;
-  KeepShot(cache, ControlledRx(), 2);
-  // The next shot takes them, then appends one instruction no note covers.
-  cache.BeginShot();
-  const GateApplication call = ControlledRx();
-  InstructionList list;
-  ASSERT_EQ(cache.Take({&call, 0, true}, list, kAccept), 2);
-  list.push_back(Made(GateH));
-  cache.EndShot(list);
-  EXPECT_EQ(cache.WaitingInstructions(), 0u);
-  EXPECT_EQ(list.size(), 3u);  // left with the shot's circuit
+  // The next shot takes the instructions, then appends one that no note covers.
+  NextShot shot(2);
+  ASSERT_EQ(shot.cache.Take({&shot.call, 0, true}, shot.list, kAccept), 2);
+  shot.list.push_back(Made(GateH));
+  shot.cache.EndShot(shot.list);
+  EXPECT_EQ(shot.cache.WaitingInstructions(), 0u);
+  EXPECT_EQ(shot.list.size(), 3u);  // left with the shot's circuit
 }
 
 TEST(CallInstructionCache, ALongerShotsLaterPassesWaitThroughShorterShots) {
