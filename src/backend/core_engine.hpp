@@ -93,6 +93,8 @@ class CoreEngine : public AttachedEngine {
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
                              int64_t endInstruction, int64_t diagonalRunLimit);
+  // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.
+  int64_t Now() const;
   // Consecutive diagonal two-qubit gates that share a qubit (a fan) are applied as one
   // run, nearest pair first (backend/diagonal_gate_run.hpp); the limit is how many
   // instructions from `index` a run may take, 1 where the circuit's order must be kept.
@@ -116,8 +118,6 @@ class CoreEngine : public AttachedEngine {
   // applied, from an engine without them; `timed` takes the times.
   bool ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed);
   void ApplyMatrixGate(Instruction& instruction);
-  // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.
-  int64_t Now() const;
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed
   // up for later shots (or moved from the GPU to the CPU engine, which backs it up).
