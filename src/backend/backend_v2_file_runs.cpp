@@ -27,6 +27,7 @@
 #include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 #include "qasm/dialect_choice.hpp"
+#include "qasm/execution/call_instruction_cache.hpp"
 #include "qasm/execution/tree_program_bits.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/openqasm.hpp"
@@ -131,18 +132,21 @@ struct ProgramShots {
   }
 
   // What runs the circuits of a thread's executions: its shots share an engine.
-  std::shared_ptr<EngineMidCircuitRunner> Runner() const {
-    return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), true);
+  // The first shot's circuit is the result's, with its instructions' times;
+  // every later shot's is dropped unread, so those take no times.
+  std::shared_ptr<EngineMidCircuitRunner> Runner(bool laterShots) const {
+    return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), true, !laterShots);
   }
 
-  // Shot `shot` working from settings; runner, when given, is the thread's.
+  // Shot `shot` working from settings; runner and cache, when given, are the thread's.
   Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker,
-                    std::shared_ptr<EngineMidCircuitRunner> runner = nullptr) const {
+                    std::shared_ptr<EngineMidCircuitRunner> runner = nullptr,
+                    qasm_execution::CallInstructionCache* cache = nullptr) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
-    if (!runner) runner = Runner();
+    if (!runner) runner = Runner(shot != 0);
     ProgramShotOutcome outcome = RunProgramShot(
-        *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker}, *runner);
+        *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker, cache}, *runner);
     Execution execution;
     execution.outcome = std::move(outcome.outcome);
     execution.circuit = std::move(outcome.circuit);
@@ -350,12 +354,13 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
       return finish(true);
     }
     InterruptPoll poll(hooks.reader_interrupt);
-    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner();
+    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
+    qasm_execution::CallInstructionCache cache;
     for (uint64_t shot = 1; shot < shots; ++shot) {
       poll.Poll();
       Execution execution;
       try {
-        execution = program.Execute(shot, settings, false, runner);
+        execution = program.Execute(shot, settings, false, runner, &cache);
       } catch (const std::exception& error) {
         ThrowShotFailure(error);
       }
@@ -379,9 +384,10 @@ void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t
     ArmMemoryReserve();  // this thread's data for a failure path, while memory is at hand
     const ProgramShots program{fileName, phase, inputs, dataFile, hooks, &stop, std::move(plan)};
     ProgramShotData data;
-    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner();
+    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
+    qasm_execution::CallInstructionCache cache;
     for (uint64_t shot = first; shot < first + count; ++shot) {
-      Execution execution = program.Execute(shot, settings, true, runner);
+      Execution execution = program.Execute(shot, settings, true, runner, &cache);
       data.bits.push_back(std::move(execution.outcome.bits));
       data.amplitudes.push_back(execution.outcome.amplitude);
     }

@@ -85,10 +85,16 @@ class CoreEngine : public AttachedEngine {
   // The run's own copy of the program its circuit carries; each shot's bits go
   // there, never into the program Python holds.
   std::optional<ProgramBits> program_bits;
+  // Whether the executor writes the instructions' start and end times. Runs
+  // whose circuits nobody reads afterwards (a program run's later shots) skip
+  // the clock and write 0.
+  bool stamp_times = true;
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
                              int64_t endInstruction, int64_t diagonalRunLimit);
+  // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.
+  int64_t Now() const;
   // Consecutive diagonal two-qubit gates that share a qubit (a fan) are applied as one
   // run, nearest pair first (backend/diagonal_gate_run.hpp); the limit is how many
   // instructions from `index` a run may take, 1 where the circuit's order must be kept.

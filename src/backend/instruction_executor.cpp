@@ -28,11 +28,6 @@ namespace zentrix {
 
 namespace {
 
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 // The engine's kernel for each one-qubit kernel a row of the gate table names.
 using KernelCall = void (EngineClass::*)(size_t position);
 KernelCall FindKernel(Gates opcode) {
@@ -95,6 +90,12 @@ bool ConditionHolds(const ClassicalCondition& condition, EngineClass& engine) {
     if (set != ConditionValueBit(condition, static_cast<size_t>(n))) return false;
   }
   return true;
+}
+
+int64_t CoreEngine::Now() const {
+  if (!stamp_times) return 0;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 void PauseNanoseconds(int64_t nanoseconds) {

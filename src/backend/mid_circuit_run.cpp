@@ -42,8 +42,12 @@ std::shared_ptr<CoreEngine> EngineOf(QuantumCircuit& circuit, const RunSettings&
 
 }  // namespace
 
-EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads, bool reuseEngine)
-    : make_engine_(std::move(makeEngine)), hardware_threads_(hardwareThreads), reuse_engine_(reuseEngine) {}
+EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads, bool reuseEngine,
+                                               bool stampTimes)
+    : make_engine_(std::move(makeEngine)),
+      hardware_threads_(hardwareThreads),
+      reuse_engine_(reuseEngine),
+      stamp_times_(stampTimes) {}
 
 MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
                                                              uint64_t shotIndex, RunSettings& settings,
@@ -90,6 +94,7 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   std::unique_lock<std::mutex> hold = record->LockForUse();
   record->UseRunSettings(settings);
   record->Engine().shotNumber = shotIndex;
+  record->stamp_times = stamp_times_;
   record->job.reset();
   record->result.reset();
 

@@ -21,8 +21,10 @@ class EngineMidCircuitRunner : public MidCircuitRunner {
   // that has no engine yet takes the one the runner made for an earlier
   // circuit of the same shape, prepared afresh by its first run (instruction
   // 0): the shots of one thread share one engine instead of making one each.
+  // Without stampTimes the instructions' start and end times are not taken:
+  // for shots whose circuits are dropped unread.
   explicit EngineMidCircuitRunner(EngineMaker makeEngine = MakeEngine, int64_t hardwareThreads = -1,
-                                  bool reuseEngine = false);
+                                  bool reuseEngine = false, bool stampTimes = true);
 
   MidCircuitRunOutcome RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end, uint64_t shotIndex,
                                        RunSettings& settings, const std::string& dataFile) override;
@@ -31,6 +33,7 @@ class EngineMidCircuitRunner : public MidCircuitRunner {
   EngineMaker make_engine_;
   int64_t hardware_threads_;
   bool reuse_engine_;
+  bool stamp_times_;
   std::shared_ptr<CoreEngine> spare_;
   EngineRequest spare_request_;  // the circuit shape spare_ was made for
 };

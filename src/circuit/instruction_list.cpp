@@ -1,6 +1,7 @@
 #include "circuit/instruction_list.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "circuit/instruction.hpp"
 #include "circuit/phase_walk_body.hpp"
@@ -134,6 +135,13 @@ bool InstructionsEqual(const Instruction& x, const Instruction& y) {
 }
 
 }  // namespace
+
+void InstructionList::splice_back(InstructionList& other, size_t count) {
+  Items& from = other.MadeItems();
+  auto last = from.begin();
+  std::advance(last, std::min(count, from.size()));
+  MadeItems().splice(items_.end(), from, from.begin(), last);
+}
 
 InstructionList::InstructionList(const InstructionList& other) { CopyInstructionList(other, *this); }
 

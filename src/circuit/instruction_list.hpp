@@ -41,6 +41,8 @@ class InstructionList {
   void push_front(InstructionPtr instruction) { MadeItems().push_front(std::move(instruction)); }
   // Moves every Instruction of `other` to the back of this list.
   void splice_back(InstructionList& other) { MadeItems().splice(items_.end(), other.MadeItems()); }
+  // Moves the first `count` Instructions of `other` (all, when it holds fewer) to the back of this list.
+  void splice_back(InstructionList& other, size_t count);
   iterator erase(const_iterator position) { return MadeItems().erase(position); }
   void clear() {
     pending_walk_.reset();

@@ -122,6 +122,39 @@ def test_every_execution_gets_the_global_phase_option(backend, write):
     assert np.allclose(result.get_statevector(), expected, atol=1e-12)
 
 
+# A loop of a random number of passes, then a turn by an angle that grows with
+# the passes: shots that run as many passes as earlier ones and shots that run
+# more must each turn q by their own count.
+REPEAT_THEN_TURN = """OPENQASM 3;
+include "stdgates.inc";
+qubit q;
+qubit a;
+bit b = 1;
+int n = 0;
+output bit r;
+while (b) {
+  reset a;
+  ry(1.2) a;
+  b = measure a;
+  n += 1;
+}
+rx(0.7 * n) q;
+r = measure q;
+"""
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+def test_later_shots_of_a_loop_turn_by_their_own_pass_count(backend, write, max_threads):
+    shots = 3000
+    counts = backend.run(write("repeat.qasm", REPEAT_THEN_TURN), shots=shots, max_threads=max_threads,
+                         precision="double").result().get_counts()
+    again = np.sin(0.6) ** 2  # another pass follows one that measured 1
+    passes = np.arange(1, 80)
+    ones = float(np.sum((1 - again) * again ** (passes - 1) * np.sin(0.35 * passes) ** 2))
+    assert sum(counts.values()) == shots
+    assert binomial_pvalue(counts.get("1", 0), shots, ones) > FALSE_ALARM
+
+
 def test_load_refuses_a_program_that_reads_measured_values(write, capsys):
     path = write("follower.qasm", FOLLOWER)
     with pytest.raises(RuntimeError) as error:

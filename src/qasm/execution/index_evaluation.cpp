@@ -185,6 +185,22 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
     }
     return std::vector<int64_t>{static_cast<int64_t>(hardware->index)};
   }
+  // q[i], the usual operand: one integer index into a register, picked
+  // without the lists of the general walk below (same checks, same order).
+  if (const auto* index = operand.As<syntax::IndexExpression>(); index != nullptr && index->indices.size() == 1) {
+    const Expression& item = *index->indices.front();
+    const auto* name = index->target->As<syntax::Identifier>();
+    if (name != nullptr && item.As<syntax::RangeExpression>() == nullptr && item.As<syntax::BraceList>() == nullptr) {
+      const Symbol* symbol = FindName(context, *name);
+      const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
+      if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, index->target->span);
+      const Checked<int64_t> value = EvaluateInteger(context, item);
+      if (!value) return value.failure();
+      const qasm::Outcome<uint64_t> at = qasm::ResolveIndex(*value, binding->qubits.size());
+      if (!at) return Fail(code::kInvalidArrayIndex, item.span);
+      return std::vector<int64_t>{binding->qubits[*at]};
+    }
+  }
   // q[a][b]: the brackets innermost first.
   const Expression* base = &operand;
   std::vector<const syntax::ExpressionPtr*> items;

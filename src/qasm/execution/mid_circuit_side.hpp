@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/run_settings.hpp"
+#include "qasm/execution/call_instruction_cache.hpp"
 #include "qasm/execution/circuit_builder.hpp"
 #include "qasm/execution/execution_context.hpp"
 #include "qasm/mid_circuit_runner.hpp"
@@ -22,12 +23,14 @@ class QuantumCircuit;
 namespace zentrix::qasm_execution {
 
 // Where a shot runs: the runner, the run's settings (the runner adjusts its
-// copy), the measurement data file and the shot's index.
+// copy), the measurement data file and the shot's index; with a cache, the
+// instructions of the thread's earlier shots, for calls made again.
 struct ShotPlace {
   MidCircuitRunner& runner;
   RunSettings settings;
   const std::string& data_file;
   uint64_t shot = 0;
+  CallInstructionCache* cache = nullptr;
 };
 
 class MidCircuitSide {
@@ -49,9 +52,15 @@ class MidCircuitSide {
   Checked<qasm::ClassicalValue> Measure(std::span<const int64_t> qubits, SourceSpan span);
   // Runs what was appended since the last run; the outcome of the shot so far.
   const MidCircuitRunOutcome& RunRest();
-  std::unique_ptr<QuantumCircuit> TakeCircuit() { return std::move(circuit_); }
+  // The shot's circuit; with a cache, its instructions go back to the cache.
+  std::unique_ptr<QuantumCircuit> TakeCircuit();
 
  private:
+  // Moves the instructions made for an equal call before onto the circuit,
+  // counted against the shot's bounds as their making was; false when none
+  // wait or they would pass a bound (the call is then made, and refused).
+  bool TakeMade(const CallInstructionCache::Call& call);
+
   std::unique_ptr<QuantumCircuit> circuit_;
   ShotPlace place_;
   // A shot's circuit is held to the byte budget of a load of the same program.

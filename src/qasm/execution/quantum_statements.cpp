@@ -378,8 +378,12 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
     application.operands.push_back({qubit});
   }
   // The operands' lists move over: a gate call is the hot path of a long program.
-  application.operands.insert(application.operands.end(), std::make_move_iterator(operands->begin()),
-                              std::make_move_iterator(operands->end()));
+  if (application.operands.empty()) {
+    application.operands = std::move(operands).value();
+  } else {
+    application.operands.insert(application.operands.end(), std::make_move_iterator(operands->begin()),
+                                std::make_move_iterator(operands->end()));
+  }
   if (context.inverting_gates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
   application.modifiers.insert(application.modifiers.end(), modifiers->begin(), modifiers->end());
   for (const ClassicalValue& angle : *angles) application.parameters.push_back(angle.AsFloat());

@@ -198,7 +198,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   const ProgramOrigin origin{noText, program.fileName};
   if (plan.refused) CheckParsed(program.parsed, origin, request.quiet);
   qasm_execution::MidCircuitSide side(ShotCircuit(plan, request.global_phase),
-                                      {runner, request.settings, request.data_file, request.shot});
+                                      {runner, request.settings, request.data_file, request.shot, request.cache});
   side.HoldTree(*program.parsed.tree);
   qasm_execution::ExecutionOptions options;
   options.inputs = request.inputs;

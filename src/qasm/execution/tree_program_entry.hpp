@@ -17,6 +17,7 @@
 
 namespace zentrix::qasm_execution {
 struct ProgramChecks;
+class CallInstructionCache;
 }  // namespace zentrix::qasm_execution
 
 namespace zentrix {
@@ -105,11 +106,15 @@ struct ProgramShotRequest {
   uint64_t shot = 0;
   std::function<bool()> interrupt_check;
   bool quiet = true;  // neither prints nor reports are shown
+  // The thread's instructions of earlier shots, for a shot whose circuit is
+  // dropped unread: its calls take them where they match, and its own go there.
+  qasm_execution::CallInstructionCache* cache = nullptr;
 };
 
 struct ProgramShotOutcome {
   ProgramOutcome outcome;
-  std::unique_ptr<QuantumCircuit> circuit;  // the shot's circuit, with its engine
+  // The shot's circuit, with its engine; with a cache, without its instructions.
+  std::unique_ptr<QuantumCircuit> circuit;
   ProgramBits bits;  // the program's global bit registers as the shot left them
 };
 

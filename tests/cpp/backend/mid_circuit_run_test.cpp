@@ -3,7 +3,9 @@
 // and its measurement data file.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +16,7 @@
 #include "backend/mid_circuit_run.hpp"
 #include "backend_test_support.hpp"
 #include "program_run_support.hpp"
+#include "qasm/execution/call_instruction_cache.hpp"
 #include "qasm/execution/tree_program_entry.hpp"
 #include "qasm/program_bits.hpp"
 #include "circuit/instruction.hpp"
@@ -275,6 +278,111 @@ TEST(MidCircuitRun, AMeasurementLeftOfAnEarlierOneSeesItsCollapse) {
   // Each outcome has probability 1/2: fewer than 50 of 200 is a 7-sigma event.
   EXPECT_GT(ones, 50);
   EXPECT_LT(ones, 150);
+}
+
+TEST(MidCircuitRun, TimesAreTakenOnlyByARunnerThatStampsThem) {
+  for (const bool stamp : {true, false}) {
+    RecordingMaker maker;
+    EngineMidCircuitRunner runner(maker.Maker(), 8, true, stamp);
+    auto circuit = MakeTestCircuit(2, 2);
+    RunSettings settings = ReaderSettings();
+    circuit->h(0);
+    circuit->cx(0, 1);
+    circuit->measure(1, 1);
+    runner.RunInstructions(*circuit, 0, 3, 1, settings, "");
+    for (const InstructionPtr& instruction : circuit->instruction_list) {
+      EXPECT_EQ(instruction->start_time > 0 && instruction->end_time >= instruction->start_time, stamp)
+          << instruction->opcode;
+    }
+  }
+}
+
+// Records each matrix's entries too, so that a gate made with another angle shows.
+class MatrixRecordingEngine : public RecordingEngine {
+ public:
+  using RecordingEngine::RecordingEngine;
+  int ApplyOneQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, size_t p) override {
+    RecordingEngine::ApplyOneQubitMatrixDouble(data, rows, cols, p);
+    calls.back() += Entries(data, rows * cols);
+    return 0;
+  }
+  int ApplyTwoQubitMatrixDouble(const std::complex<double>* data, size_t rows, size_t cols, Gates kind, size_t p,
+                                size_t q) override {
+    RecordingEngine::ApplyTwoQubitMatrixDouble(data, rows, cols, kind, p, q);
+    calls.back() += Entries(data, rows * cols);
+    return 0;
+  }
+
+ private:
+  static std::string Entries(const std::complex<double>* data, size_t count) {
+    std::string text;
+    for (size_t k = 0; k < count; ++k) {
+      text += " " + std::to_string(data[k].real()) + "," + std::to_string(data[k].imag());
+    }
+    return text;
+  }
+};
+
+TEST(MidCircuitRun, ShotsTakingTheInstructionsOfEarlierShotsRunWhatShotsMakingThemRun) {
+  // A loop whose passes differ from shot to shot, with an angle that follows
+  // the pass, a phase, modifiers and a Toffoli: the shots of a runner with a
+  // cache run on the engine exactly what the shots of one without it run.
+  testing::ProgramFolder folder("mid_run_cache");
+  const std::string file = folder.Write("loop.qasm", R"(OPENQASM 3;
+include "stdgates.inc";
+qubit[3] q;
+bit b = 1;
+int n = 0;
+output bit[2] r;
+while (b) {
+  reset q[1];
+  h q[1];
+  ccx q[1], q[2], q[0];
+  rz(0.25 * n) q[0];
+  ctrl @ ry(0.5) q[1], q[2];
+  inv @ s q[2];
+  gphase(0.125);
+  b = measure q[1];
+  n += 1;
+}
+rx(0.5 * n) q[0];
+r = measure q[0:1];
+)");
+  const bool keptPrecision = DoublePrecisionEnabled.exchange(true);
+  auto parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(file, ""));
+  const ProgramRunPlan plan = PlanProgramRun(parsed, {}, ReaderSettings());
+  // Shot s measures 1 in its first s % 4 measurements: 1 to 4 passes.
+  std::vector<std::vector<std::string>> calls;
+  std::vector<std::string> bits;
+  for (const bool cached : {false, true}) {
+    auto made = std::make_shared<std::vector<MatrixRecordingEngine*>>();
+    auto measured = std::make_shared<std::map<uint64_t, uint64_t>>();
+    EngineMaker maker = [made, measured](EngineKind, size_t qubits, size_t clbits, double, const RunSettings&) {
+      auto engine = std::make_unique<MatrixRecordingEngine>(qubits, clbits);
+      engine->measure_rule = [measured](size_t, uint64_t shot) { return (*measured)[shot]++ < shot % 4 ? 1L : 0L; };
+      made->push_back(engine.get());
+      return std::unique_ptr<EngineClass>(std::move(engine));
+    };
+    EngineMidCircuitRunner runner(maker, 8, true, false);
+    qasm_execution::CallInstructionCache cache;
+    const std::vector<InputParam> inputs;
+    const std::string dataFile;
+    std::string outcomes;
+    for (uint64_t shot = 1; shot <= 12; ++shot) {
+      const ProgramShotOutcome outcome = RunProgramShot(
+          plan, {inputs, 0.0, ReaderSettings(), dataFile, shot, {}, true, cached ? &cache : nullptr}, runner);
+      outcomes += outcome.outcome.bits + " ";
+    }
+    ASSERT_EQ(made->size(), 1u);
+    calls.push_back(made->front()->calls);
+    bits.push_back(outcomes);
+    if (cached) {
+      EXPECT_GT(cache.WaitingInstructions(), 0u);
+    }
+  }
+  DoublePrecisionEnabled.store(keptPrecision);
+  EXPECT_EQ(calls[0], calls[1]);
+  EXPECT_EQ(bits[0], bits[1]);
 }
 
 }  // namespace
