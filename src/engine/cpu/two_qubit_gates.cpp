@@ -59,13 +59,18 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
     const Matrix gate = readsMatrix ? Matrix(Eigen::Map<const Matrix>(data, 4, 4)) : Matrix();
-    const AdjacentPair pair = BringTogether(position, position2);
-    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.first_on_left); });
-    // An exchange or nothing at all joins no pair.
-    if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
-      partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
-    }
+    ApplyPairKernel(kernel, gate, position, position2);
     return 0;
+  }
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplyPairKernel(PairKernel kernel, const Matrix& gate, size_t position, size_t position2) {
+  const AdjacentPair pair = BringTogether(position, position2);
+  UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.first_on_left); });
+  // An exchange or nothing at all joins no pair.
+  if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
+    partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
   }
 }
 
@@ -97,6 +102,7 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, 
 }
 
 #define ZENTRIX_INSTANTIATE_TWO_QUBIT_GATES(T)                                                                 \
+  template void CpuCoreEngine<T>::ApplyPairKernel(PairKernel, const ComplexMatrix<T>&, size_t, size_t);        \
   template void CpuCoreEngine<T>::ApplySwap(size_t, size_t);                                                   \
   template void CpuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                     \
   template void CpuCoreEngine<T>::ApplyCX(size_t, size_t);                                                     \
