@@ -310,6 +310,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   QubitTensor<T> pair_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_left_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_right_scratch_{kDefaultBondCap, 1, 1};
+  // UpdateTriple's merged three sites and the middle site its split replaced, kept alike.
+  QubitTensor<T> triple_scratch_{kDefaultBondCap, 1, 1};
+  QubitTensor<T> new_middle_scratch_{kDefaultBondCap, 1, 1};
   // Never changed in place, so shot workers' engines share it with the run's.
   std::shared_ptr<const MpsState<T>> backup_;
   // The backup whose squared norm was last worked out, and that norm.

@@ -30,18 +30,17 @@ bool CpuCoreEngine<T>::ApplyBlockMatrix(const Data* data, std::span<const size_t
         if (positions[a] == positions[b]) throw RunTimeError("Invalid qubit position passed to the engine.");
       }
     }
-    const auto dimension = static_cast<Eigen::Index>(size_t{1} << count);
-    const Matrix gate = Eigen::Map<const Matrix>(data, dimension, dimension);
     if (count == 2) {
-      ApplyPairKernel(PairKernel::Matrix, gate, positions[0], positions[1]);
+      ApplyPairKernel(PairKernel::Matrix, Eigen::Map<const Matrix>(data, 4, 4), positions[0], positions[1]);
       return true;
     }
+    const Eigen::Map<const Matrix> gate(data, 8, 8);
     // The moves change positions; the qubits stay what they are.
     std::array<size_t, 3> qubits{};
     for (size_t j = 0; j < 3; ++j) qubits[j] = state_.QubitIndexVector[positions[j]];
     const size_t left = BringThreeTogether(positions);
     // Gate basis state i (bit j: the listed qubit j) is component 4 sL + 2 sM + sR.
-    std::vector<size_t> component(8, 0);
+    std::array<size_t, 8> component{};
     for (size_t i = 0; i < 8; ++i) {
       for (size_t j = 0; j < 3; ++j) {
         const size_t offset = state_.QubitSequenceVector[qubits[j]] - left;
@@ -83,12 +82,17 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   const size_t right = left + 2;
   RequirePosition(right);
 
-  // The engine's sites are only read until both splits have succeeded.
-  QubitTensor<T> leftSite = state_.tensors[left];
+  // The engine's sites are only read until both splits have succeeded; the working
+  // tensors are the engine's scratch, as in UpdatePair.
+  QubitTensor<T>& leftSite = left_site_scratch_;
+  leftSite = state_.tensors[left];
   if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
-  QubitTensor<T> pair(maxBondDimension, settings_.threadCountA, settings_.threadCountB);
+  QubitTensor<T>& pair = pair_scratch_;
+  pair.maxBondDimension = maxBondDimension;
+  pair.threadCountA = settings_.threadCountA;
+  pair.threadCountB = settings_.threadCountB;
   QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[middle], pair);
-  QubitTensor<T> triple = pair.EmptyLike();
+  QubitTensor<T>& triple = ScratchLike(triple_scratch_, pair);
   QubitTensor<T>::MergePair(std::move(pair), state_.bonds[middle], state_.tensors[right], triple);
   if (right + 1 < numQubits) triple.MultiplyColumnsByBond(state_.bonds[right]);
   if (change) change(triple);
@@ -106,18 +110,21 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   const SplitOutcome leftOutcome = DecomposeTruncated(std::move(theta), maxBondDimension, Routing(), cut);
   const auto k = static_cast<Eigen::Index>(cut.values.size());
 
-  QubitTensor<T> newLeft = state_.tensors[left].EmptyLike();
-  newLeft.components = {cut.u.block(0, 0, rows, k), cut.u.block(rows, 0, rows, k)};
+  // The new sites are made in the tensors earlier updates took out of the state.
+  QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
+  newLeft.components.resize(2);
+  newLeft.components[0] = cut.u.block(0, 0, rows, k);
+  newLeft.components[1] = cut.u.block(rows, 0, rows, k);
   // The rest, diag(values) V^H, is the pair (sM, sR) the right cut splits: its left
   // surroundings are orthonormal, so its values are the state's across that cut.
-  QubitTensor<T> rest = triple.EmptyLike();
+  QubitTensor<T>& rest = pair;
   rest.components.resize(4);
   for (size_t c = 0; c < 4; ++c) {
     const auto at = static_cast<Eigen::Index>(c);
     rest.components[c] = BondVector(cut.values).asDiagonal() * cut.v.block(at * cols, 0, cols, k).adjoint();
   }
-  QubitTensor<T> newMiddle = state_.tensors[middle].EmptyLike();
-  QubitTensor<T> newRight = state_.tensors[right].EmptyLike();
+  QubitTensor<T>& newMiddle = ScratchLike(new_middle_scratch_, state_.tensors[middle]);
+  QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
   BondValues<T> rightBond;
   const SplitOutcome rightOutcome = SplitPairBySvd(rest, newMiddle, rightBond, newRight, Routing());
   newMiddle.DivideRowsByBond(cut.values);
@@ -137,6 +144,7 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   if (leftOutcome.cut_by_cap || rightOutcome.cut_by_cap) state_.canonical_form_lost = true;
   state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, leftOutcome.discarded_weight);
   state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, rightOutcome.discarded_weight);
+  ReleaseLargeScratch();
 }
 
 #define ZENTRIX_INSTANTIATE_THREE_SITE_UPDATE(T)                                                                   \

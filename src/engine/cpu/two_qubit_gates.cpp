@@ -1,5 +1,6 @@
 // Two-qubit gates: the two qubits are brought next to each other, merged into
 // a pair, changed, and split again (two_site_update.cpp).
+#include <array>
 #include <type_traits>
 
 #include "engine/cpu/cpu_core_engine.hpp"
@@ -37,7 +38,9 @@ void ApplyKernelToPair(QubitTensor<T>& pair, PairKernel kernel, const ComplexMat
       p[3] *= std::exp(std::complex<T>(0, gate(3, 3).real()));
       return;
     default:
-      pair.ApplyGateMatrix(gate, firstOnLeft ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{0, 1, 2, 3});
+      static constexpr std::array<size_t, 4> kFirstOnLeft{0, 2, 1, 3};
+      static constexpr std::array<size_t, 4> kFirstOnRight{0, 1, 2, 3};
+      pair.ApplyGateMatrix(gate, firstOnLeft ? kFirstOnLeft : kFirstOnRight);
       return;
   }
 }

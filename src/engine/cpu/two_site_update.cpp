@@ -83,7 +83,8 @@ template <class T>
 void CpuCoreEngine<T>::ReleaseLargeScratch() {
   // Large pairs' memory is the state's to hold and to count; only small ones are kept.
   constexpr size_t kKeptScratchBytes = size_t{1} << 16;
-  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_}) {
+  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_,
+                                  &triple_scratch_, &new_middle_scratch_}) {
     if (scratch->ElementBytes() > kKeptScratchBytes) std::vector<ComplexMatrix<T>>().swap(scratch->components);
   }
 }
