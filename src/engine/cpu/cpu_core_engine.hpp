@@ -224,6 +224,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // right, each cut as a pair's split cuts; installs the new sites and bonds only once both
   // splits have succeeded (three_site_update.cpp).
   void UpdateTriple(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  // The sites at left (its left bond multiplied in) and left + 1 merged with the bond
+  // between them into the pair scratch, which is returned (two_site_update.cpp).
+  QubitTensor<T>& MergeIntoPairScratch(size_t left);
   // scratch, given site's cap and thread counts, for a split to write a new site into.
   static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
   void ReleaseLargeScratch();

@@ -84,14 +84,7 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
 
   // The engine's sites are only read until both splits have succeeded; the working
   // tensors are the engine's scratch, as in UpdatePair.
-  QubitTensor<T>& leftSite = left_site_scratch_;
-  leftSite = state_.tensors[left];
-  if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
-  QubitTensor<T>& pair = pair_scratch_;
-  pair.maxBondDimension = maxBondDimension;
-  pair.threadCountA = settings_.threadCountA;
-  pair.threadCountB = settings_.threadCountB;
-  QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[middle], pair);
+  QubitTensor<T>& pair = MergeIntoPairScratch(left);
   QubitTensor<T>& triple = ScratchLike(triple_scratch_, pair);
   QubitTensor<T>::MergePair(std::move(pair), state_.bonds[middle], state_.tensors[right], triple);
   if (right + 1 < numQubits) triple.MultiplyColumnsByBond(state_.bonds[right]);

@@ -70,7 +70,15 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
 template <class T>
 void CpuCoreEngine<T>::ApplyPairKernel(PairKernel kernel, const Matrix& gate, size_t position, size_t position2) {
   const AdjacentPair pair = BringTogether(position, position2);
-  UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.first_on_left); });
+  // One captured reference: the std::function holds it without allocating.
+  const struct {
+    PairKernel kernel;
+    const Matrix& gate;
+    bool first_on_left;
+  } call{kernel, gate, pair.first_on_left};
+  UpdatePair(pair.left, [&call](QubitTensor<T>& merged) {
+    ApplyKernelToPair(merged, call.kernel, call.gate, call.first_on_left);
+  });
   // An exchange or nothing at all joins no pair.
   if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
     partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
