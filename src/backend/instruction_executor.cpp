@@ -309,10 +309,11 @@ bool CoreEngine::ApplyBlockAsMatrix(const QuantumCircuit& circuit, Instruction& 
     positions[j] = engine.GetQubitPosition(static_cast<size_t>(block.qubits[j]));
   }
   const std::span<const size_t> listed(positions.data(), block.qubits.size());
-  block.start_time = Now();
+  const int64_t start = Now();
   const bool applied = inDouble ? engine.ApplyBlockMatrixDouble(inDoubleMatrix->data(), listed)
                                 : engine.ApplyBlockMatrixFloat(inFloatMatrix->data(), listed);
   if (!applied) return false;
+  block.start_time = start;
   block.end_time = Now();
   for (const InstructionPtr& gate : block.nested) {
     gate->start_time = block.start_time;

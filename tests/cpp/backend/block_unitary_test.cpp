@@ -110,6 +110,8 @@ TEST(BlockUnitary, GateByGateWhereTheOneStepDoesNotApply) {
       holder->ExecuteInstructions(*circuit, circuit->instruction_list, 0, false, 0);
     }
     EXPECT_TRUE(engine->CallsStartingWith("BlockMatrix").empty());
+    // The body's gates carry their own times, the block none.
+    EXPECT_EQ(LastBlock(*circuit).start_time, 0);
     // The body's fifteen gates, the conditioned one skipped.
     const bool conditioned = (*LastBlock(*circuit).nested.begin())->condition.is_set;
     EXPECT_EQ(engine->calls.size() - 1, conditioned ? 14u : 15u);
