@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "backend/block_unitary.hpp"
 #include "backend/engine_factory.hpp"
 #include "backend/shot_outcome.hpp"
 #include "circuit/attached_engine.hpp"
@@ -117,6 +118,10 @@ class CoreEngine : public AttachedEngine {
   // are, each walk as the gate it amounts to, through one-step phases. false, nothing
   // applied, from an engine without them; `timed` takes the times.
   bool ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed);
+  // A block of fixed gates on two or three qubits as one matrix, when the engine takes it and
+  // no progress line is to name each gate; its gates then carry the times of that one step.
+  // false, nothing applied, otherwise.
+  bool ApplyBlockAsMatrix(const QuantumCircuit& circuit, Instruction& block);
   void ApplyMatrixGate(Instruction& instruction);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed
@@ -126,6 +131,7 @@ class CoreEngine : public AttachedEngine {
 
   std::unique_ptr<EngineClass> engine_;
   EngineSnapshotBlock saved_state_;
+  BlockUnitaryCache block_unitaries_;
   size_t saved_clbits_ = 0;
   EngineKind kind_;
   RunSettings settings_;

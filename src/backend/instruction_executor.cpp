@@ -3,10 +3,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,7 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       if (const auto& pending = instruction.nested.PendingWalk(); pending && ApplyDescribedBody(*pending, instruction)) {
         return 1;
       }
+      if (ApplyBlockAsMatrix(circuit, instruction)) return 1;
       const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
       ExecuteInstructions(circuit, instruction.nested, 0, true, 0, walk ? &*walk : nullptr);
       return 1;
@@ -292,6 +295,31 @@ bool CoreEngine::ApplyDescribedBody(const PhaseWalkBody& body, Instruction& time
     if (!plainPhase) onTarget(walk.basis);
   }
   timed.end_time = Now();
+  return true;
+}
+
+bool CoreEngine::ApplyBlockAsMatrix(const QuantumCircuit& circuit, Instruction& block) {
+  if (!settings_.quiet && !circuit.asynchronous_run) return false;
+  EngineClass& engine = Engine();
+  const bool inDouble = kind_.double_precision;
+  const ComplexMatrixDouble* inDoubleMatrix = inDouble ? block_unitaries_.FindDouble(block) : nullptr;
+  const ComplexMatrixFloat* inFloatMatrix = inDouble ? nullptr : block_unitaries_.FindFloat(block);
+  if (inDoubleMatrix == nullptr && inFloatMatrix == nullptr) return false;
+  std::array<size_t, 3> positions{};
+  for (size_t j = 0; j < block.qubits.size(); ++j) {
+    positions[j] = engine.GetQubitPosition(static_cast<size_t>(block.qubits[j]));
+  }
+  const std::span<const size_t> listed(positions.data(), block.qubits.size());
+  const int64_t start = Now();
+  const bool applied = inDouble ? engine.ApplyBlockMatrixDouble(inDoubleMatrix->data(), listed)
+                                : engine.ApplyBlockMatrixFloat(inFloatMatrix->data(), listed);
+  if (!applied) return false;
+  block.start_time = start;
+  block.end_time = Now();
+  for (const InstructionPtr& gate : block.nested) {
+    gate->start_time = block.start_time;
+    gate->end_time = block.end_time;
+  }
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "backend/zentrix_provider.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "backend/backend_v2.hpp"
 #include "cuda/cuda_device.hpp"
@@ -10,6 +9,7 @@
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 #include "foundation/run_settings.hpp"
+#include "foundation/text_formatting.hpp"
 #include "foundation/thread_counts.hpp"
 #include "telemetry/json_poster.hpp"
 #include "telemetry/machine_description.hpp"
@@ -17,15 +17,6 @@
 #include "telemetry/usage_records.hpp"
 
 namespace zentrix {
-
-namespace {
-
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
-
-}  // namespace
 
 std::vector<std::vector<int64_t>> AllToAllCouplingMap(int64_t n) {
   std::vector<std::vector<int64_t>> map;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -122,6 +123,20 @@ class EngineClass {
   // Whether ApplyControlledPhase takes every phase of two or more distinct positions, so
   // that a gate built of several such phases can be begun knowing it will be finished.
   virtual bool TakesControlledPhase() const { return false; }
+  // A gate on two or three distinct positions given as one 2^k x 2^k matrix (column major),
+  // bit j of its basis index the value of the qubit at positions[j], applied in one step.
+  // false, with nothing changed, from an engine without such a step or for a matrix of the
+  // other precision: the caller then applies the gates the matrix was built from.
+  virtual bool ApplyBlockMatrixDouble(const std::complex<double>* data, std::span<const size_t> positions) {
+    (void)data;
+    (void)positions;
+    return false;
+  }
+  virtual bool ApplyBlockMatrixFloat(const std::complex<float>* data, std::span<const size_t> positions) {
+    (void)data;
+    (void)positions;
+    return false;
+  }
 
   // Pending layout: entry k names the qubit that is to become qubit k; applied
   // once by RestoreQubitOrder.

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -130,12 +131,16 @@ void QubitTensor<T>::ApplyPauli(char letter) {
 }
 
 template <class T>
-int QubitTensor<T>::ApplyGateMatrix(const Matrix& gate, const std::vector<size_t>& idx) {
+int QubitTensor<T>::ApplyGateMatrix(const Eigen::Ref<const Matrix>& gate, std::span<const size_t> idx) {
   const size_t outputs = static_cast<size_t>(gate.rows());
   const Eigen::Index terms = gate.cols();
-  std::vector<Matrix> updated(outputs);
   const Matrix& first = components[idx[0]];
   const size_t work = outputs * static_cast<size_t>(terms) * static_cast<size_t>(first.size());
+  if (outputs == static_cast<size_t>(terms) && outputs <= kInPlaceGateOutputs && work < kSpareThreadsWorkThreshold) {
+    ApplySmallGateInPlace(gate, idx);
+    return 0;
+  }
+  std::vector<Matrix> updated(outputs);
   // Every new component is computed from the old ones before any is replaced.
   // A coefficient of exactly zero adds nothing to a finite component and is skipped.
   ParallelFor(outputs, work, [&](size_t i) {
@@ -149,6 +154,33 @@ int QubitTensor<T>::ApplyGateMatrix(const Matrix& gate, const std::vector<size_t
   });
   for (size_t i = 0; i < outputs; ++i) components[idx[i]].swap(updated[i]);
   return 0;
+}
+
+template <class T>
+void QubitTensor<T>::ApplySmallGateInPlace(const Eigen::Ref<const Matrix>& gate, std::span<const size_t> idx) {
+  // Entry by entry, each new value from the old ones at the same place, summed in the
+  // order and with the zero coefficients skipped as the general path sums them; nothing
+  // is allocated, which at the sizes of a small chain costs more than the arithmetic.
+  const size_t count = static_cast<size_t>(gate.rows());
+  std::array<std::complex<T>*, kInPlaceGateOutputs> data{};
+  for (size_t i = 0; i < count; ++i) data[i] = components[idx[i]].data();
+  const Eigen::Index size = components[idx[0]].size();
+  std::array<std::complex<T>, kInPlaceGateOutputs> old{};
+  for (Eigen::Index e = 0; e < size; ++e) {
+    for (size_t j = 0; j < count; ++j) old[j] = data[j][e];
+    for (size_t i = 0; i < count; ++i) {
+      T re = 0;
+      T im = 0;
+      for (size_t j = 0; j < count; ++j) {
+        const std::complex<T> c = gate(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+        if (c == std::complex<T>(0)) continue;
+        const std::complex<T> v = old[j];
+        re += c.real() * v.real() - c.imag() * v.imag();
+        im += c.real() * v.imag() + c.imag() * v.real();
+      }
+      data[i][e] = std::complex<T>(re, im);
+    }
+  }
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/bond_values.hpp"
@@ -40,7 +41,13 @@ class QubitTensor {
   // 'X', 'Y' or 'Z' (either case) on a one-qubit tensor; other letters change nothing.
   void ApplyPauli(char letter);
   // New component idx[i] = sum over j of G(i, j) * old component idx[j]; always 0.
-  int ApplyGateMatrix(const Matrix& gate, const std::vector<size_t>& idx);
+  int ApplyGateMatrix(const Matrix& gate, const std::vector<size_t>& idx) {
+    return ApplyGateMatrix(Eigen::Ref<const Matrix>(gate), std::span<const size_t>(idx));
+  }
+  int ApplyGateMatrix(const Eigen::Ref<const Matrix>& gate, std::span<const size_t> idx);
+
+  // ApplyGateMatrix's path for square gates of at most kInPlaceGateOutputs rows.
+  void ApplySmallGateInPlace(const Eigen::Ref<const Matrix>& gate, std::span<const size_t> idx);
 
   // result = this site, bond and right merged: component a*m + b = this[a] * diag(bond) * right[b],
   // m being right's component count. Only result's components change.
@@ -56,6 +63,8 @@ class QubitTensor {
   size_t ElementBytes() const;
 
   std::vector<Matrix> components;
+  // Gates of up to this many outputs on small components change them in place.
+  static constexpr size_t kInPlaceGateOutputs = 8;
   // Documented field names, kept as they are. NOLINTBEGIN(readability-identifier-naming)
   uint64_t threadCountA;
   uint64_t threadCountB;

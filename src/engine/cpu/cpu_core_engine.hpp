@@ -1,9 +1,11 @@
 #pragma once
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,9 @@
 #include "foundation/run_settings.hpp"
 
 namespace zentrix {
+
+// How a two-qubit kind changes a merged pair (gates/gate_kinds.hpp).
+enum class PairKernel : uint8_t;
 
 // The CPU engine: the state as a matrix product state in main memory, one
 // QubitTensor per position and BondValues between neighbours. Two-qubit gates
@@ -84,6 +89,11 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // cover (controlled_phase.cpp).
   bool ApplyControlledPhase(const std::vector<size_t>& positions, double angle) override;
   bool TakesControlledPhase() const override { return true; }
+
+  // A gate on two or three qubits as one matrix: the qubits brought next to each other,
+  // merged, changed and split again (three_site_update.cpp).
+  bool ApplyBlockMatrixDouble(const std::complex<double>* data, std::span<const size_t> positions) override;
+  bool ApplyBlockMatrixFloat(const std::complex<float>* data, std::span<const size_t> positions) override;
 
   // Backups (backups.cpp).
   bool HasBackup() override;
@@ -197,9 +207,26 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
     bool first_on_left;
   };
   AdjacentPair BringTogether(size_t position, size_t position2);
+  // Brings the qubits at three distinct positions next to each other, the middle one staying
+  // where it is; returns the leftmost of the three positions they then hold
+  // (three_site_update.cpp).
+  size_t BringThreeTogether(std::span<const size_t> positions);
+  // The pair's change for a two-qubit kind, the qubits at position and position2 (the
+  // kind's first and second) brought together first (two_qubit_gates.cpp).
+  void ApplyPairKernel(PairKernel kernel, const Matrix& gate, size_t position, size_t position2);
+  template <class Data>
+  bool ApplyBlockMatrix(const Data* data, std::span<const size_t> positions);
   // Merges left and left + 1 with their outer bonds, lets change (if any) act on the pair,
   // splits it, and installs the new sites and bond only once the split has succeeded.
   void UpdatePair(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  // Merges left, left + 1 and left + 2 with their outer bonds into one tensor of eight
+  // components (4 sL + 2 sM + sR), lets change act on it, and splits it again left to
+  // right, each cut as a pair's split cuts; installs the new sites and bonds only once both
+  // splits have succeeded (three_site_update.cpp).
+  void UpdateTriple(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  // The sites at left (its left bond multiplied in) and left + 1 merged with the bond
+  // between them into the pair scratch, which is returned (two_site_update.cpp).
+  QubitTensor<T>& MergeIntoPairScratch(size_t left);
   // scratch, given site's cap and thread counts, for a split to write a new site into.
   static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
   void ReleaseLargeScratch();
@@ -286,6 +313,9 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   QubitTensor<T> pair_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_left_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_right_scratch_{kDefaultBondCap, 1, 1};
+  // UpdateTriple's merged three sites and the middle site its split replaced, kept alike.
+  QubitTensor<T> triple_scratch_{kDefaultBondCap, 1, 1};
+  QubitTensor<T> new_middle_scratch_{kDefaultBondCap, 1, 1};
   // Never changed in place, so shot workers' engines share it with the run's.
   std::shared_ptr<const MpsState<T>> backup_;
   // The backup whose squared norm was last worked out, and that norm.

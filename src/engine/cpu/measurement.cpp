@@ -42,9 +42,10 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
     scale = T(1) / std::sqrt(weights[outcome]);
   }
 
-  Matrix projector = Matrix::Zero(2, 2);
-  projector(outcome, outcome) = scale;
-  state_.tensors[position].ApplyDiagonal(projector);
+  // The projector diag(scale, 0) or diag(0, scale), without a matrix for it.
+  auto& components = state_.tensors[position].components;
+  components[static_cast<size_t>(outcome)] *= scale;
+  components[static_cast<size_t>(1 - outcome)] *= T(0);
   if (numQubits > 1) CanonicalizeRange(position, std::min(endPosition, numQubits - 1));
   return outcome;
 }

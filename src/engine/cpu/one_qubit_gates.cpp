@@ -1,4 +1,5 @@
 // One-qubit gates recombine the two components of one site; no bond changes.
+#include <array>
 #include <type_traits>
 
 #include "engine/cpu/cpu_core_engine.hpp"
@@ -31,8 +32,8 @@ int CpuCoreEngine<T>::ApplyOneQubitMatrix(const Data* data, size_t rows, size_t 
   } else {
     RequireOneQubitGate(data, rows, cols);
     RequirePosition(position);
-    const Matrix gate = Eigen::Map<const Matrix>(data, 2, 2);
-    return state_.tensors[position].ApplyGateMatrix(gate, {0, 1});
+    static constexpr std::array<size_t, 2> kBoth{0, 1};
+    return state_.tensors[position].ApplyGateMatrix(Eigen::Map<const Matrix>(data, 2, 2), kBoth);
   }
 }
 

@@ -18,11 +18,7 @@ namespace zentrix {
 namespace {
 
 template <class T>
-struct Decomposition {
-  ComplexMatrix<T> u;
-  ComplexMatrix<T> v;
-  BondValues<T> values;
-};
+using Decomposition = TruncatedFactors<T>;
 
 template <class T>
 Decomposition<T> TakeFactors(ThinSvd<T>&& svd) {
@@ -126,9 +122,18 @@ ComplexMatrix<T> StackedPair(const std::vector<ComplexMatrix<T>>& components) {
     const auto col = static_cast<Eigen::Index>(b % 2) * half_cols;
     theta.block(row, col, half_rows, half_cols) = components[b];
   });
-  if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
+  RequireNonZeroState(theta);
   return theta;
 }
+
+}  // namespace
+
+template <class T>
+void RequireNonZeroState(const ComplexMatrix<T>& theta) {
+  if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
+}
+
+namespace {
 
 // theta decomposed where the routing sends it and truncated to at most cap values,
 // renormalised; what the truncation dropped goes to outcome.
@@ -159,6 +164,14 @@ Decomposition<T> TruncatedDecomposition(ComplexMatrix<T> theta, size_t cap, cons
 }
 
 }  // namespace
+
+template <class T>
+SplitOutcome DecomposeTruncated(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
+                                TruncatedFactors<T>& factors) {
+  SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
+  factors = TruncatedDecomposition(std::move(theta), std::max<size_t>(cap, 1), routing, outcome);
+  return outcome;
+}
 
 template <class T>
 SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, BondValues<T>& bond,
@@ -193,6 +206,12 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
   return outcome;
 }
 
+template void RequireNonZeroState<float>(const ComplexMatrix<float>&);
+template void RequireNonZeroState<double>(const ComplexMatrix<double>&);
+template SplitOutcome DecomposeTruncated<float>(ComplexMatrix<float>, size_t, const SplitRouting<float>&,
+                                                TruncatedFactors<float>&);
+template SplitOutcome DecomposeTruncated<double>(ComplexMatrix<double>, size_t, const SplitRouting<double>&,
+                                                 TruncatedFactors<double>&);
 template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
 template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);
 template bool CapCutValues<float>(const BondValues<float>&, size_t);

@@ -54,6 +54,26 @@ struct SplitOutcome {
   double discarded_weight = 0;
 };
 
+// A matrix's decomposition U diag(values) V^H kept to the values a split keeps (the
+// retention threshold, at most the cap) and renormalised: U and V hold at least
+// values.size() columns, of which the first values.size() are the kept ones.
+template <class T>
+struct TruncatedFactors {
+  ComplexMatrix<T> u;
+  ComplexMatrix<T> v;
+  BondValues<T> values;
+};
+
+// theta decomposed where the routing sends it and truncated as a pair's split is; the
+// outcome says where it ran, whether the cap cut it and the share it dropped.
+template <class T>
+SplitOutcome DecomposeTruncated(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
+                                TruncatedFactors<T>& factors);
+
+// RunTimeError "Cannot decompose a zero state." when every entry is zero.
+template <class T>
+void RequireNonZeroState(const ComplexMatrix<T>& theta);
+
 // A merged pair split by a truncated singular value decomposition into left, bond and
 // right; returns where the decomposition ran and whether the cap cut it.
 template <class T>

@@ -1,5 +1,6 @@
 // Two-qubit gates: the two qubits are brought next to each other, merged into
 // a pair, changed, and split again (two_site_update.cpp).
+#include <array>
 #include <type_traits>
 
 #include "engine/cpu/cpu_core_engine.hpp"
@@ -37,7 +38,9 @@ void ApplyKernelToPair(QubitTensor<T>& pair, PairKernel kernel, const ComplexMat
       p[3] *= std::exp(std::complex<T>(0, gate(3, 3).real()));
       return;
     default:
-      pair.ApplyGateMatrix(gate, firstOnLeft ? std::vector<size_t>{0, 2, 1, 3} : std::vector<size_t>{0, 1, 2, 3});
+      static constexpr std::array<size_t, 4> kFirstOnLeft{0, 2, 1, 3};
+      static constexpr std::array<size_t, 4> kFirstOnRight{0, 1, 2, 3};
+      pair.ApplyGateMatrix(gate, firstOnLeft ? kFirstOnLeft : kFirstOnRight);
       return;
   }
 }
@@ -59,13 +62,26 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t 
     RequirePosition(position2);
     if (position == position2) throw RunTimeError("Invalid qubit position passed to the engine.");
     const Matrix gate = readsMatrix ? Matrix(Eigen::Map<const Matrix>(data, 4, 4)) : Matrix();
-    const AdjacentPair pair = BringTogether(position, position2);
-    UpdatePair(pair.left, [&](QubitTensor<T>& merged) { ApplyKernelToPair(merged, kernel, gate, pair.first_on_left); });
-    // An exchange or nothing at all joins no pair.
-    if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
-      partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
-    }
+    ApplyPairKernel(kernel, gate, position, position2);
     return 0;
+  }
+}
+
+template <class T>
+void CpuCoreEngine<T>::ApplyPairKernel(PairKernel kernel, const Matrix& gate, size_t position, size_t position2) {
+  const AdjacentPair pair = BringTogether(position, position2);
+  // One captured reference: the std::function holds it without allocating.
+  const struct {
+    PairKernel kernel;
+    const Matrix& gate;
+    bool first_on_left;
+  } call{kernel, gate, pair.first_on_left};
+  UpdatePair(pair.left, [&call](QubitTensor<T>& merged) {
+    ApplyKernelToPair(merged, call.kernel, call.gate, call.first_on_left);
+  });
+  // An exchange or nothing at all joins no pair.
+  if (kernel != PairKernel::Identity && kernel != PairKernel::Swap) {
+    partners_.Record(state_.QubitIndexVector[pair.left], state_.QubitIndexVector[pair.left + 1]);
   }
 }
 
@@ -97,6 +113,7 @@ int CpuCoreEngine<T>::ApplyTwoQubitMatrixFloat(const std::complex<float>* data, 
 }
 
 #define ZENTRIX_INSTANTIATE_TWO_QUBIT_GATES(T)                                                                 \
+  template void CpuCoreEngine<T>::ApplyPairKernel(PairKernel, const ComplexMatrix<T>&, size_t, size_t);        \
   template void CpuCoreEngine<T>::ApplySwap(size_t, size_t);                                                   \
   template void CpuCoreEngine<T>::ApplyCZ(size_t, size_t);                                                     \
   template void CpuCoreEngine<T>::ApplyCX(size_t, size_t);                                                     \

@@ -42,14 +42,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   const bool hasOuterRight = right + 1 < numQubits;
 
   // The engine's sites are only read until the split has succeeded.
-  QubitTensor<T>& leftSite = left_site_scratch_;
-  leftSite = state_.tensors[left];
-  if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
-  QubitTensor<T>& pair = pair_scratch_;
-  pair.maxBondDimension = maxBondDimension;
-  pair.threadCountA = settings_.threadCountA;
-  pair.threadCountB = settings_.threadCountB;
-  QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[right], pair);
+  QubitTensor<T>& pair = MergeIntoPairScratch(left);
   if (hasOuterRight) pair.MultiplyColumnsByBond(state_.bonds[right]);
   if (change) change(pair);
 
@@ -72,6 +65,19 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
 }
 
 template <class T>
+QubitTensor<T>& CpuCoreEngine<T>::MergeIntoPairScratch(size_t left) {
+  QubitTensor<T>& leftSite = left_site_scratch_;
+  leftSite = state_.tensors[left];
+  if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
+  QubitTensor<T>& pair = pair_scratch_;
+  pair.maxBondDimension = maxBondDimension;
+  pair.threadCountA = settings_.threadCountA;
+  pair.threadCountB = settings_.threadCountB;
+  QubitTensor<T>::MergePair(std::move(leftSite), state_.bonds[left], state_.tensors[left + 1], pair);
+  return pair;
+}
+
+template <class T>
 QubitTensor<T>& CpuCoreEngine<T>::ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site) {
   scratch.maxBondDimension = site.maxBondDimension;
   scratch.threadCountA = site.threadCountA;
@@ -83,7 +89,8 @@ template <class T>
 void CpuCoreEngine<T>::ReleaseLargeScratch() {
   // Large pairs' memory is the state's to hold and to count; only small ones are kept.
   constexpr size_t kKeptScratchBytes = size_t{1} << 16;
-  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_}) {
+  for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_,
+                                  &triple_scratch_, &new_middle_scratch_}) {
     if (scratch->ElementBytes() > kKeptScratchBytes) std::vector<ComplexMatrix<T>>().swap(scratch->components);
   }
 }
@@ -140,6 +147,7 @@ void CpuCoreEngine<T>::RestoreCanonicalForm() {
   template typename CpuCoreEngine<T>::AdjacentPair CpuCoreEngine<T>::BringTogether(size_t, size_t);         \
   template void CpuCoreEngine<T>::UpdatePair(size_t, const std::function<void(QubitTensor<T>&)>&);          \
   template void CpuCoreEngine<T>::DetachOuterBonds(size_t, size_t);                                         \
+  template QubitTensor<T>& CpuCoreEngine<T>::MergeIntoPairScratch(size_t);                                  \
   template void CpuCoreEngine<T>::ReleaseLargeScratch();                                                    \
   template QubitTensor<T>& CpuCoreEngine<T>::ScratchLike(QubitTensor<T>&, const QubitTensor<T>&);          \
   template void CpuCoreEngine<T>::SwapNeighbours(size_t, size_t);                                           \

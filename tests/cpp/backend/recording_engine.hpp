@@ -4,6 +4,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class RecordingEngine : public EngineClass {
   const void* last_matrix = nullptr;
   // Whether ApplyControlledPhase takes the phase (recorded) or declines (not recorded).
   bool takes_controlled_phase = false;
+  // Whether the block-matrix calls take the matrix (recorded, kept in last_block) or decline.
+  bool takes_block_matrix = false;
+  std::vector<std::complex<double>> last_block;
 
   // The calls whose text starts with prefix.
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
@@ -88,6 +92,12 @@ class RecordingEngine : public EngineClass {
     for (size_t p : positions) text += std::to_string(p) + ",";
     calls.push_back(text + std::to_string(angle) + ")");
     return true;
+  }
+  bool ApplyBlockMatrixDouble(const std::complex<double>* data, std::span<const size_t> positions) override {
+    return RecordBlock("BlockMatrixDouble", data, positions);
+  }
+  bool ApplyBlockMatrixFloat(const std::complex<float>* data, std::span<const size_t> positions) override {
+    return RecordBlock("BlockMatrixFloat", data, positions);
   }
   void ApplyCZ(size_t p, size_t q) override { Record("ApplyCZ", p, q); }
   void ApplyCX(size_t p, size_t q) override { Record("ApplyCX", p, q); }
@@ -181,6 +191,14 @@ class RecordingEngine : public EngineClass {
   void Record(const char* name, size_t p) { calls.push_back(std::string(name) + "(" + std::to_string(p) + ")"); }
   void Record(const char* name, size_t p, size_t q) {
     calls.push_back(std::string(name) + "(" + std::to_string(p) + "," + std::to_string(q) + ")");
+  }
+  template <class Entry>
+  bool RecordBlock(const char* name, const Entry* data, std::span<const size_t> positions) {
+    if (!takes_block_matrix) return false;
+    calls.push_back(std::string(name) + "(" + List(std::vector<size_t>(positions.begin(), positions.end())) + ")");
+    const size_t entries = (size_t{1} << positions.size()) * (size_t{1} << positions.size());
+    last_block.assign(data, data + entries);
+    return true;
   }
   static std::string Shape(size_t rows, size_t cols) { return std::to_string(rows) + "x" + std::to_string(cols) + ","; }
   static std::string List(const std::vector<size_t>& values) {

@@ -17,13 +17,6 @@ class CpuTwoSiteUpdate : public ::testing::Test {};
 using Precisions = ::testing::Types<float, double>;
 TYPED_TEST_SUITE(CpuTwoSiteUpdate, Precisions);
 
-// |<a|b>|^2 of two statevectors.
-double Fidelity(const Amplitudes& a, const Amplitudes& b) {
-  std::complex<double> overlap = 0;
-  for (size_t i = 0; i < a.size(); ++i) overlap += std::conj(a[i]) * b[i];
-  return std::norm(overlap);
-}
-
 // Deep random circuits drop singular values below the retention threshold;
 // what they lose stays far below this.
 constexpr double kInfidelityBound = 1e-4;

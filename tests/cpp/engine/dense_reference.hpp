@@ -43,6 +43,22 @@ class DenseState {
     }
   }
 
+  // Basis states of the gate are 4*b3 + 2*b2 + b1, b1 the value of qubit first.
+  void Apply(const Eigen::Matrix<std::complex<double>, 8, 8>& gate, size_t first, size_t second, size_t third) {
+    const size_t bits[3] = {size_t{1} << first, size_t{1} << second, size_t{1} << third};
+    for (size_t i = 0; i < amplitudes_.size(); ++i) {
+      if (i & (bits[0] | bits[1] | bits[2])) continue;
+      size_t index[8];
+      Eigen::Matrix<std::complex<double>, 8, 1> in;
+      for (size_t k = 0; k < 8; ++k) {
+        index[k] = i | ((k & 1) ? bits[0] : 0) | ((k & 2) ? bits[1] : 0) | ((k & 4) ? bits[2] : 0);
+        in(static_cast<Eigen::Index>(k)) = amplitudes_[index[k]];
+      }
+      const Eigen::Matrix<std::complex<double>, 8, 1> out = gate * in;
+      for (size_t k = 0; k < 8; ++k) amplitudes_[index[k]] = out(static_cast<Eigen::Index>(k));
+    }
+  }
+
   // New qubit k is old qubit layout[k].
   void Relabel(const std::vector<size_t>& layout) {
     Amplitudes relabelled(amplitudes_.size());
@@ -118,6 +134,13 @@ inline std::complex<double> PauliExpectation(const Amplitudes& psi, const std::v
   std::complex<double> value = 0;
   for (size_t k = 0; k < psi.size(); ++k) value += std::conj(psi[k]) * applied[k];
   return value;
+}
+
+// |<a|b>|^2 of two statevectors.
+inline double Fidelity(const Amplitudes& a, const Amplitudes& b) {
+  std::complex<double> overlap = 0;
+  for (size_t i = 0; i < a.size(); ++i) overlap += std::conj(a[i]) * b[i];
+  return std::norm(overlap);
 }
 
 // The basis-state text of index i over n qubits: qubit n-1 first.
