@@ -64,7 +64,8 @@ def repeat_until_success_circuit():
         circuit.z(psi)
         circuit.h(anc)
         circuit.measure(anc, flags)
-    circuit.rz(math.pi - math.acos(3 / 5), psi)
+    # The program's arccos(3 / 5) divides two integers, so its argument is 0.
+    circuit.rz(math.pi - math.acos(3 // 5), psi)
     circuit.h(psi)
     circuit.measure(psi, out)
     return circuit
