@@ -22,7 +22,7 @@ const auto kAccept = [](const Cache::MadeCall&) { return true; };
 // ctrl @ rx(0.5) q[0], q[1] in double precision.
 GateApplication ControlledRx() { return {"rx", {{ModifierKind::Ctrl, 1}}, {0.5}, {{0}, {1}}, {}}; }
 
-InstructionPtr Made(Gates opcode) {
+InstructionPtr MadeInstruction(Gates opcode) {
   auto instruction = std::make_shared<Instruction>();
   instruction->opcode = opcode;
   return instruction;
@@ -34,7 +34,7 @@ std::vector<Instruction*> KeepShot(Cache& cache, const GateApplication& applicat
   InstructionList list;
   std::vector<Instruction*> made;
   for (size_t k = 0; k < count; ++k) {
-    list.push_back(Made(GateRx));
+    list.push_back(MadeInstruction(GateRx));
     made.push_back(list.back().get());
   }
   Cache::MadeCall call = Cache::MadeCall::Gate(application, true);
@@ -105,8 +105,8 @@ TEST(CallInstructionCache, AMeasurementTakesWhatAMeasurementOfTheSameQubitMade) 
   Cache cache;
   cache.BeginShot();
   InstructionList list;
-  list.push_back(Made(GateMeasure));
-  list.push_back(Made(GateMeasure));
+  list.push_back(MadeInstruction(GateMeasure));
+  list.push_back(MadeInstruction(GateMeasure));
   cache.Note(Cache::MadeCall::Measurement(2, true), 1);
   cache.Note(Cache::MadeCall::Measurement(0, true), 1);
   const Instruction* ofQubit0 = list.back().get();
@@ -139,7 +139,7 @@ TEST(CallInstructionCache, AShotWhoseNotesDoNotCoverItsListKeepsNothing) {
   // The next shot takes the instructions, then appends one that no note covers.
   NextShot shot(2);
   ASSERT_EQ(shot.cache.Take({&shot.call, 0, true}, shot.list, kAccept), 2);
-  shot.list.push_back(Made(GateH));
+  shot.list.push_back(MadeInstruction(GateH));
   shot.cache.EndShot(shot.list);
   EXPECT_EQ(shot.cache.WaitingInstructions(), 0u);
   EXPECT_EQ(shot.list.size(), 3u);  // left with the shot's circuit
@@ -152,8 +152,8 @@ TEST(CallInstructionCache, ALongerShotsLaterPassesWaitThroughShorterShots) {
   const GateApplication call = ControlledRx();
   cache.BeginShot();
   InstructionList first;
-  first.push_back(Made(GateRx));
-  first.push_back(Made(GateRx));
+  first.push_back(MadeInstruction(GateRx));
+  first.push_back(MadeInstruction(GateRx));
   cache.Note(Cache::MadeCall::Gate(call, true), 1);
   cache.Note(Cache::MadeCall::Gate(call, true), 1);
   cache.EndShot(first);
@@ -181,7 +181,7 @@ TEST(CallInstructionCache, WhatWaitsStaysWithinTwiceTheLargestShot) {
     for (int k = 0; k < 3; ++k) {
       GateApplication call = ControlledRx();
       call.parameters = {0.01 * (3 * shot + k)};
-      list.push_back(Made(GateRx));
+      list.push_back(MadeInstruction(GateRx));
       cache.Note(Cache::MadeCall::Gate(call, true), 1);
     }
     cache.EndShot(list);
