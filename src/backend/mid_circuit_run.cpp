@@ -75,6 +75,8 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   settings.sync = true;
   circuit.asynchronous_run = false;
 
+  // A later slice of the shot runs on the record its first slice set up, whose settings are these already.
+  const bool continuing = first != 0 && circuit.restored_engine != nullptr;
   const EngineRequest request = EngineRequest::For(circuit);
   const bool spareFits = spare_ && !circuit.restored_engine && first == 0 &&
                          request.num_qubits == spare_request_.num_qubits &&
@@ -92,7 +94,7 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
     spare_request_ = request;
   }
   std::unique_lock<std::mutex> hold = record->LockForUse();
-  record->UseRunSettings(settings);
+  if (!continuing) record->UseRunSettings(settings);
   record->Engine().shotNumber = shotIndex;
   record->stamp_times = stamp_times_;
   record->job.reset();

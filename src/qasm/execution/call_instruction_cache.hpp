@@ -74,8 +74,10 @@ class CallInstructionCache {
     Groups::iterator group;
     uint64_t count = 0;
   };
-  // Shots an untaken group waits before it is dropped.
-  static constexpr uint64_t kShotsKept = 8;
+  // Shots an untaken group waits before it is dropped. What waits is bounded by
+  // the largest shot anyway; a loop's rare long runs (a pass reached one shot
+  // in twenty) still find their passes made.
+  static constexpr uint64_t kShotsKept = 64;
 
   static uint64_t HashOf(const Call& call);
   static uint64_t HashOf(const MadeCall& made);

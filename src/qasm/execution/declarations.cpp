@@ -34,6 +34,8 @@ Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name,
   }
   // x___k, k the index of the innermost scope, is refused while that scope
   // declares x: the name would stand for x's copy in that scope.
+  // Most names hold no "___": their check makes no suffix.
+  if (name.text.find("___") == std::string::npos) return true;
   const std::string suffix = "___" + std::to_string(context.symbols.InnermostIndex());
   if (name.text.size() > suffix.size() && name.text.ends_with(suffix)) {
     const Symbol* base = context.symbols.FindHere(name.text.substr(0, name.text.size() - suffix.size()));

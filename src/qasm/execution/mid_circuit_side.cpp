@@ -107,6 +107,9 @@ std::unique_ptr<QuantumCircuit> MidCircuitSide::TakeCircuit() {
 
 const MidCircuitRunOutcome& MidCircuitSide::RunRest() {
   const uint64_t end = circuit_->instruction_list.size();
+  // Nothing appended since the last run: the state, and so its outcome, is as that run left it.
+  if (ran_ && end == executed_) return last_;
+  ran_ = true;
   last_ = place_.runner.RunInstructions(*circuit_, executed_, end, place_.shot, place_.settings, place_.data_file);
   executed_ = end;
   return last_;

@@ -71,6 +71,7 @@ class MidCircuitSide {
   std::vector<int64_t> pending_;
   CircuitBuilder builder_;
   uint64_t executed_ = 0;
+  bool ran_ = false;
   MidCircuitRunOutcome last_;
 };
 

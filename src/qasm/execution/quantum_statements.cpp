@@ -361,7 +361,8 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   }
   const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
   if (!modifiers) return modifiers.failure();
-  const GateWord* word = FindGateWord(call.name.text);
+  // Only a call's values are read as matrix entries: a call without values looks up no word.
+  const GateWord* word = call.parameters.empty() ? nullptr : FindGateWord(call.name.text);
   const bool matrix_entries =
       defined == context.definitions.gates.end() && word != nullptr && word->route == GateRoute::Matrix;
   const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call, matrix_entries);

@@ -170,6 +170,31 @@ TEST(CallInstructionCache, ALongerShotsLaterPassesWaitThroughShorterShots) {
   EXPECT_EQ(cache.Take({&call, 0, true}, list, kAccept), 1);
 }
 
+TEST(CallInstructionCache, ARarelyReachedPassWaitsThroughManyShorterShots) {
+  // A loop's second pass reached one shot in thirty still finds what it made.
+  Cache cache;
+  const GateApplication call = ControlledRx();
+  const auto runShot = [&](int passes) {
+    cache.BeginShot();
+    InstructionList list;
+    int64_t taken = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int64_t count = cache.Take({&call, 0, true}, list, kAccept);
+      if (count < 0) {
+        list.push_back(Made(GateRx));
+        cache.Note(Cache::MadeCall::Gate(call, true), 1);
+      } else {
+        taken += count;
+      }
+    }
+    cache.EndShot(list);
+    return taken;
+  };
+  runShot(2);
+  for (int shot = 0; shot < 30; ++shot) EXPECT_EQ(runShot(1), 1) << shot;
+  EXPECT_EQ(runShot(2), 2);
+}
+
 TEST(CallInstructionCache, WhatWaitsStaysWithinTwiceTheLargestShot) {
   // Every shot makes calls no earlier shot made (angles that change from shot
   // to shot): what waits never grows past two shots' instructions, and a call
