@@ -181,7 +181,7 @@ TEST(CallInstructionCache, ARarelyReachedPassWaitsThroughManyShorterShots) {
     for (int pass = 0; pass < passes; ++pass) {
       const int64_t count = cache.Take({&call, 0, true}, list, kAccept);
       if (count < 0) {
-        list.push_back(Made(GateRx));
+        list.push_back(MadeInstruction(GateRx));
         cache.Note(Cache::MadeCall::Gate(call, true), 1);
       } else {
         taken += count;
