@@ -136,15 +136,18 @@ constexpr Eigen::Index kEigenJacobiElements = 32;
 }  // namespace
 
 template <class T>
-ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
+void JacobiMethodThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   if (matrix.size() == 0) throw std::invalid_argument("Cannot decompose an empty matrix");
   // Eigen refuses an entry that is not finite by leaving its factors uninitialised,
   // LAPACK fills them with NaN: neither may become part of the state.
   if (!matrix.allFinite()) throw InvalidStateError(kNonFiniteProbabilities);
-  if (ThinSvd<T> svd; TwoColumnThinSvd(matrix, svd) && HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
+  if (TwoColumnThinSvd(matrix, result) && HasUnitColumns(result.u) && HasUnitColumns(result.v)) return;
   if (matrix.size() <= kEigenJacobiElements) {
     ThinSvd<T> svd = KeptEigenJacobiThinSvd(matrix);
-    if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) return svd;
+    if (HasUnitColumns(svd.u) && HasUnitColumns(svd.v)) {
+      result = std::move(svd);
+      return;
+    }
   }
   const LapackThreadTeam team = DecompositionTeam(static_cast<size_t>(matrix.size()));
   // Each LAPACK driver overwrites its input; the matrix is kept for the next one.
@@ -153,9 +156,19 @@ ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
     LapackFactors<T> factors(matrix.rows(), matrix.cols());
     const lapack_int info = driver(work, factors);
     ThrowIfOutOfMemory(info);
-    if (info == 0 && factors.values.allFinite()) return factors.Take();
+    if (info == 0 && factors.values.allFinite()) {
+      result = factors.Take();
+      return;
+    }
   }
-  return EigenJacobiThinSvd(matrix);
+  result = EigenJacobiThinSvd(matrix);
+}
+
+template <class T>
+ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix) {
+  ThinSvd<T> svd;
+  JacobiMethodThinSvd<T>(matrix, svd);
+  return svd;
 }
 
 template <class T>
@@ -172,6 +185,8 @@ bool DivideAndConquerThinSvd(ComplexMatrix<T> matrix, ThinSvd<T>& result) {
 
 template ThinSvd<float> JacobiMethodThinSvd<float>(ComplexMatrix<float>);
 template ThinSvd<double> JacobiMethodThinSvd<double>(ComplexMatrix<double>);
+template void JacobiMethodThinSvd<float>(const ComplexMatrix<float>&, ThinSvd<float>&);
+template void JacobiMethodThinSvd<double>(const ComplexMatrix<double>&, ThinSvd<double>&);
 template bool DivideAndConquerThinSvd<float>(ComplexMatrix<float>, ThinSvd<float>&);
 template bool DivideAndConquerThinSvd<double>(ComplexMatrix<double>, ThinSvd<double>&);
 

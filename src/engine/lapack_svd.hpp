@@ -31,6 +31,10 @@ struct ThinSvd {
 // to four times faster than gesvd at the pair sizes of a capped chain.
 template <class T>
 ThinSvd<T> JacobiMethodThinSvd(ComplexMatrix<T> matrix);
+// The same decomposition into result: the two-column one in result's own storage, so
+// a caller that keeps result allocates nothing for it.
+template <class T>
+void JacobiMethodThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result);
 
 // The divide-and-conquer method: LAPACK's gesdd. Returns false, leaving result
 // unspecified, when the decomposition does not converge.

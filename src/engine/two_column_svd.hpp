@@ -18,7 +18,10 @@ namespace zentrix {
 // QR preconditioner of a non-square matrix and on its own set-up; the rotations need a few
 // dozen flops. The columns are orthogonalised to a relative eps, so the values are
 // accurate relative to each column's length and U's columns orthonormal however small a
-// value is. Returns false, leaving result as it was, for other shapes and a zero matrix.
+// value is. The factors are made in result's own storage, which a caller splitting pairs
+// of the same shapes again and again keeps, so that none is allocated. Returns false for
+// other shapes and a zero matrix, leaving result as it was, and where the rotations do
+// not converge, leaving result unspecified.
 // A column's length, from its square unless that has sunk below the normal range (a
 // column some 1e-16 (float) or 1e-146 (double) of a largest entry of 1).
 template <class T, class Column>
@@ -38,7 +41,13 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   // A largest real or imaginary part of 1: the longer column's length is at least 1.
   const T scale = std::max(matrix.real().cwiseAbs().maxCoeff(), matrix.imag().cwiseAbs().maxCoeff());
   if (!(scale > T(0)) || !std::isfinite(scale)) return false;
-  Matrix a = wide ? Matrix(matrix.adjoint() / scale) : Matrix(matrix / scale);
+  // The rotated columns become U, or V for two rows.
+  Matrix& a = wide ? result.v : result.u;
+  if (wide) {
+    a = matrix.adjoint() / scale;
+  } else {
+    a = matrix / scale;
+  }
   Eigen::Matrix<Complex, 2, 2> v = Eigen::Matrix<Complex, 2, 2>::Identity();
 
   constexpr int kMaxRotations = 8;
@@ -93,8 +102,7 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   result.values.resize(2);
   result.values << values[0] * scale, values[1] * scale;
   // A^H = U' S V'^H gives A = V' S U'^H.
-  result.u = wide ? Matrix(v) : std::move(a);
-  result.v = wide ? std::move(a) : Matrix(v);
+  (wide ? result.u : result.v) = v;
   return true;
 }
 

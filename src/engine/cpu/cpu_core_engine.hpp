@@ -316,6 +316,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // UpdateTriple's merged three sites and the middle site its split replaced, kept alike.
   QubitTensor<T> triple_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_middle_scratch_{kDefaultBondCap, 1, 1};
+  // The bond a split replaced, whose storage the next split's values take.
+  BondValues<T> new_bond_scratch_;
   // Never changed in place, so shot workers' engines share it with the run's.
   std::shared_ptr<const MpsState<T>> backup_;
   // The backup whose squared norm was last worked out, and that norm.

@@ -37,6 +37,25 @@ Decomposition<T> DecomposeOnCpu(ComplexMatrix<T> theta, DecompositionMethod meth
   }
 }
 
+// Pairs up to this many elements are decomposed into factors the thread keeps: a shot of
+// a small program splits dozens of pairs of the same few shapes, and allocating their
+// factors anew cost about as much as the decompositions.
+constexpr Eigen::Index kKeptFactorElements = 256;
+
+// A small theta is only read, and keeps its storage; a larger one is consumed.
+template <class T>
+void DecomposeOnCpu(ComplexMatrix<T>&& theta, DecompositionMethod method, Decomposition<T>& factors) {
+  if (method == DecompositionMethod::Jacobi && theta.size() <= kKeptFactorElements) {
+    thread_local ThinSvd<T> svd;
+    JacobiMethodThinSvd<T>(theta, svd);
+    factors.u = svd.u;
+    factors.v = svd.v;
+    factors.values.assign(svd.values.data(), svd.values.data() + svd.values.size());
+    return;
+  }
+  factors = DecomposeOnCpu(std::move(theta), method);
+}
+
 // The pair on the engine's context, with the run's device current on this
 // thread for the context's creation and the decomposition; no CPU fall-back.
 template <class T>
@@ -101,7 +120,7 @@ namespace {
 // The merged pair's four blocks as one 2r x 2c matrix: block b at block row b / 2, block
 // column b % 2. Refuses blocks that do not tile it and a zero pair.
 template <class T>
-ComplexMatrix<T> StackedPair(const std::vector<ComplexMatrix<T>>& components) {
+void StackPair(const std::vector<ComplexMatrix<T>>& components, ComplexMatrix<T>& theta) {
   const ComplexMatrix<T>& p0 = components[0];
   const ComplexMatrix<T>& p1 = components[1];
   const ComplexMatrix<T>& p2 = components[2];
@@ -115,7 +134,7 @@ ComplexMatrix<T> StackedPair(const std::vector<ComplexMatrix<T>>& components) {
 
   const Eigen::Index half_rows = p0.rows();
   const Eigen::Index half_cols = p0.cols();
-  ComplexMatrix<T> theta(2 * half_rows, 2 * half_cols);
+  theta.resize(2 * half_rows, 2 * half_cols);
   // The blocks, and the factors' halves later, are copied side by side where threads are free.
   ParallelFor(4, static_cast<size_t>(theta.size()), [&](size_t b) {
     const auto row = static_cast<Eigen::Index>(b / 2) * half_rows;
@@ -123,7 +142,6 @@ ComplexMatrix<T> StackedPair(const std::vector<ComplexMatrix<T>>& components) {
     theta.block(row, col, half_rows, half_cols) = components[b];
   });
   RequireNonZeroState(theta);
-  return theta;
 }
 
 }  // namespace
@@ -136,15 +154,15 @@ void RequireNonZeroState(const ComplexMatrix<T>& theta) {
 namespace {
 
 // theta decomposed where the routing sends it and truncated to at most cap values,
-// renormalised; what the truncation dropped goes to outcome.
+// renormalised, into factors; what the truncation dropped goes to outcome.
 template <class T>
-Decomposition<T> TruncatedDecomposition(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
-                                        SplitOutcome& outcome) {
+void TruncatedDecomposition(ComplexMatrix<T>&& theta, size_t cap, const SplitRouting<T>& routing, SplitOutcome& outcome,
+                            Decomposition<T>& factors) {
   outcome.method = ChooseDecompositionMethod(static_cast<size_t>(theta.rows()), static_cast<size_t>(theta.cols()),
                                              routing.gpu_allowed, routing.jacobi_always);
   if (outcome.method == DecompositionMethod::Gpu) {
     if (routing.gpu == nullptr) throw std::logic_error("GPU decomposition chosen without a GPU context");
-    Decomposition<T> factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
+    factors = DecomposeOnGpu(theta, cap, *routing.gpu, routing.gpu_device);
     // The device keeps at most the cap and returns its values renormalised: what it
     // dropped is the pair's weight outside the kept left vectors.
     outcome.cut_by_cap = factors.values.size() == cap;
@@ -152,15 +170,14 @@ Decomposition<T> TruncatedDecomposition(ComplexMatrix<T> theta, size_t cap, cons
     const double all = static_cast<double>(theta.squaredNorm());
     const double held = static_cast<double>((factors.u.leftCols(kept).adjoint() * theta).squaredNorm());
     outcome.discarded_weight = all > 0 ? std::max(0.0, 1.0 - held / all) : 0.0;
-    return factors;
+    return;
   }
-  Decomposition<T> factors = DecomposeOnCpu(std::move(theta), outcome.method);
+  DecomposeOnCpu(std::move(theta), outcome.method, factors);
   const size_t kept = RetainedValueCount(factors.values, cap);
   outcome.cut_by_cap = CapCutValues(factors.values, kept);
   outcome.discarded_weight = DiscardedShare(factors.values, kept);
   factors.values.resize(kept);
   RenormaliseBond(factors.values);
-  return factors;
 }
 
 }  // namespace
@@ -169,7 +186,7 @@ template <class T>
 SplitOutcome DecomposeTruncated(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
                                 TruncatedFactors<T>& factors) {
   SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
-  factors = TruncatedDecomposition(std::move(theta), std::max<size_t>(cap, 1), routing, outcome);
+  TruncatedDecomposition(std::move(theta), std::max<size_t>(cap, 1), routing, outcome, factors);
   return outcome;
 }
 
@@ -183,7 +200,16 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
   const Eigen::Index half_cols = components[0].cols();
   const size_t cap = std::max<size_t>(pair.maxBondDimension, 1);
   SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
-  Decomposition<T> factors = TruncatedDecomposition(StackedPair(components), cap, routing, outcome);
+  // The matrices of small pairs stay with the thread for its next split.
+  thread_local Matrix keptTheta;
+  thread_local Decomposition<T> keptFactors;
+  Matrix largeTheta;
+  Decomposition<T> largeFactors;
+  const bool small = 4 * half_rows * half_cols <= kKeptFactorElements;
+  Matrix& theta = small ? keptTheta : largeTheta;
+  Decomposition<T>& factors = small ? keptFactors : largeFactors;
+  StackPair(components, theta);
+  TruncatedDecomposition(std::move(theta), cap, routing, outcome, factors);
 
   // U's first k columns give the left site (rows split by sL), the first k rows
   // of V^H the right site (columns split by sR). Nothing is written before the

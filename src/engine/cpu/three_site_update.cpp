@@ -118,7 +118,7 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   }
   QubitTensor<T>& newMiddle = ScratchLike(new_middle_scratch_, state_.tensors[middle]);
   QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
-  BondValues<T> rightBond;
+  BondValues<T>& rightBond = new_bond_scratch_;
   const SplitOutcome rightOutcome = SplitPairBySvd(rest, newMiddle, rightBond, newRight, Routing());
   newMiddle.DivideRowsByBond(cut.values);
 

@@ -49,7 +49,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
   // The new sites are made in the tensors the previous update took out of the state.
   QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
   QubitTensor<T>& newRight = ScratchLike(new_right_scratch_, state_.tensors[right]);
-  BondValues<T> newBond;
+  BondValues<T>& newBond = new_bond_scratch_;
   const SplitOutcome outcome = SplitPairBySvd(pair, newLeft, newBond, newRight, Routing());
 
   const size_t addedBytes = newLeft.ElementBytes() + newRight.ElementBytes() + MpsState<T>::BondBytes(newBond);

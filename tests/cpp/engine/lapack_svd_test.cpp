@@ -157,6 +157,31 @@ TYPED_TEST(LapackSvdTest, SmallDecompositionsMatchANewOneBitForBit) {
   }
 }
 
+// A decomposition into factors kept from earlier ones of other shapes and methods
+// (two columns, two rows, Eigen's, LAPACK's) is the one into new factors, bit for bit.
+TYPED_TEST(LapackSvdTest, DecompositionIntoKeptFactorsMatchesANewOne) {
+  using T = TypeParam;
+  using Matrix = ComplexMatrix<T>;
+  std::mt19937_64 rng(13);
+  std::normal_distribution<double> normal;
+  const std::pair<int, int> shapes[] = {{2, 4}, {4, 2}, {16, 2}, {2, 64}, {3, 3}, {2, 2}, {8, 8}, {4, 2}, {2, 8}};
+  ThinSvd<T> kept;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [rows, cols] : shapes) {
+      Matrix a(rows, cols);
+      for (Eigen::Index i = 0; i < a.size(); ++i) a.data()[i] = std::complex<T>(T(normal(rng)), T(normal(rng)));
+      if (pass == 1) a.row(0).setZero();  // rank-deficient ones on the second pass
+      SCOPED_TRACE(::testing::Message() << pass << ": " << rows << "x" << cols);
+      JacobiMethodThinSvd<T>(a, kept);
+      ExpectValidThinSvd(a, kept);
+      const ThinSvd<T> fresh = JacobiMethodThinSvd<T>(a);
+      EXPECT_TRUE(kept.values == fresh.values);
+      EXPECT_TRUE(kept.u == fresh.u);
+      EXPECT_TRUE(kept.v == fresh.v);
+    }
+  }
+}
+
 TYPED_TEST(LapackSvdTest, EmptyMatrixIsRefused) {
   using T = TypeParam;
   ThinSvd<T> unused;
