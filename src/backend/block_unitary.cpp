@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 
+#include "circuit/circuit_unitary.hpp"
 #include "gates/gate_kinds.hpp"
 
 namespace zentrix {
@@ -63,32 +65,6 @@ bool ShapeOf(const Instruction& block, const Instruction& gate, bool inDouble, G
 bool SameOwnMatrix(const ComplexMatrixDouble& kept, const Instruction& gate, bool inDouble) {
   if (inDouble) return kept == gate.matrix;
   return kept == gate.matrix_float.cast<std::complex<double>>();
-}
-
-// u = G u, G the step's gate on its qubits of the block (bit `first` of a basis index is
-// the gate's first qubit, as in a gate matrix, whose basis state 2 b2 + b1 has b1 first).
-void MultiplyStep(ComplexMatrixDouble& u, const ComplexMatrixDouble& g, uint8_t qubitCount, uint8_t first,
-                  uint8_t second) {
-  const Eigen::Index dimension = u.rows();
-  const Eigen::Index gateDimension = Eigen::Index{1} << qubitCount;
-  std::array<Eigen::Index, 4> offsets{0, Eigen::Index{1} << first, 0, 0};
-  if (qubitCount == 2) {
-    offsets[2] = Eigen::Index{1} << second;
-    offsets[3] = offsets[1] | offsets[2];
-  }
-  const Eigen::Index touched = offsets[1] | offsets[2];
-  std::array<std::complex<double>, 4> old{};
-  for (Eigen::Index col = 0; col < dimension; ++col) {
-    for (Eigen::Index base = 0; base < dimension; ++base) {
-      if ((base & touched) != 0) continue;
-      for (Eigen::Index j = 0; j < gateDimension; ++j) old[static_cast<size_t>(j)] = u(base | offsets[j], col);
-      for (Eigen::Index i = 0; i < gateDimension; ++i) {
-        std::complex<double> sum = 0;
-        for (Eigen::Index j = 0; j < gateDimension; ++j) sum += g(i, j) * old[static_cast<size_t>(j)];
-        u(base | offsets[i], col) = sum;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -156,7 +132,9 @@ const BlockUnitaryCache::Entry* BlockUnitaryCache::Find(const Instruction& block
   const auto dimension = static_cast<Eigen::Index>(size_t{1} << qubits);
   made.unitary = ComplexMatrixDouble::Identity(dimension, dimension);
   for (const Step& step : made.steps) {
-    MultiplyStep(made.unitary, step.matrix, step.qubit_count, step.first, step.second);
+    // Bit `first` of a basis index is the gate's first qubit, as in a gate matrix.
+    const std::array<int64_t, 2> positions{step.first, step.second};
+    ApplyGateToUnitary(step.matrix, std::span(positions).first(step.qubit_count), made.unitary);
   }
   made.unitary_float = made.unitary.cast<std::complex<float>>();
 

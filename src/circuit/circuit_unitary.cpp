@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <vector>
 
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -14,35 +15,13 @@ namespace {
 
 constexpr uint64_t kMaxQubits = 10;
 
-// Applies a gate matrix whose basis state numbers its qubits' bits in order to
-// every column of the unitary so far.
 bool ApplyGate(const Instruction& gate, uint64_t width, ComplexMatrixDouble& unitary) {
-  const size_t k = gate.qubits.size();
-  const auto local = static_cast<Eigen::Index>(uint64_t{1} << k);
+  const auto local = static_cast<Eigen::Index>(uint64_t{1} << gate.qubits.size());
   if (gate.matrix.rows() != local || gate.matrix.cols() != local) return false;
   for (int64_t q : gate.qubits) {
     if (q < 0 || static_cast<uint64_t>(q) >= width) return false;
   }
-  const uint64_t dimension = uint64_t{1} << width;
-  uint64_t mask = 0;
-  for (int64_t q : gate.qubits) mask |= uint64_t{1} << q;
-  std::vector<uint64_t> rows(static_cast<size_t>(local));
-  Eigen::VectorXcd slice(local);
-  for (uint64_t base = 0; base < dimension; ++base) {
-    if ((base & mask) != 0) continue;
-    for (Eigen::Index j = 0; j < local; ++j) {
-      uint64_t row = base;
-      for (size_t b = 0; b < k; ++b) {
-        if ((static_cast<uint64_t>(j) >> b) & 1U) row |= uint64_t{1} << gate.qubits[b];
-      }
-      rows[static_cast<size_t>(j)] = row;
-    }
-    for (Eigen::Index column = 0; column < unitary.cols(); ++column) {
-      for (Eigen::Index j = 0; j < local; ++j) slice(j) = unitary(static_cast<Eigen::Index>(rows[j]), column);
-      const Eigen::VectorXcd mixed = gate.matrix * slice;
-      for (Eigen::Index j = 0; j < local; ++j) unitary(static_cast<Eigen::Index>(rows[j]), column) = mixed(j);
-    }
-  }
+  ApplyGateToUnitary(gate.matrix, gate.qubits, unitary);
   return true;
 }
 
@@ -59,6 +38,32 @@ bool ApplyList(const InstructionList& list, uint64_t width, ComplexMatrixDouble&
 }
 
 }  // namespace
+
+void ApplyGateToUnitary(const ComplexMatrixDouble& gate, std::span<const int64_t> positions,
+                        ComplexMatrixDouble& unitary) {
+  const size_t k = positions.size();
+  const auto local = static_cast<Eigen::Index>(uint64_t{1} << k);
+  const auto dimension = static_cast<uint64_t>(unitary.rows());
+  uint64_t mask = 0;
+  for (int64_t q : positions) mask |= uint64_t{1} << q;
+  std::vector<uint64_t> rows(static_cast<size_t>(local));
+  Eigen::VectorXcd slice(local);
+  for (uint64_t base = 0; base < dimension; ++base) {
+    if ((base & mask) != 0) continue;
+    for (Eigen::Index j = 0; j < local; ++j) {
+      uint64_t row = base;
+      for (size_t b = 0; b < k; ++b) {
+        if ((static_cast<uint64_t>(j) >> b) & 1U) row |= uint64_t{1} << positions[b];
+      }
+      rows[static_cast<size_t>(j)] = row;
+    }
+    for (Eigen::Index column = 0; column < unitary.cols(); ++column) {
+      for (Eigen::Index j = 0; j < local; ++j) slice(j) = unitary(static_cast<Eigen::Index>(rows[j]), column);
+      const Eigen::VectorXcd mixed = gate * slice;
+      for (Eigen::Index j = 0; j < local; ++j) unitary(static_cast<Eigen::Index>(rows[j]), column) = mixed(j);
+    }
+  }
+}
 
 std::optional<ComplexMatrixDouble> CircuitUnitary(const QuantumCircuit& circuit) {
   const auto width = static_cast<uint64_t>(circuit.total_qubits);
