@@ -75,6 +75,13 @@ bool Within(const Instruction& block, const Instruction& inner) {
                      [&](int64_t qubit) { return BlockIndex(block, qubit) != kNotInBlock; });
 }
 
+// A block within the first block's qubits whose body a run can take in. A body still kept
+// as its description has a one-step path of its own, and reading it would make its gates.
+bool BodyCanJoin(const Instruction& block, const Instruction& inner) {
+  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && !inner.nested.PendingWalk() &&
+         Within(block, inner);
+}
+
 // Calls take(gate, shape) for each gate `instruction` applies (itself, or a block's body)
 // while each is one the run's matrix can hold; false at the first that is not.
 template <class Take>
@@ -85,11 +92,7 @@ bool EachGate(const Instruction& block, const Instruction& instruction, bool inD
     take(instruction, shape);
     return true;
   }
-  // A body still kept as its description would be made here; it has a step of its own.
-  if (!instruction.param_names.empty() || !instruction.clbits.empty() || instruction.nested.PendingWalk() ||
-      !Within(block, instruction)) {
-    return false;
-  }
+  if (!BodyCanJoin(block, instruction)) return false;
   for (const InstructionPtr& gate : instruction.nested) {
     GateShape shape;
     if (!ShapeOf(block, *gate, inDouble, shape)) return false;
@@ -135,24 +138,19 @@ bool BlockUnitaryCache::Matches(const Entry& entry, InstructionList::const_itera
     if (!kept.reads_own_matrix) return true;
     return inDouble ? SameEntries(kept.matrix, gate.matrix) : SameEntries(kept.own_float, gate.matrix_float);
   };
-  bool first = true;
-  for (const Piece& piece : entry.pieces) {
+  for (size_t k = 0; k < entry.pieces.size(); ++k, ++at) {
     if (at == end) return false;
     const Instruction& instruction = **at;
-    if (!first && instruction.condition.is_set) return false;
-    first = false;
-    if (!piece.block) {
+    // The first block runs because its condition held; the others must have none.
+    if (k > 0 && instruction.condition.is_set) return false;
+    if (!entry.pieces[k].block) {
       if (!matches(instruction)) return false;
-    } else {
-      if (!instruction.IsComposite() || !instruction.param_names.empty() || !instruction.clbits.empty() ||
-          instruction.nested.PendingWalk() || instruction.nested.size() != piece.steps || !Within(block, instruction)) {
-        return false;
-      }
-      for (const InstructionPtr& gate : instruction.nested) {
-        if (!matches(*gate)) return false;
-      }
+      continue;
     }
-    ++at;
+    if (!BodyCanJoin(block, instruction) || instruction.nested.size() != entry.pieces[k].steps) return false;
+    for (const InstructionPtr& gate : instruction.nested) {
+      if (!matches(*gate)) return false;
+    }
   }
   // The run ends where the kept one ended: a longer one is a run of its own.
   return static_cast<int64_t>(entry.pieces.size()) == limit || at == end || !Absorbable(block, **at, inDouble);
