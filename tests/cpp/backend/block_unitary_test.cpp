@@ -271,5 +271,49 @@ TEST(BlockUnitary, KeptUnitaryIsFoundAgainOnlyForTheSameBody) {
   EXPECT_EQ(LoneUnitary(cache, LastBlock(*circuit)), nullptr);
 }
 
+TEST(BlockUnitary, KeptRunIsFoundAgainOnlyWithTheSameGatesAfterTheBlock) {
+  // The same toffoli met before a measurement, then with gates after it: each a run of its own.
+  const ComplexMatrixDouble toffoli = ToffoliOnBits();
+  struct Case {
+    const char* name;
+    std::function<void(QuantumCircuit&)> after;
+    int64_t instructions;
+    ComplexMatrixDouble expected;
+  };
+  const Case cases[] = {
+      {"alone", [](QuantumCircuit&) {}, 1, toffoli},
+      {"s", [](QuantumCircuit& c) { c.s(2); }, 2, OnBit(kS, 2) * toffoli},
+      {"s, z",
+       [](QuantumCircuit& c) {
+         c.s(2);
+         c.z(2);
+       },
+       3, OnBit(kZ, 2) * OnBit(kS, 2) * toffoli},
+      {"h", [](QuantumCircuit& c) { c.h(4); }, 2, OnBit(kH, 0) * toffoli},
+      {"h again", [](QuantumCircuit& c) { c.h(4); }, 2, OnBit(kH, 0) * toffoli},
+      // A gate's own matrix is compared: an h whose matrix became z's.
+      {"h made z",
+       [](QuantumCircuit& c) {
+         c.h(4);
+         c.instruction_list.back()->SetMatrix(kZ);
+       },
+       2, OnBit(kZ, 0) * toffoli},
+  };
+  BlockUnitaryCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto circuit = MakeTestCircuit(5, 1);
+    ccx(*circuit, 4, 0, 2, "");
+    c.after(*circuit);
+    circuit->measure(2, 0);
+    const InstructionList& list = circuit->instruction_list;
+    const BlockUnitaryCache::Run run = cache.Find(list.begin(), list.end(), 256, true);
+    EXPECT_EQ(run.instructions, c.instructions);
+    ASSERT_NE(run.unitary, nullptr);
+    // The toffoli's body keeps h matrices made in single precision.
+    EXPECT_LT((*run.unitary - c.expected).cwiseAbs().maxCoeff(), 1e-6);
+  }
+}
+
 }  // namespace
 }  // namespace zentrix
