@@ -18,8 +18,8 @@ namespace zentrix {
 
 class BlockUnitaryCache {
  public:
-  // The unitary of a block and the instructions after it that it takes in: in the run's
-  // precision, bit j of its basis index the value of block.qubits[j]. The pointers stay
+  // The unitary of a block and the instructions after it that it takes in, in both
+  // precisions, bit j of its basis index the value of block.qubits[j]. The pointers stay
   // valid until the next call.
   struct Run {
     const ComplexMatrixDouble* unitary = nullptr;
@@ -32,7 +32,7 @@ class BlockUnitaryCache {
   // whose body holds only unconditioned one- and two-qubit gates on them that the executor
   // would apply by their matrices or kernels. It then takes in, up to `end` and up to
   // `limit` instructions in all, each unconditioned such gate on the block's qubits and
-  // each such block within them.
+  // each unconditioned block within them whose body is such gates.
   Run Find(InstructionList::const_iterator block, InstructionList::const_iterator end, int64_t limit,
            bool inDouble);
 
