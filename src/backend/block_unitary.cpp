@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <complex>
+#include <iterator>
 #include <span>
 #include <utility>
 
@@ -62,73 +64,140 @@ bool ShapeOf(const Instruction& block, const Instruction& gate, bool inDouble, G
   return rows == dimension && cols == dimension;
 }
 
-bool SameOwnMatrix(const ComplexMatrixDouble& kept, const Instruction& gate, bool inDouble) {
-  if (inDouble) return kept == gate.matrix;
-  return kept == gate.matrix_float.cast<std::complex<double>>();
+template <class Matrix>
+bool SameEntries(const Matrix& kept, const Matrix& given) {
+  return kept.rows() == given.rows() && kept.cols() == given.cols() &&
+         std::equal(kept.data(), kept.data() + kept.size(), given.data());
 }
 
-}  // namespace
-
-const ComplexMatrixDouble* BlockUnitaryCache::FindDouble(const Instruction& block) {
-  const Entry* entry = Find(block, true);
-  return entry ? &entry->unitary : nullptr;
+bool Within(const Instruction& block, const Instruction& inner) {
+  return std::all_of(inner.qubits.begin(), inner.qubits.end(),
+                     [&](int64_t qubit) { return BlockIndex(block, qubit) != kNotInBlock; });
 }
 
-const ComplexMatrixFloat* BlockUnitaryCache::FindFloat(const Instruction& block) {
-  const Entry* entry = Find(block, false);
-  return entry ? &entry->unitary_float : nullptr;
+// A block within the first block's qubits whose body a run can take in. A body still kept
+// as its description has a one-step path of its own, and reading it would make its gates.
+bool BodyCanJoin(const Instruction& block, const Instruction& inner) {
+  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && !inner.nested.PendingWalk() &&
+         Within(block, inner);
 }
 
-bool BlockUnitaryCache::Matches(const Entry& entry, const Instruction& block, bool inDouble) const {
-  if (entry.double_precision != inDouble || entry.block_qubits != block.qubits.size() ||
-      entry.steps.size() != block.nested.size()) {
-    return false;
-  }
-  auto step = entry.steps.begin();
-  for (const InstructionPtr& gate : block.nested) {
+// Calls take(gate, shape) for each gate `instruction` applies (itself, or a block's body)
+// while each is one the run's matrix can hold; false at the first that is not.
+template <class Take>
+bool EachGate(const Instruction& block, const Instruction& instruction, bool inDouble, Take&& take) {
+  if (!instruction.IsComposite()) {
     GateShape shape;
-    if (gate->opcode != step->opcode || !ShapeOf(block, *gate, inDouble, shape) || shape.first != step->first ||
-        shape.second != step->second || shape.qubit_count != step->qubit_count) {
-      return false;
-    }
-    if (shape.reads_own_matrix && !SameOwnMatrix(step->matrix, *gate, inDouble)) return false;
-    ++step;
+    if (!ShapeOf(block, instruction, inDouble, shape)) return false;
+    take(instruction, shape);
+    return true;
+  }
+  if (!BodyCanJoin(block, instruction)) return false;
+  for (const InstructionPtr& gate : instruction.nested) {
+    GateShape shape;
+    if (!ShapeOf(block, *gate, inDouble, shape)) return false;
+    take(*gate, shape);
   }
   return true;
 }
 
-const BlockUnitaryCache::Entry* BlockUnitaryCache::Find(const Instruction& block, bool inDouble) {
-  const size_t qubits = block.qubits.size();
-  if (!block.IsComposite() || qubits < 2 || qubits > 3 || !block.param_names.empty() || block.nested.PendingWalk() ||
-      block.nested.empty()) {
-    return nullptr;
-  }
-  for (size_t a = 0; a < qubits; ++a) {
-    for (size_t b = a + 1; b < qubits; ++b) {
-      if (block.qubits[a] == block.qubits[b]) return nullptr;
+bool Absorbable(const Instruction& block, const Instruction& next, bool inDouble) {
+  return !next.condition.is_set && EachGate(block, next, inDouble, [](const Instruction&, const GateShape&) {});
+}
+
+bool DistinctQubits(const Instruction& block) {
+  const auto& q = block.qubits;
+  for (size_t a = 0; a < q.size(); ++a) {
+    for (size_t b = a + 1; b < q.size(); ++b) {
+      if (q[a] == q[b]) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+bool BlockUnitaryCache::Matches(const Entry& entry, InstructionList::const_iterator at,
+                                InstructionList::const_iterator end, int64_t limit, bool inDouble) const {
+  if (entry.double_precision != inDouble || entry.block_qubits != (*at)->qubits.size() ||
+      static_cast<int64_t>(entry.pieces.size()) > limit) {
+    return false;
+  }
+  const Instruction& block = **at;
+  auto step = entry.steps.begin();
+  // What ShapeOf checks, for a gate of the kind the step was made from (whose row was
+  // checked then); the kind first, as it tells most runs apart.
+  const auto matches = [&](const Instruction& gate) {
+    const Step& kept = *step++;
+    if (gate.opcode != kept.opcode || gate.qubits.size() != kept.qubit_count ||
+        gate.qubits[0] != block.qubits[kept.first] ||
+        (kept.qubit_count == 2 && gate.qubits[1] != block.qubits[kept.second]) || gate.condition.is_set ||
+        !gate.clbits.empty() || !gate.param_names.empty()) {
+      return false;
+    }
+    if (!kept.reads_own_matrix) return true;
+    return inDouble ? SameEntries(kept.matrix, gate.matrix) : SameEntries(kept.own_float, gate.matrix_float);
+  };
+  for (size_t k = 0; k < entry.pieces.size(); ++k, ++at) {
+    if (at == end) return false;
+    const Instruction& instruction = **at;
+    // The first block runs because its condition held; the others must have none.
+    if (k > 0 && instruction.condition.is_set) return false;
+    if (!entry.pieces[k].block) {
+      if (!matches(instruction)) return false;
+      continue;
+    }
+    if (!BodyCanJoin(block, instruction) || instruction.nested.size() != entry.pieces[k].steps) return false;
+    for (const InstructionPtr& gate : instruction.nested) {
+      if (!matches(*gate)) return false;
+    }
+  }
+  // The run ends where the kept one ended: a longer one is a run of its own.
+  return static_cast<int64_t>(entry.pieces.size()) == limit || at == end || !Absorbable(block, **at, inDouble);
+}
+
+BlockUnitaryCache::Run BlockUnitaryCache::Find(InstructionList::const_iterator at, InstructionList::const_iterator end,
+                                               int64_t limit, bool inDouble) {
+  const Instruction& block = **at;
+  const size_t qubits = block.qubits.size();
+  if (!block.IsComposite() || qubits < 2 || qubits > 3 || !block.param_names.empty() || block.nested.PendingWalk() ||
+      block.nested.empty() || !DistinctQubits(block) || limit < 1) {
+    return {};
+  }
+  const auto found = [](const Entry& entry) {
+    return Run{&entry.unitary, &entry.unitary_float, static_cast<int64_t>(entry.pieces.size())};
+  };
   for (const Entry& entry : entries_) {
-    if (Matches(entry, block, inDouble)) return &entry;
+    if (Matches(entry, at, end, limit, inDouble)) return found(entry);
   }
 
   Entry made;
   made.double_precision = inDouble;
   made.block_qubits = qubits;
-  made.steps.reserve(block.nested.size());
-  for (const InstructionPtr& gate : block.nested) {
-    GateShape shape;
-    if (!ShapeOf(block, *gate, inDouble, shape)) return nullptr;
-    Step step{gate->opcode, shape.first, shape.second, shape.qubit_count, {}};
+  const auto take = [&](const Instruction& gate, const GateShape& shape) {
+    Step step{gate.opcode, shape.first, shape.second, shape.qubit_count, shape.reads_own_matrix, {}, {}};
     if (!shape.reads_own_matrix) {
-      step.matrix = BuildGateMatrix<double>(GateKindOf(gate->opcode), gate->params);
+      step.matrix = BuildGateMatrix<double>(GateKindOf(gate.opcode), gate.params);
     } else if (inDouble) {
-      step.matrix = gate->matrix;
+      step.matrix = gate.matrix;
     } else {
-      step.matrix = gate->matrix_float.cast<std::complex<double>>();
+      step.own_float = gate.matrix_float;
+      step.matrix = step.own_float.cast<std::complex<double>>();
     }
     made.steps.push_back(std::move(step));
+  };
+  // The block itself ran only if its condition held.
+  if (!EachGate(block, block, inDouble, take)) return {};
+  made.pieces.push_back({true, static_cast<uint32_t>(made.steps.size())});
+  for (auto next = std::next(at); next != end && static_cast<int64_t>(made.pieces.size()) < limit; ++next) {
+    const size_t before = made.steps.size();
+    if ((*next)->condition.is_set || !EachGate(block, **next, inDouble, take)) {
+      made.steps.resize(before);
+      break;
+    }
+    made.pieces.push_back({(*next)->IsComposite(), static_cast<uint32_t>(made.steps.size() - before)});
   }
+
   const auto dimension = static_cast<Eigen::Index>(size_t{1} << qubits);
   made.unitary = ComplexMatrixDouble::Identity(dimension, dimension);
   for (const Step& step : made.steps) {
@@ -137,19 +206,22 @@ const BlockUnitaryCache::Entry* BlockUnitaryCache::Find(const Instruction& block
     ApplyGateToUnitary(step.matrix, std::span(positions).first(step.qubit_count), made.unitary);
   }
   made.unitary_float = made.unitary.cast<std::complex<float>>();
+  return found(Keep(std::move(made)));
+}
 
+BlockUnitaryCache::Entry& BlockUnitaryCache::Keep(Entry made) {
   if (made.steps.size() > kMaxKeptSteps) {
     unkept_ = std::move(made);
-    return &unkept_;
+    return unkept_;
   }
   if (entries_.size() < kMaxKeptBlocks) {
     entries_.push_back(std::move(made));
-    return &entries_.back();
+    return entries_.back();
   }
   Entry& replaced = entries_[next_replaced_];
   next_replaced_ = (next_replaced_ + 1) % kMaxKeptBlocks;
   replaced = std::move(made);
-  return &replaced;
+  return replaced;
 }
 
 }  // namespace zentrix

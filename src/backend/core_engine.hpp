@@ -93,16 +93,18 @@ class CoreEngine : public AttachedEngine {
 
  private:
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
-                             int64_t endInstruction, int64_t diagonalRunLimit);
+                             int64_t endInstruction, int64_t fusedRunLimit);
   // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.
   int64_t Now() const;
   // Consecutive diagonal two-qubit gates that share a qubit (a fan) are applied as one
-  // run, nearest pair first (backend/diagonal_gate_run.hpp); the limit is how many
-  // instructions from `index` a run may take, 1 where the circuit's order must be kept.
-  int64_t DiagonalRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested, int64_t endInstruction) const;
+  // run, nearest pair first (backend/diagonal_gate_run.hpp), and a block of fixed gates
+  // together with the fixed gates after it as one matrix. The limit is how many
+  // instructions from `index` such a step may take: 1 where the circuit's order must be
+  // kept, never past where an incremental run stops or the measurement boundary.
+  int64_t FusedRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested, int64_t endInstruction) const;
   int64_t ApplyDiagonalRun(InstructionList& list, InstructionList::iterator at, int64_t limit);
-  // The run's search for the nearest pair is quadratic in its length.
-  static constexpr int64_t kMaxDiagonalRun = 256;
+  // The diagonal run's search for the nearest pair is quadratic in its length.
+  static constexpr int64_t kMaxFusedRun = 256;
   // Shorter fans keep the circuit's order: reordering them saves few exchanges, and the
   // chain order they leave decides how entangled its cuts become (one graph state on 32
   // qubits took 0.2 s in the circuit's order and 112 s with its two-gate fans reordered).
@@ -118,10 +120,13 @@ class CoreEngine : public AttachedEngine {
   // are, each walk as the gate it amounts to, through one-step phases. false, nothing
   // applied, from an engine without them; `timed` takes the times.
   bool ApplyDescribedBody(const PhaseWalkBody& body, Instruction& timed);
-  // A block of fixed gates on two or three qubits as one matrix, when the engine takes it and
-  // no progress line is to name each gate; its gates then carry the times of that one step.
-  // false, nothing applied, otherwise.
-  bool ApplyBlockAsMatrix(const QuantumCircuit& circuit, Instruction& block);
+  // The block of fixed gates on two or three qubits at `at`, with the fixed gates and blocks
+  // within its qubits that follow it (at most `limit` instructions in all), as one matrix,
+  // when the engine takes it and no progress line is to name each gate. Returns how many
+  // instructions it applied, which then carry the times of that one step (their bodies'
+  // gates too); 0, nothing applied, otherwise.
+  int64_t ApplyBlockAsMatrix(const QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
+                             int64_t limit);
   void ApplyMatrixGate(Instruction& instruction);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed

@@ -132,7 +132,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
     if (walk != nullptr && index == walk->first && ApplyControlledPhaseWalk(at, *walk)) {
       count = walk->count;
     } else if (ConditionHolds(instruction.condition, Engine())) {
-      count = ExecuteInstruction(circuit, list, at, endInstruction, DiagonalRunLimit(circuit, index, nested, endInstruction));
+      count = ExecuteInstruction(circuit, list, at, endInstruction, FusedRunLimit(circuit, index, nested, endInstruction));
     }
 
     peakMemoryBytes = std::max<uint64_t>(peakMemoryBytes, Engine().GetMemoryUsage());
@@ -147,7 +147,7 @@ void CoreEngine::ExecuteInstructions(QuantumCircuit& circuit, InstructionList& l
 }
 
 int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
-                                       int64_t endInstruction, int64_t diagonalRunLimit) {
+                                       int64_t endInstruction, int64_t fusedRunLimit) {
   Instruction& instruction = **at;
   if (const KernelCall kernel = FindKernel(instruction.opcode)) {
     const size_t position = Engine().GetQubitPosition(static_cast<size_t>(instruction.qubits.at(0)));
@@ -172,7 +172,7 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       if (const auto& pending = instruction.nested.PendingWalk(); pending && ApplyDescribedBody(*pending, instruction)) {
         return 1;
       }
-      if (ApplyBlockAsMatrix(circuit, instruction)) return 1;
+      if (const int64_t taken = ApplyBlockAsMatrix(circuit, list, at, fusedRunLimit); taken > 0) return taken;
       const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
       ExecuteInstructions(circuit, instruction.nested, 0, true, 0, walk ? &*walk : nullptr);
       return 1;
@@ -186,20 +186,23 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
       return 1;
     }
     default:
-      if (diagonalRunLimit > 1 && IsDiagonalTwoQubitGate(instruction, kind_.double_precision)) {
-        return ApplyDiagonalRun(list, at, diagonalRunLimit);
+      // Incremental runs apply diagonal gates in the order given: a reordered fan leaves
+      // another chain order, and with it other cuts, behind.
+      if (endInstruction == 0 && fusedRunLimit > 1 && IsDiagonalTwoQubitGate(instruction, kind_.double_precision)) {
+        return ApplyDiagonalRun(list, at, fusedRunLimit);
       }
       ApplyMatrixGate(instruction);
       return 1;
   }
 }
 
-int64_t CoreEngine::DiagonalRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested,
-                                     int64_t endInstruction) const {
-  // Incremental runs stop at given instructions, and progress lines come one per
-  // instruction in the circuit's order: both keep that order.
-  if (endInstruction != 0 || (!settings_.quiet && !circuit.asynchronous_run)) return 1;
-  int64_t limit = kMaxDiagonalRun;
+int64_t CoreEngine::FusedRunLimit(const QuantumCircuit& circuit, int64_t index, bool nested,
+                                  int64_t endInstruction) const {
+  // Progress lines come one per instruction in the circuit's order.
+  if (!settings_.quiet && !circuit.asynchronous_run) return 1;
+  int64_t limit = kMaxFusedRun;
+  // Incremental runs stop at the given instruction.
+  if (endInstruction != 0) limit = std::min(limit, endInstruction - index);
   // The measurement boundary is taken right after its instruction.
   if (!nested && circuit.first_measure_index > index) limit = std::min(limit, circuit.first_measure_index - index);
   return limit;
@@ -298,29 +301,35 @@ bool CoreEngine::ApplyDescribedBody(const PhaseWalkBody& body, Instruction& time
   return true;
 }
 
-bool CoreEngine::ApplyBlockAsMatrix(const QuantumCircuit& circuit, Instruction& block) {
-  if (!settings_.quiet && !circuit.asynchronous_run) return false;
+int64_t CoreEngine::ApplyBlockAsMatrix(const QuantumCircuit& circuit, InstructionList& list,
+                                       InstructionList::iterator at, int64_t limit) {
+  if (!settings_.quiet && !circuit.asynchronous_run) return 0;
   EngineClass& engine = Engine();
   const bool inDouble = kind_.double_precision;
-  const ComplexMatrixDouble* inDoubleMatrix = inDouble ? block_unitaries_.FindDouble(block) : nullptr;
-  const ComplexMatrixFloat* inFloatMatrix = inDouble ? nullptr : block_unitaries_.FindFloat(block);
-  if (inDoubleMatrix == nullptr && inFloatMatrix == nullptr) return false;
+  const BlockUnitaryCache::Run run = block_unitaries_.Find(at, list.end(), limit, inDouble);
+  if (run.instructions == 0) return 0;
+  const Instruction& block = **at;
   std::array<size_t, 3> positions{};
   for (size_t j = 0; j < block.qubits.size(); ++j) {
     positions[j] = engine.GetQubitPosition(static_cast<size_t>(block.qubits[j]));
   }
   const std::span<const size_t> listed(positions.data(), block.qubits.size());
   const int64_t start = Now();
-  const bool applied = inDouble ? engine.ApplyBlockMatrixDouble(inDoubleMatrix->data(), listed)
-                                : engine.ApplyBlockMatrixFloat(inFloatMatrix->data(), listed);
-  if (!applied) return false;
-  block.start_time = start;
-  block.end_time = Now();
-  for (const InstructionPtr& gate : block.nested) {
-    gate->start_time = block.start_time;
-    gate->end_time = block.end_time;
+  const bool applied = inDouble ? engine.ApplyBlockMatrixDouble(run.unitary->data(), listed)
+                                : engine.ApplyBlockMatrixFloat(run.unitary_float->data(), listed);
+  if (!applied) return 0;
+  const int64_t end = Now();
+  for (int64_t k = 0; k < run.instructions; ++k, ++at) {
+    Instruction& taken = **at;
+    taken.start_time = start;
+    taken.end_time = end;
+    if (!taken.IsComposite()) continue;
+    for (const InstructionPtr& gate : taken.nested) {
+      gate->start_time = start;
+      gate->end_time = end;
+    }
   }
-  return true;
+  return run.instructions;
 }
 
 bool CoreEngine::ApplyControlledPhaseWalk(InstructionList::iterator at, const ControlledPhaseWalk& walk) {

@@ -61,6 +61,32 @@ def test_toffoli_family_on_scattered_qubits_gives_qiskits_state(backend, precisi
     same_state(np.asarray(job.result().get_statevector()), Statevector(theirs).data, tolerance)
 
 
+@pytest.mark.parametrize("precision, tolerance", [("double", 1e-9), ("single", 1e-5)])
+def test_gates_after_a_toffoli_on_its_qubits_give_qiskits_state(backend, precision, tolerance):
+    """The repeat-until-success segment's ccx, s, ccx, z, h, h (and a cx) on three scattered
+    qubits of six, ended by gates reaching other qubits."""
+    rng = random.Random(7)
+    ours, theirs = zl.QuantumCircuit(WIDTH, 0), QiskitCircuit(WIDTH)
+    rotations(ours, theirs, rng)
+    for circuit in (ours, theirs):
+        for q in range(WIDTH - 1):
+            circuit.cx(q, q + 1)
+        circuit.ccx(5, 0, 3)
+        circuit.s(3)
+        circuit.ccx(5, 0, 3)
+        circuit.z(3)
+        circuit.h(5)
+        circuit.h(0)
+        circuit.cx(0, 5)
+        circuit.cx(3, 4)
+        circuit.ccx(0, 3, 5)
+        circuit.t(5)
+        circuit.h(1)
+    rotations(ours, theirs, rng)
+    job = backend.run(ours, shots=1, precision=precision, performance="HIGHESTACCURACY")
+    same_state(np.asarray(job.result().get_statevector()), Statevector(theirs).data, tolerance)
+
+
 OWN_GATES = """OPENQASM 3.0;
 include "stdgates.inc";
 gate maj a, b, c { cx c, b; cx c, a; ccx a, b, c; }

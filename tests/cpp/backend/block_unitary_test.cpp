@@ -2,8 +2,10 @@
 // gates) handed to an engine as the one matrix their bodies make.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "backend/block_unitary.hpp"
@@ -18,6 +20,13 @@ using testing::MakeTestCircuit;
 using testing::PrepareForRun;
 
 Instruction& LastBlock(QuantumCircuit& circuit) { return *circuit.instruction_list.back(); }
+
+// The kept unitary of a block met on its own, null when it is not one the engine takes.
+const ComplexMatrixDouble* LoneUnitary(BlockUnitaryCache& cache, const Instruction& block) {
+  InstructionList alone;
+  alone.push_back(std::make_shared<Instruction>(block));
+  return cache.Find(alone.begin(), alone.end(), 1, true).unitary;
+}
 
 // The permutation of the 8 basis states (bit j: the block's qubit j) a gate makes,
 // with a sign of -1 where `negated` holds.
@@ -118,6 +127,122 @@ TEST(BlockUnitary, GateByGateWhereTheOneStepDoesNotApply) {
   }
 }
 
+// A one-qubit matrix on bit `bit` of the 8 basis states of a block, as a Kronecker product.
+ComplexMatrixDouble OnBit(const ComplexMatrixDouble& gate, int bit) {
+  const ComplexMatrixDouble one = ComplexMatrixDouble::Identity(2, 2);
+  ComplexMatrixDouble product = ComplexMatrixDouble::Identity(1, 1);
+  for (int b = 2; b >= 0; --b) {
+    const ComplexMatrixDouble& factor = b == bit ? gate : one;
+    ComplexMatrixDouble next(product.rows() * 2, product.cols() * 2);
+    for (Eigen::Index r = 0; r < product.rows(); ++r) {
+      for (Eigen::Index c = 0; c < product.cols(); ++c) next.block(2 * r, 2 * c, 2, 2) = product(r, c) * factor;
+    }
+    product = next;
+  }
+  return product;
+}
+
+ComplexMatrixDouble ToffoliOnBits() {
+  const std::vector<std::complex<double>> columns = ToffoliFamily()[0].matrix;
+  return Eigen::Map<const ComplexMatrixDouble>(columns.data(), 8, 8);
+}
+
+const std::complex<double> kI{0.0, 1.0};
+const ComplexMatrixDouble kS{{1, 0}, {0, kI}};
+const ComplexMatrixDouble kZ{{1, 0}, {0, -1}};
+const ComplexMatrixDouble kH = ComplexMatrixDouble{{1, 1}, {1, -1}} / std::sqrt(2.0);
+
+void ExpectBlockMatrix(const testing::RecordingEngine& engine, const ComplexMatrixDouble& expected) {
+  ASSERT_EQ(engine.last_block.size(), 64u);
+  const Eigen::Map<const ComplexMatrixDouble> got(engine.last_block.data(), 8, 8);
+  // The toffoli's body keeps h matrices made in single precision.
+  EXPECT_LT((got - expected).cwiseAbs().maxCoeff(), 1e-6) << got;
+}
+
+TEST(BlockUnitary, GatesAndBlocksAfterABlockOnItsQubitsJoinItsOneStep) {
+  // ccx; s; ccx; z; h; h on the block's qubits 4, 0, 2 (bits 0, 1, 2 of its matrix), then a
+  // gate elsewhere.
+  const ComplexMatrixDouble toffoli = ToffoliOnBits();
+  const ComplexMatrixDouble expected =
+      OnBit(kH, 1) * OnBit(kH, 0) * OnBit(kZ, 2) * toffoli * OnBit(kS, 2) * toffoli;
+  for (const bool inDouble : {true, false}) {
+    SCOPED_TRACE(inDouble ? "double" : "float");
+    auto [holder, engine] = MakeRecordingHolder(5, 0, inDouble);
+    engine->takes_block_matrix = true;
+    auto circuit = MakeTestCircuit(5, 0);
+    ccx(*circuit, 4, 0, 2, "");
+    circuit->s(2);
+    ccx(*circuit, 4, 0, 2, "");
+    circuit->z(2);
+    circuit->h(4);
+    circuit->h(0);
+    circuit->x(1);
+    PrepareForRun(*circuit, 1);
+    // A second pass finds the kept run again.
+    for (int pass = 0; pass < 2; ++pass) {
+      engine->calls.clear();
+      holder->ExecuteInstructions(*circuit, circuit->instruction_list, 0, false, 0);
+      const std::string call = inDouble ? "BlockMatrixDouble([4 0 2])" : "BlockMatrixFloat([4 0 2])";
+      EXPECT_EQ(engine->calls, (std::vector<std::string>{call, "ApplyX(1)", "RestoreQubitOrder()"}));
+      ExpectBlockMatrix(*engine, expected);
+    }
+    // Every instruction taken in, and every gate of its body, took the times of the one step.
+    const Instruction& first = **circuit->instruction_list.begin();
+    EXPECT_GT(first.start_time, 0);
+    auto at = circuit->instruction_list.begin();
+    for (int k = 0; k < 6; ++k, ++at) {
+      EXPECT_EQ((*at)->start_time, first.start_time);
+      EXPECT_EQ((*at)->end_time, first.end_time);
+      for (const InstructionPtr& gate : (*at)->nested) EXPECT_EQ(gate->start_time, first.start_time);
+    }
+  }
+}
+
+TEST(BlockUnitary, WhatEndsTheRunAfterABlock) {
+  // ccx; s; <the case's instruction>; z: the run holds ccx and s; what follows runs on its own.
+  struct Case {
+    const char* name;
+    std::function<void(QuantumCircuit&)> append;
+    std::vector<std::string> after;
+    int64_t end_instruction;
+  };
+  const Case cases[] = {
+      {"a condition",
+       [](QuantumCircuit& c) {
+         c.x(2);
+         ClassicalCondition& condition = c.instruction_list.back()->condition;
+         condition.is_set = true;
+         condition.clbit = 0;
+         condition.value = 0;
+       },
+       {"ApplyX(2)", "OneQubitDouble(2x2,2)"}, 0},
+      {"a gate on another qubit", [](QuantumCircuit& c) { c.x(1); }, {"ApplyX(1)", "OneQubitDouble(2x2,2)"}, 0},
+      {"a measurement", [](QuantumCircuit& c) { c.measure(2, 0); },
+       {"Measurequbits([2],[0])", "OneQubitDouble(2x2,2)"}, 0},
+      // An incremental run that stops after the s.
+      {"the limit", [](QuantumCircuit& c) { c.x(2); }, {}, 2},
+  };
+  const ComplexMatrixDouble expected = OnBit(kS, 2) * ToffoliOnBits();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [holder, engine] = MakeRecordingHolder(5, 1);
+    engine->takes_block_matrix = true;
+    auto circuit = MakeTestCircuit(5, 1);
+    ccx(*circuit, 4, 0, 2, "");
+    circuit->s(2);
+    c.append(*circuit);
+    circuit->z(2);
+    PrepareForRun(*circuit, 1);
+    holder->ExecuteInstructions(*circuit, circuit->instruction_list, 0, false, c.end_instruction);
+    ASSERT_EQ(engine->CallsStartingWith("BlockMatrix"), std::vector<std::string>{"BlockMatrixDouble([4 0 2])"});
+    ExpectBlockMatrix(*engine, expected);
+    // The calls after the one step, the engine's settling of its qubit order left out.
+    std::vector<std::string> after(engine->calls.begin() + 1, engine->calls.end());
+    std::erase(after, "RestoreQubitOrder()");
+    EXPECT_EQ(after, c.after);
+  }
+}
+
 TEST(BlockUnitary, KeptUnitaryIsFoundAgainOnlyForTheSameBody) {
   auto circuit = MakeTestCircuit(5, 0);
   ccx(*circuit, 4, 0, 2, "");
@@ -128,22 +253,66 @@ TEST(BlockUnitary, KeptUnitaryIsFoundAgainOnlyForTheSameBody) {
   Instruction& second = **at++;
   Instruction& third = **at;
   BlockUnitaryCache cache;
-  const ComplexMatrixDouble toffoli = *cache.FindDouble(first);
+  const ComplexMatrixDouble toffoli = *LoneUnitary(cache, first);
   // The same gates on other qubits: the same matrix.
-  EXPECT_EQ(*cache.FindDouble(second), toffoli);
-  EXPECT_NE(*cache.FindDouble(third), toffoli);
+  EXPECT_EQ(*LoneUnitary(cache, second), toffoli);
+  EXPECT_NE(*LoneUnitary(cache, third), toffoli);
   // A body gate's own matrix is part of what is compared: an h turned into x.
   Instruction changed = first;
   Instruction& hadamard = **changed.nested.begin();
   ASSERT_EQ(hadamard.opcode, GateH);
   hadamard.SetMatrix(ComplexMatrixDouble{{0, 1}, {1, 0}});
-  EXPECT_NE(*cache.FindDouble(changed), toffoli);
-  EXPECT_EQ(*cache.FindDouble(first), toffoli);
+  EXPECT_NE(*LoneUnitary(cache, changed), toffoli);
+  EXPECT_EQ(*LoneUnitary(cache, first), toffoli);
   // Blocks of one qubit or of more than three are left to their gates.
   circuit->pauli({0}, "X");
-  EXPECT_EQ(cache.FindDouble(LastBlock(*circuit)), nullptr);
+  EXPECT_EQ(LoneUnitary(cache, LastBlock(*circuit)), nullptr);
   mcx(*circuit, {0, 1, 2}, 3);
-  EXPECT_EQ(cache.FindDouble(LastBlock(*circuit)), nullptr);
+  EXPECT_EQ(LoneUnitary(cache, LastBlock(*circuit)), nullptr);
+}
+
+TEST(BlockUnitary, KeptRunIsFoundAgainOnlyWithTheSameGatesAfterTheBlock) {
+  // The same toffoli met before a measurement, then with gates after it: each a run of its own.
+  const ComplexMatrixDouble toffoli = ToffoliOnBits();
+  struct Case {
+    const char* name;
+    std::function<void(QuantumCircuit&)> after;
+    int64_t instructions;
+    ComplexMatrixDouble expected;
+  };
+  const Case cases[] = {
+      {"alone", [](QuantumCircuit&) {}, 1, toffoli},
+      {"s", [](QuantumCircuit& c) { c.s(2); }, 2, OnBit(kS, 2) * toffoli},
+      {"s, z",
+       [](QuantumCircuit& c) {
+         c.s(2);
+         c.z(2);
+       },
+       3, OnBit(kZ, 2) * OnBit(kS, 2) * toffoli},
+      {"h", [](QuantumCircuit& c) { c.h(4); }, 2, OnBit(kH, 0) * toffoli},
+      {"h again", [](QuantumCircuit& c) { c.h(4); }, 2, OnBit(kH, 0) * toffoli},
+      // A gate's own matrix is compared: an h whose matrix became z's.
+      {"h made z",
+       [](QuantumCircuit& c) {
+         c.h(4);
+         c.instruction_list.back()->SetMatrix(kZ);
+       },
+       2, OnBit(kZ, 0) * toffoli},
+  };
+  BlockUnitaryCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto circuit = MakeTestCircuit(5, 1);
+    ccx(*circuit, 4, 0, 2, "");
+    c.after(*circuit);
+    circuit->measure(2, 0);
+    const InstructionList& list = circuit->instruction_list;
+    const BlockUnitaryCache::Run run = cache.Find(list.begin(), list.end(), 256, true);
+    EXPECT_EQ(run.instructions, c.instructions);
+    ASSERT_NE(run.unitary, nullptr);
+    // The toffoli's body keeps h matrices made in single precision.
+    EXPECT_LT((*run.unitary - c.expected).cwiseAbs().maxCoeff(), 1e-6);
+  }
 }
 
 }  // namespace
