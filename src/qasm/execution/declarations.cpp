@@ -69,6 +69,7 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   }
   if (context.qubit_count + size > QASMCommon::kMaxQubits) return tooMany;
   QubitBinding binding{{}, !declaration.type->designator};
+  binding.qubits.reserve(static_cast<std::size_t>(size));
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubit_count + k);
   context.qubitRegisters.push_back({declaration.name.text, context.qubit_count, size});
   context.qubit_count += size;

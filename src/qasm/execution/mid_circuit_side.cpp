@@ -92,6 +92,7 @@ Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> q
   }
   const std::string& bits = RunRest().bits;
   BitArray measured;
+  measured.bits.reserve(qubits.size());
   for (const int64_t qubit : qubits) {
     const auto at = static_cast<size_t>(qubit);
     measured.bits.push_back(at < bits.size() && bits[at] == '1' ? 1 : 0);

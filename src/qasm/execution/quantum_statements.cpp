@@ -123,7 +123,7 @@ bool IsUndeclaredName(ExecutionContext& context, const syntax::Expression& opera
   const auto* index = operand.As<syntax::IndexExpression>();
   const syntax::Expression& base = index != nullptr ? *index->target : operand;
   const auto* name = base.As<syntax::Identifier>();
-  return name != nullptr && context.symbols.Find(name->name) == nullptr;
+  return name != nullptr && FindName(context, *name) == nullptr;
 }
 
 bool HasIndexSet(const syntax::Expression& operand) {

@@ -72,17 +72,15 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::GateCall& s) const {
     // A classical name in scope hides any gate of that name: `x q;` then
     // applies no gate.
-    if (const Symbol* named = context.symbols.Find(s.name.text);
-        named != nullptr && std::holds_alternative<Variable>(*named)) {
-      return Fail(code::kInvalidOperator, s.name.span);
-    }
+    const Symbol* named = context.symbols.Find(s.name.text);
+    if (named != nullptr && std::holds_alternative<Variable>(*named)) return Fail(code::kInvalidOperator, s.name.span);
     if (s.modifiers.empty() && context.definitions.subroutines.contains(s.name.text) &&
         !context.definitions.gates.contains(s.name.text)) {
       return CallInGateForm(s);
     }
     // A statement that starts with a name known as nothing: the reader wanted an identifier it knows (E1).
     if (s.modifiers.empty() && !context.definitions.subroutines.contains(s.name.text) &&
-        context.symbols.Find(s.name.text) == nullptr && NamesNoGate(context, s.name.text)) {
+        named == nullptr && NamesNoGate(context, s.name.text)) {
       return Fail(code::kIdentifierExpected, s.name.span);
     }
     return ExecuteGateCall(context, s, span);

@@ -36,7 +36,7 @@ Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::Ty
 // The qubits a qubit parameter binds: a declared name, as many as it declares.
 Checked<std::vector<int64_t>> QubitArgument(ExecutionContext& context, const syntax::TypeNode& type,
                                             const Expression& argument) {
-  if (const auto* name = argument.As<syntax::Identifier>(); name != nullptr && !context.symbols.Find(name->name)) {
+  if (const auto* name = argument.As<syntax::Identifier>(); name != nullptr && !FindName(context, *name)) {
     return Fail(code::kUndefinedOrInvalidParameter, argument.span);
   }
   Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
