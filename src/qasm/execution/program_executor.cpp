@@ -117,6 +117,11 @@ Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree) {
 
 }  // namespace
 
+const ProgramDefinitions& NoDefinitions() {
+  static const ProgramDefinitions none;
+  return none;
+}
+
 Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   ProgramDefinitions definitions;
   for (const syntax::StatementPtr& statement : tree.statements) {
@@ -174,7 +179,7 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   }
   ExecutionContext context;
   context.tree = tree;
-  context.definitions = checks.definitions.value();
+  context.definitions = &checks.definitions.value();
   context.slots = checks.slots;
   context.options = std::move(options);
   WarnOfMissingQubits(context);

@@ -27,8 +27,9 @@ namespace {
 
 using Modifier = GateApplication::Modifier;
 
-// A gate call's working lists, kept for the thread's later calls (see ReusedStack).
+// A gate call's or a measurement's working lists, kept for the thread's later calls (see ReusedStack).
 struct GateCallStorage {
+  std::vector<int64_t> measured;  // a measurement's qubits
   std::vector<Modifier> modifiers;
   std::vector<ClassicalValue> angles;
   GateApplication application;
@@ -363,8 +364,10 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
 
 Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement,
                              SourceSpan span) {
-  const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *statement.operand);
-  if (!qubits) return qubits.failure();
+  const ReusedStack<GateCallStorage>::Lease storage(gateCallStorage);
+  const std::vector<int64_t>* qubits = &storage->measured;
+  const Checked<bool> found = QubitOperandInto(context, *statement.operand, storage->measured);
+  if (!found) return found.failure();
   // A measurement keeps its outcome in a bit: without one its collapse could
   // not be recorded in the circuit, so it is refused rather than dropped.
   if (!statement.target) return Fail(code::kArrowExpected, span);
@@ -389,12 +392,12 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
 }
 
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
-  auto defined = context.definitions.gates.find(call.name.text);
-  if (defined != context.definitions.gates.end() && !context.defined_gates.contains(call.name.text)) {
+  auto defined = context.definitions->gates.find(call.name.text);
+  if (defined != context.definitions->gates.end() && !context.defined_gates.contains(call.name.text)) {
     return Fail(ExpansionRefusalCode(ExpansionStep::GateKnown), call.name.span);
   }
-  if (defined != context.definitions.gates.end() && ComputesBuiltin(context, *defined->second)) {
-    defined = context.definitions.gates.end();
+  if (defined != context.definitions->gates.end() && ComputesBuiltin(context, *defined->second)) {
+    defined = context.definitions->gates.end();
   }
   const ReusedStack<GateCallStorage>::Lease storage(gateCallStorage);
   const std::vector<Modifier>& modifiers = storage->modifiers;
@@ -403,14 +406,14 @@ Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall&
   // Only a call's values are read as matrix entries: a call without values looks up no word.
   const GateWord* word = call.parameters.empty() ? nullptr : FindGateWord(call.name.text);
   const bool matrix_entries =
-      defined == context.definitions.gates.end() && word != nullptr && word->route == GateRoute::Matrix;
+      defined == context.definitions->gates.end() && word != nullptr && word->route == GateRoute::Matrix;
   const std::vector<ClassicalValue>& angles = storage->angles;
   const Checked<bool> valued = AngleValues(context, call, matrix_entries, storage->angles);
   if (!valued) return valued.failure();
   const Checked<bool> operated = OperandQubits(context, call.operands, *storage);
   if (!operated) return operated.failure();
   GateApplication& application = storage->application;
-  if (defined != context.definitions.gates.end()) {
+  if (defined != context.definitions->gates.end()) {
     return ExpandProgramGate(context, *defined->second, call, modifiers, angles, application.operands);
   }
   if (!context.options.gate) return Flow::Next;

@@ -155,7 +155,7 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
 
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const std::string& name,
                                                       CallArguments arguments, SourceSpan span) {
-  const syntax::SubroutineDefinition& definition = *context.definitions.subroutines.at(name);
+  const syntax::SubroutineDefinition& definition = *context.definitions->subroutines.at(name);
   Checked<std::vector<Symbol>> symbols = BindArguments(context, definition.signature, arguments, span);
   if (!symbols) return symbols.failure();
   const DepthGuard guard(context);
