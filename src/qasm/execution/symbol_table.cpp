@@ -9,31 +9,26 @@ constexpr std::size_t kKeptEntries = 64;
 
 }  // namespace
 
-std::vector<SymbolTable::Frame>& SymbolTable::KeptFrames() {
-  thread_local std::vector<Frame> kept;
+SymbolTable::Kept& SymbolTable::ThreadKept() {
+  thread_local Kept kept;
   return kept;
 }
 
-std::vector<SymbolTable::Names::node_type>& SymbolTable::KeptEntries() {
-  thread_local std::vector<Names::node_type> kept;
-  return kept;
-}
-
-SymbolTable::SymbolTable() {
+SymbolTable::SymbolTable() : kept_(&ThreadKept()) {
   // Reserved here, where a failure can be thrown: scopes are left in destructors.
-  KeptEntries().reserve(kKeptEntries);
-  frames_ = std::move(KeptFrames());
-  KeptFrames().clear();
+  kept_->entries.reserve(kKeptEntries);
+  frames_ = std::move(kept_->frames);
+  kept_->frames.clear();
   Enter(ScopeKind::Global);
 }
 
 SymbolTable::~SymbolTable() {
   for (Frame& frame : frames_) Empty(frame);
-  if (KeptFrames().empty()) KeptFrames() = std::move(frames_);
+  if (kept_->frames.empty()) kept_->frames = std::move(frames_);
 }
 
 void SymbolTable::Empty(Frame& frame) {
-  std::vector<Names::node_type>& kept = KeptEntries();
+  std::vector<Names::node_type>& kept = kept_->entries;
   while (!frame.names.empty() && kept.size() < kept.capacity()) {
     Names::node_type entry = frame.names.extract(frame.names.begin());
     entry.mapped() = QubitBinding{};  // the value goes now, as with the scope
@@ -44,7 +39,7 @@ void SymbolTable::Empty(Frame& frame) {
 }
 
 Symbol* SymbolTable::Insert(Names& names, const std::string& name, Symbol symbol) {
-  std::vector<Names::node_type>& kept = KeptEntries();
+  std::vector<Names::node_type>& kept = kept_->entries;
   if (kept.empty()) {
     auto [at, inserted] = names.try_emplace(name, std::move(symbol));
     return inserted ? &at->second : nullptr;

@@ -75,7 +75,10 @@ class SymbolTable {
   ~SymbolTable();
   // A copy's slots would point into the original's entries: tables only move.
   SymbolTable(SymbolTable&& other) noexcept
-      : frames_(std::move(other.frames_)), depth_(std::exchange(other.depth_, 0)), base_(std::exchange(other.base_, 0)) {}
+      : kept_(other.kept_),
+        frames_(std::move(other.frames_)),
+        depth_(std::exchange(other.depth_, 0)),
+        base_(std::exchange(other.base_, 0)) {}
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
 
@@ -126,16 +129,21 @@ class SymbolTable {
     std::vector<Slot> slots;  // in the order of declaration
     std::size_t outer_base = 0;  // base_ outside a gate or subroutine frame
   };
-  // Frames and entries kept by the thread's tables gone before.
-  static std::vector<Frame>& KeptFrames();
-  static std::vector<Names::node_type>& KeptEntries();
+  // Frames and entries kept by the thread's tables gone before. A table is
+  // used on the thread that made it (a run's context is its thread's own).
+  struct Kept {
+    std::vector<Frame> frames;
+    std::vector<Names::node_type> entries;
+  };
+  static Kept& ThreadKept();
   // The name's entry in names, from the kept ones where one waits; null when names has it already.
-  static Symbol* Insert(Names& names, const std::string& name, Symbol symbol);
+  Symbol* Insert(Names& names, const std::string& name, Symbol symbol);
   // Empties the frame, keeping what the thread has room for.
-  static void Empty(Frame& frame);
+  void Empty(Frame& frame);
   Frame& Top() { return frames_[depth_ - 1]; }
   const Frame& Top() const { return frames_[depth_ - 1]; }
 
+  Kept* kept_;
   std::vector<Frame> frames_;  // the first depth_ are live, the rest empty and kept
   std::size_t depth_ = 0;
   std::size_t base_ = 0;  // the innermost gate or subroutine frame, 0 outside any
