@@ -15,6 +15,8 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
+constexpr std::size_t kRegistersReserved = 4;
+
 // A gate body is unitary: no measure or reset at any depth (E22).
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
   std::optional<SourceSpan> found;
@@ -182,6 +184,9 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   context.definitions = &checks.definitions.value();
   context.slots = checks.slots;
   context.options = std::move(options);
+  // Room for a program's few registers at once, not grown one by one.
+  context.qubitRegisters.reserve(kRegistersReserved);
+  context.bit_registers.reserve(kRegistersReserved);
   WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.
