@@ -124,6 +124,12 @@ const ProgramDefinitions& NoDefinitions() {
   return none;
 }
 
+// Shared, so that a run's context makes no empty list of its own before it takes the program's.
+const std::shared_ptr<const NameSlots>& NoSlots() {
+  static const auto none = std::make_shared<const NameSlots>();
+  return none;
+}
+
 Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   ProgramDefinitions definitions;
   for (const syntax::StatementPtr& statement : tree.statements) {

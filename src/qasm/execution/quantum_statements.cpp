@@ -56,7 +56,8 @@ void SizeKeepingStorage(std::vector<std::vector<int64_t>>& lists, std::vector<st
   }
 }
 
-Checked<bool> ModifierValues(ExecutionContext& context, const syntax::GateCall& call, std::vector<Modifier>& modifiers) {
+Checked<bool> ModifierValues(ExecutionContext& context, const syntax::GateCall& call,
+                             std::vector<Modifier>& modifiers) {
   modifiers.clear();
   for (const syntax::GateModifier& modifier : call.modifiers) {
     Modifier value{modifier.kind, 1};
