@@ -174,17 +174,26 @@ Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue tar
   return SelectFrom(context, std::move(target), index.indices, 0);
 }
 
+namespace {
+
+// $n is the circuit's qubit n; a program that declares no qubits has
+// as many as the physical qubits it names.
+Checked<bool> HardwareQubitInto(ExecutionContext& context, const syntax::HardwareQubit& hardware, SourceSpan span,
+                                std::vector<int64_t>& qubits) {
+  if (hardware.index >= static_cast<uint64_t>(context.qubit_count)) {
+    if (context.qubit_count > 0 && !context.physical_qubits_only) return Fail(code::kPhysicalQubitError, span);
+    context.physical_qubits_only = true;
+    context.qubit_count = static_cast<int64_t>(hardware.index) + 1;
+  }
+  qubits.assign(1, static_cast<int64_t>(hardware.index));
+  return true;
+}
+
+}  // namespace
+
 Checked<bool> QubitOperandInto(ExecutionContext& context, const Expression& operand, std::vector<int64_t>& qubits) {
   if (const auto* hardware = operand.As<syntax::HardwareQubit>()) {
-    // $n is the circuit's qubit n; a program that declares no qubits has
-    // as many as the physical qubits it names.
-    if (hardware->index >= static_cast<uint64_t>(context.qubit_count)) {
-      if (context.qubit_count > 0 && !context.physical_qubits_only) return Fail(code::kPhysicalQubitError, operand.span);
-      context.physical_qubits_only = true;
-      context.qubit_count = static_cast<int64_t>(hardware->index) + 1;
-    }
-    qubits.assign(1, static_cast<int64_t>(hardware->index));
-    return true;
+    return HardwareQubitInto(context, *hardware, operand.span, qubits);
   }
   // q[i], the usual operand: one integer index into a register, picked
   // without the lists of the general walk below (same checks, same order).
