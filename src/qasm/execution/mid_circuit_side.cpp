@@ -16,6 +16,8 @@ MidCircuitSide::MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlac
       place_(std::move(place)),
       builder_({gate_applications_, hook_, pending_}, CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_)) {
   if (place_.cache != nullptr) place_.cache->BeginShot();
+  // Each bit is pending at most once: the list is sized once, not grown bit by bit.
+  pending_.reserve(circuit_->num_clbits);
 }
 
 MidCircuitSide::~MidCircuitSide() = default;
