@@ -7,6 +7,7 @@ namespace zentrix {
 
 BitArray BitArray::FromLiteralText(std::string_view text) {
   BitArray result;
+  result.bits.reserve(text.size());
   for (const char c : text) {
     if (c == '1' || c == '0') result.bits.push_back(c == '1' ? 1 : 0);
   }

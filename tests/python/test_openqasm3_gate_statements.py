@@ -109,6 +109,39 @@ def test_physical_qubits_address_the_circuits_qubits(backend):
     assert_same_state(loads_state(backend, physical), qiskit_state(qasm3.loads(text)))
 
 
+
+def _program_gate_g():
+    """gate g a, b { h a; cx a, b; ry(0.4) b; } as Qiskit builds it."""
+    body = qiskit.QuantumCircuit(2, name="g")
+    body.h(0)
+    body.cx(0, 1)
+    body.ry(0.4, 1)
+    return body.to_gate()
+
+
+# Gate calls made while another call's operands or expansion are worked out,
+# with other operand counts: each call keeps its own qubits.
+NESTED_CALLS = {
+    "a subroutine's gates inside an operand's index": (
+        "def pick() -> int { h q[2]; ccx q[2], q[0], q[1]; return 1; }\ncx q[0], q[pick()];",
+        lambda c: (c.h(2), c.ccx(2, 0, 1), c.cx(0, 1))),
+    "controlled and inverted program gates": (
+        "gate g a, b { h a; cx a, b; ry(0.4) b; }\nctrl @ g q[0], q[1], q[2];\ninv @ ctrl @ g q[2], q[0], q[1];",
+        lambda c: (c.append(_program_gate_g().control(1, annotated=False), [0, 1, 2]),
+                   c.append(_program_gate_g().inverse().control(1, annotated=False), [2, 0, 1]))),
+}
+
+
+@pytest.mark.parametrize("body, build", NESTED_CALLS.values(), ids=NESTED_CALLS.keys())
+def test_nested_gate_calls_keep_their_own_qubits(backend, body, build):
+    layer = product_layer("q", 3, 5)
+    reference = qasm3.loads(HEADER + "qubit[3] q;\n" + layer)
+    build(reference)
+    # Twice over: the second pass meets the working lists the first left behind.
+    text = HEADER + "qubit[3] q;\n" + layer + body + "\n"
+    for _ in range(2):
+        assert_same_state(loads_state(backend, text), qiskit_state(reference))
+
 # ---- Gates Qiskit's importer does not read: against Qiskit's gate classes.
 
 def _c_t():

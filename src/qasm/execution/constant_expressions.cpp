@@ -17,7 +17,7 @@ bool IsConstantExpression(ExecutionContext& context, const Expression& expressio
   }
   if (const auto* cast = expression.As<syntax::CastExpression>()) return IsConstantExpression(context, *cast->operand);
   if (const auto* call = expression.As<syntax::CallExpression>()) {
-    if (context.definitions.subroutines.contains(call->name)) return false;
+    if (context.definitions->subroutines.contains(call->name)) return false;
     for (const syntax::ExpressionPtr& argument : call->arguments) {
       if (!IsConstantExpression(context, *argument)) return false;
     }

@@ -23,10 +23,10 @@ namespace {
 // A name the innermost scope may take: not a gate or subroutine, not a gate
 // word in scope, not declared in this scope already.
 Checked<bool> CheckNameFree(ExecutionContext& context, const syntax::Name& name, int32_t gateWordRefusal) {
-  if (context.definitions.gates.contains(name.text)) return Fail(code::kGateNameRedeclared, name.span);
+  if (context.definitions->gates.contains(name.text)) return Fail(code::kGateNameRedeclared, name.span);
   const Checked<bool> notGate = CheckGateWordFree(context, name, gateWordRefusal);
   if (!notGate) return notGate;
-  if (context.definitions.subroutines.contains(name.text)) return Fail(code::kSubroutineNameRedeclared, name.span);
+  if (context.definitions->subroutines.contains(name.text)) return Fail(code::kSubroutineNameRedeclared, name.span);
   // An inner scope may shadow any name but a gate's or a subroutine's.
   if (const Symbol* here = context.symbols.FindHere(name.text)) {
     const bool qubits = std::holds_alternative<QubitBinding>(*here);
@@ -53,12 +53,14 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
   const Checked<bool> free = CheckNameFree(context, declaration.name, GateWordRefusal(*declaration.type));
   if (!free) return free.failure();
   // The circuit's bounds: the report is the caller's range error, not a code's text.
-  const Diagnostic tooMany{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
+  const auto tooMany = [&] {
+    return Diagnostic{code::kNumberOutOfRange, declaration.name.span, "Invalid number of qubits passed."};
+  };
   int64_t size = 1;
   if (declaration.type->designator) {
     const Checked<int64_t> n = EvaluateInteger(context, *declaration.type->designator);
     if (!n) return n.failure();
-    if (*n > QASMCommon::kMaxQubits) return tooMany;
+    if (*n > QASMCommon::kMaxQubits) return tooMany();
     // qubit[0] is an empty register; a qreg has at least one qubit.
     const bool qreg = declaration.type->kind == syntax::TypeKind::Qreg;
     if (*n < 0 && !qreg) return Fail(code::kNonNegativeIntegerExpected, declaration.type->designator->span);
@@ -67,8 +69,9 @@ Checked<Flow> DeclareQubits(ExecutionContext& context, const syntax::Declaration
     }
     size = *n;
   }
-  if (context.qubit_count + size > QASMCommon::kMaxQubits) return tooMany;
+  if (context.qubit_count + size > QASMCommon::kMaxQubits) return tooMany();
   QubitBinding binding{{}, !declaration.type->designator};
+  binding.qubits.reserve(static_cast<std::size_t>(size));
   for (int64_t k = 0; k < size; ++k) binding.qubits.push_back(context.qubit_count + k);
   context.qubitRegisters.push_back({declaration.name.text, context.qubit_count, size});
   context.qubit_count += size;

@@ -30,6 +30,11 @@ struct ProgramDefinitions {
   std::unordered_map<std::string, const qasm_syntax::ExternDeclaration*> externs;
 };
 
+// The definitions of a program that defines nothing.
+const ProgramDefinitions& NoDefinitions();
+// The slots of a tree without resolved names: every name is found by its text.
+const std::shared_ptr<const NameSlots>& NoSlots();
+
 // The quantum side as the classical executor needs it: measuring qubits
 // where a value is read. Bit i of the result belongs to qubit i of the list.
 using MeasureHook = std::function<Checked<qasm::ClassicalValue>(std::span<const int64_t> qubits, SourceSpan span)>;
@@ -94,8 +99,9 @@ struct ExecutionContext {
   qasm_syntax::Dialect dialect = qasm_syntax::Dialect::OpenQasm3;
   // The slot of each name of the tree the resolve pass bound; empty, every
   // name is found by its text.
-  std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
-  ProgramDefinitions definitions;
+  std::shared_ptr<const NameSlots> slots = NoSlots();
+  // Held by the program's checks, which outlive the run: not copied for every shot.
+  const ProgramDefinitions* definitions = &NoDefinitions();
   ExecutionOptions options;
   SymbolTable symbols;
   std::string printed;  // the text of every print statement, in order

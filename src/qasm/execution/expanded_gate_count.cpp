@@ -46,9 +46,9 @@ uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& g
   for (const syntax::StatementPtr& statement : gate.body.statements) {
     const auto* call = statement->As<syntax::GateCall>();
     if (call == nullptr) continue;
-    const auto defined = context.definitions.gates.find(call->name.text);
+    const auto defined = context.definitions->gates.find(call->name.text);
     // A program gate named like a built-in may stand for the built-in: one gate at least.
-    const bool program_gate = defined != context.definitions.gates.end() && FindGateWord(call->name.text) == nullptr;
+    const bool program_gate = defined != context.definitions->gates.end() && FindGateWord(call->name.text) == nullptr;
     const uint64_t each = program_gate ? CountAtDepth(context, *defined->second, depth + 1) : 1;
     gates = SaturatingSum(gates, SaturatingProduct(each, LiteralPowers(*call)));
   }

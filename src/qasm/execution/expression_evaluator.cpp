@@ -151,7 +151,7 @@ struct NodeEvaluator {
   Checked<ClassicalValue> operator()(const syntax::BinaryExpression& n) const {
     // The left operand is read in place only where evaluating the right one
     // cannot run a subroutine, the one thing that could change it meanwhile.
-    const bool leftInPlace = context.definitions.subroutines.empty() || IsLeaf(*n.right);
+    const bool leftInPlace = context.definitions->subroutines.empty() || IsLeaf(*n.right);
     const Operand left(context, *n.left, leftInPlace);
     if (const Diagnostic* failure = left.Failure()) return *failure;
     // && and || do not read their right operand once the left decides, as in C.
@@ -176,13 +176,13 @@ struct NodeEvaluator {
   }
 
   Checked<ClassicalValue> operator()(const syntax::CallExpression& n) const {
-    if (context.definitions.subroutines.contains(n.name)) {
+    if (context.definitions->subroutines.contains(n.name)) {
       Checked<std::optional<ClassicalValue>> result = CallSubroutine(context, n, span);
       if (!result) return result.failure();
       if (!result->has_value()) return Fail(code::kWrongReturnType, span);
       return **result;
     }
-    if (context.definitions.externs.contains(n.name)) return Fail(code::kExternNotSupported, span);
+    if (context.definitions->externs.contains(n.name)) return Fail(code::kExternNotSupported, span);
     const qasm::BuiltinFunction* builtin = qasm::FindBuiltinFunction(n.name, BuiltinDialect(context));
     std::vector<ClassicalValue> arguments;
     for (const syntax::ExpressionPtr& argument : n.arguments) {

@@ -94,6 +94,8 @@ Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue tar
 // The circuit qubits a quantum operand names: a register or qubit name, an
 // alias, an indexed or sliced register.
 Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand);
+// The same into qubits, whose storage is reused (a gate call's working lists).
+Checked<bool> QubitOperandInto(ExecutionContext& context, const Expression& operand, std::vector<int64_t>& qubits);
 
 // A type node with its designators evaluated.
 Checked<ClassicalType> ResolveType(ExecutionContext& context, const qasm_syntax::TypeNode& type);

@@ -174,16 +174,26 @@ Checked<ClassicalValue> IndexValue(ExecutionContext& context, ClassicalValue tar
   return SelectFrom(context, std::move(target), index.indices, 0);
 }
 
-Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand) {
+namespace {
+
+// $n is the circuit's qubit n; a program that declares no qubits has
+// as many as the physical qubits it names.
+Checked<bool> HardwareQubitInto(ExecutionContext& context, const syntax::HardwareQubit& hardware, SourceSpan span,
+                                std::vector<int64_t>& qubits) {
+  if (hardware.index >= static_cast<uint64_t>(context.qubit_count)) {
+    if (context.qubit_count > 0 && !context.physical_qubits_only) return Fail(code::kPhysicalQubitError, span);
+    context.physical_qubits_only = true;
+    context.qubit_count = static_cast<int64_t>(hardware.index) + 1;
+  }
+  qubits.assign(1, static_cast<int64_t>(hardware.index));
+  return true;
+}
+
+}  // namespace
+
+Checked<bool> QubitOperandInto(ExecutionContext& context, const Expression& operand, std::vector<int64_t>& qubits) {
   if (const auto* hardware = operand.As<syntax::HardwareQubit>()) {
-    // $n is the circuit's qubit n; a program that declares no qubits has
-    // as many as the physical qubits it names.
-    if (hardware->index >= static_cast<uint64_t>(context.qubit_count)) {
-      if (context.qubit_count > 0 && !context.physical_qubits_only) return Fail(code::kPhysicalQubitError, operand.span);
-      context.physical_qubits_only = true;
-      context.qubit_count = static_cast<int64_t>(hardware->index) + 1;
-    }
-    return std::vector<int64_t>{static_cast<int64_t>(hardware->index)};
+    return HardwareQubitInto(context, *hardware, operand.span, qubits);
   }
   // q[i], the usual operand: one integer index into a register, picked
   // without the lists of the general walk below (same checks, same order).
@@ -198,7 +208,8 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
       if (!value) return value.failure();
       const qasm::Outcome<uint64_t> at = qasm::ResolveIndex(*value, binding->qubits.size());
       if (!at) return Fail(code::kInvalidArrayIndex, item.span);
-      return std::vector<int64_t>{binding->qubits[*at]};
+      qubits.assign(1, binding->qubits[*at]);
+      return true;
     }
   }
   // q[a][b]: the brackets innermost first.
@@ -214,7 +225,10 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
   const Symbol* symbol = FindName(context, *name);
   const QubitBinding* binding = symbol ? std::get_if<QubitBinding>(symbol) : nullptr;
   if (binding == nullptr) return Fail(code::kQuantumRegisterExpected, base->span);
-  if (items.empty()) return binding->qubits;
+  if (items.empty()) {
+    qubits.assign(binding->qubits.begin(), binding->qubits.end());
+    return true;
+  }
   // Each index picks from what the one before picked; the positions become the
   // picked qubits in place, so q[i] costs one list, not copies of the register.
   std::vector<int64_t> picked;
@@ -228,7 +242,15 @@ Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expr
     picked = std::move(positions);
     from = &picked;
   }
-  return picked;
+  qubits = std::move(picked);
+  return true;
+}
+
+Checked<std::vector<int64_t>> QubitOperand(ExecutionContext& context, const Expression& operand) {
+  std::vector<int64_t> qubits;
+  const Checked<bool> found = QubitOperandInto(context, operand, qubits);
+  if (!found) return found.failure();
+  return qubits;
 }
 
 }  // namespace zentrix::qasm_execution

@@ -16,6 +16,8 @@ MidCircuitSide::MidCircuitSide(std::unique_ptr<QuantumCircuit> circuit, ShotPlac
       place_(std::move(place)),
       builder_({gate_applications_, hook_, pending_}, CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_)) {
   if (place_.cache != nullptr) place_.cache->BeginShot();
+  // Each bit is pending at most once: the list is sized once, not grown bit by bit.
+  pending_.reserve(circuit_->num_clbits);
 }
 
 MidCircuitSide::~MidCircuitSide() = default;
@@ -92,6 +94,7 @@ Checked<qasm::ClassicalValue> MidCircuitSide::Measure(std::span<const int64_t> q
   }
   const std::string& bits = RunRest().bits;
   BitArray measured;
+  measured.bits.reserve(qubits.size());
   for (const int64_t qubit : qubits) {
     const auto at = static_cast<size_t>(qubit);
     measured.bits.push_back(at < bits.size() && bits[at] == '1' ? 1 : 0);

@@ -19,7 +19,7 @@ bool Acts(const ExecutionContext& context, const Expression& expression) {
   const auto acts = [&](const Expression& at) {
     const auto* call = at.As<syntax::CallExpression>();
     return at.As<syntax::MeasureExpression>() != nullptr ||
-           (call != nullptr && context.definitions.subroutines.contains(call->name));
+           (call != nullptr && context.definitions->subroutines.contains(call->name));
   };
   return syntax::FindExpression(expression, acts, [](const Expression&) { return true; }) != nullptr;
 }

@@ -15,6 +15,8 @@ namespace zentrix::qasm_execution {
 
 namespace {
 
+constexpr std::size_t kRegistersReserved = 4;
+
 // A gate body is unitary: no measure or reset at any depth (E22).
 Checked<bool> CheckGateBody(const std::vector<syntax::StatementPtr>& statements) {
   std::optional<SourceSpan> found;
@@ -117,6 +119,17 @@ Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree) {
 
 }  // namespace
 
+const ProgramDefinitions& NoDefinitions() {
+  static const ProgramDefinitions none;
+  return none;
+}
+
+// Shared, so that a run's context makes no empty list of its own before it takes the program's.
+const std::shared_ptr<const NameSlots>& NoSlots() {
+  static const auto none = std::make_shared<const NameSlots>();
+  return none;
+}
+
 Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   ProgramDefinitions definitions;
   for (const syntax::StatementPtr& statement : tree.statements) {
@@ -174,9 +187,12 @@ ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, c
   }
   ExecutionContext context;
   context.tree = tree;
-  context.definitions = checks.definitions.value();
+  context.definitions = &checks.definitions.value();
   context.slots = checks.slots;
   context.options = std::move(options);
+  // Room for a program's few registers at once, not grown one by one.
+  context.qubitRegisters.reserve(kRegistersReserved);
+  context.bit_registers.reserve(kRegistersReserved);
   WarnOfMissingQubits(context);
   const Checked<Flow> flow = ExecuteWithinMemory(context, tree->statements);
   // A failure without a code is an `end` inside a subroutine.

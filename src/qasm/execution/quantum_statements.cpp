@@ -4,6 +4,7 @@
 // position.
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <utility>
 
 #include "circuit/quantum_circuit.hpp"
@@ -14,6 +15,7 @@
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/pinned_target.hpp"
+#include "qasm/execution/reused_stack.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/user_gate_expansion.hpp"
@@ -25,8 +27,38 @@ namespace {
 
 using Modifier = GateApplication::Modifier;
 
-Checked<std::vector<Modifier>> ModifierValues(ExecutionContext& context, const syntax::GateCall& call) {
+// A gate call's or a measurement's working lists, kept for the thread's later calls (see ReusedStack).
+struct GateCallStorage {
+  std::vector<int64_t> measured;  // a measurement's qubits
   std::vector<Modifier> modifiers;
+  std::vector<ClassicalValue> angles;
+  GateApplication application;
+  std::vector<std::vector<int64_t>> spare_lists;  // operand lists a call with fewer operands set aside
+};
+
+thread_local ReusedStack<GateCallStorage> gateCallStorage;
+
+// lists made count long: lists it no longer needs are set aside in spare, and
+// taken back from there, with their storage.
+void SizeKeepingStorage(std::vector<std::vector<int64_t>>& lists, std::vector<std::vector<int64_t>>& spare,
+                        std::size_t count) {
+  while (lists.size() > count) {
+    spare.push_back(std::move(lists.back()));
+    lists.pop_back();
+  }
+  while (lists.size() < count) {
+    if (spare.empty()) {
+      lists.emplace_back();
+      continue;
+    }
+    lists.push_back(std::move(spare.back()));
+    spare.pop_back();
+  }
+}
+
+Checked<bool> ModifierValues(ExecutionContext& context, const syntax::GateCall& call,
+                             std::vector<Modifier>& modifiers) {
+  modifiers.clear();
   for (const syntax::GateModifier& modifier : call.modifiers) {
     Modifier value{modifier.kind, 1};
     if (modifier.argument) {
@@ -36,7 +68,7 @@ Checked<std::vector<Modifier>> ModifierValues(ExecutionContext& context, const s
     }
     modifiers.push_back(value);
   }
-  return modifiers;
+  return true;
 }
 
 // A gate reads a complex argument's real part and a bit register's unsigned value.
@@ -69,9 +101,9 @@ Checked<bool> AddEntryParts(const ClassicalValue& value, SourceSpan span, std::v
 }
 
 // The values a built-in gate takes: angles, or with matrix_entries each entry's two parts.
-Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, const syntax::GateCall& call,
-                                                 bool matrix_entries) {
-  std::vector<ClassicalValue> angles;
+Checked<bool> AngleValues(ExecutionContext& context, const syntax::GateCall& call, bool matrix_entries,
+                          std::vector<ClassicalValue>& angles) {
+  angles.clear();
   for (const syntax::ExpressionPtr& parameter : call.parameters) {
     const Checked<ClassicalValue> value = Evaluate(context, *parameter);
     if (!value) return value.failure();
@@ -84,7 +116,7 @@ Checked<std::vector<ClassicalValue>> AngleValues(ExecutionContext& context, cons
     if (!angle) return angle.failure();
     angles.push_back(std::move(angle).value());
   }
-  return angles;
+  return true;
 }
 
 // A gate operand naming nothing declared: the reader takes the gate's
@@ -93,7 +125,7 @@ bool IsUndeclaredName(ExecutionContext& context, const syntax::Expression& opera
   const auto* index = operand.As<syntax::IndexExpression>();
   const syntax::Expression& base = index != nullptr ? *index->target : operand;
   const auto* name = base.As<syntax::Identifier>();
-  return name != nullptr && context.symbols.Find(name->name) == nullptr;
+  return name != nullptr && FindName(context, *name) == nullptr;
 }
 
 bool HasIndexSet(const syntax::Expression& operand) {
@@ -105,25 +137,26 @@ bool HasIndexSet(const syntax::Expression& operand) {
   return false;
 }
 
-Checked<std::vector<std::vector<int64_t>>> OperandQubits(ExecutionContext& context,
-                                                         const std::vector<syntax::ExpressionPtr>& operands) {
-  std::vector<std::vector<int64_t>> qubits;
-  qubits.reserve(operands.size());
-  for (const syntax::ExpressionPtr& operand : operands) {
-    if (IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
-    Checked<std::vector<int64_t>> list = QubitOperand(context, *operand);
+// The operands' qubits, a list each, into the storage's application.
+Checked<bool> OperandQubits(ExecutionContext& context, const std::vector<syntax::ExpressionPtr>& operands,
+                            GateCallStorage& storage) {
+  std::vector<std::vector<int64_t>>& qubits = storage.application.operands;
+  SizeKeepingStorage(qubits, storage.spare_lists, operands.size());
+  for (std::size_t k = 0; k < operands.size(); ++k) {
+    const syntax::Expression& operand = *operands[k];
+    if (IsUndeclaredName(context, operand)) return Fail(code::kMissingArguments, operand.span);
+    const Checked<bool> list = QubitOperandInto(context, operand, qubits[k]);
     // A gate's index set naming no qubit of its register is refused as a bad register, not a bad index.
-    if (!list && list.failure().code == code::kInvalidArrayIndex && HasIndexSet(*operand)) {
+    if (!list && list.failure().code == code::kInvalidArrayIndex && HasIndexSet(operand)) {
       return Fail(code::kInvalidRegisterName, list.failure().span);
     }
     if (!list) return list.failure();
-    qubits.push_back(std::move(list).value());
   }
-  return qubits;
+  return true;
 }
 
 // The broadcast of a program gate: every operand of one qubit or of a common size n.
-Checked<uint64_t> BroadcastSize(const std::vector<std::vector<int64_t>>& operands, SourceSpan span) {
+Checked<uint64_t> BroadcastSize(std::span<const std::vector<int64_t>> operands, SourceSpan span) {
   uint64_t size = 1;
   for (const std::vector<int64_t>& operand : operands) {
     if (operand.size() == 1) continue;
@@ -221,12 +254,12 @@ struct ProgramGateModifiers {
 
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
                               const ProgramGateModifiers& modifiers, const std::vector<ClassicalValue>& angles,
-                              const std::vector<std::vector<int64_t>>& operands, uint64_t positions);
+                              std::span<const std::vector<int64_t>> operands, uint64_t positions);
 
 Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDefinition& gate,
                                 const syntax::GateCall& call, const std::vector<Modifier>& modifiers,
                                 const std::vector<ClassicalValue>& angles,
-                                const std::vector<std::vector<int64_t>>& operands) {
+                                std::span<const std::vector<int64_t>> operands) {
   const ModifierTotals totals = TotalModifiers(modifiers);
   if (totals.program_gate_refusal != 0) return Fail(totals.program_gate_refusal, call.name.span);
   const Checked<uint64_t> positions = BroadcastSize(operands, call.name.span);
@@ -253,7 +286,7 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
 
 Checked<Flow> ExpandPositions(ExecutionContext& context, const syntax::GateDefinition& gate,
                               const ProgramGateModifiers& totals, const std::vector<ClassicalValue>& angles,
-                              const std::vector<std::vector<int64_t>>& operands, uint64_t positions) {
+                              std::span<const std::vector<int64_t>> operands, uint64_t positions) {
   const std::size_t controls = totals.negated_controls.size();
   const bool inverted = context.inverting_gates != totals.inverted;
   const std::size_t outerControls = context.gate_controls.size();
@@ -306,18 +339,24 @@ bool ComputesBuiltin(ExecutionContext& context, const syntax::GateDefinition& ga
 
 Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string& name,
                                     const std::vector<const Expression*>& operands, SourceSpan span) {
-  GateApplication application{name, {}, {}, {}, span};
-  for (const Expression* operand : operands) {
-    if (name == "barrier" && IsUndeclaredName(context, *operand)) return Fail(code::kMissingArguments, operand->span);
-    Checked<std::vector<int64_t>> qubits = QubitOperand(context, *operand);
-    if (!qubits) return qubits.failure();
-    application.operands.push_back(std::move(qubits).value());
-  }
+  const ReusedStack<GateCallStorage>::Lease storage(gateCallStorage);
+  GateApplication& application = storage->application;
   // A barrier without operands spans every qubit declared.
-  if (operands.empty()) {
-    application.operands.emplace_back();
-    for (int64_t q = 0; q < context.qubit_count; ++q) application.operands.back().push_back(q);
+  SizeKeepingStorage(application.operands, storage->spare_lists, std::max<std::size_t>(operands.size(), 1));
+  for (std::size_t k = 0; k < operands.size(); ++k) {
+    const Expression& operand = *operands[k];
+    if (name == "barrier" && IsUndeclaredName(context, operand)) return Fail(code::kMissingArguments, operand.span);
+    const Checked<bool> qubits = QubitOperandInto(context, operand, application.operands[k]);
+    if (!qubits) return qubits.failure();
   }
+  if (operands.empty()) {
+    application.operands.front().clear();
+    for (int64_t q = 0; q < context.qubit_count; ++q) application.operands.front().push_back(q);
+  }
+  application.name = name;
+  application.modifiers.clear();
+  application.parameters.clear();
+  application.span = span;
   if (!context.options.gate) return Flow::Next;
   const Checked<bool> applied = context.options.gate(application);
   if (!applied) return applied.failure();
@@ -326,8 +365,10 @@ Checked<Flow> ExecuteQubitStatement(ExecutionContext& context, const std::string
 
 Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureStatement& statement,
                              SourceSpan span) {
-  const Checked<std::vector<int64_t>> qubits = QubitOperand(context, *statement.operand);
-  if (!qubits) return qubits.failure();
+  const ReusedStack<GateCallStorage>::Lease storage(gateCallStorage);
+  const std::vector<int64_t>* qubits = &storage->measured;
+  const Checked<bool> found = QubitOperandInto(context, *statement.operand, storage->measured);
+  if (!found) return found.failure();
   // A measurement keeps its outcome in a bit: without one its collapse could
   // not be recorded in the circuit, so it is refused rather than dropped.
   if (!statement.target) return Fail(code::kArrowExpected, span);
@@ -352,42 +393,49 @@ Checked<Flow> ExecuteMeasure(ExecutionContext& context, const syntax::MeasureSta
 }
 
 Checked<Flow> ExecuteGateCall(ExecutionContext& context, const syntax::GateCall& call, SourceSpan span) {
-  auto defined = context.definitions.gates.find(call.name.text);
-  if (defined != context.definitions.gates.end() && !context.defined_gates.contains(call.name.text)) {
+  auto defined = context.definitions->gates.find(call.name.text);
+  if (defined != context.definitions->gates.end() && !context.defined_gates.contains(call.name.text)) {
     return Fail(ExpansionRefusalCode(ExpansionStep::GateKnown), call.name.span);
   }
-  if (defined != context.definitions.gates.end() && ComputesBuiltin(context, *defined->second)) {
-    defined = context.definitions.gates.end();
+  if (defined != context.definitions->gates.end() && ComputesBuiltin(context, *defined->second)) {
+    defined = context.definitions->gates.end();
   }
-  const Checked<std::vector<Modifier>> modifiers = ModifierValues(context, call);
-  if (!modifiers) return modifiers.failure();
+  const ReusedStack<GateCallStorage>::Lease storage(gateCallStorage);
+  const std::vector<Modifier>& modifiers = storage->modifiers;
+  const Checked<bool> modified = ModifierValues(context, call, storage->modifiers);
+  if (!modified) return modified.failure();
   // Only a call's values are read as matrix entries: a call without values looks up no word.
   const GateWord* word = call.parameters.empty() ? nullptr : FindGateWord(call.name.text);
   const bool matrix_entries =
-      defined == context.definitions.gates.end() && word != nullptr && word->route == GateRoute::Matrix;
-  const Checked<std::vector<ClassicalValue>> angles = AngleValues(context, call, matrix_entries);
-  if (!angles) return angles.failure();
-  Checked<std::vector<std::vector<int64_t>>> operands = OperandQubits(context, call.operands);
-  if (!operands) return operands.failure();
-  if (defined != context.definitions.gates.end()) {
-    return ExpandProgramGate(context, *defined->second, call, *modifiers, *angles, *operands);
+      defined == context.definitions->gates.end() && word != nullptr && word->route == GateRoute::Matrix;
+  const std::vector<ClassicalValue>& angles = storage->angles;
+  const Checked<bool> valued = AngleValues(context, call, matrix_entries, storage->angles);
+  if (!valued) return valued.failure();
+  const Checked<bool> operated = OperandQubits(context, call.operands, *storage);
+  if (!operated) return operated.failure();
+  GateApplication& application = storage->application;
+  if (defined != context.definitions->gates.end()) {
+    return ExpandProgramGate(context, *defined->second, call, modifiers, angles, application.operands);
   }
   if (!context.options.gate) return Flow::Next;
-  GateApplication application{call.name.text, {}, {}, {}, span};
-  for (const auto& [negated, qubit] : context.gate_controls) {
+  // The controls' lists go first, the operands' after them.
+  const std::size_t controls = context.gate_controls.size();
+  const std::size_t operandCount = application.operands.size();
+  SizeKeepingStorage(application.operands, storage->spare_lists, operandCount + controls);
+  std::rotate(application.operands.begin(), application.operands.begin() + static_cast<std::ptrdiff_t>(operandCount),
+              application.operands.end());
+  application.modifiers.clear();
+  for (std::size_t c = 0; c < controls; ++c) {
+    const auto& [negated, qubit] = context.gate_controls[c];
     application.modifiers.push_back({negated ? syntax::ModifierKind::Negctrl : syntax::ModifierKind::Ctrl, 1});
-    application.operands.push_back({qubit});
-  }
-  // The operands' lists move over: a gate call is the hot path of a long program.
-  if (application.operands.empty()) {
-    application.operands = std::move(operands).value();
-  } else {
-    application.operands.insert(application.operands.end(), std::make_move_iterator(operands->begin()),
-                                std::make_move_iterator(operands->end()));
+    application.operands[c].assign(1, qubit);
   }
   if (context.inverting_gates) application.modifiers.push_back({syntax::ModifierKind::Inv, 1});
-  application.modifiers.insert(application.modifiers.end(), modifiers->begin(), modifiers->end());
-  for (const ClassicalValue& angle : *angles) application.parameters.push_back(angle.AsFloat());
+  application.modifiers.insert(application.modifiers.end(), modifiers.begin(), modifiers.end());
+  application.parameters.clear();
+  for (const ClassicalValue& angle : angles) application.parameters.push_back(angle.AsFloat());
+  application.name = call.name.text;
+  application.span = span;
   const Checked<bool> applied = context.options.gate(application);
   if (!applied) return applied.failure();
   return Flow::Next;

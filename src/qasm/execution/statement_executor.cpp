@@ -16,7 +16,7 @@ namespace {
 
 // A name that is no gate word of the library and no gate of the program.
 bool NamesNoGate(const ExecutionContext& context, const std::string& name) {
-  if (context.definitions.gates.contains(name)) return false;
+  if (context.definitions->gates.contains(name)) return false;
   const GateWord* word = FindGateWord(name);
   return word == nullptr || word->route == GateRoute::UserGate;
 }
@@ -72,17 +72,15 @@ struct StatementRunner {
   Checked<Flow> operator()(const syntax::GateCall& s) const {
     // A classical name in scope hides any gate of that name: `x q;` then
     // applies no gate.
-    if (const Symbol* named = context.symbols.Find(s.name.text);
-        named != nullptr && std::holds_alternative<Variable>(*named)) {
-      return Fail(code::kInvalidOperator, s.name.span);
-    }
-    if (s.modifiers.empty() && context.definitions.subroutines.contains(s.name.text) &&
-        !context.definitions.gates.contains(s.name.text)) {
+    const Symbol* named = context.symbols.Find(s.name.text);
+    if (named != nullptr && std::holds_alternative<Variable>(*named)) return Fail(code::kInvalidOperator, s.name.span);
+    if (s.modifiers.empty() && context.definitions->subroutines.contains(s.name.text) &&
+        !context.definitions->gates.contains(s.name.text)) {
       return CallInGateForm(s);
     }
     // A statement that starts with a name known as nothing: the reader wanted an identifier it knows (E1).
-    if (s.modifiers.empty() && !context.definitions.subroutines.contains(s.name.text) &&
-        context.symbols.Find(s.name.text) == nullptr && NamesNoGate(context, s.name.text)) {
+    if (s.modifiers.empty() && !context.definitions->subroutines.contains(s.name.text) &&
+        named == nullptr && NamesNoGate(context, s.name.text)) {
       return Fail(code::kIdentifierExpected, s.name.span);
     }
     return ExecuteGateCall(context, s, span);
@@ -96,7 +94,7 @@ struct StatementRunner {
     for (const syntax::ExpressionPtr& argument : s.parenthesized ? s.parameters : s.operands) {
       arguments.push_back(argument.get());
     }
-    const std::size_t wanted = context.definitions.subroutines.at(s.name.text)->signature.parameters.size();
+    const std::size_t wanted = context.definitions->subroutines.at(s.name.text)->signature.parameters.size();
     if (s.parenthesized && !s.operands.empty() && arguments.size() >= wanted) {
       return Fail(code::kIncorrectParameterCount, s.operands.front()->span);
     }
@@ -119,7 +117,7 @@ struct StatementRunner {
 
   Checked<Flow> operator()(const syntax::ExpressionStatement& s) const {
     if (const auto* call = s.expression->As<syntax::CallExpression>();
-        call != nullptr && context.definitions.subroutines.contains(call->name)) {
+        call != nullptr && context.definitions->subroutines.contains(call->name)) {
       const Checked<std::optional<qasm::ClassicalValue>> result = CallSubroutine(context, *call, s.expression->span);
       if (!result) return result.failure();
       return Flow::Next;

@@ -3,6 +3,7 @@
 // their parameters' types, qubit arguments bound, and a mutable array
 // argument written back to the caller's variable when the call returns.
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "qasm/execution/expression_evaluator.hpp"
@@ -35,7 +36,7 @@ Checked<ClassicalType> ParameterType(ExecutionContext& context, const syntax::Ty
 // The qubits a qubit parameter binds: a declared name, as many as it declares.
 Checked<std::vector<int64_t>> QubitArgument(ExecutionContext& context, const syntax::TypeNode& type,
                                             const Expression& argument) {
-  if (const auto* name = argument.As<syntax::Identifier>(); name != nullptr && !context.symbols.Find(name->name)) {
+  if (const auto* name = argument.As<syntax::Identifier>(); name != nullptr && !FindName(context, *name)) {
     return Fail(code::kUndefinedOrInvalidParameter, argument.span);
   }
   Checked<std::vector<int64_t>> qubits = QubitOperand(context, argument);
@@ -46,6 +47,19 @@ Checked<std::vector<int64_t>> QubitArgument(ExecutionContext& context, const syn
   return qubits;
 }
 
+// A qubit of qubits bound to an earlier parameter, or twice to this one.
+bool RepeatsQubit(const std::vector<Symbol>& bound, const std::vector<int64_t>& qubits) {
+  for (std::size_t k = 0; k < qubits.size(); ++k) {
+    const auto same = [&](int64_t other) { return other == qubits[k]; };
+    if (std::any_of(qubits.begin(), qubits.begin() + static_cast<std::ptrdiff_t>(k), same)) return true;
+    for (const Symbol& symbol : bound) {
+      const auto* binding = std::get_if<QubitBinding>(&symbol);
+      if (binding != nullptr && std::ranges::any_of(binding->qubits, same)) return true;
+    }
+  }
+  return false;
+}
+
 // The symbols of the parameters, computed in the caller's scope.
 Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const syntax::Signature& signature,
                                            CallArguments arguments, SourceSpan span) {
@@ -53,20 +67,15 @@ Checked<std::vector<Symbol>> BindArguments(ExecutionContext& context, const synt
   if (arguments.size() < signature.parameters.size()) return Fail(code::kInsufficientParameters, span);
   if (arguments.size() > signature.parameters.size()) return Fail(code::kParameterListMismatch, span);
   std::vector<Symbol> symbols;
-  std::vector<int64_t> qubitsSeen;
+  symbols.reserve(arguments.size());
   for (std::size_t k = 0; k < arguments.size(); ++k) {
     const syntax::Parameter& parameter = signature.parameters[k];
     const Expression& argument = *arguments[k];
     if (IsQubitParameter(parameter)) {
-      const Checked<std::vector<int64_t>> qubits = QubitArgument(context, *parameter.type, argument);
+      Checked<std::vector<int64_t>> qubits = QubitArgument(context, *parameter.type, argument);
       if (!qubits) return qubits.failure();
-      for (const int64_t q : *qubits) {
-        if (std::find(qubitsSeen.begin(), qubitsSeen.end(), q) != qubitsSeen.end()) {
-          return Fail(code::kInstructionGenerationError, argument.span);
-        }
-        qubitsSeen.push_back(q);
-      }
-      symbols.emplace_back(QubitBinding{*qubits, !parameter.type->designator});
+      if (RepeatsQubit(symbols, *qubits)) return Fail(code::kInstructionGenerationError, argument.span);
+      symbols.emplace_back(QubitBinding{std::move(qubits).value(), !parameter.type->designator});
       continue;
     }
     const Checked<ClassicalValue> given = Evaluate(context, argument);
@@ -132,14 +141,21 @@ Checked<bool> CheckSubroutineParameters(ExecutionContext& context, const syntax:
 
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const syntax::CallExpression& call,
                                                       SourceSpan span) {
-  std::vector<const Expression*> arguments;
-  for (const syntax::ExpressionPtr& argument : call.arguments) arguments.push_back(argument.get());
-  return CallSubroutine(context, call.name, arguments, span);
+  // A call's few arguments are listed on the stack.
+  std::array<const Expression*, 8> few{};
+  std::vector<const Expression*> many;
+  const Expression** arguments = few.data();
+  if (call.arguments.size() > few.size()) {
+    many.resize(call.arguments.size());
+    arguments = many.data();
+  }
+  for (std::size_t k = 0; k < call.arguments.size(); ++k) arguments[k] = call.arguments[k].get();
+  return CallSubroutine(context, call.name, CallArguments(arguments, call.arguments.size()), span);
 }
 
 Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context, const std::string& name,
                                                       CallArguments arguments, SourceSpan span) {
-  const syntax::SubroutineDefinition& definition = *context.definitions.subroutines.at(name);
+  const syntax::SubroutineDefinition& definition = *context.definitions->subroutines.at(name);
   Checked<std::vector<Symbol>> symbols = BindArguments(context, definition.signature, arguments, span);
   if (!symbols) return symbols.failure();
   const DepthGuard guard(context);
@@ -161,10 +177,17 @@ Checked<std::optional<ClassicalValue>> CallSubroutine(ExecutionContext& context,
     context.return_value.reset();
     flow = ExecuteStatements(context, definition.body.statements);
     returned = std::move(context.return_value);
-    for (const syntax::Parameter& parameter : definition.signature.parameters) {
-      const Symbol* symbol = context.symbols.Find(parameter.name.text);
-      const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
-      finals.push_back(variable ? variable->value : ClassicalValue::Bool(false));
+    // Only mutable arrays are written back: without one no final value is read.
+    const auto mutableArray = [](const syntax::Parameter& parameter) {
+      return parameter.type->access == syntax::ArrayAccess::Mutable;
+    };
+    if (std::ranges::any_of(definition.signature.parameters, mutableArray)) {
+      finals.reserve(definition.signature.parameters.size());
+      for (const syntax::Parameter& parameter : definition.signature.parameters) {
+        const Symbol* symbol = context.symbols.Find(parameter.name.text);
+        const Variable* variable = symbol ? std::get_if<Variable>(symbol) : nullptr;
+        finals.push_back(variable ? variable->value : ClassicalValue::Bool(false));
+      }
     }
     context.loop_depth = std::get<0>(outer);
     context.current_subroutine = std::get<1>(outer);

@@ -2,6 +2,59 @@
 
 namespace zentrix::qasm_execution {
 
+namespace {
+
+// Entries a thread keeps from scopes left, for its next declarations.
+constexpr std::size_t kKeptEntries = 64;
+
+}  // namespace
+
+SymbolTable::Kept& SymbolTable::ThreadKept() {
+  thread_local Kept kept;
+  return kept;
+}
+
+SymbolTable::SymbolTable() : kept_(&ThreadKept()) {
+  // Reserved here, where a failure can be thrown: scopes are left in destructors.
+  kept_->entries.reserve(kKeptEntries);
+  frames_ = std::move(kept_->frames);
+  kept_->frames.clear();
+  Enter(ScopeKind::Global);
+}
+
+SymbolTable::~SymbolTable() {
+  for (Frame& frame : frames_) Empty(frame);
+  if (kept_->frames.empty()) kept_->frames = std::move(frames_);
+}
+
+void SymbolTable::Empty(Frame& frame) {
+  std::vector<Names::node_type>& kept = kept_->entries;
+  while (!frame.names.empty() && kept.size() < kept.capacity()) {
+    Names::node_type entry = frame.names.extract(frame.names.begin());
+    entry.mapped() = QubitBinding{};  // the value goes now, as with the scope
+    kept.push_back(std::move(entry));
+  }
+  frame.names.clear();  // keeps its buckets for the next scope at this depth
+  frame.slots.clear();
+}
+
+Symbol* SymbolTable::Insert(Names& names, const std::string& name, Symbol symbol) {
+  std::vector<Names::node_type>& kept = kept_->entries;
+  if (kept.empty()) {
+    auto [at, inserted] = names.try_emplace(name, std::move(symbol));
+    return inserted ? &at->second : nullptr;
+  }
+  Names::node_type entry = std::move(kept.back());
+  kept.pop_back();
+  entry.key() = name;
+  entry.mapped() = std::move(symbol);
+  auto placed = names.insert(std::move(entry));
+  if (placed.inserted) return &placed.position->second;
+  placed.node.mapped() = QubitBinding{};
+  kept.push_back(std::move(placed.node));  // into the room it came from
+  return nullptr;
+}
+
 void SymbolTable::Enter(ScopeKind kind) {
   if (depth_ == frames_.size()) frames_.push_back(Frame{kind, {}, {}});
   Frame& frame = frames_[depth_];
@@ -13,8 +66,7 @@ void SymbolTable::Enter(ScopeKind kind) {
 
 void SymbolTable::Leave() {
   if (depth_ <= 1) return;
-  Top().names.clear();  // keeps its buckets for the next scope at this depth
-  Top().slots.clear();
+  Empty(Top());
   base_ = Top().outer_base;
   depth_ -= 1;
 }
@@ -28,18 +80,21 @@ bool SymbolTable::InDefinition() const {
 }
 
 Symbol* SymbolTable::Declare(const std::string& name, Symbol symbol, const void* origin) {
-  auto [at, inserted] = Top().names.try_emplace(name, std::move(symbol));
-  if (!inserted) return nullptr;
-  Top().slots.push_back(Slot{origin, &at->second});
-  return &at->second;
+  Symbol* placed = Insert(Top().names, name, std::move(symbol));
+  if (placed == nullptr) return nullptr;
+  Top().slots.push_back(Slot{origin, placed});
+  return placed;
 }
 
 void SymbolTable::DeclareGlobal(const std::string& name, Symbol symbol, const void* origin) {
   Frame& global = frames_.front();
-  auto [at, inserted] = global.names.insert_or_assign(name, std::move(symbol));
-  if (inserted) return global.slots.push_back(Slot{origin, &at->second});
+  const auto found = global.names.find(name);
+  if (found == global.names.end()) {
+    return global.slots.push_back(Slot{origin, Insert(global.names, name, std::move(symbol))});
+  }
+  found->second = std::move(symbol);
   for (Slot& slot : global.slots) {
-    if (slot.symbol == &at->second) slot.origin = origin;
+    if (slot.symbol == &found->second) slot.origin = origin;
   }
 }
 

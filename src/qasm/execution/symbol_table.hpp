@@ -4,7 +4,9 @@
 // that see everything around them. Each scope is a hash map, so a lookup
 // costs the depth of the nesting, not the number of names. A scope left is
 // emptied and kept for the next one entered at its depth, so that a loop
-// body's scope is not rebuilt on every pass.
+// body's scope is not rebuilt on every pass. The scopes' storage and the
+// entries of names gone out of scope stay with the thread for the tables of
+// its later runs (a shot's names are the same as the last shot's).
 // The resolve pass gives each name it binds a slot: the scope of its
 // declaration, counted from the frame of the gate or subroutine it stands in
 // (or the global scope), and the declaration's place among that scope's.
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -68,7 +71,16 @@ enum class ScopeKind : uint8_t { Global, Gate, Subroutine, Block };
 
 class SymbolTable {
  public:
-  SymbolTable() { Enter(ScopeKind::Global); }
+  SymbolTable();
+  ~SymbolTable();
+  // A copy's slots would point into the original's entries: tables only move.
+  SymbolTable(SymbolTable&& other) noexcept
+      : kept_(other.kept_),
+        frames_(std::move(other.frames_)),
+        depth_(std::exchange(other.depth_, 0)),
+        base_(std::exchange(other.base_, 0)) {}
+  SymbolTable(const SymbolTable&) = delete;
+  SymbolTable& operator=(const SymbolTable&) = delete;
 
   void Enter(ScopeKind kind);
   void Leave();
@@ -106,19 +118,32 @@ class SymbolTable {
   const std::unordered_map<std::string, Symbol>& Globals() const { return frames_.front().names; }
 
  private:
+  using Names = std::unordered_map<std::string, Symbol>;
   struct Slot {
     const void* origin;
     Symbol* symbol;  // into names, whose nodes stay where they are
   };
   struct Frame {
     ScopeKind kind;
-    std::unordered_map<std::string, Symbol> names;
+    Names names;
     std::vector<Slot> slots;  // in the order of declaration
     std::size_t outer_base = 0;  // base_ outside a gate or subroutine frame
   };
+  // Frames and entries kept by the thread's tables gone before. A table is
+  // used on the thread that made it (a run's context is its thread's own).
+  struct Kept {
+    std::vector<Frame> frames;
+    std::vector<Names::node_type> entries;
+  };
+  static Kept& ThreadKept();
+  // The name's entry in names, from the kept ones where one waits; null when names has it already.
+  Symbol* Insert(Names& names, const std::string& name, Symbol symbol);
+  // Empties the frame, keeping what the thread has room for.
+  void Empty(Frame& frame);
   Frame& Top() { return frames_[depth_ - 1]; }
   const Frame& Top() const { return frames_[depth_ - 1]; }
 
+  Kept* kept_;
   std::vector<Frame> frames_;  // the first depth_ are live, the rest empty and kept
   std::size_t depth_ = 0;
   std::size_t base_ = 0;  // the innermost gate or subroutine frame, 0 outside any

@@ -15,6 +15,7 @@ std::vector<uint8_t> ElementsOf(const qasm::ClassicalValue& value) {
 ProgramBits ProgramBitsOf(const ExecutionResult& result, const std::vector<int64_t>& measuredClbits) {
   ProgramBits bits;
   bits.measured_clbits = measuredClbits;
+  bits.variables.reserve(result.bit_registers.size());
   for (const RegisterRecord& record : result.bit_registers) {
     if (record.held_for_block) continue;
     ProgramBitVariable variable;

@@ -1,5 +1,6 @@
 #include "qasm/execution/tree_program_entry.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
@@ -112,6 +113,7 @@ std::string CircuitNameOf(const std::string& fileName) {
 // never writes would read as zeros.
 std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double globalPhase) {
   std::vector<QuantumRegisterPtr> quantum;
+  quantum.reserve(std::max<std::size_t>(plan.qubit_registers.size(), 1));
   int64_t qubits = 0;
   for (const qasm_execution::RegisterRecord& record : plan.qubit_registers) {
     quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(record.size), record.name));
