@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/lapack_threads.hpp"
+#include "engine/spare_matrices.hpp"
 
 extern "C" {
 // Fortran BLAS, as LAPACK itself calls it (32-bit integers: oneMKL's lp64 layer, BLIS).
@@ -60,6 +61,7 @@ void MultiplyInto(const ComplexMatrix<T>& a, const ComplexMatrix<T>& b, ComplexM
     if (accumulate) {
       result.noalias() += a * b;
     } else {
+      SpareMatrices<T>::Resize(result, rows, cols);
       result.noalias() = a * b;
     }
     return;

@@ -26,6 +26,8 @@ class QubitTensor {
               uint64_t threadCountB);
   // The |0> site of one qubit: components [1] and [0].
   static QubitTensor ZeroState(size_t maxBondDimension, uint64_t threadCountA, uint64_t threadCountB);
+  // This tensor made a copy of source, in its own matrices' storage where the shapes allow.
+  void AssignFrom(const QubitTensor& source);
   // A tensor with this one's cap and thread counts and no components.
   QubitTensor EmptyLike() const { return QubitTensor(maxBondDimension, threadCountA, threadCountB); }
 

@@ -316,6 +316,11 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // UpdateTriple's merged three sites and the middle site its split replaced, kept alike.
   QubitTensor<T> triple_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_middle_scratch_{kDefaultBondCap, 1, 1};
+  // UpdateTriple's stacked three sites and the factors of its left cut, kept alike.
+  Matrix triple_theta_scratch_;
+  TruncatedFactors<T> triple_cut_scratch_;
+  // The state the last reset replaced, whose storage the next reset's zero state takes.
+  MpsState<T> reset_scratch_;
   // The bond a split replaced, whose storage the next split's values take.
   BondValues<T> new_bond_scratch_;
   // Never changed in place, so shot workers' engines share it with the run's.
