@@ -17,6 +17,7 @@
 #include "engine/cpu/svd_split.hpp"
 #include "engine/engine_class.hpp"
 #include "engine/engine_settings.hpp"
+#include "engine/measurement_plan.hpp"
 #include "engine/qubit_partners.hpp"
 #include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
@@ -319,6 +320,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // UpdateTriple's stacked three sites and the factors of its left cut, kept alike.
   Matrix triple_theta_scratch_;
   TruncatedFactors<T> triple_cut_scratch_;
+  // Measurequbits' plan, refilled at every call.
+  std::vector<MeasurementStep> measurement_steps_;
   // The state the last reset replaced, whose storage the next reset's zero state takes.
   MpsState<T> reset_scratch_;
   // The bond a split replaced, whose storage the next split's values take.
