@@ -88,7 +88,7 @@ void QubitTensor<T>::AssignFrom(const QubitTensor& source) {
   for (size_t k = 0; k < components.size(); ++k) {
     const Matrix& from = source.components[k];
     SpareMatrices<T>::Resize(components[k], from.rows(), from.cols());
-    components[k] = from;
+    std::copy_n(from.data(), from.size(), components[k].data());
   }
   threadCountA = source.threadCountA;
   threadCountB = source.threadCountB;
@@ -255,11 +255,6 @@ void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) co
     if (failure) std::rethrow_exception(failure);
   }
   result.swap(sum);
-}
-
-template <class T>
-size_t QubitTensor<T>::ElementBytes() const {
-  return ComponentElements(components) * sizeof(std::complex<T>);
 }
 
 template class QubitTensor<float>;

@@ -62,7 +62,11 @@ class QubitTensor {
   void ContractSlices(const QubitTensor& other, Matrix& result) const;
 
   // Bytes of component elements.
-  size_t ElementBytes() const;
+  size_t ElementBytes() const {
+    size_t elements = 0;
+    for (const Matrix& component : components) elements += static_cast<size_t>(component.size());
+    return elements * sizeof(std::complex<T>);
+  }
 
   std::vector<Matrix> components;
   // Gates of up to this many outputs on small components change them in place.

@@ -19,13 +19,18 @@ class SpareMatrices {
   using Matrix = ComplexMatrix<T>;
   // Matrices of more elements are neither taken from nor given to the store.
   static constexpr Eigen::Index kMaxElements = 256;
-  // At most this many are kept (64 KB a thread in double precision at most).
-  static constexpr size_t kMaxKept = 32;
+  // At most this many of one element count, and this many elements in all (128 KB a
+  // thread in double precision), are kept.
+  static constexpr size_t kPerCount = 16;
+  static constexpr Eigen::Index kMaxKeptElements = 8192;
 
   // m made rows x cols, its entries unspecified. Where its element count changes to a small
   // one, a kept matrix of that count gives its storage, and m's old storage, if small, is
   // kept in its place; otherwise m is resized as Eigen resizes it.
-  static void Resize(Matrix& m, Eigen::Index rows, Eigen::Index cols) { OfThisThread().Reshape(m, rows, cols); }
+  static void Resize(Matrix& m, Eigen::Index rows, Eigen::Index cols) {
+    if (m.size() != rows * cols) OfThisThread().Exchange(m, rows * cols);
+    m.resize(rows, cols);
+  }
 
  private:
   static SpareMatrices& OfThisThread() {
@@ -33,36 +38,35 @@ class SpareMatrices {
     return store;
   }
 
-  SpareMatrices() { kept_.reserve(kMaxKept); }
+  SpareMatrices() : kept_(static_cast<size_t>(kMaxElements + 1) * kPerCount), counts_(kMaxElements + 1, 0) {}
 
   static bool Small(Eigen::Index elements) { return elements > 0 && elements <= kMaxElements; }
 
-  void Reshape(Matrix& m, Eigen::Index rows, Eigen::Index cols) {
-    const Eigen::Index elements = rows * cols;
-    if (m.size() != elements && Small(elements)) {
-      // The latest kept first: the shapes of one update come back at the next. m's old
-      // storage becomes the latest.
-      for (size_t i = kept_.size(); i-- > 0;) {
-        if (kept_[i].size() != elements) continue;
-        m.swap(kept_[i]);
-        kept_[i].swap(kept_.back());
-        if (!Small(kept_.back().size())) kept_.pop_back();
-        break;
-      }
-      if (m.size() != elements) Keep(m);
+  // m given storage of the element count, where one is kept, and its own storage kept.
+  void Exchange(Matrix& m, Eigen::Index elements) {
+    Matrix old;
+    old.swap(m);
+    if (Small(elements) && counts_[static_cast<size_t>(elements)] > 0) {
+      size_t& count = counts_[static_cast<size_t>(elements)];
+      m.swap(kept_[static_cast<size_t>(elements) * kPerCount + --count]);
+      held_ -= elements;
     }
-    m.resize(rows, cols);
+    Keep(old);
   }
 
   void Keep(Matrix& m) {
-    if (!Small(m.size())) return;
-    // The oldest makes room: the shapes in use come back sooner.
-    if (kept_.size() == kMaxKept) kept_.erase(kept_.begin());
-    kept_.emplace_back();
-    kept_.back().swap(m);
+    const Eigen::Index elements = m.size();
+    if (!Small(elements) || held_ + elements > kMaxKeptElements) return;
+    size_t& count = counts_[static_cast<size_t>(elements)];
+    if (count == kPerCount) return;
+    kept_[static_cast<size_t>(elements) * kPerCount + count++].swap(m);
+    held_ += elements;
   }
 
+  // kPerCount places for each element count, the first counts_[n] of count n in use.
   std::vector<Matrix> kept_;
+  std::vector<size_t> counts_;
+  Eigen::Index held_ = 0;
 };
 
 }  // namespace zentrix

@@ -8,6 +8,7 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/cuda_device.hpp"
+#include "engine/block_copy.hpp"
 #include "engine/lapack_svd.hpp"
 #include "engine/parallel_loop.hpp"
 #include "engine/qubit_tensor.hpp"
@@ -139,9 +140,8 @@ void StackPair(const std::vector<ComplexMatrix<T>>& components, ComplexMatrix<T>
   SpareMatrices<T>::Resize(theta, 2 * half_rows, 2 * half_cols);
   // The blocks, and the factors' halves later, are copied side by side where threads are free.
   ParallelFor(4, static_cast<size_t>(theta.size()), [&](size_t b) {
-    const auto row = static_cast<Eigen::Index>(b / 2) * half_rows;
-    const auto col = static_cast<Eigen::Index>(b % 2) * half_cols;
-    theta.block(row, col, half_rows, half_cols) = components[b];
+    CopyIntoBlock(components[b], theta, static_cast<Eigen::Index>(b / 2) * half_rows,
+                  static_cast<Eigen::Index>(b % 2) * half_cols);
   });
   RequireNonZeroState(theta);
 }
@@ -225,13 +225,14 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
   ParallelFor(4, static_cast<size_t>(2 * k * (half_rows + half_cols)), [&](size_t h) {
     const auto half = static_cast<Eigen::Index>(h % 2);
     if (h < 2) {
-      Matrix& site = left.components[h % 2];
-      SpareMatrices<T>::Resize(site, half_rows, k);
-      site = u.block(half * half_rows, 0, half_rows, k);
+      CopyFromBlock(u, half * half_rows, 0, half_rows, k, left.components[h % 2]);
     } else {
+      // The adjoint of V's half, entry by entry: its columns are rows of V.
       Matrix& site = right.components[h % 2];
       SpareMatrices<T>::Resize(site, k, half_cols);
-      site = v.block(half * half_cols, 0, half_cols, k).adjoint();
+      for (Eigen::Index c = 0; c < half_cols; ++c) {
+        for (Eigen::Index r = 0; r < k; ++r) site(r, c) = std::conj(v(half * half_cols + c, r));
+      }
     }
   });
   bond.swap(factors.values);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/block_copy.hpp"
 #include "engine/discarded_weight.hpp"
 #include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
@@ -98,7 +99,7 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   SpareMatrices<T>::Resize(theta, 2 * rows, 4 * cols);
   for (size_t c = 0; c < 8; ++c) {
     const auto at = static_cast<Eigen::Index>(c);
-    theta.block((at / 4) * rows, (at % 4) * cols, rows, cols) = triple.components[c];
+    CopyIntoBlock(triple.components[c], theta, (at / 4) * rows, (at % 4) * cols);
   }
   RequireNonZeroState(theta);
   TruncatedFactors<T>& cut = triple_cut_scratch_;
@@ -109,9 +110,7 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
   newLeft.components.resize(2);
   for (size_t half = 0; half < 2; ++half) {
-    Matrix& site = newLeft.components[half];
-    SpareMatrices<T>::Resize(site, rows, k);
-    site = cut.u.block(static_cast<Eigen::Index>(half) * rows, 0, rows, k);
+    CopyFromBlock(cut.u, static_cast<Eigen::Index>(half) * rows, 0, rows, k, newLeft.components[half]);
   }
   // The rest, diag(values) V^H, is the pair (sM, sR) the right cut splits: its left
   // surroundings are orthonormal, so its values are the state's across that cut.
