@@ -233,11 +233,11 @@ int64_t CoreEngine::ApplyDiagonalRun(InstructionList& list, InstructionList::ite
 }
 
 int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterator at, int64_t endInstruction) {
-  std::vector<Instruction*> taken;
-  MeasurementBatch batch;
+  // A shot measures a few times; the batch keeps its storage on the thread between calls.
+  thread_local MeasurementBatch batch;
+  batch.Clear();
   auto take = [&](Instruction& measure) {
     measure.start_time = Now();
-    taken.push_back(&measure);
     batch.Add(measure);
   };
   take(**at);
@@ -251,8 +251,11 @@ int64_t CoreEngine::MeasureBatch(InstructionList& list, InstructionList::iterato
   } catch (const std::exception&) {
     throw RunTimeError("Exception in Measurequbits\n");
   }
-  for (Instruction* measure : taken) measure->end_time = Now();
-  return static_cast<int64_t>(taken.size());
+  // The batch is the run of instructions from at.
+  const size_t taken = batch.Qubits().size();
+  auto measured = at;
+  for (size_t i = 0; i < taken; ++i, ++measured) (*measured)->end_time = Now();
+  return static_cast<int64_t>(taken);
 }
 
 bool CoreEngine::ApplyControlledPhase(const std::vector<int64_t>& qubits, double angle, Instruction& timed) {

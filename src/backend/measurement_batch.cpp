@@ -30,6 +30,13 @@ void MeasurementBatch::Add(const Instruction& measure) {
   Mark(clbit_taken_, clbit);
 }
 
+void MeasurementBatch::Clear() {
+  for (size_t qubit : qubits_) qubit_taken_[qubit] = 0;
+  for (size_t clbit : clbits_) clbit_taken_[clbit] = 0;
+  qubits_.clear();
+  clbits_.clear();
+}
+
 std::optional<MeasurementBatch> TerminalMeasurementBatch(const QuantumCircuit& circuit) {
   const InstructionList& list = circuit.instruction_list;
   const int64_t boundary = circuit.first_measure_index;

@@ -19,6 +19,8 @@ class MeasurementBatch {
   bool Accepts(const Instruction& instruction) const;
   // Adds a measure instruction (its first qubit and first clbit).
   void Add(const Instruction& measure);
+  // Empties the batch, keeping its storage for the next.
+  void Clear();
 
   const std::vector<size_t>& Qubits() const { return qubits_; }
   const std::vector<size_t>& Clbits() const { return clbits_; }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/lapack_threads.hpp"
+#include "engine/spare_matrices.hpp"
 
 extern "C" {
 // Fortran BLAS, as LAPACK itself calls it (32-bit integers: oneMKL's lp64 layer, BLIS).
@@ -44,6 +45,12 @@ void Gemm(const int* m, const int* n, const int* k, const std::complex<T>* alpha
   }
 }
 
+// Below this sum of the three dimensions Eigen computes a product coefficient by
+// coefficient (its EIGEN_GEMM_TO_COEFFBASED_THRESHOLD). The merges of a small chain's pairs
+// are of these sizes; asking for that product directly skips the choice between its
+// kernels, and gives the same bits.
+constexpr Eigen::Index kCoefficientProductDimensions = 20;
+
 }  // namespace
 
 template <class T>
@@ -55,11 +62,17 @@ void MultiplyInto(const ComplexMatrix<T>& a, const ComplexMatrix<T>& b, ComplexM
   if (accumulate && (result.rows() != rows || result.cols() != cols)) {
     throw std::invalid_argument("MultiplyInto: the sum has another shape than the product");
   }
+  if (!accumulate && inner > 0 && rows + cols + inner < kCoefficientProductDimensions) {
+    SpareMatrices<T>::Resize(result, rows, cols);
+    result.noalias() = a.lazyProduct(b);
+    return;
+  }
   const bool large = static_cast<long long>(rows) * cols * inner >= kBlasProductElements;
   if (!large || inner == 0 || !FitsBlasIntegers(rows, cols, inner)) {
     if (accumulate) {
       result.noalias() += a * b;
     } else {
+      SpareMatrices<T>::Resize(result, rows, cols);
       result.noalias() = a * b;
     }
     return;

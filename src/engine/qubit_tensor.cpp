@@ -9,6 +9,7 @@
 
 #include "engine/matrix_product.hpp"
 #include "engine/parallel_loop.hpp"
+#include "engine/spare_matrices.hpp"
 #include "engine/engine_constants.hpp"
 
 namespace zentrix {
@@ -78,6 +79,20 @@ template <class T>
 QubitTensor<T> QubitTensor<T>::ZeroState(size_t maxBondDimension, uint64_t threadCountA, uint64_t threadCountB) {
   return QubitTensor(EngineConstants<T>::UnitComponent(), EngineConstants<T>::ZeroComponent(), maxBondDimension,
                      threadCountA, threadCountB);
+}
+
+template <class T>
+void QubitTensor<T>::AssignFrom(const QubitTensor& source) {
+  if (this == &source) return;
+  components.resize(source.components.size());
+  for (size_t k = 0; k < components.size(); ++k) {
+    const Matrix& from = source.components[k];
+    SpareMatrices<T>::Resize(components[k], from.rows(), from.cols());
+    std::copy_n(from.data(), from.size(), components[k].data());
+  }
+  threadCountA = source.threadCountA;
+  threadCountB = source.threadCountB;
+  maxBondDimension = source.maxBondDimension;
 }
 
 template <class T>
@@ -240,11 +255,6 @@ void QubitTensor<T>::ContractSlices(const QubitTensor& other, Matrix& result) co
     if (failure) std::rethrow_exception(failure);
   }
   result.swap(sum);
-}
-
-template <class T>
-size_t QubitTensor<T>::ElementBytes() const {
-  return ComponentElements(components) * sizeof(std::complex<T>);
 }
 
 template class QubitTensor<float>;

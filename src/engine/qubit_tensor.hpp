@@ -26,6 +26,8 @@ class QubitTensor {
               uint64_t threadCountB);
   // The |0> site of one qubit: components [1] and [0].
   static QubitTensor ZeroState(size_t maxBondDimension, uint64_t threadCountA, uint64_t threadCountB);
+  // This tensor made a copy of source, in its own matrices' storage where the shapes allow.
+  void AssignFrom(const QubitTensor& source);
   // A tensor with this one's cap and thread counts and no components.
   QubitTensor EmptyLike() const { return QubitTensor(maxBondDimension, threadCountA, threadCountB); }
 
@@ -60,7 +62,11 @@ class QubitTensor {
   void ContractSlices(const QubitTensor& other, Matrix& result) const;
 
   // Bytes of component elements.
-  size_t ElementBytes() const;
+  size_t ElementBytes() const {
+    size_t elements = 0;
+    for (const Matrix& component : components) elements += static_cast<size_t>(component.size());
+    return elements * sizeof(std::complex<T>);
+  }
 
   std::vector<Matrix> components;
   // Gates of up to this many outputs on small components change them in place.

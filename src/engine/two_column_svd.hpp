@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/lapack_svd.hpp"
+#include "engine/spare_matrices.hpp"
 #include "foundation/matrix_types.hpp"
 
 namespace zentrix {
@@ -43,6 +44,7 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   if (!(scale > T(0)) || !std::isfinite(scale)) return false;
   // The rotated columns become U, or V for two rows.
   Matrix& a = wide ? result.v : result.u;
+  SpareMatrices<T>::Resize(a, wide ? matrix.cols() : matrix.rows(), 2);
   if (wide) {
     a = matrix.adjoint() / scale;
   } else {
@@ -102,7 +104,9 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   result.values.resize(2);
   result.values << values[0] * scale, values[1] * scale;
   // A^H = U' S V'^H gives A = V' S U'^H.
-  (wide ? result.u : result.v) = v;
+  Matrix& other = wide ? result.u : result.v;
+  SpareMatrices<T>::Resize(other, 2, 2);
+  other = v;
   return true;
 }
 

@@ -6,7 +6,9 @@
 #include <numeric>
 
 #include "engine/qubit_maps.hpp"
+#include "engine/engine_constants.hpp"
 #include "engine/random_seeding.hpp"
+#include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
 
@@ -110,11 +112,8 @@ void CpuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool, bool, doub
   if (!(std::max(magnitude * 1e-12, 1e-15) >= magnitude)) {
     factor = std::exp(std::complex<T>(0, static_cast<T>(globalPhase)));
   }
-  if (numQubits > 0) {
-    Matrix phase = Matrix::Zero(2, 2);
-    phase(0, 0) = factor;
-    phase(1, 1) = factor;
-    state_.tensors[0].ApplyDiagonal(phase);
+  if (numQubits > 0 && factor != std::complex<T>(1, 0)) {
+    for (Matrix& component : state_.tensors[0].components) component *= factor;
   }
 }
 
@@ -149,25 +148,45 @@ void CpuCoreEngine<T>::SetNumClbits(size_t n) {
 
 template <class T>
 void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
-  // Built aside so that a failed allocation leaves the old state in place.
-  MpsState<T> zero;
-  zero.tensors.reserve(numQubits);
-  zero.bonds.reserve(numQubits);
+  // Built aside, in the storage an earlier state left, so that a failed allocation leaves
+  // the old state in place and a shot's reset allocates nothing once its shapes are known.
+  MpsState<T>& zero = reset_scratch_;
+  zero.tensors.resize(numQubits, QubitTensor<T>(maxBondDimension, settings_.threadCountA, settings_.threadCountB));
+  zero.bonds.resize(numQubits);
   for (size_t q = 0; q < numQubits; ++q) {
-    zero.tensors.push_back(QubitTensor<T>::ZeroState(maxBondDimension, settings_.threadCountA, settings_.threadCountB));
-    zero.bonds.push_back(BondValues<T>{T(1)});
+    QubitTensor<T>& site = zero.tensors[q];
+    site.maxBondDimension = maxBondDimension;
+    site.threadCountA = settings_.threadCountA;
+    site.threadCountB = settings_.threadCountB;
+    site.components.resize(2);
+    SpareMatrices<T>::Resize(site.components[0], 1, 1);
+    SpareMatrices<T>::Resize(site.components[1], 1, 1);
+    site.components[0] = EngineConstants<T>::UnitComponent();
+    site.components[1] = EngineConstants<T>::ZeroComponent();
+    zero.bonds[q].assign(1, T(1));
   }
   zero.QubitIndexVector.resize(numQubits);
   std::iota(zero.QubitIndexVector.begin(), zero.QubitIndexVector.end(), size_t{0});
   zero.QubitSequenceVector = zero.QubitIndexVector;
-  std::vector<BondValues<T>> trivialBonds(numQubits, BondValues<T>{T(1)});
-  state_ = std::move(zero);
-  auxiliaryBonds = std::move(trivialBonds);
+  zero.canonical_form_lost = false;
+  zero.discarded_weight = 0;
+  zero.ForgetMemoryBytes();
+  const bool trivialAlready =
+      auxiliaryBonds.size() == numQubits &&
+      std::all_of(auxiliaryBonds.begin(), auxiliaryBonds.end(), [](const BondValues<T>& b) { return IsTrivialBond(b); });
+  std::vector<BondValues<T>> trivialBonds;
+  if (!trivialAlready) trivialBonds.assign(numQubits, BondValues<T>{T(1)});
+  std::swap(state_, zero);
+  if (!trivialAlready) auxiliaryBonds = std::move(trivialBonds);
   partners_.Reset(numQubits);
+  // The replaced state's storage waits for the next reset only while small.
+  constexpr size_t kKeptStateBytes = size_t{1} << 16;
+  if (zero.CountMemoryBytes() > kKeptStateBytes) zero = MpsState<T>();
 }
 
 template <class T>
 void CpuCoreEngine<T>::ReleaseTensors() {
+  reset_scratch_ = MpsState<T>();
   state_.tensors.clear();
   state_.bonds.clear();
   state_.ForgetMemoryBytes();

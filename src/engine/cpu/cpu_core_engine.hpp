@@ -17,6 +17,7 @@
 #include "engine/cpu/svd_split.hpp"
 #include "engine/engine_class.hpp"
 #include "engine/engine_settings.hpp"
+#include "engine/measurement_plan.hpp"
 #include "engine/qubit_partners.hpp"
 #include "foundation/performance_mode.hpp"
 #include "foundation/run_settings.hpp"
@@ -316,6 +317,13 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // UpdateTriple's merged three sites and the middle site its split replaced, kept alike.
   QubitTensor<T> triple_scratch_{kDefaultBondCap, 1, 1};
   QubitTensor<T> new_middle_scratch_{kDefaultBondCap, 1, 1};
+  // UpdateTriple's stacked three sites and the factors of its left cut, kept alike.
+  Matrix triple_theta_scratch_;
+  TruncatedFactors<T> triple_cut_scratch_;
+  // Measurequbits' plan, refilled at every call.
+  std::vector<MeasurementStep> measurement_steps_;
+  // The state the last reset replaced, whose storage the next reset's zero state takes.
+  MpsState<T> reset_scratch_;
   // The bond a split replaced, whose storage the next split's values take.
   BondValues<T> new_bond_scratch_;
   // Never changed in place, so shot workers' engines share it with the run's.

@@ -52,8 +52,8 @@ int CpuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 
 template <class T>
 void CpuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
-  const std::vector<MeasurementStep> steps =
-      PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state_.QubitIndexVector);
+  std::vector<MeasurementStep>& steps = measurement_steps_;
+  PlanMeasurements(qubits, clbits, classicalBits.size(), numQubits, state_.QubitSequenceVector, steps);
   if (steps.size() == numQubits && CanDrawBasisState(state_)) {
     // Every qubit: the measured state is a basis state, and one walk along the chain draws
     // it without re-splitting every pair. On a chain cut at the cap the walk reads the

@@ -8,9 +8,11 @@
 #include "cuda/cu_svd_result.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/cuda_device.hpp"
+#include "engine/block_copy.hpp"
 #include "engine/lapack_svd.hpp"
 #include "engine/parallel_loop.hpp"
 #include "engine/qubit_tensor.hpp"
+#include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -48,8 +50,9 @@ void DecomposeOnCpu(ComplexMatrix<T>&& theta, DecompositionMethod method, Decomp
   if (method == DecompositionMethod::Jacobi && theta.size() <= kKeptFactorElements) {
     thread_local ThinSvd<T> svd;
     JacobiMethodThinSvd<T>(theta, svd);
-    factors.u = svd.u;
-    factors.v = svd.v;
+    // The factors trade storage with the thread's working decomposition.
+    factors.u.swap(svd.u);
+    factors.v.swap(svd.v);
     factors.values.assign(svd.values.data(), svd.values.data() + svd.values.size());
     return;
   }
@@ -134,12 +137,11 @@ void StackPair(const std::vector<ComplexMatrix<T>>& components, ComplexMatrix<T>
 
   const Eigen::Index half_rows = p0.rows();
   const Eigen::Index half_cols = p0.cols();
-  theta.resize(2 * half_rows, 2 * half_cols);
+  SpareMatrices<T>::Resize(theta, 2 * half_rows, 2 * half_cols);
   // The blocks, and the factors' halves later, are copied side by side where threads are free.
   ParallelFor(4, static_cast<size_t>(theta.size()), [&](size_t b) {
-    const auto row = static_cast<Eigen::Index>(b / 2) * half_rows;
-    const auto col = static_cast<Eigen::Index>(b % 2) * half_cols;
-    theta.block(row, col, half_rows, half_cols) = components[b];
+    CopyIntoBlock(components[b], theta, static_cast<Eigen::Index>(b / 2) * half_rows,
+                  static_cast<Eigen::Index>(b % 2) * half_cols);
   });
   RequireNonZeroState(theta);
 }
@@ -183,7 +185,7 @@ void TruncatedDecomposition(ComplexMatrix<T>&& theta, size_t cap, const SplitRou
 }  // namespace
 
 template <class T>
-SplitOutcome DecomposeTruncated(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
+SplitOutcome DecomposeTruncated(ComplexMatrix<T>&& theta, size_t cap, const SplitRouting<T>& routing,
                                 TruncatedFactors<T>& factors) {
   SplitOutcome outcome{DecompositionMethod::Jacobi, false, 0.0};
   TruncatedDecomposition(std::move(theta), std::max<size_t>(cap, 1), routing, outcome, factors);
@@ -223,9 +225,14 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
   ParallelFor(4, static_cast<size_t>(2 * k * (half_rows + half_cols)), [&](size_t h) {
     const auto half = static_cast<Eigen::Index>(h % 2);
     if (h < 2) {
-      left.components[h % 2] = u.block(half * half_rows, 0, half_rows, k);
+      CopyFromBlock(u, half * half_rows, 0, half_rows, k, left.components[h % 2]);
     } else {
-      right.components[h % 2] = v.block(half * half_cols, 0, half_cols, k).adjoint();
+      // The adjoint of V's half, entry by entry: its columns are rows of V.
+      Matrix& site = right.components[h % 2];
+      SpareMatrices<T>::Resize(site, k, half_cols);
+      for (Eigen::Index c = 0; c < half_cols; ++c) {
+        for (Eigen::Index r = 0; r < k; ++r) site(r, c) = std::conj(v(half * half_cols + c, r));
+      }
     }
   });
   bond.swap(factors.values);
@@ -234,9 +241,9 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
 
 template void RequireNonZeroState<float>(const ComplexMatrix<float>&);
 template void RequireNonZeroState<double>(const ComplexMatrix<double>&);
-template SplitOutcome DecomposeTruncated<float>(ComplexMatrix<float>, size_t, const SplitRouting<float>&,
+template SplitOutcome DecomposeTruncated<float>(ComplexMatrix<float>&&, size_t, const SplitRouting<float>&,
                                                 TruncatedFactors<float>&);
-template SplitOutcome DecomposeTruncated<double>(ComplexMatrix<double>, size_t, const SplitRouting<double>&,
+template SplitOutcome DecomposeTruncated<double>(ComplexMatrix<double>&&, size_t, const SplitRouting<double>&,
                                                  TruncatedFactors<double>&);
 template size_t RetainedValueCount<float>(const BondValues<float>&, size_t);
 template size_t RetainedValueCount<double>(const BondValues<double>&, size_t);

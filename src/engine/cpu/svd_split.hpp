@@ -65,9 +65,10 @@ struct TruncatedFactors {
 };
 
 // theta decomposed where the routing sends it and truncated as a pair's split is; the
-// outcome says where it ran, whether the cap cut it and the share it dropped.
+// outcome says where it ran, whether the cap cut it and the share it dropped. A small
+// theta is only read and keeps its storage for the caller's next one; a larger one is consumed.
 template <class T>
-SplitOutcome DecomposeTruncated(ComplexMatrix<T> theta, size_t cap, const SplitRouting<T>& routing,
+SplitOutcome DecomposeTruncated(ComplexMatrix<T>&& theta, size_t cap, const SplitRouting<T>& routing,
                                 TruncatedFactors<T>& factors);
 
 // RunTimeError "Cannot decompose a zero state." when every entry is zero.

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "engine/cpu/cpu_core_engine.hpp"
+#include "engine/block_copy.hpp"
 #include "engine/discarded_weight.hpp"
+#include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "gates/gate_kinds.hpp"
 
@@ -93,27 +95,30 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   // The left cut: rows (sL, left bond) against columns (sM sR, right bond).
   const Eigen::Index rows = triple.components[0].rows();
   const Eigen::Index cols = triple.components[0].cols();
-  Matrix theta(2 * rows, 4 * cols);
+  Matrix& theta = triple_theta_scratch_;
+  SpareMatrices<T>::Resize(theta, 2 * rows, 4 * cols);
   for (size_t c = 0; c < 8; ++c) {
     const auto at = static_cast<Eigen::Index>(c);
-    theta.block((at / 4) * rows, (at % 4) * cols, rows, cols) = triple.components[c];
+    CopyIntoBlock(triple.components[c], theta, (at / 4) * rows, (at % 4) * cols);
   }
   RequireNonZeroState(theta);
-  TruncatedFactors<T> cut;
+  TruncatedFactors<T>& cut = triple_cut_scratch_;
   const SplitOutcome leftOutcome = DecomposeTruncated(std::move(theta), maxBondDimension, Routing(), cut);
   const auto k = static_cast<Eigen::Index>(cut.values.size());
 
   // The new sites are made in the tensors earlier updates took out of the state.
   QubitTensor<T>& newLeft = ScratchLike(new_left_scratch_, state_.tensors[left]);
   newLeft.components.resize(2);
-  newLeft.components[0] = cut.u.block(0, 0, rows, k);
-  newLeft.components[1] = cut.u.block(rows, 0, rows, k);
+  for (size_t half = 0; half < 2; ++half) {
+    CopyFromBlock(cut.u, static_cast<Eigen::Index>(half) * rows, 0, rows, k, newLeft.components[half]);
+  }
   // The rest, diag(values) V^H, is the pair (sM, sR) the right cut splits: its left
   // surroundings are orthonormal, so its values are the state's across that cut.
   QubitTensor<T>& rest = pair;
   rest.components.resize(4);
   for (size_t c = 0; c < 4; ++c) {
     const auto at = static_cast<Eigen::Index>(c);
+    SpareMatrices<T>::Resize(rest.components[c], k, cols);
     rest.components[c] = BondVector(cut.values).asDiagonal() * cut.v.block(at * cols, 0, cols, k).adjoint();
   }
   QubitTensor<T>& newMiddle = ScratchLike(new_middle_scratch_, state_.tensors[middle]);

@@ -67,7 +67,7 @@ void CpuCoreEngine<T>::UpdatePair(size_t left, const std::function<void(QubitTen
 template <class T>
 QubitTensor<T>& CpuCoreEngine<T>::MergeIntoPairScratch(size_t left) {
   QubitTensor<T>& leftSite = left_site_scratch_;
-  leftSite = state_.tensors[left];
+  leftSite.AssignFrom(state_.tensors[left]);
   if (left > 0) leftSite.MultiplyRowsByBond(state_.bonds[left - 1]);
   QubitTensor<T>& pair = pair_scratch_;
   pair.maxBondDimension = maxBondDimension;
@@ -92,6 +92,9 @@ void CpuCoreEngine<T>::ReleaseLargeScratch() {
   for (QubitTensor<T>* scratch : {&left_site_scratch_, &pair_scratch_, &new_left_scratch_, &new_right_scratch_,
                                   &triple_scratch_, &new_middle_scratch_}) {
     if (scratch->ElementBytes() > kKeptScratchBytes) std::vector<ComplexMatrix<T>>().swap(scratch->components);
+  }
+  for (Matrix* scratch : {&triple_theta_scratch_, &triple_cut_scratch_.u, &triple_cut_scratch_.v}) {
+    if (static_cast<size_t>(scratch->size()) * sizeof(std::complex<T>) > kKeptScratchBytes) Matrix().swap(*scratch);
   }
 }
 

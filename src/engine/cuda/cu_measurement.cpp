@@ -84,8 +84,8 @@ int CuCoreEngine<T>::MeasureQubit(size_t position, size_t endPosition) {
 
 template <class T>
 void CuCoreEngine<T>::Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) {
-  const std::vector<MeasurementStep> steps = 
-      PlanMeasurements(qubits, clbits, ClassicalBits.size(), NumQubits, QubitIndexVector);
+  std::vector<MeasurementStep> steps;
+  PlanMeasurements(qubits, clbits, ClassicalBits.size(), NumQubits, QubitSequenceVector, steps);
   for (size_t l = 0; l < steps.size(); ++l) {
     const size_t end = l + 1 < steps.size() ? steps[l + 1].position : NumQubits - 1;
     ClassicalBits[steps[l].clbit] = MeasureQubit(steps[l].position, end);

@@ -188,6 +188,11 @@ TYPED_TEST(EngineMeasurement, OutcomesLandInTheListedClassicalBits) {
   EXPECT_EQ(engine->GetClassicalRegisterText(), "00100000");
   engine->InitializeState(64, false, false, 0.0);
   EXPECT_EQ(engine->GetClbitsText(), "00000000");
+  // A qubit listed twice is measured once, into the bit of its first entry.
+  engine->ApplyX(2);
+  engine->Measurequbits({2, 0, 2}, {1, 3, 4});
+  EXPECT_EQ(engine->GetClbitsText(), "00000010");
+  engine->InitializeState(64, false, false, 0.0);
 
   // Bad lists are refused before anything is measured.
   engine->ApplyH(1);

@@ -60,6 +60,25 @@ TYPED_TEST(MatrixProductTest, EqualsTheExactProductBelowAndAboveTheThreshold) {
   }
 }
 
+TYPED_TEST(MatrixProductTest, SmallProductsEqualEigensOwnToTheBit) {
+  using T = TypeParam;
+  std::mt19937_64 rng(5);
+  // rows, inner, cols: the shapes of small pairs' merges, and one just below Eigen's switch to its blocked kernel.
+  const Eigen::Index shapes[][3] = {{1, 1, 2}, {1, 2, 2}, {2, 2, 1}, {2, 2, 2}, {4, 3, 2}, {6, 6, 7}};
+  for (const auto& shape : shapes) {
+    const ComplexMatrix<T> a = Random<T>(shape[0], shape[1], rng);
+    const ComplexMatrix<T> b = Random<T>(shape[1], shape[2], rng);
+    const ComplexMatrix<T> eigen = a * b;
+    ComplexMatrix<T> product;
+    MultiplyInto(a, b, product);
+    ASSERT_EQ(product.rows(), shape[0]);
+    ASSERT_EQ(product.cols(), shape[2]);
+    for (Eigen::Index i = 0; i < product.size(); ++i) {
+      EXPECT_EQ(product.data()[i], eigen.data()[i]) << shape[0] << "x" << shape[1] << "x" << shape[2] << " entry " << i;
+    }
+  }
+}
+
 TYPED_TEST(MatrixProductTest, EmptyInnerDimensionGivesZerosAndMismatchesAreRefused) {
   using T = TypeParam;
   std::mt19937_64 rng(3);
