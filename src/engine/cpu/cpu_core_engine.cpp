@@ -147,10 +147,7 @@ void CpuCoreEngine<T>::SetNumClbits(size_t n) {
 }
 
 template <class T>
-void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
-  // Built aside, in the storage an earlier state left, so that a failed allocation leaves
-  // the old state in place and a shot's reset allocates nothing once its shapes are known.
-  MpsState<T>& zero = reset_scratch_;
+void CpuCoreEngine<T>::BuildZeroStateIn(MpsState<T>& zero, size_t maxBondDimension) const {
   zero.tensors.resize(numQubits, QubitTensor<T>(maxBondDimension, settings_.threadCountA, settings_.threadCountB));
   zero.bonds.resize(numQubits);
   for (size_t q = 0; q < numQubits; ++q) {
@@ -171,11 +168,25 @@ void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
   zero.canonical_form_lost = false;
   zero.discarded_weight = 0;
   zero.ForgetMemoryBytes();
+}
+
+template <class T>
+void CpuCoreEngine<T>::ResetToZeroState(size_t maxBondDimension) {
+  // Built aside, in the storage an earlier state left, so that a failed allocation leaves
+  // the old state in place and a shot's reset allocates nothing once its shapes are known.
+  MpsState<T>& zero = reset_scratch_;
+  std::vector<BondValues<T>> trivialBonds;
   const bool trivialAlready =
       auxiliaryBonds.size() == numQubits &&
       std::all_of(auxiliaryBonds.begin(), auxiliaryBonds.end(), [](const BondValues<T>& b) { return IsTrivialBond(b); });
-  std::vector<BondValues<T>> trivialBonds;
-  if (!trivialAlready) trivialBonds.assign(numQubits, BondValues<T>{T(1)});
+  try {
+    BuildZeroStateIn(zero, maxBondDimension);
+    if (!trivialAlready) trivialBonds.assign(numQubits, BondValues<T>{T(1)});
+  } catch (...) {
+    // A state too large for memory must not stay half built in the scratch.
+    reset_scratch_ = MpsState<T>();
+    throw;
+  }
   std::swap(state_, zero);
   if (!trivialAlready) auxiliaryBonds = std::move(trivialBonds);
   partners_.Reset(numQubits);
