@@ -16,13 +16,6 @@ namespace zentrix {
 
 namespace {
 
-template <class T>
-size_t ComponentElements(const std::vector<ComplexMatrix<T>>& components) {
-  size_t total = 0;
-  for (const auto& component : components) total += static_cast<size_t>(component.size());
-  return total;
-}
-
 // Scales row r (byRow) or column c of every component by bond[r] or bond[c].
 // Complex-by-real: both parts are multiplied by the real value.
 template <class T, bool byRow>

@@ -9,6 +9,14 @@
 
 namespace zentrix {
 
+// Elements of all components together.
+template <class T>
+size_t ComponentElements(const std::vector<ComplexMatrix<T>>& components) {
+  size_t total = 0;
+  for (const auto& component : components) total += static_cast<size_t>(component.size());
+  return total;
+}
+
 // The tensor at one position of the matrix product state: one component matrix
 // per value of its qubit (component 0 for |0>, 1 for |1>), each with as many
 // rows as the bond on its left has values and as many columns as the bond on
@@ -62,11 +70,7 @@ class QubitTensor {
   void ContractSlices(const QubitTensor& other, Matrix& result) const;
 
   // Bytes of component elements.
-  size_t ElementBytes() const {
-    size_t elements = 0;
-    for (const Matrix& component : components) elements += static_cast<size_t>(component.size());
-    return elements * sizeof(std::complex<T>);
-  }
+  size_t ElementBytes() const { return ComponentElements(components) * sizeof(std::complex<T>); }
 
   std::vector<Matrix> components;
   // Gates of up to this many outputs on small components change them in place.

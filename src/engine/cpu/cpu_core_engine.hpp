@@ -231,6 +231,8 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // scratch, given site's cap and thread counts, for a split to write a new site into.
   static QubitTensor<T>& ScratchLike(QubitTensor<T>& scratch, const QubitTensor<T>& site);
   void ReleaseLargeScratch();
+  // numQubits sites of |0>, with trivial bonds, built in zero's storage.
+  void BuildZeroStateIn(MpsState<T>& zero, size_t maxBondDimension) const;
   SplitRouting<T> Routing();
   // One past the last chain position of the listed qubits: how far a walk drawing them goes
   // (backup_sampling.cpp).
@@ -324,8 +326,6 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   std::vector<MeasurementStep> measurement_steps_;
   // The state the last reset replaced, whose storage the next reset's zero state takes.
   MpsState<T> reset_scratch_;
-  // numQubits sites of |0>, with trivial bonds, built in zero's storage.
-  void BuildZeroStateIn(MpsState<T>& zero, size_t maxBondDimension) const;
   // The bond a split replaced, whose storage the next split's values take.
   BondValues<T> new_bond_scratch_;
   // Never changed in place, so shot workers' engines share it with the run's.
