@@ -2,6 +2,7 @@
 parameter values are refused where they enter a circuit (ValueError naming the method and
 the argument), finite values of any size are taken, and a run whose state still becomes
 unusable fails with a numbered error instead of reporting success."""
+import json
 import subprocess
 import sys
 import textwrap
@@ -102,50 +103,69 @@ def test_finite_angles_of_any_size_are_taken():
     np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-12)
 
 
-def huge_unitary(circuit):
-    circuit.unitary(1e200, 0, 0, 1e200, 0)  # finite entries, probabilities past the largest double
+# A global phase becomes the first position's factor in the run's own precision.
+GLOBAL_PHASE_RUNS = textwrap.dedent("""
+    import json, sys
+    import ZentrixLib as zx
+    precision = sys.argv[1]
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
+    states = []
+    for phase in json.loads(sys.argv[2]):
+        circuit = zx.QuantumCircuit(1, 1, global_phase=phase)
+        circuit.h(0)
+        state = backend.run(circuit, precision=precision).result().get_statevector()
+        states.append([[z.real, z.imag] for z in state])
+    print(json.dumps(states))
+""")
 
 
-def zero_unitary(circuit):
-    circuit.unitary(0, 0, 0, 0, 0)
+@pytest.mark.parametrize("precision, tolerance", [("single", 1e-6), ("double", 1e-12)])
+def test_a_global_phase_of_any_size_is_the_phase_numpy_gives(precision, tolerance):
+    phases = [2.0 ** 133, -(2.0 ** 1020), 1000000.3]  # past float's range, and one float holds to 0.03
+    child = subprocess.run([sys.executable, "-c", GLOBAL_PHASE_RUNS, precision, json.dumps(phases)],
+                           capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    states = json.loads(child.stdout.splitlines()[-1])
+    for phase, state in zip(phases, states):
+        expected = np.exp(1j * phase) * np.array([1, 1]) / np.sqrt(2)
+        np.testing.assert_allclose([complex(*z) for z in state], expected, rtol=0, atol=tolerance, err_msg=phase)
 
 
 NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
-
-
-def from_gates(prepare, measured):
-    circuit = zx.QuantumCircuit(2, 2)
-    prepare(circuit)
-    circuit.h(1)
-    if measured:
-        circuit.measure([0, 1], [0, 1])
-    return circuit
 
 
 def from_qasm(measured):
     return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
 
 
-# (label, circuit maker, text): measured or not, one shot or several. A state of norm zero
-# has finite probabilities (a guided outcome of no weight leaves one): only a draw refuses it.
+def guided_to_no_weight(measured):
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.x(0)
+    circuit.h(1)
+    circuit.measure([0, 1], [0, 1])
+    return circuit
+
+
+# (label, circuit maker, run options, text, measured or not): one shot or several. Gate
+# methods refuse what is not finite or not unitary; a reader's 0/0 angle still makes a
+# state without finite probabilities, and a guided outcome of no weight one of norm zero.
 UNUSABLE_STATES = [
-    ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE, (False, True)),
-    ("qasm 0/0", from_qasm, CODED_NOT_FINITE, (False, True)),
-    ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO, (True,)),
+    ("qasm 0/0", from_qasm, {}, CODED_NOT_FINITE, (False, True)),
+    ("guided to no weight", guided_to_no_weight, {"guide": ["00"] * 100}, CODED_ZERO, (True,)),
 ]
-CASES = [(label, make, text, measured, shots) for label, make, text, kinds in UNUSABLE_STATES
+CASES = [(label, make, options, text, measured, shots) for label, make, options, text, kinds in UNUSABLE_STATES
          for measured in kinds for shots in ((1, 100) if measured else (1, 5))]
 
 
-@pytest.mark.parametrize("label, make, text, measured, shots", CASES,
-                         ids=[f"{c[0]} {'measured' if c[3] else 'unmeasured'} {c[4]}" for c in CASES])
+@pytest.mark.parametrize("label, make, options, text, measured, shots", CASES,
+                         ids=[f"{c[0]} {'measured' if c[4] else 'unmeasured'} {c[5]}" for c in CASES])
 @pytest.mark.parametrize("precision", ["single", "double"])
-def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, text, measured, shots,
-                                                                     precision):
+def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, options, text, measured,
+                                                                     shots, precision):
     with pytest.raises(RuntimeError) as error:
-        backend.run(make(measured), shots=shots, precision=precision)
+        backend.run(make(measured), shots=shots, precision=precision, **options)
     assert str(error.value) == text
-    job = backend.run(make(measured), shots=shots, precision=precision, mode="async")
+    job = backend.run(make(measured), shots=shots, precision=precision, mode="async", **options)
     job.wait_for_final_state(wait=0.01)
     assert job.status() == zx.JobStatus.ERROR
     result = job.result()
@@ -158,12 +178,14 @@ UNDER_ADDRESS_LIMIT = textwrap.dedent("""
     resource.setrlimit(resource.RLIMIT_AS, (3 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))
     backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
     circuit = zx.QuantumCircuit(2, 2)
-    for call in (lambda: circuit.rx(float("nan"), 0), lambda: circuit.unitary(float("inf"), 0, 0, 1, 0)):
+    for call in (lambda: circuit.rx(float("nan"), 0), lambda: circuit.unitary(float("inf"), 0, 0, 1, 0),
+                 lambda: circuit.unitary(1e200, 0, 0, 1e200, 0)):
         try:
             call()
         except ValueError:
             print("refused")
-    circuit.unitary(1e200, 0, 0, 1e200, 0)
+    circuit = zx.QuantumCircuit.from_qasm_str(
+        'OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\ncreg c[2];\\nrx(0/0) q[0];\\nmeasure q -> c;\\n')
     for mode in ("sync", "async"):
         try:
             job = backend.run(circuit, shots=10, mode=mode)
@@ -182,4 +204,5 @@ UNDER_ADDRESS_LIMIT = textwrap.dedent("""
 def test_refusals_and_failed_runs_leave_the_process_working_under_an_address_limit():
     child = subprocess.run([sys.executable, "-c", UNDER_ADDRESS_LIMIT], capture_output=True, text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
-    assert child.stdout.split("\n")[:-1] == ["refused", "refused", "Error E80", "ERROR False", "['00', '11']"]
+    assert child.stdout.split("\n")[:-1] == ["refused", "refused", "refused", "Error E80", "ERROR False",
+                                             "['00', '11']"]

@@ -24,14 +24,6 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
-def two_qubit(prepare):
-    circuit = zx.QuantumCircuit(2, 2)
-    prepare(circuit)
-    circuit.cx(0, 1)
-    circuit.measure([0, 1], [0, 1])
-    return circuit
-
-
 def one_qubit(prepare):
     circuit = zx.QuantumCircuit(1, 1)
     prepare(circuit)
@@ -41,31 +33,23 @@ def one_qubit(prepare):
 
 QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\nmeasure q -> c;'
 
-# Gate methods refuse values that are not finite; finite entries whose squares pass the
-# largest double still make a state without finite probabilities (a draw that divides by
-# the infinite total first sees weights of zero).
-def huge_unitary(circuit):
-    circuit.unitary(1e200, 0, 0, 1e200, 0)
-
-
-HUGE_TEXTS = (RUN_FAILURE + NOT_FINITE, RUN_FAILURE + ZERO)
-
-# (label, circuit maker, accepted texts)
+# Gate methods refuse values that are not finite and matrices that are not unitary; a
+# state without usable probabilities still comes from a reader's 0/0 angle or from a
+# guided outcome of no weight (here |1> measured as 0).
+# (label, circuit maker, run options, the run's text)
 INVALID_STATES = [
-    ("huge unitary", lambda: two_qubit(huge_unitary), HUGE_TEXTS),
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (RUN_FAILURE + NOT_FINITE,)),
-    ("one-qubit huge unitary", lambda: one_qubit(huge_unitary), HUGE_TEXTS),
-    ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (RUN_FAILURE + ZERO,)),
+    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), {}, RUN_FAILURE + NOT_FINITE),
+    ("guided to no weight", lambda: one_qubit(lambda c: c.x(0)), {"guide": ["0"]}, RUN_FAILURE + ZERO),
 ]
 
 
-@pytest.mark.parametrize("label, make, texts", INVALID_STATES, ids=[case[0] for case in INVALID_STATES])
+@pytest.mark.parametrize("label, make, options, text", INVALID_STATES, ids=[case[0] for case in INVALID_STATES])
 @pytest.mark.parametrize("shots", [1, 100])  # one measured shot, and shots drawn from the backup
-def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, texts, shots):
+def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, options, text, shots):
     with pytest.raises(RuntimeError) as error:
-        backend.run(make(), shots=shots, quiet=True, precision="double")
-    assert str(error.value) in texts
-    job = backend.run(make(), shots=shots, mode="async", precision="double")
+        backend.run(make(), shots=shots, quiet=True, precision="double", **options)
+    assert str(error.value) == text
+    job = backend.run(make(), shots=shots, mode="async", precision="double", **options)
     job.wait_for_final_state(wait=0.01)
     assert job.status() == zx.JobStatus.ERROR
     result = job.result()
