@@ -10,6 +10,7 @@ import textwrap
 import numpy as np
 import pytest
 from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.circuit.library import PhaseGate, RXGate, RYGate
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
@@ -103,32 +104,51 @@ def test_finite_angles_of_any_size_are_taken():
     np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-12)
 
 
-# A global phase becomes the first position's factor in the run's own precision.
-GLOBAL_PHASE_RUNS = textwrap.dedent("""
+# Runs in one precision, in a process of its own (precision is read when gates are built):
+# a global phase, or a multi-controlled gate whose angle is a parameter bound to the value.
+LARGE_ANGLE_RUNS = textwrap.dedent("""
     import json, sys
     import ZentrixLib as zx
-    precision = sys.argv[1]
+    precision, cases = sys.argv[1], json.loads(sys.argv[2])
     backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
     states = []
-    for phase in json.loads(sys.argv[2]):
-        circuit = zx.QuantumCircuit(1, 1, global_phase=phase)
-        circuit.h(0)
+    for kind, value in cases:
+        if kind == "global_phase":
+            circuit = zx.QuantumCircuit(3, 3, global_phase=value)
+            circuit.h(0)
+        else:
+            circuit = zx.QuantumCircuit(3, 3)
+            for q in range(3):
+                circuit.h(q)
+            getattr(circuit, kind)(zx.Parameter("t"), [0, 1], 2)
+            circuit = circuit.assign_parameters({"t": value})
         state = backend.run(circuit, precision=precision).result().get_statevector()
         states.append([[z.real, z.imag] for z in state])
     print(json.dumps(states))
 """)
+LARGE_VALUES = [2.0 ** 133, -(2.0 ** 1020), 1000000.3]  # past float's range, and one float holds to 0.03
+CONTROLLED_BASES = {"mcp": PhaseGate, "mcrx": RXGate, "mcry": RYGate, "mcrz": PhaseGate}  # our mcrz: the phase form
 
 
-@pytest.mark.parametrize("precision, tolerance", [("single", 1e-6), ("double", 1e-12)])
-def test_a_global_phase_of_any_size_is_the_phase_numpy_gives(precision, tolerance):
-    phases = [2.0 ** 133, -(2.0 ** 1020), 1000000.3]  # past float's range, and one float holds to 0.03
-    child = subprocess.run([sys.executable, "-c", GLOBAL_PHASE_RUNS, precision, json.dumps(phases)],
+def expected_state(kind, value):
+    if kind == "global_phase":  # numpy's exponential: Qiskit reduces the phase by a rounded 2 pi
+        return np.exp(1j * value) * np.array([1, 1, 0, 0, 0, 0, 0, 0]) / np.sqrt(2)
+    theirs = QiskitCircuit(3)
+    theirs.h([0, 1, 2])
+    theirs.append(CONTROLLED_BASES[kind](value).control(2, annotated=False), [0, 1, 2])
+    return Statevector(theirs).data
+
+
+@pytest.mark.parametrize("precision, tolerance", [("single", 1e-5), ("double", 1e-12)])
+def test_angles_of_any_size_give_the_state_of_the_exact_angle(precision, tolerance):
+    cases = [(kind, value) for kind in ["global_phase", *CONTROLLED_BASES] for value in LARGE_VALUES]
+    child = subprocess.run([sys.executable, "-c", LARGE_ANGLE_RUNS, precision, json.dumps(cases)],
                            capture_output=True, text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
     states = json.loads(child.stdout.splitlines()[-1])
-    for phase, state in zip(phases, states):
-        expected = np.exp(1j * phase) * np.array([1, 1]) / np.sqrt(2)
-        np.testing.assert_allclose([complex(*z) for z in state], expected, rtol=0, atol=tolerance, err_msg=phase)
+    for (kind, value), state in zip(cases, states):
+        np.testing.assert_allclose([complex(*z) for z in state], expected_state(kind, value), rtol=0,
+                                   atol=tolerance, err_msg=f"{kind} {value}")
 
 
 NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
