@@ -130,14 +130,22 @@ TEST(CircuitQasmWriter, DefinitionCases) {
        {Block("MyGate", {0}, {0.0}, {Op(GateX, {0})}), Block("mygate", {0}, {0.0}, {Op(GateX, {0})})},
        "\n\n// Custom gate definitions\ngate myGate (p0) q_a {\nx q_a;\n}\n\n",
        "myGate(0.00000000000000000e+00) q[0];\nmyGate(0.00000000000000000e+00) q[0];\n"},
-      {"unbound parameters are declared by name",
+      {"unbound parameters are declared as formals in their order and passed by name",
        {[] {
          InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"theta"})});
          block->param_names = {"theta", "phi"};
          return block;
        }()},
-       "\n\n// Custom gate definitions\ngate blk (theta, phi) q_a {\nrx(theta) q_a;\n}\n\n",
+       "\n\n// Custom gate definitions\ngate blk (p0, p1) q_a {\nrx(p0) q_a;\n}\n\n",
        "blk(theta, phi) q[0];\n"},
+      {"a name given twice or a number among them is no formal",
+       {[] {
+         InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"t"})});
+         block->param_names = {"t", "0", "t"};
+         return block;
+       }()},
+       "\n\n// Custom gate definitions\ngate blk (p0) q_a {\nrx(p0) q_a;\n}\n\n",
+       "blk(t) q[0];\n"},
       {"one gate on other qubits shares its definition",
        {Block("pair", {0, 1}, {}, {Op(GateCx, {0, 1})}), Block("pair", {2, 1}, {}, {Op(GateCx, {2, 1})})},
        "\n\n// Custom gate definitions\ngate pair q_a, q_b {\ncx q_a, q_b;\n}\n\n",
