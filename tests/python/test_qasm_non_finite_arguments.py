@@ -83,8 +83,13 @@ def test_classical_floats_still_hold_values_that_are_not_finite():
     # Only a gate argument is refused: declarations, comparisons and a finite value made from them load.
     circuit = zx.QuantumCircuit.from_qasm_str(
         QASM3 + "float[64] big = 1.0/0;\nfloat[64] none = 0.0/0.0;\nbool b = big > 1 && none != none;\n"
-        "rx(1.0/big) q[0];\nif (b) x q[1];\n")
-    assert circuit.size() == 2
+        "ry(1.0/big) q[0];\nif (b) x q[1];\n")
+    reference = QiskitCircuit(2)
+    reference.ry(0.0, 0)  # 1/inf
+    reference.x(1)  # inf > 1, and NaN is unequal to itself
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
+    state = np.asarray(backend.run(circuit, shots=1).result().get_statevector())
+    np.testing.assert_allclose(state, Statevector(reference).data, atol=1e-6)
 
 
 def test_a_program_run_refuses_a_value_that_becomes_infinite_after_a_measurement(tmp_path):
