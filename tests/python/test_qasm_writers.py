@@ -72,42 +72,10 @@ def test_register_name_that_is_no_identifier(capsys, tmp_path, method):
     assert not target.exists()
 
 
-# Gate methods refuse values that are not finite; the readers still compute them.
-def _read_openqasm3(qubits, statements):
-    return zl.QuantumCircuit.from_qasm_str(f'OPENQASM 3;\ninclude "stdgates.inc";\nqubit[{qubits}] q;\n' + statements)
-
-
-def _inner_nan_block():
-    inner = _read_openqasm3(1, "ry(0.0/0.0) q[0];\n")
-    outer = zl.QuantumCircuit(2, 2)
-    outer.h(0)
-    outer.append(inner.to_gate(), [1])
-    return outer
-
-
+# Neither the gate methods nor the readers let a value that is not finite into a circuit; the
+# writers' own refusal of one is tested in C++, where a circuit can still hold it.
 @pytest.mark.parametrize("method", ["qasm", "qasm3"])
-@pytest.mark.parametrize(
-    "statement, name",
-    [
-        ("rx(0.0/0.0) q[0];", "rx"),
-        ("p(-1.0/0.0) q[1];", "p"),
-        ("cu(0.1, 1.0/0.0, 0.3, 0.4) q[0], q[1];", "cu"),
-    ],
-)
-def test_non_finite_values_are_refused(capsys, tmp_path, method, statement, name):
-    circuit = _read_openqasm3(2, "h q[0];\n" + statement + "\n")
-    target = tmp_path / "x.qasm"
-    with pytest.raises(RuntimeError, match=f"^Invalid value for OpenQASM output: {name}$"):
-        getattr(circuit, method)(formatted=True, filename=str(target))
-    assert capsys.readouterr().out == ""
-    assert not target.exists()
-
-
-@pytest.mark.parametrize("method", ["qasm", "qasm3"])
-def test_non_finite_value_inside_a_block_is_refused(method):
-    with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: ry$"):
-        getattr(_inner_nan_block(), method)()
-    # Large finite values are still written.
+def test_large_finite_values_are_written(method):
     circuit = zl.QuantumCircuit(1)
     circuit.rx(1e300, 0)
     assert "rx(" in getattr(circuit, method)()

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
@@ -505,6 +508,35 @@ std::string FileText(const std::filesystem::path& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// "nan" and "inf" are no numbers either reader takes back: a value that is not
+// finite, at the top or inside a block, is refused by name; large finite values are written.
+TEST(CircuitQasmWriter, ValuesThatAreNotFiniteAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<InstructionPtr, std::string>> cases = {
+      {Op(GateRx, {0}, {nan}), "rx"},
+      {Op(GateP, {1}, {-inf}), "p"},
+      {Op(GateCu, {0, 1}, {0.1, inf, 0.3, 0.4}), "cu"},
+      {Block("inner", {1}, {}, {Op(GateRy, {1}, {nan})}), "ry"},
+  };
+  for (const auto& [instruction, name] : cases) {
+    for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
+      auto circuit = Circuit(2, 2);
+      Add(*circuit, {Op(GateH, {0}), instruction});
+      try {
+        WriteCircuitQasm(*circuit, dialect);
+        ADD_FAILURE() << "wrote " << name;
+      } catch (const RunTimeError& error) {
+        EXPECT_EQ(std::string(error.what()), "Invalid value for OpenQASM output: " + name);
+      }
+    }
+  }
+  auto large = Circuit(1, 0);
+  Add(*large, {Op(GateRx, {0}, {1e300})});
+  EXPECT_NE(Qasm2(*large).find("rx("), std::string::npos);
+  EXPECT_NE(Qasm3(*large).find("rx("), std::string::npos);
 }
 
 TEST(CircuitQasmWriter, PrintingAndFiles) {
