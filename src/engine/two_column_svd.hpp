@@ -12,6 +12,15 @@
 
 namespace zentrix {
 
+// A column's length, from its square unless that has sunk below the normal range (a
+// column some 1e-16 (float) or 1e-146 (double) of a largest entry of 1).
+template <class T, class Column>
+T ColumnLength(const Column& column) {
+  const T square = column.squaredNorm();
+  if (square >= std::numeric_limits<T>::min() / std::numeric_limits<T>::epsilon()) return std::sqrt(square);
+  return column.stableNorm();
+}
+
 // The thin decomposition of a matrix of two columns, or of two rows through its adjoint,
 // by one-sided Jacobi rotations of its two columns (Hestenes): the pairs at the ends of a
 // chain and every pair of a chain of bond 1 or 2 are of this shape, and a shot of a small
@@ -23,15 +32,6 @@ namespace zentrix {
 // of the same shapes again and again keeps, so that none is allocated. Returns false for
 // other shapes and a zero matrix, leaving result as it was, and where the rotations do
 // not converge, leaving result unspecified.
-// A column's length, from its square unless that has sunk below the normal range (a
-// column some 1e-16 (float) or 1e-146 (double) of a largest entry of 1).
-template <class T, class Column>
-T ColumnLength(const Column& column) {
-  const T square = column.squaredNorm();
-  if (square >= std::numeric_limits<T>::min() / std::numeric_limits<T>::epsilon()) return std::sqrt(square);
-  return column.stableNorm();
-}
-
 template <class T>
 bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   using Complex = std::complex<T>;
