@@ -169,14 +169,11 @@ void CallInstructionCache::StartWaiting(Groups::iterator group) {
 void CallInstructionCache::StopWaiting(Groups::iterator group) {
   if (!group->waiting) return;
   group->waiting = false;
-  const auto waiting = waiting_.find(group->hash);
-  std::vector<Groups::iterator>& groups = waiting->second;
+  std::vector<Groups::iterator>& groups = waiting_.find(group->hash)->second;
   // The last waiting group of the hash fills the leaving one's slot.
   groups[group->slot] = groups.back();
   groups[group->slot]->slot = group->slot;
   groups.pop_back();
-  // Calls whose values change from shot to shot leave no empty lists behind.
-  if (groups.empty()) waiting_.erase(waiting);
 }
 
 void CallInstructionCache::Note(MadeCall made, uint64_t count) {
@@ -187,6 +184,11 @@ void CallInstructionCache::Note(MadeCall made, uint64_t count) {
 
 void CallInstructionCache::Drop(Groups::iterator group) {
   StopWaiting(group);
+  // A hash keeps its list while its groups are taken and wait again shot after shot; calls
+  // whose values change from shot to shot leave no empty lists behind.
+  if (const auto waiting = waiting_.find(group->hash); waiting != waiting_.end() && waiting->second.empty()) {
+    waiting_.erase(waiting);
+  }
   groups_.erase(group);
 }
 
