@@ -139,6 +139,52 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
   }
 }
 
+TEST(ShotRunner, ResetsAndMeasurementsBeforeTheFirstGateDoNotMakeEveryShotRunTheGates) {
+  const auto guide = RandomGuide(kShots);
+  struct Case {
+    const char* name;
+    bool measure_first;  // measure(0, 0) at the start, else reset(0)
+    bool guided;         // a guided measurement may leave the zero state
+    bool parallel;
+    uint64_t gate_runs;  // how often the h after it runs
+  };
+  for (const Case& c : {Case{"reset first", false, false, false, 1}, Case{"measurement first", true, false, false, 1},
+                        Case{"reset first, guided", false, true, false, 1},
+                        Case{"reset first, on workers", false, true, true, 1},
+                        Case{"guided measurement first", true, true, false, kShots}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> noGuide;
+    auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(c.parallel, c.guided ? guide : noGuide));
+    engine->follow_guide = c.guided;
+    auto circuit = MakeTestCircuit(3, 3);
+    if (c.measure_first) {
+      circuit->measure(0, 0);
+    } else {
+      circuit->reset(0);
+    }
+    circuit->h(0);
+    for (int q = 0; q < 3; ++q) circuit->measure(q, q);
+    PrepareForRun(*circuit, kShots);
+    Result result;
+    ShotStorage storage(result, nullptr);
+    WorkerEngines workers;
+    ::testing::internal::CaptureStderr();
+    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(result.get_memory(), c.guided ? guide : std::vector<std::string>(kShots, "000"));
+    EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.gate_runs);
+    EXPECT_EQ(!workers.kinds.empty(), c.parallel);
+    // A run that still runs the gates every shot says so once, with the reason.
+    const size_t first = warnings.find("runs the whole circuit again");
+    EXPECT_EQ(first != std::string::npos, c.gate_runs == kShots) << warnings;
+    if (first != std::string::npos) {
+      EXPECT_NE(warnings.find("measures or resets before its first gate"), std::string::npos) << warnings;
+      EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
+    }
+  }
+}
+
 TEST(ShotRunner, FailuresFailTheRunWithEveryWorkerJoined) {
   const auto guide = RandomGuide(kShots);
   struct Case {
