@@ -81,6 +81,24 @@ std::unique_ptr<QuantumCircuit> TerminalCircuit(uint64_t plannedShots, bool with
   return circuit;
 }
 
+// Runs the shots and returns what the run wrote to standard error.
+std::string RunShotsCapturingWarnings(CoreEngine& holder, QuantumCircuit& circuit, Result& result,
+                                      WorkerEngines& workers) {
+  ShotStorage storage(result, nullptr);
+  ::testing::internal::CaptureStderr();
+  RunShots(holder, circuit, kShots, storage, workers.Maker());
+  return ::testing::internal::GetCapturedStderr();
+}
+
+// A run whose later shots run the whole circuit again says so once, with the reason.
+void ExpectToldOnce(const std::string& warnings, bool told, const char* reason) {
+  const size_t first = warnings.find("runs the whole circuit again");
+  EXPECT_EQ(first != std::string::npos, told) << warnings;
+  if (first == std::string::npos) return;
+  EXPECT_NE(warnings.find(reason), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
+}
+
 TEST(ShotRunner, BothPathsStoreEveryShotInShotOrder) {
   const auto guide = RandomGuide(kShots);
   for (bool parallel : {false, true}) {
@@ -120,22 +138,13 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
     engine->follow_guide = true;
     auto circuit = TerminalCircuit(c.planned_shots, c.with_prefix);
     Result result;
-    ShotStorage storage(result, nullptr);
     WorkerEngines workers;
-    ::testing::internal::CaptureStderr();
-    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
-    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    const std::string warnings = RunShotsCapturingWarnings(*holder, *circuit, result, workers);
     EXPECT_EQ(result.get_memory(), guide);
     EXPECT_EQ(!workers.kinds.empty(), c.workers_used);
     EXPECT_TRUE(engine->CallsStartingWith("CreateBackup").empty());
     EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.with_prefix ? kShots : 0u);
-    // Told once, with the reason.
-    const size_t first = warnings.find("runs the whole circuit again");
-    EXPECT_EQ(first != std::string::npos, c.runs_in_full) << warnings;
-    if (c.runs_in_full) {
-      EXPECT_NE(warnings.find("could not be kept"), std::string::npos) << warnings;
-      EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
-    }
+    ExpectToldOnce(warnings, c.runs_in_full, "could not be kept");
   }
 }
 
@@ -166,22 +175,12 @@ TEST(ShotRunner, ResetsAndMeasurementsBeforeTheFirstGateDoNotMakeEveryShotRunThe
     for (int q = 0; q < 3; ++q) circuit->measure(q, q);
     PrepareForRun(*circuit, kShots);
     Result result;
-    ShotStorage storage(result, nullptr);
     WorkerEngines workers;
-    ::testing::internal::CaptureStderr();
-    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
-    const std::string warnings = ::testing::internal::GetCapturedStderr();
-
+    const std::string warnings = RunShotsCapturingWarnings(*holder, *circuit, result, workers);
     EXPECT_EQ(result.get_memory(), c.guided ? guide : std::vector<std::string>(kShots, "000"));
     EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.gate_runs);
     EXPECT_EQ(!workers.kinds.empty(), c.parallel);
-    // A run that still runs the gates every shot says so once, with the reason.
-    const size_t first = warnings.find("runs the whole circuit again");
-    EXPECT_EQ(first != std::string::npos, c.gate_runs == kShots) << warnings;
-    if (first != std::string::npos) {
-      EXPECT_NE(warnings.find("measures or resets before its first gate"), std::string::npos) << warnings;
-      EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
-    }
+    ExpectToldOnce(warnings, c.gate_runs == kShots, "measures or resets before its first gate");
   }
 }
 
