@@ -40,8 +40,8 @@ constexpr const char* kShotsRunInFullWarning =
     "Every later shot of this run runs the whole circuit again: the state before its first measurement could not "
     "be kept for them (no memory for a copy of it).";
 constexpr const char* kMeasuresFirstWarning =
-    "Every later shot of this run runs the whole circuit again: it measures or resets before its first gate, and "
-    "gates follow, so no state before its measurements is shared by the shots.";
+    "Every later shot of this run runs the whole circuit again: its first instruction measures or resets a state "
+    "the shots cannot share, and gates follow it.";
 // A shot worker drawing its shots looks at the stop flag after each this many;
 // a synchronous run drawing on its own thread looks for a request to stop as often.
 constexpr uint64_t kDrawnShotsPerStopCheck = 4096;

@@ -233,8 +233,9 @@ def test_counts_of_a_circuit_that_begins_with_a_reset_or_measurement_follow_the_
 
 @pytest.mark.parametrize("first", ["reset", "measure"])
 def test_later_shots_of_a_circuit_that_begins_with_a_reset_or_measurement_cost_little(backend, first):
+    # Deep enough that the gates, not the call, make the time of one shot.
     n = 24
-    circuit, _ = begun_with(first, n, 8, 2)
+    circuit, _ = begun_with(first, n, 16, 2)
     circuit.measure(list(range(n)), list(range(n)))
 
     def seconds(shots):

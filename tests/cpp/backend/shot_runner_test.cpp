@@ -180,7 +180,7 @@ TEST(ShotRunner, ResetsAndMeasurementsBeforeTheFirstGateDoNotMakeEveryShotRunThe
     EXPECT_EQ(result.get_memory(), c.guided ? guide : std::vector<std::string>(kShots, "000"));
     EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.gate_runs);
     EXPECT_EQ(!workers.kinds.empty(), c.parallel);
-    ExpectToldOnce(warnings, c.gate_runs == kShots, "measures or resets before its first gate");
+    ExpectToldOnce(warnings, c.gate_runs == kShots, "its first instruction measures or resets");
   }
 }
 
