@@ -153,8 +153,9 @@ CASES = [
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of h q;", "loads", "loaded or Ex"),
     ("24 MB of OpenQASM 2 in 10^6 gate lines", "from_qasm_file", "loaded"),
-    # Refused as a load of the same gates is: the run holds its circuit to the same budget.
-    ("8 MiB of h q; after a measured read", "run file", "E23"),
+    # Refused as a load of the same gates is, before its first shot: the gates it makes for
+    # certain pass the budget. The file entry names the file and prints the E23 report.
+    ("8 MiB of h q; after a measured read", "run file", "RuntimeError"),
 ]
 
 # The address space a case's child may take, in GiB, where it is not 2.

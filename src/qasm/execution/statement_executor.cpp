@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -193,6 +194,9 @@ bool DeclaresNothing(const syntax::Block& block) {
 }
 
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
+  if (const std::optional<SourceSpan> past = RunPastBudget(context, block.statements)) {
+    return Fail(code::kNumberOutOfRange, *past);
+  }
   // A scope left empty would change nothing that a name resolves to.
   if (DeclaresNothing(block)) return ExecuteStatements(context, block.statements);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);

@@ -140,7 +140,7 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
   ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  lexing.byte_budget = QASMCommon::ProgramByteBudget();
+  lexing.byte_budget = QASMCommon::RefreshProgramByteBudget();
   const std::string noFile;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
                       settings, "", strict, std::move(interruptCheck), quietReport, bits);
@@ -159,7 +159,7 @@ ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::s
   ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  lexing.byte_budget = QASMCommon::ProgramByteBudget();
+  lexing.byte_budget = QASMCommon::RefreshProgramByteBudget();
   return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
 }
 
