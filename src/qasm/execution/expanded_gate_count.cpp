@@ -35,8 +35,13 @@ bool IsGlobalConstant(ExecutionContext& context, const std::string& name, CountS
     scope.settled = false;  // not declared yet
     return false;
   }
+  // Hidden here by a name of an enclosing block: the value read here would not be the constant's.
+  if (context.symbols.Find(name) != global) {
+    scope.settled = false;
+    return false;
+  }
   const auto* variable = std::get_if<Variable>(global);
-  return variable != nullptr && variable->isConst && context.symbols.Find(name) == global;
+  return variable != nullptr && variable->isConst;
 }
 
 // The value of a constant integer expression, or none.
@@ -197,10 +202,11 @@ bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates) {
 }
 
 std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
-                                        const std::vector<syntax::StatementPtr>& statements) {
+                                        const std::vector<syntax::StatementPtr>& statements, bool names_read) {
   const auto known = context.run_gate_counts.find(&statements);
   if (known != context.run_gate_counts.end() && ExpansionFitsBudget(context, known->second)) return std::nullopt;
   CountScope scope;
+  scope.names_read = names_read;
   std::optional<size_t> past;
   const uint64_t gates = CountStatements(context, statements, scope, 0, [&](uint64_t sum, size_t k) {
     if (ExpansionFitsBudget(context, sum)) return false;

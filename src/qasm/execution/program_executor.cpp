@@ -48,7 +48,7 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
 
 // The program's global statements in order.
 Checked<Flow> ExecuteGlobalStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
-  if (const std::optional<SourceSpan> past = RunPastBudget(context, statements)) {
+  if (const std::optional<SourceSpan> past = RunPastBudget(context, statements, true)) {
     return Fail(code::kNumberOutOfRange, *past);
   }
   for (size_t k = 0; k < statements.size(); ++k) {

@@ -194,11 +194,12 @@ bool DeclaresNothing(const syntax::Block& block) {
 }
 
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
-  if (const std::optional<SourceSpan> past = RunPastBudget(context, block.statements)) {
+  const bool declares_nothing = DeclaresNothing(block);
+  if (const std::optional<SourceSpan> past = RunPastBudget(context, block.statements, declares_nothing)) {
     return Fail(code::kNumberOutOfRange, *past);
   }
   // A scope left empty would change nothing that a name resolves to.
-  if (DeclaresNothing(block)) return ExecuteStatements(context, block.statements);
+  if (declares_nothing) return ExecuteStatements(context, block.statements);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   return ExecuteStatements(context, block.statements);
 }

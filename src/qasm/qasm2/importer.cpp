@@ -47,11 +47,12 @@ qasm_execution::ReportSource ReportSourceOf(std::string text, std::string file, 
   return source;
 }
 
-qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path) {
+qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path, const std::function<bool()>& interrupt_check) {
   qasm_syntax::LexOptions options;
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
   options.byte_budget = QASMCommon::RefreshProgramByteBudget();
+  options.interrupt_check = interrupt_check;
   return options;
 }
 
@@ -69,7 +70,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
   this->include_path = include_path;
-  return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path)), text, false, {}, strict);
+  return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path, interrupt_check)), text, false, {}, strict);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const std::string& include_path,
@@ -80,7 +81,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   this->include_path = include_path;
-  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path));
+  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path, interrupt_check));
   const auto& failure = parsed.diagnostic;
   if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");

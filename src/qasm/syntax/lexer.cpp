@@ -4,6 +4,7 @@
 
 #include "foundation/instruction_budget.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/utf8_sequence.hpp"
 
@@ -65,7 +66,8 @@ class Lexer {
         dialect_(options.dialect),
         tokens_(tokens),
         token_limit_(options.tokens_left == SIZE_MAX ? SIZE_MAX : tokens.size() + options.tokens_left),
-        byte_budget_(options.byte_budget) {
+        byte_budget_(options.byte_budget),
+        interrupt_check_(options.interrupt_check) {
     if (dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
@@ -87,6 +89,7 @@ class Lexer {
       if (auto failure = ReadToken()) return failure;
       // What the tokens and the tree made of them would hold passes the budget.
       if (tokens_.size() > token_limit_) return BudgetPassed();
+      if (tokens_.size() % kInterruptPollTokens == 0) PollInterrupt(interrupt_check_);
     }
   }
 
@@ -425,6 +428,7 @@ class Lexer {
   size_t pos_ = 0;
   size_t token_limit_;  // the size tokens_ may reach
   uint64_t byte_budget_;
+  const std::function<bool()>& interrupt_check_;
   uint32_t line_ = 1;
   size_t line_start_ = 0;
   bool token_on_line_ = false;
@@ -437,6 +441,10 @@ class Lexer {
 std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, const LexOptions& options,
                                           std::vector<SyntaxToken>& tokens) {
   return Lexer(text, fileIndex, options, tokens).Run();
+}
+
+void PollInterrupt(const std::function<bool()>& interrupt_check) {
+  if (interrupt_check && interrupt_check()) throw QASMInterrupt();
 }
 
 SourceSpan EndOfSource(std::string_view text, uint32_t fileIndex) {
