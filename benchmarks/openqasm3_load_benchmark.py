@@ -12,7 +12,12 @@ core:
 
     taskset -c 1 python3 benchmarks/openqasm3_load_benchmark.py --baseline DIR [rounds]
 
---with-qiskit also times qiskit.qasm3.loads on the gate program once (minutes)."""
+--with-qiskit also times qiskit.qasm3.loads on the gate program once (minutes).
+
+--large instead times one load, in this process, of 1.68 million statements
+("cx q[0], q[1]; rz(0.25) q[0];" repeated, about 24 MB), with the peak memory;
+with --with-qiskit, qiskit.qasm3.loads of a twentieth of it (the whole text
+takes it far longer than an hour)."""
 import argparse
 import os
 import random
@@ -40,6 +45,32 @@ def program(statements=10 ** 5, width=50, seed=1):
         else:
             lines.append(f"rz({rng.uniform(0, 3):.4f}) q[{i}];\n")
     return "".join(lines)
+
+
+def large_program(statements=1_680_000):
+    return 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n' + "cx q[0], q[1]; rz(0.25) q[0];\n" * (statements // 2)
+
+
+def time_large_load(with_qiskit):
+    import resource
+
+    import ZentrixLib as zl
+
+    def ours(text):
+        start = time.perf_counter()
+        size = zl.OpenQASM().loads(text).size()
+        return f"{len(text) >> 20} MiB: {time.perf_counter() - start:.2f} s ({size} instructions)"
+
+    print(f"OpenQASM.loads, {ours(large_program())}, "
+          f"peak {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024} MB")
+    if with_qiskit:
+        from qiskit import qasm3
+
+        text = large_program(1_680_000 // 20)
+        print(f"OpenQASM.loads, {ours(text)}")
+        start = time.perf_counter()
+        qasm3.loads(text)
+        print(f"qiskit.qasm3.loads, {len(text) >> 20} MiB: {time.perf_counter() - start:.2f} s")
 
 
 def loop_program(passes=10 ** 5):
@@ -76,10 +107,14 @@ def main():
     parser.add_argument("rounds", nargs="?", type=int, default=5)
     parser.add_argument("--baseline", help="directory holding the baseline ZentrixLib module")
     parser.add_argument("--with-qiskit", action="store_true")
+    parser.add_argument("--large", action="store_true", help="one load of 1.68 million statements")
     parser.add_argument("--time-one-load", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.time_one_load:
         time_one_load(args.time_one_load)
+        return
+    if args.large:
+        time_large_load(args.with_qiskit)
         return
     import ZentrixLib
 

@@ -2,7 +2,13 @@
 statements on 50 qubits, a third of them calls of a user-defined gate) written
 as OpenQASM 2 with qasm2.loads, best of a few runs, and the time
 qiskit.qasm2.loads takes for the same text. Run by hand, pinned to one core:
-taskset -c 0 python3 benchmarks/qasm2_load_benchmark.py"""
+taskset -c 0 python3 benchmarks/qasm2_load_benchmark.py
+
+--large loads a text of 10^6 gate lines on 50 qubits instead (about 21 MB: a
+random mix of rz, cx, h and u3 lines, every third line a call of a
+user-defined gate), once each, with the peak memory of the process."""
+import random
+import resource
 import sys
 import time
 
@@ -18,6 +24,21 @@ def program():
     return text.replace("qubit[50] q;", "qreg q[50];", 1)
 
 
+def large_program(lines=10 ** 6, width=50, seed=1):
+    rng = random.Random(seed)
+    out = ['OPENQASM 2.0;\ninclude "qelib1.inc";\n', f"qreg q[{width}];\n",
+           "gate pair(a) x0, x1 { rx(a) x0; cx x0, x1; rz(a / 2) x1; }\n"]
+    for n in range(lines):
+        i, j = rng.sample(range(width), 2)
+        angles = [f"{rng.uniform(0, 3):.4f}" for _ in range(3)]
+        if n % 3 == 0:
+            out.append(f"pair({angles[0]}) q[{i}], q[{j}];\n")
+        else:
+            out.append(rng.choice([f"rz({angles[0]}) q[{i}];\n", f"cx q[{i}], q[{j}];\n", f"h q[{i}];\n",
+                                   f"u3({','.join(angles)}) q[{i}];\n"]))
+    return "".join(out)
+
+
 def best_of(load, text, runs=5):
     best = float("inf")
     for _ in range(runs):
@@ -27,10 +48,16 @@ def best_of(load, text, runs=5):
     return best, result
 
 
+def peak_megabytes():
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024
+
+
 def main():
-    text = program()
-    seconds, circuit = best_of(lambda t: zl.qasm2().loads(t), text)
-    print(f"qasm2.loads: {seconds:.3f} s ({circuit.size()} instructions)")
+    large = "--large" in sys.argv
+    text = large_program() if large else program()
+    seconds, circuit = best_of(lambda t: zl.qasm2().loads(t), text, runs=1 if large else 5)
+    print(f"qasm2.loads: {seconds:.3f} s ({circuit.size()} instructions, {len(text) >> 20} MiB of text, "
+          f"peak {peak_megabytes()} MB)")
     if "--ours-only" in sys.argv:
         return
     from qiskit import qasm2
