@@ -32,7 +32,9 @@ LOOP_PROGRAM = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
                 "for int i in [0:{last}] {{ acc = acc + i * 3 - 1; }}\n")
 
 
-def program(statements=10 ** 5, width=50, seed=1):
+def program(statements=10 ** 5, width=50, seed=1, mixed=False):
+    """A third of the statements are calls of pair; the others alternate cx and
+    rz, or when mixed are a random choice of rz, cx, h and u3."""
     rng = random.Random(seed)
     lines = ['OPENQASM 3.0;\ninclude "stdgates.inc";\n', f"qubit[{width}] q;\n",
              "gate pair(a) x0, x1 { rx(a) x0; cx x0, x1; rz(a / 2) x1; }\n"]
@@ -40,6 +42,10 @@ def program(statements=10 ** 5, width=50, seed=1):
         i, j = rng.sample(range(width), 2)
         if n % 3 == 0:
             lines.append(f"pair({rng.uniform(0, 3):.4f}) q[{i}], q[{j}];\n")
+        elif mixed:
+            angles = ",".join(f"{rng.uniform(0, 3):.4f}" for _ in range(3))
+            lines.append(rng.choice([f"rz({angles[:6]}) q[{i}];\n", f"cx q[{i}], q[{j}];\n", f"h q[{i}];\n",
+                                     f"u3({angles}) q[{i}];\n"]))
         elif n % 3 == 1:
             lines.append(f"cx q[{i}], q[{j}];\n")
         else:

@@ -7,7 +7,6 @@ taskset -c 0 python3 benchmarks/qasm2_load_benchmark.py
 --large loads a text of 10^6 gate lines on 50 qubits instead (about 21 MB: a
 random mix of rz, cx, h and u3 lines, every third line a call of a
 user-defined gate), once each, with the peak memory of the process."""
-import random
 import resource
 import sys
 import time
@@ -17,26 +16,15 @@ import ZentrixLib as zl
 from openqasm3_load_benchmark import program as openqasm3_program
 
 
-def program():
+def program(text=None):
     # The statements are OpenQASM 2 as they stand; only the header and the register differ.
-    text = openqasm3_program()
+    text = text or openqasm3_program()
     text = text.replace('OPENQASM 3.0;\ninclude "stdgates.inc";\n', 'OPENQASM 2.0;\ninclude "qelib1.inc";\n', 1)
     return text.replace("qubit[50] q;", "qreg q[50];", 1)
 
 
-def large_program(lines=10 ** 6, width=50, seed=1):
-    rng = random.Random(seed)
-    out = ['OPENQASM 2.0;\ninclude "qelib1.inc";\n', f"qreg q[{width}];\n",
-           "gate pair(a) x0, x1 { rx(a) x0; cx x0, x1; rz(a / 2) x1; }\n"]
-    for n in range(lines):
-        i, j = rng.sample(range(width), 2)
-        angles = [f"{rng.uniform(0, 3):.4f}" for _ in range(3)]
-        if n % 3 == 0:
-            out.append(f"pair({angles[0]}) q[{i}], q[{j}];\n")
-        else:
-            out.append(rng.choice([f"rz({angles[0]}) q[{i}];\n", f"cx q[{i}], q[{j}];\n", f"h q[{i}];\n",
-                                   f"u3({','.join(angles)}) q[{i}];\n"]))
-    return "".join(out)
+def large_program(lines=10 ** 6):
+    return program(openqasm3_program(lines, mixed=True))
 
 
 def best_of(load, text, runs=5):
