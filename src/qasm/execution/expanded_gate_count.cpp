@@ -97,6 +97,7 @@ bool LeavesOrLoops(const syntax::Statement& statement) {
 // Whether running the statement may leave its run early (break, continue,
 // end, return) or never end (while): what follows it is not certain to run.
 bool MayLeaveEarly(const syntax::Statement& statement) {
+  if (statement.As<syntax::GateCall>() != nullptr) return false;  // the common case, without a walk
   if (LeavesOrLoops(statement)) return true;
   std::vector<syntax::TreeChild> children;
   syntax::AppendChildren(statement, children);
