@@ -268,7 +268,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
 std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName, const RunRequest& request,
                                                      const FileRunHooks& hooks) {
   // Read and parsed once: the circuit, or every shot of a program run, walks this tree.
-  auto program = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  auto program = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
   const RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks));
   ProgramBits bits;
   std::unique_ptr<QuantumCircuit> circuit;
@@ -296,7 +296,7 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = request.file;
   const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
   const auto plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};
