@@ -73,6 +73,11 @@ struct QASMKeyword {
 // first one stored is the kind's text ("cx" before "cnot", "phase" before "p").
 extern const std::array<QASMKeyword, 170> QASMKeywordTable;
 
+// Words an OpenQASM 3 reader refuses as a name though no token kind above is
+// theirs: keywords of its own lexer, and "im", which readers lex as the
+// imaginary unit.
+inline constexpr std::array<std::string_view, 3> kOpenQASM3ReservedNames = {"durationof", "void", "im"};
+
 // The first keyword with exactly this text that belongs to the dialect, or nullptr
 // when the word is an identifier there.
 const QASMKeyword* FindQASMKeyword(std::string_view word, uint64_t dialect);

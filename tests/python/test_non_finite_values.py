@@ -110,9 +110,6 @@ def zero_unitary(circuit):
     circuit.unitary(0, 0, 0, 0, 0)
 
 
-NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
-
-
 def from_gates(prepare, measured):
     circuit = zx.QuantumCircuit(2, 2)
     prepare(circuit)
@@ -122,15 +119,10 @@ def from_gates(prepare, measured):
     return circuit
 
 
-def from_qasm(measured):
-    return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
-
-
 # (label, circuit maker, text): measured or not, one shot or several. A state of norm zero
 # has finite probabilities (a guided outcome of no weight leaves one): only a draw refuses it.
 UNUSABLE_STATES = [
     ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE, (False, True)),
-    ("qasm 0/0", from_qasm, CODED_NOT_FINITE, (False, True)),
     ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO, (True,)),
 ]
 CASES = [(label, make, text, measured, shots) for label, make, text, kinds in UNUSABLE_STATES

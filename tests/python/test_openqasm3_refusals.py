@@ -83,6 +83,7 @@ DIVISIONS = [
     ("int v = 1 / (1 / 0);", 2),
     ("int v = 4;\nv = v % 0;", 3),
     ("uint n = 4;\nn = 1 / (n - 4);", 3),
+    ("U(0/0, 0, 0) q;", 2),  # integers as a gate's argument divide as integers
 ]
 
 

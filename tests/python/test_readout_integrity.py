@@ -39,9 +39,7 @@ def one_qubit(prepare):
     return circuit
 
 
-QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\nmeasure q -> c;'
-
-# Gate methods refuse values that are not finite; finite entries whose squares pass the
+# Gate methods and the OpenQASM readers refuse values that are not finite; finite entries whose squares pass the
 # largest double still make a state without finite probabilities (a draw that divides by
 # the infinite total first sees weights of zero).
 def huge_unitary(circuit):
@@ -53,7 +51,6 @@ HUGE_TEXTS = (RUN_FAILURE + NOT_FINITE, RUN_FAILURE + ZERO)
 # (label, circuit maker, accepted texts)
 INVALID_STATES = [
     ("huge unitary", lambda: two_qubit(huge_unitary), HUGE_TEXTS),
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (RUN_FAILURE + NOT_FINITE,)),
     ("one-qubit huge unitary", lambda: one_qubit(huge_unitary), HUGE_TEXTS),
     ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (RUN_FAILURE + ZERO,)),
 ]
@@ -72,9 +69,11 @@ def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, tex
     assert not result.success and result.get_counts() == {}
 
 
-def test_probability_queries_of_a_nan_state_fail(backend):
+def test_probability_queries_of_a_state_without_finite_probabilities_fail(backend):
     # Without a measurement the run itself fails, so no result offers the state to read.
-    circuit = zx.QuantumCircuit.from_qasm_str(QASM_NAN.replace("measure q -> c;", "h q[1];"))
+    circuit = zx.QuantumCircuit(2, 2)
+    huge_unitary(circuit)
+    circuit.h(1)
     with pytest.raises(RuntimeError, match="^" + RUN_FAILURE + NOT_FINITE + "$"):
         backend.run(circuit, shots=1, quiet=True, precision="double")
     job = backend.run(circuit, shots=1, mode="async", precision="double")
