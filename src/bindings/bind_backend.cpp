@@ -74,14 +74,14 @@ Keyword options (default, meaning):
   precision=current       "single" or "double"; also the precision of circuits built afterwards
   performance="Automatic" bond cap rule: "HighestEfficiency", "BalancedAccuracy", "HighestAccuracy",
                           "Automatic", "Liberal", "Standard", "Fixed_128" ... "Fixed_2048", "Custom"
-  threshold=64            the bond cap of performance="Custom"
+  threshold=64            the bond cap of performance="Custom" (0 or less means 64)
   defaults=True           Jacobi SVD for every split; False allows divide and conquer
-  max_threads=10          threads of the run (at most the machine's threads minus 2)
+  max_threads=10          threads of the run (at most the machine's threads minus 2, and 24)
   quiet=True              False prints a progress line per instruction (synchronous runs)
   file=""                 appends each shot's bits to this file
   generate_amplitude=False  with file, each line also carries the outcome's amplitude
   transfer_to_cpu=True    GPU backends hand the state to the CPU engine at the first measurement
-  global_phase=(kept)     sets the circuit's global phase; without it the circuit keeps its own
+  global_phase=(kept)     the run uses this global phase; the circuit keeps its own
   final_layout=[]         a final permutation of the qubits
   guide=[]                one bit string per shot fixing the measurement outcomes
   OpenQASM=None           an OpenQASM reader whose program the circuit carries: counts then show

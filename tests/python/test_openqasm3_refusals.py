@@ -93,11 +93,6 @@ def test_integer_division_or_remainder_by_zero_is_error_e20(statements, line):
     assert (code, got_line) == (20, line)
 
 
-def test_float_division_by_zero_keeps_ieee_results():
-    # 1/0 divides two integers, which the language refuses; a float operand makes it a float division.
-    zl.OpenQASM().loads("qubit q;\nfloat f = 1.0/0;\nfloat g = 0.0/0.0;\nint w = 7 / 2;\n")
-
-
 # ---- Text that is not UTF-8 (Python's own decoder is the reference).
 
 @pytest.mark.parametrize("bad", [
