@@ -228,6 +228,27 @@ void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
   }
 }
 
+// Shots 1 to shots - 1 on the calling thread, one after another on one runner, the
+// result's peak memory kept up to date from the first shot's.
+void RunLaterShotsHere(const ProgramShots& program, uint64_t shots, const RunSettings& settings,
+                       ShotStorage& storage, Result& result, uint64_t peakMemory) {
+  InterruptPoll poll(program.hooks.reader_interrupt);
+  const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
+  qasm_execution::CallInstructionCache cache;
+  for (uint64_t shot = 1; shot < shots; ++shot) {
+    poll.Poll();
+    Execution execution;
+    try {
+      execution = program.Execute(shot, settings, false, runner, &cache);
+    } catch (const std::exception& error) {
+      ThrowShotFailure(error);
+    }
+    storage.Store(execution.outcome.bits, execution.outcome.amplitude);
+    peakMemory = std::max(peakMemory, execution.peak_memory);
+    result.SetPeakMemory(peakMemory);
+  }
+}
+
 // True for a run argument that is no file but reads like OpenQASM source: it
 // spans lines or holds a statement end. File names are plain paths.
 bool LooksLikeProgramText(const std::string& argument) {
@@ -301,17 +322,8 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};
 
-  const std::string start = GetTimestampText();
-  const std::string number = std::to_string(TakeJobNumber());
-  auto job = std::make_shared<JobV1>(number);
-  auto result = std::make_shared<Result>(name, backend_version, number, number, start, "Functional", "");
-  job->submission.settings = settings;
-  job->submission.output_file = dataFile;
-  job->submission.shots = shots;
-  job->SetStatus(INITIALIZING);
-  job->SetBackend(shared_from_this());
-  job->SetResult(result);
-
+  const std::shared_ptr<JobV1> job = MakeProgramJob(settings, dataFile, shots);
+  const std::shared_ptr<Result> result = job->ResultRecord();
   std::ofstream stream;
   const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
   if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
@@ -353,27 +365,27 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
       RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage);
       return finish(true);
     }
-    InterruptPoll poll(hooks.reader_interrupt);
-    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
-    qasm_execution::CallInstructionCache cache;
-    for (uint64_t shot = 1; shot < shots; ++shot) {
-      poll.Poll();
-      Execution execution;
-      try {
-        execution = program.Execute(shot, settings, false, runner, &cache);
-      } catch (const std::exception& error) {
-        ThrowShotFailure(error);
-      }
-      storage.Store(execution.outcome.bits, execution.outcome.amplitude);
-      peakMemory = std::max(peakMemory, execution.peak_memory);
-      result->SetPeakMemory(peakMemory);
-    }
+    RunLaterShotsHere(program, shots, settings, storage, *result, peakMemory);
   } catch (...) {
     // No partial counts: the job ends in ERROR and the caller gets the reason.
     finish(false);
     throw;
   }
   return finish(true);
+}
+
+std::shared_ptr<JobV1> BackendV2::MakeProgramJob(const RunSettings& settings, const std::string& outputFile,
+                                                 uint64_t shots) {
+  const std::string start = GetTimestampText();
+  const std::string number = std::to_string(TakeJobNumber());
+  auto job = std::make_shared<JobV1>(number);
+  job->submission.settings = settings;
+  job->submission.output_file = outputFile;
+  job->submission.shots = shots;
+  job->SetStatus(INITIALIZING);
+  job->SetBackend(shared_from_this());
+  job->SetResult(std::make_shared<Result>(name, backend_version, number, number, start, "Functional", ""));
+  return job;
 }
 
 void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,
