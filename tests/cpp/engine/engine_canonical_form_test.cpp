@@ -39,8 +39,9 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeave
     bool someDiffer = false;
     for (size_t q = 0; q < 8; ++q) {
       // One qubit: its site weighted by the bonds beside it, whatever the rest of the chain.
-      const double w0 = C::SiteWeight(*engine, q, 0);
-      const double w1 = C::SiteWeight(*engine, q, 1);
+      const size_t position = engine->GetQubitPosition(q);
+      const double w0 = C::SiteWeight(*engine, position, 0);
+      const double w1 = C::SiteWeight(*engine, position, 1);
       std::vector<double> probabilities;
       engine->GetProbabilities({q}, probabilities);
       ASSERT_EQ(probabilities.size(), 2u);
