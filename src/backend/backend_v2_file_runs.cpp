@@ -228,6 +228,29 @@ void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
   }
 }
 
+// Shot 0, on the calling thread; a failure puts the job in ERROR and fails the run.
+Execution RunFirstShot(const ProgramShots& program, const RunSettings& settings, JobV1& job) {
+  try {
+    Execution first = program.Execute(0, settings, false);
+    ShowProgramRegisters(*first.circuit, first.bits);
+    return first;
+  } catch (const std::exception& error) {
+    job.SetStatus(ERROR);
+    ThrowShotFailure(error);
+  }
+}
+
+// The result keeps shot 0's circuit, its engine and its peak memory; every later shot runs
+// with that circuit's mode and cap.
+std::shared_ptr<QuantumCircuit> KeepFirstShot(Result& result, Execution first, const RunRequest& request) {
+  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
+  result.KeepCircuit(kept);
+  WatchUnchosenMode(result, *kept, request);
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result.SetCoreEngine(record);
+  result.SetPeakMemory(first.peak_memory);
+  return kept;
+}
+
 // Shots 1 to shots - 1 on the calling thread, one after another on one runner, the
 // result's peak memory kept up to date from the first shot's.
 void RunLaterShotsHere(const ProgramShots& program, uint64_t shots, const RunSettings& settings,
@@ -341,22 +364,10 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
 
   // The first execution, on the calling thread: the result keeps its circuit and engine.
   const std::string t0 = GetTimestampText();
-  Execution first;
-  try {
-    first = program.Execute(0, settings, false);
-    ShowProgramRegisters(*first.circuit, first.bits);
-  } catch (const std::exception& error) {
-    job->SetStatus(ERROR);
-    ThrowShotFailure(error);
-  }
+  Execution first = RunFirstShot(program, settings, *job);
   storage.Store(first.outcome.bits, first.outcome.amplitude);
-  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
-  result->KeepCircuit(kept);
-  // Every shot runs with the first one's mode and cap; its engine is the one the result reads.
-  WatchUnchosenMode(*result, *kept, request);
-  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
-  uint64_t peakMemory = first.peak_memory;
-  result->SetPeakMemory(peakMemory);
+  const uint64_t peakMemory = first.peak_memory;
+  const std::shared_ptr<QuantumCircuit> kept = KeepFirstShot(*result, std::move(first), request);
   if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
 
