@@ -296,6 +296,33 @@ void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t fi
   }
 }
 
+// The workers' outcomes stored in shot order (each worker's range follows the previous
+// one's) as they come; the first failure, or a request to stop seen while waiting, goes
+// to failure and stops the others.
+void StoreWorkerShots(std::vector<std::future<ShotData>>& futures, ShotStorage& storage, std::atomic<bool>& stop,
+                      std::exception_ptr& failure) {
+  for (auto& future : futures) {
+    try {
+      while (!failure && future.wait_for(kStopCheckInterval) != std::future_status::ready) {
+        try {
+          CheckRunInterruption();
+        } catch (...) {
+          failure = std::current_exception();
+          stop.store(true);
+        }
+      }
+      ShotData data = future.get();
+      if (failure) continue;
+      for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));
+    } catch (const std::exception& error) {
+      if (failure) continue;
+      std::cerr << error.what() << std::endl;
+      failure = std::current_exception();
+      stop.store(true);
+    }
+  }
+}
+
 void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
                         const EngineMaker& makeWorkerEngine) {
   const RunSettings& settings = holder.Settings();
@@ -332,28 +359,7 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
       failure = std::current_exception();
       stop.store(true);
     }
-    // Outcomes are stored in shot order: each worker's range follows the previous one.
-    for (auto& future : futures) {
-      try {
-        // The run's thread looks for a request to stop while it waits.
-        while (!failure && future.wait_for(kStopCheckInterval) != std::future_status::ready) {
-          try {
-            CheckRunInterruption();
-          } catch (...) {
-            failure = std::current_exception();
-            stop.store(true);
-          }
-        }
-        ShotData data = future.get();
-        if (failure) continue;
-        for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));
-      } catch (const std::exception& error) {
-        if (failure) continue;
-        std::cerr << error.what() << std::endl;
-        failure = std::current_exception();
-        stop.store(true);
-      }
-    }
+    StoreWorkerShots(futures, storage, stop, failure);
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -111,9 +111,7 @@ BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwa
   return request;
 }
 
-}  // namespace
-
-void RegisterBackendClasses(py::module_& m) {
+void RegisterQubitProperties(py::module_& m) {
   py::class_<QubitProperties>(m, "QubitProperties")
       .def(py::init([](double t1, double t2, double frequency) { return QubitProperties{t1, t2, frequency}; }),
            py::arg(), py::arg(), py::arg())
@@ -128,7 +126,9 @@ void RegisterBackendClasses(py::module_& m) {
                         p.frequency = state[2].cast<double>();
                         return p;
                       }));
+}
 
+void RegisterBackend(py::module_& m) {
   py::class_<BackendV2, std::shared_ptr<BackendV2>> backend(m, "BackendV2");
   backend.def(py::init(&BackendV2::Make))
       .def("__str__", &BackendText)
@@ -166,7 +166,9 @@ void RegisterBackendClasses(py::module_& m) {
           }))
       .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true))
       .def("run", &RunFile, py::arg("qasm_file"));
+}
 
+void RegisterProvider(py::module_& m) {
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))
       .def("__str__", &ZentrixProvider::Text)
@@ -185,7 +187,14 @@ void RegisterBackendClasses(py::module_& m) {
                         if (!state.empty()) throw std::runtime_error("Invalid state information passed!");
                         return std::make_shared<ZentrixProvider>();
                       }));
+}
 
+}  // namespace
+
+void RegisterBackendClasses(py::module_& m) {
+  RegisterQubitProperties(m);
+  RegisterBackend(m);
+  RegisterProvider(m);
   // At interpreter exit: every live backend finishes its current job, its
   // queued jobs become CANCELLED and its worker is joined.
   py::module_::import("atexit").attr("register")(py::cpp_function([] {

@@ -242,10 +242,8 @@ void WriteTextFile(const std::string& filename, const std::string& text) {
   if (!file) throw RunTimeError("Unable to open file for writing circuit");
 }
 
-}  // namespace
-
-std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
-  const bool qasm2 = dialect == QasmDialect::OpenQasm2;
+// Refuses, before anything is written, what the dialect cannot carry.
+void RequireWritable(const QuantumCircuit& circuit, bool qasm2) {
   if (!qasm2) {
     RequireRegisterNames(circuit.quantum_registers);
     RequireRegisterNames(circuit.ancilla_registers);
@@ -253,6 +251,25 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     RequireInstructionNames(circuit.instruction_list);
   }
   RequireFiniteParameters(circuit.instruction_list, !qasm2);
+}
+
+// The text stands alone: the definitions of the gates its standard include lacks, whose
+// names go to defined_gates.
+std::string StandardDefinitions(const InstructionList& list, CustomGateRegistry& registry, bool qasm2,
+                                std::vector<std::string>& defined_gates) {
+  std::string text;
+  for (DefinitionLine& line : qasm2 ? Qasm2DefinitionsUsed(list, registry) : OpenQasm3DefinitionsUsed(list, registry)) {
+    text += line.text;
+    defined_gates.push_back(std::move(line.name));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
+  const bool qasm2 = dialect == QasmDialect::OpenQasm2;
+  RequireWritable(circuit, qasm2);
 
   // OpenQASM 3 text keeps a unitary's matrix whole, for the OpenQASM 3 reader.
   const UnitaryMatrixText unitary_matrix = qasm2 ? UnitaryMatrixText::SixDecimals : UnitaryMatrixText::FullPrecision;
@@ -263,22 +280,13 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, unitary_matrix);
   }
 
-  // The text stands alone: it defines the gates its standard include lacks.
+  std::vector<std::string> defined_gates;
+  const std::string standard_definitions =
+      StandardDefinitions(circuit.instruction_list, registry, qasm2, defined_gates);
   // OpenQASM 2 names are also made identifiers that other readers accept.
-  std::string standard_definitions;
   std::unique_ptr<Qasm2Names> names;
   RegisterNameMap register_name;
-  std::vector<std::string> defined_gates;
-  if (!qasm2) {
-    for (DefinitionLine& line : OpenQasm3DefinitionsUsed(circuit.instruction_list, registry)) {
-      standard_definitions += line.text;
-      defined_gates.push_back(std::move(line.name));
-    }
-  } else {
-    for (DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
-      standard_definitions += line.text;
-      defined_gates.push_back(std::move(line.name));
-    }
+  if (qasm2) {
     names = std::make_unique<Qasm2Names>(circuit, registry, defined_gates);
     register_name = [&names](const std::string& name) { return names->Register(name); };
   }
