@@ -77,6 +77,11 @@ size_t ResolutionValueCount(Gates opcode) {
   return row != nullptr ? row->values : 0;
 }
 
+std::vector<double> ResolvedValues(Gates opcode, const std::vector<double>& params) {
+  const GateKind* row = ResolvedRow(opcode);
+  return row != nullptr ? NumericValues(*row, params, true) : params;
+}
+
 void Instruction::ResolveParameters() {
   const GateKind* row = ResolvedRow(opcode);
   if (row == nullptr || params.size() < row->values) return;

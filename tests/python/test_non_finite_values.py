@@ -151,13 +151,6 @@ def test_angles_of_any_size_give_the_state_of_the_exact_angle(precision, toleran
                                    atol=tolerance, err_msg=f"{kind} {value}")
 
 
-NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
-
-
-def from_qasm(measured):
-    return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
-
-
 def guided_to_no_weight(measured):
     circuit = zx.QuantumCircuit(2, 2)
     circuit.x(0)
@@ -167,10 +160,9 @@ def guided_to_no_weight(measured):
 
 
 # (label, circuit maker, run options, text, measured or not): one shot or several. Gate
-# methods refuse what is not finite or not unitary; a reader's 0/0 angle still makes a
-# state without finite probabilities, and a guided outcome of no weight one of norm zero.
+# methods and the OpenQASM readers refuse what is not finite or not unitary; a guided
+# outcome of no weight still makes a state of norm zero.
 UNUSABLE_STATES = [
-    ("qasm 0/0", from_qasm, {}, CODED_NOT_FINITE, (False, True)),
     ("guided to no weight", guided_to_no_weight, {"guide": ["00"] * 100}, CODED_ZERO, (True,)),
 ]
 CASES = [(label, make, options, text, measured, shots) for label, make, options, text, kinds in UNUSABLE_STATES
@@ -204,11 +196,12 @@ UNDER_ADDRESS_LIMIT = textwrap.dedent("""
             call()
         except ValueError:
             print("refused")
-    circuit = zx.QuantumCircuit.from_qasm_str(
-        'OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\ncreg c[2];\\nrx(0/0) q[0];\\nmeasure q -> c;\\n')
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.x(0)
+    circuit.measure([0, 1], [0, 1])
     for mode in ("sync", "async"):
         try:
-            job = backend.run(circuit, shots=10, mode=mode)
+            job = backend.run(circuit, shots=10, mode=mode, guide=["00"] * 10)
             job.wait_for_final_state(wait=0.01)
             print(job.status().name, job.result().success)
         except RuntimeError as error:

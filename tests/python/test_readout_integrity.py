@@ -31,15 +31,21 @@ def one_qubit(prepare):
     return circuit
 
 
-QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\nmeasure q -> c;'
+def guided_to_no_weight():
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.x(0)
+    circuit.h(1)
+    circuit.measure([0, 1], [0, 1])
+    return circuit
 
-# Gate methods refuse values that are not finite and matrices that are not unitary; a
-# state without usable probabilities still comes from a reader's 0/0 angle or from a
-# guided outcome of no weight (here |1> measured as 0).
+
+# Gate methods and the OpenQASM readers refuse values that are not finite and matrices that
+# are not unitary; a state without usable probabilities still comes from a guided outcome of
+# no weight (|1> measured as 0).
 # (label, circuit maker, run options, the run's text)
 INVALID_STATES = [
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), {}, RUN_FAILURE + NOT_FINITE),
     ("guided to no weight", lambda: one_qubit(lambda c: c.x(0)), {"guide": ["0"]}, RUN_FAILURE + ZERO),
+    ("two qubits guided to no weight", guided_to_no_weight, {"guide": ["00"]}, RUN_FAILURE + ZERO),
 ]
 
 
@@ -56,13 +62,10 @@ def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, opt
     assert not result.success and result.get_counts() == {}
 
 
-def test_probability_queries_of_a_nan_state_fail(backend):
-    # Without a measurement the run itself fails, so no result offers the state to read.
-    circuit = zx.QuantumCircuit.from_qasm_str(QASM_NAN.replace("measure q -> c;", "h q[1];"))
-    with pytest.raises(RuntimeError, match="^" + RUN_FAILURE + NOT_FINITE + "$"):
-        backend.run(circuit, shots=1, quiet=True, precision="double")
-    job = backend.run(circuit, shots=1, mode="async", precision="double")
+def test_probability_queries_of_a_failed_run_fail(backend):
+    job = backend.run(guided_to_no_weight(), shots=1, mode="async", precision="double", guide=["00"])
     job.wait_for_final_state(wait=0.01)
+    assert job.status() == zx.JobStatus.ERROR
     result = job.result()
     for query in (lambda: result.get_probabilities(), lambda: result.get_probabilities(qubits_list=[0]),
                   lambda: result.get_densitymatrix(), lambda: result.get_pauliexpectationvalue("ZZ", [0, 1], 0, 0),

@@ -221,6 +221,14 @@ void CuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
 }
 
 template <class T>
+void CuCoreEngine<T>::ApplyPendingLayout() {
+  RemapQubits(QubitRemapVector);
+  QubitRemapVector.clear();
+  // Also without a layout: a remap renumbers both maps independently.
+  RebuildQubitSequence();
+}
+
+template <class T>
 void CuCoreEngine<T>::RequirePosition(size_t position) const {
   if (position >= Sites.size()) throw RunTimeError("Invalid qubit position passed to the engine.");
 }

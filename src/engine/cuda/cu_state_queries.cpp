@@ -175,7 +175,7 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const st
 
 template <class T>
 void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -213,7 +213,7 @@ void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::v
 template <class T>
 void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                        std::vector<std::vector<std::complex<double>>>& out) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -264,7 +264,7 @@ void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
 
 template <class T>
 std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   if (bits.size() != NumQubits) {
     std::cerr << "Invalid measurement string" << std::endl;
     return 0.0;
@@ -319,7 +319,7 @@ std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
 template <class T>
 std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                const std::string& pauli) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.
