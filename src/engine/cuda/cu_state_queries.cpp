@@ -16,6 +16,7 @@
 #include "engine/qubit_block.hpp"
 #include "engine/traced_marginal.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/finite_state.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"
@@ -372,6 +373,28 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
   return {InPrecision<T>(trace.real() / divisor), InPrecision<T>(trace.imag() / divisor)};
 }
 
+// RequireFiniteChain's rule, with each position's squared entries summed on the device.
+template <class T>
+void CuCoreEngine<T>::RequireFiniteState() {
+  const ScopedCudaDevice current(device_);
+  ChainWeightCheck check;
+  for (const auto& site : Sites) {
+    double total = 0;
+    for (const auto& slice : site->Slices) {
+      Matrix squares(Context.get());
+      slice->ElementwiseMultiply(slice->Conjugate(), squares);
+      total += static_cast<double>(squares.Sum().x);
+    }
+    check.Add(total);
+  }
+  for (const auto& bond : Bonds) {
+    double total = 0;
+    for (T value : BondToHost(*bond)) total += static_cast<double>(value) * static_cast<double>(value);
+    check.Add(total);
+  }
+  check.RequireNormalisable<T>();
+}
+
 #define ZENTRIX_INSTANTIATE_CU_STATE_QUERIES(T)                                                              \
   template size_t CuCoreEngine<T>::RunBytes(size_t, size_t) const;                                          \
   template size_t CuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>&, bool) const;             \
@@ -385,6 +408,7 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
   template void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&,                                 \
                                                   std::vector<std::vector<std::complex<double>>>&);           \
   template std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string&);                          \
+  template void CuCoreEngine<T>::RequireFiniteState();                                                      \
   template std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>&,       \
                                                                           const std::string&);
 
