@@ -12,7 +12,12 @@ core:
 
     taskset -c 1 python3 benchmarks/openqasm3_load_benchmark.py --baseline DIR [rounds]
 
---with-qiskit also times qiskit.qasm3.loads on the gate program once (minutes)."""
+--with-qiskit also times qiskit.qasm3.loads on the gate program once (minutes).
+
+--large instead times one load, in this process, of 1.68 million statements
+("cx q[0], q[1]; rz(0.25) q[0];" repeated, about 24 MB), with the peak memory;
+with --with-qiskit, qiskit.qasm3.loads of a twentieth of it (the whole text
+takes it far longer than an hour)."""
 import argparse
 import os
 import random
@@ -27,7 +32,9 @@ LOOP_PROGRAM = ("OPENQASM 3.0;\nqubit[1] q;\nint[64] acc = 0;\n"
                 "for int i in [0:{last}] {{ acc = acc + i * 3 - 1; }}\n")
 
 
-def program(statements=10 ** 5, width=50, seed=1):
+def program(statements=10 ** 5, width=50, seed=1, mixed=False):
+    """A third of the statements are calls of pair; the others alternate cx and
+    rz, or when mixed are a random choice of rz, cx, h and u3."""
     rng = random.Random(seed)
     lines = ['OPENQASM 3.0;\ninclude "stdgates.inc";\n', f"qubit[{width}] q;\n",
              "gate pair(a) x0, x1 { rx(a) x0; cx x0, x1; rz(a / 2) x1; }\n"]
@@ -35,11 +42,41 @@ def program(statements=10 ** 5, width=50, seed=1):
         i, j = rng.sample(range(width), 2)
         if n % 3 == 0:
             lines.append(f"pair({rng.uniform(0, 3):.4f}) q[{i}], q[{j}];\n")
+        elif mixed:
+            angles = ",".join(f"{rng.uniform(0, 3):.4f}" for _ in range(3))
+            lines.append(rng.choice([f"rz({angles[:6]}) q[{i}];\n", f"cx q[{i}], q[{j}];\n", f"h q[{i}];\n",
+                                     f"u3({angles}) q[{i}];\n"]))
         elif n % 3 == 1:
             lines.append(f"cx q[{i}], q[{j}];\n")
         else:
             lines.append(f"rz({rng.uniform(0, 3):.4f}) q[{i}];\n")
     return "".join(lines)
+
+
+def large_program(statements=1_680_000):
+    return 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n' + "cx q[0], q[1]; rz(0.25) q[0];\n" * (statements // 2)
+
+
+def time_large_load(with_qiskit):
+    import resource
+
+    import ZentrixLib as zl
+
+    def ours(text):
+        start = time.perf_counter()
+        size = zl.OpenQASM().loads(text).size()
+        return f"{len(text) >> 20} MiB: {time.perf_counter() - start:.2f} s ({size} instructions)"
+
+    print(f"OpenQASM.loads, {ours(large_program())}, "
+          f"peak {resource.getrusage(resource.RUSAGE_SELF).ru_maxrss // 1024} MB")
+    if with_qiskit:
+        from qiskit import qasm3
+
+        text = large_program(1_680_000 // 20)
+        print(f"OpenQASM.loads, {ours(text)}")
+        start = time.perf_counter()
+        qasm3.loads(text)
+        print(f"qiskit.qasm3.loads, {len(text) >> 20} MiB: {time.perf_counter() - start:.2f} s")
 
 
 def loop_program(passes=10 ** 5):
@@ -76,10 +113,14 @@ def main():
     parser.add_argument("rounds", nargs="?", type=int, default=5)
     parser.add_argument("--baseline", help="directory holding the baseline ZentrixLib module")
     parser.add_argument("--with-qiskit", action="store_true")
+    parser.add_argument("--large", action="store_true", help="one load of 1.68 million statements")
     parser.add_argument("--time-one-load", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.time_one_load:
         time_one_load(args.time_one_load)
+        return
+    if args.large:
+        time_large_load(args.with_qiskit)
         return
     import ZentrixLib
 

@@ -162,6 +162,8 @@ class BackendV2 : public std::enable_shared_from_this<BackendV2> {
                                             const FileRunHooks& hooks);
   // The next job number: unique in the process, not below next_job_number.
   int32_t TakeJobNumber();
+  // A program run's job, in INITIALIZING, with its new result (backend_v2_file_runs.cpp).
+  std::shared_ptr<JobV1> MakeProgramJob(const RunSettings& settings, const std::string& outputFile, uint64_t shots);
   std::shared_ptr<JobV1> MakeJobAndResult(std::shared_ptr<QuantumCircuit> circuit, RunSettings settings,
                                           std::string outputFile);
   static void QueueWorker(std::shared_ptr<JobQueue> queue);

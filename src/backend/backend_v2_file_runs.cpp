@@ -228,6 +228,50 @@ void RunOnQasmWorkers(const ProgramShots& program, const std::vector<ShotRange>&
   }
 }
 
+// Shot 0, on the calling thread; a failure puts the job in ERROR and fails the run.
+Execution RunFirstShot(const ProgramShots& program, const RunSettings& settings, JobV1& job) {
+  try {
+    Execution first = program.Execute(0, settings, false);
+    ShowProgramRegisters(*first.circuit, first.bits);
+    return first;
+  } catch (const std::exception& error) {
+    job.SetStatus(ERROR);
+    ThrowShotFailure(error);
+  }
+}
+
+// The result keeps shot 0's circuit, its engine and its peak memory; every later shot runs
+// with that circuit's mode and cap.
+std::shared_ptr<QuantumCircuit> KeepFirstShot(Result& result, Execution first, const RunRequest& request) {
+  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
+  result.KeepCircuit(kept);
+  WatchUnchosenMode(result, *kept, request);
+  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result.SetCoreEngine(record);
+  result.SetPeakMemory(first.peak_memory);
+  return kept;
+}
+
+// Shots 1 to shots - 1 on the calling thread, one after another on one runner, the
+// result's peak memory kept up to date from the first shot's.
+void RunLaterShotsHere(const ProgramShots& program, uint64_t shots, const RunSettings& settings,
+                       ShotStorage& storage, Result& result, uint64_t peakMemory) {
+  InterruptPoll poll(program.hooks.reader_interrupt);
+  const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
+  qasm_execution::CallInstructionCache cache;
+  for (uint64_t shot = 1; shot < shots; ++shot) {
+    poll.Poll();
+    Execution execution;
+    try {
+      execution = program.Execute(shot, settings, false, runner, &cache);
+    } catch (const std::exception& error) {
+      ThrowShotFailure(error);
+    }
+    storage.Store(execution.outcome.bits, execution.outcome.amplitude);
+    peakMemory = std::max(peakMemory, execution.peak_memory);
+    result.SetPeakMemory(peakMemory);
+  }
+}
+
 // True for a run argument that is no file but reads like OpenQASM source: it
 // spans lines or holds a statement end. File names are plain paths.
 bool LooksLikeProgramText(const std::string& argument) {
@@ -268,7 +312,7 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
 std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName, const RunRequest& request,
                                                      const FileRunHooks& hooks) {
   // Read and parsed once: the circuit, or every shot of a program run, walks this tree.
-  auto program = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  auto program = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
   const RunSettings settings = request.SettingsFor(ProcessRunSettings().Snapshot(), HardwareThreads(hooks));
   ProgramBits bits;
   std::unique_ptr<QuantumCircuit> circuit;
@@ -296,22 +340,13 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = request.file;
   const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, ""));
+  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
   const auto plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};
 
-  const std::string start = GetTimestampText();
-  const std::string number = std::to_string(TakeJobNumber());
-  auto job = std::make_shared<JobV1>(number);
-  auto result = std::make_shared<Result>(name, backend_version, number, number, start, "Functional", "");
-  job->submission.settings = settings;
-  job->submission.output_file = dataFile;
-  job->submission.shots = shots;
-  job->SetStatus(INITIALIZING);
-  job->SetBackend(shared_from_this());
-  job->SetResult(result);
-
+  const std::shared_ptr<JobV1> job = MakeProgramJob(settings, dataFile, shots);
+  const std::shared_ptr<Result> result = job->ResultRecord();
   std::ofstream stream;
   const bool fileOpen = OpenMeasurementDataFile(dataFile, stream);
   if (!fileOpen && !dataFile.empty() && !settings.quiet) PrintToUser("Error opening file.\n");
@@ -329,22 +364,10 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
 
   // The first execution, on the calling thread: the result keeps its circuit and engine.
   const std::string t0 = GetTimestampText();
-  Execution first;
-  try {
-    first = program.Execute(0, settings, false);
-    ShowProgramRegisters(*first.circuit, first.bits);
-  } catch (const std::exception& error) {
-    job->SetStatus(ERROR);
-    ThrowShotFailure(error);
-  }
+  Execution first = RunFirstShot(program, settings, *job);
   storage.Store(first.outcome.bits, first.outcome.amplitude);
-  std::shared_ptr<QuantumCircuit> kept(std::move(first.circuit));
-  result->KeepCircuit(kept);
-  // Every shot runs with the first one's mode and cap; its engine is the one the result reads.
-  WatchUnchosenMode(*result, *kept, request);
-  if (auto record = std::dynamic_pointer_cast<CoreEngine>(kept->restored_engine)) result->SetCoreEngine(record);
-  uint64_t peakMemory = first.peak_memory;
-  result->SetPeakMemory(peakMemory);
+  const uint64_t peakMemory = first.peak_memory;
+  const std::shared_ptr<QuantumCircuit> kept = KeepFirstShot(*result, std::move(first), request);
   if (telemetry) RecordUsage(*telemetry, *kept, shots, settings, t0, GetTimestampText(), peakMemory, true);
   if (shots == 1) return finish(true);
 
@@ -353,27 +376,27 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
       RunOnQasmWorkers(program, SplitShots(shots, workers), settings, storage);
       return finish(true);
     }
-    InterruptPoll poll(hooks.reader_interrupt);
-    const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
-    qasm_execution::CallInstructionCache cache;
-    for (uint64_t shot = 1; shot < shots; ++shot) {
-      poll.Poll();
-      Execution execution;
-      try {
-        execution = program.Execute(shot, settings, false, runner, &cache);
-      } catch (const std::exception& error) {
-        ThrowShotFailure(error);
-      }
-      storage.Store(execution.outcome.bits, execution.outcome.amplitude);
-      peakMemory = std::max(peakMemory, execution.peak_memory);
-      result->SetPeakMemory(peakMemory);
-    }
+    RunLaterShotsHere(program, shots, settings, storage, *result, peakMemory);
   } catch (...) {
     // No partial counts: the job ends in ERROR and the caller gets the reason.
     finish(false);
     throw;
   }
   return finish(true);
+}
+
+std::shared_ptr<JobV1> BackendV2::MakeProgramJob(const RunSettings& settings, const std::string& outputFile,
+                                                 uint64_t shots) {
+  const std::string start = GetTimestampText();
+  const std::string number = std::to_string(TakeJobNumber());
+  auto job = std::make_shared<JobV1>(number);
+  job->submission.settings = settings;
+  job->submission.output_file = outputFile;
+  job->submission.shots = shots;
+  job->SetStatus(INITIALIZING);
+  job->SetBackend(shared_from_this());
+  job->SetResult(std::make_shared<Result>(name, backend_version, number, number, start, "Functional", ""));
+  return job;
 }
 
 void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t first, double phase,

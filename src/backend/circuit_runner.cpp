@@ -18,6 +18,21 @@ std::vector<size_t> LayoutAsPositions(const std::vector<int64_t>& layout) {
 
 }  // namespace
 
+void CoreEngine::PrepareState(const QuantumCircuit& circuit, int64_t start) {
+  Engine().InitializeState(circuit.max_bond_dimension, circuit.engine_setting != 0, circuit.asynchronous_run,
+                           circuit.global_phase);
+  Engine().SetSequentialMeasureFlag(circuit.sequential_measurements);
+  if (start != 0 || circuit.restored_state) return;
+  // Qubits of the zero state move along the chain for free.
+  const bool inDouble = kind_.double_precision;
+  const StartingChain chain = StartingChainFor(
+      circuit, [inDouble](const Instruction& gate) { return IsDiagonalTwoQubitGate(gate, inDouble); });
+  if (!chain.order.empty()) {
+    Engine().ReorderQubits(chain.order);
+    Engine().ExpectMeetings(chain.pairs);
+  }
+}
+
 ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitude, int64_t firstInstruction,
                                    int64_t endInstruction) {
   const auto instructionCount = static_cast<int64_t>(circuit.instruction_list.size());
@@ -47,21 +62,7 @@ ShotOutcome CoreEngine::RunCircuit(QuantumCircuit& circuit, bool generateAmplitu
   }
 
   if (execute) {
-    if (prepare) {
-      Engine().InitializeState(circuit.max_bond_dimension, circuit.engine_setting != 0, circuit.asynchronous_run,
-                               circuit.global_phase);
-      Engine().SetSequentialMeasureFlag(circuit.sequential_measurements);
-      if (start == 0 && !circuit.restored_state) {
-        // Qubits of the zero state move along the chain for free.
-        const bool inDouble = kind_.double_precision;
-        const StartingChain chain = StartingChainFor(
-            circuit, [inDouble](const Instruction& gate) { return IsDiagonalTwoQubitGate(gate, inDouble); });
-        if (!chain.order.empty()) {
-          Engine().ReorderQubits(chain.order);
-          Engine().ExpectMeetings(chain.pairs);
-        }
-      }
-    }
+    if (prepare) PrepareState(circuit, start);
     ExecuteInstructions(circuit, circuit.instruction_list, start, false, endInstruction);
     // Measurements refuse such a state, but a pass that ends without one would report it as a
     // result. A resumed shot replays on the checked backup what the first shot ran: its

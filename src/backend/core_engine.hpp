@@ -92,6 +92,9 @@ class CoreEngine : public AttachedEngine {
   bool stamp_times = true;
 
  private:
+  // A fresh state for the circuit's cap, phase and measurement mode; a run from the start
+  // of a circuit on the zero state also begins with the chain order its gates want.
+  void PrepareState(const QuantumCircuit& circuit, int64_t start);
   int64_t ExecuteInstruction(QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
                              int64_t endInstruction, int64_t fusedRunLimit);
   // The system clock in nanoseconds for an instruction's times; 0 when times are not stamped.

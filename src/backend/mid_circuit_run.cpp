@@ -40,19 +40,10 @@ std::shared_ptr<CoreEngine> EngineOf(QuantumCircuit& circuit, const RunSettings&
   return record;
 }
 
-}  // namespace
-
-EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads, bool reuseEngine,
-                                               bool stampTimes)
-    : make_engine_(std::move(makeEngine)),
-      hardware_threads_(hardwareThreads),
-      reuse_engine_(reuseEngine),
-      stamp_times_(stampTimes) {}
-
-MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
-                                                             uint64_t shotIndex, RunSettings& settings,
-                                                             const std::string& dataFile) {
-  ApplyThreadCount(settings, hardware_threads_ < 0 ? HardwareThreadCount() : hardware_threads_);
+// The circuit and settings of one slice of a shot: one shot, synchronous, unguided, in the
+// run's performance mode, with no measurement treated as terminal.
+void PrepareSlice(QuantumCircuit& circuit, RunSettings& settings, int64_t hardwareThreads) {
+  ApplyThreadCount(settings, hardwareThreads);
   circuit.shots = 1;
   const PerformanceMode mode = settings.performance;
   if (static_cast<size_t>(mode) >= PerformanceModeNames.size()) {
@@ -74,6 +65,21 @@ MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& cir
   RefuseUnassignedParameters(circuit);
   settings.sync = true;
   circuit.asynchronous_run = false;
+}
+
+}  // namespace
+
+EngineMidCircuitRunner::EngineMidCircuitRunner(EngineMaker makeEngine, int64_t hardwareThreads, bool reuseEngine,
+                                               bool stampTimes)
+    : make_engine_(std::move(makeEngine)),
+      hardware_threads_(hardwareThreads),
+      reuse_engine_(reuseEngine),
+      stamp_times_(stampTimes) {}
+
+MidCircuitRunOutcome EngineMidCircuitRunner::RunInstructions(QuantumCircuit& circuit, uint64_t first, uint64_t end,
+                                                             uint64_t shotIndex, RunSettings& settings,
+                                                             const std::string& dataFile) {
+  PrepareSlice(circuit, settings, hardware_threads_ < 0 ? HardwareThreadCount() : hardware_threads_);
 
   // A later slice of the shot runs on the record its first slice set up, whose settings are these already.
   const bool continuing = first != 0 && circuit.restored_engine != nullptr;

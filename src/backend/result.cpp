@@ -7,6 +7,7 @@
 #include <set>
 
 #include "backend/core_engine.hpp"
+#include "backend/run_failure.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "backend/system_state_file.hpp"
 #include "circuit/run_preparation.hpp"
@@ -38,6 +39,17 @@ std::vector<size_t> AllQubits(EngineClass& engine) {
   std::vector<size_t> qubits(engine.GetNumQubits());
   for (size_t q = 0; q < qubits.size(); ++q) qubits[q] = q;
   return qubits;
+}
+
+// A readout that finds no probabilities in the state fails as the run would
+// have, with the run's numbered text.
+template <class Read>
+auto CodedReadout(Read&& read) {
+  try {
+    return read();
+  } catch (...) {
+    RethrowRunFailure();
+  }
 }
 
 }  // namespace
@@ -175,7 +187,7 @@ std::vector<double> Result::get_probabilities(const std::optional<std::vector<ui
     }
   }
   std::vector<double> probabilities;
-  engine.GetProbabilities(listed, probabilities);
+  CodedReadout([&] { engine.GetProbabilities(listed, probabilities); });
   return probabilities;
 }
 
@@ -186,7 +198,7 @@ std::vector<std::vector<std::complex<double>>> Result::get_densitymatrix() const
   const auto engineHold = core_engine_->LockForUse();
   EngineClass& engine = core_engine_->Engine();
   std::vector<std::vector<std::complex<double>>> matrix;
-  engine.GetDensityMatrix(AllQubits(engine), matrix);
+  CodedReadout([&] { engine.GetDensityMatrix(AllQubits(engine), matrix); });
   return matrix;
 }
 
@@ -235,7 +247,9 @@ std::complex<double> Result::get_pauliexpectationvalue(const std::string& pauli,
   }
   if (letters.size() < qubits.size()) throw RunTimeError("Invalid Pauli operator.");
   const auto engineHold = core_engine_->LockForUse();
-  return core_engine_->Engine().GetPauliExpectationValue(std::vector<size_t>(qubits.begin(), qubits.end()), letters);
+  return CodedReadout([&] {
+    return core_engine_->Engine().GetPauliExpectationValue(std::vector<size_t>(qubits.begin(), qubits.end()), letters);
+  });
 }
 
 double Result::get_fidelity() const {

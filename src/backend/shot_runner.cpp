@@ -24,6 +24,7 @@
 #include "circuit/circuit_copy.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "circuit/run_preparation.hpp"
 #include "engine/backup_sampler.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/memory_reserve.hpp"
@@ -38,6 +39,9 @@ constexpr uint64_t kSequentialShotLimit = 100;
 constexpr const char* kShotsRunInFullWarning =
     "Every later shot of this run runs the whole circuit again: the state before its first measurement could not "
     "be kept for them (no memory for a copy of it).";
+constexpr const char* kMeasuresFirstWarning =
+    "Every later shot of this run runs the whole circuit again: its first instruction measures or resets a state "
+    "the shots cannot share, and gates follow it.";
 // A shot worker drawing its shots looks at the stop flag after each this many;
 // a synchronous run drawing on its own thread looks for a request to stop as often.
 constexpr uint64_t kDrawnShotsPerStopCheck = 4096;
@@ -222,11 +226,35 @@ std::unique_ptr<ShotWorker> PrepareWorker(CoreEngine& holder, const QuantumCircu
   return worker;
 }
 
-// Whether a later shot runs the gates before the first measurement again: the run
-// measures after some gates, yet kept no backup to resume from.
-bool RunsInFull(CoreEngine& holder, const QuantumCircuit& circuit) {
+// Why a later shot runs the whole circuit again, or nullptr when it does not: the run
+// measures after some gates, yet kept no backup to resume from; or it measures first
+// and runs gates after that.
+const char* WhyShotsRunInFull(CoreEngine& holder, const QuantumCircuit& circuit) {
   const auto count = static_cast<int64_t>(circuit.instruction_list.size());
-  return circuit.first_measure_index > 0 && circuit.first_measure_index < count && !holder.Engine().HasBackup();
+  if (circuit.first_measure_index == 0 && !circuit.terminal_measurements && count > 0) return kMeasuresFirstWarning;
+  const bool runsPrefix = circuit.first_measure_index > 0 && circuit.first_measure_index < count;
+  return runsPrefix && !holder.Engine().HasBackup() ? kShotsRunInFullWarning : nullptr;
+}
+
+// Whether an instruction at the very start leaves the zero state as it is: a reset does,
+// and so does a measurement no guide chooses, which reads 0 into a bit that holds 0.
+bool KeepsZeroState(const Instruction& instruction, bool guided) {
+  return instruction.opcode == GateReset || (instruction.opcode == GateMeasure && !guided);
+}
+
+// A run that starts from the zero state moves its boundary past the resets and
+// measurements it begins with: the first shot runs them and the gates after them, and
+// later shots resume from (or draw on) the state before the next measurement or reset.
+// A restored state is no zero state: its first reset or measurement stays the boundary.
+void MoveBoundaryPastZeroStateSteps(QuantumCircuit& circuit, const RunSettings& settings, uint64_t shots) {
+  if (shots < 2 || circuit.restored_state || circuit.first_measure_index != 0) return;
+  const bool guided = settings.guide_enabled || !settings.guide.empty();
+  int64_t leading = 0;
+  for (const InstructionPtr& instruction : circuit.instruction_list) {
+    if (!KeepsZeroState(*instruction, guided)) break;
+    ++leading;
+  }
+  if (leading > 0) FindTerminalMeasurements(circuit, leading);
 }
 
 void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t firstShot, uint64_t shots,
@@ -259,10 +287,39 @@ void RunShotsInSequence(CoreEngine& holder, QuantumCircuit& circuit, uint64_t fi
         }
       }
     }
-    if (shot == 1 && RunsInFull(holder, circuit)) WarnUser(kShotsRunInFullWarning);
+    if (shot == 1) {
+      if (const char* reason = WhyShotsRunInFull(holder, circuit)) WarnUser(reason);
+    }
     holder.Engine().shotNumber = shot;
     const ShotOutcome outcome = holder.RunCircuit(circuit, storage.NeedsAmplitude(), 0, 0);
     storage.Store(outcome.bits, outcome.amplitude);
+  }
+}
+
+// The workers' outcomes stored in shot order (each worker's range follows the previous
+// one's) as they come; the first failure, or a request to stop seen while waiting, goes
+// to failure and stops the others.
+void StoreWorkerShots(std::vector<std::future<ShotData>>& futures, ShotStorage& storage, std::atomic<bool>& stop,
+                      std::exception_ptr& failure) {
+  for (auto& future : futures) {
+    try {
+      while (!failure && future.wait_for(kStopCheckInterval) != std::future_status::ready) {
+        try {
+          CheckRunInterruption();
+        } catch (...) {
+          failure = std::current_exception();
+          stop.store(true);
+        }
+      }
+      ShotData data = future.get();
+      if (failure) continue;
+      for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));
+    } catch (const std::exception& error) {
+      if (failure) continue;
+      std::cerr << error.what() << std::endl;
+      failure = std::current_exception();
+      stop.store(true);
+    }
   }
 }
 
@@ -302,28 +359,7 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
       failure = std::current_exception();
       stop.store(true);
     }
-    // Outcomes are stored in shot order: each worker's range follows the previous one.
-    for (auto& future : futures) {
-      try {
-        // The run's thread looks for a request to stop while it waits.
-        while (!failure && future.wait_for(kStopCheckInterval) != std::future_status::ready) {
-          try {
-            CheckRunInterruption();
-          } catch (...) {
-            failure = std::current_exception();
-            stop.store(true);
-          }
-        }
-        ShotData data = future.get();
-        if (failure) continue;
-        for (size_t n = 0; n < data.bits.size(); ++n) storage.Store(data.bits[n], data.amplitudes.at(n));
-      } catch (const std::exception& error) {
-        if (failure) continue;
-        std::cerr << error.what() << std::endl;
-        failure = std::current_exception();
-        stop.store(true);
-      }
-    }
+    StoreWorkerShots(futures, storage, stop, failure);
   }
   if (failure) std::rethrow_exception(failure);
 }
@@ -333,6 +369,7 @@ void RunShotsInParallel(CoreEngine& holder, QuantumCircuit& circuit, uint64_t sh
 void RunShots(CoreEngine& holder, QuantumCircuit& circuit, uint64_t shots, ShotStorage& storage,
               const EngineMaker& makeWorkerEngine) {
   const RunSettings& settings = holder.Settings();
+  MoveBoundaryPastZeroStateSteps(circuit, settings, shots);
   // A circuit without measurement or reset repeats its first shot: nothing to spread.
   const bool measures = circuit.first_measure_index < static_cast<int64_t>(circuit.instruction_list.size());
   const bool parallelWanted = circuit.terminal_measurements && measures && shots > kSequentialShotLimit &&

@@ -13,6 +13,13 @@ class ShotStorage;
 // index and flags) `shots` times on the holder's engine, stores every outcome
 // in shot order and finally gives the result the holder's peak memory.
 //
+// Later shots resume at the first measurement or reset. Resets and unguided
+// measurements that a circuit begins with leave the zero state as they find it:
+// in a run of several shots that does not start from a restored state, the
+// circuit's first-measurement index and flags move past them first, so that the
+// gates after them run once. A run whose later shots still run the whole
+// circuit says so once on standard error, with the reason.
+//
 // A run of more than 100 shots whose measurements all come at the end is
 // spread, when the holder's settings allow parallel shots on more than one
 // thread, over shot workers: the first shot runs on the holder's engine and

@@ -74,14 +74,14 @@ Keyword options (default, meaning):
   precision=current       "single" or "double"; also the precision of circuits built afterwards
   performance="Automatic" bond cap rule: "HighestEfficiency", "BalancedAccuracy", "HighestAccuracy",
                           "Automatic", "Liberal", "Standard", "Fixed_128" ... "Fixed_2048", "Custom"
-  threshold=64            the bond cap of performance="Custom"
+  threshold=64            the bond cap of performance="Custom" (0 or less means 64)
   defaults=True           Jacobi SVD for every split; False allows divide and conquer
-  max_threads=10          threads of the run (at most the machine's threads minus 2)
+  max_threads=10          threads of the run (at most the machine's threads minus 2, and 24)
   quiet=True              False prints a progress line per instruction (synchronous runs)
   file=""                 appends each shot's bits to this file
   generate_amplitude=False  with file, each line also carries the outcome's amplitude
   transfer_to_cpu=True    GPU backends hand the state to the CPU engine at the first measurement
-  global_phase=(kept)     sets the circuit's global phase; without it the circuit keeps its own
+  global_phase=(kept)     the run uses this global phase; the circuit keeps its own
   final_layout=[]         a final permutation of the qubits
   guide=[]                one bit string per shot fixing the measurement outcomes
   OpenQASM=None           an OpenQASM reader whose program the circuit carries: counts then show
@@ -111,9 +111,7 @@ BackendRequest ReadBackendRequest(const std::string& name, const py::kwargs& kwa
   return request;
 }
 
-}  // namespace
-
-void RegisterBackendClasses(py::module_& m) {
+void RegisterQubitProperties(py::module_& m) {
   py::class_<QubitProperties>(m, "QubitProperties")
       .def(py::init([](double t1, double t2, double frequency) { return QubitProperties{t1, t2, frequency}; }),
            py::arg(), py::arg(), py::arg())
@@ -128,7 +126,9 @@ void RegisterBackendClasses(py::module_& m) {
                         p.frequency = state[2].cast<double>();
                         return p;
                       }));
+}
 
+void RegisterBackend(py::module_& m) {
   py::class_<BackendV2, std::shared_ptr<BackendV2>> backend(m, "BackendV2");
   backend.def(py::init(&BackendV2::Make))
       .def("__str__", &BackendText)
@@ -166,7 +166,9 @@ void RegisterBackendClasses(py::module_& m) {
           }))
       .def("run", &RunCircuit, kRunDoc, py::arg("qc").none(true))
       .def("run", &RunFile, py::arg("qasm_file"));
+}
 
+void RegisterProvider(py::module_& m) {
   py::class_<ZentrixProvider, std::shared_ptr<ZentrixProvider>>(m, "ZentrixProvider")
       .def(py::init([] { return std::make_shared<ZentrixProvider>(); }))
       .def("__str__", &ZentrixProvider::Text)
@@ -185,7 +187,14 @@ void RegisterBackendClasses(py::module_& m) {
                         if (!state.empty()) throw std::runtime_error("Invalid state information passed!");
                         return std::make_shared<ZentrixProvider>();
                       }));
+}
 
+}  // namespace
+
+void RegisterBackendClasses(py::module_& m) {
+  RegisterQubitProperties(m);
+  RegisterBackend(m);
+  RegisterProvider(m);
   // At interpreter exit: every live backend finishes its current job, its
   // queued jobs become CANCELLED and its worker is joined.
   py::module_::import("atexit").attr("register")(py::cpp_function([] {

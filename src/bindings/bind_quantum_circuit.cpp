@@ -46,10 +46,7 @@ std::vector<int64_t> BitIndices(const std::vector<RegisterPtr>& registers) {
   return indices;
 }
 
-}  // namespace
-
-void RegisterQuantumCircuit(py::module_& m) {
-  py::class_<QuantumCircuit> circuit(m, "QuantumCircuit");
+void DefineCircuitConstructors(py::class_<QuantumCircuit>& circuit) {
   circuit
       .def(py::init([](uint64_t num_qubits, uint64_t num_cbits, const std::string& name, double global_phase,
                        const py::dict&) { return MakeCircuitFromCounts(num_qubits, num_cbits, name, global_phase); }),
@@ -72,7 +69,9 @@ void RegisterQuantumCircuit(py::module_& m) {
              return restored;
            }),
            py::arg("simulation_state_file"), py::arg("name") = "", py::arg("global_phase") = 0.0);
+}
 
+void DefineCircuitProperties(py::class_<QuantumCircuit>& circuit) {
   circuit.def_readonly("num_qubits", &QuantumCircuit::num_qubits)
       .def_readonly("num_ancillas", &QuantumCircuit::num_ancillas)
       .def_readonly("num_clbits", &QuantumCircuit::num_clbits)
@@ -91,7 +90,14 @@ void RegisterQuantumCircuit(py::module_& m) {
       .def_property_readonly("num_parameters",
                              [](const QuantumCircuit& c) { return UnboundParameterNames(c.instruction_list).size(); })
       .def_property_readonly("calibrations", [](const QuantumCircuit&) { return py::dict(); });
+}
 
+}  // namespace
+
+void RegisterQuantumCircuit(py::module_& m) {
+  py::class_<QuantumCircuit> circuit(m, "QuantumCircuit");
+  DefineCircuitConstructors(circuit);
+  DefineCircuitProperties(circuit);
   DefineTextConversionMethods(circuit);  // __str__, __repr__
 
   // Instruction-adding methods, in the order Python lists them; the comments

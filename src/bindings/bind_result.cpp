@@ -80,10 +80,8 @@ py::dict SummaryDict(const ResultSummary& summary) {
   return dict;
 }
 
-}  // namespace
-
-void RegisterResult(py::module_& m) {
-  py::class_<Result, std::shared_ptr<Result>> result(m, "Result");
+// The run's record: who ran it, when, whether it succeeded, and its summary.
+void RegisterResultRecord(py::class_<Result, std::shared_ptr<Result>>& result) {
   result.def(py::init<>())
       .def("__str__", &Result::Text)
       .def("__repr__", &Result::Text)
@@ -101,7 +99,12 @@ void RegisterResult(py::module_& m) {
           "Obtains a Python dictionary of the results")
       .def(
           "data", [](const Result& r, int32_t) { return DataDict(r.data()); }, "Obtains the experiment data")
-      .def("__len__", [](const Result&) { return 1; })
+      .def("__len__", [](const Result&) { return 1; });
+}
+
+// What the shots and the final state give.
+void RegisterResultReadouts(py::class_<Result, std::shared_ptr<Result>>& result) {
+  result
       .def(
           "get_memory", [](const Result& r) { return TypedList<std::string>(PythonValue(r.get_memory())); },
           "Gets a dictionar of the current memory variables")
@@ -149,6 +152,14 @@ void RegisterResult(py::module_& m) {
       .def("get_fidelity", &Result::get_fidelity, "Obtains the fidelity of the circuit which is |<0|psi>|^2")
       .def("get_discardedweight", &Result::get_discardedweight,
            "Obtains the weight the cuts discarded, in [0, 1]: 1 - the product over the splits of the share each kept");
+}
+
+}  // namespace
+
+void RegisterResult(py::module_& m) {
+  py::class_<Result, std::shared_ptr<Result>> result(m, "Result");
+  RegisterResultRecord(result);
+  RegisterResultReadouts(result);
 }
 
 }  // namespace zentrix::bindings

@@ -119,7 +119,8 @@ void ReadPositional(const py::tuple& args, RunRequest& options) {
   }
 }
 
-void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
+// How the run goes: shots, mode, accuracy, output and threads.
+void ReadHowToRunKeywords(const py::dict& kwargs, RunRequest& options) {
   const auto given = [&](const char* key) { return kwargs.contains(key); };
   if (given("shots")) options.shots = CheckedShots(Keyword<int32_t>(kwargs["shots"], kShotsMessage));
   if (given("mode")) {
@@ -159,6 +160,11 @@ void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
     if (precision != "SINGLE" && precision != "DOUBLE") throw RunTimeError(message);
     options.double_precision = precision == "DOUBLE";
   }
+}
+
+// What the run takes beside the circuit: its phase, layout, guide and program.
+void ReadRunInputKeywords(const py::dict& kwargs, RunRequest& options) {
+  const auto given = [&](const char* key) { return kwargs.contains(key); };
   if (given("global_phase")) {
     options.global_phase =
         Keyword<double>(kwargs["global_phase"], "Invalid input for \"global_phase\". Try with a floating point value.");
@@ -181,6 +187,11 @@ void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
     options.inputs.insert(options.inputs.end(), std::make_move_iterator(inputs.begin()),
                           std::make_move_iterator(inputs.end()));
   }
+}
+
+void ReadKeywords(const py::dict& kwargs, RunRequest& options) {
+  ReadHowToRunKeywords(kwargs, options);
+  ReadRunInputKeywords(kwargs, options);
 }
 
 }  // namespace

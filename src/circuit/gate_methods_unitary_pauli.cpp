@@ -1,8 +1,10 @@
 // unitary (a caller-given 2x2 matrix) and pauli (a Pauli string as one composite block).
 #include "gates/gate_matrices.hpp"
+#include "gates/unitary_matrix_check.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/run_settings.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -41,6 +43,7 @@ const PauliLetter* FindPauliLetter(char letter) {
 std::unique_ptr<UnitaryGate> QuantumCircuit::unitary(std::complex<double> element00, std::complex<double> element0,
                                                      std::complex<double> element10, std::complex<double> element11,
                                                      uint64_t qubit, const std::string& label) {
+  RequireUnitary("unitary", element00, element0, element10, element11, DoublePrecisionEnabled.load());
   const std::vector<std::string> texts = {ElementText(element00), ElementText(element0), ElementText(element10),
                                           ElementText(element11)};
   return AppendAngleGate<UnitaryGate>(*this, qubit, label, texts, false, [&](uint64_t q) {

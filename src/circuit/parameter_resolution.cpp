@@ -6,6 +6,7 @@
 
 #include "circuit/delay_units.hpp"
 #include "gates/gate_kinds.hpp"
+#include "gates/matrix_entries.hpp"
 #include "circuit/instruction.hpp"
 #include "foundation/run_settings.hpp"
 
@@ -33,19 +34,20 @@ double ControlDivisor(double controls) {
 // angles, then k and the sign; a sign of exactly -1 asks for the adjoint step.
 template <class Real>
 std::vector<double> MultiControlledStepValues(Gates opcode, const std::vector<double>& p) {
+  using matrix_entries::AngleIn;
   const size_t count = ResolutionValueCount(opcode);
-  const Real d = static_cast<Real>(ControlDivisor(p[count - 2]));
+  // d is a power of two: a division by it is exact in either precision, so it
+  // may come before the angle is taken in Real (reduced, when past a period).
+  const double d = ControlDivisor(p[count - 2]);
   const bool adjoint = static_cast<Real>(p[count - 1]) == Real(-1);
-  const Real theta = static_cast<Real>(p[0]);
-  const Real theta_scaled = (adjoint ? -theta : theta) / d;
-  if (opcode == GateMcPhaseParam || opcode == GateMcCu1Param) return {theta_scaled};
-  const Real phi = static_cast<Real>(p[1]);
-  const Real lambda =
-      opcode == GateMcRotationRootParam ? static_cast<Real>(p[2]) * (Real(1) / d) : static_cast<Real>(p[2]);
-  const Real gamma = static_cast<Real>(p[3]);
+  const Real theta = AngleIn<Real>(p[0] / d);
+  if (opcode == GateMcPhaseParam || opcode == GateMcCu1Param) return {adjoint ? -theta : theta};
+  const Real phi = AngleIn<Real>(p[1]);
+  const Real lambda = AngleIn<Real>(opcode == GateMcRotationRootParam ? p[2] / d : p[2]);
+  const Real gamma = AngleIn<Real>(p[3]);
   // The adjoint step is the gate table's adjoint of cu; negation is exact in
   // either precision, so it may follow the widening.
-  const std::vector<double> step = {theta / d, phi, lambda, gamma};
+  const std::vector<double> step = {theta, phi, lambda, gamma};
   return adjoint ? MapValues(ValueMap::UAdjoint, step) : step;
 }
 
@@ -73,6 +75,11 @@ const GateKind* ResolvedRow(Gates opcode) {
 size_t ResolutionValueCount(Gates opcode) {
   const GateKind* row = ResolvedRow(opcode);
   return row != nullptr ? row->values : 0;
+}
+
+std::vector<double> ResolvedValues(Gates opcode, const std::vector<double>& params) {
+  const GateKind* row = ResolvedRow(opcode);
+  return row != nullptr ? NumericValues(*row, params, true) : params;
 }
 
 void Instruction::ResolveParameters() {

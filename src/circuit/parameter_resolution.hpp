@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <vector>
 
 #include "foundation/gates.hpp"
 
@@ -12,5 +13,10 @@ namespace zentrix {
 // params: the gate's angles, plus the unit index of a delay and the control
 // count and sign of the multi-controlled steps. 0 for opcodes it leaves as they are.
 size_t ResolutionValueCount(Gates opcode);
+
+// The values of the numeric kind that `params` (at least ResolutionValueCount
+// of them) of `opcode` resolve to, in double precision; `params` themselves for
+// an opcode the resolution leaves as it is.
+std::vector<double> ResolvedValues(Gates opcode, const std::vector<double>& params);
 
 }  // namespace zentrix

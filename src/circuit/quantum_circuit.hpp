@@ -281,7 +281,9 @@ class QuantumCircuit {
                                    const std::string& label = "");
   std::unique_ptr<DelayGate> delay(const Parameter& duration, const QubitSelection& qubits,
                                    const std::string& unit = "dt", const std::string& label = "");
-  // The 2x2 matrix [[element00, element0], [element10, element11]], unchecked.
+  // The 2x2 matrix [[element00, element0], [element10, element11]]; one that is not
+  // unitary within the precision's tolerance is refused (NonUnitaryMatrixError, a
+  // ValueError) before anything changes.
   std::unique_ptr<UnitaryGate> unitary(std::complex<double> element00, std::complex<double> element0,
                                        std::complex<double> element10, std::complex<double> element11,
                                        uint64_t qubit, const std::string& label = "");

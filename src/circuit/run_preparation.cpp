@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "circuit/circuit_copy.hpp"
@@ -122,10 +123,10 @@ void SetPerformanceMode(QuantumCircuit& circuit, PerformanceMode mode, uint64_t 
   circuit.performance_mode = mode;
 }
 
-void FindTerminalMeasurements(QuantumCircuit& circuit) {
+void FindTerminalMeasurements(QuantumCircuit& circuit, int64_t from) {
   const InstructionList& list = circuit.instruction_list;
-  auto first = list.begin();
-  int64_t index = 0;
+  int64_t index = std::clamp<int64_t>(from, 0, static_cast<int64_t>(list.size()));
+  auto first = std::next(list.begin(), index);
   while (first != list.end() && !IsMeasuringInstruction(**first)) {
     ++first;
     ++index;

@@ -30,7 +30,9 @@ bool IsMeasuringInstruction(const Instruction& instruction);
 // there is none), whether everything from there on is measure, kind-42 barrier,
 // i or id (terminal_measurements), and, only then, whether those measurements
 // read consecutive ascending qubits (sequential_measurements; false otherwise).
-void FindTerminalMeasurements(QuantumCircuit& circuit);
+// The search starts at top-level instruction `from`: what comes before it counts
+// as part of the prefix.
+void FindTerminalMeasurements(QuantumCircuit& circuit, int64_t from = 0);
 
 // Refuses a circuit that still holds unassigned parameters (RunTimeError).
 void RefuseUnassignedParameters(const QuantumCircuit& circuit);

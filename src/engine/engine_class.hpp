@@ -16,6 +16,9 @@ namespace zentrix {
 // The largest register whose whole statevector the engines hand out.
 inline constexpr size_t kStatevectorQubitLimit = 16;
 
+// What RestoreBackup throws (a RunTimeError) when the engine holds no backup.
+inline constexpr const char* kNoBackupToRestore = "No backup of the state to restore.";
+
 // Packed engine state in one malloc'd block (layout defined by the engine section).
 struct EngineSnapshot;
 
@@ -58,7 +61,9 @@ class EngineClass {
   // engine that does not count it.
   virtual double GetDiscardedWeight() { return 0.0; }
   // Throws InvalidStateError "Invalid quantum state: probabilities are not finite."
-  // when the current state's are not; a run checks this before it reports success.
+  // when the current state's are not, and "Invalid quantum state: probabilities sum
+  // to zero." when its norm is zero or too small to divide by (RequireFiniteChain's
+  // rule); a run checks this before it reports success.
   virtual void RequireFiniteState() = 0;
   virtual void SetSequentialMeasureFlag(bool sequential) = 0;
   virtual void ResetQubit(size_t position) = 0;
@@ -84,6 +89,7 @@ class EngineClass {
   virtual void Measurequbits(std::vector<size_t> qubits, std::vector<size_t> clbits) = 0;
   virtual int MeasureQubit(size_t position, size_t endPosition) = 0;
   virtual void CreateBackup() = 0;
+  // The live state becomes the backup's copy; without a backup, kNoBackupToRestore.
   virtual void RestoreBackup() = 0;
   virtual size_t GetNumQubits() = 0;
   virtual size_t GetNumClbits() = 0;

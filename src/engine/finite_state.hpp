@@ -1,12 +1,15 @@
 #pragma once
-// Whether a chain's probabilities are finite. Every amplitude takes one
-// component of each position, so a position whose squared entries do not sum
-// to a finite total (an entry that is not finite, or finite ones whose squares
-// pass the largest double) makes probabilities that are not finite. A state of
-// norm zero passes: a guided outcome of no weight leaves one. Linear in the
-// chain's size.
+// Whether probabilities can be read from a chain. Every amplitude takes one
+// component of each position and the bonds between them, so the squared norm
+// is at most the product of the positions' and bonds' squared totals (the
+// Frobenius norm is submultiplicative). A total that is not finite (an entry
+// that is not, or finite ones whose squares pass the largest double) makes
+// probabilities that are not finite; a product below the least normal value of
+// the engine's precision (a zero position, or tiny ones that together underflow)
+// leaves a norm no readout can divide by. Linear in the chain's size.
 #include <cmath>
 #include <complex>
+#include <limits>
 
 #include "engine/mps_state.hpp"
 #include "engine/probability_weights.hpp"
@@ -20,9 +23,29 @@ inline void RequireFiniteWeight(double total) {
   if (!std::isfinite(total)) throw InvalidStateError(kNonFiniteProbabilities);
 }
 
-// RequireFiniteWeight for every position and every bond of the chain.
+// The squared totals of a chain's positions and bonds, taken one by one: each
+// must be finite, and once all are in, their product must be normalisable.
+class ChainWeightCheck {
+ public:
+  void Add(double total) {
+    RequireFiniteWeight(total);
+    log_bound_ += std::log(total);  // -inf for a zero total
+  }
+  // Throws InvalidStateError kZeroProbabilities when the norm is zero or too
+  // small for precision T to divide by.
+  template <class T>
+  void RequireNormalisable() const {
+    if (!(log_bound_ >= std::log(std::numeric_limits<T>::min()))) throw InvalidStateError(kZeroProbabilities);
+  }
+
+ private:
+  double log_bound_ = 0;
+};
+
+// ChainWeightCheck over every position and every bond of the chain.
 template <class T>
 void RequireFiniteChain(const MpsState<T>& state) {
+  ChainWeightCheck check;
   for (const auto& tensor : state.tensors) {
     double total = 0;
     for (const auto& component : tensor.components) {
@@ -31,13 +54,14 @@ void RequireFiniteChain(const MpsState<T>& state) {
         total += std::norm(std::complex<double>(value.real(), value.imag()));
       }
     }
-    RequireFiniteWeight(total);
+    check.Add(total);
   }
   for (const BondValues<T>& bond : state.bonds) {
     double total = 0;
     for (T value : bond) total += static_cast<double>(value) * static_cast<double>(value);
-    RequireFiniteWeight(total);
+    check.Add(total);
   }
+  check.RequireNormalisable<T>();
 }
 
 }  // namespace zentrix

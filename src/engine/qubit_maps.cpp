@@ -37,6 +37,12 @@ void RemapQubitMaps(const std::vector<size_t>& order, std::vector<size_t>& index
   sequence = std::move(newSequence);
 }
 
+size_t QubitOrderIndex(size_t positionBits, const std::vector<size_t>& index) {
+  size_t result = 0;
+  for (size_t p = 0; p < index.size(); ++p) result |= ((positionBits >> p) & size_t{1}) << index[p];
+  return result;
+}
+
 bool MovingUpLeavesFewerInversions(const std::vector<size_t>& index, size_t lo, size_t hi) {
   // Crossing a smaller qubit removes an inversion moving up and adds one moving down, and
   // the other way round for a larger one; the two changes therefore differ by their sums.

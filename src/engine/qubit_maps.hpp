@@ -16,6 +16,10 @@ void RemapQubitMaps(const std::vector<size_t>& order, std::vector<size_t>& index
 // sequence[index[p]] = p for every position p.
 void RebuildSequenceFromIndex(const std::vector<size_t>& index, std::vector<size_t>& sequence);
 
+// The statevector index of a basis state given by the value at each chain position (position
+// p in bit p of positionBits): qubit index[p] takes that value, bit q of the result qubit q.
+size_t QubitOrderIndex(size_t positionBits, const std::vector<size_t>& index);
+
 // Whether moving the qubit at lo up to hi - 1 leaves index with fewer inversions than
 // moving the qubit at hi down to lo + 1 (both cross the same hi - lo - 1 positions; a tie
 // answers false).

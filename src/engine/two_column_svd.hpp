@@ -12,17 +12,6 @@
 
 namespace zentrix {
 
-// The thin decomposition of a matrix of two columns, or of two rows through its adjoint,
-// by one-sided Jacobi rotations of its two columns (Hestenes): the pairs at the ends of a
-// chain and every pair of a chain of bond 1 or 2 are of this shape, and a shot of a small
-// program splits dozens of them. Eigen's JacobiSVD spends most of its time there on the
-// QR preconditioner of a non-square matrix and on its own set-up; the rotations need a few
-// dozen flops. The columns are orthogonalised to a relative eps, so the values are
-// accurate relative to each column's length and U's columns orthonormal however small a
-// value is. The factors are made in result's own storage, which a caller splitting pairs
-// of the same shapes again and again keeps, so that none is allocated. Returns false for
-// other shapes and a zero matrix, leaving result as it was, and where the rotations do
-// not converge, leaving result unspecified.
 // A column's length, from its square unless that has sunk below the normal range (a
 // column some 1e-16 (float) or 1e-146 (double) of a largest entry of 1).
 template <class T, class Column>
@@ -32,36 +21,20 @@ T ColumnLength(const Column& column) {
   return column.stableNorm();
 }
 
-template <class T>
-bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
+// Rotates the two columns of a until they are orthogonal to a relative eps, applying the
+// same rotations to v; false where they do not converge.
+template <class T, class Columns, class Rotations>
+bool OrthogonaliseTwoColumns(Columns& a, Rotations& v) {
   using Complex = std::complex<T>;
-  using Matrix = ComplexMatrix<T>;
-  const bool tall = matrix.cols() == 2 && matrix.rows() >= 2;
-  const bool wide = matrix.rows() == 2 && matrix.cols() > 2;
-  if (!tall && !wide) return false;
-  // A largest real or imaginary part of 1: the longer column's length is at least 1.
-  const T scale = std::max(matrix.real().cwiseAbs().maxCoeff(), matrix.imag().cwiseAbs().maxCoeff());
-  if (!(scale > T(0)) || !std::isfinite(scale)) return false;
-  // The rotated columns become U, or V for two rows.
-  Matrix& a = wide ? result.v : result.u;
-  SpareMatrices<T>::Resize(a, wide ? matrix.cols() : matrix.rows(), 2);
-  if (wide) {
-    a = matrix.adjoint() / scale;
-  } else {
-    a = matrix / scale;
-  }
-  Eigen::Matrix<Complex, 2, 2> v = Eigen::Matrix<Complex, 2, 2>::Identity();
-
   constexpr int kMaxRotations = 8;
   const T eps = std::numeric_limits<T>::epsilon();
-  bool orthogonal = false;
   for (int rotation = 0; rotation <= kMaxRotations; ++rotation) {
     const T n0 = ColumnLength<T>(a.col(0));
     const T n1 = ColumnLength<T>(a.col(1));
     const Complex gamma = a.col(0).dot(a.col(1));  // a0^H a1
     const T g = std::abs(gamma);
-    orthogonal = g <= eps * n0 * n1;
-    if (orthogonal || rotation == kMaxRotations) break;
+    if (g <= eps * n0 * n1) return true;
+    if (rotation == kMaxRotations) break;
     // Multiplying by the rotation [c, s; -s e, c e], e = conj(gamma) / |gamma|, makes the
     // columns orthogonal; t = s / c is the smaller root of t^2 + 2 zeta t - 1 = 0.
     const T zeta = (n1 - n0) * (n1 + n0) / (2 * g);
@@ -81,9 +54,15 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
     rotate(a);
     rotate(v);
   }
+  return false;
+}
 
-  if (!orthogonal) return false;
-  T values[2] = {ColumnLength<T>(a.col(0)), ColumnLength<T>(a.col(1))};
+// Orders orthogonal columns by length, longer first (v's columns alike), and makes them
+// unit columns; their lengths go to values.
+template <class T, class Columns, class Rotations>
+void NormaliseTwoColumns(Columns& a, Rotations& v, T (&values)[2]) {
+  values[0] = ColumnLength<T>(a.col(0));
+  values[1] = ColumnLength<T>(a.col(1));
   if (values[0] < values[1]) {
     a.col(0).swap(a.col(1));
     v.col(0).swap(v.col(1));
@@ -92,15 +71,50 @@ bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
   a.col(0) /= values[0];
   if (values[1] > T(0)) {
     a.col(1) /= values[1];
-  } else {
-    // No second direction: any unit column orthogonal to the first, from the axis the first
-    // leans on least.
-    Eigen::Index axis = 0;
-    a.col(0).cwiseAbs().minCoeff(&axis);
-    a.col(1) = -a.col(0) * std::conj(a(axis, 0));
-    a(axis, 1) += T(1);
-    a.col(1).normalize();
+    return;
   }
+  // No second direction: any unit column orthogonal to the first, from the axis the first
+  // leans on least.
+  Eigen::Index axis = 0;
+  a.col(0).cwiseAbs().minCoeff(&axis);
+  a.col(1) = -a.col(0) * std::conj(a(axis, 0));
+  a(axis, 1) += T(1);
+  a.col(1).normalize();
+}
+
+// The thin decomposition of a matrix of two columns, or of two rows through its adjoint,
+// by one-sided Jacobi rotations of its two columns (Hestenes): the pairs at the ends of a
+// chain and every pair of a chain of bond 1 or 2 are of this shape, and a shot of a small
+// program splits dozens of them. Eigen's JacobiSVD spends most of its time there on the
+// QR preconditioner of a non-square matrix and on its own set-up; the rotations need a few
+// dozen flops. The columns are orthogonalised to a relative eps, so the values are
+// accurate relative to each column's length and U's columns orthonormal however small a
+// value is. The factors are made in result's own storage, which a caller splitting pairs
+// of the same shapes again and again keeps, so that none is allocated. Returns false for
+// other shapes and a zero matrix, leaving result as it was, and where the rotations do
+// not converge, leaving result unspecified.
+template <class T>
+bool TwoColumnThinSvd(const ComplexMatrix<T>& matrix, ThinSvd<T>& result) {
+  using Complex = std::complex<T>;
+  using Matrix = ComplexMatrix<T>;
+  const bool tall = matrix.cols() == 2 && matrix.rows() >= 2;
+  const bool wide = matrix.rows() == 2 && matrix.cols() > 2;
+  if (!tall && !wide) return false;
+  // A largest real or imaginary part of 1: the longer column's length is at least 1.
+  const T scale = std::max(matrix.real().cwiseAbs().maxCoeff(), matrix.imag().cwiseAbs().maxCoeff());
+  if (!(scale > T(0)) || !std::isfinite(scale)) return false;
+  // The rotated columns become U, or V for two rows.
+  Matrix& a = wide ? result.v : result.u;
+  SpareMatrices<T>::Resize(a, wide ? matrix.cols() : matrix.rows(), 2);
+  if (wide) {
+    a = matrix.adjoint() / scale;
+  } else {
+    a = matrix / scale;
+  }
+  Eigen::Matrix<Complex, 2, 2> v = Eigen::Matrix<Complex, 2, 2>::Identity();
+  if (!OrthogonaliseTwoColumns<T>(a, v)) return false;
+  T values[2];
+  NormaliseTwoColumns<T>(a, v, values);
   result.values.resize(2);
   result.values << values[0] * scale, values[1] * scale;
   // A^H = U' S V'^H gives A = V' S U'^H.

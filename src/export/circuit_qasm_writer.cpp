@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,14 +29,12 @@ namespace zentrix {
 
 namespace {
 
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsLetterOrDigit(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+// An ASCII identifier: the names every reader takes.
 bool IsIdentifier(const std::string& name) {
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (name.empty() || !letter(name[0])) return false;
-  for (char c : name) {
-    if (!letter(c) && !digit(c)) return false;
-  }
-  return true;
+  return !name.empty() && IsLetter(name[0]) && std::all_of(name.begin(), name.end(), IsLetterOrDigit);
 }
 
 void RequireIdentifier(const std::string& name) {
@@ -125,23 +124,36 @@ std::optional<std::pair<std::string, uint64_t>> VectorElement(const std::string&
   if (open == std::string::npos || text.size() < open + 3 || text.back() != ']') return std::nullopt;
   const std::string base = text.substr(0, open);
   const std::string digits = text.substr(open + 1, text.size() - open - 2);
-  if (!IsIdentifier(base) || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+  if (base.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   return std::make_pair(base, std::stoull(digits));
 }
 
 // A word an OpenQASM 3 reader takes for something of its own: a keyword, a
-// gate, a built-in function or constant ("e" is read as a name).
+// gate, a built-in function or constant ("e" is read as a name). Their other
+// spellings (π, τ, ℇ) are no ASCII identifiers.
 bool IsOpenQasm3Word(const std::string& name) {
   const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
-  return keyword != nullptr && keyword->kind != TokenE;
+  if (keyword != nullptr) return keyword->kind != TokenE;
+  return std::find(kOpenQASM3ReservedNames.begin(), kOpenQASM3ReservedNames.end(), name) !=
+         kOpenQASM3ReservedNames.end();
 }
 
-// The names unbound parameters are written under in OpenQASM 3. One the reader
-// would take for a word of its own or for a register or gate of the text gets
-// "_" appended until it names nothing else (t becomes t_); a reader binds the
-// input under that name.
+// The first name tried for one a reader would not take as it stands: an ASCII
+// identifier with "_" appended (t becomes t_), any other name as "p_" and its
+// ASCII letters, digits and "_" (θ becomes p_, a-b becomes p_ab).
+std::string FirstRenaming(const std::string& name) {
+  if (IsIdentifier(name)) return name + "_";
+  std::string written = "p_";
+  std::copy_if(name.begin(), name.end(), std::back_inserter(written), IsLetterOrDigit);
+  return written;
+}
+
+// The names unbound parameters are written under in OpenQASM 3. One that is no
+// ASCII identifier, or that the reader would take for a word of its own or for
+// a register or gate of the text, is renamed (FirstRenaming), with "_"
+// appended until it names nothing else; a reader binds the input under that name.
 class ParameterNames {
  public:
   ParameterNames(const InstructionList& list, std::vector<std::string> text_names) {
@@ -156,10 +168,10 @@ class ParameterNames {
       return IsOpenQasm3Word(name) || std::find(used.begin(), used.end(), name) != used.end();
     };
     for (const std::string& base : bases) {
-      const bool clashes = IsOpenQasm3Word(base) ||
+      const bool clashes = !IsIdentifier(base) || IsOpenQasm3Word(base) ||
                            std::find(text_names.begin(), text_names.end(), base) != text_names.end();
       if (!clashes || renamed_.contains(base)) continue;
-      std::string written = base + "_";
+      std::string written = FirstRenaming(base);
       while (taken(written)) written += "_";
       used.push_back(written);
       renamed_.emplace(base, std::move(written));
@@ -202,15 +214,15 @@ std::string InputDeclarations(const InstructionList& list, const ParameterNames&
     return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; });
   };
   for (const std::string& name : UnboundParameterNames(list)) {
-    if (IsIdentifier(name)) {
-      if (declared(name) == inputs.end()) inputs.emplace_back(name, 0);
-    } else if (const auto element = VectorElement(name)) {
+    if (const auto element = VectorElement(name)) {
       const auto found = declared(element->first);
       if (found == inputs.end()) {
         inputs.emplace_back(element->first, element->second + 1);
       } else if (found->second > 0) {
         found->second = std::max(found->second, element->second + 1);
       }
+    } else if (declared(name) == inputs.end()) {
+      inputs.emplace_back(name, 0);
     }
   }
   std::string text;
@@ -230,10 +242,8 @@ void WriteTextFile(const std::string& filename, const std::string& text) {
   if (!file) throw RunTimeError("Unable to open file for writing circuit");
 }
 
-}  // namespace
-
-std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
-  const bool qasm2 = dialect == QasmDialect::OpenQasm2;
+// Refuses, before anything is written, what the dialect cannot carry.
+void RequireWritable(const QuantumCircuit& circuit, bool qasm2) {
   if (!qasm2) {
     RequireRegisterNames(circuit.quantum_registers);
     RequireRegisterNames(circuit.ancilla_registers);
@@ -241,6 +251,25 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     RequireInstructionNames(circuit.instruction_list);
   }
   RequireFiniteParameters(circuit.instruction_list, !qasm2);
+}
+
+// The text stands alone: the definitions of the gates its standard include lacks, whose
+// names go to defined_gates.
+std::string StandardDefinitions(const InstructionList& list, CustomGateRegistry& registry, bool qasm2,
+                                std::vector<std::string>& defined_gates) {
+  std::string text;
+  for (DefinitionLine& line : qasm2 ? Qasm2DefinitionsUsed(list, registry) : OpenQasm3DefinitionsUsed(list, registry)) {
+    text += line.text;
+    defined_gates.push_back(std::move(line.name));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect) {
+  const bool qasm2 = dialect == QasmDialect::OpenQasm2;
+  RequireWritable(circuit, qasm2);
 
   // OpenQASM 3 text keeps a unitary's matrix whole, for the OpenQASM 3 reader.
   const UnitaryMatrixText unitary_matrix = qasm2 ? UnitaryMatrixText::SixDecimals : UnitaryMatrixText::FullPrecision;
@@ -251,22 +280,13 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
     if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, unitary_matrix);
   }
 
-  // The text stands alone: it defines the gates its standard include lacks.
+  std::vector<std::string> defined_gates;
+  const std::string standard_definitions =
+      StandardDefinitions(circuit.instruction_list, registry, qasm2, defined_gates);
   // OpenQASM 2 names are also made identifiers that other readers accept.
-  std::string standard_definitions;
   std::unique_ptr<Qasm2Names> names;
   RegisterNameMap register_name;
-  std::vector<std::string> defined_gates;
-  if (!qasm2) {
-    for (DefinitionLine& line : OpenQasm3DefinitionsUsed(circuit.instruction_list, registry)) {
-      standard_definitions += line.text;
-      defined_gates.push_back(std::move(line.name));
-    }
-  } else {
-    for (DefinitionLine& line : Qasm2DefinitionsUsed(circuit.instruction_list, registry)) {
-      standard_definitions += line.text;
-      defined_gates.push_back(std::move(line.name));
-    }
+  if (qasm2) {
     names = std::make_unique<Qasm2Names>(circuit, registry, defined_gates);
     register_name = [&names](const std::string& name) { return names->Register(name); };
   }

@@ -49,20 +49,26 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
   return key;
 }
 
-// "(p0, p1) " for a block called with values; the names themselves when its
-// parameters are unbound, so the body's uses of them are defined.
-std::string FormalParameters(const Instruction& block, const ParameterNameMap& parameter_name) {
+// "(p0, p1) ": one formal per value a block is called with, or per name of
+// BlockParameterNames when its parameters are unbound. Formals sort in their
+// order, as some readers bind them by sorted name.
+std::string FormalParameters(const Instruction& block) {
+  const size_t count = block.params.empty() ? BlockParameterNames(block).size() : block.params.size();
   std::string text;
-  if (!block.params.empty()) {
-    for (size_t i = 0; i < std::min(block.params.size(), kMostParametersDeclared); ++i) {
-      text += (i > 0 ? ", p" : "p") + std::to_string(i);
-    }
-  } else {
-    for (size_t i = 0; i < std::min(block.param_names.size(), kMostParametersDeclared); ++i) {
-      text += (i > 0 ? ", " : "") + (parameter_name ? parameter_name(block.param_names[i]) : block.param_names[i]);
-    }
+  for (size_t i = 0; i < std::min(count, kMostParametersDeclared); ++i) {
+    text += (i > 0 ? ", p" : "p") + std::to_string(i);
   }
   return text.empty() ? "" : "(" + text + ") ";
+}
+
+// The body of a block with unbound parameters reads its names as its formals.
+ParameterNameMap BodyParameterNames(const Instruction& block, const ParameterNameMap& parameter_name) {
+  if (!block.params.empty()) return parameter_name;
+  return [names = BlockParameterNames(block), parameter_name](const std::string& name) {
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found != names.end()) return "p" + std::to_string(found - names.begin());
+    return parameter_name ? parameter_name(name) : name;
+  };
 }
 
 // Classical bits only when the body uses them: OpenQASM gates take qubits.
@@ -113,9 +119,9 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
     text += "\n// Custom gate definitions\n";
     registry.header_written = true;
   }
-  text += "gate " + registry.CallName(block) + " " + FormalParameters(block, parameter_name) + FormalOperands(block) +
-          " {\n";
-  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix, parameter_name);
+  text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
+  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix,
+                              BodyParameterNames(block, parameter_name));
   text += "}\n\n";
   return text;
 }

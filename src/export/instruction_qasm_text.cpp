@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "circuit/instruction.hpp"
+#include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
+#include "export/controlled_step_text.hpp"
 #include "export/custom_gate_registry.hpp"
 #include "circuit/instruction_names.hpp"
 #include "foundation/text_formatting.hpp"
@@ -80,9 +82,17 @@ std::string ParameterList(const Instruction& instruction, const InstructionLineN
     const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
   }
+  if (IsUnboundControlledStep(instruction)) {
+    const std::vector<std::string> angles = ControlledStepTexts(instruction, naming.parameter_name);
+    if (!angles.empty()) return Parenthesised(Joined(angles, angles.size(), [](const std::string& text) { return text; }));
+  }
   if (!instruction.param_names.empty()) {
-    const size_t count = std::min(instruction.param_names.size(), kMostParametersWritten);
-    return Parenthesised(Joined(instruction.param_names, count, [&](const std::string& name) {
+    // A block is called with what its definition declares.
+    const std::vector<std::string> names =
+        instruction.IsComposite() ? BlockParameterNames(instruction) : instruction.param_names;
+    if (names.empty()) return "";
+    const size_t count = std::min(names.size(), kMostParametersWritten);
+    return Parenthesised(Joined(names, count, [&](const std::string& name) {
       return naming.parameter_name ? naming.parameter_name(name) : name;
     }));
   }
@@ -108,6 +118,16 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 }
 
 }  // namespace
+
+std::vector<std::string> BlockParameterNames(const Instruction& block) {
+  const ParameterValues numbers({});
+  std::vector<std::string> names;
+  for (const std::string& name : block.param_names) {
+    if (names.size() == kMostParametersWritten) break;
+    if (!numbers.Find(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  return names;
+}
 
 bool BlockUsesClbits(const Instruction& block) {
   return std::any_of(block.nested.begin(), block.nested.end(), [](const InstructionPtr& nested) {

@@ -5,10 +5,12 @@
 
 namespace zentrix {
 
-// Token kinds on which both QASM readers dispatch; the numbers are part of their
-// contract. Kinds 0 to 37 belong to the readers' character classes; the keyword
-// table uses 38 to 208. Token kinds are not Gates values: "cx" is TokenCx (63) here
-// and GateCx (20) there, and the readers translate one into the other.
+// The kinds of the QASM words, in their fixed numbering. The readers lex with their own
+// table (qasm/syntax/keyword_table.hpp); this one tells the OpenQASM 2 importer's walk, the
+// QASM writers and the qelib1 gate list which words a dialect takes for its own, and of what
+// kind. Kinds 0 to 37 number the character classes (a delimiter by its index in
+// kQASMDelimiters, a word, a number, the end of input); the table uses 38 to 208. Token
+// kinds are not Gates values: "cx" is TokenCx (63) here and GateCx (20) there.
 enum QASMTokenKind : int32_t {
   TokenE = 38,  // "E" and "e"
   TokenOpenQasm = 39, TokenInclude = 40, TokenQreg = 41, TokenCreg = 42, TokenGate = 43,
@@ -59,7 +61,7 @@ enum QASMTokenKind : int32_t {
 // than letters, digits and "_").
 inline constexpr char kQASMDelimiters[] = "\t\r\n !\"#$%&'()*+,-./:;<=>?@[\\]^`{|}~";
 
-// Dialect bits of a keyword's mask, one per reader.
+// Dialect bits of a keyword's mask, one per dialect.
 inline constexpr uint64_t kQASM2Dialect = 1;
 inline constexpr uint64_t kOpenQASM3Dialect = 2;
 
@@ -72,6 +74,11 @@ struct QASMKeyword {
 // The 170 keywords in their stored order. Where several words share a kind, the
 // first one stored is the kind's text ("cx" before "cnot", "phase" before "p").
 extern const std::array<QASMKeyword, 170> QASMKeywordTable;
+
+// Words an OpenQASM 3 reader refuses as a name though no token kind above is
+// theirs: keywords of its own lexer, and "im", which readers lex as the
+// imaginary unit.
+inline constexpr std::array<std::string_view, 3> kOpenQASM3ReservedNames = {"durationof", "void", "im"};
 
 // The first keyword with exactly this text that belongs to the dialect, or nullptr
 // when the word is an identifier there.

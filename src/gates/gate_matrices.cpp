@@ -34,13 +34,13 @@ template <class Real>
 ComplexMatrix<Real> PhaseGateMatrix(double theta) {
   ComplexMatrix<Real> m = ZeroMatrix<Real>();
   m(0, 0) = Real(1);
-  m(1, 1) = E(static_cast<Real>(theta));
+  m(1, 1) = E(AngleIn<Real>(theta));
   return m;
 }
 
 template <class Real>
 ComplexMatrix<Real> RXGateMatrix(double theta) {
-  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real half = AngleIn<Real>(theta) * Real(0.5);
   const Real c = std::cos(half);
   const Real s = std::sin(half);
   return FromEntries<Real>({c, 0}, {0, -s}, {0, -s}, {c, 0});
@@ -48,7 +48,7 @@ ComplexMatrix<Real> RXGateMatrix(double theta) {
 
 template <class Real>
 ComplexMatrix<Real> RYGateMatrix(double theta) {
-  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real half = AngleIn<Real>(theta) * Real(0.5);
   const Real c = std::cos(half);
   const Real s = std::sin(half);
   return FromEntries<Real>({c, 0}, {-s, 0}, {s, 0}, {c, 0});
@@ -56,7 +56,7 @@ ComplexMatrix<Real> RYGateMatrix(double theta) {
 
 template <class Real>
 ComplexMatrix<Real> RZGateMatrix(double phi) {
-  const Real x = -static_cast<Real>(phi) * Real(0.5);
+  const Real x = -AngleIn<Real>(phi) * Real(0.5);
   ComplexMatrix<Real> m = ZeroMatrix<Real>();
   m(0, 0) = E(x);
   m(1, 1) = E(-x);
@@ -68,20 +68,30 @@ ComplexMatrix<Real> RGateMatrix(double theta, double phi) {
   const double half = theta * 0.5;
   const Real c = static_cast<Real>(std::cos(half));
   const Real s = static_cast<Real>(std::sin(half));
-  const Real angle = static_cast<Real>(phi);
+  const Real angle = AngleIn<Real>(phi);
   const Complex<Real> minus_i(Real(0), Real(-1));
   return FromEntries<Real>({c, 0}, s * (minus_i * E(-angle)), s * (minus_i * E(angle)), {c, 0});
 }
 
 template <class Real>
 ComplexMatrix<Real> RVGateMatrix(double vx, double vy, double vz) {
-  const Real length = static_cast<Real>(std::sqrt(vx * vx + vy * vy + vz * vz));
+  const double exact_length = std::sqrt(vx * vx + vy * vy + vz * vz);
+  const Real length = static_cast<Real>(exact_length);
   // The axis is 0/0 here; the matrix tends to the identity as the vector shrinks.
   if (length == Real(0)) return IdentityGateMatrix<Real>();
-  const Real ux = static_cast<Real>(vx) / length;
-  const Real uy = static_cast<Real>(vy) / length;
-  const Real uz = static_cast<Real>(vz) / length;
-  const double half = static_cast<double>(length) * 0.5;
+  Real ux = static_cast<Real>(vx) / length;
+  Real uy = static_cast<Real>(vy) / length;
+  Real uz = static_cast<Real>(vz) / length;
+  double angle = static_cast<double>(length);
+  if (std::is_same_v<Real, float> && exact_length > kAnglePeriod && std::isfinite(exact_length)) {
+    // The length is an angle like any other; the axis, which float may not hold
+    // component by component, is taken in double.
+    ux = static_cast<Real>(vx / exact_length);
+    uy = static_cast<Real>(vy / exact_length);
+    uz = static_cast<Real>(vz / exact_length);
+    angle = static_cast<double>(AngleIn<Real>(exact_length));
+  }
+  const double half = angle * 0.5;
   const Real c = static_cast<Real>(std::cos(half));
   const Real s = static_cast<Real>(std::sin(half));
   return FromEntries<Real>({c, -s * uz}, {-s * uy, -s * ux}, {s * uy, -s * ux}, {c, s * uz});
@@ -89,18 +99,18 @@ ComplexMatrix<Real> RVGateMatrix(double vx, double vy, double vz) {
 
 template <class Real>
 ComplexMatrix<Real> UGateMatrix(double theta, double phi, double lambda) {
-  const Real half = static_cast<Real>(theta) * Real(0.5);
+  const Real half = AngleIn<Real>(theta) * Real(0.5);
   const Real c = std::cos(half);
   const Real s = std::sin(half);
-  const Real phi_r = static_cast<Real>(phi);
-  const Real lambda_r = static_cast<Real>(lambda);
+  const Real phi_r = AngleIn<Real>(phi);
+  const Real lambda_r = AngleIn<Real>(lambda);
   return FromEntries<Real>({c, 0}, -(s * E(lambda_r)), s * E(phi_r), c * E(phi_r + lambda_r));
 }
 
 template <class Real>
 ComplexMatrix<Real> U2GateMatrix(double phi, double lambda) {
-  const Real phi_r = static_cast<Real>(phi);
-  const Real lambda_r = static_cast<Real>(lambda);
+  const Real phi_r = AngleIn<Real>(phi);
+  const Real lambda_r = AngleIn<Real>(lambda);
   ComplexMatrix<Real> m = FromEntries<Real>({1, 0}, -E(lambda_r), E(phi_r), E(phi_r + lambda_r));
   m *= InverseSquareRootOfTwo<Real>();
   return m;
@@ -110,7 +120,7 @@ template <class Real>
 ComplexMatrix<Real> U1GateMatrix(double lambda) {
   ComplexMatrix<Real> m = ZeroMatrix<Real>();
   m(0, 0) = Real(1);
-  m(1, 1) = E(static_cast<Real>(lambda));
+  m(1, 1) = E(AngleIn<Real>(lambda));
   return m;
 }
 

@@ -11,9 +11,10 @@ namespace zentrix {
 // single-precision rule says. In double every rule is plain double arithmetic.
 //
 // Unless a builder says otherwise, the single-precision rule is: round every
-// angle to float first, then compute every step in float with the float
-// functions. E(x) below is cos x + i sin x, the complex exponential of (0, x);
-// c and s are the cosine and sine of half the rotation angle.
+// angle to float first (past 4 pi reduced in double before, as AngleIn does),
+// then compute every step in float with the float functions. E(x) below is
+// cos x + i sin x, the complex exponential of (0, x); c and s are the cosine
+// and sine of half the rotation angle.
 
 // [[1, 0], [0, E(theta)]].
 template <class Real>
@@ -36,7 +37,8 @@ ComplexMatrix<Real> RGateMatrix(double theta, double phi);
 // cos(n/2) I - i sin(n/2) (ux X + uy Y + uz Z), with n the length of (vx, vy, vz)
 // and u = v / n. Its own single-precision rule: n is computed in double and
 // rounded (nr); the components are rounded and divided by nr in float; c and s
-// come from nr in double and are rounded. A length of 0 in the precision used
+// come from nr in double and are rounded. Past 4 pi, u is divided in double and
+// rounded, and nr is n reduced as AngleIn reduces. A length of 0 in the precision used
 // (also when the squares underflow) gives the identity, the limit of the matrix.
 template <class Real>
 ComplexMatrix<Real> RVGateMatrix(double vx, double vy, double vz);
@@ -52,7 +54,8 @@ ComplexMatrix<Real> U2GateMatrix(double phi, double lambda);
 template <class Real>
 ComplexMatrix<Real> U1GateMatrix(double lambda);
 
-// [[m00, m01], [m10, m11]] as given; in float each part is rounded. Not checked.
+// [[m00, m01], [m10, m11]] as given; in float each part is rounded. Not checked here:
+// the unitary method refuses a matrix that is not unitary before building it.
 template <class Real>
 ComplexMatrix<Real> GeneralOneQubitMatrix(std::complex<double> m00, std::complex<double> m01, std::complex<double> m10,
                                           std::complex<double> m11);

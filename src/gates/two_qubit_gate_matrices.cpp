@@ -17,7 +17,7 @@ using namespace matrix_entries;
 // theta as the precision in use holds it, back in double for the double functions.
 template <class Real>
 double RoundedAngle(double theta) {
-  return static_cast<double>(static_cast<Real>(theta));
+  return static_cast<double>(AngleIn<Real>(theta));
 }
 
 // Cosine and sine of half_angle, taken in double and rounded to Real.
@@ -69,8 +69,8 @@ template <class Real>
 void WriteHalfPhases(ComplexMatrix<Real>& m, double theta, std::initializer_list<int> minus,
                      std::initializer_list<int> plus) {
   const double x = (-theta) * 0.5;
-  const Real negative = static_cast<Real>(x);
-  const Real positive = static_cast<Real>(-x);
+  const Real negative = AngleIn<Real>(x);
+  const Real positive = AngleIn<Real>(-x);
   for (int k : minus) m(k, k) = E(negative);
   for (int k : plus) m(k, k) = E(positive);
 }
@@ -110,9 +110,9 @@ ComplexMatrix<Real> CRZGateMatrix(double theta) {
 template <class Real>
 ComplexMatrix<Real> CUGateMatrix(double theta, double phi, double lambda, double gamma) {
   const HalfAngle<Real> half(RoundedAngle<Real>(theta) * 0.5);
-  const Real phi_r = static_cast<Real>(phi);
-  const Real lambda_r = static_cast<Real>(lambda);
-  const Real gamma_r = static_cast<Real>(gamma);
+  const Real phi_r = AngleIn<Real>(phi);
+  const Real lambda_r = AngleIn<Real>(lambda);
+  const Real gamma_r = AngleIn<Real>(gamma);
   const Real phi_gamma = phi_r + gamma_r;
   return ControlledEntries<Real>(SelectPrecision<Real>(CUTemplateDouble, CUTemplateFloat), E(gamma_r) * half.c,
                                  -E(lambda_r + gamma_r) * half.s, E(phi_gamma) * half.s,
@@ -122,8 +122,8 @@ ComplexMatrix<Real> CUGateMatrix(double theta, double phi, double lambda, double
 template <class Real>
 ComplexMatrix<Real> CU3GateMatrix(double theta, double phi, double lambda) {
   const HalfAngle<Real> half(RoundedAngle<Real>(theta) * 0.5);
-  const Real phi_r = static_cast<Real>(phi);
-  const Real lambda_r = static_cast<Real>(lambda);
+  const Real phi_r = AngleIn<Real>(phi);
+  const Real lambda_r = AngleIn<Real>(lambda);
   return ControlledEntries<Real>(SelectPrecision<Real>(CUTemplateDouble, CUTemplateFloat), {half.c, 0},
                                  -E(lambda_r) * half.s, E(phi_r) * half.s, E(phi_r + lambda_r) * half.c);
 }
@@ -134,7 +134,7 @@ ComplexMatrix<Real> CU1GateMatrix(double theta) {
   m(0, 0) = Real(1);
   m(1, 1) = Real(1);
   m(2, 2) = Real(1);
-  m(3, 3) = static_cast<Real>(theta);
+  m(3, 3) = AngleIn<Real>(theta);
   return m;
 }
 

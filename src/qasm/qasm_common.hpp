@@ -19,6 +19,8 @@ class QASMCommon {
   // What one program may hold in bytes (instructions, classical storage),
   // whichever reader reads it: the instruction budget.
   static uint64_t ProgramByteBudget() { return InstructionByteBudget(); }
+  // The budget measured again as a program starts, once the memory reserve is armed.
+  static uint64_t RefreshProgramByteBudget() { return RefreshInstructionByteBudget(); }
   static constexpr uint64_t kInstructionBytes = zentrix::kInstructionBytes;
   static constexpr uint64_t kOperandBytes = zentrix::kOperandBytes;
   // What a classical element is counted as (a complex number of two doubles).

@@ -1,8 +1,9 @@
 // The one routine both QASM dialects expand a call of a user-defined gate by:
 // the call is checked against the definition in the order of its dialect,
 // and the gate is marked as being expanded for as long as its body runs.
-// Walking the body stays with each dialect (stored statements in OpenQASM 2,
-// the syntax tree in OpenQASM 3).
+// Walking the body stays with each dialect: both walk the one syntax tree, the
+// OpenQASM 2 importer's walk (qasm2/) with its gate words, the executor
+// (execution/) with OpenQASM 3's scopes and values.
 #pragma once
 #include <cstddef>
 #include <cstdint>

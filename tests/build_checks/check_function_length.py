@@ -1,4 +1,4 @@
-"""Checks that no function of the OpenQASM front end (src/qasm) spans more than
+"""Checks that no function of the sources (src/) spans more than
 60 lines, counted from the first line of its declaration to its closing brace,
 blank and comment lines included. Functions defined in class bodies count alike; a lambda is part
 of the function it is written in. A plain reading of the text, without a
@@ -50,7 +50,7 @@ def long_functions(relative, text):
                 first = head_start + len(code[head_start:index]) - len(code[head_start:index].lstrip())
                 lines = line_of(code, end) - line_of(code, first) + 1
                 if lines > MAX_LINES:
-                    faults.append(f"src/qasm/{relative}:{line_of(code, first)}: {function_name(head)} "
+                    faults.append(f"src/{relative}:{line_of(code, first)}: {function_name(head)} "
                                   f"spans {lines} lines (at most {MAX_LINES})")
                 index, head_start = end, end + 1
             else:
@@ -63,7 +63,7 @@ def long_functions(relative, text):
 
 
 def main(source_root):
-    return run_check(source_root, long_functions, f"no function over {MAX_LINES} lines; split it by meaning")
+    return run_check(source_root, long_functions, f"no function over {MAX_LINES} lines; split it by meaning", "src")
 
 
 if __name__ == "__main__":

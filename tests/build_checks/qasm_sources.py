@@ -1,17 +1,17 @@
-"""The sources of the OpenQASM front end that the qasm build checks read, and a
-plain reading of C++ text that those checks share (no compiler: comments,
+"""The sources that the build checks read (the OpenQASM front end, or all of src/),
+and a plain reading of C++ text that those checks share (no compiler: comments,
 literals and preprocessor lines blanked, braces matched)."""
 import pathlib
 import re
 
-SUFFIXES = {".cpp", ".hpp", ".h"}
+SUFFIXES = {".cpp", ".hpp", ".h", ".cu"}
 
 
-def checked_files(source_root):
-    """(path relative to src/qasm, text) of every file of src/qasm."""
-    qasm = pathlib.Path(source_root) / "src" / "qasm"
-    for path in sorted(p for p in qasm.rglob("*") if p.suffix in SUFFIXES):
-        yield path.relative_to(qasm), path.read_text(encoding="utf-8", errors="replace")
+def checked_files(source_root, folder="src/qasm"):
+    """(path relative to folder, text) of every source file below folder."""
+    top = pathlib.Path(source_root) / folder
+    for path in sorted(p for p in top.rglob("*") if p.suffix in SUFFIXES):
+        yield path.relative_to(top), path.read_text(encoding="utf-8", errors="replace")
 
 
 def code_only(text):
@@ -39,11 +39,11 @@ def matching_brace(code, opening):
     return len(code) - 1
 
 
-def run_check(source_root, find_faults, rule):
-    """Prints the faults find_faults(relative path, text) gives over every checked
-    file and the rule they break; the exit status: 1 when there are any."""
+def run_check(source_root, find_faults, rule, folder="src/qasm"):
+    """Prints the faults find_faults(relative path, text) gives over every file below
+    folder and the rule they break; the exit status: 1 when there are any."""
     faults = []
-    for relative, text in checked_files(source_root):
+    for relative, text in checked_files(source_root, folder):
         faults += find_faults(relative, text)
     for fault in faults:
         print(fault)

@@ -60,9 +60,11 @@ def test_default_mode_is_exact_up_to_sixteen_qubits(backend, spec):
 
 
 def test_highest_efficiency_still_truncates_small_circuits(backend):
-    ours, theirs = build(bell_pairs(8))
-    state = backend.run(ours, performance="HighestEfficiency").result().get_statevector()
-    assert fidelity(state, Statevector(theirs).data) == pytest.approx(0.5, abs=1e-5)
+    # Bell pairs would not do: the moves set each pair side by side, where it fits any cap.
+    ours, theirs = build(brickwork(8, 8, 3))
+    result = backend.run(ours, performance="HighestEfficiency").result()
+    assert fidelity(result.get_statevector(), Statevector(theirs).data) < 0.95
+    assert result.get_discardedweight() > 0.05
 
 
 def marginal(state, listed):
@@ -134,3 +136,35 @@ def test_measured_counts_follow_aers_shots_at_the_same_cap(backend):
     mask = ours + aer > 0
     statistic = np.sum((ours[mask] * aer_shots - aer[mask] * shots) ** 2 / (shots * aer_shots * (ours[mask] + aer[mask])))
     assert statistic < chi2.isf(1e-6, 7), (ours / shots, aer / aer_shots)
+
+
+def rotated_graph_state(n, seed):
+    """A random 3-regular graph state with a rotation on each qubit: distant gates move the
+    qubits along the chain, into an order in which the state fits under a low cap."""
+    import networkx
+    rng = np.random.default_rng(seed)
+    graph = networkx.random_regular_graph(3, n, seed=seed)
+    ops = [("h", (q,)) for q in range(n)] + [("cz", edge) for edge in graph.edges()]
+    ops += [("u", (*rng.uniform(-np.pi, np.pi, 3), q)) for q in range(n)]
+    return n, ops
+
+
+def single_qubit_x(result, n):
+    return np.array([np.real(result.get_pauliexpectationvalue("X", [q], 0, 0)) for q in range(n)])
+
+
+@pytest.mark.parametrize("cap, seed", [(32, 1), (32, 2), (32, 5), (64, 3), (128, 4)])
+def test_statevector_of_a_capped_run_is_the_state_it_holds_and_leaves_it(backend, cap, seed):
+    ours, theirs = build(rotated_graph_state(16, seed))
+    result = backend.run(ours, performance="Custom", threshold=cap, precision="double").result()
+    # The run itself kept the state whole in the order it left the qubits in.
+    discarded = result.get_discardedweight()
+    assert discarded < 1e-12
+    x_before = single_qubit_x(result, 16)
+    state = result.get_statevector()
+    assert fidelity(state, Statevector(theirs).data) > 1 - 1e-12
+    # Reading it moved nothing: later readouts and the discarded weight are as they were.
+    np.testing.assert_allclose(single_qubit_x(result, 16), x_before, atol=1e-12)
+    assert result.get_discardedweight() == discarded
+    np.testing.assert_allclose(result.get_probabilities(), np.abs(Statevector(theirs).data) ** 2, atol=1e-12)
+    np.testing.assert_allclose(result.get_statevector(), state, atol=1e-14)

@@ -2,6 +2,7 @@
 parameter values are refused where they enter a circuit (ValueError naming the method and
 the argument), finite values of any size are taken, and a run whose state still becomes
 unusable fails with a numbered error instead of reporting success."""
+import json
 import subprocess
 import sys
 import textwrap
@@ -9,6 +10,7 @@ import textwrap
 import numpy as np
 import pytest
 from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.circuit.library import PhaseGate, RXGate, RYGate
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
@@ -102,50 +104,80 @@ def test_finite_angles_of_any_size_are_taken():
     np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-12)
 
 
-def huge_unitary(circuit):
-    circuit.unitary(1e200, 0, 0, 1e200, 0)  # finite entries, probabilities past the largest double
+# Runs in one precision, in a process of its own (precision is read when gates are built):
+# a global phase, or a multi-controlled gate whose angle is a parameter bound to the value.
+LARGE_ANGLE_RUNS = textwrap.dedent("""
+    import json, sys
+    import ZentrixLib as zx
+    precision, cases = sys.argv[1], json.loads(sys.argv[2])
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
+    states = []
+    for kind, value in cases:
+        if kind == "global_phase":
+            circuit = zx.QuantumCircuit(3, 3, global_phase=value)
+            circuit.h(0)
+        else:
+            circuit = zx.QuantumCircuit(3, 3)
+            for q in range(3):
+                circuit.h(q)
+            getattr(circuit, kind)(zx.Parameter("t"), [0, 1], 2)
+            circuit = circuit.assign_parameters({"t": value})
+        state = backend.run(circuit, precision=precision).result().get_statevector()
+        states.append([[z.real, z.imag] for z in state])
+    print(json.dumps(states))
+""")
+LARGE_VALUES = [2.0 ** 133, -(2.0 ** 1020), 1000000.3]  # past float's range, and one float holds to 0.03
+CONTROLLED_BASES = {"mcp": PhaseGate, "mcrx": RXGate, "mcry": RYGate, "mcrz": PhaseGate}  # our mcrz: the phase form
 
 
-def zero_unitary(circuit):
-    circuit.unitary(0, 0, 0, 0, 0)
+def expected_state(kind, value):
+    if kind == "global_phase":  # numpy's exponential: Qiskit reduces the phase by a rounded 2 pi
+        return np.exp(1j * value) * np.array([1, 1, 0, 0, 0, 0, 0, 0]) / np.sqrt(2)
+    theirs = QiskitCircuit(3)
+    theirs.h([0, 1, 2])
+    theirs.append(CONTROLLED_BASES[kind](value).control(2, annotated=False), [0, 1, 2])
+    return Statevector(theirs).data
 
 
-NAN_QASM = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\n'
+@pytest.mark.parametrize("precision, tolerance", [("single", 1e-5), ("double", 1e-12)])
+def test_angles_of_any_size_give_the_state_of_the_exact_angle(precision, tolerance):
+    cases = [(kind, value) for kind in ["global_phase", *CONTROLLED_BASES] for value in LARGE_VALUES]
+    child = subprocess.run([sys.executable, "-c", LARGE_ANGLE_RUNS, precision, json.dumps(cases)],
+                           capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    states = json.loads(child.stdout.splitlines()[-1])
+    for (kind, value), state in zip(cases, states):
+        np.testing.assert_allclose([complex(*z) for z in state], expected_state(kind, value), rtol=0,
+                                   atol=tolerance, err_msg=f"{kind} {value}")
 
 
-def from_gates(prepare, measured):
+def guided_to_no_weight(measured):
     circuit = zx.QuantumCircuit(2, 2)
-    prepare(circuit)
+    circuit.x(0)
     circuit.h(1)
-    if measured:
-        circuit.measure([0, 1], [0, 1])
+    circuit.measure([0, 1], [0, 1])
     return circuit
 
 
-def from_qasm(measured):
-    return zx.QuantumCircuit.from_qasm_str(NAN_QASM + ("measure q -> c;\n" if measured else ""))
-
-
-# (label, circuit maker, text): measured or not, one shot or several. A state of norm zero
-# has finite probabilities (a guided outcome of no weight leaves one): only a draw refuses it.
+# (label, circuit maker, run options, text, measured or not): one shot or several. Gate
+# methods and the OpenQASM readers refuse what is not finite or not unitary; a guided
+# outcome of no weight still makes a state of norm zero.
 UNUSABLE_STATES = [
-    ("huge unitary", lambda measured: from_gates(huge_unitary, measured), CODED_NOT_FINITE, (False, True)),
-    ("qasm 0/0", from_qasm, CODED_NOT_FINITE, (False, True)),
-    ("zero unitary", lambda measured: from_gates(zero_unitary, measured), CODED_ZERO, (True,)),
+    ("guided to no weight", guided_to_no_weight, {"guide": ["00"] * 100}, CODED_ZERO, (True,)),
 ]
-CASES = [(label, make, text, measured, shots) for label, make, text, kinds in UNUSABLE_STATES
+CASES = [(label, make, options, text, measured, shots) for label, make, options, text, kinds in UNUSABLE_STATES
          for measured in kinds for shots in ((1, 100) if measured else (1, 5))]
 
 
-@pytest.mark.parametrize("label, make, text, measured, shots", CASES,
-                         ids=[f"{c[0]} {'measured' if c[3] else 'unmeasured'} {c[4]}" for c in CASES])
+@pytest.mark.parametrize("label, make, options, text, measured, shots", CASES,
+                         ids=[f"{c[0]} {'measured' if c[4] else 'unmeasured'} {c[5]}" for c in CASES])
 @pytest.mark.parametrize("precision", ["single", "double"])
-def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, text, measured, shots,
-                                                                     precision):
+def test_a_run_whose_state_is_unusable_fails_with_a_numbered_error(backend, label, make, options, text, measured,
+                                                                     shots, precision):
     with pytest.raises(RuntimeError) as error:
-        backend.run(make(measured), shots=shots, precision=precision)
+        backend.run(make(measured), shots=shots, precision=precision, **options)
     assert str(error.value) == text
-    job = backend.run(make(measured), shots=shots, precision=precision, mode="async")
+    job = backend.run(make(measured), shots=shots, precision=precision, mode="async", **options)
     job.wait_for_final_state(wait=0.01)
     assert job.status() == zx.JobStatus.ERROR
     result = job.result()
@@ -158,15 +190,18 @@ UNDER_ADDRESS_LIMIT = textwrap.dedent("""
     resource.setrlimit(resource.RLIMIT_AS, (3 << 30, resource.getrlimit(resource.RLIMIT_AS)[1]))
     backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
     circuit = zx.QuantumCircuit(2, 2)
-    for call in (lambda: circuit.rx(float("nan"), 0), lambda: circuit.unitary(float("inf"), 0, 0, 1, 0)):
+    for call in (lambda: circuit.rx(float("nan"), 0), lambda: circuit.unitary(float("inf"), 0, 0, 1, 0),
+                 lambda: circuit.unitary(1e200, 0, 0, 1e200, 0)):
         try:
             call()
         except ValueError:
             print("refused")
-    circuit.unitary(1e200, 0, 0, 1e200, 0)
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.x(0)
+    circuit.measure([0, 1], [0, 1])
     for mode in ("sync", "async"):
         try:
-            job = backend.run(circuit, shots=10, mode=mode)
+            job = backend.run(circuit, shots=10, mode=mode, guide=["00"] * 10)
             job.wait_for_final_state(wait=0.01)
             print(job.status().name, job.result().success)
         except RuntimeError as error:
@@ -182,4 +217,5 @@ UNDER_ADDRESS_LIMIT = textwrap.dedent("""
 def test_refusals_and_failed_runs_leave_the_process_working_under_an_address_limit():
     child = subprocess.run([sys.executable, "-c", UNDER_ADDRESS_LIMIT], capture_output=True, text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
-    assert child.stdout.split("\n")[:-1] == ["refused", "refused", "Error E80", "ERROR False", "['00', '11']"]
+    assert child.stdout.split("\n")[:-1] == ["refused", "refused", "refused", "Error E80", "ERROR False",
+                                             "['00', '11']"]

@@ -156,9 +156,10 @@ def test_delay_arguments_and_errors(layout):
 
 def test_unitary(layout):
     qc = layout[0]
-    gate = qc.unitary(0.5 - 0.25j, 1, 2.5, -1j, 3, "U")
+    s = math.sqrt(11) / 4  # [[a, -s], [s, conj(a)]] is unitary for |a|^2 + s^2 = 1
+    gate = qc.unitary(0.5 - 0.25j, -s, s, 0.5 + 0.25j, 3, "U")
     assert type(gate) is zl.UnitaryGate
-    assert str(gate) == gate_text("U", "U", False, 1, ["0.5j-0.25", "1j0", "2.5j0", "-0j-1"])
+    assert str(gate) == gate_text("U", "U", False, 1, ["0.5j-0.25", f"{-s:.17g}j0", f"{s:.17g}j0", "0.5j0.25"])
     assert qc.unitary(element00=1, element0=0, element10=0, element11=1, qubit=0).num_qubits == 1
     with pytest.raises(TypeError):
         qc.unitary(element00=1, element01=0, element10=0, element11=1, qubit=0)

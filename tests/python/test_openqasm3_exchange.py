@@ -204,7 +204,7 @@ def test_unitaries_round_trip_through_our_reader(backend):
     for step in range(12):
         circuit.unitary(*random_unitary(rng), step % 4)
         circuit.cx(step % 4, (step + 1) % 4)
-    circuit.unitary(1e-300 + 2j, -0.0, 1.0, 5e-324j, 0)  # not unitary, tiny parts: written all the same
+    circuit.unitary(1e-300 + 1j, -0.0, 5e-324j, 1.0, 0)  # tiny parts are written all the same
     text = circuit.qasm3()
     read = read_ours(text)
     assert written_entries(read.qasm3()) == written_entries(text)
@@ -213,7 +213,8 @@ def test_unitaries_round_trip_through_our_reader(backend):
 
 def test_unitary_entries_are_written_to_the_last_bit(backend):
     our_state(backend, zl.QuantumCircuit(1))  # circuits are built in double precision from here on
-    entries = [0.1 + 0.2j, -1 / 3, 2 ** -0.5 * 1j, -0.5 - 0.25j]
+    a, c = 0.1 + 0.2j, math.sqrt(0.95) * complex(math.cos(1 / 3), math.sin(1 / 3))
+    entries = [a, -c.conjugate(), c, a.conjugate()]  # unitary, its parts of many digits
     circuit = zl.QuantumCircuit(1)
     circuit.unitary(*entries, 0)
     assert written_entries(circuit.qasm3()) == [entries]
@@ -223,7 +224,7 @@ def test_unitary_entries_are_written_to_the_last_bit(backend):
 @pytest.mark.parametrize("line, entries", [
     ("unitary(0, 1, 1, 0) q[0];", [0, 1, 1, 0]),
     ("unitary(1im, 0, 0, -1im) q[0];", [1j, 0, 0, -1j]),
-    ("inv @ unitary(1+2im, 3+4im, 5+6im, 7+8im) q[0];", [1 - 2j, 5 - 6j, 3 - 4j, 7 - 8j]),
+    ("inv @ unitary(0.6, 0.8, 0.8im, -0.6im) q[0];", [0.6, -0.8j, 0.8, 0.6j]),
 ])
 def test_our_reader_reads_a_unitary_call(line, entries):
     assert written_entries(read_ours(header(1) + line).qasm3()) == [entries]

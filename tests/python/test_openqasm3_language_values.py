@@ -100,6 +100,36 @@ def test_values_are_the_languages(program, expected, capsys):
     assert printed_by(program, capsys) == expected
 
 
+def c_printed(x):
+    """x as print shows a float: C's %.17e, which also shows the sign of a NaN."""
+    if np.isnan(x):
+        return ("-" if np.signbit(x) else "") + "nan"
+    return python_e(float(x))
+
+
+# 1/0 divides two integers, which the language refuses (test_openqasm3_refusals.py); a float
+# operand makes it a float division, whose result is IEEE's: numpy's on the same machine.
+@pytest.mark.parametrize("program, reference", [
+    ("float f = 1.0/0; print(f);", lambda: np.float64(1.0) / np.float64(0)),
+    ("float f = -1.0/0.0; print(f);", lambda: np.float64(-1.0) / np.float64(0.0)),
+    ("float f = 1.0/(-0.0); print(f);", lambda: np.float64(1.0) / np.float64(-0.0)),
+    ("float f = -0.0/1.0; print(f);", lambda: np.float64(-0.0) / np.float64(1.0)),
+    ("float g = 0.0/0.0; print(g);", lambda: np.float64(0.0) / np.float64(0.0)),
+    ("float g = -(0.0/0.0); print(g);", lambda: -(np.float64(0.0) / np.float64(0.0))),
+    ("float f = 1.0/0; float g = f - f; print(g);", lambda: np.float64(np.inf) - np.float64(np.inf)),
+    ("float f = 1.0/0; float g = 2.0/f; print(g);", lambda: np.float64(2.0) / np.float64(np.inf)),
+    ("float g = 0.0/0.0; bool b = g == g; print(b);", lambda: bool(np.float64(np.nan) == np.float64(np.nan))),
+    ("float g = 0.0/0.0; bool b = g != g; print(b);", lambda: bool(np.float64(np.nan) != np.float64(np.nan))),
+    ("float g = 0.0/0.0; bool b = g < 1.0; print(b);", lambda: bool(np.float64(np.nan) < 1.0)),
+    ("float f = 1.0/0; bool b = f > 1e308; print(b);", lambda: bool(np.float64(np.inf) > 1e308)),
+], ids=lambda v: v if isinstance(v, str) else None)
+def test_float_division_by_zero_keeps_ieee_results(program, reference, capsys):
+    with np.errstate(divide="ignore", invalid="ignore"):
+        value = reference()
+    expected = str(value) if isinstance(value, bool) else c_printed(value)
+    assert printed_by(program, capsys) == expected
+
+
 def test_an_angle_holds_its_bits(capsys):
     # angle[4] holds a multiple of 2*pi/16: the nearest to 1 radian.
     step = 2 * math.pi / 16

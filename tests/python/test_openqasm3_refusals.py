@@ -83,6 +83,7 @@ DIVISIONS = [
     ("int v = 1 / (1 / 0);", 2),
     ("int v = 4;\nv = v % 0;", 3),
     ("uint n = 4;\nn = 1 / (n - 4);", 3),
+    ("U(0/0, 0, 0) q;", 2),  # integers as a gate's argument divide as integers
 ]
 
 
@@ -90,11 +91,6 @@ DIVISIONS = [
 def test_integer_division_or_remainder_by_zero_is_error_e20(statements, line):
     code, got_line, *_ = parts(refusal_of_text("qubit q;\n" + statements + "\n"))
     assert (code, got_line) == (20, line)
-
-
-def test_float_division_by_zero_keeps_ieee_results():
-    # 1/0 divides two integers, which the language refuses; a float operand makes it a float division.
-    zl.OpenQASM().loads("qubit q;\nfloat f = 1.0/0;\nfloat g = 0.0/0.0;\nint w = 7 / 2;\n")
 
 
 # ---- Text that is not UTF-8 (Python's own decoder is the reference).

@@ -307,7 +307,7 @@ def program_when_one(statement):
             f"float a = 0.0 / 0.0;\nif (b) {{ {statement} }}\no = measure q;\n")
 
 
-# A NaN angle, which no state survives.
+# A NaN angle, which the shots that reach it refuse.
 NAN_WHEN_ONE = program_when_one("rx(a) q;")
 
 
@@ -316,8 +316,7 @@ def test_a_failing_shot_fails_the_whole_run_with_its_reason(backend, write, max_
     # 150 shots: half of them fail; the chance that none does is 2**-150.
     with pytest.raises(RuntimeError) as error:
         backend.run(write("nan.qasm", NAN_WHEN_ONE), shots=150, max_threads=max_threads)
-    assert str(error.value) == ("Error E80: There was an error executing the quantum circuit. "
-                                "Invalid quantum state: probabilities are not finite.")
+    assert "\nError E23: The number provided is out of range. Found in line: 9 " in str(error.value)
 
 
 # Shots whose measured bit is 1 never end.

@@ -72,42 +72,10 @@ def test_register_name_that_is_no_identifier(capsys, tmp_path, method):
     assert not target.exists()
 
 
-# Gate methods refuse values that are not finite; the readers still compute them.
-def _read_openqasm3(qubits, statements):
-    return zl.QuantumCircuit.from_qasm_str(f'OPENQASM 3;\ninclude "stdgates.inc";\nqubit[{qubits}] q;\n' + statements)
-
-
-def _inner_nan_block():
-    inner = _read_openqasm3(1, "ry(0.0/0.0) q[0];\n")
-    outer = zl.QuantumCircuit(2, 2)
-    outer.h(0)
-    outer.append(inner.to_gate(), [1])
-    return outer
-
-
+# Neither the gate methods nor the readers let a value that is not finite into a circuit; the
+# writers' own refusal of one is tested in C++, where a circuit can still hold it.
 @pytest.mark.parametrize("method", ["qasm", "qasm3"])
-@pytest.mark.parametrize(
-    "statement, name",
-    [
-        ("rx(0.0/0.0) q[0];", "rx"),
-        ("p(-1.0/0.0) q[1];", "p"),
-        ("cu(0.1, 1.0/0.0, 0.3, 0.4) q[0], q[1];", "cu"),
-    ],
-)
-def test_non_finite_values_are_refused(capsys, tmp_path, method, statement, name):
-    circuit = _read_openqasm3(2, "h q[0];\n" + statement + "\n")
-    target = tmp_path / "x.qasm"
-    with pytest.raises(RuntimeError, match=f"^Invalid value for OpenQASM output: {name}$"):
-        getattr(circuit, method)(formatted=True, filename=str(target))
-    assert capsys.readouterr().out == ""
-    assert not target.exists()
-
-
-@pytest.mark.parametrize("method", ["qasm", "qasm3"])
-def test_non_finite_value_inside_a_block_is_refused(method):
-    with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: ry$"):
-        getattr(_inner_nan_block(), method)()
-    # Large finite values are still written.
+def test_large_finite_values_are_written(method):
     circuit = zl.QuantumCircuit(1)
     circuit.rx(1e300, 0)
     assert "rx(" in getattr(circuit, method)()
@@ -186,3 +154,65 @@ def test_openqasm3_declares_a_parameter_vector_as_one_input_array():
                                              {"param": "w", "values": [1.25]}])
     bound = qc.assign_parameters({"v[0]": 0.5, "v[2]": -0.75, "w": 1.25})
     assert read.qasm() == bound.qasm()
+
+
+# The gate Qiskit knows each multi-controlled kind as (mcrz and mcr1 are the
+# controlled phase), and names that no reader takes as they stand.
+_QISKIT_GATES = {"mcrx": "RXGate", "mcry": "RYGate", "mcrz": "PhaseGate", "mcp": "PhaseGate", "mcr1": "PhaseGate",
+                 "mcu3": "U3Gate"}
+_NAMES_READERS_REFUSE_OR_MISREAD = ["π", "τ", "ℇ", "θ", "é", "a-b", "1x", "$0", "durationof", "im", "void"]
+
+
+@pytest.mark.parametrize(
+    "kind, controls, names",
+    [(kind, controls, ("theta", "phi", "lam") if kind == "mcu3" else ("t",))
+     for kind in _QISKIT_GATES for controls in (1, 2, 3)]
+    + [("mcry", 2, (name,)) for name in _NAMES_READERS_REFUSE_OR_MISREAD],
+)
+def test_openqasm3_of_unbound_parameters_reads_back_as_the_bound_circuit(kind, controls, names):
+    import re
+
+    from qiskit import QuantumCircuit, qasm3
+    from qiskit.circuit import library
+    from qiskit.quantum_info import Statevector
+
+    values = dict(zip(names, [0.7, -1.1, 0.4]))
+    width = controls + 1
+
+    # A layer of ry first, so that every control is active in part; the first
+    # parameter is also used outside the block.
+    def build(circuit, angles, apply_gate):
+        for q in range(width):
+            circuit.ry(0.3 + 0.4 * q, q)
+        apply_gate(circuit, angles)
+        circuit.rz(angles[0], controls)
+        circuit.ry(angles[0], 0)
+        return circuit
+
+    ours = build(zl.QuantumCircuit(width, 0), [zl.Parameter(name) for name in names],
+                 lambda c, a: getattr(c, kind)(*a, list(range(controls)), controls))
+    reference = build(QuantumCircuit(width), list(values.values()),
+                      lambda c, a: c.append(getattr(library, _QISKIT_GATES[kind])(*a).control(
+                          controls, annotated=False), list(range(width))))
+    expected = Statevector(reference).data
+
+    text = ours.qasm3()
+    inputs = re.findall(r"^input float\[64\] (.*);$", text, re.M)
+    assert all(re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name) for name in inputs)
+    if len(names) > 1:
+        assert sorted(inputs) == sorted(names)
+        written = {name: name for name in names}
+    else:
+        assert len(inputs) == 1
+        written = {names[0]: inputs[0]}
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    def run(circuit):
+        return np.asarray(backend.run(circuit, precision="double").result().get_statevector())
+
+    read = zl.OpenQASM().loads(text, inputs=[{"param": written[n], "values": [v]} for n, v in values.items()])
+    theirs = qasm3.loads(text)
+    by_written = {written[n]: v for n, v in values.items()}
+    theirs = theirs.assign_parameters({p: by_written[p.name] for p in theirs.parameters})
+    for state in (run(ours.assign_parameters(values)), run(read), Statevector(theirs).data):
+        assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)

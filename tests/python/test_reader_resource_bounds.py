@@ -27,8 +27,8 @@ _CHILD = textwrap.dedent(
             f.write(text if isinstance(text, bytes) else text.encode())
         return path
 
-    def doubling(top):
-        chain = "".join(f"gate d{n} a, b {{ d{n - 1} a, b; d{n - 1} a, b; }}\n" for n in range(1, 22))
+    def doubling(top, levels=21):
+        chain = "".join(f"gate d{n} a, b {{ d{n - 1} a, b; d{n - 1} a, b; }}\n" for n in range(1, levels + 1))
         return H3 + "gate d0 a, b { cx a, b; }\n" + chain + top
 
     def filled(unit, head=H3, size=(16 << 20) - 4096):
@@ -93,6 +93,14 @@ _CHILD = textwrap.dedent(
             "h q;\n", ONE_QUBIT + "bit b;\nb = measure q;\nif (b) x q;\n", 8 << 20),
         "pow of a chain of pows": lambda: H3 + "gate p0 a { pow(64) @ x a; }\n" + "".join(
             f"gate p{n} a {{ pow(64) @ p{n - 1} a; }}\n" for n in range(1, 4)) + "p3 q[0];\n",
+        "pow(2**12) of a gate holding one": lambda: H3 + "gate gp a { pow(2**12) @ x a; }\npow(2**12) @ gp q[0];\n",
+        "pow(1 << 12) of a gate holding one":
+            lambda: H3 + "gate gp a { pow(1 << 12) @ x a; }\npow(1 << 12) @ gp q[0];\n",
+        "pow(n) of a gate holding one, n a const":
+            lambda: H3 + "const int n = 4096;\ngate gp a { pow(n) @ x a; }\npow(n) @ gp q[0];\n",
+        "a doubling chain of 19 levels called 16 times": lambda: doubling("d19 q[0], q[1];\n" * 16, 19),
+        "a doubling chain of 18 levels in a loop of 1024 passes":
+            lambda: doubling("for int i in [0:1023] { d18 q[0], q[1]; }\n", 18),
     }
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
@@ -148,13 +156,19 @@ CASES = [
     ("a doubling chain of 22 levels", "run file", "RuntimeError"),
     ("pow of a gate holding a pow", "from_qasm_str", "E23"),
     ("pow of a chain of pows", "loads", "E23"),
+    ("pow(2**12) of a gate holding one", "loads", "E23"),
+    ("pow(1 << 12) of a gate holding one", "loads", "E23"),
+    ("pow(n) of a gate holding one, n a const", "loads", "E23"),
+    ("a doubling chain of 19 levels called 16 times", "loads", "E23"),
+    ("a doubling chain of 18 levels in a loop of 1024 passes", "loads", "E23"),
     ("16 MiB - 4 KiB of {}", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of U(0,0,0)q;", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of h q;", "loads", "loaded or Ex"),
     ("24 MB of OpenQASM 2 in 10^6 gate lines", "from_qasm_file", "loaded"),
-    # Refused as a load of the same gates is: the run holds its circuit to the same budget.
-    ("8 MiB of h q; after a measured read", "run file", "E23"),
+    # Refused as a load of the same gates is, before its first shot: the gates it makes for
+    # certain pass the budget. The file entry names the file and prints the E23 report.
+    ("8 MiB of h q; after a measured read", "run file", "RuntimeError"),
 ]
 
 # The address space a case's child may take, in GiB, where it is not 2.
@@ -166,6 +180,11 @@ QUICK_REFUSALS = {
     "a doubling chain of 22 levels": (0.5, 200),
     "pow of a gate holding a pow": (0.5, 200),
     "pow of a chain of pows": (0.5, 200),
+    "pow(2**12) of a gate holding one": (0.5, 200),
+    "pow(1 << 12) of a gate holding one": (0.5, 200),
+    "pow(n) of a gate holding one, n a const": (0.5, 200),
+    "a doubling chain of 19 levels called 16 times": (0.5, 200),
+    "a doubling chain of 18 levels in a loop of 1024 passes": (0.5, 200),
 }
 
 

@@ -24,14 +24,6 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
-def two_qubit(prepare):
-    circuit = zx.QuantumCircuit(2, 2)
-    prepare(circuit)
-    circuit.cx(0, 1)
-    circuit.measure([0, 1], [0, 1])
-    return circuit
-
-
 def one_qubit(prepare):
     circuit = zx.QuantumCircuit(1, 1)
     prepare(circuit)
@@ -39,46 +31,41 @@ def one_qubit(prepare):
     return circuit
 
 
-QASM_NAN = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\ncreg c[2];\nrx(0/0) q[0];\ncx q[0],q[1];\nmeasure q -> c;'
+def guided_to_no_weight():
+    circuit = zx.QuantumCircuit(2, 2)
+    circuit.x(0)
+    circuit.h(1)
+    circuit.measure([0, 1], [0, 1])
+    return circuit
 
-# Gate methods refuse values that are not finite; finite entries whose squares pass the
-# largest double still make a state without finite probabilities (a draw that divides by
-# the infinite total first sees weights of zero).
-def huge_unitary(circuit):
-    circuit.unitary(1e200, 0, 0, 1e200, 0)
 
-
-HUGE_TEXTS = (RUN_FAILURE + NOT_FINITE, RUN_FAILURE + ZERO)
-
-# (label, circuit maker, accepted texts)
+# Gate methods and the OpenQASM readers refuse values that are not finite and matrices that
+# are not unitary; a state without usable probabilities still comes from a guided outcome of
+# no weight (|1> measured as 0).
+# (label, circuit maker, run options, the run's text)
 INVALID_STATES = [
-    ("huge unitary", lambda: two_qubit(huge_unitary), HUGE_TEXTS),
-    ("qasm 0/0", lambda: zx.QuantumCircuit.from_qasm_str(QASM_NAN), (RUN_FAILURE + NOT_FINITE,)),
-    ("one-qubit huge unitary", lambda: one_qubit(huge_unitary), HUGE_TEXTS),
-    ("zero unitary", lambda: one_qubit(lambda c: c.unitary(0, 0, 0, 0, 0)), (RUN_FAILURE + ZERO,)),
+    ("guided to no weight", lambda: one_qubit(lambda c: c.x(0)), {"guide": ["0"]}, RUN_FAILURE + ZERO),
+    ("two qubits guided to no weight", guided_to_no_weight, {"guide": ["00"]}, RUN_FAILURE + ZERO),
 ]
 
 
-@pytest.mark.parametrize("label, make, texts", INVALID_STATES, ids=[case[0] for case in INVALID_STATES])
+@pytest.mark.parametrize("label, make, options, text", INVALID_STATES, ids=[case[0] for case in INVALID_STATES])
 @pytest.mark.parametrize("shots", [1, 100])  # one measured shot, and shots drawn from the backup
-def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, texts, shots):
+def test_invalid_states_fail_the_run_and_count_nothing(backend, label, make, options, text, shots):
     with pytest.raises(RuntimeError) as error:
-        backend.run(make(), shots=shots, quiet=True, precision="double")
-    assert str(error.value) in texts
-    job = backend.run(make(), shots=shots, mode="async", precision="double")
+        backend.run(make(), shots=shots, quiet=True, precision="double", **options)
+    assert str(error.value) == text
+    job = backend.run(make(), shots=shots, mode="async", precision="double", **options)
     job.wait_for_final_state(wait=0.01)
     assert job.status() == zx.JobStatus.ERROR
     result = job.result()
     assert not result.success and result.get_counts() == {}
 
 
-def test_probability_queries_of_a_nan_state_fail(backend):
-    # Without a measurement the run itself fails, so no result offers the state to read.
-    circuit = zx.QuantumCircuit.from_qasm_str(QASM_NAN.replace("measure q -> c;", "h q[1];"))
-    with pytest.raises(RuntimeError, match="^" + RUN_FAILURE + NOT_FINITE + "$"):
-        backend.run(circuit, shots=1, quiet=True, precision="double")
-    job = backend.run(circuit, shots=1, mode="async", precision="double")
+def test_probability_queries_of_a_failed_run_fail(backend):
+    job = backend.run(guided_to_no_weight(), shots=1, mode="async", precision="double", guide=["00"])
     job.wait_for_final_state(wait=0.01)
+    assert job.status() == zx.JobStatus.ERROR
     result = job.result()
     for query in (lambda: result.get_probabilities(), lambda: result.get_probabilities(qubits_list=[0]),
                   lambda: result.get_densitymatrix(), lambda: result.get_pauliexpectationvalue("ZZ", [0, 1], 0, 0),

@@ -115,9 +115,14 @@ def test_accepted_keywords_run(backend, circuit, kwargs):
     assert job.done() and job.result().get_counts() == {"1": 4}
 
 
-def test_guide_is_accepted_and_a_later_run_without_it_is_unguided(backend, circuit):
-    assert backend.run(circuit, shots=4, guide=["0", "1"]).done()
-    assert backend.run(circuit, shots=4).result().get_counts() == {"1": 4}
+def test_guide_is_accepted_and_a_later_run_without_it_is_unguided(backend):
+    # An even superposition, so both the guide and its absence show; a guide to an
+    # outcome of no weight would fail the run.
+    even = zx.QuantumCircuit(1, 1)
+    even.h(0)
+    even.measure(0, 0)
+    assert backend.run(even, shots=4, guide=["0"] * 4).result().get_counts() == {"0": 4}
+    assert set(backend.run(even, shots=200).result().get_counts()) == {"0", "1"}
 
 
 def test_positional_places_beyond_the_eleventh_are_ignored(backend, circuit):

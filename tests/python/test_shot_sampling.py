@@ -19,9 +19,10 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
-def brickwork(n, depth, seed):
+def brickwork(n, depth, seed, ours=None):
+    """Layers of rotations and cx, appended to `ours` (by default a new circuit of n clbits)."""
     rng = random.Random(seed)
-    ours, theirs = zx.QuantumCircuit(n, n), QiskitCircuit(n)
+    ours, theirs = ours or zx.QuantumCircuit(n, n), QiskitCircuit(n)
     for layer in range(depth):
         for q in range(n):
             for name, angle in (("ry", rng.uniform(0, math.pi)), ("rz", rng.uniform(0, 2 * math.pi))):
@@ -191,6 +192,57 @@ def test_later_shots_of_a_graph_state_cost_little(backend, n, seed, measured, ca
         for _ in range(3):
             start = time.perf_counter()
             backend.run(circuit, performance="Custom", threshold=cap, shots=shots).result()
+            times.append(time.perf_counter() - start)
+        return min(times)
+
+    one, sixteen = seconds(1), seconds(16)
+    assert sixteen <= 2 * one, (one, sixteen)
+
+
+def begun_with(first, n, depth, seed):
+    """A brickwork of n qubits into n + 1 clbits that starts with `first`: a reset of qubit 0,
+    or its measurement into the extra clbit n, which keeps 0; and Qiskit's circuit of its gates."""
+    circuit = zx.QuantumCircuit(n, n + 1)
+    if first == "reset":
+        circuit.reset(0)
+    else:
+        circuit.measure(0, n)
+    return brickwork(n, depth, seed, circuit)
+
+
+@pytest.mark.parametrize("first", ["reset", "measure"])
+@pytest.mark.parametrize("shots", [60, 3000])
+def test_counts_of_a_circuit_that_begins_with_a_reset_or_measurement_follow_the_state(backend, first, shots):
+    n = 5
+    ours, theirs = begun_with(first, n, 4, 11)
+    ours.measure(list(range(n)), list(range(n)))
+    probabilities = Statevector(theirs).probabilities()
+    runs = max(1, 6000 // shots)
+    counts = {}
+    for _ in range(runs):
+        for bits, count in backend.run(ours, shots=shots, precision="double").result().get_counts().items():
+            counts[bits] = counts.get(bits, 0) + count
+    total = shots * runs
+    assert sum(counts.values()) == total
+    # The first clbit (the leftmost character) is never set.
+    assert all(bits[0] == "0" for bits in counts), counts
+    for outcome, p in enumerate(probabilities):
+        observed = counts.get("0" + format(outcome, f"0{n}b"), 0)
+        assert abs(observed - p * total) <= 5 * math.sqrt(p * total + 1) + 1e-3 * total, (outcome, p)
+
+
+@pytest.mark.parametrize("first", ["reset", "measure"])
+def test_later_shots_of_a_circuit_that_begins_with_a_reset_or_measurement_cost_little(backend, first):
+    # Deep enough that the gates, not the call, make the time of one shot.
+    n = 24
+    circuit, _ = begun_with(first, n, 16, 2)
+    circuit.measure(list(range(n)), list(range(n)))
+
+    def seconds(shots):
+        times = []
+        for _ in range(3):
+            start = time.perf_counter()
+            backend.run(circuit, performance="Custom", threshold=64, shots=shots).result()
             times.append(time.perf_counter() - start)
         return min(times)
 

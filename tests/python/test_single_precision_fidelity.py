@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 from qiskit.quantum_info import Statevector
 
-from random_gate_circuits import build_theirs, random_ops
+from random_gate_circuits import KINDS, build_theirs, random_ops
 
 BOUND = 1e-4
 RANDOM_CIRCUITS = 200
@@ -73,8 +73,24 @@ def json_ops(ops):
             for kind, values, qubits in ops]
 
 
+# Every angle kind with angles past float's range (and one float holds only to 0.03):
+# all of a gate's angles the same, powers of two where sums of them must stay exact.
+HUGE_VALUES = {"2^133": 2.0 ** 133, "-2^1020": -(2.0 ** 1020), "1e6": 1000000.3}
+
+
+def huge_angle_circuit(kind, value):
+    qubits, angles = KINDS[kind]
+    count = qubits[0] + 1 if isinstance(qubits, tuple) else qubits
+    values = [value, 0.0, 0.0] if kind == "rv" else [value] * angles  # rv: a length no square overflows
+    ops = [("h", [], [q]) for q in range(count)] + [("ry", [0.3 * q + 0.2], [q]) for q in range(count)]
+    return count, ops + [(kind, values, list(range(count)))] + [("h", [], [q]) for q in range(count)]
+
+
+HUGE = {f"{kind} {label}": huge_angle_circuit(kind, value)
+        for kind in sorted(k for k, (_, angles) in KINDS.items() if angles and k != "gms")
+        for label, value in HUGE_VALUES.items() if not (kind == "rv" and value < -1e300)}
 RANDOM = {f"random{seed}": random_circuit(seed) for seed in range(RANDOM_CIRCUITS)}
-CIRCUITS = {"reproducer": REPRODUCER, **DEEP, **RANDOM}
+CIRCUITS = {"reproducer": REPRODUCER, **DEEP, **HUGE, **RANDOM}
 
 
 @pytest.fixture(scope="module")
@@ -111,6 +127,12 @@ def test_reproducer_keeps_its_state(states, references):
 def test_deep_circuits_keep_their_state(states, references, name):
     precision, ours = states
     assert infidelity(references[name], ours[name]) < BOUND, precision
+
+
+def test_angles_of_any_size_give_the_state_double_gives(states, references):
+    precision, ours = states
+    losses = {name: infidelity(references[name], ours[name]) for name in HUGE}
+    assert not [(name, loss) for name, loss in losses.items() if not loss < BOUND], precision
 
 
 def test_random_circuits_over_every_gate_kind_keep_their_state(states, references):

@@ -7,6 +7,7 @@ import warnings
 import numpy as np
 import pytest
 from qiskit import QuantumCircuit as QiskitCircuit
+from qiskit.circuit.library import RXGate, RZGate
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
@@ -34,14 +35,49 @@ def build(n, ops, cls):
     return circuit
 
 
-@pytest.mark.parametrize("n, depth, cap", [(12, 8, 8), (10, 6, 4)])
-def test_discarded_weight_bounds_the_lost_fidelity(backend, n, depth, cap):
+CX_LEFT_CONTROLS = np.array([[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 0, 1], [0, 0, 1, 0]], dtype=complex)
+ONE_QUBIT_GATES = {"rx": RXGate, "rz": RZGate}
+
+
+def chain_discarded_weight(n, ops, cap):
+    """The discarded weight of a chain of sites and bond values (site j between bonds j and j + 1)
+    that splits each neighbour cx with numpy's SVD, keeps the values whose square is above 1e-8,
+    at most cap of them, renormalised: each split drops the share s of its pair's weight and
+    keeps 1 - s of what the splits before it kept."""
+    sites = [np.array([1, 0], dtype=complex).reshape(1, 2, 1) for _ in range(n)]
+    bonds = [np.ones(1) for _ in range(n + 1)]
+    kept = 1.0
+    for name, args in ops:
+        if name in ONE_QUBIT_GATES:
+            angle, q = args
+            sites[q] = np.einsum("Ii,aib->aIb", ONE_QUBIT_GATES[name](angle).to_matrix(), sites[q])
+            continue
+        j = args[0]
+        left, right = bonds[j], bonds[j + 2]
+        theta = np.einsum("a,aib,b,bjc,c->aijc", left, sites[j], bonds[j + 1], sites[j + 1], right)
+        theta = np.einsum("IJij,aijc->aIJc", CX_LEFT_CONTROLS.reshape(2, 2, 2, 2), theta)
+        rows, cols = theta.shape[0], theta.shape[3]
+        u, values, vh = np.linalg.svd(theta.reshape(2 * rows, 2 * cols), full_matrices=False)
+        count = max(1, min(int(np.sum(values ** 2 > 1e-8)), cap))
+        kept *= 1 - np.sum(values[count:] ** 2) / np.sum(values ** 2)
+        sites[j] = u[:, :count].reshape(rows, 2, count) / left[:, None, None]
+        sites[j + 1] = vh[:count].reshape(count, 2, cols) / right[None, None, :]
+        bonds[j + 1] = values[:count] / np.linalg.norm(values[:count])
+    return 1 - kept
+
+
+@pytest.mark.parametrize("n, depth, cap", [(12, 8, 8), (10, 6, 4), (12, 12, 2)])
+def test_discarded_weight_bounds_the_lost_fidelity(n, depth, cap):
+    # Gates hold the precision in force when they are added: double, as the reference.
+    backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
     ops = brickwork(n, depth, 1)
     result = backend.run(build(n, ops, zx.QuantumCircuit), precision="double", performance="Custom",
                          threshold=cap).result()
+    weight = result.get_discardedweight()
+    # The splits' shares compound; their plain sum is larger by their products (0.007 to 5 here).
+    assert weight == pytest.approx(chain_discarded_weight(n, ops, cap), abs=1e-10)
     exact = Statevector(build(n, ops, QiskitCircuit)).data
     lost = 1 - abs(np.vdot(exact, np.asarray(result.get_statevector()))) ** 2
-    weight = result.get_discardedweight()
     # Each cut loses at most its weight; the losses of successive cuts overlap a little.
     assert lost <= weight <= 1.5 * lost
 

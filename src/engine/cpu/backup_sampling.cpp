@@ -106,6 +106,37 @@ bool EndsInOneColumn(const MpsState<T>& chain) {
   return last.size() == 2 && last[0].cols() == 1 && last[1].cols() == 1;
 }
 
+// The walks of shots whose first measured position, first, is not the chain's first: what
+// the walk sees of the positions before it is their bond's values, as a readout sees them,
+// so each shot starts from row a with weight lambda_a^2 (draw() is uniform in [0, 1)).
+template <class T, class Draw>
+void StartWalksAtBond(const MpsState<T>& source, size_t first, const BondValues<T>* rightBond,
+                      std::vector<uint32_t>& order, std::vector<Walk<T>>& pending, Draw draw) {
+  const BondValues<T>& bond = source.bonds[first - 1];
+  const size_t count = order.size();
+  std::vector<T> cumulative(bond.size());
+  T total = T(0);
+  for (size_t a = 0; a < bond.size(); ++a) cumulative[a] = total += bond[a] * bond[a];
+  RequireUsableWeightTotal(total);
+  std::vector<uint32_t> startOf(count);
+  for (uint32_t& row : startOf) {
+    const T u = draw() * total;
+    row = static_cast<uint32_t>(std::min<size_t>(
+        static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin()),
+        bond.size() - 1));
+  }
+  std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return startOf[x] < startOf[y]; });
+  for (size_t begin = 0; begin < count;) {
+    const uint32_t row = startOf[order[begin]];
+    size_t end = begin;
+    while (end < count && startOf[order[end]] == row) ++end;
+    RowVector<T> start = RowVector<T>::Zero(static_cast<Eigen::Index>(bond.size()));
+    start(static_cast<Eigen::Index>(row)) = std::complex<T>(1);
+    pending.push_back({first, begin, end, Weigh<T>(start, source.tensors[first], rightBond)});
+    begin = end;
+  }
+}
+
 }  // namespace
 
 template <class T>
@@ -217,30 +248,8 @@ void CpuCoreEngine<T>::DrawOutcomes(const MpsState<T>& source, size_t first, siz
     const RowVector<T> start = RowVector<T>::Ones(1);
     pending.push_back({0, 0, count, Weigh<T>(start, source.tensors[0], rightBondOf(0))});
   } else {
-    // What the walk sees of the positions before the first measured one is their bond's
-    // values, as a readout sees them: each shot starts from row a with weight lambda_a^2.
-    const BondValues<T>& bond = source.bonds[first - 1];
-    std::vector<T> cumulative(bond.size());
-    T total = T(0);
-    for (size_t a = 0; a < bond.size(); ++a) cumulative[a] = total += bond[a] * bond[a];
-    RequireUsableWeightTotal(total);
-    std::vector<uint32_t> startOf(count);
-    for (uint32_t& row : startOf) {
-      const T u = uniformDistribution(random_generator_) * total;
-      row = static_cast<uint32_t>(std::min<size_t>(
-          static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), u) - cumulative.begin()),
-          bond.size() - 1));
-    }
-    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) { return startOf[x] < startOf[y]; });
-    for (size_t begin = 0; begin < count;) {
-      const uint32_t row = startOf[order[begin]];
-      size_t end = begin;
-      while (end < count && startOf[order[end]] == row) ++end;
-      RowVector<T> start = RowVector<T>::Zero(static_cast<Eigen::Index>(bond.size()));
-      start(static_cast<Eigen::Index>(row)) = std::complex<T>(1);
-      pending.push_back({first, begin, end, Weigh<T>(start, source.tensors[first], rightBondOf(first))});
-      begin = end;
-    }
+    StartWalksAtBond(source, first, rightBondOf(first), order, pending,
+                     [&] { return uniformDistribution(random_generator_); });
   }
 
   while (!pending.empty()) {

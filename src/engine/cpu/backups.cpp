@@ -34,7 +34,7 @@ void CpuCoreEngine<T>::CreateBackup() {
 
 template <class T>
 void CpuCoreEngine<T>::RestoreBackup() {
-  if (!backupAvailable || !backup_) throw RunTimeError("No backup of the state to restore.");
+  if (!backupAvailable || !backup_) throw RunTimeError(kNoBackupToRestore);
   // Assigned in place: matrices of the same shape keep their storage, so a
   // shot costs no allocations beyond those of shapes that changed.
   state_ = *backup_;

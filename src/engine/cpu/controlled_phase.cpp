@@ -14,6 +14,7 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/discarded_weight.hpp"
 #include "foundation/exceptions.hpp"
+#include "gates/matrix_entries.hpp"
 
 namespace zentrix {
 
@@ -74,7 +75,7 @@ bool CpuCoreEngine<T>::ApplyControlledPhase(const std::vector<size_t>& positions
     if (listed[position - lo]) throw RunTimeError("Invalid qubit position passed to the engine.");
     listed[position - lo] = 1;
   }
-  const std::complex<T> gamma = std::exp(std::complex<T>(0, static_cast<T>(angle))) - T(1);
+  const std::complex<T> gamma = std::exp(std::complex<T>(0, matrix_entries::AngleIn<T>(angle))) - T(1);
   if (gamma == std::complex<T>(0)) return true;
 
   // The engine is only read until the last split succeeds.

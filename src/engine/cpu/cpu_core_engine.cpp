@@ -11,6 +11,7 @@
 #include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
+#include "gates/matrix_entries.hpp"
 
 namespace zentrix {
 
@@ -19,7 +20,7 @@ CpuCoreEngine<T>::CpuCoreEngine(size_t numQubits, size_t numClbits, double globa
     : settings_(EngineSettings::FromRunSettings(settings)),
       numQubits(numQubits),
       numClbits(numClbits),
-      globalPhase(static_cast<T>(globalPhase)),
+      globalPhase(matrix_entries::AngleIn<T>(globalPhase)),
       random_generator_(SeededGenerator(randomDevice)),
       classicalBits(numClbits, 0) {}
 
@@ -110,7 +111,7 @@ void CpuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool, bool, doub
   const double magnitude = std::abs(globalPhase);
   std::complex<T> factor(1, 0);
   if (!(std::max(magnitude * 1e-12, 1e-15) >= magnitude)) {
-    factor = std::exp(std::complex<T>(0, static_cast<T>(globalPhase)));
+    factor = std::exp(std::complex<T>(0, matrix_entries::AngleIn<T>(globalPhase)));
   }
   if (numQubits > 0 && factor != std::complex<T>(1, 0)) {
     for (Matrix& component : state_.tensors[0].components) component *= factor;

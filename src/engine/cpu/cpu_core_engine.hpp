@@ -1,5 +1,6 @@
 #pragma once
 #include <complex>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -225,6 +226,10 @@ class CpuCoreEngine : public EngineClass, public BackupSampler {
   // right, each cut as a pair's split cuts; installs the new sites and bonds only once both
   // splits have succeeded (three_site_update.cpp).
   void UpdateTriple(size_t left, const std::function<void(QubitTensor<T>&)>& change);
+  // Swaps the three new sites and the two bonds between them into the state at left,
+  // keeping its byte count (three_site_update.cpp).
+  void InstallTriple(size_t left, const std::array<QubitTensor<T>*, 3>& made, BondValues<T>& leftBond,
+                     BondValues<T>& rightBond);
   // The sites at left (its left bond multiplied in) and left + 1 merged with the bond
   // between them into the pair scratch, which is returned (two_site_update.cpp).
   QubitTensor<T>& MergeIntoPairScratch(size_t left);

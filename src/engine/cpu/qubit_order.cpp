@@ -1,7 +1,8 @@
 // Where each qubit sits in the chain. Only neighbours can be joined, so gates
 // on distant qubits and layouts move qubits. Measurements and readouts take the
-// chain as it is; only the whole statevector and an explicit restore bring it
-// back to the standard order (position p holds qubit p) by neighbour exchanges.
+// chain as it is; only the statevector of listed qubits and an explicit restore
+// bring it back to the standard order (position p holds qubit p) by neighbour
+// exchanges, which under the cap cut the chain again.
 #include <algorithm>
 #include <utility>
 

@@ -9,6 +9,7 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/parallel_loop.hpp"
 #include "engine/qubit_block.hpp"
+#include "engine/qubit_maps.hpp"
 #include "engine/state_norm.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
@@ -90,7 +91,9 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
                        " qubits or less.");
   }
   if (state_.tensors.size() != numQubits) throw RunTimeError("The engine holds no state.");
-  RestoreQubitOrder();
+  // The chain is read in the order it holds: exchanges to the standard order would cut it
+  // again under the cap and change the state the run holds.
+  SettleQubitOrder();
   if (numQubits == 0) return {std::complex<double>(1.0, 0.0)};
   RequireReadoutMemory("statevector", [&] {
     return CheckedSum(ContractionBytes(0, numQubits - 1),
@@ -105,9 +108,10 @@ std::vector<std::complex<double>> CpuCoreEngine<T>::GetStatevector() {
     throw RunTimeError("Insufficient memory for the statevector operation");
   }
   const double squaredNorm = SquaredNormInDouble(block.matrix);
-  // In standard order the block's component index is the statevector index.
+  // Bit p of the block's component index is the value at position p, which holds qubit index[p].
+  const std::vector<size_t>& index = state_.QubitIndexVector;
   ParallelFor(amplitudes.size(), amplitudes.size(), [&](size_t i) {
-    amplitudes[i] = Normalised(block.matrix(static_cast<Eigen::Index>(i), 0), squaredNorm);
+    amplitudes[QubitOrderIndex(i, index)] = Normalised(block.matrix(static_cast<Eigen::Index>(i), 0), squaredNorm);
   });
   return amplitudes;
 }

@@ -127,29 +127,37 @@ void CpuCoreEngine<T>::UpdateTriple(size_t left, const std::function<void(QubitT
   const SplitOutcome rightOutcome = SplitPairBySvd(rest, newMiddle, rightBond, newRight, Routing());
   newMiddle.DivideRowsByBond(cut.values);
 
-  size_t removedBytes = MpsState<T>::BondBytes(state_.bonds[left]) + MpsState<T>::BondBytes(state_.bonds[middle]);
-  size_t addedBytes = MpsState<T>::BondBytes(cut.values) + MpsState<T>::BondBytes(rightBond);
-  QubitTensor<T>* made[3] = {&newLeft, &newMiddle, &newRight};
-  for (size_t j = 0; j < 3; ++j) {
-    removedBytes += state_.tensors[left + j].ElementBytes();
-    addedBytes += made[j]->ElementBytes();
-    std::swap(state_.tensors[left + j], *made[j]);
-  }
-  state_.bonds[left].swap(cut.values);
-  state_.bonds[middle].swap(rightBond);
-  state_.AdjustMemoryBytes(removedBytes, addedBytes);
-  DetachOuterBonds(left, right);
+  InstallTriple(left, {&newLeft, &newMiddle, &newRight}, cut.values, rightBond);
   if (leftOutcome.cut_by_cap || rightOutcome.cut_by_cap) state_.canonical_form_lost = true;
   state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, leftOutcome.discarded_weight);
   state_.discarded_weight = WithDiscardedShare(state_.discarded_weight, rightOutcome.discarded_weight);
   ReleaseLargeScratch();
 }
 
+template <class T>
+void CpuCoreEngine<T>::InstallTriple(size_t left, const std::array<QubitTensor<T>*, 3>& made,
+                                     BondValues<T>& leftBond, BondValues<T>& rightBond) {
+  const size_t middle = left + 1;
+  size_t removedBytes = MpsState<T>::BondBytes(state_.bonds[left]) + MpsState<T>::BondBytes(state_.bonds[middle]);
+  size_t addedBytes = MpsState<T>::BondBytes(leftBond) + MpsState<T>::BondBytes(rightBond);
+  for (size_t j = 0; j < 3; ++j) {
+    removedBytes += state_.tensors[left + j].ElementBytes();
+    addedBytes += made[j]->ElementBytes();
+    std::swap(state_.tensors[left + j], *made[j]);
+  }
+  state_.bonds[left].swap(leftBond);
+  state_.bonds[middle].swap(rightBond);
+  state_.AdjustMemoryBytes(removedBytes, addedBytes);
+  DetachOuterBonds(left, left + 2);
+}
+
 #define ZENTRIX_INSTANTIATE_THREE_SITE_UPDATE(T)                                                                   \
   template bool CpuCoreEngine<T>::ApplyBlockMatrixDouble(const std::complex<double>*, std::span<const size_t>);  \
   template bool CpuCoreEngine<T>::ApplyBlockMatrixFloat(const std::complex<float>*, std::span<const size_t>);    \
   template size_t CpuCoreEngine<T>::BringThreeTogether(std::span<const size_t>);                                 \
-  template void CpuCoreEngine<T>::UpdateTriple(size_t, const std::function<void(QubitTensor<T>&)>&);
+  template void CpuCoreEngine<T>::UpdateTriple(size_t, const std::function<void(QubitTensor<T>&)>&);            \
+  template void CpuCoreEngine<T>::InstallTriple(size_t, const std::array<QubitTensor<T>*, 3>&, BondValues<T>&,  \
+                                                BondValues<T>&);
 
 ZENTRIX_INSTANTIATE_THREE_SITE_UPDATE(float)
 ZENTRIX_INSTANTIATE_THREE_SITE_UPDATE(double)

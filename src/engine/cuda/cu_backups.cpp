@@ -4,6 +4,7 @@
 
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "foundation/exceptions.hpp"
 
 namespace zentrix {
 
@@ -39,7 +40,7 @@ void CuCoreEngine<T>::CreateBackup() {
 
 template <class T>
 void CuCoreEngine<T>::RestoreBackup() {
-  if (!BackupFlag) return;
+  if (!BackupFlag) throw RunTimeError(kNoBackupToRestore);
   const ScopedCudaDevice current(device_);
   // The new state is built aside and installed only once every copy has
   // succeeded, so a failed restore leaves the live state as it was.

@@ -11,6 +11,7 @@
 #include "engine/random_seeding.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
+#include "gates/matrix_entries.hpp"
 
 namespace zentrix {
 
@@ -142,7 +143,7 @@ void CuCoreEngine<T>::InitializeState(size_t maxBondDimension, bool runFlag, boo
   // The global phase lives in the first site.
   std::complex<T> factor(1, 0);
   if (!IsApproximatelyEqual(globalPhase, 0.0)) {
-    const T phase = static_cast<T>(globalPhase);
+    const T phase = matrix_entries::AngleIn<T>(globalPhase);
     factor = std::complex<T>(std::cos(phase), std::sin(phase));
   }
   const std::complex<T> diagonal[4] = {factor, 0, 0, factor};
@@ -217,6 +218,14 @@ std::vector<size_t> CuCoreEngine<T>::GetQubitIndexVector() {
 template <class T>
 void CuCoreEngine<T>::RemapQubits(const std::vector<size_t>& order) {
   RemapQubitMaps(order, QubitIndexVector, QubitSequenceVector);
+}
+
+template <class T>
+void CuCoreEngine<T>::ApplyPendingLayout() {
+  RemapQubits(QubitRemapVector);
+  QubitRemapVector.clear();
+  // Also without a layout: a remap renumbers both maps independently.
+  RebuildQubitSequence();
 }
 
 template <class T>

@@ -233,6 +233,9 @@ class CuCoreEngine : public EngineClass {
   int ApplyTwoQubitMatrix(const Data* data, size_t rows, size_t cols, Gates kind, size_t position, size_t position2);
   void RequirePosition(size_t position) const;
   void RebuildQubitSequence();
+  // Applies the pending layout to both maps; no site moves, so readouts that take the chain
+  // in any order leave the state as it is.
+  void ApplyPendingLayout();
   // NumQubits |0> sites (cap maxBond) with trivial bonds, in place of the present ones.
   void BuildZeroState(size_t maxBond);
   void ReleaseAll() noexcept;

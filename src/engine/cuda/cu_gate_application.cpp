@@ -127,12 +127,9 @@ std::vector<size_t> CuCoreEngine<T>::OrderListedSites(const std::vector<size_t>&
 
 template <class T>
 void CuCoreEngine<T>::RestoreQubitOrder() {
-  RemapQubits(QubitRemapVector);
-  QubitRemapVector.clear();
+  ApplyPendingLayout();
   const ScopedCudaDevice current(device_);
   SortByNeighbourExchanges(QubitIndexVector, [this](size_t j) { ExchangeSites(j); });
-  // Also when nothing was exchanged: a remap renumbers both maps independently.
-  RebuildQubitSequence();
 }
 
 template <class T>

@@ -9,7 +9,6 @@
 #include "engine/classical_bits.hpp"
 #include "engine/measurement_plan.hpp"
 #include "engine/probability_weights.hpp"
-#include "engine/finite_state.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -123,21 +122,6 @@ std::string CuCoreEngine<T>::GetClassicalRegisterText() {
   return ClassicalRegisterText(ClassicalBits);
 }
 
-// RequireFiniteChain's rule, with each position's squared entries summed on the device.
-template <class T>
-void CuCoreEngine<T>::RequireFiniteState() {
-  const ScopedCudaDevice current(device_);
-  for (const auto& site : Sites) {
-    double total = 0;
-    for (const auto& slice : site->Slices) {
-      Matrix squares(Context.get());
-      slice->ElementwiseMultiply(slice->Conjugate(), squares);
-      total += static_cast<double>(squares.Sum().x);
-    }
-    RequireFiniteWeight(total);
-  }
-}
-
 #define ZENTRIX_INSTANTIATE_CU_MEASUREMENT(T)                                               \
   template T CuCoreEngine<T>::SiteProbability(size_t, size_t);                             \
   template void CuCoreEngine<T>::CanonicalizeRange(size_t, size_t, size_t);                \
@@ -148,8 +132,7 @@ void CuCoreEngine<T>::RequireFiniteState() {
   template long CuCoreEngine<T>::GetClbit(size_t);                                         \
   template void CuCoreEngine<T>::SetClbit(size_t, long);                                   \
   template std::string CuCoreEngine<T>::GetClbitsText();                                   \
-  template std::string CuCoreEngine<T>::GetClassicalRegisterText();                        \
-  template void CuCoreEngine<T>::RequireFiniteState();
+  template std::string CuCoreEngine<T>::GetClassicalRegisterText();
 
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(float)
 ZENTRIX_INSTANTIATE_CU_MEASUREMENT(double)

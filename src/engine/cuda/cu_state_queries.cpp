@@ -16,6 +16,7 @@
 #include "engine/qubit_block.hpp"
 #include "engine/traced_marginal.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
+#include "engine/finite_state.hpp"
 #include "engine/listed_positions.hpp"
 #include "engine/probability_weights.hpp"
 #include "engine/query_memory.hpp"
@@ -174,7 +175,7 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetQubitsStatevector(const st
 
 template <class T>
 void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::vector<double>& out) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -212,7 +213,7 @@ void CuCoreEngine<T>::GetProbabilities(const std::vector<size_t>& qubits, std::v
 template <class T>
 void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
                                        std::vector<std::vector<std::complex<double>>>& out) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   const QubitBlock listed(positions);
   if (!listed.IsConsecutive()) {
@@ -263,7 +264,7 @@ void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>& qubits,
 
 template <class T>
 std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   if (bits.size() != NumQubits) {
     std::cerr << "Invalid measurement string" << std::endl;
     return 0.0;
@@ -318,7 +319,7 @@ std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string& bits) {
 template <class T>
 std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>& qubits,
                                                                const std::string& pauli) {
-  RestoreQubitOrder();
+  ApplyPendingLayout();
   const std::vector<size_t> positions = ListedPositions(qubits, NumQubits, QubitSequenceVector);
   // Read from the end: the last letter belongs to the first listed qubit; a longer string
   // contributes only its last letters.
@@ -372,6 +373,28 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
   return {InPrecision<T>(trace.real() / divisor), InPrecision<T>(trace.imag() / divisor)};
 }
 
+// RequireFiniteChain's rule, with each position's squared entries summed on the device.
+template <class T>
+void CuCoreEngine<T>::RequireFiniteState() {
+  const ScopedCudaDevice current(device_);
+  ChainWeightCheck check;
+  for (const auto& site : Sites) {
+    double total = 0;
+    for (const auto& slice : site->Slices) {
+      Matrix squares(Context.get());
+      slice->ElementwiseMultiply(slice->Conjugate(), squares);
+      total += static_cast<double>(squares.Sum().x);
+    }
+    check.Add(total);
+  }
+  for (const auto& bond : Bonds) {
+    double total = 0;
+    for (T value : BondToHost(*bond)) total += static_cast<double>(value) * static_cast<double>(value);
+    check.Add(total);
+  }
+  check.RequireNormalisable<T>();
+}
+
 #define ZENTRIX_INSTANTIATE_CU_STATE_QUERIES(T)                                                              \
   template size_t CuCoreEngine<T>::RunBytes(size_t, size_t) const;                                          \
   template size_t CuCoreEngine<T>::TracedMarginalBytes(const std::vector<size_t>&, bool) const;             \
@@ -385,6 +408,7 @@ std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector
   template void CuCoreEngine<T>::GetDensityMatrix(const std::vector<size_t>&,                                 \
                                                   std::vector<std::vector<std::complex<double>>>&);           \
   template std::complex<double> CuCoreEngine<T>::GetAmplitude(const std::string&);                          \
+  template void CuCoreEngine<T>::RequireFiniteState();                                                      \
   template std::complex<double> CuCoreEngine<T>::GetPauliExpectationValue(const std::vector<size_t>&,       \
                                                                           const std::string&);
 

@@ -12,6 +12,7 @@
 #include "cuda/cuda_device.hpp"
 #include "engine/cuda/cu_core_engine.hpp"
 #include "engine/probability_weights.hpp"
+#include "engine/qubit_maps.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/numeric_utilities.hpp"
 
@@ -81,12 +82,11 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
                        " qubits or less.");
   }
   if (Sites.size() != NumQubits) throw RunTimeError("The engine holds no state.");
-  RestoreQubitOrder();
+  // The chain is read in the order it holds: exchanges to the standard order would cut it
+  // again under the cap and change the state the run holds.
+  ApplyPendingLayout();
   if (NumQubits == 0) return {std::complex<double>(1.0, 0.0)};
   const ScopedCudaDevice current(device_);
-  std::vector<size_t> positions(NumQubits);
-  for (size_t q = 0; q < NumQubits; ++q) positions[q] = QubitSequenceVector[q];
-  OrderListedSites(positions);
   // Each slice and bond is read once and the chain is contracted on the host:
   // copies in proportion to the sites, not to the amplitudes.
   // In the engine's precision: a float engine's amplitudes are float values.
@@ -110,13 +110,14 @@ std::vector<std::complex<double>> CuCoreEngine<T>::GetStatevector() {
     }
     chain.swap(next);
   }
-  // Amplitude i has qubit 0 as its least significant bit; read out of the normalised
-  // state, as on the CPU engine: a truncated chain's norm drifts from 1.
+  // Amplitude i has qubit q in bit q, whichever position holds it; read out of the
+  // normalised state, as on the CPU engine: a truncated chain's norm drifts from 1.
   double squaredNorm = 0;
   for (Eigen::Index r = 0; r < chain.rows(); ++r) squaredNorm += std::norm(std::complex<double>(chain(r, 0)));
   std::vector<std::complex<double>> amplitudes(size_t{1} << NumQubits);
-  for (size_t i = 0; i < amplitudes.size(); ++i) {
-    amplitudes[i] = Normalised(chain(Eigen::Index(ReverseBits(i, NumQubits)), 0), squaredNorm);
+  for (size_t r = 0; r < amplitudes.size(); ++r) {
+    const size_t i = QubitOrderIndex(ReverseBits(r, NumQubits), QubitIndexVector);
+    amplitudes[i] = Normalised(chain(Eigen::Index(r), 0), squaredNorm);
   }
   return amplitudes;
 }

@@ -139,10 +139,12 @@ void CallInstructionCache::BeginShot() {
 }
 
 CallInstructionCache::Groups::iterator CallInstructionCache::Find(const Call& call) {
-  const auto [first, last] = by_hash_.equal_range(HashOf(call));
-  for (auto at = first; at != last; ++at) {
-    const Groups::iterator group = at->second;
-    if (group->waiting && Equal(call, group->made)) return group;
+  const auto waiting = waiting_.find(HashOf(call));
+  if (waiting == waiting_.end()) return groups_.end();
+  const std::vector<Groups::iterator>& groups = waiting->second;
+  for (auto at = groups.rbegin(); at != groups.rend(); ++at) {
+    ++comparisons_;
+    if (Equal(call, (*at)->made)) return *at;
   }
   return groups_.end();
 }
@@ -150,28 +152,42 @@ CallInstructionCache::Groups::iterator CallInstructionCache::Find(const Call& ca
 int64_t CallInstructionCache::TakeGroup(Groups::iterator group, InstructionList& list) {
   const auto count = static_cast<int64_t>(group->instructions.size());
   list.splice_back(group->instructions);
-  group->waiting = false;
+  StopWaiting(group);
   group->shot = shot_;
   groups_.splice(groups_.end(), groups_, group);
   noted_.push_back({group, static_cast<uint64_t>(count)});
   return count;
 }
 
+void CallInstructionCache::StartWaiting(Groups::iterator group) {
+  std::vector<Groups::iterator>& groups = waiting_[group->hash];
+  group->waiting = true;
+  group->slot = groups.size();
+  groups.push_back(group);
+}
+
+void CallInstructionCache::StopWaiting(Groups::iterator group) {
+  if (!group->waiting) return;
+  group->waiting = false;
+  std::vector<Groups::iterator>& groups = waiting_.find(group->hash)->second;
+  // The last waiting group of the hash fills the leaving one's slot.
+  groups[group->slot] = groups.back();
+  groups[group->slot]->slot = group->slot;
+  groups.pop_back();
+}
+
 void CallInstructionCache::Note(MadeCall made, uint64_t count) {
   const uint64_t hash = HashOf(made);
-  groups_.push_back({std::move(made), hash, {}, shot_, false});
-  const auto group = std::prev(groups_.end());
-  by_hash_.emplace(hash, group);
-  noted_.push_back({group, count});
+  groups_.push_back({std::move(made), hash, {}, shot_, false, 0});
+  noted_.push_back({std::prev(groups_.end()), count});
 }
 
 void CallInstructionCache::Drop(Groups::iterator group) {
-  const auto [first, last] = by_hash_.equal_range(group->hash);
-  for (auto at = first; at != last; ++at) {
-    if (at->second == group) {
-      by_hash_.erase(at);
-      break;
-    }
+  StopWaiting(group);
+  // A hash keeps its list while its groups are taken and wait again shot after shot; calls
+  // whose values change from shot to shot leave no empty lists behind.
+  if (const auto waiting = waiting_.find(group->hash); waiting != waiting_.end() && waiting->second.empty()) {
+    waiting_.erase(waiting);
   }
   groups_.erase(group);
 }
@@ -186,7 +202,7 @@ void CallInstructionCache::EndShot(InstructionList& instructions) {
       continue;
     }
     note.group->instructions.splice_back(instructions, note.count);
-    note.group->waiting = true;
+    StartWaiting(note.group);
   }
   if (covered) largest_shot_ = std::max(largest_shot_, noted);
   noted_.clear();

@@ -6,6 +6,7 @@
 // whose circuits are dropped unread: a taken instruction keeps the times its
 // last run wrote.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -59,6 +60,8 @@ class CallInstructionCache {
   void EndShot(InstructionList& instructions);
   // Instructions waiting, for the tests.
   uint64_t WaitingInstructions() const;
+  // Waiting groups compared with calls so far, for the tests.
+  uint64_t Comparisons() const { return comparisons_; }
 
  private:
   struct Group {
@@ -67,6 +70,7 @@ class CallInstructionCache {
     InstructionList instructions;
     uint64_t shot = 0;  // the last shot that made or took it
     bool waiting = false;
+    size_t slot = 0;  // its place among the waiting groups of its hash, while it waits
   };
   // Least recently used first: the groups of the current shot go to the back.
   using Groups = std::list<Group>;
@@ -85,13 +89,20 @@ class CallInstructionCache {
   // The waiting group equal to `call`; groups_.end() when none waits.
   Groups::iterator Find(const Call& call);
   int64_t TakeGroup(Groups::iterator group, InstructionList& list);
+  void StartWaiting(Groups::iterator group);
+  void StopWaiting(Groups::iterator group);
   void Drop(Groups::iterator group);
 
   Groups groups_;
-  std::unordered_multimap<uint64_t, Groups::iterator> by_hash_;
+  // Only the waiting groups, by hash: a program of many equal calls (thousands of
+  // `x q[0];`) keeps thousands of groups of one hash, and a call must find one that
+  // waits in time that does not grow with them. Taken from the back, and a group
+  // leaves from its slot, so each take and drop costs the same whatever waits.
+  std::unordered_map<uint64_t, std::vector<Groups::iterator>> waiting_;
   std::vector<Noted> noted_;
   uint64_t shot_ = 0;
   uint64_t largest_shot_ = 0;  // instructions
+  uint64_t comparisons_ = 0;
 };
 
 template <class Fits>

@@ -115,6 +115,12 @@ CircuitBuilder::Owner CircuitBuilder::BudgetOwner(uint64_t& spent, const std::fu
           }};
 }
 
+qasm_execution::Diagnostic CircuitBuilder::BeyondBudget(qasm_syntax::SourceSpan span, uint64_t bytes) const {
+  const uint64_t budget = QASMCommon::ProgramByteBudget();
+  const uint64_t reached = budget - std::min(BytesLeft(), budget) + bytes;
+  return qasm_execution::Diagnostic{kInsufficientMemory, span, BudgetReachedText(reached)};
+}
+
 uint64_t CircuitBuilder::BytesLeft() const {
   return owner_.bytes_left ? owner_.bytes_left() : QASMCommon::ProgramByteBudget();
 }
@@ -288,9 +294,8 @@ Made CircuitBuilder::CountGateApplication(qasm_syntax::SourceSpan span, uint64_t
   if (++state_.gate_applications > QASMCommon::kMaxProgramElements) return Fail(kNumberOutOfRange, span);
   // A single statement (a pow repeat, a deep expansion) may run long: it stops as loops do.
   CheckInterrupt(state_.gate_applications);
-  if (!SpendBytes(QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands)) {
-    return Fail(kNumberOutOfRange, span);
-  }
+  const uint64_t bytes = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes * operands;
+  if (!SpendBytes(bytes)) return BeyondBudget(span, bytes);
   return true;
 }
 
@@ -305,9 +310,8 @@ Made CircuitBuilder::DispatchGuarded(QuantumCircuit& circuit, const ResolvedGate
   }
   // A call over registers appends an instruction per qubit: the first was paid.
   const size_t appended = circuit.instruction_list.size() - std::min(before, circuit.instruction_list.size());
-  if (appended > 1 && !SpendBytes((appended - 1) * QASMCommon::kInstructionBytes)) {
-    return Fail(kNumberOutOfRange, gate.span);
-  }
+  const uint64_t more = (appended > 1 ? appended - 1 : 0) * QASMCommon::kInstructionBytes;
+  if (more > 0 && !SpendBytes(more)) return BeyondBudget(gate.span, more);
   return true;
 }
 

@@ -100,6 +100,8 @@ class CircuitBuilder {
 
   bool SpendBytes(uint64_t bytes) const { return !owner_.spend_bytes || owner_.spend_bytes(bytes); }
   uint64_t BytesLeft() const;
+  // E3 for bytes more that would take the program past its budget, naming it.
+  qasm_execution::Diagnostic BeyondBudget(qasm_syntax::SourceSpan span, uint64_t bytes) const;
   // The qubits a gate record may address, for what its instructions hold.
   static uint64_t AddressedQubits(const ResolvedGateCall& gate);
 

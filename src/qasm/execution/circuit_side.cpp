@@ -7,6 +7,7 @@
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "circuit/registers.hpp"
+#include "qasm/execution/gate_modifiers.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -59,6 +60,10 @@ uint64_t GatesLeft(uint64_t spent) {
   }();
   const uint64_t budget = QASMCommon::ProgramByteBudget();
   return (budget - std::min(spent, budget)) / kLeastGateBytes;
+}
+
+Diagnostic BeyondBudget(uint64_t spent, uint64_t kept, SourceSpan span) {
+  return Diagnostic{code::kInsufficientMemory, span, BudgetReachedText(SaturatingSum(spent, kept))};
 }
 
 Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {
@@ -145,9 +150,8 @@ Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, Sou
   NoteAppended(before);
   if (!made) return refusal != 0 ? Fail(refusal, span) : made.failure();
   const uint64_t appended = working_->instruction_list.size() - std::min(before, working_->instruction_list.size());
-  if (!QASMCommon::SpendBudgetBytes(program_bytes_, KeptBytes(operation.call, appended))) {
-    return Fail(code::kNumberOutOfRange, span);
-  }
+  const uint64_t kept = KeptBytes(operation.call, appended);
+  if (!QASMCommon::SpendBudgetBytes(program_bytes_, kept)) return BeyondBudget(program_bytes_, kept, span);
   made_.push_back(std::move(operation));
   return true;
 }

@@ -44,6 +44,10 @@ uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended);
 // hold: each costs its instruction and its record at least.
 uint64_t GatesLeft(uint64_t spent);
 
+// The refusal of a call whose kept bytes would take the program past its
+// budget, spent bytes in: E3 naming the budget and the bytes reached.
+Diagnostic BeyondBudget(uint64_t spent, uint64_t kept, SourceSpan span);
+
 class CircuitSide {
  public:
   // The program's circuit starts at starting_phase: the working circuit sums

@@ -1,10 +1,15 @@
 #include "qasm/execution/expanded_gate_count.hpp"
 
-#include <charconv>
+#include <algorithm>
+#include <string_view>
 
+#include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/statement_executor.hpp"
+#include "qasm/execution/statement_walk.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
+#include "qasm/syntax/tree_walk.hpp"
 
 namespace zentrix::qasm_execution {
 
@@ -12,29 +17,151 @@ namespace {
 
 namespace syntax = qasm_syntax;
 
+// What a count reads names in: the names that stand for something other than
+// a program constant in the counted body (gate parameters and qubits, loop
+// variables), whether a name may be read at all (not where a block declares
+// names of its own), and whether every name read was settled (a constant
+// declared later leaves the count to be made again).
+struct CountScope {
+  std::vector<std::string_view> shadowed;
+  bool names_read = true;
+  bool settled = true;
+};
+
+// Whether the name is a const integer of the global scope, seen as such from here.
+bool IsGlobalConstant(ExecutionContext& context, const std::string& name, CountScope& scope) {
+  Symbol* global = context.symbols.FindIn(0, name);
+  if (global == nullptr) {
+    scope.settled = false;  // not declared yet
+    return false;
+  }
+  // Hidden here by a name of an enclosing block: the value read here would not be the constant's.
+  if (context.symbols.Find(name) != global) {
+    scope.settled = false;
+    return false;
+  }
+  const auto* variable = std::get_if<Variable>(global);
+  return variable != nullptr && variable->isConst;
+}
+
+// The value of a constant integer expression, or none.
+std::optional<int64_t> ConstantInteger(ExecutionContext& context, const syntax::Expression& expression,
+                                       CountScope& scope) {
+  bool constant = true;
+  const auto unread = [&](const syntax::Expression& node) {
+    if (const auto* name = node.As<syntax::Identifier>()) {
+      const bool shadowed = std::find(scope.shadowed.begin(), scope.shadowed.end(), name->name) != scope.shadowed.end();
+      constant = scope.names_read && !shadowed && IsGlobalConstant(context, name->name, scope);
+      return !constant;
+    }
+    constant = node.As<syntax::CallExpression>() == nullptr && node.As<syntax::IndexExpression>() == nullptr &&
+               node.As<syntax::MeasureExpression>() == nullptr;
+    return !constant;
+  };
+  if (syntax::FindExpression(expression, unread, [](const syntax::Expression&) { return true; }) != nullptr) {
+    return std::nullopt;
+  }
+  const Checked<int64_t> value = EvaluateInteger(context, expression);
+  return value ? std::optional<int64_t>(*value) : std::nullopt;
+}
+
 // The repetitions the call's pow modifiers ask for at least.
-uint64_t LiteralPowers(const syntax::GateCall& call) {
+uint64_t ConstantPowers(ExecutionContext& context, const syntax::GateCall& call, CountScope& scope) {
   uint64_t product = 1;
   for (const syntax::GateModifier& modifier : call.modifiers) {
     if (modifier.kind != syntax::ModifierKind::Pow) continue;
-    const auto* literal = modifier.argument ? modifier.argument->As<syntax::IntegerLiteral>() : nullptr;
-    uint64_t count = 0;
-    if (literal != nullptr) {
-      const std::string& digits = literal->digits;
-      const char* end = digits.data() + digits.size();
-      const auto [stop, error] = std::from_chars(digits.data(), end, count, literal->base);
-      if (error == std::errc::result_out_of_range) {
-        count = kSaturatedCount;
-      } else if (error != std::errc() || stop != end) {
-        count = 0;
-      }
-    }
-    product = SaturatingProduct(product, count);
+    const std::optional<int64_t> count =
+        modifier.argument ? ConstantInteger(context, *modifier.argument, scope) : std::nullopt;
+    product = SaturatingProduct(product, count && *count > 0 ? static_cast<uint64_t>(*count) : 0);
   }
   return product;
 }
 
-uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth) {
+uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth, bool& settled);
+uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements,
+                         CountScope& scope, uint32_t depth, const std::function<bool(uint64_t, size_t)>& passed);
+
+uint64_t CountCall(ExecutionContext& context, const syntax::GateCall& call, CountScope& scope, uint32_t depth) {
+  const auto defined = context.definitions->gates.find(call.name.text);
+  // A program gate named like a built-in may stand for the built-in: one gate at least.
+  const bool program_gate = defined != context.definitions->gates.end() && FindGateWord(call.name.text) == nullptr;
+  const uint64_t each = program_gate ? CountAtDepth(context, *defined->second, depth + 1, scope.settled) : 1;
+  return SaturatingProduct(each, ConstantPowers(context, call, scope));
+}
+
+bool LeavesOrLoops(const syntax::Statement& statement) {
+  return statement.As<syntax::JumpStatement>() != nullptr || statement.As<syntax::ReturnStatement>() != nullptr ||
+         statement.As<syntax::WhileStatement>() != nullptr;
+}
+
+// Whether running the statement may leave its run early (break, continue,
+// end, return) or never end (while): what follows it is not certain to run.
+bool MayLeaveEarly(const syntax::Statement& statement) {
+  if (statement.As<syntax::GateCall>() != nullptr) return false;  // the common case, without a walk
+  if (LeavesOrLoops(statement)) return true;
+  std::vector<syntax::TreeChild> children;
+  syntax::AppendChildren(statement, children);
+  for (const syntax::TreeChild& child : children) {
+    const auto* block = std::get_if<const syntax::Block*>(&child);
+    if (block != nullptr && !WalkStatements((*block)->statements, [](const syntax::Statement& inner) {
+          return !LeavesOrLoops(inner);
+        })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The passes of a for loop over a range with constant bounds; 0 otherwise.
+uint64_t ConstantPasses(ExecutionContext& context, const syntax::ForStatement& loop, CountScope& scope) {
+  const auto* range = loop.iterable->As<syntax::RangeExpression>();
+  if (range == nullptr || !range->start || !range->end) return 0;
+  const std::optional<int64_t> start = ConstantInteger(context, *range->start, scope);
+  const std::optional<int64_t> end = ConstantInteger(context, *range->end, scope);
+  const std::optional<int64_t> step = range->step ? ConstantInteger(context, *range->step, scope) : std::optional<int64_t>(1);
+  if (!start || !end || !step || *step == 0) return 0;
+  const __int128 span = static_cast<__int128>(*end) - *start;
+  if ((span < 0) != (*step < 0) && span != 0) return 0;
+  return static_cast<uint64_t>(span / *step) + 1;
+}
+
+uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
+                        uint32_t depth) {
+  if (const auto* call = statement.As<syntax::GateCall>()) return CountCall(context, *call, scope, depth);
+  const syntax::Block* body = nullptr;
+  uint64_t passes = 1;
+  CountScope inner = scope;
+  if (const auto* loop = statement.As<syntax::ForStatement>()) {
+    passes = ConstantPasses(context, *loop, scope);
+    body = &loop->body;
+    inner.shadowed.push_back(loop->variable.text);
+  } else if (const auto* block = statement.As<syntax::BlockStatement>()) {
+    body = &block->block;
+  }
+  if (body == nullptr || passes == 0 || depth >= syntax::kMaxSyntaxNesting) return 0;
+  // Names a block declares may hide the program's constants in it.
+  inner.names_read = scope.names_read && DeclaresNothing(*body);
+  const uint64_t each = CountStatements(context, body->statements, inner, depth + 1, nullptr);
+  scope.settled = scope.settled && inner.settled;
+  return SaturatingProduct(each, passes);
+}
+
+// The gates of the statements up to the first that may leave the run early;
+// `passed`, when given, is told each running sum and stops the count when it
+// returns true.
+uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements,
+                         CountScope& scope, uint32_t depth, const std::function<bool(uint64_t, size_t)>& passed) {
+  uint64_t gates = 0;
+  for (size_t k = 0; k < statements.size(); ++k) {
+    const syntax::Statement& statement = *statements[k];
+    if (MayLeaveEarly(statement)) break;
+    gates = SaturatingSum(gates, CountStatement(context, statement, scope, depth));
+    if (passed && passed(gates, k)) break;
+  }
+  return gates;
+}
+
+uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth, bool& settled) {
   if (const auto known = context.expanded_gate_counts.find(&gate); known != context.expanded_gate_counts.end()) {
     return known->second;
   }
@@ -42,30 +169,54 @@ uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& g
   if (depth >= syntax::kMaxSyntaxNesting) return 0;
   // A gate met again on its own path (a cycle, refused when expanded) counts nothing meanwhile.
   context.expanded_gate_counts.emplace(&gate, 0);
-  uint64_t gates = 0;
-  for (const syntax::StatementPtr& statement : gate.body.statements) {
-    const auto* call = statement->As<syntax::GateCall>();
-    if (call == nullptr) continue;
-    const auto defined = context.definitions->gates.find(call->name.text);
-    // A program gate named like a built-in may stand for the built-in: one gate at least.
-    const bool program_gate = defined != context.definitions->gates.end() && FindGateWord(call->name.text) == nullptr;
-    const uint64_t each = program_gate ? CountAtDepth(context, *defined->second, depth + 1) : 1;
-    gates = SaturatingSum(gates, SaturatingProduct(each, LiteralPowers(*call)));
+  CountScope scope;
+  for (const syntax::Name& name : gate.parameters) scope.shadowed.push_back(name.text);
+  for (const syntax::Name& name : gate.qubits) scope.shadowed.push_back(name.text);
+  scope.names_read = DeclaresNothing(gate.body);
+  const uint64_t gates = CountStatements(context, gate.body.statements, scope, depth, nullptr);
+  if (scope.settled) {
+    context.expanded_gate_counts[&gate] = gates;
+  } else {
+    context.expanded_gate_counts.erase(&gate);
+    settled = false;
   }
-  context.expanded_gate_counts[&gate] = gates;
   return gates;
+}
+
+// The span a refusal of the statement names: a call's name, else the statement.
+SourceSpan RefusedAt(const syntax::Statement& statement) {
+  const auto* call = statement.As<syntax::GateCall>();
+  return call != nullptr ? call->name.span : statement.span;
 }
 
 }  // namespace
 
 uint64_t ExpandedGateCount(ExecutionContext& context, const syntax::GateDefinition& gate) {
-  return CountAtDepth(context, gate, 0);
+  bool settled = true;
+  return CountAtDepth(context, gate, 0, settled);
 }
 
 bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates) {
   if (gates > QASMCommon::kMaxProgramElements) return false;
   const ExecutionOptions& options = context.options;
   return !options.gates_left || gates <= options.gates_left();
+}
+
+std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
+                                        const std::vector<syntax::StatementPtr>& statements, bool names_read) {
+  const auto known = context.run_gate_counts.find(&statements);
+  if (known != context.run_gate_counts.end() && ExpansionFitsBudget(context, known->second)) return std::nullopt;
+  CountScope scope;
+  scope.names_read = names_read;
+  std::optional<size_t> past;
+  const uint64_t gates = CountStatements(context, statements, scope, 0, [&](uint64_t sum, size_t k) {
+    if (ExpansionFitsBudget(context, sum)) return false;
+    past = k;
+    return true;
+  });
+  if (past) return RefusedAt(*statements[*past]);
+  if (scope.settled) context.run_gate_counts[&statements] = gates;
+  return std::nullopt;
 }
 
 }  // namespace zentrix::qasm_execution

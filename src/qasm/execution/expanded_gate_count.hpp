@@ -1,8 +1,10 @@
-// The gates one expansion of a program gate appends, known from its body
-// before any of it runs, so that a call too large for the program's budget is
-// refused before its first gate.
+// The gates a program gate's expansion, or a run of statements, appends for
+// certain, known before any of it runs, so that work too large for the
+// program's budget is refused before its first gate.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "qasm/execution/execution_context.hpp"
 
@@ -10,13 +12,23 @@ namespace zentrix::qasm_execution {
 
 // The gates one expansion of gate appends at least: each built-in call of its
 // body counts once, a call of another program gate counts that gate's gates,
-// and pow modifiers written as integer literals multiply (a power written
-// otherwise may be 0 and adds nothing here). Counted once per definition and
-// kept in the context; saturates at kSaturatedCount.
+// pow modifiers multiply by their constant integer values (a literal, an
+// expression of literals and operators, or a const integer of the program;
+// a power written otherwise may be 0 and adds nothing here), and a for loop
+// over a range with constant bounds counts its body once per pass. Kept in
+// the context once no constant it reads can be declared later; saturates at
+// kSaturatedCount.
 uint64_t ExpandedGateCount(ExecutionContext& context, const qasm_syntax::GateDefinition& gate);
 
 // Whether a call appending gates in all still fits the program's element
 // bound and its byte budget.
 bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates);
+
+// Where a run of statements about to start would pass the budget with the
+// gates it appends for certain (counted as above, up to the first statement
+// that may leave the run early): the statement whose gates pass it, or none.
+// names_read is false where the run declares names that may hide constants.
+std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
+                                        const std::vector<qasm_syntax::StatementPtr>& statements, bool names_read);
 
 }  // namespace zentrix::qasm_execution

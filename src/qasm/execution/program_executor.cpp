@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "foundation/memory_reserve.hpp"
+#include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/name_resolution.hpp"
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
@@ -47,6 +48,9 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
 
 // The program's global statements in order.
 Checked<Flow> ExecuteGlobalStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
+  if (const std::optional<SourceSpan> past = RunPastBudget(context, statements, true)) {
+    return Fail(code::kNumberOutOfRange, *past);
+  }
   for (size_t k = 0; k < statements.size(); ++k) {
     Checked<Flow> flow = ExecuteStatement(context, *statements[k]);
     if (!flow && flow.failure().code == code::kNeedsMeasuredValues && context.options.registers_past_measured_read) {

@@ -3,6 +3,7 @@
 // is expanded by walking its body in a gate scope, once per broadcast
 // position.
 #include <algorithm>
+#include <complex>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "qasm/execution/circuit_side.hpp"
 #include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/finite_gate_argument.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/execution/measurement.hpp"
 #include "qasm/execution/pinned_target.hpp"
@@ -89,12 +91,16 @@ Checked<ClassicalValue> AngleOf(const ClassicalValue& value, SourceSpan span) {
 // A matrix's entry, a complex value or a real one, as its two parts.
 Checked<bool> AddEntryParts(const ClassicalValue& value, SourceSpan span, std::vector<ClassicalValue>& parts) {
   if (!value.Type().IsArray() && value.Type().Category() == qasm::TypeCategory::Complex) {
-    parts.push_back(ClassicalValue::Float(value.AsComplex().real()));
-    parts.push_back(ClassicalValue::Float(value.AsComplex().imag()));
+    const std::complex<double> entry = value.AsComplex();
+    for (const double part : {entry.real(), entry.imag()}) {
+      if (auto refused = RefuseNonFiniteArgument(part, span)) return *std::move(refused);
+      parts.push_back(ClassicalValue::Float(part));
+    }
     return true;
   }
   Checked<ClassicalValue> real = AngleOf(value, span);
   if (!real) return real.failure();
+  if (auto refused = RefuseNonFiniteArgument(real->AsFloat(), span)) return *std::move(refused);
   parts.push_back(std::move(real).value());
   parts.push_back(ClassicalValue::Float(0.0));
   return true;
@@ -114,6 +120,7 @@ Checked<bool> AngleValues(ExecutionContext& context, const syntax::GateCall& cal
     }
     Checked<ClassicalValue> angle = AngleOf(*value, parameter->span);
     if (!angle) return angle.failure();
+    if (auto refused = RefuseNonFiniteArgument(angle->AsFloat(), parameter->span)) return *std::move(refused);
     angles.push_back(std::move(angle).value());
   }
   return true;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_interrupt.hpp"
@@ -193,8 +194,12 @@ bool DeclaresNothing(const syntax::Block& block) {
 }
 
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
+  const bool declares_nothing = DeclaresNothing(block);
+  if (const std::optional<SourceSpan> past = RunPastBudget(context, block.statements, declares_nothing)) {
+    return Fail(code::kNumberOutOfRange, *past);
+  }
   // A scope left empty would change nothing that a name resolves to.
-  if (DeclaresNothing(block)) return ExecuteStatements(context, block.statements);
+  if (declares_nothing) return ExecuteStatements(context, block.statements);
   const ScopeGuard scope(context.symbols, ScopeKind::Block);
   return ExecuteStatements(context, block.statements);
 }

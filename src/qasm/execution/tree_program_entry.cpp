@@ -140,7 +140,8 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
   ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  lexing.byte_budget = QASMCommon::ProgramByteBudget();
+  lexing.byte_budget = QASMCommon::RefreshProgramByteBudget();
+  lexing.interrupt_check = interruptCheck;
   const std::string noFile;
   return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
                       settings, "", strict, std::move(interruptCheck), quietReport, bits);
@@ -151,15 +152,18 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport,
                                                           ProgramBits* bits) {
-  return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath), std::move(inputs), globalPhase,
+  return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath, interruptCheck), std::move(inputs),
+                              globalPhase,
                               std::move(settings), std::move(interruptCheck), strict, quietReport, bits);
 }
 
-ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath) {
+ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,
+                                       const std::function<bool()>& interruptCheck) {
   ArmMemoryReserve();
   qasm_syntax::LexOptions lexing;
   lexing.includePath = includePath;
-  lexing.byte_budget = QASMCommon::ProgramByteBudget();
+  lexing.byte_budget = QASMCommon::RefreshProgramByteBudget();
+  lexing.interrupt_check = interruptCheck;
   return ParsedProgramFile{fileName, qasm_syntax::ParseProgramFile(fileName, lexing)};
 }
 

@@ -58,7 +58,9 @@ struct ParsedProgramFile {
   qasm_syntax::ParsedProgram parsed;
 };
 
-ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath);
+// interruptCheck, when set, is asked while the file is read (QASMInterrupt stops it).
+ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,
+                                       const std::function<bool()>& interruptCheck = {});
 
 // One execution of a parsed program file, with the contract of
 // RunProgramFileThroughTree; the file is not read again.

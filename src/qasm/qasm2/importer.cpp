@@ -47,11 +47,12 @@ qasm_execution::ReportSource ReportSourceOf(std::string text, std::string file, 
   return source;
 }
 
-qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path) {
+qasm_syntax::LexOptions Qasm2LexOptions(const std::string& include_path, const std::function<bool()>& interrupt_check) {
   qasm_syntax::LexOptions options;
   options.dialect = qasm_syntax::Dialect::OpenQasm2;
   options.includePath = include_path;
-  options.byte_budget = QASMCommon::ProgramByteBudget();
+  options.byte_budget = QASMCommon::RefreshProgramByteBudget();
+  options.interrupt_check = interrupt_check;
   return options;
 }
 
@@ -69,7 +70,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
   this->include_path = include_path;
-  return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path)), text, false, {}, strict);
+  return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path, interrupt_check)), text, false, {}, strict);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const std::string& include_path,
@@ -80,7 +81,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   this->include_path = include_path;
-  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path));
+  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path, interrupt_check));
   const auto& failure = parsed.diagnostic;
   if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
@@ -101,7 +102,9 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
     // Another version's program fails on its version line, before anything it holds.
     if (auto foreign = qasm2_import::ForeignProgram(text)) parsed.diagnostic = std::move(foreign);
     // An include whose file cannot be read: the entry points print its text.
-    if (!parsed.diagnostic->detail.empty()) throw RunTimeError(parsed.diagnostic->detail);
+    if (!parsed.diagnostic->detail.empty() && parsed.diagnostic->code != qasm_code::kInsufficientMemory) {
+      throw RunTimeError(parsed.diagnostic->detail);
+    }
     ReportDiagnostic(*parsed.diagnostic, parsed.files, {text, from_file ? path : std::string(), true});
   }
   qasm2_import::ImportSettings settings{strict, from_file, {}, interrupt_check};

@@ -137,8 +137,15 @@ class TreeWalker {
   Failure Expand(DeclaredGate* gate, const ResolvedCall& call, const Condition& condition);
   Failure ExpandBody(const qasm_syntax::GateDefinition& gate, const GateFrame& frame, const Condition& condition);
 
+  // The elements the program holds so far.
+  uint64_t UsedElements() const;
+  // The instructions the byte budget leaves room for beside the tree.
+  uint64_t InstructionsInBudget() const;
   // Whether `more` elements fit the program's element budget.
   bool WithinBudget(uint64_t more) const;
+  // The refusal of a gate past the budget: E3 naming it where the program's
+  // bytes bound it, else E23 (its element bounds).
+  Failure RefuseBeyondBudget(qasm_syntax::SourceSpan span) const;
   void DecideBuiltin(DeclaredGate& gate);
   void CheckInterrupt();
 

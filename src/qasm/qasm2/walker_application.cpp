@@ -18,7 +18,7 @@ using qasm_execution::Fail;
 
 Failure TreeWalker::Apply(const ResolvedCall& call, const Condition& condition) {
   const syntax::SourceSpan span = call.end;
-  if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
+  if (!WithinBudget(0)) return RefuseBeyondBudget(span);
   DeclaredGate* gate = declarations_.gates.empty() ? nullptr : declarations_.FindGate(call.name->text);
   const GateWord* word = FindGateWord(call.name->text);
   const bool user_gate = gate != nullptr && (gate->builtin == nullptr || (gate->replaces_builtin && gate->reached));
@@ -77,7 +77,7 @@ Failure TreeWalker::ApplyBroadcast(const GateWord& word, const ResolvedCall& cal
 
 Failure TreeWalker::Append(const GateWord& word, std::span<const int64_t> qubits,
                            std::span<const double> params, const Condition& condition, syntax::SourceSpan span) {
-  if (!WithinBudget(0)) return Fail(qasm_code::kNumberOutOfRange, span);
+  if (!WithinBudget(0)) return RefuseBeyondBudget(span);
   const std::unique_ptr<Gate> gate =
       gate_word_hook ? gate_word_hook(circuit_, word, qubits, params) : ApplyGateWord(circuit_, word, qubits, params);
   if (!gate) return Fail(qasm_code::kInvalidInstruction, span);

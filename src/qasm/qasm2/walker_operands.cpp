@@ -6,6 +6,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
+#include "qasm/execution/finite_gate_argument.hpp"
 #include "qasm/qasm2/tree_walker.hpp"
 
 namespace zentrix::qasm2_import {
@@ -78,6 +79,9 @@ Failure TreeWalker::EvaluateParameters(const syntax::GateCall& call, const GateF
     // fails at; a body's fails with its own code where the call stands.
     if (!value && frame == nullptr) return Fail(qasm_code::kArithmeticExpressionError, After(value.failure().span));
     if (!value) return Fail(value.failure().code, frame->end);
+    // Refused as the call's own failing parameters are, or where the expanded call stands.
+    const syntax::SourceSpan at = frame == nullptr ? After(parameter->span) : frame->end;
+    if (Failure refused = qasm_execution::RefuseNonFiniteArgument(*value, at)) return refused;
     into.push_back(*value);
   }
   return std::nullopt;

@@ -93,13 +93,28 @@ Failure TreeWalker::ExpandBody(const syntax::GateDefinition& gate, const GateFra
   return std::nullopt;
 }
 
-bool TreeWalker::WithinBudget(uint64_t more) const {
+uint64_t TreeWalker::UsedElements() const {
   // Inside an expansion only the instructions count: its charge was paid up front.
-  const uint64_t used = circuit_.instruction_list.size() + (expansion_stack_.Empty() ? charged_elements_ : 0);
+  return circuit_.instruction_list.size() + (expansion_stack_.Empty() ? charged_elements_ : 0);
+}
+
+uint64_t TreeWalker::InstructionsInBudget() const {
   const uint64_t budget = QASMCommon::ProgramByteBudget();
-  const uint64_t instructions = (budget - std::min(held_bytes, budget)) / QASMCommon::kInstructionBytes;
-  const uint64_t limit = std::min({QASMCommon::kMaxProgramElements, instructions, element_cap_});
+  return (budget - std::min(held_bytes, budget)) / QASMCommon::kInstructionBytes;
+}
+
+bool TreeWalker::WithinBudget(uint64_t more) const {
+  const uint64_t used = UsedElements();
+  const uint64_t limit = std::min({QASMCommon::kMaxProgramElements, InstructionsInBudget(), element_cap_});
   return used < limit && more <= limit - used;
+}
+
+Failure TreeWalker::RefuseBeyondBudget(syntax::SourceSpan span) const {
+  if (InstructionsInBudget() >= std::min(QASMCommon::kMaxProgramElements, element_cap_)) {
+    return Fail(qasm_code::kNumberOutOfRange, span);
+  }
+  const uint64_t reached = held_bytes + (UsedElements() + 1) * QASMCommon::kInstructionBytes;
+  return syntax::SyntaxDiagnostic{qasm_code::kInsufficientMemory, span, BudgetReachedText(reached)};
 }
 
 TreeWalker::ExpansionCharge TreeWalker::ChargeOf(const syntax::GateDefinition& gate, size_t depth) {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "foundation/instruction_budget.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/utf8_sequence.hpp"
 
@@ -63,7 +65,9 @@ class Lexer {
         file_(file),
         dialect_(options.dialect),
         tokens_(tokens),
-        token_limit_(options.tokens_left == SIZE_MAX ? SIZE_MAX : tokens.size() + options.tokens_left) {
+        token_limit_(options.tokens_left == SIZE_MAX ? SIZE_MAX : tokens.size() + options.tokens_left),
+        byte_budget_(options.byte_budget),
+        interrupt_check_(options.interrupt_check) {
     if (dialect_ == Dialect::OpenQasm3) {
       RefuseTextThatIsNotUtf8();
       return;
@@ -84,7 +88,8 @@ class Lexer {
       if (pos_ >= text_.size()) return fault_;
       if (auto failure = ReadToken()) return failure;
       // What the tokens and the tree made of them would hold passes the budget.
-      if (tokens_.size() > token_limit_) return Failure(qasm_code::kInsufficientMemory, tokens_.back().span);
+      if (tokens_.size() > token_limit_) return BudgetPassed();
+      if (tokens_.size() % kInterruptPollTokens == 0) PollInterrupt(interrupt_check_);
     }
   }
 
@@ -121,6 +126,12 @@ class Lexer {
   }
 
   SyntaxDiagnostic Failure(int32_t code, SourceSpan span) const { return {code, span, {}}; }
+
+  // E3 at the first token past the budget, naming it and what the program's tokens reached.
+  SyntaxDiagnostic BudgetPassed() const {
+    const uint64_t reached = (byte_budget_ / kSyntaxBytesPerToken + 1) * kSyntaxBytesPerToken;
+    return {qasm_code::kInsufficientMemory, tokens_.back().span, BudgetReachedText(reached)};
+  }
 
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {
     while (!AtEnd()) {
@@ -416,6 +427,8 @@ class Lexer {
   std::vector<SyntaxToken>& tokens_;
   size_t pos_ = 0;
   size_t token_limit_;  // the size tokens_ may reach
+  uint64_t byte_budget_;
+  const std::function<bool()>& interrupt_check_;
   uint32_t line_ = 1;
   size_t line_start_ = 0;
   bool token_on_line_ = false;
@@ -428,6 +441,10 @@ class Lexer {
 std::optional<SyntaxDiagnostic> LexSource(std::string_view text, uint32_t fileIndex, const LexOptions& options,
                                           std::vector<SyntaxToken>& tokens) {
   return Lexer(text, fileIndex, options, tokens).Run();
+}
+
+void PollInterrupt(const std::function<bool()>& interrupt_check) {
+  if (interrupt_check && interrupt_check()) throw QASMInterrupt();
 }
 
 SourceSpan EndOfSource(std::string_view text, uint32_t fileIndex) {

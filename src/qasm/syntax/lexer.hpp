@@ -1,6 +1,7 @@
 // Lexing one source text into tokens.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,16 @@ struct LexOptions {
   uint64_t byte_budget = 0;
   // Tokens a source may still add before the budget is spent; set per source by the program's lexing.
   size_t tokens_left = SIZE_MAX;
+  // Asked every kInterruptPollTokens tokens, and by the parser every
+  // kInterruptPollStatements statements: true stops the reading with QASMInterrupt.
+  std::function<bool()> interrupt_check;
 };
+
+inline constexpr size_t kInterruptPollTokens = size_t{1} << 14;
+inline constexpr size_t kInterruptPollStatements = size_t{1} << 12;
+
+// Throws QASMInterrupt when the check is set and reports an interrupt.
+void PollInterrupt(const std::function<bool()>& interrupt_check);
 
 // Appends the tokens of text (read as file number fileIndex) to tokens, without
 // an end-of-input token; includes are not followed here. Blanks, line ends and

@@ -127,6 +127,7 @@ Block Parser::ParseBracedBlock() {
   while (!At(TokenKind::RightBrace)) {
     if (At(TokenKind::EndOfInput)) Fail(kRightCurlyBracketExpected);
     if (BuiltStatement statement = ParseStatement()) block.statements.push_back(std::move(statement));
+    CountStatementRead();
   }
   Advance();
   return block;

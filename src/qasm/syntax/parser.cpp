@@ -71,6 +71,7 @@ std::vector<StatementPtr> Parser::ParseProgram() {
     if (StatementPtr statement = qasm2 ? ParseQasm2Statement() : ParseStatement()) {
       statements.push_back(std::move(statement));
     }
+    CountStatementRead();
   }
   return statements;
 }
@@ -81,7 +82,7 @@ ExpressionPtr Parser::ParseWholeExpression() {
   return expression;
 }
 
-ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
+ParsedProgram ParseTokens(TokenStream stream, Dialect dialect, const std::function<bool()>& interrupt_check) {
   ParsedProgram result;
   // An OpenQASM 3 source of nothing but blanks and comments is no program.
   if (dialect == Dialect::OpenQasm3 && stream.tokens.size() <= 1) {
@@ -92,6 +93,7 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
   try {
     auto tree = std::make_shared<SyntaxTree>();
     Parser parser(stream, dialect);
+    parser.SetInterruptCheck(&interrupt_check);
     tree->statements = parser.ParseProgram();
     tree->identifier_count = parser.IdentifierCount();
     tree->files = std::move(stream.files);
@@ -112,13 +114,13 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect) {
 ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options) {
   LexedProgram lexed = LexProgramText(text, options);
   if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic), std::move(lexed.stream.files)};
-  return ParseTokens(std::move(lexed.stream), options.dialect);
+  return ParseTokens(std::move(lexed.stream), options.dialect, options.interrupt_check);
 }
 
 ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options) {
   LexedProgram lexed = LexProgramFile(path, options);
   if (lexed.diagnostic) return {nullptr, std::move(lexed.diagnostic), std::move(lexed.stream.files)};
-  return ParseTokens(std::move(lexed.stream), options.dialect);
+  return ParseTokens(std::move(lexed.stream), options.dialect, options.interrupt_check);
 }
 
 ParsedExpression ParseExpressionText(std::string_view text) {

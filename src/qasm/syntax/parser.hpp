@@ -1,5 +1,6 @@
 // Parsing a program into its syntax tree.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@ struct ParsedProgram {
 // declared register, carry the importer's codes at the points of
 // qasm2_report_place.hpp; gate names, reserved words, counts, sizes and
 // indices are the reader's of the tree to check.
-ParsedProgram ParseTokens(TokenStream stream, Dialect dialect);
+ParsedProgram ParseTokens(TokenStream stream, Dialect dialect, const std::function<bool()>& interrupt_check = {});
 ParsedProgram ParseProgramText(std::string_view text, const LexOptions& options);
 ParsedProgram ParseProgramFile(const std::string& path, const LexOptions& options);
 

@@ -2,6 +2,7 @@
 // file per group of forms. Internal to the parser files.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,8 @@ class Parser {
   }
 
   std::vector<StatementPtr> ParseProgram();
+  // Asked every kInterruptPollStatements statements while the program is read.
+  void SetInterruptCheck(const std::function<bool()>* interrupt_check) { interrupt_check_ = interrupt_check; }
   ExpressionPtr ParseWholeExpression();
 
   // ---- Cursor.
@@ -157,6 +160,12 @@ class Parser {
 
   // ---- Statements (parse_statements.cpp).
   BuiltStatement ParseStatement();
+  // Polls the interrupt check every kInterruptPollStatements statements.
+  void CountStatementRead() {
+    if (++statements_read_ % kInterruptPollStatements == 0 && interrupt_check_ != nullptr) {
+      PollInterrupt(*interrupt_check_);
+    }
+  }
   Block ParseBody();   // a braced block or one statement
   Block ParseBracedBlock();
   BuiltStatement ParseNameStatement(const SourceSpan& start);
@@ -267,6 +276,8 @@ class Parser {
   // name reads and binding it is the evaluator's matter.
   std::optional<std::vector<std::string>> qasm2_names_in_scope_;
   const std::vector<SyntaxDiagnostic>* unread_includes_ = nullptr;
+  const std::function<bool()>* interrupt_check_ = nullptr;
+  size_t statements_read_ = 0;
   std::unordered_set<std::string_view> qasm2_quantum_registers_;
   std::unordered_set<std::string_view> qasm2_classical_registers_;
 };

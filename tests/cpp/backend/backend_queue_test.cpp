@@ -94,7 +94,7 @@ TEST(BackendQueue, ARunTakesItsValuesFromTheRequestAndWritesNeitherCircuitNorPro
     request.quiet = true;
     request.defaults = false;
     request.global_phase = 0.5;
-    request.guide = {"01"};
+    request.guide = {"10"};  // the circuit's own outcome: one of no weight fails the run
     auto backend = BackendV2::Make();
     auto job = backend->SubmitRun(*circuit, request);
     ASSERT_EQ(job->Status(), DONE);

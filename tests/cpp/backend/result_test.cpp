@@ -2,11 +2,13 @@
 // dictionary and text forms, and the link to the engine record and circuit.
 #include <gtest/gtest.h>
 
+#include <complex>
 #include <functional>
 #include <string>
 
 #include "backend/result.hpp"
 #include "backend_test_support.hpp"
+#include "engine/cpu/cpu_core_engine.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -169,6 +171,27 @@ TEST(Result, FidelityIsTheSquaredMagnitudeOfTheZeroAmplitude) {
   result.MarkSucceeded();
   EXPECT_DOUBLE_EQ(result.get_fidelity(), 0.5 * 0.5 + 0.25 * 0.25);
   EXPECT_EQ(engine->CallsStartingWith("GetAmplitude"), (std::vector<std::string>{"GetAmplitude(000)"}));
+}
+
+// A state of norm zero that reached a result (no run reports one): each readout that
+// needs its probabilities fails with the run's numbered text.
+TEST(Result, ReadoutsOfAStateOfNormZeroFailWithTheRunsNumberedText) {
+  auto engine = std::make_unique<CpuCoreEngine<double>>(2, 2, 0.0, testing::BackendRunSettings());
+  engine->InitializeState(64, false, false, 0.0);
+  const std::complex<double> zero[4] = {};
+  engine->ApplyOneQubitMatrixDouble(zero, 2, 2, 0);
+  auto holder = std::make_shared<CoreEngine>(std::move(engine), EngineKind{EngineFamily::Cpu, true},
+                                             testing::BackendRunSettings());
+  auto circuit = MakeTestCircuit(2, 2);
+  Result result;
+  result.SetCircuit(circuit.get());
+  result.SetCoreEngine(holder);
+  result.MarkSucceeded();
+  const std::string text =
+      "Error E80: There was an error executing the quantum circuit. Invalid quantum state: probabilities sum to zero.";
+  EXPECT_EQ(FailureText([&] { result.get_probabilities(std::nullopt); }), text);
+  EXPECT_EQ(FailureText([&] { result.get_densitymatrix(); }), text);
+  EXPECT_EQ(FailureText([&] { result.get_pauliexpectationvalue("Z", {0}); }), text);
 }
 
 // Whether text has the pattern's form, each 'd' standing for one digit.

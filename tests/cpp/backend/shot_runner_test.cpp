@@ -81,6 +81,24 @@ std::unique_ptr<QuantumCircuit> TerminalCircuit(uint64_t plannedShots, bool with
   return circuit;
 }
 
+// Runs the shots and returns what the run wrote to standard error.
+std::string RunShotsCapturingWarnings(CoreEngine& holder, QuantumCircuit& circuit, Result& result,
+                                      WorkerEngines& workers) {
+  ShotStorage storage(result, nullptr);
+  ::testing::internal::CaptureStderr();
+  RunShots(holder, circuit, kShots, storage, workers.Maker());
+  return ::testing::internal::GetCapturedStderr();
+}
+
+// A run whose later shots run the whole circuit again says so once, with the reason.
+void ExpectToldOnce(const std::string& warnings, bool told, const char* reason) {
+  const size_t first = warnings.find("runs the whole circuit again");
+  EXPECT_EQ(first != std::string::npos, told) << warnings;
+  if (first == std::string::npos) return;
+  EXPECT_NE(warnings.find(reason), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
+}
+
 TEST(ShotRunner, BothPathsStoreEveryShotInShotOrder) {
   const auto guide = RandomGuide(kShots);
   for (bool parallel : {false, true}) {
@@ -120,22 +138,49 @@ TEST(ShotRunner, WorkersNeedTheRunsBackup) {
     engine->follow_guide = true;
     auto circuit = TerminalCircuit(c.planned_shots, c.with_prefix);
     Result result;
-    ShotStorage storage(result, nullptr);
     WorkerEngines workers;
-    ::testing::internal::CaptureStderr();
-    RunShots(*holder, *circuit, kShots, storage, workers.Maker());
-    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    const std::string warnings = RunShotsCapturingWarnings(*holder, *circuit, result, workers);
     EXPECT_EQ(result.get_memory(), guide);
     EXPECT_EQ(!workers.kinds.empty(), c.workers_used);
     EXPECT_TRUE(engine->CallsStartingWith("CreateBackup").empty());
     EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.with_prefix ? kShots : 0u);
-    // Told once, with the reason.
-    const size_t first = warnings.find("runs the whole circuit again");
-    EXPECT_EQ(first != std::string::npos, c.runs_in_full) << warnings;
-    if (c.runs_in_full) {
-      EXPECT_NE(warnings.find("could not be kept"), std::string::npos) << warnings;
-      EXPECT_EQ(warnings.find("runs the whole circuit again", first + 1), std::string::npos) << warnings;
+    ExpectToldOnce(warnings, c.runs_in_full, "could not be kept");
+  }
+}
+
+TEST(ShotRunner, ResetsAndMeasurementsBeforeTheFirstGateDoNotMakeEveryShotRunTheGates) {
+  const auto guide = RandomGuide(kShots);
+  struct Case {
+    const char* name;
+    bool measure_first;  // measure(0, 0) at the start, else reset(0)
+    bool guided;         // a guided measurement may leave the zero state
+    bool parallel;
+    uint64_t gate_runs;  // how often the h after it runs
+  };
+  for (const Case& c : {Case{"reset first", false, false, false, 1}, Case{"measurement first", true, false, false, 1},
+                        Case{"reset first, guided", false, true, false, 1},
+                        Case{"reset first, on workers", false, true, true, 1},
+                        Case{"guided measurement first", true, true, false, kShots}}) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> noGuide;
+    auto [holder, engine] = MakeRecordingHolder(3, 3, false, ShotSettings(c.parallel, c.guided ? guide : noGuide));
+    engine->follow_guide = c.guided;
+    auto circuit = MakeTestCircuit(3, 3);
+    if (c.measure_first) {
+      circuit->measure(0, 0);
+    } else {
+      circuit->reset(0);
     }
+    circuit->h(0);
+    for (int q = 0; q < 3; ++q) circuit->measure(q, q);
+    PrepareForRun(*circuit, kShots);
+    Result result;
+    WorkerEngines workers;
+    const std::string warnings = RunShotsCapturingWarnings(*holder, *circuit, result, workers);
+    EXPECT_EQ(result.get_memory(), c.guided ? guide : std::vector<std::string>(kShots, "000"));
+    EXPECT_EQ(engine->CallsStartingWith("OneQubitFloat").size(), c.gate_runs);
+    EXPECT_EQ(!workers.kinds.empty(), c.parallel);
+    ExpectToldOnce(warnings, c.gate_runs == kShots, "its first instruction measures or resets");
   }
 }
 

@@ -3,10 +3,13 @@
 // barrier, delay and pauli.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include "circuit/gate_method_test_support.hpp"
 #include "foundation/exceptions.hpp"
+#include "gates/unitary_matrix_check.hpp"
 
 namespace zentrix {
 namespace {
@@ -343,12 +346,63 @@ TEST(DelayMethod, TheUnitIsCheckedBeforeTheQubitAtEveryQubit) {
 
 TEST(UnitaryMethod, TextsAreTheRealAndImaginaryPartsOfEachElement) {
   auto circuit = MakeCircuit(1);
-  auto gate = circuit->unitary({0.5, -0.25}, {0.1, 0}, {0, 1}, {-1, 2}, 0, "U");
-  EXPECT_EQ(gate->param_texts, std::vector<std::string>({"0.5j-0.25", "0.10000000000000001j0", "0j1", "-1j2"}));
+  // [[a, -s], [s, conj(a)]] with |a|^2 + s^2 = 1.
+  const double s = std::sqrt(11.0) / 4;
+  auto gate = circuit->unitary({0.5, -0.25}, {-s, 0}, {s, 0}, {0.5, 0.25}, 0, "U");
+  // The texts of s as Python writes it with 17 significant digits.
+  EXPECT_EQ(gate->param_texts,
+            std::vector<std::string>({"0.5j-0.25", "-0.82915619758884995j0", "0.82915619758884995j0", "0.5j0.25"}));
   EXPECT_EQ(gate->name, "U");
   EXPECT_EQ(gate->num_qubits, 1);
   EXPECT_FALSE(gate->parameterized);
   EXPECT_EQ(circuit->qubit_used, std::vector<int64_t>({1}));
+}
+
+// A matrix is refused unless unitary within the tolerance of the precision it
+// is stored in, before anything of the circuit changes.
+TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
+  using C = std::complex<double>;
+  const double h = std::sqrt(0.5);
+  const double hf = static_cast<float>(h);  // unitary only as far as float resolves
+  struct Case {
+    std::array<C, 4> m;
+    bool in_double;
+    bool in_single;
+  } cases[] = {
+      {{1, 0, 0, 1}, true, true},
+      {{C(0, h), h, -h, C(0, -h)}, true, true},
+      {{hf, hf, hf, -hf}, false, true},
+      {{1, 1, 1, 1}, false, false},
+      {{2, 0, 0, 2}, false, false},
+      {{0, 0, 0, 0}, false, false},
+      {{1e-200, 0, 0, 1e-200}, false, false},
+      {{1e200, 0, 0, 1e200}, false, false},
+      {{1, 0, 0, std::nan("")}, false, false},
+  };
+  for (bool double_precision : {true, false}) {
+    PrecisionScope precision(double_precision);
+    for (const Case& c : cases) {
+      auto circuit = MakeCircuit(1);
+      const auto call = [&] { circuit->unitary(c.m[0], c.m[1], c.m[2], c.m[3], 0, "U"); };
+      if (double_precision ? c.in_double : c.in_single) {
+        EXPECT_NO_THROW(call()) << c.m[0];
+        continue;
+      }
+      EXPECT_THROW(call(), NonUnitaryMatrixError) << c.m[0];
+      EXPECT_TRUE(circuit->instruction_list.empty());
+      EXPECT_EQ(circuit->qubit_used, std::vector<int64_t>({0}));
+    }
+  }
+  PrecisionScope precision(true);
+  auto circuit = MakeCircuit(1);
+  try {
+    circuit->unitary(1, 1, 1, 1, 0, "");
+    ADD_FAILURE() << "accepted";
+  } catch (const NonUnitaryMatrixError& error) {
+    EXPECT_STREQ(error.what(),
+                 "unitary: the matrix is not unitary (the largest entry of M^H M - I is 2, above 1e-08 in double "
+                 "precision).");
+  }
 }
 
 // ---- pauli ----

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <typeindex>
 
 #include "circuit/gate_method_test_support.hpp"
@@ -135,9 +136,17 @@ TEST(TwoQubitGateMatrices, EveryGateMatchesTheReferenceInBothPrecisions) {
         const double tolerance = double_precision ? 4e-15 : 2e-7;
         for (size_t k = 0; k < 16; ++k) {
           if (row.gate == "cu1" && k == kEntry33) {
-            // The angle itself, not Qiskit's phase factor e^(i theta).
-            const double angle = double_precision ? row.args[0] : static_cast<double>(static_cast<float>(row.args[0]));
-            EXPECT_EQ(doubled[k], Complex(angle, 0.0));
+            // The angle itself, not Qiskit's phase factor e^(i theta); in single
+            // precision one of the same phase (past 4 pi, one within it).
+            if (double_precision) {
+              EXPECT_EQ(doubled[k], Complex(row.args[0], 0.0));
+            } else {
+              EXPECT_EQ(doubled[k].imag(), 0.0);
+              EXPECT_LT(std::abs(std::polar(1.0, doubled[k].real()) - std::polar(1.0, row.args[0])), 2e-6);
+              if (std::abs(row.args[0]) <= 4 * std::numbers::pi) {
+                EXPECT_EQ(doubled[k].real(), static_cast<float>(row.args[0]));
+              }
+            }
             continue;
           }
           if (!double_precision && !row.float_exact) continue;

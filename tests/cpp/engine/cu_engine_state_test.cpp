@@ -148,7 +148,7 @@ TYPED_TEST(CuEngineState, BackupsHoldTheStateAndTheMaps) {
   const auto index = engine->GetQubitIndexVector();
   const auto sequence = engine->GetQubitSequenceVector();
   EXPECT_FALSE(engine->HasBackup());
-  engine->RestoreBackup();  // nothing without a backup
+  EXPECT_THROW(engine->RestoreBackup(), RunTimeError);  // nothing to restore without a backup
   EXPECT_EQ(engine->GetQubitIndexVector(), index);
 
   engine->CreateBackup();

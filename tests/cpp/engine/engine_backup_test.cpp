@@ -4,6 +4,8 @@
 #include <random>
 
 #include "both_engines.hpp"
+#include "engine/engine_class.hpp"
+#include "foundation/exceptions.hpp"
 #include "gate_cases.hpp"
 
 namespace zentrix::testing {
@@ -68,6 +70,26 @@ TYPED_TEST(EngineBackup, ABackupRestoresTheStatevectorOfItsTime) {
   ApplyTwoQubit(*engine, RandomUnitary<4>(rng), GateCu, 3, 0);
   engine->ApplyX(1);
   engine->RestoreBackup();
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), Kind::kTolerance);
+}
+
+// Restoring without a backup is refused and leaves the live state as it was:
+// never before the first backup, nor after it is discarded.
+TYPED_TEST(EngineBackup, RestoreWithoutABackupIsRefused) {
+  using Kind = Chain<TypeParam>;
+  auto [engine, dense] = Entangled<TypeParam>(3, 23);
+  const auto refused = [&engine = engine] {
+    try {
+      engine->RestoreBackup();
+      ADD_FAILURE() << "restored without a backup";
+    } catch (const RunTimeError& error) {
+      EXPECT_STREQ(error.what(), kNoBackupToRestore);
+    }
+  };
+  refused();
+  engine->CreateBackup();
+  engine->DiscardBackup();
+  refused();
   EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), Kind::kTolerance);
 }
 

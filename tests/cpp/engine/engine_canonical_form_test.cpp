@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "both_engines.hpp"
+#include "reference_chain.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -38,8 +39,9 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeave
     bool someDiffer = false;
     for (size_t q = 0; q < 8; ++q) {
       // One qubit: its site weighted by the bonds beside it, whatever the rest of the chain.
-      const double w0 = C::SiteWeight(*engine, q, 0);
-      const double w1 = C::SiteWeight(*engine, q, 1);
+      const size_t position = engine->GetQubitPosition(q);
+      const double w0 = C::SiteWeight(*engine, position, 0);
+      const double w1 = C::SiteWeight(*engine, position, 1);
       std::vector<double> probabilities;
       engine->GetProbabilities({q}, probabilities);
       ASSERT_EQ(probabilities.size(), 2u);
@@ -137,9 +139,10 @@ double LostFidelity(const Amplitudes& exact, const Amplitudes& held) {
   return 1 - std::norm(overlap) / norm;
 }
 
-// Random two-qubit gates on neighbours, layer by layer (no exchanges), the dense state alongside.
+// Random two-qubit gates on neighbours, layer by layer (no exchanges), the dense state
+// alongside, and the reference chain where one is given.
 template <class E>
-DenseState Brickwork(E& engine, size_t n, size_t layers, unsigned seed) {
+DenseState Brickwork(E& engine, size_t n, size_t layers, unsigned seed, ReferenceChain* reference = nullptr) {
   std::mt19937_64 rng(seed);
   DenseState dense(n);
   for (size_t layer = 0; layer < layers; ++layer) {
@@ -147,6 +150,7 @@ DenseState Brickwork(E& engine, size_t n, size_t layers, unsigned seed) {
       const auto gate = RandomUnitary<4>(rng);
       ApplyTwoQubit(engine, gate, GateCu, q, q + 1);
       dense.Apply(gate, q, q + 1);
+      if (reference != nullptr) reference->Apply(gate, q);
     }
   }
   return dense;
@@ -166,11 +170,14 @@ TYPED_TEST(EngineCanonicalForm, DiscardedWeightIsTheFidelityTheCutsLost) {
   }
   // Many cuts: each loses at most its weight, and successive losses overlap a little.
   auto chain = C::Make(6, 2);
-  const DenseState dense = Brickwork(*chain, 6, 6, 7);
+  ReferenceChain reference(6, 2);
+  const DenseState dense = Brickwork(*chain, 6, 6, 7, &reference);
   const double lost = LostFidelity(dense.amplitudes(), chain->GetStatevector());
   ASSERT_GT(lost, 1e-2);
   EXPECT_GE(chain->GetDiscardedWeight(), lost - tolerance);
   EXPECT_LE(chain->GetDiscardedWeight(), 1.5 * lost);
+  // The splits' shares compound, as the reference chain's do (their plain sum is larger).
+  EXPECT_NEAR(chain->GetDiscardedWeight(), reference.DiscardedWeight(), tolerance);
   // Without a cut nothing is discarded (beyond the threshold's rounding-level values).
   auto wide = C::Make(6, 64);
   Brickwork(*wide, 6, 6, 7);

@@ -2,7 +2,10 @@
 // statistics and collapse of random ones against a dense reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <utility>
@@ -10,6 +13,7 @@
 
 #include "both_engines.hpp"
 #include "cuda/cuda_test_support.hpp"
+#include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
 
 namespace zentrix::testing {
@@ -316,30 +320,68 @@ TYPED_TEST(EngineMeasurement, EnginesMadeTogetherDrawDifferentOutcomes) {
   EXPECT_NE(first->GetClbitsText(), second->GetClbitsText());
 }
 
-// States whose probabilities are not finite (an entry that is not, or finite entries
-// whose squares pass the largest double) are refused; finite ones pass, also of norm 0
-// (what a guided outcome of no weight leaves).
-TYPED_TEST(EngineMeasurement, StatesWithoutFiniteProbabilitiesAreRefused) {
+// States without usable probabilities are refused: not finite (an entry that is not,
+// or finite entries whose squares pass the largest double), or of norm zero (a zero
+// matrix; what a guided outcome of no weight leaves).
+TYPED_TEST(EngineMeasurement, StatesWithoutUsableProbabilitiesAreRefused) {
   const Eigen::Matrix2cd huge = Eigen::Vector2cd(1e200, 1e200).asDiagonal();
-  const std::vector<std::pair<Eigen::Matrix2cd, bool>> cases = {
-      {huge, false}, {Eigen::Matrix2cd::Constant(std::nan("")), false}, {Eigen::Matrix2cd::Zero(), true}};
-  for (const auto& [gate, finite] : cases) {
+  const std::vector<std::pair<Eigen::Matrix2cd, const char*>> cases = {
+      {huge, kNonFiniteProbabilities},
+      {Eigen::Matrix2cd::Constant(std::nan("")), kNonFiniteProbabilities},
+      {Eigen::Matrix2cd::Zero(), kZeroProbabilities}};
+  for (const auto& [gate, text] : cases) {
     auto engine = Chain<TypeParam>::Make(3);
     engine->ApplyH(0);
     engine->ApplyCX(0, 1);
     EXPECT_NO_THROW(engine->RequireFiniteState());
     ApplyOneQubit(*engine, gate, 2);
-    if (finite) {
-      EXPECT_NO_THROW(engine->RequireFiniteState());
-      continue;
-    }
     try {
       engine->RequireFiniteState();
-      ADD_FAILURE() << "accepted";
+      ADD_FAILURE() << "accepted " << text;
     } catch (const InvalidStateError& error) {
-      EXPECT_STREQ(error.what(), "Invalid quantum state: probabilities are not finite.");
+      EXPECT_STREQ(error.what(), text);
     }
   }
+}
+
+// The check reads the bonds as well as the positions, and a norm too small for
+// any readout to divide by counts as zero: tiny positions whose product underflows.
+TYPED_TEST(EngineMeasurement, BondsAndUnderflowingNormsAreRefused) {
+  using Kind = Chain<TypeParam>;
+  using T = typename Kind::Real;
+  const auto scaled = [](MpsState<T>& state, size_t p, T factor) {
+    for (auto& component : state.tensors[p].components) component *= factor;
+  };
+  const T tiny = std::is_same_v<T, float> ? T(1e-12) : T(1e-100);
+  const std::vector<std::pair<std::function<void(MpsState<T>&)>, const char*>> cases = {
+      {[](MpsState<T>& state) { state.bonds[1][0] = std::numeric_limits<T>::infinity(); }, kNonFiniteProbabilities},
+      {[](MpsState<T>& state) { state.bonds[0][0] = std::nan(""); }, kNonFiniteProbabilities},
+      {[](MpsState<T>& state) { std::fill(state.bonds[2].begin(), state.bonds[2].end(), T(0)); }, kZeroProbabilities},
+      {[&](MpsState<T>& state) {
+         for (size_t p = 0; p < 4; ++p) scaled(state, p, tiny);
+       },
+       kZeroProbabilities},
+  };
+  for (const auto& [change, text] : cases) {
+    auto [engine, dense] = Entangled<TypeParam>(4, 5);
+    MpsState<T> state = Kind::Stage(*engine);
+    change(state);
+    Kind::Install(*engine, state);
+    try {
+      engine->RequireFiniteState();
+      ADD_FAILURE() << "accepted " << text;
+    } catch (const InvalidStateError& error) {
+      EXPECT_STREQ(error.what(), text);
+    }
+  }
+  // A chain of norm 1 whose positions are far from 1 on their own passes.
+  auto [engine, dense] = Entangled<TypeParam>(4, 5);
+  MpsState<T> state = Kind::Stage(*engine);
+  scaled(state, 0, tiny);
+  scaled(state, 3, T(1) / tiny);
+  Kind::Install(*engine, state);
+  EXPECT_NO_THROW(engine->RequireFiniteState());
+  EXPECT_LT(MaxDistance(engine->GetStatevector(), dense.amplitudes()), Kind::kTolerance);
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "circuit/gate_method_test_support.hpp"
 #include "export/export_test_support.hpp"
@@ -130,14 +133,22 @@ TEST(CircuitQasmWriter, DefinitionCases) {
        {Block("MyGate", {0}, {0.0}, {Op(GateX, {0})}), Block("mygate", {0}, {0.0}, {Op(GateX, {0})})},
        "\n\n// Custom gate definitions\ngate myGate (p0) q_a {\nx q_a;\n}\n\n",
        "myGate(0.00000000000000000e+00) q[0];\nmyGate(0.00000000000000000e+00) q[0];\n"},
-      {"unbound parameters are declared by name",
+      {"unbound parameters are declared as formals in their order and passed by name",
        {[] {
          InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"theta"})});
          block->param_names = {"theta", "phi"};
          return block;
        }()},
-       "\n\n// Custom gate definitions\ngate blk (theta, phi) q_a {\nrx(theta) q_a;\n}\n\n",
+       "\n\n// Custom gate definitions\ngate blk (p0, p1) q_a {\nrx(p0) q_a;\n}\n\n",
        "blk(theta, phi) q[0];\n"},
+      {"a name given twice or a number among them is no formal",
+       {[] {
+         InstructionPtr block = Block("blk", {0}, {}, {Named(GateRxParam, {0}, {"t"})});
+         block->param_names = {"t", "0", "t"};
+         return block;
+       }()},
+       "\n\n// Custom gate definitions\ngate blk (p0) q_a {\nrx(p0) q_a;\n}\n\n",
+       "blk(t) q[0];\n"},
       {"one gate on other qubits shares its definition",
        {Block("pair", {0, 1}, {}, {Op(GateCx, {0, 1})}), Block("pair", {2, 1}, {}, {Op(GateCx, {2, 1})})},
        "\n\n// Custom gate definitions\ngate pair q_a, q_b {\ncx q_a, q_b;\n}\n\n",
@@ -497,6 +508,35 @@ std::string FileText(const std::filesystem::path& path) {
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// "nan" and "inf" are no numbers either reader takes back: a value that is not
+// finite, at the top or inside a block, is refused by name; large finite values are written.
+TEST(CircuitQasmWriter, ValuesThatAreNotFiniteAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<InstructionPtr, std::string>> cases = {
+      {Op(GateRx, {0}, {nan}), "rx"},
+      {Op(GateP, {1}, {-inf}), "p"},
+      {Op(GateCu, {0, 1}, {0.1, inf, 0.3, 0.4}), "cu"},
+      {Block("inner", {1}, {}, {Op(GateRy, {1}, {nan})}), "ry"},
+  };
+  for (const auto& [instruction, name] : cases) {
+    for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
+      auto circuit = Circuit(2, 2);
+      Add(*circuit, {Op(GateH, {0}), instruction});
+      try {
+        WriteCircuitQasm(*circuit, dialect);
+        ADD_FAILURE() << "wrote " << name;
+      } catch (const RunTimeError& error) {
+        EXPECT_EQ(std::string(error.what()), "Invalid value for OpenQASM output: " + name);
+      }
+    }
+  }
+  auto large = Circuit(1, 0);
+  Add(*large, {Op(GateRx, {0}, {1e300})});
+  EXPECT_NE(Qasm2(*large).find("rx("), std::string::npos);
+  EXPECT_NE(Qasm3(*large).find("rx("), std::string::npos);
 }
 
 TEST(CircuitQasmWriter, PrintingAndFiles) {

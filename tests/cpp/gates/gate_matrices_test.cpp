@@ -257,7 +257,8 @@ TEST(GateMatrices, RvOfAZeroLengthVectorIsTheIdentity) {
 
 TEST(GateMatrices, UnitaryStoresTheElementsRowByRow) {
   using C = std::complex<double>;
-  const C a(0.1, -0.2), b(0.3, 0.4), c(-0.5, 0.6), d(0.7, -0.8);
+  // Unitary, each entry its own: [[0.6, 0.8], [0.8i, -0.6i]].
+  const C a(0.6, 0), b(0.8, 0), c(0, 0.8), d(0, -0.6);
   auto doubled = AppendOne(true, [&](QuantumCircuit& circuit) { circuit.unitary(a, b, c, d, 0); });
   EXPECT_EQ(doubled->opcode, GateUnitary);
   EXPECT_EQ(StorageOrder(doubled->matrix), (std::array<C, 4>{a, c, b, d}));
@@ -265,10 +266,8 @@ TEST(GateMatrices, UnitaryStoresTheElementsRowByRow) {
   auto single = AppendOne(false, [&](QuantumCircuit& circuit) { circuit.unitary(a, b, c, d, 0); });
   using F = std::complex<float>;
   EXPECT_EQ(StorageOrder(single->matrix_float), (std::array<F, 4>{F(a), F(c), F(b), F(d)}));
-  // Not checked: any matrix, even one that is not unitary or finite.
-  auto ones = AppendOne(true, [](QuantumCircuit& circuit) { circuit.unitary(1, 1, 1, NAN, 0); });
-  EXPECT_TRUE(std::isnan(ones->matrix(1, 1).real()));
 }
+
 
 TEST(GateMatrices, ParameterFormsStorePlaceholders) {
   const Parameter t("t"), u("u"), v("v");

@@ -219,5 +219,55 @@ TEST(CallInstructionCache, WhatWaitsStaysWithinTwiceTheLargestShot) {
   EXPECT_EQ(cache.Take({&firstCall, 0, true}, list, kAccept), -1);
 }
 
+// One shot of `count` equal calls, each noted apart with the one instruction it made.
+void KeepEqualCalls(Cache& cache, const GateApplication& application, size_t count) {
+  cache.BeginShot();
+  InstructionList list;
+  for (size_t k = 0; k < count; ++k) {
+    list.push_back(MadeInstruction(GateRx));
+    cache.Note(Cache::MadeCall::Gate(application, true), 1);
+  }
+  cache.EndShot(list);
+}
+
+TEST(CallInstructionCache, ManyEqualCallsEachFindTheirInstructionsInOneComparison) {
+  // A program of thousands of equal lines: a later shot's take compares a
+  // waiting group or two, however many equal groups wait or were taken.
+  const GateApplication call = ControlledRx();
+  for (const size_t count : {size_t{16}, size_t{4096}}) {
+    Cache cache;
+    KeepEqualCalls(cache, call, count);
+    for (int shot = 0; shot < 3; ++shot) {
+      cache.BeginShot();
+      InstructionList list;
+      const uint64_t before = cache.Comparisons();
+      for (size_t k = 0; k < count; ++k) ASSERT_EQ(cache.Take({&call, 0, true}, list, kAccept), 1) << count;
+      EXPECT_EQ(cache.Take({&call, 0, true}, list, kAccept), -1) << count;
+      EXPECT_EQ(cache.Comparisons() - before, count) << count;
+      cache.EndShot(list);
+      EXPECT_EQ(cache.WaitingInstructions(), count) << count;
+    }
+  }
+}
+
+TEST(CallInstructionCache, EqualGroupsNotTakenForManyShotsLeaveTheOthersTakeable) {
+  // Three equal calls, then many shots that make one: two groups age out from
+  // among the equal ones that wait, and the one taken every shot still is.
+  Cache cache;
+  const GateApplication call = ControlledRx();
+  KeepEqualCalls(cache, call, 3);
+  for (int shot = 0; shot < 70; ++shot) {
+    cache.BeginShot();
+    InstructionList list;
+    ASSERT_EQ(cache.Take({&call, 0, true}, list, kAccept), 1) << shot;
+    cache.EndShot(list);
+  }
+  EXPECT_EQ(cache.WaitingInstructions(), 1u);
+  cache.BeginShot();
+  InstructionList list;
+  EXPECT_EQ(cache.Take({&call, 0, true}, list, kAccept), 1);
+  EXPECT_EQ(cache.Take({&call, 0, true}, list, kAccept), -1);
+}
+
 }  // namespace
 }  // namespace zentrix::qasm_execution

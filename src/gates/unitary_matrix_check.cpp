@@ -1,0 +1,43 @@
+#include "gates/unitary_matrix_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace zentrix {
+
+namespace {
+
+// Three significant digits: enough to tell how far off, short enough to read.
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
+}  // namespace
+
+double UnitaryTolerance(bool double_precision) { return double_precision ? 1e-8 : 1e-5; }
+
+double DistanceFromUnitary(std::complex<double> m00, std::complex<double> m01, std::complex<double> m10,
+                           std::complex<double> m11) {
+  // Columns a = (m00, m10) and b = (m01, m11): M^H M is [[|a|^2, a^H b], [b^H a, |b|^2]].
+  const double first = std::norm(m00) + std::norm(m10) - 1.0;
+  const double second = std::norm(m01) + std::norm(m11) - 1.0;
+  const double overlap = std::abs(std::conj(m00) * m01 + std::conj(m10) * m11);
+  if (std::isnan(first) || std::isnan(second) || std::isnan(overlap)) return std::nan("");
+  return std::max({std::abs(first), std::abs(second), overlap});
+}
+
+void RequireUnitary(std::string_view owner, std::complex<double> m00, std::complex<double> m01,
+                    std::complex<double> m10, std::complex<double> m11, bool double_precision) {
+  const double distance = DistanceFromUnitary(m00, m01, m10, m11);
+  const double tolerance = UnitaryTolerance(double_precision);
+  if (distance <= tolerance) return;
+  throw NonUnitaryMatrixError(std::string(owner) + ": the matrix is not unitary (the largest entry of M^H M - I is " +
+                              ShortNumber(distance) + ", above " + ShortNumber(tolerance) + " in " +
+                              (double_precision ? "double" : "single") + " precision).");
+}
+
+}  // namespace zentrix

@@ -1,0 +1,128 @@
+"""The memory budget of a program follows what the process may take: under an
+address-space limit a text past it ends with E3 naming the budget and what it
+reached, in both dialects; counts read up front from constants still load
+valid programs as written; Ctrl-C stops the reading of a long text."""
+import re
+import subprocess
+import sys
+import textwrap
+
+import numpy as np
+import pytest
+from qiskit import qasm3
+from qiskit.quantum_info import Statevector
+
+import ZentrixLib as zl
+
+H3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n'
+H2 = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\n'
+BUDGET_LINE = re.compile(r"^The program's memory budget is (\d+) bytes; it reached (\d+) bytes\.$")
+
+# Loads argv[3] (a text made by eval, with H2 and H3 at hand) through the
+# reader of argv[2] under an address space of argv[1] MiB, and prints the
+# refusal (the OpenQASM 2 reader prints its report, the other's exception
+# holds it) and then the qubits of a small load after it.
+_CHILD = textwrap.dedent(
+    """
+    import resource, sys
+    limit = int(sys.argv[1]) << 20
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    import ZentrixLib as zl
+    H3 = 'OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit[2] q;\\n'
+    H2 = 'OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\n'
+    read = {"2": lambda t: zl.qasm2().loads(t), "3": lambda t: zl.OpenQASM().loads(t)}[sys.argv[2]]
+    try:
+        read(eval(sys.argv[3]))
+        print("loaded")
+    except RuntimeError as error:
+        print(error)
+    print("after:", zl.OpenQASM().loads("qubit q;\\nh q;\\n").num_qubits)
+    """
+)
+
+LIMIT_MIB = 700
+
+
+@pytest.mark.parametrize("dialect, text", [
+    # About 5.4 million tokens: what they and their tree would hold passes the budget while they are read.
+    ("3", "H3 + 'cx q[0], q[1];\\n' * 540000"),
+    ("2", "H2 + 'cx q[0],q[1];\\n' * 540000"),
+    # Gates made without end: the circuit passes the budget as it is built.
+    ("3", "H3 + 'while (true) { h q[0]; }\\n'"),
+], ids=["OpenQASM 3 text", "OpenQASM 2 text", "OpenQASM 3 gates"])
+def test_a_program_past_the_budget_is_e3_naming_the_budget(dialect, text):
+    child = subprocess.run([sys.executable, "-c", _CHILD, str(LIMIT_MIB), dialect, text], capture_output=True,
+                           text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    lines = child.stdout.splitlines()
+    heads = [k for k, line in enumerate(lines) if line.startswith("Error E")]
+    assert heads and lines[heads[0]].startswith("Error E3: Insufficient memory. "), child.stdout[-2000:]
+    found = BUDGET_LINE.match(lines[heads[0] + 1])
+    assert found, lines[heads[0] + 1]
+    budget, reached = map(int, found.groups())
+    # The budget is what the limit leaves the process, not a fixed amount.
+    assert 0 < budget < LIMIT_MIB << 20 and reached > budget
+    assert lines[-1] == "after: 1"
+
+
+def our_state(circuit):
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")
+    return np.asarray(job.result().get_statevector())
+
+
+# (what the up-front count reads, the same program written out for Qiskit's importer)
+CONSTANT_FORMS = {
+    "a const integer": ("const int n = 3;\ngate g a { pow(n) @ sx a; }\npow(n) @ g q[0];\n",
+                        "gate g a { pow(3) @ sx a; }\npow(3) @ g q[0];\n"),
+    "operators of literals": ("gate g a { pow(2 ** 2 - 1) @ sx a; }\npow(1 << 1) @ g q[1];\n",
+                              "gate g a { pow(3) @ sx a; }\npow(2) @ g q[1];\n"),
+    "a loop with constant bounds": ("for int i in [0:2] { pow(1 << 1) @ sx q[1]; cx q[1], q[0]; }\n",
+                                    "pow(2) @ sx q[1]; cx q[1], q[0];\n" * 3),
+    "a const hidden by a block's own name": ("const int n = 16777216;\n{ int n = 2; pow(n) @ sx q[0]; }\n",
+                                             "pow(2) @ sx q[0];\n"),
+    "a const hidden by a loop variable": ("const int n = 16777216;\nfor int n in [1:2] { pow(n) @ sx q[0]; }\n",
+                                          "pow(1) @ sx q[0];\npow(2) @ sx q[0];\n"),
+}
+
+
+@pytest.mark.parametrize("ours, written_out", CONSTANT_FORMS.values(), ids=CONSTANT_FORMS.keys())
+def test_constants_the_count_reads_load_as_written(ours, written_out):
+    layer = "rx(0.3) q[0];\nry(0.7) q[1];\n"
+    theirs = Statevector(qasm3.loads(H3 + layer + written_out)).data
+    state = our_state(zl.OpenQASM().loads(H3 + layer + ours))
+    assert abs(np.vdot(theirs, state)) == pytest.approx(1.0, abs=1e-9)
+
+
+# Sends SIGINT to itself argv[2] seconds into the load of a text of argv[1]
+# MiB (OpenQASM 3) and prints the seconds from the signal to the KeyboardInterrupt.
+_INTERRUPTED = textwrap.dedent(
+    """
+    import os, signal, sys, threading, time
+    import ZentrixLib as zl
+    line = "cx q[0], q[1]; rz(0.25) q[0];\\n"
+    text = 'OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit[2] q;\\n' + line * ((int(sys.argv[1]) << 20) // len(line))
+    sent = []
+    def interrupt():
+        time.sleep(float(sys.argv[2]))
+        sent.append(time.monotonic())
+        os.kill(os.getpid(), signal.SIGINT)
+    threading.Thread(target=interrupt, daemon=True).start()
+    try:
+        zl.OpenQASM().loads(text)
+        print("finished")
+    except KeyboardInterrupt:
+        print(time.monotonic() - sent[0])
+    """
+)
+
+
+@pytest.mark.parametrize("delay", [0.3, 0.8])
+def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(delay):
+    # 8 MiB take a few seconds to read: the signal comes while the text is lexed or parsed.
+    child = subprocess.run([sys.executable, "-c", _INTERRUPTED, "8", str(delay)], capture_output=True, text=True,
+                           timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    outcome = child.stdout.strip().splitlines()[-1]
+    assert outcome != "finished"
+    assert float(outcome) < 1.0

@@ -1,0 +1,77 @@
+"""A caller's 2x2 matrix enters a circuit only when it is unitary: the gate method and
+the reader's unitary call refuse any other with ValueError naming the method and how far
+the matrix is from unitary, as Qiskit refuses it, and leave the circuit as it was."""
+import re
+
+import numpy as np
+import pytest
+from qiskit.circuit.library import UnitaryGate
+from qiskit.quantum_info import random_unitary
+
+import ZentrixLib as zl
+
+REFUSAL = re.compile(r"^unitary: the matrix is not unitary \(the largest entry of M\^H M - I is (\S+), "
+                     r"above (\S+) in (double|single) precision\)\.$")
+
+# (label, entries row by row)
+MATRICES = [
+    ("all ones", [1, 1, 1, 1]),
+    ("twice the identity", [2, 0, 0, 2]),
+    ("zero", [0, 0, 0, 0]),
+    ("tiny diagonal", [1e-200, 0, 0, 1e-200]),
+    ("huge diagonal", [1e200, 0, 0, 1e200]),
+    ("columns not orthogonal", [1, 1j, 0, 1]),
+    ("hadamard", [2 ** -0.5, 2 ** -0.5, 2 ** -0.5, -(2 ** -0.5)]),
+    ("random unitary", list(random_unitary(2, seed=5).data.ravel())),
+]
+
+
+def qiskit_accepts(entries):
+    try:
+        UnitaryGate(np.array(entries, dtype=complex).reshape(2, 2))
+    except ValueError:
+        return False
+    return True
+
+
+def distance(entries):
+    m = np.array(entries, dtype=complex).reshape(2, 2)
+    with np.errstate(over="ignore", invalid="ignore"):
+        return np.abs(m.conj().T @ m - np.eye(2)).max()
+
+
+@pytest.mark.parametrize("label, entries", MATRICES, ids=[row[0] for row in MATRICES])
+def test_the_gate_method_takes_a_matrix_as_qiskit_does(label, entries):
+    circuit = zl.QuantumCircuit(1)
+    if qiskit_accepts(entries):
+        assert type(circuit.unitary(*entries, 0)) is zl.UnitaryGate
+        assert circuit.size() == 1
+        return
+    with pytest.raises(ValueError) as refusal:
+        circuit.unitary(*entries, 0)
+    found = REFUSAL.match(str(refusal.value))
+    assert found, str(refusal.value)
+    assert float(found.group(1)) == pytest.approx(distance(entries), rel=1e-2)
+    assert circuit.size() == 0 and "unitary" not in circuit.qasm3()
+
+
+# Each amplitude of the entangled pair is lost with the third qubit's: no run may report it.
+@pytest.mark.parametrize("entries", [[0, 0, 0, 0], [1e-200, 0, 0, 1e-200], [1, 1, 1, 1], [2, 0, 0, 2]])
+def test_a_matrix_that_would_rescale_the_state_never_enters_a_circuit(entries):
+    circuit = zl.QuantumCircuit(3, 3)
+    circuit.h(0)
+    circuit.cx(0, 1)
+    with pytest.raises(ValueError, match="^unitary: the matrix is not unitary"):
+        circuit.unitary(*entries, 2)
+    assert circuit.size() == 2
+
+
+def reader_text(call):
+    return f'OPENQASM 3;\ninclude "stdgates.inc";\nqubit[1] q;\n{call} q[0];\n'
+
+
+@pytest.mark.parametrize("call", ["unitary(1, 1, 1, 1)", "inv @ unitary(2, 0, 0, 2)"])
+def test_the_reader_refuses_a_unitary_call_whose_matrix_is_not(call):
+    with pytest.raises(ValueError, match="^unitary: the matrix is not unitary"):
+        zl.OpenQASM().loads(reader_text(call))
+    assert zl.OpenQASM().loads(reader_text("unitary(0, 1im, 1im, 0)")).size() == 1
