@@ -85,3 +85,23 @@ function(zentrix_unity target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTRIX_UNITY_BATCH_SIZE})
   endif()
 endfunction()
+
+# Precompiled headers: a target's common third-party headers (given first, in the order its
+# units include them) and the standard headers nearly every unit includes, compiled once per
+# target with that target's own flags instead of parsed again in every unit. The test code and
+# the module's bindings use them: each of their units parses GoogleTest or pybind11 with Eigen.
+# The library's own units, mostly code generation, gained under a tenth, and gcc 12 then reports
+# out-of-bounds copies inside std::string that cannot happen in some of them. Only headers whose
+# declarations every unit may see: pybind11's type casters for standard containers stay in the
+# units that include them. CMake adds -Winvalid-pch, so a unit that could not use its target's
+# header fails the build (-Werror) rather than going quietly slow.
+set(ZENTRIX_PRECOMPILED_STANDARD_HEADERS
+  <algorithm> <array> <complex> <cstddef> <cstdint> <functional> <map> <memory> <optional>
+  <sstream> <stdexcept> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
+function(zentrix_precompile target)
+  set(headers)
+  foreach(header IN LISTS ARGN ZENTRIX_PRECOMPILED_STANDARD_HEADERS)
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -5,6 +5,8 @@
 # ZENTRIX_UNITY_BATCH_SIZE=0 compiles each file on its own (quicker to rebuild one file).
 # ZENTRIX_CUDA=OFF builds CPU-only (the default where no CUDA toolkit is found).
 # ZENTRIX_WARNINGS_AS_ERRORS=ON fails the build on any compiler warning from the project's sources.
+# ZENTRIX_BUILD_JOBS (default: the cores this shell may use) sets the compile jobs and the
+# link-time optimisation jobs of the module's link.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
@@ -25,5 +27,6 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_TEST_PROGRAMS="${ZENTRIX_TEST_PROGRAMS:-all}" \
   -DZENTRIX_UNITY_BATCH_SIZE="${ZENTRIX_UNITY_BATCH_SIZE:-8}" \
   -DZENTRIX_WARNINGS_AS_ERRORS="${ZENTRIX_WARNINGS_AS_ERRORS:-OFF}" \
+  -DZENTRIX_LINK_JOBS="$ZENTRIX_BUILD_JOBS" \
   "${python_settings[@]}" >/dev/null
 cmake --build "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" ${ZENTRIX_BUILD_TARGET:+--target $ZENTRIX_BUILD_TARGET}

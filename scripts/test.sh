@@ -44,7 +44,10 @@ begin_stage "module build: CTest"
 ctest --test-dir "$ZENTRIX_BUILD_DIR" -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 600
 end_stage
 begin_stage "module build: pytest"
-PYTHONPATH="$PWD/$ZENTRIX_BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 -m pytest -q -p no:cacheprovider tests/python
+# As many test processes as build jobs (pytest-xdist), so that every core stays busy; each file
+# runs whole in one process, in its own order, and its module-wide fixtures are made once.
+PYTHONPATH="$PWD/$ZENTRIX_BUILD_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 -m pytest -q -p no:cacheprovider \
+  -n "$ZENTRIX_BUILD_JOBS" --dist loadfile tests/python
 end_stage
 
 if [ "${ZENTRIX_SKIP_ASAN:-0}" != 1 ]; then
