@@ -1,3 +1,4 @@
+import gc
 import re
 
 import pytest
@@ -249,6 +250,8 @@ def test_circuit_properties():
 
 
 def next_start(cls):
+    # Circuits of earlier tests that only the cycle collector frees give their shares back first.
+    gc.collect()
     return cls(1)[0]  # the register goes at once, so this reads the running total
 
 

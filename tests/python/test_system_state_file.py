@@ -2,6 +2,7 @@
 circuit, checked against Qiskit and against the file layout read here field by
 field."""
 import datetime
+import gc
 import json
 import os
 import re
@@ -43,7 +44,10 @@ def registered_circuit(name="saved", with_ancilla=True, body=BODY):
 
 
 def register_totals():
-    """The process-wide running totals, as the start index a new register gets."""
+    """The process-wide running totals, as the start index a new register gets. Circuits of
+    earlier tests that only the cycle collector frees give their shares back first, so that
+    a collection between two readings does not move them."""
+    gc.collect()
     return (zx.QuantumRegister(1, "probe")[0], zx.AncillaRegister(1, "probe")[0],
             zx.ClassicalRegister(1, "probe")[0])
 
