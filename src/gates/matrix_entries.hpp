@@ -4,6 +4,8 @@
 #include <complex>
 #include <type_traits>
 
+#include "foundation/math_constants.hpp"
+
 namespace zentrix::matrix_entries {
 
 template <class Real>
@@ -21,7 +23,7 @@ Complex<Real> E(Real x) {
 // functions give exactly for any size: float could not hold a large angle
 // closely, or at all past its range, and its matrix would differ from double's.
 // Smaller angles are rounded as they are; double takes every angle unchanged.
-inline constexpr double kAnglePeriod = 12.566370614359172;  // 4 pi
+inline constexpr double kAnglePeriod = 4 * kPi;
 
 template <class Real>
 Real AngleIn(double angle) {
