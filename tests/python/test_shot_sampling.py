@@ -166,6 +166,22 @@ def test_last_shots_follow_the_state(backend):
     assert statistic < freedom + 10 * math.sqrt(2 * freedom), (statistic, freedom)
 
 
+def assert_later_shots_cost_little(backend, circuit, cap):
+    """16 shots against 1, in process time on one thread so that other test processes
+    sharing the cores do not count: drawn from one run they cost about one shot (1.0-1.3x
+    on a quiet machine); run in full, 16x."""
+    def seconds(shots):
+        times = []
+        for _ in range(5):
+            start = time.process_time()
+            backend.run(circuit, performance="Custom", threshold=cap, shots=shots, max_threads=1).result()
+            times.append(time.process_time() - start)
+        return min(times)
+
+    one, sixteen = seconds(1), seconds(16)
+    assert sixteen <= 4 * one, (one, sixteen)
+
+
 def random_graph_edges(n, seed):
     """G(n, p) with p = 4 / (n - 1): about four neighbours per vertex."""
     rng = random.Random(seed)
@@ -186,17 +202,7 @@ def test_later_shots_of_a_graph_state_cost_little(backend, n, seed, measured, ca
     for a, b in random_graph_edges(n, seed):
         circuit.cz(a, b)
     circuit.measure(list(qubits), list(range(len(qubits))))
-
-    def seconds(shots):
-        times = []
-        for _ in range(3):
-            start = time.perf_counter()
-            backend.run(circuit, performance="Custom", threshold=cap, shots=shots).result()
-            times.append(time.perf_counter() - start)
-        return min(times)
-
-    one, sixteen = seconds(1), seconds(16)
-    assert sixteen <= 2 * one, (one, sixteen)
+    assert_later_shots_cost_little(backend, circuit, cap)
 
 
 def begun_with(first, n, depth, seed):
@@ -237,14 +243,4 @@ def test_later_shots_of_a_circuit_that_begins_with_a_reset_or_measurement_cost_l
     n = 24
     circuit, _ = begun_with(first, n, 16, 2)
     circuit.measure(list(range(n)), list(range(n)))
-
-    def seconds(shots):
-        times = []
-        for _ in range(3):
-            start = time.perf_counter()
-            backend.run(circuit, performance="Custom", threshold=64, shots=shots).result()
-            times.append(time.perf_counter() - start)
-        return min(times)
-
-    one, sixteen = seconds(1), seconds(16)
-    assert sixteen <= 2 * one, (one, sixteen)
+    assert_later_shots_cost_little(backend, circuit, 64)
