@@ -9,17 +9,18 @@ import textwrap
 import pytest
 
 # The child builds the text of case argv[1] itself (some are megabytes long),
-# reads it through the entry named in the case, and reports what happened.
+# reads it through the entry named in the case, and reports what happened; argv[4]
+# is the folder for the files it writes.
 _CHILD = textwrap.dedent(
     r"""
-    import json, os, re, resource, sys, tempfile, time
+    import json, os, re, resource, sys, time
     import ZentrixLib as zl
     limit = int(sys.argv[3]) << 30
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     H3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
     ONE_QUBIT = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\n'
     H2 = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[3];\n'
-    folder = tempfile.mkdtemp()
+    folder = sys.argv[4]
 
     def written(text, name="program.qasm"):
         path = os.path.join(folder, name)
@@ -189,9 +190,11 @@ QUICK_REFUSALS = {
 
 
 @pytest.mark.parametrize("case, entry, expected", CASES, ids=[f"{c[0]} ({c[1]})" for c in CASES])
-def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expected):
+def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expected, tmp_path):
     gigabytes = str(ADDRESS_SPACE.get(case, 2))
-    child = subprocess.run([sys.executable, "-c", _CHILD, case, entry, gigabytes], capture_output=True, text=True,
+    # The child writes its files into the test's folder, which pytest removes.
+    child = subprocess.run([sys.executable, "-c", _CHILD, case, entry, gigabytes, str(tmp_path)],
+                           capture_output=True, text=True,
                            timeout=60)
     assert child.returncode == 0, child.stderr[-2000:]
     report = json.loads(child.stdout.strip().splitlines()[-1])
