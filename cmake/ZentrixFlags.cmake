@@ -31,26 +31,43 @@ target_compile_options(zentrix_flags INTERFACE
   $<$<COMPILE_LANGUAGE:CUDA>:-Xcompiler=${_zentrix_host_flags_joined},-fopenmp>)
 target_link_libraries(zentrix_flags INTERFACE OpenMP::OpenMP_CXX)
 
+# `checks` (an -fsanitize= list) on `target` and whatever links it.
+# Outside Debug, -O1 and line tables only (-g1): every check stays and reports keep
+# file:line and inlined frames, while a unit compiles in about half the time and memory
+# of -O2 with full debug information.
+# The instrumented code misleads gcc 12's flow analysis into reports of values "maybe
+# uninitialised" inside the standard library (std::regex, std::optional, std::function);
+# the module build, uninstrumented, keeps that warning.
+function(zentrix_sanitize target checks)
+  target_compile_options(${target} PUBLIC
+    $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${checks} -fno-omit-frame-pointer -Wno-maybe-uninitialized
+      $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
+  target_link_options(${target} PUBLIC -fsanitize=${checks})
+  # Test programs are linked at a fixed address: as position-independent
+  # executables each start (one per test) spent most of its time applying
+  # millions of relocations to the sanitizers' data.
+  get_target_property(_zentrix_target_type ${target} TYPE)
+  if(_zentrix_target_type STREQUAL EXECUTABLE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
+# The build's own sanitizers (ZENTRIX_SANITIZE), if any.
 function(zentrix_apply_sanitizers target)
   if(ZENTRIX_SANITIZE)
-    # Outside Debug, -O1 and line tables only (-g1): every check stays and reports
-    # keep file:line and inlined frames, while a unit compiles in about half the
-    # time and memory of -O2 with full debug information.
-    # The instrumented code misleads gcc 12's flow analysis into reports of values "maybe
-    # uninitialised" inside the standard library (std::regex, std::optional, std::function);
-    # the module build, uninstrumented, keeps that warning.
-    target_compile_options(${target} PUBLIC
-      $<$<COMPILE_LANGUAGE:CXX>:-fsanitize=${ZENTRIX_SANITIZE} -fno-omit-frame-pointer -Wno-maybe-uninitialized
-        $<$<NOT:$<CONFIG:Debug>>:-O1 -g1>>)
-    target_link_options(${target} PUBLIC -fsanitize=${ZENTRIX_SANITIZE})
-    # Test programs are linked at a fixed address: as position-independent
-    # executables each start (one per test) spent most of its time applying
-    # millions of relocations to the sanitizers' data.
-    get_target_property(_zentrix_target_type ${target} TYPE)
-    if(_zentrix_target_type STREQUAL EXECUTABLE)
-      target_link_options(${target} PRIVATE -no-pie)
-    endif()
+    zentrix_sanitize(${target} ${ZENTRIX_SANITIZE})
   endif()
+endfunction()
+
+# The sanitized twins of the unit test programs (ZENTRIX_SANITIZED_TESTS): the tests' code,
+# compiled once without sanitizers, linked again on copies of the core library and the
+# device leaves built under AddressSanitizer and UndefinedBehaviorSanitizer. Every check but
+# the null and alignment checks, which guard each member access and reference and take half
+# of a library unit's compile time (136 s against 71 s for the largest batch): a null pointer
+# dereferenced still ends in AddressSanitizer's report of the faulting access.
+function(zentrix_apply_twin_sanitizers target)
+  zentrix_sanitize(${target} address,undefined)
+  target_compile_options(${target} PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=null,alignment>)
 endfunction()
 
 # The code of the tests themselves (test programs, the device stand-in) under the sanitizers:

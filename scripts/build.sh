@@ -3,6 +3,8 @@
 # in one build folder. ZENTRIX_CUDA_ARCHS narrows the CUDA architectures (default: 75);
 # ZENTRIX_TEST_PROGRAMS (all, unit, module) chooses the C++ test programs;
 # ZENTRIX_UNITY_BATCH_SIZE=0 compiles each file on its own (quicker to rebuild one file).
+# ZENTRIX_SANITIZED_TESTS=ON also links every unit test program on sanitized copies of the
+# library (AddressSanitizer and UndefinedBehaviorSanitizer), as <program>_sanitized.
 # ZENTRIX_CUDA=OFF builds CPU-only (the default where no CUDA toolkit is found).
 # ZENTRIX_WARNINGS_AS_ERRORS=ON fails the build on any compiler warning from the project's sources.
 # ZENTRIX_BUILD_JOBS (default: the cores this shell may use) sets the compile jobs and the
@@ -21,6 +23,7 @@ cmake -S . -B "$ZENTRIX_BUILD_DIR" -G Ninja \
   -DZENTRIX_CUDA_ARCHS="${ZENTRIX_CUDA_ARCHS:-75}" \
   ${ZENTRIX_CUDA:+-DZENTRIX_CUDA="$ZENTRIX_CUDA"} \
   -DZENTRIX_SANITIZE="${ZENTRIX_SANITIZE:-}" \
+  -DZENTRIX_SANITIZED_TESTS="${ZENTRIX_SANITIZED_TESTS:-OFF}" \
   -DZENTRIX_BUILD_MODULE="$module" \
   -DZENTRIX_LAPACK="${ZENTRIX_LAPACK:-auto}" \
   -DZENTRIX_BUILD_BENCHMARKS="${ZENTRIX_BUILD_BENCHMARKS:-ON}" \
