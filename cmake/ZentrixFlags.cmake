@@ -62,9 +62,9 @@ endfunction()
 # The sanitized twins of the unit test programs (ZENTRIX_SANITIZED_TESTS): the tests' code,
 # compiled once without sanitizers, linked again on copies of the core library and the
 # device leaves built under AddressSanitizer and UndefinedBehaviorSanitizer. Every check but
-# the null and alignment checks, which guard each member access and reference and take half
-# of a library unit's compile time (136 s against 71 s for the largest batch): a null pointer
-# dereferenced still ends in AddressSanitizer's report of the faulting access.
+# the null and alignment checks, which guard each member access and reference and take about
+# half of a library unit's compile time: a null pointer dereferenced still ends in
+# AddressSanitizer's report of the faulting access.
 function(zentrix_apply_twin_sanitizers target)
   zentrix_sanitize(${target} address,undefined)
   target_compile_options(${target} PUBLIC $<$<COMPILE_LANGUAGE:CXX>:-fno-sanitize=null,alignment>)

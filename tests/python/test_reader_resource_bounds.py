@@ -52,7 +52,7 @@ _CHILD = textwrap.dedent(
         "loads": lambda text: zl.OpenQASM().loads(text),
         "from_qasm_str": lambda text: zl.QuantumCircuit.from_qasm_str(text),
         "from_qasm_file": lambda text: zl.QuantumCircuit.from_qasm_file(written(text)),
-        "run file": lambda text: backend.run(written(text), shots=1),
+        "run file": lambda text: backend.run(written(text), shots=1).result().get_counts(),
     }
     TEXTS = {
         "a loop in a definition named like a built-in":
@@ -167,9 +167,9 @@ CASES = [
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of h q;", "loads", "loaded or Ex"),
     ("24 MB of OpenQASM 2 in 10^6 gate lines", "from_qasm_file", "loaded"),
-    # Refused as a load of the same gates is, before its first shot: the gates it makes for
-    # certain pass the budget. The file entry names the file and prints the E23 report.
-    ("8 MiB of h q; after a measured read", "run file", "RuntimeError"),
+    # 1.68 million gates after a read run shot by shot: each instruction charged once, they
+    # fit the budget under 3 GiB and the shot ends (1.9 GB at its peak).
+    ("8 MiB of h q; after a measured read", "run file", "loaded"),
 ]
 
 # The address space a case's child may take, in GiB, where it is not 2.

@@ -45,10 +45,11 @@ void PhaseOnControl(ResolvedGateCall& call) {
 // What a kept operation holds beyond the working circuit's instructions, which
 // the builder has paid: its record (twice over while the list grows) with its
 // lists, and the instructions made again on the program's circuit at its end.
-uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended) {
+uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended, uint64_t builder_spent) {
   const uint64_t lists = sizeof(int64_t) * (call.qubits.size() + call.operand_sizes.size()) +
                          sizeof(double) * call.parameters.size() + sizeof(WrittenModifier) * call.modifiers.size();
-  return 2 * sizeof(ResolvedGateCall) + lists + appended * QASMCommon::kInstructionBytes;
+  const uint64_t instructions = appended * QASMCommon::kInstructionBytes;
+  return 2 * sizeof(ResolvedGateCall) + lists + (instructions - std::min(instructions, builder_spent));
 }
 
 uint64_t GatesLeft(uint64_t spent) {
@@ -56,7 +57,8 @@ uint64_t GatesLeft(uint64_t spent) {
     ResolvedGateCall least;
     least.qubits = {0};
     least.operand_sizes = {1};
-    return QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes + KeptBytes(least, 1);
+    const uint64_t made = QASMCommon::kInstructionBytes + QASMCommon::kOperandBytes;
+    return made + KeptBytes(least, 1, made);
   }();
   const uint64_t budget = QASMCommon::ProgramByteBudget();
   return (budget - std::min(spent, budget)) / kLeastGateBytes;
@@ -146,11 +148,12 @@ Checked<bool> CircuitSide::ApplyGate(const GateApplication& application) {
 
 Checked<bool> CircuitSide::MakeAndKeep(Operation operation, int32_t refusal, SourceSpan span) {
   const uint64_t before = working_->instruction_list.size();
+  const uint64_t bytesBefore = program_bytes_;
   const Made made = Make(*working_, builder_, operation);
   NoteAppended(before);
   if (!made) return refusal != 0 ? Fail(refusal, span) : made.failure();
   const uint64_t appended = working_->instruction_list.size() - std::min(before, working_->instruction_list.size());
-  const uint64_t kept = KeptBytes(operation.call, appended);
+  const uint64_t kept = KeptBytes(operation.call, appended, program_bytes_ - bytesBefore);
   if (!QASMCommon::SpendBudgetBytes(program_bytes_, kept)) return BeyondBudget(program_bytes_, kept, span);
   made_.push_back(std::move(operation));
   return true;

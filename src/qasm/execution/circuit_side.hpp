@@ -35,10 +35,12 @@ Checked<bool> ApplyGateCall(QuantumCircuit& circuit, CircuitBuilder& builder, co
 // The same for a resolved call, which the builder may rewrite.
 Checked<bool> ApplyResolvedCall(QuantumCircuit& circuit, CircuitBuilder& builder, ResolvedGateCall& call);
 
-// What a load holds for one resolved call beyond what the builder spent: its
-// record and the instructions it appended. A program run spends the same, so
-// that it is refused where a load of the same program is.
-uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended);
+// What a load holds for one resolved call beyond the builder_spent bytes the
+// builder already charged for it: its record, and the instructions it appended
+// that the builder did not pay for (a gate's are paid as it is made, a reset's
+// or measurement's are not). A program run spends the same, so that it is
+// refused where a load of the same program is.
+uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended, uint64_t builder_spent);
 
 // How many more gates a load or a run with spent bytes of the budget can
 // hold: each costs its instruction and its record at least.

@@ -43,7 +43,7 @@ Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {
   const Checked<bool> applied = ApplyResolvedCall(*circuit_, builder_, call);
   if (!applied) return applied;
   const uint64_t appended = circuit_->instruction_list.size() - std::min(before, circuit_->instruction_list.size());
-  const uint64_t kept = KeptBytes(call, appended);
+  const uint64_t kept = KeptBytes(call, appended, program_bytes_ - bytesBefore);
   if (!QASMCommon::SpendBudgetBytes(program_bytes_, kept)) return BeyondBudget(program_bytes_, kept, application.span);
   // A call that moves the circuit's phase does more than append: it is made every time.
   if (place_.cache != nullptr && circuit_->global_phase == phaseBefore) {
