@@ -118,7 +118,7 @@ CircuitBuilder::Owner CircuitBuilder::BudgetOwner(uint64_t& spent, const std::fu
 qasm_execution::Diagnostic CircuitBuilder::BeyondBudget(qasm_syntax::SourceSpan span, uint64_t bytes) const {
   const uint64_t budget = QASMCommon::ProgramByteBudget();
   const uint64_t reached = budget - std::min(BytesLeft(), budget) + bytes;
-  return qasm_execution::Diagnostic{kInsufficientMemory, span, BudgetReachedText(reached)};
+  return qasm_execution::Diagnostic{kInsufficientMemory, span, {}, BudgetReachedText(reached)};
 }
 
 uint64_t CircuitBuilder::BytesLeft() const {

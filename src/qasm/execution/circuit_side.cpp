@@ -65,7 +65,7 @@ uint64_t GatesLeft(uint64_t spent) {
 }
 
 Diagnostic BeyondBudget(uint64_t spent, uint64_t kept, SourceSpan span) {
-  return Diagnostic{code::kInsufficientMemory, span, BudgetReachedText(SaturatingSum(spent, kept))};
+  return Diagnostic{code::kInsufficientMemory, span, {}, BudgetReachedText(SaturatingSum(spent, kept))};
 }
 
 Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {

@@ -143,9 +143,7 @@ const ReportForm kParsedFileReportForm{" Found in line ", " at character positio
 const ReportForm kRunFileReportForm{" in line: ", " at character position: ", "", PositionOfARun};
 
 ProgramReport ComposeProgramReport(const SyntaxDiagnostic& failure, const ReportSource& source) {
-  if (!failure.detail.empty() && failure.code != qasm_code::kInsufficientMemory) {
-    return PlainReport(failure.detail, source);
-  }
+  if (!failure.detail.empty()) return PlainReport(failure.detail, source);
   if (failure.code == qasm_code::kFileCannotBeOpened && failure.span.line == 0) {
     return PlainReport("Error: Unable to open the file " + source.main_file, source);
   }
@@ -157,8 +155,7 @@ ProgramReport ComposeProgramReport(const SyntaxDiagnostic& failure, const Report
   // The exception's head has the reader's own form, else one form for
   // OpenQASM 3 texts and files; it names the position the printed report names.
   const ReportForm& exceptionForm = source.form != nullptr ? *source.form : kTextReportForm;
-  // E3's detail, the memory budget passed, is a line of its own under the head.
-  const std::string note = failure.detail.empty() ? std::string() : "\n" + failure.detail;
+  const std::string note = failure.note.empty() ? std::string() : "\n" + failure.note;
   ProgramReport report{Head(form, failure, name, message, position) + note + "\n\n",
                        ExceptionHead(source) + Head(exceptionForm, failure, name, message, position) + note};
   const uint32_t caret = CaretColumn(form, failure);

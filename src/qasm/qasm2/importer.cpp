@@ -102,9 +102,7 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
     // Another version's program fails on its version line, before anything it holds.
     if (auto foreign = qasm2_import::ForeignProgram(text)) parsed.diagnostic = std::move(foreign);
     // An include whose file cannot be read: the entry points print its text.
-    if (!parsed.diagnostic->detail.empty() && parsed.diagnostic->code != qasm_code::kInsufficientMemory) {
-      throw RunTimeError(parsed.diagnostic->detail);
-    }
+    if (!parsed.diagnostic->detail.empty()) throw RunTimeError(parsed.diagnostic->detail);
     ReportDiagnostic(*parsed.diagnostic, parsed.files, {text, from_file ? path : std::string(), true});
   }
   qasm2_import::ImportSettings settings{strict, from_file, {}, interrupt_check};

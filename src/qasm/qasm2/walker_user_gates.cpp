@@ -114,7 +114,7 @@ Failure TreeWalker::RefuseBeyondBudget(syntax::SourceSpan span) const {
     return Fail(qasm_code::kNumberOutOfRange, span);
   }
   const uint64_t reached = held_bytes + (UsedElements() + 1) * QASMCommon::kInstructionBytes;
-  return syntax::SyntaxDiagnostic{qasm_code::kInsufficientMemory, span, BudgetReachedText(reached)};
+  return syntax::SyntaxDiagnostic{qasm_code::kInsufficientMemory, span, {}, BudgetReachedText(reached)};
 }
 
 TreeWalker::ExpansionCharge TreeWalker::ChargeOf(const syntax::GateDefinition& gate, size_t depth) {

@@ -130,7 +130,7 @@ class Lexer {
   // E3 at the first token past the budget, naming it and what the program's tokens reached.
   SyntaxDiagnostic BudgetPassed() const {
     const uint64_t reached = (byte_budget_ / kSyntaxBytesPerToken + 1) * kSyntaxBytesPerToken;
-    return {qasm_code::kInsufficientMemory, tokens_.back().span, BudgetReachedText(reached)};
+    return {qasm_code::kInsufficientMemory, tokens_.back().span, {}, BudgetReachedText(reached)};
   }
 
   std::optional<SyntaxDiagnostic> SkipSpaceAndComments() {

@@ -9,13 +9,14 @@ namespace zentrix::qasm_syntax {
 
 // A numbered code of the table in openqasm_error_codes.hpp and the span of the
 // token it is about. detail holds the few reports whose text is not the
-// code's own message (an include file that cannot be read); for E3 it is a
-// line added under the report (the memory budget passed); it is empty
-// otherwise.
+// code's own message (an include file that cannot be read); it is empty
+// otherwise. note is a line the report adds under its head (E3: the memory
+// budget passed).
 struct SyntaxDiagnostic {
   int32_t code = 0;
   SourceSpan span;
   std::string detail;
+  std::string note = {};
 };
 
 }  // namespace zentrix::qasm_syntax
