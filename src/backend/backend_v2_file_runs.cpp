@@ -340,7 +340,9 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   const std::string dataFile = request.file;
   const uint64_t shots = request.shots;
   std::atomic<bool> stop{false};
-  if (!parsed) parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
+  if (!parsed) {
+    parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
+  }
   const auto plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};

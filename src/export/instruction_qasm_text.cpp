@@ -84,7 +84,8 @@ std::string ParameterList(const Instruction& instruction, const InstructionLineN
   }
   if (IsUnboundControlledStep(instruction)) {
     const std::vector<std::string> angles = ControlledStepTexts(instruction, naming.parameter_name);
-    if (!angles.empty()) return Parenthesised(Joined(angles, angles.size(), [](const std::string& text) { return text; }));
+    const auto asWritten = [](const std::string& text) { return text; };
+    if (!angles.empty()) return Parenthesised(Joined(angles, angles.size(), asWritten));
   }
   if (!instruction.param_names.empty()) {
     // A block is called with what its definition declares.

@@ -51,7 +51,8 @@ bool BlockUsesClbits(const Instruction& block);
 // (at most four values as FormatAngleAsPi texts, else the angles of a
 // multi-controlled step as expressions of its names, else a block's
 // BlockParameterNames, else at most four parameter names, else a unitary's 2x2
-// matrix as naming.unitary_matrix says), one blank, and the operands separated by ", " (a measure puts " -> " between its qubits and its clbits). A clbit
+// matrix as naming.unitary_matrix says), one blank, and the operands separated
+// by ", " (a measure puts " -> " between its qubits and its clbits). A clbit
 // condition names its bit through the circuit's registers and raises RunTimeError
 // "Invalid Classical Bit Index: <i>" when no register holds it.
 std::string InstructionLine(const Instruction& instruction, const QuantumCircuit& circuit,

@@ -118,7 +118,8 @@ uint64_t ConstantPasses(ExecutionContext& context, const syntax::ForStatement& l
   if (range == nullptr || !range->start || !range->end) return 0;
   const std::optional<int64_t> start = ConstantInteger(context, *range->start, scope);
   const std::optional<int64_t> end = ConstantInteger(context, *range->end, scope);
-  const std::optional<int64_t> step = range->step ? ConstantInteger(context, *range->step, scope) : std::optional<int64_t>(1);
+  const std::optional<int64_t> step =
+      range->step ? ConstantInteger(context, *range->step, scope) : std::optional<int64_t>(1);
   if (!start || !end || !step || *step == 0) return 0;
   const __int128 span = static_cast<__int128>(*end) - *start;
   if ((span < 0) != (*step < 0) && span != 0) return 0;

@@ -153,8 +153,7 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           std::function<bool()> interruptCheck, bool quietReport,
                                                           ProgramBits* bits) {
   return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath, interruptCheck), std::move(inputs),
-                              globalPhase,
-                              std::move(settings), std::move(interruptCheck), strict, quietReport, bits);
+                              globalPhase, std::move(settings), std::move(interruptCheck), strict, quietReport, bits);
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,

@@ -70,7 +70,8 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportText(const std::string& text, const
                                                   const std::string& /*include_input_directory*/, bool strict) {
   ResetForImport();
   this->include_path = include_path;
-  return ImportParsed(qasm_syntax::ParseProgramText(text, Qasm2LexOptions(include_path, interrupt_check)), text, false, {}, strict);
+  const qasm_syntax::LexOptions lexing = Qasm2LexOptions(include_path, interrupt_check);
+  return ImportParsed(qasm_syntax::ParseProgramText(text, lexing), text, false, {}, strict);
 }
 
 std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const std::string& include_path,
@@ -81,7 +82,8 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportFile(const std::string& path, const
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
   }
   this->include_path = include_path;
-  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path, interrupt_check));
+  qasm_syntax::ParsedProgram parsed =
+      qasm_syntax::ParseProgramFile(path, Qasm2LexOptions(include_path, interrupt_check));
   const auto& failure = parsed.diagnostic;
   if (failure && failure->code == qasm_code::kFileCannotBeOpened && failure->detail.empty()) {
     ReportEntryError(qasm_code::kFileCannotBeOpened, "Error: Unable to open the file " + path + "\n");
