@@ -43,7 +43,7 @@ const PauliLetter* FindPauliLetter(char letter) {
 std::unique_ptr<UnitaryGate> QuantumCircuit::unitary(std::complex<double> element00, std::complex<double> element0,
                                                      std::complex<double> element10, std::complex<double> element11,
                                                      uint64_t qubit, const std::string& label) {
-  RequireUnitary("unitary", element00, element0, element10, element11, DoublePrecisionEnabled.load());
+  RequireUnitary("unitary", element00, element0, element10, element11);
   const std::vector<std::string> texts = {ElementText(element00), ElementText(element0), ElementText(element10),
                                           ElementText(element11)};
   return AppendAngleGate<UnitaryGate>(*this, qubit, label, texts, false, [&](uint64_t q) {

@@ -18,8 +18,6 @@ std::string ShortNumber(double value) {
 
 }  // namespace
 
-double UnitaryTolerance(bool double_precision) { return double_precision ? 1e-8 : 1e-5; }
-
 double DistanceFromUnitary(std::complex<double> m00, std::complex<double> m01, std::complex<double> m10,
                            std::complex<double> m11) {
   // Columns a = (m00, m10) and b = (m01, m11): M^H M is [[|a|^2, a^H b], [b^H a, |b|^2]].
@@ -31,13 +29,11 @@ double DistanceFromUnitary(std::complex<double> m00, std::complex<double> m01, s
 }
 
 void RequireUnitary(std::string_view owner, std::complex<double> m00, std::complex<double> m01,
-                    std::complex<double> m10, std::complex<double> m11, bool double_precision) {
+                    std::complex<double> m10, std::complex<double> m11) {
   const double distance = DistanceFromUnitary(m00, m01, m10, m11);
-  const double tolerance = UnitaryTolerance(double_precision);
-  if (distance <= tolerance) return;
+  if (distance <= kUnitaryTolerance) return;
   throw NonUnitaryMatrixError(std::string(owner) + ": the matrix is not unitary (the largest entry of M^H M - I is " +
-                              ShortNumber(distance) + ", above " + ShortNumber(tolerance) + " in " +
-                              (double_precision ? "double" : "single") + " precision).");
+                              ShortNumber(distance) + ", above " + ShortNumber(kUnitaryTolerance) + ").");
 }
 
 }  // namespace zentrix

@@ -14,9 +14,11 @@ class NonUnitaryMatrixError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
-// How far a matrix may be from unitary in the precision it is stored in: a
-// single-precision copy is only as unitary as its rounded entries.
-double UnitaryTolerance(bool double_precision);
+// How far a matrix may be from unitary, in either precision: loose enough for entries typed
+// to 7 digits or rounded to float (what qasm3() writes of a single-precision circuit), and for
+// every matrix Qiskit's UnitaryGate takes (1e-5 on the diagonal of M^H M, 1e-8 off it); tight
+// enough to refuse a matrix plainly not unitary.
+inline constexpr double kUnitaryTolerance = 1e-5;
 
 // The largest modulus of an entry of M^H M - I, in double, for M = [[m00, m01], [m10, m11]];
 // NaN when an entry is not finite.
@@ -24,8 +26,8 @@ double DistanceFromUnitary(std::complex<double> m00, std::complex<double> m01, s
                            std::complex<double> m11);
 
 // Throws NonUnitaryMatrixError "<owner>: the matrix is not unitary (...)" unless
-// the distance is within UnitaryTolerance(double_precision).
+// the distance is within kUnitaryTolerance.
 void RequireUnitary(std::string_view owner, std::complex<double> m00, std::complex<double> m01,
-                    std::complex<double> m10, std::complex<double> m11, bool double_precision);
+                    std::complex<double> m10, std::complex<double> m11);
 
 }  // namespace zentrix

@@ -191,6 +191,42 @@ def test_a_measured_single_shot_state_is_restored(backend, tmp_path):
     assert_same_state(after.get_statevector(), collapsed)
 
 
+# A restored circuit whose first step measures or resets: each shot must draw its own outcome
+# from the restored state. (step, its arguments) applied in order, and the exact distribution of
+# the bits c1 c0 for a restored Bell pair (|00> + |11>)/sqrt(2).
+RESTORED_FIRST_STEPS = {
+    "measured first": ([("measure", ([0, 1], [0, 1]))], {"00": 0.5, "11": 0.5}),
+    # q1 follows q0's outcome; cx undoes it, so c1 reads 0 and c0 is even.
+    "measured first, gates after": ([("measure", (0, 0)), ("cx", (0, 1)), ("measure", (1, 1))],
+                                    {"00": 0.5, "01": 0.5}),
+    # Resetting q0 leaves q1 in an even mixture.
+    "reset first": ([("reset", (0,)), ("measure", ([0, 1], [0, 1]))], {"00": 0.5, "10": 0.5}),
+}
+
+
+@pytest.mark.parametrize("mode", ["sync", "async"])
+@pytest.mark.parametrize("steps, exact", RESTORED_FIRST_STEPS.values(), ids=RESTORED_FIRST_STEPS.keys())
+def test_each_shot_of_a_restored_state_draws_its_own_first_outcome(backend, tmp_path, steps, exact, mode):
+    bell = zx.QuantumCircuit(2, 2)
+    bell.h(0)
+    bell.cx(0, 1)
+    path = tmp_path / "bell.zstate"
+    backend.run(bell, shots=1, precision="double").result().SaveSystemStateToDiskFile(str(path))
+    restored = restore(path)
+    for method, args in steps:
+        getattr(restored, method)(*args)
+    shots = 400
+    job = backend.run(restored, shots=shots, mode=mode, precision="double")
+    if mode == "async":
+        job.wait_for_final_state(wait=0.01)
+    counts = job.result().get_counts()
+    assert set(counts) <= set(exact), counts
+    # Five standard deviations of a binomial count either way.
+    for outcome, p in exact.items():
+        spread = 5 * (shots * p * (1 - p)) ** 0.5
+        assert abs(counts.get(outcome, 0) - shots * p) <= spread, counts
+
+
 def test_saving_creates_folders_and_replaces_the_file(saved, tmp_path):
     path = tmp_path / "a" / "b" / "c" / "state.zstate"
     saved["result"].SaveSystemStateToDiskFile(str(path))

@@ -1,7 +1,11 @@
 """A caller's 2x2 matrix enters a circuit only when it is unitary: the gate method and
 the reader's unitary call refuse any other with ValueError naming the method and how far
-the matrix is from unitary, as Qiskit refuses it, and leave the circuit as it was."""
+the matrix is from unitary, and leave the circuit as it was. Every matrix Qiskit's
+UnitaryGate takes is taken, and so are entries typed to a few digits or rounded to float."""
 import re
+import subprocess
+import sys
+import textwrap
 
 import numpy as np
 import pytest
@@ -11,7 +15,7 @@ from qiskit.quantum_info import random_unitary
 import ZentrixLib as zl
 
 REFUSAL = re.compile(r"^unitary: the matrix is not unitary \(the largest entry of M\^H M - I is (\S+), "
-                     r"above (\S+) in (double|single) precision\)\.$")
+                     r"above (\S+)\)\.$")
 
 # (label, entries row by row)
 MATRICES = [
@@ -75,3 +79,61 @@ def test_the_reader_refuses_a_unitary_call_whose_matrix_is_not(call):
     with pytest.raises(ValueError, match="^unitary: the matrix is not unitary"):
         zl.OpenQASM().loads(reader_text(call))
     assert zl.OpenQASM().loads(reader_text("unitary(0, 1im, 1im, 0)")).size() == 1
+
+
+def rounded(matrix, digits):
+    """The matrix with each real and imaginary part rounded to `digits` significant digits,
+    or to float32 when digits is None."""
+    if digits is None:
+        return matrix.astype(np.complex64).astype(complex)
+    to_digits = np.vectorize(lambda x: float(f"{x:.{digits - 1}e}"))
+    return to_digits(matrix.real) + 1j * to_digits(matrix.imag)
+
+
+@pytest.mark.parametrize("digits", [5, 6, 7, 8, None], ids=["5 digits", "6", "7", "8", "float"])
+def test_rounded_unitaries_are_taken_and_matrices_plainly_off_are_refused(digits):
+    h = 2 ** -0.5
+    off = [
+        [h + 1e-3, h, h, -h],  # a thousandth off
+        [h, h, h, h],  # unit columns that are not orthogonal
+        list(np.array([[1, 0], [0, np.exp(0.3j)]]).ravel() * (1 + 1e-3)),
+    ]
+    for seed in range(40):
+        entries = list(rounded(random_unitary(2, seed=seed).data, digits).ravel())
+        if qiskit_accepts(entries) or distance(entries) <= 1e-6:
+            circuit = zl.QuantumCircuit(1)
+            circuit.unitary(*entries, 0)
+            assert circuit.size() == 1, (seed, entries)
+    for entries in off:
+        with pytest.raises(ValueError, match=REFUSAL.pattern):
+            zl.QuantumCircuit(1).unitary(*entries, 0)
+
+
+# A circuit built at the starting precision (single) keeps float-rounded matrices; its text
+# reads back in double precision to the same state. A process of its own: precision is
+# process-wide.
+ROUND_TRIP = textwrap.dedent("""
+    import numpy as np
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector, random_unitary
+    import ZentrixLib as zl
+
+    matrices = [random_unitary(2, seed=seed).data for seed in (1, 2, 3)]
+    single = zl.QuantumCircuit(3)
+    reference = QuantumCircuit(3)
+    for qubit, m in enumerate(matrices):
+        single.unitary(*m.ravel(), qubit)
+        reference.unitary(m, [qubit])
+    text = single.qasm3()
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+    loaded = zl.OpenQASM().loads(text)
+    state = np.asarray(backend.run(loaded, shots=1).result().get_statevector())
+    fidelity = abs(np.vdot(Statevector(reference).data, state)) ** 2
+    assert fidelity > 1 - 1e-6, fidelity
+    print("ok")
+""")
+
+
+def test_a_single_precision_circuits_text_reads_back_in_double_precision():
+    done = subprocess.run([sys.executable, "-c", ROUND_TRIP], capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0 and done.stdout.strip().endswith("ok"), done.stderr

@@ -358,33 +358,35 @@ TEST(UnitaryMethod, TextsAreTheRealAndImaginaryPartsOfEachElement) {
   EXPECT_EQ(circuit->qubit_used, std::vector<int64_t>({1}));
 }
 
-// A matrix is refused unless unitary within the tolerance of the precision it
-// is stored in, before anything of the circuit changes.
+// A matrix is refused unless unitary within one tolerance, whatever the precision, before
+// anything of the circuit changes; entries rounded to float are taken in double too.
 TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
   using C = std::complex<double>;
   const double h = std::sqrt(0.5);
   const double hf = static_cast<float>(h);  // unitary only as far as float resolves
   struct Case {
     std::array<C, 4> m;
-    bool in_double;
-    bool in_single;
+    bool unitary;
   } cases[] = {
-      {{1, 0, 0, 1}, true, true},
-      {{C(0, h), h, -h, C(0, -h)}, true, true},
-      {{hf, hf, hf, -hf}, false, true},
-      {{1, 1, 1, 1}, false, false},
-      {{2, 0, 0, 2}, false, false},
-      {{0, 0, 0, 0}, false, false},
-      {{1e-200, 0, 0, 1e-200}, false, false},
-      {{1e200, 0, 0, 1e200}, false, false},
-      {{1, 0, 0, std::nan("")}, false, false},
+      {{1, 0, 0, 1}, true},
+      {{C(0, h), h, -h, C(0, -h)}, true},
+      {{hf, hf, hf, -hf}, true},
+      {{0.7071068, 0.7071068, 0.7071068, -0.7071068}, true},
+      {{h + 1e-3, h, h, -h}, false},
+      {{h, h, h, h}, false},  // unit columns, not orthogonal
+      {{1, 1, 1, 1}, false},
+      {{2, 0, 0, 2}, false},
+      {{0, 0, 0, 0}, false},
+      {{1e-200, 0, 0, 1e-200}, false},
+      {{1e200, 0, 0, 1e200}, false},
+      {{1, 0, 0, std::nan("")}, false},
   };
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
     for (const Case& c : cases) {
       auto circuit = MakeCircuit(1);
       const auto call = [&] { circuit->unitary(c.m[0], c.m[1], c.m[2], c.m[3], 0, "U"); };
-      if (double_precision ? c.in_double : c.in_single) {
+      if (c.unitary) {
         EXPECT_NO_THROW(call()) << c.m[0];
         continue;
       }
@@ -400,8 +402,7 @@ TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
     ADD_FAILURE() << "accepted";
   } catch (const NonUnitaryMatrixError& error) {
     EXPECT_STREQ(error.what(),
-                 "unitary: the matrix is not unitary (the largest entry of M^H M - I is 2, above 1e-08 in double "
-                 "precision).");
+                 "unitary: the matrix is not unitary (the largest entry of M^H M - I is 2, above 1e-05).");
   }
 }
 

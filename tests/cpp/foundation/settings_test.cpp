@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "foundation/backend_catalogue.hpp"
@@ -80,11 +82,19 @@ TEST(RunSettings, LoadTimeDefaults) {
   EXPECT_TRUE(s.machine.host_name.empty());
 }
 
+// Read in a fresh process (the threadsafe style runs this test alone in a new run of the
+// program), so that what earlier tests of the program left does not count.
 TEST(RunSettings, ProcessInstanceStartsSinglePrecisionOnCedar) {
-  RunSettings s = ProcessRunSettings().Snapshot();
-  EXPECT_EQ(s.backend_name, "cedar_zentrix");
-  EXPECT_FALSE(DoublePrecisionEnabled.load());
-  EXPECT_FALSE(s.double_precision);
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const RunSettings s = ProcessRunSettings().Snapshot();
+        const bool fresh = s.backend_name == "cedar_zentrix" && !DoublePrecisionEnabled.load() && !s.double_precision;
+        std::exit(fresh ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(RunSettings, SnapshotCarriesPrecision) {

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -63,9 +64,12 @@ TEST(DoubleToString, SeventeenSignificantDigits) {
 }
 
 TEST(GetTimestampText, LocalTimeWithMilliseconds) {
-  const std::time_t before = std::time(nullptr);
+  // Read on the clock the stamp reads: std::time's coarser clock can still be in the second
+  // before the stamp's.
+  const auto now = [] { return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()); };
+  const std::time_t before = now();
   const std::string text = GetTimestampText();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = now();
   ASSERT_EQ(text.size(), 23u) << text;
   const std::string shape = "dddd-dd-dd dd:dd:dd.ddd";
   for (std::size_t k = 0; k < shape.size(); ++k) {
