@@ -14,6 +14,7 @@
 #include "engine/mps_state.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
+#include "foundation/matrix_types.hpp"
 
 namespace zentrix {
 
@@ -41,6 +42,14 @@ class ChainWeightCheck {
  private:
   double log_bound_ = 0;
 };
+
+// A merged block of sites about to be split: a block of zeros is what a state of
+// norm zero (a guided outcome of no weight) leaves, refused as any readout of
+// it is, InvalidStateError kZeroProbabilities.
+template <class T>
+void RequireNonZeroState(const ComplexMatrix<T>& theta) {
+  if ((theta.array() == std::complex<T>(0)).all()) throw InvalidStateError(kZeroProbabilities);
+}
 
 // ChainWeightCheck over every position and every bond of the chain.
 template <class T>

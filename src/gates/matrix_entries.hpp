@@ -21,19 +21,15 @@ Complex<Real> E(Real x) {
 // angle grows by 4 pi (half angles enter it), so past that the angle is first
 // reduced in double, through the sine and cosine of its half, which the double
 // functions give exactly for any size: float could not hold a large angle
-// closely, or at all past its range, and its matrix would differ from double's.
-// Smaller angles are rounded as they are; double takes every angle unchanged.
+// closely, or at all past its range, and sums of angles (phi + lambda) would
+// overflow in double. Smaller angles are taken as they are.
 inline constexpr double kAnglePeriod = 4 * kPi;
 
 template <class Real>
 Real AngleIn(double angle) {
-  if constexpr (std::is_same_v<Real, double>) {
-    return angle;
-  } else {
-    if (!(std::abs(angle) > kAnglePeriod) || !std::isfinite(angle)) return static_cast<Real>(angle);
-    const double half = angle * 0.5;
-    return static_cast<Real>(2.0 * std::atan2(std::sin(half), std::cos(half)));
-  }
+  if (!(std::abs(angle) > kAnglePeriod) || !std::isfinite(angle)) return static_cast<Real>(angle);
+  const double half = angle * 0.5;
+  return static_cast<Real>(2.0 * std::atan2(std::sin(half), std::cos(half)));
 }
 
 // 1/sqrt(2) as the precision in use holds it.

@@ -134,7 +134,12 @@ ComplexMatrix<Real> CU1GateMatrix(double theta) {
   m(0, 0) = Real(1);
   m(1, 1) = Real(1);
   m(2, 2) = Real(1);
-  m(3, 3) = AngleIn<Real>(theta);
+  // The angle itself, which the engines turn into a phase: double keeps it as given, float as it holds it.
+  if constexpr (std::is_same_v<Real, double>) {
+    m(3, 3) = theta;
+  } else {
+    m(3, 3) = AngleIn<Real>(theta);
+  }
   return m;
 }
 

@@ -10,7 +10,7 @@ import textwrap
 import numpy as np
 import pytest
 from qiskit import QuantumCircuit as QiskitCircuit
-from qiskit.circuit.library import PhaseGate, RXGate, RYGate
+from qiskit.circuit.library import PhaseGate, RXGate, RYGate, UnitaryGate
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zx
@@ -90,6 +90,13 @@ def test_binding_refuses_values_that_are_not_finite_and_binds_nothing(inplace):
     assert bound.num_parameters == 0
 
 
+def u_matrix(theta, phi, lam):
+    # From each angle's own exponential: numpy reduces every one exactly, where the sum
+    # phi + lambda (and Qiskit's matrices, which form it) would overflow or lose the smaller.
+    c, s = np.cos(theta / 2), np.sin(theta / 2)
+    return np.array([[c, -np.exp(1j * lam) * s], [np.exp(1j * phi) * s, np.exp(1j * phi) * np.exp(1j * lam) * c]])
+
+
 def test_finite_angles_of_any_size_are_taken():
     # Matrices built in double precision: the single-precision builders round each angle
     # to float first, and 1e300 has no float.
@@ -98,57 +105,87 @@ def test_finite_angles_of_any_size_are_taken():
     for circuit in (ours, theirs):
         circuit.rx(1e300, 0)
         circuit.rx(-7.5e15, 1)
-        circuit.u(1e-300, 4.0e8, -1e300, 0)
+    # 4e8 - 1e300 rounds to -1e300: the exact gate keeps phi's own phase.
+    ours.u(1e-300, 4.0e8, -1e300, 0)
+    theirs.unitary(u_matrix(1e-300, 4.0e8, -1e300), [0])
+    for circuit in (ours, theirs):
         circuit.cp(2.5e200, 0, 1)
     state = np.array(backend.run(ours, precision="double").result().get_statevector())
     np.testing.assert_allclose(state, Statevector(theirs).data, atol=1e-12)
 
 
 # Runs in one precision, in a process of its own (precision is read when gates are built):
-# a global phase, or a multi-controlled gate whose angle is a parameter bound to the value.
+# a global phase, a multi-controlled gate whose angle is a parameter bound to the value, a
+# gate of several angles (whose matrix holds their sum) called as a method or written as U.
 LARGE_ANGLE_RUNS = textwrap.dedent("""
     import json, sys
     import ZentrixLib as zx
     precision, cases = sys.argv[1], json.loads(sys.argv[2])
     backend = zx.ZentrixProvider().get_backend("cedar_zentrix", precision=precision)
+    GATE_QUBITS = {"u": [0], "u2": [0], "u3": [0], "cu": [0, 1], "cu3": [0, 1]}
     states = []
-    for kind, value in cases:
+    for kind, values in cases:
         if kind == "global_phase":
-            circuit = zx.QuantumCircuit(3, 3, global_phase=value)
+            circuit = zx.QuantumCircuit(3, 3, global_phase=values[0])
             circuit.h(0)
+        elif kind == "U":
+            angles = ", ".join(repr(value) for value in values)
+            circuit = zx.OpenQASM().loads(f"OPENQASM 3.0;\\nqubit[3] q;\\nh q;\\nU({angles}) q[0];\\n")
         else:
             circuit = zx.QuantumCircuit(3, 3)
             for q in range(3):
                 circuit.h(q)
-            getattr(circuit, kind)(zx.Parameter("t"), [0, 1], 2)
-            circuit = circuit.assign_parameters({"t": value})
+            if kind in GATE_QUBITS:
+                getattr(circuit, kind)(*values, *GATE_QUBITS[kind])
+            else:
+                getattr(circuit, kind)(zx.Parameter("t"), [0, 1], 2)
+                circuit = circuit.assign_parameters({"t": values[0]})
         state = backend.run(circuit, precision=precision).result().get_statevector()
         states.append([[z.real, z.imag] for z in state])
     print(json.dumps(states))
 """)
 LARGE_VALUES = [2.0 ** 133, -(2.0 ** 1020), 1000000.3]  # past float's range, and one float holds to 0.03
 CONTROLLED_BASES = {"mcp": PhaseGate, "mcrx": RXGate, "mcry": RYGate, "mcrz": PhaseGate}  # our mcrz: the phase form
+# Gates of several angles, by how many they take: a sum of two such angles overflows in double.
+SUMMED_ANGLE_GATES = {"u": 3, "u2": 2, "u3": 3, "U": 3, "cu": 4, "cu3": 3}
+HUGE_ANGLES = [(1e308,) * 4, (-1e308,) * 4, (2.0 ** 1020, 1e308, -1e308, 2.0 ** 1020), (0.3, 1e308, 2.0 ** 1020, -0.7)]
+LARGE_ANGLE_CASES = ([(kind, [value]) for kind in ["global_phase", *CONTROLLED_BASES] for value in LARGE_VALUES] +
+                     [(kind, list(angles[:count])) for kind, count in SUMMED_ANGLE_GATES.items()
+                      for angles in HUGE_ANGLES])
 
 
-def expected_state(kind, value):
+def summed_angle_gate(kind, values):
+    if kind == "u2":
+        return UnitaryGate(u_matrix(np.pi / 2, *values))
+    if kind == "cu":
+        return UnitaryGate(np.exp(1j * values[3]) * u_matrix(*values[:3])).control(1)
+    gate = UnitaryGate(u_matrix(*values))
+    return gate.control(1) if kind == "cu3" else gate
+
+
+def expected_state(kind, values):
     if kind == "global_phase":  # numpy's exponential: Qiskit reduces the phase by a rounded 2 pi
-        return np.exp(1j * value) * np.array([1, 1, 0, 0, 0, 0, 0, 0]) / np.sqrt(2)
+        return np.exp(1j * values[0]) * np.array([1, 1, 0, 0, 0, 0, 0, 0]) / np.sqrt(2)
     theirs = QiskitCircuit(3)
     theirs.h([0, 1, 2])
-    theirs.append(CONTROLLED_BASES[kind](value).control(2, annotated=False), [0, 1, 2])
+    if kind in SUMMED_ANGLE_GATES:
+        gate = summed_angle_gate(kind, values)
+        theirs.append(gate, list(range(gate.num_qubits)))
+    else:
+        theirs.append(CONTROLLED_BASES[kind](values[0]).control(2, annotated=False), [0, 1, 2])
     return Statevector(theirs).data
 
 
 @pytest.mark.parametrize("precision, tolerance", [("single", 1e-5), ("double", 1e-12)])
 def test_angles_of_any_size_give_the_state_of_the_exact_angle(precision, tolerance):
-    cases = [(kind, value) for kind in ["global_phase", *CONTROLLED_BASES] for value in LARGE_VALUES]
+    cases = LARGE_ANGLE_CASES
     child = subprocess.run([sys.executable, "-c", LARGE_ANGLE_RUNS, precision, json.dumps(cases)],
                            capture_output=True, text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
     states = json.loads(child.stdout.splitlines()[-1])
-    for (kind, value), state in zip(cases, states):
-        np.testing.assert_allclose([complex(*z) for z in state], expected_state(kind, value), rtol=0,
-                                   atol=tolerance, err_msg=f"{kind} {value}")
+    for (kind, values), state in zip(cases, states):
+        np.testing.assert_allclose([complex(*z) for z in state], expected_state(kind, values), rtol=0,
+                                   atol=tolerance, err_msg=f"{kind} {values}")
 
 
 def guided_to_no_weight(measured):
@@ -159,11 +196,37 @@ def guided_to_no_weight(measured):
     return circuit
 
 
+def zero_state_then(follow):
+    """|1> measured as 0 (a guided outcome of no weight) leaves norm zero, then `follow`."""
+    def make(measured):
+        circuit = zx.QuantumCircuit(3, 3)
+        circuit.x(0)
+        circuit.h(1)
+        circuit.measure(0, 0)
+        follow(circuit)
+        circuit.measure([0, 1, 2], [0, 1, 2])
+        return circuit
+    return make
+
+
+# Whatever gate meets a state of norm zero: on one qubit, or on two or three, whose split
+# of the merged sites finds nothing to decompose.
+ZERO_STATE_FOLLOWERS = {
+    "h": lambda c: c.h(2),
+    "cx": lambda c: c.cx(0, 1),
+    "distant cx": lambda c: c.cx(2, 0),
+    "swap": lambda c: c.swap(0, 2),
+    "rzz": lambda c: c.rzz(0.3, 1, 2),
+    "ccx": lambda c: c.ccx(0, 1, 2),
+}
+
 # (label, circuit maker, run options, text, measured or not): one shot or several. Gate
 # methods and the OpenQASM readers refuse what is not finite or not unitary; a guided
 # outcome of no weight still makes a state of norm zero.
 UNUSABLE_STATES = [
     ("guided to no weight", guided_to_no_weight, {"guide": ["00"] * 100}, CODED_ZERO, (True,)),
+    *[(f"guided to no weight, then {name}", zero_state_then(follow), {"guide": ["000"] * 100}, CODED_ZERO, (True,))
+      for name, follow in ZERO_STATE_FOLLOWERS.items()],
 ]
 CASES = [(label, make, options, text, measured, shots) for label, make, options, text, kinds in UNUSABLE_STATES
          for measured in kinds for shots in ((1, 100) if measured else (1, 5))]

@@ -50,6 +50,12 @@ REPORTED = [
     ("qubit q;\nfoo q;\n", 1, 2, "foo"),
     ("qubit q; uint k = -1;", 12, 1, "-1"),
     ("qubit q;\nh q; x q; h q[3]; x q;\n", 41, 2, "3"),
+    # A gate the control modifier cannot take, refused at its statement, also within a definition.
+    *[(f"qubit[4] q;\nh q[0];\n{gate} q[0], q[1], q[2]{more};\n", 96, 3, gate.split(" @")[0].split()[-1])
+      for gate, more in [("ctrl @ cu(0.1, 0.2, 0.3, 0.4)", ""), ("ctrl @ cu3(0.1, 0.2, 0.3)", ""),
+                         ("ctrl @ rzz(0.3)", ""), ("ctrl @ cy", ""), ("ctrl @ ch", ""), ("ctrl(2) @ cz", ", q[3]"),
+                         ("x q[3]; negctrl @ cy", "")]],
+    ("qubit[3] q;\ngate g a, b, c { x a; ctrl @ cy a, b, c; }\ng q[0], q[1], q[2];\n", 96, 2, "ctrl"),
 ]
 
 

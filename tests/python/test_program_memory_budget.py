@@ -65,6 +65,45 @@ def test_a_program_past_the_budget_is_e3_naming_the_budget(dialect, text):
     assert lines[-1] == "after: 1"
 
 
+# Runs the program argv[3] (after a measured read, so the run goes shot by shot) for argv[2]
+# shots under an address space of argv[1] MiB, from a file, and prints the refusal.
+_PROGRAM_RUN = textwrap.dedent(
+    """
+    import os, resource, sys, tempfile
+    limit = int(sys.argv[1]) << 20
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    import ZentrixLib as zl
+    head = 'OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit q;\\nbit c;\\nc = measure q;\\nif (c) x q;\\n'
+    with tempfile.NamedTemporaryFile("w", suffix=".qasm", delete=False) as file:
+        file.write(head + eval(sys.argv[3]))
+    try:
+        zl.ZentrixProvider().get_backend("cedar_zentrix").run(file.name, shots=int(sys.argv[2]))
+        print("ran")
+    except (RuntimeError, MemoryError) as error:
+        print(error)
+    finally:
+        os.remove(file.name)
+    """
+)
+
+
+@pytest.mark.parametrize("shots, body", [
+    (1, "'while (true) { h q; }\\n'"),  # past the budget as the shot builds
+    # One shot fits; a second builds its own gates beside those the first keeps for the
+    # result, and memory runs out below the budget, which counts each shot alone.
+    (2, "'h q;\\n' * 420000"),
+], ids=["past the budget", "out of memory"])
+def test_every_e3_of_a_program_run_names_the_budget(shots, body):
+    child = subprocess.run([sys.executable, "-c", _PROGRAM_RUN, "1024", str(shots), body], capture_output=True,
+                           text=True, timeout=120)
+    assert child.returncode == 0, child.stderr[-2000:]
+    lines = child.stdout.splitlines()
+    heads = [k for k, line in enumerate(lines) if "Error E3: Insufficient memory." in line]
+    assert heads, child.stdout[-2000:]
+    for k in heads:
+        assert BUDGET_LINE.match(lines[k + 1]), lines[k:k + 2]
+
+
 def our_state(circuit):
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     job = backend.run(circuit, shots=1, precision="double", performance="HIGHESTACCURACY")

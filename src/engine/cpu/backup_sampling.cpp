@@ -79,7 +79,7 @@ WeightedSite<T> NextSite(const WeightedSite<T>& site, const T (&weights)[2], int
   WeightedSite<T> weighted = Weigh<T>(left, next, nextRightBond);
   if (bond.size() != 1) {
     const T norm = std::sqrt(weighted.component[0].squaredNorm() + weighted.component[1].squaredNorm());
-    if (!(norm > T(0)) || !std::isfinite(norm)) throw RunTimeError("Cannot decompose a zero state.");
+    RequireUsableWeightTotal(norm);
     BondValues<T> kept{norm};
     RenormaliseBond(kept);
     const T scale = kept[0] / norm;

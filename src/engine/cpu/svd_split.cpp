@@ -9,6 +9,7 @@
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/cuda_device.hpp"
 #include "engine/block_copy.hpp"
+#include "engine/finite_state.hpp"
 #include "engine/lapack_svd.hpp"
 #include "engine/parallel_loop.hpp"
 #include "engine/qubit_tensor.hpp"
@@ -146,15 +147,6 @@ void StackPair(const std::vector<ComplexMatrix<T>>& components, ComplexMatrix<T>
   RequireNonZeroState(theta);
 }
 
-}  // namespace
-
-template <class T>
-void RequireNonZeroState(const ComplexMatrix<T>& theta) {
-  if ((theta.array() == std::complex<T>(0)).all()) throw RunTimeError("Cannot decompose a zero state.");
-}
-
-namespace {
-
 // theta decomposed where the routing sends it and truncated to at most cap values,
 // renormalised, into factors; what the truncation dropped goes to outcome.
 template <class T>
@@ -239,8 +231,6 @@ SplitOutcome SplitPairBySvd(const QubitTensor<T>& pair, QubitTensor<T>& left, Bo
   return outcome;
 }
 
-template void RequireNonZeroState<float>(const ComplexMatrix<float>&);
-template void RequireNonZeroState<double>(const ComplexMatrix<double>&);
 template SplitOutcome DecomposeTruncated<float>(ComplexMatrix<float>&&, size_t, const SplitRouting<float>&,
                                                 TruncatedFactors<float>&);
 template SplitOutcome DecomposeTruncated<double>(ComplexMatrix<double>&&, size_t, const SplitRouting<double>&,

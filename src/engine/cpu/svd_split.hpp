@@ -71,10 +71,6 @@ template <class T>
 SplitOutcome DecomposeTruncated(ComplexMatrix<T>&& theta, size_t cap, const SplitRouting<T>& routing,
                                 TruncatedFactors<T>& factors);
 
-// RunTimeError "Cannot decompose a zero state." when every entry is zero.
-template <class T>
-void RequireNonZeroState(const ComplexMatrix<T>& theta);
-
 // A merged pair split by a truncated singular value decomposition into left, bond and
 // right; returns where the decomposition ran and whether the cap cut it.
 template <class T>

@@ -11,6 +11,7 @@
 #include "engine/cpu/cpu_core_engine.hpp"
 #include "engine/block_copy.hpp"
 #include "engine/discarded_weight.hpp"
+#include "engine/finite_state.hpp"
 #include "engine/spare_matrices.hpp"
 #include "foundation/exceptions.hpp"
 #include "gates/gate_kinds.hpp"

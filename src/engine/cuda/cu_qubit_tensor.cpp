@@ -11,6 +11,7 @@
 #include "cuda/cu_batched_operations.hpp"
 #include "cuda/cu_svd_truncation.hpp"
 #include "cuda/device_errors.hpp"
+#include "engine/finite_state.hpp"
 #include "engine/lapack_svd.hpp"
 #include "foundation/exceptions.hpp"
 
@@ -371,6 +372,8 @@ TruncationOutcome DecomposeOnHost(const CuComplexMatrix<T>& block, CuComplexMatr
   const size_t n = block.GetCols();
   ComplexMatrix<T> host(static_cast<Eigen::Index>(m), static_cast<Eigen::Index>(n));
   CheckDevice(leaf::Memcpy(host.data(), block.GetData(), m * n * sizeof(std::complex<T>), CopyKind::DeviceToHost));
+  // The device's decompositions of a block of zeros find no values: here the block is seen for what it is.
+  RequireNonZeroState(host);
   const ThinSvd<T> svd = JacobiMethodThinSvd<T>(std::move(host));
   const size_t k0 = static_cast<size_t>(svd.values.size());
   std::vector<T> values(svd.values.data(), svd.values.data() + k0);

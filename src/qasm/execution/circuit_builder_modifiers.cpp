@@ -241,6 +241,7 @@ Made CircuitBuilder::ApplyModifiedGate(QuantumCircuit& circuit, const ResolvedGa
   }
   ResolvedGateCall target;
   target.word = call.word;
+  target.span = call.span;  // a refusal of the gate on its scratch circuit points at the statement
   target.parameters = call.parameters;
   target.inverse = modified.inverse;
   target.operand_sizes.assign(targets, 1);

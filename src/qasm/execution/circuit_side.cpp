@@ -122,6 +122,7 @@ void CircuitSide::Attach(ExecutionOptions& options) {
   interrupt_check_ = options.interrupt_check;
   options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
   options.gates_left = [this] { return GatesLeft(program_bytes_); };
+  options.spent_bytes = [this] { return program_bytes_; };
   options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);
   };

@@ -85,6 +85,8 @@ struct ExecutionOptions {
   std::function<bool(uint64_t bytes)> spend_bytes;
   // How many more gates that budget holds at most; empty: no budget.
   std::function<uint64_t()> gates_left;
+  // The bytes that budget has spent so far; empty: no budget.
+  std::function<uint64_t()> spent_bytes;
   // A run stopped by its first read of a measured value still declares the
   // global registers that follow (a program run's plan of its circuit).
   bool registers_past_measured_read = false;

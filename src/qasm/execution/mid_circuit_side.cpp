@@ -28,6 +28,7 @@ void MidCircuitSide::Attach(ExecutionOptions& options) {
   interrupt_check_ = options.interrupt_check;
   options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
   options.gates_left = [this] { return GatesLeft(program_bytes_); };
+  options.spent_bytes = [this] { return program_bytes_; };
 }
 
 Checked<bool> MidCircuitSide::ApplyGate(const GateApplication& application) {

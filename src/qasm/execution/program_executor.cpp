@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/name_resolution.hpp"
@@ -62,13 +63,17 @@ Checked<Flow> ExecuteGlobalStatements(ExecutionContext& context, const std::vect
 }
 
 // Exhausted memory is the one exception a run turns into a refusal: E3 at
-// the statement being executed; the process and the reader go on.
+// the statement being executed, with the budget's line as a refusal of the
+// budget has it (memory may run out below the budget: the process holds more
+// than the program's count); the process and the reader go on.
 Checked<Flow> ExecuteWithinMemory(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
   try {
     return ExecuteGlobalStatements(context, statements);
   } catch (const std::bad_alloc&) {
     ReleaseMemoryReserve();  // room for the report
-    return Fail(code::kInsufficientMemory, context.current_statement);
+    Diagnostic exhausted = Fail(code::kInsufficientMemory, context.current_statement);
+    if (context.options.spent_bytes) exhausted.note = BudgetReachedText(context.options.spent_bytes());
+    return exhausted;
   }
 }
 

@@ -344,6 +344,31 @@ TYPED_TEST(EngineMeasurement, StatesWithoutUsableProbabilitiesAreRefused) {
   }
 }
 
+// A state of norm zero is refused with the same text whatever follows it: a readout,
+// a gate on one qubit, or a gate on two, whose split meets a block of zeros.
+TYPED_TEST(EngineMeasurement, AZeroStateIsRefusedWhateverGateFollows) {
+  const std::vector<std::pair<const char*, std::function<void(EngineClass&)>>> follows = {
+      {"nothing", [](EngineClass&) {}},
+      {"h", [](EngineClass& engine) { engine.ApplyH(2); }},
+      {"cx of neighbours", [](EngineClass& engine) { engine.ApplyCX(1, 2); }},
+      {"cx of distant qubits", [](EngineClass& engine) { engine.ApplyCX(2, 0); }},
+      {"swap", [](EngineClass& engine) { engine.ApplySwap(0, 2); }},
+      {"cz", [](EngineClass& engine) { engine.ApplyCZ(2, 1); }}};
+  for (const auto& [label, follow] : follows) {
+    auto engine = Chain<TypeParam>::Make(3);
+    engine->ApplyH(0);
+    engine->ApplyCX(0, 1);
+    ApplyOneQubit(*engine, Eigen::Matrix2cd::Zero(), 2);
+    try {
+      follow(*engine);
+      engine->RequireFiniteState();
+      ADD_FAILURE() << "accepted after " << label;
+    } catch (const InvalidStateError& error) {
+      EXPECT_STREQ(error.what(), kZeroProbabilities) << label;
+    }
+  }
+}
+
 // The check reads the bonds as well as the positions, and a norm too small for
 // any readout to divide by counts as zero: tiny positions whose product underflows.
 TYPED_TEST(EngineMeasurement, BondsAndUnderflowingNormsAreRefused) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <type_traits>
 
+#include "engine/probability_weights.hpp"
 #include "engine/qubit_tensor.hpp"
 #include "foundation/exceptions.hpp"
 #include "host_leaf.hpp"
@@ -167,8 +168,8 @@ TYPED_TEST(SvdSplitTest, ZeroPairIsRefusedBeforeAnythingIsWritten) {
   try {
     SplitPairBySvd(pair, untouched.left, untouched.bond, untouched.right, {});
     ADD_FAILURE();
-  } catch (const RunTimeError& error) {
-    EXPECT_STREQ(error.what(), "Cannot decompose a zero state.");
+  } catch (const InvalidStateError& error) {
+    EXPECT_STREQ(error.what(), kZeroProbabilities);
   }
   EXPECT_EQ(untouched.left.components.size(), 1u);
   EXPECT_EQ(untouched.bond, BondValues<T>{T(0.25)});
