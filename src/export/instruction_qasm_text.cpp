@@ -144,8 +144,10 @@ std::vector<std::string> BlockParameterNames(const Instruction& block) {
 }
 
 bool BlockUsesClbits(const Instruction& block) {
+  // A nested block carries the classical bits of the circuit it was made from, used or not.
   return std::any_of(block.nested.begin(), block.nested.end(), [](const InstructionPtr& nested) {
-    return !nested->clbits.empty() || nested->condition.is_set || (nested->IsComposite() && BlockUsesClbits(*nested));
+    if (nested->condition.is_set) return true;
+    return nested->IsComposite() ? BlockUsesClbits(*nested) : !nested->clbits.empty();
   });
 }
 
