@@ -228,7 +228,7 @@ TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
   EXPECT_NE(Qasm2(digits).find("creg r_1c[1];\n"), std::string::npos);
 }
 
-TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
+TEST(CircuitQasmWriter, NamesAreIdentifiersOfTheDialectThatDoNotClash) {
   auto reg = [](const char* name) { return std::make_shared<QuantumRegister>(1, name); };
   QuantumCircuit circuit({reg("Q"), reg("q"), reg("H"), reg("2x"), reg("r"), reg("ryy")}, {},
                          {std::make_shared<ClassicalRegister>(2, "C")}, "names", 0.0);
