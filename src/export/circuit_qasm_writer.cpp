@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,10 +19,9 @@
 #include "export/instruction_qasm_text.hpp"
 #include "export/openqasm3_gate_definitions.hpp"
 #include "export/qasm2_gate_definitions.hpp"
-#include "export/qasm2_names.hpp"
+#include "export/qasm_names.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/output_sink.hpp"
-#include "foundation/qasm_keyword_table.hpp"
 
 namespace zentrix {
 
@@ -130,16 +128,6 @@ std::optional<std::pair<std::string, uint64_t>> VectorElement(const std::string&
   return std::make_pair(base, std::stoull(digits));
 }
 
-// A word an OpenQASM 3 reader takes for something of its own: a keyword, a
-// gate, a built-in function or constant ("e" is read as a name). Their other
-// spellings (π, τ, ℇ) are no ASCII identifiers.
-bool IsOpenQasm3Word(const std::string& name) {
-  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
-  if (keyword != nullptr) return keyword->kind != TokenE;
-  return std::find(kOpenQASM3ReservedNames.begin(), kOpenQASM3ReservedNames.end(), name) !=
-         kOpenQASM3ReservedNames.end();
-}
-
 // The first name tried for one a reader would not take as it stands: an ASCII
 // identifier with "_" appended (t becomes t_), any other name as "p_" and its
 // ASCII letters, digits and "_" (θ becomes p_, a-b becomes p_ab).
@@ -191,17 +179,15 @@ class ParameterNames {
   std::unordered_map<std::string, std::string> renamed_;
 };
 
-// What the text itself names: its registers and the gates it defines.
+// What the text itself names: its registers and the gates it defines, as written.
 std::vector<std::string> NamesOfText(const QuantumCircuit& circuit, const CustomGateRegistry& registry,
-                                     const std::vector<std::string>& defined_gates) {
-  std::vector<std::string> names = defined_gates;
-  for (const auto& reg : circuit.quantum_registers) names.push_back(reg->name);
-  for (const auto& reg : circuit.ancilla_registers) names.push_back(reg->name);
-  for (const auto& reg : circuit.classical_registers) names.push_back(reg->name);
-  for (const CustomGateDefinition& definition : registry.Definitions()) {
-    names.push_back(definition.output_name.empty() ? registry.NumberedName(definition) : definition.output_name);
-  }
-  return names;
+                                     const std::vector<std::string>& defined_gates, const QasmNames& names) {
+  std::vector<std::string> text_names = defined_gates;
+  for (const auto& reg : circuit.quantum_registers) text_names.push_back(names.Register(reg->name));
+  for (const auto& reg : circuit.ancilla_registers) text_names.push_back(names.Register(reg->name));
+  for (const auto& reg : circuit.classical_registers) text_names.push_back(names.Register(reg->name));
+  for (const CustomGateDefinition& definition : registry.Definitions()) text_names.push_back(definition.output_name);
+  return text_names;
 }
 
 // OpenQASM 3 declares what the text leaves open: each unbound parameter becomes
@@ -283,13 +269,9 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   std::vector<std::string> defined_gates;
   const std::string standard_definitions =
       StandardDefinitions(circuit.instruction_list, registry, qasm2, defined_gates);
-  // OpenQASM 2 names are also made identifiers that other readers accept.
-  std::unique_ptr<Qasm2Names> names;
-  RegisterNameMap register_name;
-  if (qasm2) {
-    names = std::make_unique<Qasm2Names>(circuit, registry, defined_gates);
-    register_name = [&names](const std::string& name) { return names->Register(name); };
-  }
+  // Registers and blocks named like a word of the dialect are renamed, so that readers take them.
+  const QasmNames names(dialect, circuit, registry, defined_gates);
+  const RegisterNameMap register_name = [&names](const std::string& name) { return names.Register(name); };
 
   std::string text;
   if (!qasm2) text += "/*\nCircuit: " + CommentSafe(circuit.name) + "\n*/\n";
@@ -302,7 +284,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   std::optional<ParameterNames> written_names;
   ParameterNameMap parameter_name;
   if (!qasm2) {
-    written_names.emplace(circuit.instruction_list, NamesOfText(circuit, registry, defined_gates));
+    written_names.emplace(circuit.instruction_list, NamesOfText(circuit, registry, defined_gates, names));
     text += InputDeclarations(circuit.instruction_list, *written_names);
     parameter_name = [&written_names](const std::string& name) { return (*written_names)(name); };
   }
@@ -310,7 +292,7 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
       text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix, parameter_name);
+                                         unitary_matrix);
     }
   }
   text += "\n// Instructions\n";

@@ -14,8 +14,10 @@ enum class QasmDialect { OpenQasm2, OpenQasm3 };
 // definitions and statements, but for a unitary's matrix, which OpenQASM 3 text
 // writes as four complex values of 17 significant digits. Each text also defines,
 // after its include, each gate it calls that its include (qelib1.inc,
-// stdgates.inc) lacks; OpenQASM 2 text names registers and blocks as Qasm2Names
-// does. The circuit is only read.
+// stdgates.inc) lacks; it names registers and blocks as QasmNames does. A block
+// is defined with one formal per value and per parameter name it is called with
+// (BlockParameterNames), so its body reads no name from outside. The circuit is
+// only read.
 //
 // Refused with RunTimeError before anything is returned: a register or block name
 // that is no identifier (OpenQASM 3) or cannot be made one (OpenQASM 2)

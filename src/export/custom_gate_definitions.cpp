@@ -13,9 +13,6 @@ namespace zentrix {
 
 namespace {
 
-// A call writes at most four parameters, so a header declares at most four.
-constexpr size_t kMostParametersDeclared = 4;
-
 // "q3" for the fourth bit of the block's list; a bit outside the list keeps its
 // circuit-wide index, so only blocks reaching the same outside bit agree.
 std::string PositionalOperand(const std::vector<int64_t>& block_bits, char kind, int64_t bit) {
@@ -49,25 +46,21 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
   return key;
 }
 
-// "(p0, p1) ": one formal per value a block is called with, or per name of
-// BlockParameterNames when its parameters are unbound. Formals sort in their
-// order, as some readers bind them by sorted name.
+// "(p0, p1) ": one formal per value and per name a block is called with
+// (BlockValueCount, BlockParameterNames). Formals sort in their order, as some
+// readers bind them by sorted name.
 std::string FormalParameters(const Instruction& block) {
-  const size_t count = block.params.empty() ? BlockParameterNames(block).size() : block.params.size();
+  const size_t count = BlockValueCount(block) + BlockParameterNames(block).size();
   std::string text;
-  for (size_t i = 0; i < std::min(count, kMostParametersDeclared); ++i) {
-    text += (i > 0 ? ", p" : "p") + std::to_string(i);
-  }
+  for (size_t i = 0; i < count; ++i) text += (i > 0 ? ", p" : "p") + std::to_string(i);
   return text.empty() ? "" : "(" + text + ") ";
 }
 
-// The body of a block with unbound parameters reads its names as its formals.
-ParameterNameMap BodyParameterNames(const Instruction& block, const ParameterNameMap& parameter_name) {
-  if (!block.params.empty()) return parameter_name;
-  return [names = BlockParameterNames(block), parameter_name](const std::string& name) {
+// The body of a block reads each name it is called with as its formal.
+ParameterNameMap BodyParameterNames(const Instruction& block) {
+  return [names = BlockParameterNames(block), first = BlockValueCount(block)](const std::string& name) {
     const auto found = std::find(names.begin(), names.end(), name);
-    if (found != names.end()) return "p" + std::to_string(found - names.begin());
-    return parameter_name ? parameter_name(name) : name;
+    return found == names.end() ? name : "p" + std::to_string(first + static_cast<size_t>(found - names.begin()));
   };
 }
 
@@ -94,13 +87,12 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix,
-                                       const ParameterNameMap& parameter_name) {
+                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix) {
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
     if (nested->IsComposite()) {
       text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix, parameter_name);
+                                         unitary_matrix);
     }
   }
   const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
@@ -121,7 +113,7 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
   }
   text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
   text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix,
-                              BodyParameterNames(block, parameter_name));
+                              BodyParameterNames(block));
   text += "}\n\n";
   return text;
 }

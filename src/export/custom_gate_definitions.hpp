@@ -20,15 +20,15 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
                         UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 
 // The "gate" definitions of a block and its nested blocks not yet written (inner
-// ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n"; the
+// ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n" with
+// the formals of BlockValueCount and BlockParameterNames; the
 // first definition of the call is preceded by "\n// Custom gate definitions\n".
 // emitted_gate_names holds the definition names already written in this call.
 // Every block must have been collected first. register_name renames the
-// registers that conditions in the bodies name, parameter_name the unbound parameters.
+// registers that conditions in the bodies name; a body names the parameters by its formals.
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
                                        std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
                                        const RegisterNameMap& register_name = {},
-                                       UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals,
-                                       const ParameterNameMap& parameter_name = {});
+                                       UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals);
 
 }  // namespace zentrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <complex>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "circuit/instruction.hpp"
@@ -77,7 +78,19 @@ std::string Parenthesised(const std::string& text) {
   return result;
 }
 
+// What a block's definition declares, in its order: its values, then its names as written.
+std::string BlockArguments(const Instruction& block, const InstructionLineNaming& naming) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < BlockValueCount(block); ++i) texts.push_back(FormatAngleAsPi(block.params[i]));
+  for (const std::string& name : BlockParameterNames(block)) {
+    texts.push_back(naming.parameter_name ? naming.parameter_name(name) : name);
+  }
+  if (texts.empty()) return "";
+  return Parenthesised(Joined(texts, texts.size(), [](const std::string& text) { return text; }));
+}
+
 std::string ParameterList(const Instruction& instruction, const InstructionLineNaming& naming) {
+  if (instruction.IsComposite()) return BlockArguments(instruction, naming);
   if (!instruction.params.empty()) {
     const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
@@ -88,12 +101,8 @@ std::string ParameterList(const Instruction& instruction, const InstructionLineN
     if (!angles.empty()) return Parenthesised(Joined(angles, angles.size(), asWritten));
   }
   if (!instruction.param_names.empty()) {
-    // A block is called with what its definition declares.
-    const std::vector<std::string> names =
-        instruction.IsComposite() ? BlockParameterNames(instruction) : instruction.param_names;
-    if (names.empty()) return "";
-    const size_t count = std::min(names.size(), kMostParametersWritten);
-    return Parenthesised(Joined(names, count, [&](const std::string& name) {
+    const size_t count = std::min(instruction.param_names.size(), kMostParametersWritten);
+    return Parenthesised(Joined(instruction.param_names, count, [&](const std::string& name) {
       return naming.parameter_name ? naming.parameter_name(name) : name;
     }));
   }
@@ -120,19 +129,25 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 
 }  // namespace
 
+size_t BlockValueCount(const Instruction& block) { return std::min(block.params.size(), kMostParametersWritten); }
+
 std::vector<std::string> BlockParameterNames(const Instruction& block) {
   const ParameterValues numbers({});
   std::vector<std::string> names;
   for (const std::string& name : block.param_names) {
-    if (names.size() == kMostParametersWritten) break;
     if (!numbers.Find(name) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  for (std::string& name : UnboundParameterNames(block.nested)) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
   }
   return names;
 }
 
 bool BlockUsesClbits(const Instruction& block) {
+  // A nested block carries the classical bits of the circuit it was made from, used or not.
   return std::any_of(block.nested.begin(), block.nested.end(), [](const InstructionPtr& nested) {
-    return !nested->clbits.empty() || nested->condition.is_set || (nested->IsComposite() && BlockUsesClbits(*nested));
+    if (nested->condition.is_set) return true;
+    return nested->IsComposite() ? BlockUsesClbits(*nested) : !nested->clbits.empty();
   });
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,9 +39,11 @@ struct InstructionLineNaming {
   ParameterNameMap parameter_name = {};
 };
 
-// The names a block with unbound parameters declares and is called with: its
-// names that are no numbers, each once, at most four (a gate body reads only
-// what its definition declares).
+// A block's definition declares one formal per argument its calls write: first
+// its values (at most four, BlockValueCount), then BlockParameterNames: its own
+// names that are no numbers, then every other unbound name its body uses at any
+// depth, each once. A gate body reads only what its definition declares.
+size_t BlockValueCount(const Instruction& block);
 std::vector<std::string> BlockParameterNames(const Instruction& block);
 
 // Whether an instruction of a block's body, at any depth, writes or tests a classical bit.
@@ -48,10 +51,10 @@ bool BlockUsesClbits(const Instruction& block);
 
 // The one-line text of an instruction, without its terminator: the condition
 // prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list
-// (at most four values as FormatAngleAsPi texts, else the angles of a
-// multi-controlled step as expressions of its names, else a block's
-// BlockParameterNames, else at most four parameter names, else a unitary's 2x2
-// matrix as naming.unitary_matrix says), one blank, and the operands separated
+// (a block's values and BlockParameterNames, else at most four values as
+// FormatAngleAsPi texts, else the angles of a multi-controlled step as expressions
+// of its names, else at most four parameter names, else a unitary's 2x2 matrix as
+// naming.unitary_matrix says), one blank, and the operands separated
 // by ", " (a measure puts " -> " between its qubits and its clbits). A clbit
 // condition names its bit through the circuit's registers and raises RunTimeError
 // "Invalid Classical Bit Index: <i>" when no register holds it.

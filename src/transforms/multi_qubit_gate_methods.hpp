@@ -105,8 +105,9 @@ std::unique_ptr<MCU3Gate> mcu3(QuantumCircuit& circuit, double theta, double phi
 std::unique_ptr<MCU3Gate> mcu3(QuantumCircuit& circuit, const Parameter& theta, const Parameter& phi,
                                const Parameter& lambda, const std::vector<int64_t>& control_qubits,
                                uint64_t target_qubit, bool use_basis_gates = false, const std::string& label = "");
-// rxx(theta) on every pair of the listed qubits, which must be distinct:
-// RunTimeError "The qubit list is not unique." otherwise.
+// rxx(theta) on every pair of the listed qubits, which must be at least one
+// (RunTimeError "The qubit list is empty.") and distinct (RunTimeError "The
+// qubit list is not unique.").
 std::unique_ptr<GMSGate> gms(QuantumCircuit& circuit, double theta, const std::vector<int64_t>& qubit_list,
                              const std::string& label = "");
 std::unique_ptr<GMSGate> gms(QuantumCircuit& circuit, const Parameter& theta, const std::vector<int64_t>& qubit_list,

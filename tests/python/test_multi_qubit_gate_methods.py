@@ -123,6 +123,9 @@ def test_listed_control_gates(qc, name):
     (lambda c: c.mcp(zl.Parameter("p"), [], 0), "The control qubits list is empty."),
     (lambda c: c.c3x(0, 1, 2, 5), "Invalid Parameter passed to the gate instruction."),
     (lambda c: c.gms(0.5, [5, 5]), "The qubit list is not unique."),
+    # A block on no qubit is no statement a text can hold.
+    (lambda c: c.gms(0.5, []), "The qubit list is empty."),
+    (lambda c: c.ms(zl.Parameter("t"), []), "The qubit list is empty."),
 ])
 def test_refusals(qc, call, message):
     with pytest.raises(RuntimeError, match=f"^{re.escape(message)}$"):
@@ -154,7 +157,6 @@ def test_gms_and_ms(qc):
         assert type(gate) is zl.GMSGate and gate.num_qubits == 3 and gate.label == ""
         symbolic = method(theta=zl.Parameter("t"), qubit_list=(0, 1), label="ms1")
         assert symbolic.is_parameterized() is True and symbolic.name == "ms1"
-    assert method(1.0, []).num_qubits == 0
 
 
 def test_use_basis_gates_changes_nothing():

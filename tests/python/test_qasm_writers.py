@@ -4,11 +4,14 @@ The statement lines and gate definitions are covered in the C++ tests and, once
 the gate methods and the importer are there, by test_qasm_round_trip.py.
 """
 
+import re
+
 import numpy as np
 import pytest
 import qiskit.qasm2
 
 import ZentrixLib as zl
+from random_gate_circuits import KINDS, build_ours, build_theirs, our_state
 
 
 def register_circuit(name="regs"):
@@ -216,3 +219,180 @@ def test_openqasm3_of_unbound_parameters_reads_back_as_the_bound_circuit(kind, c
     theirs = theirs.assign_parameters({p: by_written[p.name] for p in theirs.parameters})
     for state in (run(ours.assign_parameters(values)), run(read), Statevector(theirs).data):
         assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)
+
+
+# ---- Texts both readers take back: blocks holding parameters, register names, extreme angles ----
+
+_ANGLE_KINDS = [kind for kind, (_, angles) in KINDS.items() if angles]
+# Kinds control() has no rule for.
+_NO_CONTROL_RULE = {"r", "rv", "cr1", "cu1", "rxx", "ryy", "rzx", "rzz", "cu3", "cu", "mcr1", "mcu3", "gms"}
+_PARAMETER_NAMES = ["t", "phi", "lam", "gamma"]  # "t" is a gate word: written "t_"
+_VALUES = [0.7, -1.1, 0.4, 0.9]
+
+
+def _width(kind):
+    qubits = KINDS[kind][0]
+    return 3 if isinstance(qubits, tuple) else qubits
+
+
+def _block_holding(form, kind, angles):
+    """Our circuit: a layer of ry, the kind's gate on angles packed as form, then rz(angles[0]) outside it."""
+    width = _width(kind)
+    inner = build_ours(zl, width, [(kind, angles, list(range(width)))])  # with classical bits, which blocks drop
+    block = {"to_gate": lambda: inner.to_gate(), "repeat": lambda: inner.repeat(2),
+             "control": lambda: inner.control(1)}[form]()
+    total = width + (form == "control")
+    outer = zl.QuantumCircuit(total, width)
+    for q in range(total):
+        outer.ry(0.3 + 0.4 * q, q)
+    outer.append(block, list(range(total)))
+    outer.rz(angles[0], total - 1)
+    return outer
+
+
+def _reference(form, kind, values):
+    """The same circuit built on Qiskit's gates, with numbers."""
+    from qiskit import QuantumCircuit
+
+    width = _width(kind)
+    gate = build_theirs(width, [(kind, values, list(range(width)))]).to_gate()
+    total = width + (form == "control")
+    reference = QuantumCircuit(total)
+    for q in range(total):
+        reference.ry(0.3 + 0.4 * q, q)
+    for _ in range(2 if form == "repeat" else 1):
+        reference.append(gate.control(1, annotated=False) if form == "control" else gate, list(range(total)))
+    reference.rz(values[0], total - 1)
+    return reference
+
+
+@pytest.mark.parametrize("form, kind", [(form, kind) for form in ("to_gate", "repeat", "control")
+                                        for kind in _ANGLE_KINDS
+                                        if not (form == "control" and kind in _NO_CONTROL_RULE)])
+def test_openqasm3_of_a_block_holding_parameters_reads_back_as_the_bound_circuit(form, kind):
+    import qiskit.qasm3
+    from qiskit.quantum_info import Statevector
+
+    count = KINDS[kind][1]
+    names, values = _PARAMETER_NAMES[:count], _VALUES[:count]
+    text = _block_holding(form, kind, [zl.Parameter(name) for name in names]).qasm3()
+    written = {name: name + "_" if name == "t" else name for name in names}
+    assert sorted(re.findall(r"^input float\[64\] (\w+);$", text, re.M)) == sorted(written.values())
+    inputs = {written[name]: value for name, value in zip(names, values)}
+
+    expected = Statevector(_reference(form, kind, values)).data
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    read = zl.OpenQASM().loads(text, inputs=[{"param": name, "values": [x]} for name, x in inputs.items()])
+    states = [our_state(backend, read)]
+    if kind != "rv":  # Qiskit knows no rv, and an rv of parameters is called without a definition
+        theirs = qiskit.qasm3.loads(text)
+        states.append(Statevector(theirs.assign_parameters({p: inputs[p.name] for p in theirs.parameters})).data)
+    for state in states:
+        assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)
+
+
+def test_nested_blocks_pass_their_formals_on():
+    """A block inside a block, values beside names, and a vector element: each body reads only its formals."""
+    import qiskit.qasm3
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector
+
+    a, v = zl.Parameter("a"), zl.ParameterVector("v", 2)
+    inner = zl.QuantumCircuit(2, 0)
+    inner.rx(a, 0)
+    inner.crz(v[1], 0, 1)
+    middle = zl.QuantumCircuit(2, 0)
+    middle.h(1)
+    middle.append(inner.to_gate([0.25]), [1, 0])
+    middle.ry(a, 1)
+    outer = zl.QuantumCircuit(2, 0)
+    outer.append(middle.repeat(2), [0, 1])
+    text = outer.qasm3()
+    assert re.search(r"^gate \w+ \(p0, p1, p2\) ", text, re.M), text  # 0.25, a, v[1]
+
+    values = {"a": 0.6, "v": [0.0, -0.8]}
+    reference = QuantumCircuit(2)
+    for _ in range(2):
+        reference.h(1)
+        reference.rx(values["a"], 1)
+        reference.crz(values["v"][1], 1, 0)
+        reference.ry(values["a"], 1)
+    expected = Statevector(reference).data
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    read = zl.OpenQASM().loads(text, inputs=[{"param": name, "values": x if isinstance(x, list) else [x]}
+                                             for name, x in values.items()])
+    assert abs(np.vdot(expected, our_state(backend, read))) == pytest.approx(1.0, abs=1e-9)
+    bound = outer.assign_parameters({"a": values["a"], "v[1]": values["v"][1]})
+    assert abs(np.vdot(expected, our_state(backend, bound))) == pytest.approx(1.0, abs=1e-9)
+
+
+# Keywords, gates of stdgates.inc and others, built-in constants and functions, and input.
+_RESERVED_REGISTER_NAMES = ["for", "pi", "x", "h", "input", "if", "qubit", "output", "U", "cx", "rzz", "tau",
+                            "euler", "sin", "im"]
+
+
+@pytest.mark.parametrize("name", _RESERVED_REGISTER_NAMES)
+def test_openqasm3_renames_registers_named_like_words_of_the_language(name):
+    import qiskit.qasm3
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector
+
+    # The register named name_1 keeps its name; the other is numbered around it, as qasm() does.
+    qc = zl.QuantumCircuit(zl.QuantumRegister(2, name), zl.QuantumRegister(1, name + "_1"))
+    qc.h(0)
+    qc.cx(0, 1)
+    qc.ry(0.3, 2)
+    qc.rzz(0.4, 1, 2)
+    text = qc.qasm3()
+    assert f"qubit[2] {name}_2;\nqubit[1] {name}_1;\n" in text
+    reference = QuantumCircuit(3)
+    reference.h(0)
+    reference.cx(0, 1)
+    reference.ry(0.3, 2)
+    reference.rzz(0.4, 1, 2)
+    expected = Statevector(reference).data
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    for state in (our_state(backend, zl.OpenQASM().loads(text)), Statevector(qiskit.qasm3.loads(text)).data):
+        assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-12)
+
+
+@pytest.mark.parametrize("name", ["for", "pi", "input", "measure"])
+def test_openqasm3_renames_classical_registers_in_measurements_and_conditions(name, tmp_path):
+    import qiskit.qasm3
+
+    bits = zl.ClassicalRegister(1, name)
+    qc = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), bits)
+    qc.x(0)
+    qc.measure(0, 0)
+    qc.x(1).c_if(bits, 1)
+    qc.measure(1, 0)
+    text = qc.qasm3()
+    assert f"bit[1] {name}_1;\n" in text and f"if ({name}_1 == 1) x q[1];\n" in text
+    assert [(reg.name, reg.size) for reg in qiskit.qasm3.loads(text).cregs] == [(f"{name}_1", 1)]
+    # The condition reads a measured value: a program run, which reads the text again per shot.
+    program = tmp_path / "program.qasm"
+    program.write_text(text)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert backend.run(str(program), shots=20).result().get_counts() == {"1": 20}
+
+
+# Subnormals (the least, 1e-320, the largest), the least normal, the largest double, negative zero.
+_EXTREME_ANGLES = [5e-324, 1e-320, -1e-320, 2.2250738585072009e-308, 2.2250738585072014e-308, 1e-300, 1e308,
+                   1.7976931348623157e308, -0.0]
+
+
+@pytest.mark.parametrize("angle", _EXTREME_ANGLES)
+def test_every_finite_angle_is_written_as_a_literal_readers_read_back_to_the_same_double(angle):
+    import math
+
+    import qiskit.qasm3
+
+    qc = zl.QuantumCircuit(1, 0)
+    qc.rz(angle, 0)
+    qasm2, qasm3 = qc.qasm(), qc.qasm3()
+    # Our readers: the text written again is the same, so each angle is the same double (17 digits, signed).
+    assert zl.QuantumCircuit.from_qasm_str(qasm2).qasm() == qasm2
+    assert zl.OpenQASM().loads(qasm3).qasm() == qasm2
+    for read in (qiskit.qasm2.loads(qasm2), qiskit.qasm3.loads(qasm3)):
+        value = float(read.data[0].operation.params[0])
+        assert value == angle and math.copysign(1.0, value) == math.copysign(1.0, angle)

@@ -16,7 +16,8 @@ const qasm::BuiltinFunction* FindQasm2Function(std::string_view name);
 std::optional<double> Qasm2Constant(std::string_view name);
 
 // A number literal's text as the C library reads it; nothing when its value
-// is out of the range of a double (such as 1.0e999).
+// is out of the range of a double (such as 1.0e999 or 1.0e-999; a subnormal
+// such as 1.0e-320 is in range).
 std::optional<double> Qasm2NumberValue(const std::string& text);
 
 }  // namespace zentrix::qasm_syntax

@@ -79,7 +79,8 @@ TEST(CircuitQasmWriter, RegisterDeclarations) {
                          {output, std::make_shared<ClassicalRegister>(3, "c")}, "regs", 0.0);
   EXPECT_NE(Qasm2(circuit).find("qreg q[1];\nqreg r[2];\nqreg anc[2];\ncreg out[1];\ncreg c[3];\n\n"),
             std::string::npos);
-  EXPECT_NE(Qasm3(circuit).find("qubit[1] q;\nqubit[2] r;\nqubit[2] anc;\noutput bit[1] out;\nbit[3] c;\n\n"),
+  // "r" is a gate word of the OpenQASM 3 reader: numbered there.
+  EXPECT_NE(Qasm3(circuit).find("qubit[1] q;\nqubit[2] r_1;\nqubit[2] anc;\noutput bit[1] out;\nbit[3] c;\n\n"),
             std::string::npos);
 }
 
@@ -227,7 +228,7 @@ TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
   EXPECT_NE(Qasm2(digits).find("creg r_1c[1];\n"), std::string::npos);
 }
 
-TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
+TEST(CircuitQasmWriter, NamesAreIdentifiersOfTheDialectThatDoNotClash) {
   auto reg = [](const char* name) { return std::make_shared<QuantumRegister>(1, name); };
   QuantumCircuit circuit({reg("Q"), reg("q"), reg("H"), reg("2x"), reg("r"), reg("ryy")}, {},
                          {std::make_shared<ClassicalRegister>(2, "C")}, "names", 0.0);
@@ -249,13 +250,20 @@ TEST(CircuitQasmWriter, OpenQasm2NamesAreIdentifiersThatDoNotClash) {
                              "gate ecr_1 q_a {"}) {
     EXPECT_NE(text.find(header), std::string::npos) << header;
   }
-  // OpenQASM 3 keeps the names as they are (and refuses "2x").
+  // OpenQASM 3 keeps identifiers of any case as they are (and refuses "2x") and numbers
+  // the words of the language, blocks included.
   EXPECT_THROW(Qasm3(circuit), RunTimeError);
-  QuantumCircuit plain({reg("Q"), reg("q")}, {}, {}, "plain", 0.0);
-  Add(plain, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})})});
+  QuantumCircuit plain({reg("Q"), reg("q"), reg("input"), reg("pi"), reg("pi_1")}, {},
+                       {std::make_shared<ClassicalRegister>(1, "for")}, "plain", 0.0);
+  Add(plain, {Block("Gms", {0, 1}, {0.5}, {Op(GateRxx, {0, 1}, {0.5})}), Block("cx", {2}, {}, {Op(GateX, {2})}),
+              OnRegister(Op(GateH, {3}), *plain.classical_registers[0], 1)});
   const std::string qasm3 = Qasm3(plain);
-  EXPECT_NE(qasm3.find("qubit[1] Q;\nqubit[1] q;\n"), std::string::npos) << qasm3;
-  EXPECT_NE(qasm3.find("\nGms(5.00000000000000000e-01) Q[0], q[0];\n"), std::string::npos) << qasm3;
+  EXPECT_NE(qasm3.find("qubit[1] Q;\nqubit[1] q;\nqubit[1] input_1;\nqubit[1] pi_2;\nqubit[1] pi_1;\nbit[1] for_1;\n"),
+            std::string::npos)
+      << qasm3;
+  EXPECT_EQ(Instructions(qasm3),
+            "Gms(5.00000000000000000e-01) Q[0], q[0];\ncx_1 input_1[0];\nif (for_1 == 1) h pi_2[0];\n");
+  EXPECT_NE(qasm3.find("gate cx_1 q_c {"), std::string::npos) << qasm3;
 }
 
 TEST(CircuitQasmWriter, GatesOutsideQelib1AreDefinedOnceAfterTheInclude) {

@@ -354,8 +354,6 @@ TEST(MultiQubitGates, GmsIsRxxOnEveryPair) {
   auto circuit = MakeCircuit(4);
   EXPECT_EQ(ms(*circuit, 1.0, {3})->num_qubits, 1);
   EXPECT_TRUE(circuit->instruction_list.back()->nested.empty());
-  EXPECT_EQ(gms(*circuit, 1.0, {})->num_qubits, 0);
-  EXPECT_EQ(circuit->instruction_list.back()->label, "Gms");
 }
 
 // ---- Refusals: the texts, their order, and a circuit left as it was ----
@@ -436,6 +434,8 @@ TEST(MultiQubitGates, RefusalsLeaveTheCircuitUnchanged) {
          gms(c, p, {0, 4});
        },
        vector},
+      {"gms([])", [](auto& c) { gms(c, 1.0, {}); }, "The qubit list is empty."},
+      {"ms(p, [])", [&](auto& c) { ms(c, p, {}); }, "The qubit list is empty."},
   };
   for (const RefusalCase& refusal : cases) {
     auto circuit = MakeCircuit(2, 1);  // two qubits and an ancilla: 3 is the first qubit outside

@@ -1,13 +1,13 @@
-#include "export/qasm2_names.hpp"
+#include "export/qasm_names.hpp"
 
 #include <algorithm>
 #include <cctype>
 
+#include "circuit/qelib1_gates.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_registry.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/qasm_keyword_table.hpp"
-#include "circuit/qelib1_gates.hpp"
 
 namespace zentrix {
 
@@ -15,22 +15,11 @@ namespace {
 
 bool IsWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
-// The name as an OpenQASM 2 identifier, or RunTimeError when it cannot be one.
-std::string AsIdentifier(const std::string& name, const char* prefix) {
-  if (name.empty() || !std::all_of(name.begin(), name.end(), IsWordCharacter)) {
-    throw RunTimeError("Invalid name for OpenQASM output: " + name);
-  }
-  const unsigned char first = static_cast<unsigned char>(name[0]);
-  if (std::islower(first)) return name;
-  if (std::isupper(first)) return static_cast<char>(std::tolower(first)) + name.substr(1);
-  return prefix + name;
-}
-
-// Words a reader of the text takes for something else than a name: OpenQASM 2's
+// Words an OpenQASM 2 reader takes for something else than a name: OpenQASM 2's
 // own words, qelib1.inc's gates and this library's other gate words. A register
 // may still carry a gate word outside qelib1.inc (the importer reads it as a
 // name there); "e" is read as a name everywhere.
-bool IsReserved(const std::string& name, bool is_register) {
+bool IsQasm2Word(const std::string& name, bool is_register) {
   if (IsQelib1GateName(name)) return true;
   const QASMKeyword* keyword = FindQASMKeyword(name, kQASM2Dialect);
   if (keyword == nullptr || keyword->kind == TokenE) return false;
@@ -46,9 +35,16 @@ void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std
 
 }  // namespace
 
-Qasm2Names::Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& registry,
-                       const std::vector<std::string>& defined_gates)
-    : taken_(defined_gates.begin(), defined_gates.end()) {
+bool IsOpenQasm3Word(const std::string& name) {
+  const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
+  if (keyword != nullptr) return keyword->kind != TokenE;
+  return std::find(kOpenQASM3ReservedNames.begin(), kOpenQASM3ReservedNames.end(), name) !=
+         kOpenQASM3ReservedNames.end();
+}
+
+QasmNames::QasmNames(QasmDialect dialect, const QuantumCircuit& circuit, CustomGateRegistry& registry,
+                     const std::vector<std::string>& defined_gates)
+    : dialect_(dialect), taken_(defined_gates.begin(), defined_gates.end()) {
   std::vector<std::string> register_names;
   AddRegisterNames(circuit.quantum_registers, register_names);
   AddRegisterNames(circuit.ancilla_registers, register_names);
@@ -71,31 +67,47 @@ Qasm2Names::Qasm2Names(const QuantumCircuit& circuit, CustomGateRegistry& regist
   }
 }
 
-bool Qasm2Names::Keep(const std::string& name, Kind kind) {
-  const bool is_register = kind == Kind::Register;
-  if (name.empty() || !std::islower(static_cast<unsigned char>(name[0])) ||
-      !std::all_of(name.begin(), name.end(), IsWordCharacter) || IsReserved(name, is_register) ||
-      taken_.contains(name)) {
-    return false;
+bool QasmNames::IsReserved(const std::string& name, Kind kind) const {
+  if (dialect_ == QasmDialect::OpenQasm3) return IsOpenQasm3Word(name);
+  return IsQasm2Word(name, kind == Kind::Register);
+}
+
+bool QasmNames::IsIdentifier(const std::string& name) const {
+  if (name.empty() || !std::all_of(name.begin(), name.end(), IsWordCharacter)) return false;
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  return dialect_ == QasmDialect::OpenQasm3 ? std::isdigit(first) == 0 : std::islower(first) != 0;
+}
+
+std::string QasmNames::AsIdentifier(const std::string& name, Kind kind) const {
+  if (IsIdentifier(name)) return name;
+  if (dialect_ == QasmDialect::OpenQasm3 || name.empty() ||
+      !std::all_of(name.begin(), name.end(), IsWordCharacter)) {
+    throw RunTimeError("Invalid name for OpenQASM output: " + name);
   }
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (std::isupper(first)) return static_cast<char>(std::tolower(first)) + name.substr(1);
+  return (kind == Kind::Register ? "r_" : "g_") + name;
+}
+
+bool QasmNames::Keep(const std::string& name, Kind kind) {
+  if (!IsIdentifier(name) || IsReserved(name, kind) || taken_.contains(name)) return false;
   taken_.insert(name);
   return true;
 }
 
-std::string Qasm2Names::Claim(const std::string& name, Kind kind) {
-  const bool is_register = kind == Kind::Register;
-  const std::string base = AsIdentifier(name, is_register ? "r_" : "g_");
+std::string QasmNames::Claim(const std::string& name, Kind kind) {
+  const std::string base = AsIdentifier(name, kind);
   std::string candidate = base;
-  for (int number = 1; IsReserved(candidate, is_register) || taken_.contains(candidate); ++number) {
+  for (int number = 1; IsReserved(candidate, kind) || taken_.contains(candidate); ++number) {
     candidate = base + "_" + std::to_string(number);
   }
   taken_.insert(candidate);
   return candidate;
 }
 
-std::string Qasm2Names::Register(const std::string& name) const {
+std::string QasmNames::Register(const std::string& name) const {
   const auto found = registers_.find(name);
-  return found != registers_.end() ? found->second : AsIdentifier(name, "r_");
+  return found != registers_.end() ? found->second : AsIdentifier(name, Kind::Register);
 }
 
 }  // namespace zentrix
