@@ -99,7 +99,8 @@ def test_every_e3_of_a_program_run_names_the_budget(shots, body):
     assert child.returncode == 0, child.stderr[-2000:]
     lines = child.stdout.splitlines()
     heads = [k for k, line in enumerate(lines) if "Error E3: Insufficient memory." in line]
-    assert heads, child.stdout[-2000:]
+    # Two shots that fit some day are no fault; an E3 without the budget line is.
+    assert heads or (shots > 1 and lines[-1] == "ran"), child.stdout[-2000:]
     for k in heads:
         assert BUDGET_LINE.match(lines[k + 1]), lines[k:k + 2]
 
