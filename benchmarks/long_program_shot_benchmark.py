@@ -7,6 +7,11 @@ ratio that grows with the length shows a later shot looking up or comparing more
 than its own work.
 
     python3 benchmarks/long_program_shot_benchmark.py [shots,...] [lines,...]
+    python3 benchmarks/long_program_shot_benchmark.py --with-aer [shots] [lines,...]
+
+--with-aer instead prints the shot rate of each program at the given shot count
+(default 1,000), ours against Qiskit Aer's matrix_product_state method running the
+same text read by qiskit.qasm3.loads, one thread each (wall time).
 """
 import argparse
 import os
@@ -43,14 +48,42 @@ def cpu_seconds(backend, path, shots):
     return time.process_time() - start
 
 
+def shot_rates_against_aer(backend, shots, lengths):
+    import qiskit.qasm3
+    from qiskit_aer import AerSimulator
+
+    aer = AerSimulator(method="matrix_product_state", max_parallel_threads=1)
+    print(f"shots/s at {shots} shots, one thread each, load average {os.getloadavg()[0]:.1f}")
+    with tempfile.TemporaryDirectory() as folder:
+        # Aer's importer reads neither this program's own gates nor its doubling chains quickly.
+        for name in ("x lines after the read", "h, cx lines after the read", "x lines before the read"):
+            for lines in lengths:
+                text = PROGRAMS[name](lines)
+                path = pathlib.Path(folder) / "program.qasm"
+                path.write_text(text)
+                start = time.perf_counter()
+                backend.run(str(path), shots=shots, max_threads=1).result()
+                ours = shots / (time.perf_counter() - start)
+                circuit = qiskit.qasm3.loads(text)
+                start = time.perf_counter()
+                aer.run(circuit, shots=shots).result()
+                theirs = shots / (time.perf_counter() - start)
+                print(f"{name:28s} {lines:6d} ours {ours:9.0f}  Aer {theirs:9.0f}  ours / Aer {ours / theirs:5.2f}",
+                      flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("shots", nargs="?", default="2,10,100,1000")
+    parser.add_argument("--with-aer", action="store_true")
+    parser.add_argument("shots", nargs="?")
     parser.add_argument("lines", nargs="?", default="1024,4096,16384")
     args = parser.parse_args()
-    shot_counts = [int(s) for s in args.shots.split(",")]
     lengths = [int(n) for n in args.lines.split(",")]
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    if args.with_aer:
+        shot_rates_against_aer(backend, int(args.shots or 1000), lengths)
+        return
+    shot_counts = [int(s) for s in (args.shots or "2,10,100,1000").split(",")]
     print(f"CPU seconds, one thread, load average {os.getloadavg()[0]:.1f}")
     print(f"{'program':28s} {'lines':>6s} {'1 shot':>8s}  " +
           "  ".join(f"{f'further ({s})':>15s} {'ratio':>5s}" for s in shot_counts))
