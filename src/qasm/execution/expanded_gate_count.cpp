@@ -229,8 +229,8 @@ std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
   scope.names_read = names_read;
   std::optional<size_t> past;
   const uint64_t gates = CountStatements(context, statements, scope, 0, [&](uint64_t sum, size_t k) {
-    // The program's own run is as long as the program.
-    if (k % syntax::kInterruptPollStatements == 0) syntax::PollInterrupt(context.options.interrupt_check);
+    // A long run takes as long to count as its program to read.
+    if ((k + 1) % syntax::kInterruptPollStatements == 0) syntax::PollInterrupt(context.options.interrupt_check);
     if (ExpansionFitsBudget(context, sum)) return false;
     past = k;
     return true;
