@@ -11,11 +11,11 @@ namespace zentrix {
 // let it through, so that a load stops instead of reporting a numbered error.
 struct QASMInterrupt {};
 
-// Runs work; when an interrupt stops it, what held holds (the caller's last
-// reference) is freed in the background, so that the stop reaches the user
-// at once, however much the read had built.
-template <class Held, class Work>
-auto ReleasingOnInterrupt(std::shared_ptr<Held>& held, Work work) -> decltype(work()) {
+// Runs work; when an interrupt stops it, what held owns (a unique_ptr, or the
+// caller's last reference of a shared_ptr) is freed in the background, so that
+// the stop reaches the user at once, however much the read had built.
+template <class Owner, class Work>
+auto ReleasingOnInterrupt(Owner& held, Work work) -> decltype(work()) {
   try {
     return work();
   } catch (const QASMInterrupt&) {

@@ -132,6 +132,18 @@ std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double g
                                           CircuitNameOf(plan.program->fileName), globalPhase);
 }
 
+// The end of a long build frees what it held, a second's work: an interrupt
+// that came meanwhile stops the load here, rather than hand the circuit to a
+// caller that was interrupted (which would free it again before it heard).
+std::unique_ptr<QuantumCircuit> UnlessInterrupted(std::unique_ptr<QuantumCircuit> built,
+                                                  const std::function<bool()>& interruptCheck) {
+  if (interruptCheck && interruptCheck()) {
+    ReleaseInBackground(std::move(built));
+    throw QASMInterrupt();
+  }
+  return built;
+}
+
 }  // namespace
 
 std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& text, const std::string& includePath,
@@ -148,10 +160,12 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
   lexing.interrupt_check = interruptCheck;
   const std::string noFile;
   qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(text, lexing);
-  return ReleasingOnInterrupt(parsed.tree, [&] {
-    return BuildCircuit(parsed, {text, noFile}, std::move(inputs), globalPhase, settings, "", strict,
-                        std::move(interruptCheck), quietReport, bits);
+  std::unique_ptr<QuantumCircuit> built = ReleasingOnInterrupt(parsed.tree, [&] {
+    return BuildCircuit(parsed, {text, noFile}, std::move(inputs), globalPhase, settings, "", strict, interruptCheck,
+                        quietReport, bits);
   });
+  parsed = {};
+  return UnlessInterrupted(std::move(built), interruptCheck);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
@@ -161,10 +175,12 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           ProgramBits* bits) {
   // Parsed before the check is moved on: as two arguments of one call, the move could come first.
   ParsedProgramFile program = ParseProgramFileOnce(fileName, includePath, interruptCheck);
-  return ReleasingOnInterrupt(program.parsed.tree, [&] {
-    return RunParsedProgramFile(program, std::move(inputs), globalPhase, std::move(settings),
-                                std::move(interruptCheck), strict, quietReport, bits);
+  std::unique_ptr<QuantumCircuit> built = ReleasingOnInterrupt(program.parsed.tree, [&] {
+    return RunParsedProgramFile(program, std::move(inputs), globalPhase, std::move(settings), interruptCheck, strict,
+                                quietReport, bits);
   });
+  program = {};
+  return UnlessInterrupted(std::move(built), interruptCheck);
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,
