@@ -297,8 +297,10 @@ std::shared_ptr<JobV1> BackendV2::RunFile(const std::string& fileName, const Run
 
   if (FileDialect(fileName) == qasm_syntax::Dialect::OpenQasm3) return RunFileThroughTree(fileName, request, hooks);
   std::unique_ptr<QuantumCircuit> circuit;
+  qasm2 importer;
+  importer.interrupt_check = hooks.reader_interrupt;
   try {
-    circuit = qasm2().LoadFile(fileName, "", "append");
+    circuit = importer.LoadFile(fileName, "", "append");
   } catch (const RunTimeError& error) {
     PrintToUser(std::string(error.what()) + "\n");  // the quiet import's report
     throw RunTimeError("Error loading QASM2 file: " + fileName + "\n");
@@ -317,7 +319,9 @@ std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName
   ProgramBits bits;
   std::unique_ptr<QuantumCircuit> circuit;
   try {
-    circuit = RunParsedProgramFile(*program, request.inputs, 0.0, settings, hooks.reader_interrupt, true, true, &bits);
+    circuit = ReleasingOnInterrupt(program, [&] {
+      return RunParsedProgramFile(*program, request.inputs, 0.0, settings, hooks.reader_interrupt, true, true, &bits);
+    });
   } catch (const ProgramRefusal& refusal) {
     if (refusal.code() == qasm_code::kNeedsMeasuredValues) return RunProgram(fileName, request, hooks, program);
     PrintToUser(refusal.printed());
@@ -343,7 +347,8 @@ std::shared_ptr<JobV1> BackendV2::RunProgram(const std::string& fileName, const 
   if (!parsed) {
     parsed = std::make_shared<const ParsedProgramFile>(ParseProgramFileOnce(fileName, "", hooks.reader_interrupt));
   }
-  const auto plan = std::make_shared<const ProgramRunPlan>(PlanProgramRun(std::move(parsed), request.inputs, settings));
+  const auto plan = std::make_shared<const ProgramRunPlan>(
+      PlanProgramRun(std::move(parsed), request.inputs, settings, hooks.reader_interrupt));
   const ProgramShots program{fileName, request.global_phase.value_or(0.0), request.inputs, dataFile, hooks, &stop,
                              plan};
 

@@ -13,6 +13,7 @@ from qiskit import qasm3
 from qiskit.quantum_info import Statevector
 
 import ZentrixLib as zl
+from interrupted_child import interruptible
 
 H3 = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[2] q;\n'
 H2 = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[2];\n'
@@ -123,6 +124,15 @@ CONSTANT_FORMS = {
                                              "pow(2) @ sx q[0];\n"),
     "a const hidden by a loop variable": ("const int n = 16777216;\nfor int n in [1:2] { pow(n) @ sx q[0]; }\n",
                                           "pow(1) @ sx q[0];\npow(2) @ sx q[0];\n"),
+    "loops to const bounds": ("const int n = 2;\nconst int m = 1 << 1;\n"
+                              "for int i in [0:n - 1] { for int j in [0:m:n] { sx q[0]; cx q[0], q[1]; } }\n",
+                              "sx q[0]; cx q[0], q[1];\n" * 4),
+    "a loop over a set of consts": ("const int n = 3;\nfor int k in {n, n - 1} { sx q[1]; cx q[1], q[0]; }\n",
+                                    "sx q[1]; cx q[1], q[0];\n" * 2),
+    "loop bounds hidden by a block's own name": (
+        "const int n = 16777216;\n"
+        "{ int n = 1; for int i in [0:n] { for int j in [0:n] { sx q[0]; cx q[0], q[1]; } } }\n",
+        "sx q[0]; cx q[0], q[1];\n" * 4),
 }
 
 
@@ -134,34 +144,61 @@ def test_constants_the_count_reads_load_as_written(ours, written_out):
     assert abs(np.vdot(theirs, state)) == pytest.approx(1.0, abs=1e-9)
 
 
-# Sends SIGINT to itself argv[2] seconds into the load of a text of argv[1]
-# MiB (OpenQASM 3) and prints the seconds from the signal to the KeyboardInterrupt.
+# Writes a text of argv[1] MiB in the dialect argv[4] to a file in argv[5], sends SIGINT to
+# itself argv[2] seconds into its read through the entry argv[3], and prints the
+# seconds from the signal to the KeyboardInterrupt.
 _INTERRUPTED = textwrap.dedent(
     """
     import os, signal, sys, threading, time
     import ZentrixLib as zl
-    line = "cx q[0], q[1]; rz(0.25) q[0];\\n"
-    text = 'OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit[2] q;\\n' + line * ((int(sys.argv[1]) << 20) // len(line))
+    mib, delay, entry, dialect = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
+    head, line = {
+        "3": ('OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit[2] q;\\n', "cx q[0], q[1]; rz(0.25) q[0];\\n"),
+        "2": ('OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\n', "cx q[0],q[1]; rz(0.25) q[0];\\n"),
+    }[dialect]
+    text = head + line * ((mib << 20) // len(line))
+    path = os.path.join(sys.argv[5], "program.qasm")
+    with open(path, "w") as f:
+        f.write(text)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    read = {
+        "OpenQASM().loads": lambda: zl.OpenQASM().loads(text),
+        "OpenQASM().load": lambda: zl.OpenQASM().load(path),
+        "qasm2().loads": lambda: zl.qasm2().loads(text),
+        "qasm2().load": lambda: zl.qasm2().load(path),
+        "from_qasm_str": lambda: zl.QuantumCircuit.from_qasm_str(text),
+        "from_qasm_file": lambda: zl.QuantumCircuit.from_qasm_file(path),
+        "backend.run": lambda: backend.run(path, shots=1),
+    }[entry]
     sent = []
     def interrupt():
-        time.sleep(float(sys.argv[2]))
+        time.sleep(delay)
         sent.append(time.monotonic())
         os.kill(os.getpid(), signal.SIGINT)
     threading.Thread(target=interrupt, daemon=True).start()
     try:
-        zl.OpenQASM().loads(text)
+        read()
         print("finished")
     except KeyboardInterrupt:
         print(time.monotonic() - sent[0])
     """
 )
 
+# Every entry that reads a text, in the dialects it reads.
+READING_ENTRIES = [(entry, "3") for entry in ("OpenQASM().loads", "OpenQASM().load")] + [
+    (entry, "2") for entry in ("qasm2().loads", "qasm2().load")] + [
+    (entry, dialect) for entry in ("from_qasm_str", "from_qasm_file", "backend.run") for dialect in ("3", "2")]
+# The signal 0.3 s into the read, and for the text reader also later, where a long read has built most.
+INTERRUPTED_READS = [(entry, dialect, 0.3) for entry, dialect in READING_ENTRIES] + [("OpenQASM().loads", "3", 0.8)]
 
-@pytest.mark.parametrize("delay", [0.3, 0.8])
-def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(delay):
-    # 8 MiB take a few seconds to read: the signal comes while the text is lexed or parsed.
-    child = subprocess.run([sys.executable, "-c", _INTERRUPTED, "8", str(delay)], capture_output=True, text=True,
-                           timeout=120)
+
+@pytest.mark.parametrize("entry, dialect, delay", INTERRUPTED_READS,
+                         ids=[f"{e} OpenQASM {d} at {t} s" for e, d, t in INTERRUPTED_READS])
+def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(entry, dialect, delay, tmp_path):
+    # 8 MiB take a few seconds to read: the signal comes while the text is lexed, parsed or run.
+    child = subprocess.run(
+        [sys.executable, "-c", interruptible(_INTERRUPTED), "8", str(delay), entry, dialect, str(tmp_path)],
+        capture_output=True, text=True, timeout=120)
     assert child.returncode == 0, child.stderr[-2000:]
     outcome = child.stdout.strip().splitlines()[-1]
     assert outcome != "finished"

@@ -41,6 +41,9 @@ _CHILD = textwrap.dedent(
         lines = (words[n % 4].format(n % 3, (n + 1) % 3) for n in range(count))
         return H2.replace("qreg q[3]", "qreg q[3];\ncreg c[3]") + "\n".join(lines) + "\n"
 
+    def nested_loops(bound):
+        return f"for int i in [0:{bound}] {{ for int j in [0:{bound}] {{ x q[0]; }} }}\n"
+
     def huge_include():
         path = os.path.join(folder, "huge.inc")
         with open(path, "wb") as f:
@@ -102,6 +105,15 @@ _CHILD = textwrap.dedent(
         "a doubling chain of 19 levels called 16 times": lambda: doubling("d19 q[0], q[1];\n" * 16, 19),
         "a doubling chain of 18 levels in a loop of 1024 passes":
             lambda: doubling("for int i in [0:1023] { d18 q[0], q[1]; }\n", 18),
+        # Loops bounded by const integers, counted where they start.
+        "nested loops to a const n": lambda: H3 + "const int n = 4096;\n" + nested_loops("n"),
+        "nested loops to n = 1 << 12": lambda: H3 + "const int n = 1 << 12;\n" + nested_loops("n"),
+        "nested loops to n - 1": lambda: H3 + "const int n = 4097;\n" + nested_loops("n - 1"),
+        "nested loops in a block to a const n": lambda: H3 + "const int n = 4096;\n{ " + nested_loops("n") + "}\n",
+        "a loop with a const step": lambda: H3 + "const int n = 8192;\nconst int m = 2;\n"
+                                            "for int i in [0:m:n] { for int j in [0:n] { x q[0]; } }\n",
+        "a loop over a set of consts": lambda: H3 + "const int n = 1 << 23;\n"
+                                                "for int k in {0, n} { for int i in [0:n] { x q[0]; } }\n",
     }
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
@@ -162,6 +174,13 @@ CASES = [
     ("pow(n) of a gate holding one, n a const", "loads", "E23"),
     ("a doubling chain of 19 levels called 16 times", "loads", "E23"),
     ("a doubling chain of 18 levels in a loop of 1024 passes", "loads", "E23"),
+    ("nested loops to a const n", "loads", "E23"),
+    ("nested loops to a const n", "run file", "RuntimeError"),
+    ("nested loops to n = 1 << 12", "from_qasm_str", "E23"),
+    ("nested loops to n - 1", "loads", "E23"),
+    ("nested loops in a block to a const n", "loads", "E23"),
+    ("a loop with a const step", "loads", "E23"),
+    ("a loop over a set of consts", "loads", "E23"),
     ("16 MiB - 4 KiB of {}", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of U(0,0,0)q;", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
@@ -186,6 +205,12 @@ QUICK_REFUSALS = {
     "pow(n) of a gate holding one, n a const": (0.5, 200),
     "a doubling chain of 19 levels called 16 times": (0.5, 200),
     "a doubling chain of 18 levels in a loop of 1024 passes": (0.5, 200),
+    "nested loops to a const n": (0.5, 200),
+    "nested loops to n = 1 << 12": (0.5, 200),
+    "nested loops to n - 1": (0.5, 200),
+    "nested loops in a block to a const n": (0.5, 200),
+    "a loop with a const step": (0.5, 200),
+    "a loop over a set of consts": (0.5, 200),
 }
 
 

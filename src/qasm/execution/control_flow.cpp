@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "qasm/execution/expanded_gate_count.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/values/conversion_table.hpp"
@@ -164,7 +165,7 @@ Checked<Flow> ExecuteWhile(ExecutionContext& context, const syntax::WhileStateme
   }
 }
 
-Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& statement, SourceSpan) {
+Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& statement, SourceSpan span) {
   // A loop variable's width is a literal.
   if (const syntax::TypePtr& declared = statement.variable_type;
       declared && declared->designator && declared->designator->As<syntax::IntegerLiteral>() == nullptr) {
@@ -173,6 +174,8 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   Checked<ClassicalType> type = ClassicalType::Int();
   if (statement.variable_type) type = ResolveType(context, *statement.variable_type);
   if (!type) return type.failure();
+  // A run's count ahead could not read constants declared in it after its start: the loop counts itself here.
+  if (LoopPastBudget(context, statement)) return Fail(code::kNumberOutOfRange, span);
   SharedPassScope passes(context, statement.body, statement.variable.text);
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
     if (raw.Type() == *type) return passes.Run(raw);

@@ -145,8 +145,8 @@ struct ExecutionContext {
   // The gates one expansion of a program gate appends at least, counted from
   // its body once (see ExpandedGateCount).
   std::unordered_map<const qasm_syntax::GateDefinition*, uint64_t> expanded_gate_counts;
-  // The gates a run of statements appends for certain, by its statement list
-  // (see RunPastBudget), once counted.
+  // The gates a run of statements, or a for loop, appends for certain, by its
+  // statement list or its loop (see RunPastBudget, LoopPastBudget), once counted.
   std::unordered_map<const void*, uint64_t> run_gate_counts;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;

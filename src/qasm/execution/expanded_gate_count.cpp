@@ -8,6 +8,7 @@
 #include "qasm/execution/statement_walk.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/syntax/lexer.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 #include "qasm/syntax/tree_walk.hpp"
 
@@ -94,6 +95,12 @@ bool LeavesOrLoops(const syntax::Statement& statement) {
          statement.As<syntax::WhileStatement>() != nullptr;
 }
 
+// Whether a statement of the block may leave the run it stands in (break,
+// continue, end, return) or loop without end (while).
+bool BlockMayLeaveEarly(const syntax::Block& block) {
+  return !WalkStatements(block.statements, [](const syntax::Statement& inner) { return !LeavesOrLoops(inner); });
+}
+
 // Whether running the statement may leave its run early (break, continue,
 // end, return) or never end (while): what follows it is not certain to run.
 bool MayLeaveEarly(const syntax::Statement& statement) {
@@ -103,17 +110,20 @@ bool MayLeaveEarly(const syntax::Statement& statement) {
   syntax::AppendChildren(statement, children);
   for (const syntax::TreeChild& child : children) {
     const auto* block = std::get_if<const syntax::Block*>(&child);
-    if (block != nullptr && !WalkStatements((*block)->statements, [](const syntax::Statement& inner) {
-          return !LeavesOrLoops(inner);
-        })) {
-      return true;
-    }
+    if (block != nullptr && BlockMayLeaveEarly(**block)) return true;
   }
   return false;
 }
 
-// The passes of a for loop over a range with constant bounds; 0 otherwise.
+// The passes of a for loop over a range with constant bounds, or over a set
+// of constant integers; 0 otherwise.
 uint64_t ConstantPasses(ExecutionContext& context, const syntax::ForStatement& loop, CountScope& scope) {
+  if (const auto* set = loop.iterable->As<syntax::BraceList>()) {
+    for (const syntax::ExpressionPtr& element : set->elements) {
+      if (!ConstantInteger(context, *element, scope)) return 0;
+    }
+    return set->elements.size();
+  }
   const auto* range = loop.iterable->As<syntax::RangeExpression>();
   if (range == nullptr || !range->start || !range->end) return 0;
   const std::optional<int64_t> start = ConstantInteger(context, *range->start, scope);
@@ -126,25 +136,33 @@ uint64_t ConstantPasses(ExecutionContext& context, const syntax::ForStatement& l
   return static_cast<uint64_t>(span / *step) + 1;
 }
 
+// The gates of `passes` passes over body, whose names are read in inner (scope
+// with the names the body's statement adds).
+uint64_t CountPasses(ExecutionContext& context, const syntax::Block& body, uint64_t passes, CountScope& scope,
+                     CountScope inner, uint32_t depth) {
+  if (passes == 0 || depth >= syntax::kMaxSyntaxNesting) return 0;
+  // Names a block declares may hide the program's constants in it.
+  inner.names_read = scope.names_read && DeclaresNothing(body);
+  const uint64_t each = CountStatements(context, body.statements, inner, depth + 1, nullptr);
+  scope.settled = scope.settled && inner.settled;
+  return SaturatingProduct(each, passes);
+}
+
+uint64_t CountLoop(ExecutionContext& context, const syntax::ForStatement& loop, CountScope& scope, uint32_t depth) {
+  CountScope inner = scope;
+  inner.shadowed.push_back(loop.variable.text);
+  const uint64_t passes = ConstantPasses(context, loop, scope);
+  return CountPasses(context, loop.body, passes, scope, std::move(inner), depth);
+}
+
 uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
                         uint32_t depth) {
   if (const auto* call = statement.As<syntax::GateCall>()) return CountCall(context, *call, scope, depth);
-  const syntax::Block* body = nullptr;
-  uint64_t passes = 1;
-  CountScope inner = scope;
-  if (const auto* loop = statement.As<syntax::ForStatement>()) {
-    passes = ConstantPasses(context, *loop, scope);
-    body = &loop->body;
-    inner.shadowed.push_back(loop->variable.text);
-  } else if (const auto* block = statement.As<syntax::BlockStatement>()) {
-    body = &block->block;
+  if (const auto* loop = statement.As<syntax::ForStatement>()) return CountLoop(context, *loop, scope, depth);
+  if (const auto* block = statement.As<syntax::BlockStatement>()) {
+    return CountPasses(context, block->block, 1, scope, scope, depth);
   }
-  if (body == nullptr || passes == 0 || depth >= syntax::kMaxSyntaxNesting) return 0;
-  // Names a block declares may hide the program's constants in it.
-  inner.names_read = scope.names_read && DeclaresNothing(*body);
-  const uint64_t each = CountStatements(context, body->statements, inner, depth + 1, nullptr);
-  scope.settled = scope.settled && inner.settled;
-  return SaturatingProduct(each, passes);
+  return 0;
 }
 
 // The gates of the statements up to the first that may leave the run early;
@@ -211,6 +229,8 @@ std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
   scope.names_read = names_read;
   std::optional<size_t> past;
   const uint64_t gates = CountStatements(context, statements, scope, 0, [&](uint64_t sum, size_t k) {
+    // A long run takes as long to count as its program to read.
+    if ((k + 1) % syntax::kInterruptPollStatements == 0) syntax::PollInterrupt(context.options.interrupt_check);
     if (ExpansionFitsBudget(context, sum)) return false;
     past = k;
     return true;
@@ -218,6 +238,17 @@ std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
   if (past) return RefusedAt(*statements[*past]);
   if (scope.settled) context.run_gate_counts[&statements] = gates;
   return std::nullopt;
+}
+
+bool LoopPastBudget(ExecutionContext& context, const syntax::ForStatement& loop) {
+  const auto known = context.run_gate_counts.find(&loop);
+  if (known != context.run_gate_counts.end()) return !ExpansionFitsBudget(context, known->second);
+  // A loop that may be left early makes nothing for certain past its first pass.
+  if (BlockMayLeaveEarly(loop.body)) return false;
+  CountScope scope;
+  const uint64_t gates = CountLoop(context, loop, scope, 0);
+  if (scope.settled) context.run_gate_counts[&loop] = gates;
+  return !ExpansionFitsBudget(context, gates);
 }
 
 }  // namespace zentrix::qasm_execution

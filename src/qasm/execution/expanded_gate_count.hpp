@@ -15,7 +15,8 @@ namespace zentrix::qasm_execution {
 // pow modifiers multiply by their constant integer values (a literal, an
 // expression of literals and operators, or a const integer of the program;
 // a power written otherwise may be 0 and adds nothing here), and a for loop
-// over a range with constant bounds counts its body once per pass. Kept in
+// over a range with constant bounds, or over a set of constant integers,
+// counts its body once per pass. Kept in
 // the context once no constant it reads can be declared later; saturates at
 // kSaturatedCount.
 uint64_t ExpandedGateCount(ExecutionContext& context, const qasm_syntax::GateDefinition& gate);
@@ -30,5 +31,11 @@ bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates);
 // names_read is false where the run declares names that may hide constants.
 std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
                                         const std::vector<qasm_syntax::StatementPtr>& statements, bool names_read);
+
+// Whether a for loop about to start would pass the budget with the gates it
+// appends for certain (counted as above, nothing when its body may leave it
+// early). Counted where it starts, so its bounds read the constants declared
+// before it as they are seen there; kept once every name it read was settled.
+bool LoopPastBudget(ExecutionContext& context, const qasm_syntax::ForStatement& loop);
 
 }  // namespace zentrix::qasm_execution

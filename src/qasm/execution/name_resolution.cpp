@@ -623,7 +623,8 @@ const Expression* Resolver::FirstUndeclared(const Expression& expression) const 
 
 }  // namespace
 
-ResolvedProgram ResolveProgram(const syntax::SyntaxTree& tree, const ProgramDefinitions& definitions) {
+ResolvedProgram ResolveProgram(const syntax::SyntaxTree& tree, const ProgramDefinitions& definitions,
+                               const std::function<bool()>& interrupt_check) {
   ResolvedProgram resolved;
   // An OpenQASM 2 program has its own reader's rules.
   for (const syntax::StatementPtr& statement : tree.statements) {
@@ -631,7 +632,7 @@ ResolvedProgram ResolveProgram(const syntax::SyntaxTree& tree, const ProgramDefi
     if (version != nullptr && !version->version.empty() && version->version[0] == '2') return resolved;
   }
   Resolver resolver(tree, definitions);
-  syntax::WalkTree(tree.statements, resolver);
+  syntax::WalkTree(tree.statements, resolver, interrupt_check);
   if (resolver.failure) resolved.refusal = *resolver.failure;
   if (resolver.after_run) resolved.after_run = *resolver.after_run;
   resolved.slots = std::move(resolver.slots);

@@ -4,6 +4,7 @@
 // branches never taken and bodies never called included. A fault is the
 // numbered diagnostic a run gives for it, at its token.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "qasm/execution/checked.hpp"
@@ -24,6 +25,8 @@ struct ResolvedProgram {
   std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
 };
 
-ResolvedProgram ResolveProgram(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions);
+// interrupt_check is asked as WalkTree asks it.
+ResolvedProgram ResolveProgram(const qasm_syntax::SyntaxTree& tree, const ProgramDefinitions& definitions,
+                               const std::function<bool()>& interrupt_check = {});
 
 }  // namespace zentrix::qasm_execution

@@ -77,9 +77,9 @@ class StatementChecks final : public syntax::TreeVisitor {
 
 }  // namespace program_checks
 
-Checked<bool> CheckProgramStatements(const syntax::SyntaxTree& tree) {
+Checked<bool> CheckProgramStatements(const syntax::SyntaxTree& tree, const std::function<bool()>& interrupt_check) {
   program_checks::StatementChecks checks;
-  syntax::WalkTree(tree.statements, checks);
+  syntax::WalkTree(tree.statements, checks, interrupt_check);
   if (checks.failure) return *checks.failure;
   return true;
 }

@@ -111,7 +111,7 @@ Checked<bool> CheckStandardGateNames(const syntax::SyntaxTree& tree) {
 }
 
 // Calibration grammars are refused before anything runs, wherever they stand.
-Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree) {
+Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree, const std::function<bool()>& interrupt_check) {
   using syntax::PassedOverKind;
   std::optional<SourceSpan> found;
   WalkStatements(tree.statements, [&](const syntax::Statement& statement) {
@@ -121,7 +121,7 @@ Checked<bool> RefuseCalibrations(const syntax::SyntaxTree& tree) {
       found = statement.span;
     }
     return !found;
-  });
+  }, interrupt_check);
   if (found) return Fail(code::kOpenPulseNotSupported, *found);
   return true;
 }
@@ -139,7 +139,8 @@ const std::shared_ptr<const NameSlots>& NoSlots() {
   return none;
 }
 
-Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
+Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree,
+                                               const std::function<bool()>& interrupt_check) {
   ProgramDefinitions definitions;
   for (const syntax::StatementPtr& statement : tree.statements) {
     Checked<bool> recorded = true;
@@ -159,26 +160,26 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree) {
   }
   const Checked<bool> standardNames = CheckStandardGateNames(tree);
   if (!standardNames) return standardNames.failure();
-  const Checked<bool> withoutCalibrations = RefuseCalibrations(tree);
+  const Checked<bool> withoutCalibrations = RefuseCalibrations(tree, interrupt_check);
   if (!withoutCalibrations) return withoutCalibrations.failure();
   const Checked<bool> known = CheckGateBodyNames(tree, definitions);
   if (!known) return known.failure();
   return definitions;
 }
 
-ProgramChecks CheckProgram(const syntax::SyntaxTree& tree) {
-  ProgramChecks checks{CollectDefinitions(tree)};
+ProgramChecks CheckProgram(const syntax::SyntaxTree& tree, const std::function<bool()>& interrupt_check) {
+  ProgramChecks checks{CollectDefinitions(tree, interrupt_check)};
   if (!checks.definitions) return checks;
-  const ResolvedProgram resolved = ResolveProgram(tree, checks.definitions.value());
+  const ResolvedProgram resolved = ResolveProgram(tree, checks.definitions.value(), interrupt_check);
   checks.resolved = resolved.refusal;
   checks.slots = resolved.slots;
-  checks.statements = CheckProgramStatements(tree);
+  checks.statements = CheckProgramStatements(tree, interrupt_check);
   if (checks.statements) checks.statements = resolved.after_run;
   return checks;
 }
 
 ExecutionResult ExecuteProgram(std::shared_ptr<const syntax::SyntaxTree> tree, ExecutionOptions options) {
-  const ProgramChecks checks = CheckProgram(*tree);
+  const ProgramChecks checks = CheckProgram(*tree, options.interrupt_check);
   return ExecuteProgram(std::move(tree), checks, std::move(options));
 }
 

@@ -1,5 +1,6 @@
 // Running a parsed program: the entry of the executor.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +13,9 @@ namespace zentrix::qasm_execution {
 
 // The gate and subroutine definitions of the program's global statements:
 // one walk over the tree, before anything runs. A name defined twice is E2
-// (a gate) or E108 (a subroutine).
-Checked<ProgramDefinitions> CollectDefinitions(const qasm_syntax::SyntaxTree& tree);
+// (a gate) or E108 (a subroutine). interrupt_check is asked as WalkTree asks it.
+Checked<ProgramDefinitions> CollectDefinitions(const qasm_syntax::SyntaxTree& tree,
+                                               const std::function<bool()>& interrupt_check = {});
 
 struct ExecutionResult {
   std::optional<Diagnostic> diagnostic;  // none: the program ran to its end
@@ -38,7 +40,8 @@ struct ProgramChecks {
   std::shared_ptr<const NameSlots> slots = std::make_shared<const NameSlots>();
 };
 
-ProgramChecks CheckProgram(const qasm_syntax::SyntaxTree& tree);
+// interrupt_check, when set, is asked now and then by each walk (QASMInterrupt stops them).
+ProgramChecks CheckProgram(const qasm_syntax::SyntaxTree& tree, const std::function<bool()>& interrupt_check = {});
 
 // One run of the tree with a context of its own; the tree is only read, so
 // runs on several threads may share it.

@@ -29,9 +29,10 @@ class StatementVisitor final : public syntax::TreeVisitor {
 }  // namespace
 
 bool WalkStatements(const std::vector<syntax::StatementPtr>& statements,
-                    const std::function<bool(const syntax::Statement&)>& visit) {
+                    const std::function<bool(const syntax::Statement&)>& visit,
+                    const std::function<bool()>& interrupt_check) {
   StatementVisitor visitor(visit);
-  syntax::WalkTree(statements, visitor);
+  syntax::WalkTree(statements, visitor, interrupt_check);
   return !visitor.Stopped();
 }
 

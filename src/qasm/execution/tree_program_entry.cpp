@@ -17,6 +17,7 @@
 #include "qasm/execution/program_report.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/parser.hpp"
 
 namespace zentrix {
@@ -46,9 +47,9 @@ struct ProgramOrigin {
 // Refuses, with its report, a program that did not parse or whose
 // definitions are refused before anything runs; else the tree's checks.
 qasm_execution::ProgramChecks CheckParsed(const qasm_syntax::ParsedProgram& parsed, const ProgramOrigin& origin,
-                                          bool quietReport) {
+                                          bool quietReport, const std::function<bool()>& interruptCheck = {}) {
   if (parsed.diagnostic) Report(*parsed.diagnostic, origin, &parsed.files, true, quietReport);
-  qasm_execution::ProgramChecks checks = qasm_execution::CheckProgram(*parsed.tree);
+  qasm_execution::ProgramChecks checks = qasm_execution::CheckProgram(*parsed.tree, interruptCheck);
   // A file whose declarations are refused is reported before anything runs,
   // as a failure of the file rather than of a shot.
   if (!origin.file_name.empty() && !checks.definitions) {
@@ -74,10 +75,12 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
                                              const RunSettings& settings, const std::string& name, bool strict,
                                              std::function<bool()> interruptCheck, bool quietReport,
                                              ProgramBits* bits) {
-  const qasm_execution::ProgramChecks checks = CheckParsed(parsed, origin, quietReport);
+  const qasm_execution::ProgramChecks checks = CheckParsed(parsed, origin, quietReport, interruptCheck);
   const std::string& fileName = origin.file_name;
   if (strict) WarnWithoutTheStandardInclude(*parsed.tree, fileName);
-  qasm_execution::CircuitSide side(globalPhase);
+  // Shared, so that an interrupted build can give it away to be freed.
+  auto held = std::make_shared<qasm_execution::CircuitSide>(globalPhase);
+  qasm_execution::CircuitSide& side = *held;
   qasm_execution::ExecutionOptions options;
   options.inputs = std::move(inputs);
   options.interrupt_check = std::move(interruptCheck);
@@ -89,8 +92,9 @@ std::unique_ptr<QuantumCircuit> BuildCircuit(const qasm_syntax::ParsedProgram& p
   side.Attach(options);
   side.HoldTree(*parsed.tree);
   ArmMemoryReserve();
-  const qasm_execution::ExecutionResult result =
-      qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
+  const qasm_execution::ExecutionResult result = ReleasingOnInterrupt(held, [&] {
+    return qasm_execution::ExecuteProgram(parsed.tree, checks, std::move(options));
+  });
   if (result.diagnostic) Report(*result.diagnostic, origin, &parsed.tree->files, false, quietReport);
   qasm_execution::Checked<std::unique_ptr<QuantumCircuit>> circuit =
       side.TakeCircuit(result, name, settings.qubit_count);
@@ -128,6 +132,18 @@ std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double g
                                           CircuitNameOf(plan.program->fileName), globalPhase);
 }
 
+// The end of a long build frees what it held, a second's work: an interrupt
+// that came meanwhile stops the load here, rather than hand the circuit to a
+// caller that was interrupted (which would free it again before it heard).
+std::unique_ptr<QuantumCircuit> UnlessInterrupted(std::unique_ptr<QuantumCircuit> built,
+                                                  const std::function<bool()>& interruptCheck) {
+  if (interruptCheck && interruptCheck()) {
+    ReleaseInBackground(std::move(built));
+    throw QASMInterrupt();
+  }
+  return built;
+}
+
 }  // namespace
 
 std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& text, const std::string& includePath,
@@ -143,8 +159,13 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
   lexing.byte_budget = QASMCommon::RefreshProgramByteBudget();
   lexing.interrupt_check = interruptCheck;
   const std::string noFile;
-  return BuildCircuit(qasm_syntax::ParseProgramText(text, lexing), {text, noFile}, std::move(inputs), globalPhase,
-                      settings, "", strict, std::move(interruptCheck), quietReport, bits);
+  qasm_syntax::ParsedProgram parsed = qasm_syntax::ParseProgramText(text, lexing);
+  std::unique_ptr<QuantumCircuit> built = ReleasingOnInterrupt(parsed.tree, [&] {
+    return BuildCircuit(parsed, {text, noFile}, std::move(inputs), globalPhase, settings, "", strict, interruptCheck,
+                        quietReport, bits);
+  });
+  parsed = {};
+  return UnlessInterrupted(std::move(built), interruptCheck);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
@@ -152,8 +173,14 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
                                                           double globalPhase, RunSettings settings,
                                                           std::function<bool()> interruptCheck, bool quietReport,
                                                           ProgramBits* bits) {
-  return RunParsedProgramFile(ParseProgramFileOnce(fileName, includePath, interruptCheck), std::move(inputs),
-                              globalPhase, std::move(settings), std::move(interruptCheck), strict, quietReport, bits);
+  // Parsed before the check is moved on: as two arguments of one call, the move could come first.
+  ParsedProgramFile program = ParseProgramFileOnce(fileName, includePath, interruptCheck);
+  std::unique_ptr<QuantumCircuit> built = ReleasingOnInterrupt(program.parsed.tree, [&] {
+    return RunParsedProgramFile(program, std::move(inputs), globalPhase, std::move(settings), interruptCheck, strict,
+                                quietReport, bits);
+  });
+  program = {};
+  return UnlessInterrupted(std::move(built), interruptCheck);
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,
@@ -176,15 +203,16 @@ std::unique_ptr<QuantumCircuit> RunParsedProgramFile(const ParsedProgramFile& pr
 }
 
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
-                              const RunSettings& settings) {
+                              const RunSettings& settings, const std::function<bool()>& interruptCheck) {
   ProgramRunPlan plan{std::move(program), {}, settings.qubit_count};
   const qasm_syntax::ParsedProgram& parsed = plan.program->parsed;
   if (!parsed.diagnostic) plan.checks = std::make_shared<const qasm_execution::ProgramChecks>(
-                              qasm_execution::CheckProgram(*parsed.tree));
+                              qasm_execution::CheckProgram(*parsed.tree, interruptCheck));
   plan.refused = !plan.checks || !plan.checks->definitions;
   if (plan.refused) return plan;
   qasm_execution::ExecutionOptions options;
   options.inputs = inputs;
+  options.interrupt_check = interruptCheck;
   options.print = [](const std::string&) {};
   options.registers_past_measured_read = true;
   // Without a quantum side the run stops where it first reads a measured

@@ -96,8 +96,9 @@ struct ProgramRunPlan {
   std::shared_ptr<const qasm_execution::ProgramChecks> checks = nullptr;  // worked out once; none: the file did not parse
 };
 
+// interruptCheck, when set, is asked while the plan is worked out (QASMInterrupt stops it).
 ProgramRunPlan PlanProgramRun(std::shared_ptr<const ParsedProgramFile> program, const std::vector<InputParam>& inputs,
-                              const RunSettings& settings);
+                              const RunSettings& settings, const std::function<bool()>& interruptCheck = {});
 
 // One execution of a program run.
 struct ProgramShotRequest {

@@ -15,6 +15,7 @@
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm2/tree_import.hpp"
 #include "qasm/qasm2/version_line.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/qasm2_report_place.hpp"
 
 namespace zentrix {
@@ -111,7 +112,8 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
   if (const size_t slash = path.rfind('/'); from_file && slash != std::string::npos) {
     settings.circuit_name = path.substr(slash + 1);
   }
-  qasm2_import::ImportOutcome outcome = qasm2_import::ImportTree(*parsed.tree, settings, gate_word_hook);
+  qasm2_import::ImportOutcome outcome = ReleasingOnInterrupt(
+      parsed.tree, [&] { return qasm2_import::ImportTree(*parsed.tree, settings, gate_word_hook); });
   if (outcome.refusal) ReportEntryError(outcome.refusal->code, outcome.refusal->text);
   if (outcome.failure) {
     // Register totals past their bounds are the circuit's range error, code kept.

@@ -3,6 +3,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_common.hpp"
+#include "qasm/qasm_interrupt.hpp"
 
 namespace zentrix::qasm2_import {
 
@@ -60,7 +61,7 @@ ImportOutcome ImportTree(const qasm_syntax::SyntaxTree& tree, const ImportSettin
   walker.gate_word_hook = hook;
   walker.interrupt_check = settings.interrupt_check;
   walker.held_bytes = tree.held_bytes;
-  outcome.failure = walker.Walk(tree.statements);
+  outcome.failure = ReleasingOnInterrupt(circuit, [&] { return walker.Walk(tree.statements); });
   if (!outcome.failure) outcome.circuit = std::move(circuit);
   return outcome;
 }

@@ -1,5 +1,7 @@
 #include "qasm/syntax/tree_walk.hpp"
 
+#include "qasm/syntax/lexer.hpp"
+
 namespace zentrix::qasm_syntax {
 
 namespace {
@@ -135,7 +137,8 @@ using Step = std::variant<const Statement*, const Expression*, const TypeNode*, 
 
 class Walker {
  public:
-  explicit Walker(TreeVisitor& visitor) : visitor_(visitor) {}
+  Walker(TreeVisitor& visitor, const std::function<bool()>& interrupt_check)
+      : visitor_(visitor), interrupt_check_(interrupt_check) {}
 
   void Run(const std::vector<StatementPtr>& statements) {
     PushStatements(statements);
@@ -147,6 +150,7 @@ class Walker {
   }
 
   void operator()(const Statement* statement) {
+    if (interrupt_check_ && ++entered_ % kInterruptPollStatements == 0) PollInterrupt(interrupt_check_);
     if (!visitor_.Enter(*statement)) return;
     steps_.emplace_back(LeaveStatement{statement});
     children_.clear();
@@ -194,6 +198,8 @@ class Walker {
   }
 
   TreeVisitor& visitor_;
+  const std::function<bool()>& interrupt_check_;
+  std::size_t entered_ = 0;
   std::vector<Step> steps_;
   std::vector<TreeChild> children_;
 };
@@ -215,7 +221,10 @@ void AppendChildren(const TypeNode& type, std::vector<TreeChild>& children) {
   AppendExpression(type.dim_count, children);
 }
 
-void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor) { Walker(visitor).Run(statements); }
+void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor,
+              const std::function<bool()>& interrupt_check) {
+  Walker(visitor, interrupt_check).Run(statements);
+}
 
 const Expression* FindExpression(const Expression& expression, const std::function<bool(const Expression&)>& found,
                                  const std::function<bool(const Expression&)>& descend) {

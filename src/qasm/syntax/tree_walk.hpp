@@ -42,7 +42,10 @@ class TreeVisitor {
 };
 
 // The walk keeps its own stack: an else-if chain nests as deep as it is
-// long, and no source may exhaust the thread's stack.
-void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor);
+// long, and no source may exhaust the thread's stack. interrupt_check, when
+// set, is asked every kInterruptPollStatements statements entered (true stops
+// the walk with QASMInterrupt): a walk over a long program takes seconds.
+void WalkTree(const std::vector<StatementPtr>& statements, TreeVisitor& visitor,
+              const std::function<bool()>& interrupt_check = {});
 
 }  // namespace zentrix::qasm_syntax
