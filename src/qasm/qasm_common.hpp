@@ -35,6 +35,11 @@ class QASMCommon {
   // Register totals one program may declare, whichever reader reads it.
   static constexpr int64_t kMaxQubits = kMaxCircuitQubits;
   static constexpr int64_t kMaxClbits = 1000;
+  // Names of the registers the readers lay out for themselves. "$" starts no
+  // identifier: no register a program declares can take one of them.
+  static constexpr const char* kReservedQubitsName = "$RESERVED";  // qubits of a program that declares none
+  static constexpr const char* kReaderQubitsName = "$QUBITS";
+  static constexpr const char* kReaderBitsName = "$BITS";
 
   QASMCommon() = default;
   QASMCommon(const QASMCommon&) = delete;

@@ -22,8 +22,9 @@ DUMPED = 20
 RANDOM_LIBRARY = 6
 OWN = 12
 REPRODUCERS = 2 * 2
+REGISTER_NAMES = 8 * 2
 # Bonferroni: a false alarm anywhere in this file about once in a million runs.
-FALSE_ALARM = 1e-6 / (DUMPED + RANDOM_LIBRARY + OWN + REPRODUCERS)
+FALSE_ALARM = 1e-6 / (DUMPED + RANDOM_LIBRARY + OWN + REPRODUCERS + REGISTER_NAMES)
 
 
 @pytest.fixture(scope="module")
@@ -265,3 +266,58 @@ def test_reproducers_give_their_circuit_distribution(backend, aer, tmp_path, nam
     assert same_distribution(ours, aer_counts(aer, qasm3.loads(text), SHOTS)) > FALSE_ALARM
     # Exact: 0000 1/2, 1000 1/4, 1001 1/4; and 00 1/2, 11 1/2.
     assert set(ours) <= {"0000", "1000", "1001", "00", "11"}
+
+
+# --- programs whose registers take the names a run's own circuits could take ---------------------
+
+# (qubit register, read bit register, outcome register or None for a plain bit register o).
+# Names of gate words are free without stdgates.inc.
+REGISTER_NAME_CASES = [
+    ("c", "m", "o"),
+    ("c", "meas", None),
+    ("q", "c", "meas"),
+    ("meas", "q", "c"),
+    ("c", "q", None),
+    ("x", "cx", "h"),
+    ("ccx", "c", "measure_all"),
+    ("working", "modified_gate", "RESERVED"),
+]
+
+
+def named_registers_program(qubits, read, outcome):
+    """ry(1.1) on qubit 0, read it; x on qubit 1 when it read 1, then ry(0.7) on qubit 1; both
+    measured into the outcome register (an output register, or a plain one)."""
+    declared = f"output bit[2] {outcome};\n" if outcome else "bit[2] o;\n"
+    return (f"OPENQASM 3.0;\nqubit[2] {qubits};\nbit[1] {read};\n{declared}"
+            f"U(1.1, 0, 0) {qubits}[0];\n{read}[0] = measure {qubits}[0];\n"
+            f"if ({read} == 1) {{ U(pi, 0, pi) {qubits}[1]; }}\nU(0.7, 0, 0) {qubits}[1];\n"
+            f"{outcome or 'o'} = measure {qubits};\n")
+
+
+def named_registers_reference(qubits, read, outcome):
+    register = QuantumRegister(2, qubits)
+    mid = ClassicalRegister(1, read)
+    out = ClassicalRegister(2, outcome or "o")
+    circuit = QuantumCircuit(register, mid, out)
+    circuit.ry(1.1, 0)
+    circuit.measure(0, mid[0])
+    with circuit.if_test((mid, 1)):
+        circuit.x(1)
+    circuit.ry(0.7, 1)
+    circuit.measure(register, out)
+    return circuit
+
+
+@pytest.mark.parametrize("max_threads", [1, 4])
+@pytest.mark.parametrize("names", REGISTER_NAME_CASES, ids=["-".join(filter(None, c)) for c in REGISTER_NAME_CASES])
+def test_a_program_runs_whatever_its_registers_are_named(backend, aer, tmp_path, names, max_threads):
+    ours = run_file(backend, tmp_path, named_registers_program(*names), max_threads=max_threads)
+    theirs = aer_counts(aer, named_registers_reference(*names), SHOTS)
+    if names[2]:
+        # Counts show the output register alone: Aer's keys are "outcome read".
+        outcome = {}
+        for key, count in theirs.items():
+            outcome[key[:2]] = outcome.get(key[:2], 0) + count
+        theirs = outcome
+    assert all(len(key) == (2 if names[2] else 3) for key in ours), ours
+    assert same_distribution(ours, theirs) > FALSE_ALARM, (ours, theirs)

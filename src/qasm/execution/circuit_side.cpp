@@ -19,9 +19,9 @@ namespace {
 // Every qubit and bit a program may declare, so that any of its instructions fits.
 std::unique_ptr<QuantumCircuit> WorkingCircuit(double starting_phase) {
   std::vector<QuantumRegisterPtr> quantum{
-      std::make_shared<QuantumRegister>(static_cast<int32_t>(QASMCommon::kMaxQubits), "q")};
+      std::make_shared<QuantumRegister>(static_cast<int32_t>(QASMCommon::kMaxQubits), QASMCommon::kReaderQubitsName)};
   std::vector<ClassicalRegisterPtr> classical{
-      std::make_shared<ClassicalRegister>(static_cast<int32_t>(QASMCommon::kMaxClbits), "c")};
+      std::make_shared<ClassicalRegister>(static_cast<int32_t>(QASMCommon::kMaxClbits), QASMCommon::kReaderBitsName)};
   return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
                                           "working", starting_phase);
 }
@@ -229,7 +229,7 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   // Without a declared qubit (no register, or only empty ones) the circuit takes the reserved register.
   if (declared == 0) {
     if (result.qubit_count > reservedQubits) return Fail(code::kPhysicalQubitError, SourceSpan{});
-    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), "$RESERVED"));
+    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), QASMCommon::kReservedQubitsName));
   }
   std::vector<ClassicalRegisterPtr> classical;
   for (const RegisterRecord& record : result.bit_registers) {
