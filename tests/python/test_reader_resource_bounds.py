@@ -44,6 +44,8 @@ _CHILD = textwrap.dedent(
     def nested_loops(bound):
         return f"for int i in [0:{bound}] {{ for int j in [0:{bound}] {{ x q[0]; }} }}\n"
 
+    SUBROUTINE_LOOP = "def f(qubit a) { for int j in [0:n] { x a; } }\n"
+
     def huge_include():
         path = os.path.join(folder, "huge.inc")
         with open(path, "wb") as f:
@@ -114,6 +116,14 @@ _CHILD = textwrap.dedent(
                                             "for int i in [0:m:n] { for int j in [0:n] { x q[0]; } }\n",
         "a loop over a set of consts": lambda: H3 + "const int n = 1 << 23;\n"
                                                 "for int k in {0, n} { for int i in [0:n] { x q[0]; } }\n",
+        # Subroutine calls in loops bounded by const integers: their bodies count, their loops included.
+        "a subroutine called in a loop to a const n": lambda: H3 + "const int n = 4096;\n" + SUBROUTINE_LOOP
+                                                             + "for int i in [0:n] { f(q[0]); }\n",
+        "a subroutine called in gate form in a loop": lambda: H3 + "const int n = 4096;\n" + SUBROUTINE_LOOP
+                                                             + "for int i in [0:n] { f q[0]; }\n",
+        "a subroutine through another, its value assigned, after a measured read":
+            lambda: H3 + "const int n = 4096;\n" + SUBROUTINE_LOOP + "def g(qubit a) -> int { f(a); return 1; }\n"
+                         "bit b;\nb = measure q[0];\nif (b) x q[0];\nint r;\nfor int i in [0:n] { r = g(q[0]); }\n",
     }
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
@@ -181,6 +191,10 @@ CASES = [
     ("nested loops in a block to a const n", "loads", "E23"),
     ("a loop with a const step", "loads", "E23"),
     ("a loop over a set of consts", "loads", "E23"),
+    ("a subroutine called in a loop to a const n", "loads", "E23"),
+    ("a subroutine called in a loop to a const n", "run file", "RuntimeError"),
+    ("a subroutine called in gate form in a loop", "from_qasm_str", "E23"),
+    ("a subroutine through another, its value assigned, after a measured read", "run file", "E23"),
     ("16 MiB - 4 KiB of {}", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of U(0,0,0)q;", "loads", "loaded or Ex"),
     ("16 MiB - 4 KiB of a[0];", "loads", "loaded or Ex"),
@@ -211,6 +225,9 @@ QUICK_REFUSALS = {
     "nested loops in a block to a const n": (0.5, 200),
     "a loop with a const step": (0.5, 200),
     "a loop over a set of consts": (0.5, 200),
+    "a subroutine called in a loop to a const n": (0.5, 200),
+    "a subroutine called in gate form in a loop": (0.5, 200),
+    "a subroutine through another, its value assigned, after a measured read": (0.5, 200),
 }
 
 

@@ -28,6 +28,8 @@ struct ProgramDefinitions {
   std::unordered_map<std::string, const qasm_syntax::GateDefinition*> gates;
   std::unordered_map<std::string, const qasm_syntax::SubroutineDefinition*> subroutines;
   std::unordered_map<std::string, const qasm_syntax::ExternDeclaration*> externs;
+  // The subroutines that may not come back to their caller (see SubroutinesThatMayNotReturn).
+  std::unordered_set<const qasm_syntax::SubroutineDefinition*> may_not_return;
 };
 
 // The definitions of a program that defines nothing.
@@ -145,8 +147,9 @@ struct ExecutionContext {
   // The gates one expansion of a program gate appends at least, counted from
   // its body once (see ExpandedGateCount).
   std::unordered_map<const qasm_syntax::GateDefinition*, uint64_t> expanded_gate_counts;
-  // The gates a run of statements, or a for loop, appends for certain, by its
-  // statement list or its loop (see RunPastBudget, LoopPastBudget), once counted.
+  // The gates a run of statements, a for loop or a subroutine call appends for
+  // certain, by its statement list, its loop or the subroutine's definition
+  // (see RunPastBudget, LoopPastBudget), once counted.
   std::unordered_map<const void*, uint64_t> run_gate_counts;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;

@@ -6,6 +6,7 @@
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/execution/statement_walk.hpp"
+#include "qasm/execution/subroutine_exits.hpp"
 #include "qasm/gate_vocabulary.hpp"
 #include "qasm/qasm_common.hpp"
 #include "qasm/syntax/lexer.hpp"
@@ -79,10 +80,23 @@ uint64_t ConstantPowers(ExecutionContext& context, const syntax::GateCall& call,
 }
 
 uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth, bool& settled);
+uint64_t CountSubroutine(ExecutionContext& context, const syntax::SubroutineDefinition& subroutine, uint32_t depth,
+                         bool& settled);
 uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements,
                          CountScope& scope, uint32_t depth, const std::function<bool(uint64_t, size_t)>& passed);
 
+// The subroutine a call in gate form (`f q;`) runs, or none.
+const syntax::SubroutineDefinition* GateFormSubroutine(const ExecutionContext& context, const syntax::GateCall& call) {
+  const ProgramDefinitions& definitions = *context.definitions;
+  if (!call.modifiers.empty() || definitions.gates.contains(call.name.text)) return nullptr;
+  const auto found = definitions.subroutines.find(call.name.text);
+  return found != definitions.subroutines.end() ? found->second : nullptr;
+}
+
 uint64_t CountCall(ExecutionContext& context, const syntax::GateCall& call, CountScope& scope, uint32_t depth) {
+  if (const syntax::SubroutineDefinition* subroutine = GateFormSubroutine(context, call)) {
+    return CountSubroutine(context, *subroutine, depth + 1, scope.settled);
+  }
   const auto defined = context.definitions->gates.find(call.name.text);
   // A program gate named like a built-in may stand for the built-in: one gate at least.
   const bool program_gate = defined != context.definitions->gates.end() && FindGateWord(call.name.text) == nullptr;
@@ -90,27 +104,56 @@ uint64_t CountCall(ExecutionContext& context, const syntax::GateCall& call, Coun
   return SaturatingProduct(each, ConstantPowers(context, call, scope));
 }
 
-bool LeavesOrLoops(const syntax::Statement& statement) {
+// The subroutine a statement calls for certain as the whole of its value
+// (`f(q);`, `r = f(q);`, `int r = f(q);`), or none.
+const syntax::SubroutineDefinition* CalledSubroutine(const ExecutionContext& context,
+                                                     const syntax::Statement& statement) {
+  const syntax::Expression* value = nullptr;
+  if (const auto* expression = statement.As<syntax::ExpressionStatement>()) value = expression->expression.get();
+  if (const auto* assignment = statement.As<syntax::AssignmentStatement>()) value = assignment->value.get();
+  if (const auto* declaration = statement.As<syntax::Declaration>()) value = declaration->initializer.get();
+  const auto* call = value != nullptr ? value->As<syntax::CallExpression>() : nullptr;
+  if (call == nullptr) return nullptr;
+  const auto found = context.definitions->subroutines.find(call->name);
+  return found != context.definitions->subroutines.end() ? found->second : nullptr;
+}
+
+// Whether the statement calls a subroutine that may not come back to it.
+bool CallsSubroutineThatMayNotReturn(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
+  if (definitions.may_not_return.empty()) return false;
+  std::vector<const syntax::SubroutineDefinition*> called;
+  AppendCalledSubroutines(statement, definitions, called);
+  return std::ranges::any_of(called, [&](const auto* callee) { return definitions.may_not_return.contains(callee); });
+}
+
+bool LeavesOrLoops(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
   return statement.As<syntax::JumpStatement>() != nullptr || statement.As<syntax::ReturnStatement>() != nullptr ||
-         statement.As<syntax::WhileStatement>() != nullptr;
+         statement.As<syntax::WhileStatement>() != nullptr || CallsSubroutineThatMayNotReturn(definitions, statement);
 }
 
 // Whether a statement of the block may leave the run it stands in (break,
-// continue, end, return) or loop without end (while).
-bool BlockMayLeaveEarly(const syntax::Block& block) {
-  return !WalkStatements(block.statements, [](const syntax::Statement& inner) { return !LeavesOrLoops(inner); });
+// continue, end, return, a call that may not return) or loop without end (while).
+bool BlockMayLeaveEarly(const ProgramDefinitions& definitions, const syntax::Block& block) {
+  return !WalkStatements(block.statements,
+                         [&](const syntax::Statement& inner) { return !LeavesOrLoops(definitions, inner); });
 }
 
 // Whether running the statement may leave its run early (break, continue,
-// end, return) or never end (while): what follows it is not certain to run.
-bool MayLeaveEarly(const syntax::Statement& statement) {
-  if (statement.As<syntax::GateCall>() != nullptr) return false;  // the common case, without a walk
-  if (LeavesOrLoops(statement)) return true;
+// end, return, a call that may not return) or never end (while): what follows
+// it is not certain to run.
+bool MayLeaveEarly(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
+  // The common case, without a walk.
+  if (statement.As<syntax::GateCall>() != nullptr && definitions.may_not_return.empty()) return false;
+  // A definition's body runs where it is called, not where it stands.
+  if (statement.As<syntax::GateDefinition>() != nullptr || statement.As<syntax::SubroutineDefinition>() != nullptr) {
+    return false;
+  }
+  if (LeavesOrLoops(definitions, statement)) return true;
   std::vector<syntax::TreeChild> children;
   syntax::AppendChildren(statement, children);
   for (const syntax::TreeChild& child : children) {
     const auto* block = std::get_if<const syntax::Block*>(&child);
-    if (block != nullptr && BlockMayLeaveEarly(**block)) return true;
+    if (block != nullptr && BlockMayLeaveEarly(definitions, **block)) return true;
   }
   return false;
 }
@@ -158,6 +201,9 @@ uint64_t CountLoop(ExecutionContext& context, const syntax::ForStatement& loop, 
 uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
                         uint32_t depth) {
   if (const auto* call = statement.As<syntax::GateCall>()) return CountCall(context, *call, scope, depth);
+  if (const syntax::SubroutineDefinition* subroutine = CalledSubroutine(context, statement)) {
+    return CountSubroutine(context, *subroutine, depth + 1, scope.settled);
+  }
   if (const auto* loop = statement.As<syntax::ForStatement>()) return CountLoop(context, *loop, scope, depth);
   if (const auto* block = statement.As<syntax::BlockStatement>()) {
     return CountPasses(context, block->block, 1, scope, scope, depth);
@@ -173,33 +219,51 @@ uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::St
   uint64_t gates = 0;
   for (size_t k = 0; k < statements.size(); ++k) {
     const syntax::Statement& statement = *statements[k];
-    if (MayLeaveEarly(statement)) break;
+    if (MayLeaveEarly(*context.definitions, statement)) break;
     gates = SaturatingSum(gates, CountStatement(context, statement, scope, depth));
     if (passed && passed(gates, k)) break;
   }
   return gates;
 }
 
-uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth, bool& settled) {
-  if (const auto known = context.expanded_gate_counts.find(&gate); known != context.expanded_gate_counts.end()) {
-    return known->second;
-  }
-  // Deeper than a run may nest, the expansion is refused anyway: nothing is counted there.
+// The gates one run of a definition's body appends for certain, its
+// parameters' names in `scope`; kept in `known` by key once settled.
+template <class Key>
+uint64_t CountBody(ExecutionContext& context, std::unordered_map<Key, uint64_t>& known, Key key,
+                   const syntax::Block& body, CountScope scope, uint32_t depth, bool& settled) {
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  // Deeper than a run may nest, the expansion or call is refused anyway: nothing is counted there.
   if (depth >= syntax::kMaxSyntaxNesting) return 0;
-  // A gate met again on its own path (a cycle, refused when expanded) counts nothing meanwhile.
-  context.expanded_gate_counts.emplace(&gate, 0);
-  CountScope scope;
-  for (const syntax::Name& name : gate.parameters) scope.shadowed.push_back(name.text);
-  for (const syntax::Name& name : gate.qubits) scope.shadowed.push_back(name.text);
-  scope.names_read = DeclaresNothing(gate.body);
-  const uint64_t gates = CountStatements(context, gate.body.statements, scope, depth, nullptr);
+  // A definition met again on its own path (a cycle, refused or held by the depth bound) counts nothing meanwhile.
+  known.emplace(key, 0);
+  scope.names_read = DeclaresNothing(body);
+  const uint64_t gates = CountStatements(context, body.statements, scope, depth, nullptr);
   if (scope.settled) {
-    context.expanded_gate_counts[&gate] = gates;
+    known[key] = gates;
   } else {
-    context.expanded_gate_counts.erase(&gate);
+    known.erase(key);
     settled = false;
   }
   return gates;
+}
+
+uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& gate, uint32_t depth, bool& settled) {
+  CountScope scope;
+  for (const syntax::Name& name : gate.parameters) scope.shadowed.push_back(name.text);
+  for (const syntax::Name& name : gate.qubits) scope.shadowed.push_back(name.text);
+  return CountBody(context, context.expanded_gate_counts, &gate, gate.body, std::move(scope), depth, settled);
+}
+
+// A call's body sees the global constants and its parameters; it counts up to
+// the first statement that may return early.
+uint64_t CountSubroutine(ExecutionContext& context, const syntax::SubroutineDefinition& subroutine, uint32_t depth,
+                         bool& settled) {
+  CountScope scope;
+  for (const syntax::Parameter& parameter : subroutine.signature.parameters) {
+    scope.shadowed.push_back(parameter.name.text);
+  }
+  const void* key = &subroutine;
+  return CountBody(context, context.run_gate_counts, key, subroutine.body, std::move(scope), depth, settled);
 }
 
 // The span a refusal of the statement names: a call's name, else the statement.
@@ -244,7 +308,7 @@ bool LoopPastBudget(ExecutionContext& context, const syntax::ForStatement& loop)
   const auto known = context.run_gate_counts.find(&loop);
   if (known != context.run_gate_counts.end()) return !ExpansionFitsBudget(context, known->second);
   // A loop that may be left early makes nothing for certain past its first pass.
-  if (BlockMayLeaveEarly(loop.body)) return false;
+  if (BlockMayLeaveEarly(*context.definitions, loop.body)) return false;
   CountScope scope;
   const uint64_t gates = CountLoop(context, loop, scope, 0);
   if (scope.settled) context.run_gate_counts[&loop] = gates;

@@ -26,8 +26,10 @@ uint64_t ExpandedGateCount(ExecutionContext& context, const qasm_syntax::GateDef
 bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates);
 
 // Where a run of statements about to start would pass the budget with the
-// gates it appends for certain (counted as above, up to the first statement
-// that may leave the run early): the statement whose gates pass it, or none.
+// gates it appends for certain (counted as above, a subroutine call the whole
+// of its statement counting its body likewise, up to the first statement that
+// may leave the run early, a call of a subroutine that may not return
+// included): the statement whose gates pass it, or none.
 // names_read is false where the run declares names that may hide constants.
 std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
                                         const std::vector<qasm_syntax::StatementPtr>& statements, bool names_read);

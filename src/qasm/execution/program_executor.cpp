@@ -10,6 +10,7 @@
 #include "qasm/execution/program_checks.hpp"
 #include "qasm/execution/registers_past_measured_reads.hpp"
 #include "qasm/execution/statement_walk.hpp"
+#include "qasm/execution/subroutine_exits.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/gate_vocabulary.hpp"
 
@@ -164,6 +165,7 @@ Checked<ProgramDefinitions> CollectDefinitions(const syntax::SyntaxTree& tree,
   if (!withoutCalibrations) return withoutCalibrations.failure();
   const Checked<bool> known = CheckGateBodyNames(tree, definitions);
   if (!known) return known.failure();
+  definitions.may_not_return = SubroutinesThatMayNotReturn(definitions);
   return definitions;
 }
 

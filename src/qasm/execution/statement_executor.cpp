@@ -167,14 +167,18 @@ Checked<Flow> ExecuteStatements(ExecutionContext& context, const std::vector<syn
 
 namespace {
 
-// Statements whose running declares nothing in the scope they stand in.
+// Statements whose running declares nothing in the scope they stand in (the
+// blocks they run, and a call's body, are scopes of their own).
 template <class Node>
 constexpr bool kDeclaresNoName =
     std::is_same_v<Node, syntax::AssignmentStatement> || std::is_same_v<Node, syntax::GateCall> ||
     std::is_same_v<Node, syntax::MeasureStatement> || std::is_same_v<Node, syntax::ResetStatement> ||
     std::is_same_v<Node, syntax::BarrierStatement> || std::is_same_v<Node, syntax::JumpStatement> ||
     std::is_same_v<Node, syntax::IfStatement> || std::is_same_v<Node, syntax::ForStatement> ||
-    std::is_same_v<Node, syntax::WhileStatement>;
+    std::is_same_v<Node, syntax::WhileStatement> || std::is_same_v<Node, syntax::ExpressionStatement> ||
+    std::is_same_v<Node, syntax::ReturnStatement> || std::is_same_v<Node, syntax::PrintStatement> ||
+    std::is_same_v<Node, syntax::SwitchStatement> || std::is_same_v<Node, syntax::BlockStatement> ||
+    std::is_same_v<Node, syntax::BoxStatement>;
 
 template <std::size_t... I>
 constexpr std::array<bool, sizeof...(I)> NodesDeclaringNoName(std::index_sequence<I...>) {
