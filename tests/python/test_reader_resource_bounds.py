@@ -2,6 +2,7 @@
 time of the readers end with a numbered error in a child process under a 2 GB
 address space, and the next load in the same process works."""
 import json
+import re
 import subprocess
 import sys
 import textwrap
@@ -32,8 +33,14 @@ _CHILD = textwrap.dedent(
         chain = "".join(f"gate d{n} a, b {{ d{n - 1} a, b; d{n - 1} a, b; }}\n" for n in range(1, levels + 1))
         return H3 + "gate d0 a, b { cx a, b; }\n" + chain + top
 
+    def spread(unit, count):
+        # count units over lines of a thousand: a source line is at most 1 MiB.
+        return (unit * 1000 + "\n") * (count // 1000)
+
     def filled(unit, head=H3, size=(16 << 20) - 4096):
-        return head + unit * ((size - len(head)) // len(unit))
+        # In lines of 64 KiB or so: a source line is at most 1 MiB.
+        line = unit * ((1 << 16) // len(unit)) + "\n"
+        return head + line * ((size - len(head)) // len(line))
 
     def qasm2_gate_lines(count):
         words = ["rz(0.785398163397448) q[{1}];", "cx q[{0}],q[{1}];", "u3(0.1,0.2,0.3) q[{0}];",
@@ -70,12 +77,12 @@ _CHILD = textwrap.dedent(
         "an OpenQASM 2 sum of 10^6 terms": lambda: H2 + "u1(" + "1+\n" * 10**6 + "1) q[0];\n",
         "an OpenQASM 3 sum of 200000 terms": lambda: H3 + "int x = " + "+".join(["1"] * 200000) + ";\n",
         "an OpenQASM 3 sum of 10^6 terms": lambda: H3 + "int x = " + "1+\n" * 10**6 + "1;\n",
-        "10^6 indices": lambda: H3 + "bit[8] c;\nbool b = c" + "[0]" * 10**6 + ";\n",
-        "10^6 parentheses": lambda: H3 + "int x = " + "(" * 10**6 + "1" + ")" * 10**6 + ";\n",
-        "10^6 blocks": lambda: H3 + "{" * 10**6 + "}" * 10**6 + "\n",
+        "10^6 indices": lambda: H3 + "bit[8] c;\nbool b = c" + spread("[0]", 10**6) + ";\n",
+        "10^6 parentheses": lambda: H3 + "int x = " + spread("(", 10**6) + "1" + spread(")", 10**6) + ";\n",
+        "10^6 blocks": lambda: H3 + spread("{", 10**6) + spread("}", 10**6) + "\n",
         "an else-if chain of 10^5 arms":
             lambda: H3 + "int v = -1;\n" + "".join(f"if (v == {i}) x q[0]; else\n" for i in range(10**5)) + "x q[1];\n",
-        "10^6 modifiers": lambda: H3 + "inv @ " * 10**6 + "x q[0];\n",
+        "10^6 modifiers": lambda: H3 + spread("inv @ ", 10**6) + "x q[0];\n",
         "20 MB of text": lambda: H3 + "x q[0];\n" * (20 << 17),
         "an include of a gigabyte": huge_include,
         "inv and pow(16777216)": lambda: H3 + "inv @ pow(16777216) @ x q[0];\n",
@@ -286,3 +293,56 @@ def test_declarations_are_read_in_linear_time(kind):
     half, whole = seconds(20000), seconds(40000)
     assert whole < 2
     assert whole < max(2.5 * half, 0.25)
+
+
+# --- the length of a source line ------------------------------------------------------------------
+
+LINE_BOUND = 1 << 20
+LINE_HEADS = {2: 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\ncreg c[1];\n',
+              3: 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[1] q;\nbit[1] c;\n'}
+
+
+def gate_line(length):
+    """A line of `length` bytes (its line end not counted): x q[0]; as often as it fits, then spaces."""
+    whole = "x q[0];" * (length // 7)
+    return whole + " " * (length - len(whole))
+
+
+@pytest.mark.parametrize("dialect", [2, 3])
+@pytest.mark.parametrize("entry", ["from_qasm_str", "from_qasm_file"])
+@pytest.mark.parametrize("length", [LINE_BOUND, LINE_BOUND + 1])
+def test_a_source_line_is_at_most_a_mebibyte_in_either_dialect(dialect, entry, length, tmp_path, capfd):
+    import ZentrixLib as zl
+
+    text = LINE_HEADS[dialect] + gate_line(length) + "\nmeasure q[0] -> c[0];\n"
+    path = tmp_path / "line.qasm"
+    path.write_text(text)
+    read = {"from_qasm_str": lambda: zl.QuantumCircuit.from_qasm_str(text),
+            "from_qasm_file": lambda: zl.QuantumCircuit.from_qasm_file(str(path))}[entry]
+    if length <= LINE_BOUND:
+        assert read().count_ops() == {"x": length // 7, "measure": 1}
+        return
+    with pytest.raises(RuntimeError) as refusal:
+        read()
+    # E3 at the line's first byte too many: in the message, or in the report printed before it.
+    report = str(refusal.value) + capfd.readouterr().out
+    assert re.search(rf"Error E3: Insufficient memory\. (Found )?in line:? 5 at character position:? {LINE_BOUND + 1}\b",
+                     report), report[-500:]
+    assert zl.QuantumCircuit.from_qasm_str(LINE_HEADS[dialect]).num_qubits == 1
+
+
+@pytest.mark.parametrize("length", [LINE_BOUND, LINE_BOUND + 1])
+def test_a_program_run_holds_its_lines_to_the_same_bound(length, tmp_path, capfd):
+    import ZentrixLib as zl
+
+    # x on q[0] length // 7 times, read; counts show the bit.
+    text = (LINE_HEADS[3] + gate_line(length) + "\nc[0] = measure q[0];\nif (c[0]) { x q[0]; }\n")
+    path = tmp_path / "line.qasm"
+    path.write_text(text)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    if length <= LINE_BOUND:
+        assert backend.run(str(path), shots=2).result().get_counts() == {str(length // 7 % 2): 2}
+        return
+    with pytest.raises(RuntimeError):
+        backend.run(str(path), shots=2)
+    assert f"Error E3: Insufficient memory. Found in line 5 at character position {LINE_BOUND + 1}" in capfd.readouterr().out

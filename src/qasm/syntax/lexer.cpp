@@ -23,10 +23,10 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 // The units a timing literal may carry, longest first where one begins another.
 constexpr std::string_view kTimeUnits[] = {"dt", "ns", "us", "\xC2\xB5s", "ms", "s"};
 
-// Where the text stops being readable, for the OpenQASM 2 importer: a
-// byte that breaks UTF-8 (E31, at the start of its sequence) or a line grown
-// past kMaxSourceLineLength (E3, at its first byte too many). end is where
-// reading stops.
+// Where the text stops being readable: a byte that breaks UTF-8 (E31 for the
+// OpenQASM 2 importer, at the start of its sequence) or a line grown past
+// kMaxSourceLineLength (E3, at its first byte too many). end is where reading
+// stops.
 struct SourceFault {
   SyntaxDiagnostic diagnostic;
   size_t end = 0;
@@ -68,17 +68,19 @@ class Lexer {
         token_limit_(options.tokens_left == SIZE_MAX ? SIZE_MAX : tokens.size() + options.tokens_left),
         byte_budget_(options.byte_budget),
         interrupt_check_(options.interrupt_check) {
-    if (dialect_ == Dialect::OpenQasm3) {
-      RefuseTextThatIsNotUtf8();
+    std::optional<SourceFault> fault = FindSourceFault(text_, file_);
+    if (!fault) return;
+    // An OpenQASM 3 source is UTF-8 text throughout, comments and strings
+    // included: the first byte of a broken sequence refuses the whole source.
+    if (dialect_ == Dialect::OpenQasm3 && fault->diagnostic.code == kNotQasm2Compliant) {
+      not_utf8_ = Failure(kNotOpenQasm3Compliant, fault->diagnostic.span);
       return;
     }
-    // An OpenQASM 2 source is read up to a line too long or a byte that breaks UTF-8.
-    if (auto fault = FindSourceFault(text_, file_)) {
-      text_ = text_.substr(0, fault->end);
-      fault_ = std::move(fault->diagnostic);
-      // Its report counts the broken byte's place.
-      if (fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
-    }
+    // Either dialect is read up to a line too long; OpenQASM 2 up to a byte that breaks UTF-8 too.
+    text_ = text_.substr(0, fault->end);
+    fault_ = std::move(fault->diagnostic);
+    // Its report counts the broken byte's place.
+    if (fault_->code == kNotQasm2Compliant) fault_->span.column += 1;
   }
 
   std::optional<SyntaxDiagnostic> Run() {
@@ -94,15 +96,6 @@ class Lexer {
   }
 
  private:
-  // An OpenQASM 3 source is UTF-8 text throughout, comments and strings
-  // included: the first byte of a broken sequence refuses the whole source.
-  void RefuseTextThatIsNotUtf8() {
-    std::optional<SourceFault> fault = FindSourceFault(text_, file_);
-    if (fault && fault->diagnostic.code == qasm_code::kNotQasm2Compliant) {
-      not_utf8_ = Failure(qasm_code::kNotOpenQasm3Compliant, fault->diagnostic.span);
-    }
-  }
-
   char At(size_t offset = 0) const { return pos_ + offset < text_.size() ? text_[pos_ + offset] : '\0'; }
   bool AtEnd() const { return pos_ >= text_.size(); }
 
