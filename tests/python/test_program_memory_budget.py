@@ -50,7 +50,9 @@ LIMIT_MIB = 700
     ("2", "H2 + 'cx q[0],q[1];\\n' * 540000"),
     # Gates made without end: the circuit passes the budget as it is built.
     ("3", "H3 + 'while (true) { h q[0]; }\\n'"),
-], ids=["OpenQASM 3 text", "OpenQASM 2 text", "OpenQASM 3 gates"])
+    # 480,000 gates counted before the first is made: their tokens fit, the gates do not.
+    ("3", "H3 + 'qubit r;\\n' + ('h r; ' * 1000 + '\\n') * 480"),
+], ids=["OpenQASM 3 text", "OpenQASM 2 text", "OpenQASM 3 gates", "OpenQASM 3 gates counted ahead"])
 def test_a_program_past_the_budget_is_e3_naming_the_budget(dialect, text):
     child = subprocess.run([sys.executable, "-c", _CHILD, str(LIMIT_MIB), dialect, text], capture_output=True,
                            text=True, timeout=120)
@@ -93,7 +95,9 @@ _PROGRAM_RUN = textwrap.dedent(
     # One shot fits; a second builds its own gates beside those the first keeps for the
     # result, and memory runs out below the budget, which counts each shot alone.
     (2, "'h q;\\n' * 420000"),
-], ids=["past the budget", "out of memory"])
+    # 700,000 gates counted before the first is made, a thousand statements a line.
+    (1, "('h q; ' * 1000 + '\\n') * 700"),
+], ids=["past the budget", "out of memory", "counted ahead past the budget"])
 def test_every_e3_of_a_program_run_names_the_budget(shots, body):
     child = subprocess.run([sys.executable, "-c", _PROGRAM_RUN, "1024", str(shots), body], capture_output=True,
                            text=True, timeout=120)

@@ -136,23 +136,29 @@ _CHILD = textwrap.dedent(
     text = TEXTS[case]()
     held_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     started = time.monotonic()
+    budget_named = False
     try:
         ENTRIES[entry](text)
         outcome = "loaded"
     except RuntimeError as error:
         found = re.search(r"Error E(\d+)", str(error))
         outcome = f"E{found.group(1)}" if found else "RuntimeError: " + str(error).split("\n")[0]
+        budget_named = re.search(r"^The program's memory budget is \d+ bytes; it reached \d+ bytes\.$",
+                                 str(error), re.MULTILINE) is not None
     except Exception as error:
         outcome = type(error).__name__
     seconds = time.monotonic() - started
     after = zl.OpenQASM().loads("OPENQASM 3.0;\nqubit q;\nU(0, 0, 0) q;\n").num_qubits
     # What the entry held beyond the process's peak before it.
     megabytes = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - held_before) // 1024
-    print(json.dumps({"outcome": outcome, "seconds": seconds, "megabytes": megabytes, "after": after}))
+    print(json.dumps({"outcome": outcome, "budget_named": budget_named, "seconds": seconds, "megabytes": megabytes,
+                      "after": after}))
     """
 )
 
-# (case, entry point, what it ends with); Ex is any numbered error of the reader.
+# (case, entry point, what it ends with); Ex is any numbered error of the reader. Work known
+# ahead past the 2^24 elements a program may make is E23; within them, past the byte budget,
+# it is E3 naming the budget.
 CASES = [
     ("a loop in a definition named like a built-in", "loads", "Ex"),
     ("a doubling chain under rzz", "loads", "Ex"),
@@ -172,8 +178,8 @@ CASES = [
     ("20 MB of text", "loads", "E3"),
     ("20 MB of text", "from_qasm_file", "RuntimeError"),
     ("an include of a gigabyte", "loads", "E3"),
-    ("inv and pow(16777216)", "loads", "E23"),
-    ("ctrl and pow(16777216)", "loads", "E23"),
+    ("inv and pow(16777216)", "loads", "E3 naming the budget"),
+    ("ctrl and pow(16777216)", "loads", "E3 naming the budget"),
     ("an OpenQASM 2 literal of a megabyte", "from_qasm_str", "Ex"),
     ("an OpenQASM 3 text tried as OpenQASM 2 first", "from_qasm_str", "Ex"),
     ("a slice of no bits", "loads", "E112"),
@@ -182,14 +188,14 @@ CASES = [
     ("a surrogate in UTF-8", "from_qasm_file", "RuntimeError"),
     ("a qubit twice through a one-qubit alias", "from_qasm_str", "E87"),
     ("a qubit twice through a whole alias", "loads", "E87"),
-    ("a doubling chain of 22 levels", "loads", "E23"),
+    ("a doubling chain of 22 levels", "loads", "E3 naming the budget"),
     ("a doubling chain of 22 levels", "run file", "RuntimeError"),
-    ("pow of a gate holding a pow", "from_qasm_str", "E23"),
-    ("pow of a chain of pows", "loads", "E23"),
-    ("pow(2**12) of a gate holding one", "loads", "E23"),
-    ("pow(1 << 12) of a gate holding one", "loads", "E23"),
-    ("pow(n) of a gate holding one, n a const", "loads", "E23"),
-    ("a doubling chain of 19 levels called 16 times", "loads", "E23"),
+    ("pow of a gate holding a pow", "from_qasm_str", "E3 naming the budget"),
+    ("pow of a chain of pows", "loads", "E3 naming the budget"),
+    ("pow(2**12) of a gate holding one", "loads", "E3 naming the budget"),
+    ("pow(1 << 12) of a gate holding one", "loads", "E3 naming the budget"),
+    ("pow(n) of a gate holding one, n a const", "loads", "E3 naming the budget"),
+    ("a doubling chain of 19 levels called 16 times", "loads", "E3 naming the budget"),
     ("a doubling chain of 18 levels in a loop of 1024 passes", "loads", "E23"),
     ("nested loops to a const n", "loads", "E23"),
     ("nested loops to a const n", "run file", "RuntimeError"),
@@ -251,6 +257,9 @@ def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expect
     numbered = outcome[0] == "E" and outcome[1:].isdigit()
     if expected == "Ex":
         assert numbered, outcome
+    elif expected == "E3 naming the budget":
+        # A refusal for want of memory names the budget and what the work would reach.
+        assert (outcome, report["budget_named"]) == ("E3", True), outcome
     elif expected == "loaded or Ex":
         assert numbered or outcome == "loaded", outcome
     elif expected == "RuntimeError":

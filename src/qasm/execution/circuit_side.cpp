@@ -52,7 +52,11 @@ uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended, uint64_t bui
   return 2 * sizeof(ResolvedGateCall) + lists + (instructions - std::min(instructions, builder_spent));
 }
 
-uint64_t GatesLeft(uint64_t spent) {
+Diagnostic BeyondBudget(uint64_t spent, uint64_t kept, SourceSpan span) {
+  return Diagnostic{code::kInsufficientMemory, span, {}, BudgetReachedText(SaturatingSum(spent, kept))};
+}
+
+std::optional<Diagnostic> GatesPastBudget(uint64_t spent, uint64_t gates, SourceSpan span) {
   static const uint64_t kLeastGateBytes = [] {
     ResolvedGateCall least;
     least.qubits = {0};
@@ -61,11 +65,8 @@ uint64_t GatesLeft(uint64_t spent) {
     return made + KeptBytes(least, 1, made);
   }();
   const uint64_t budget = QASMCommon::ProgramByteBudget();
-  return (budget - std::min(spent, budget)) / kLeastGateBytes;
-}
-
-Diagnostic BeyondBudget(uint64_t spent, uint64_t kept, SourceSpan span) {
-  return Diagnostic{code::kInsufficientMemory, span, {}, BudgetReachedText(SaturatingSum(spent, kept))};
+  if (gates <= (budget - std::min(spent, budget)) / kLeastGateBytes) return std::nullopt;
+  return BeyondBudget(spent, SaturatingProduct(gates, kLeastGateBytes), span);
 }
 
 Checked<ResolvedGateCall> ResolveGateCall(const GateApplication& application) {
@@ -121,7 +122,7 @@ void CircuitSide::Attach(ExecutionOptions& options) {
   options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
   interrupt_check_ = options.interrupt_check;
   options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
-  options.gates_left = [this] { return GatesLeft(program_bytes_); };
+  options.refuse_gates = [this](uint64_t gates, SourceSpan span) { return GatesPastBudget(program_bytes_, gates, span); };
   options.spent_bytes = [this] { return program_bytes_; };
   options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,9 +43,11 @@ Checked<bool> ApplyResolvedCall(QuantumCircuit& circuit, CircuitBuilder& builder
 // refused where a load of the same program is.
 uint64_t KeptBytes(const ResolvedGateCall& call, uint64_t appended, uint64_t builder_spent);
 
-// How many more gates a load or a run with spent bytes of the budget can
-// hold: each costs its instruction and its record at least.
-uint64_t GatesLeft(uint64_t spent);
+// The refusal of work known ahead to append `gates` gates that a load or a
+// run with spent bytes of the budget cannot hold, each gate costing its
+// instruction and its record at least: E3 naming the budget and the bytes the
+// gates would reach; none when they fit.
+std::optional<Diagnostic> GatesPastBudget(uint64_t spent, uint64_t gates, SourceSpan span);
 
 // The refusal of a call whose kept bytes would take the program past its
 // budget, spent bytes in: E3 naming the budget and the bytes reached.

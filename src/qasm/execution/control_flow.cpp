@@ -175,7 +175,7 @@ Checked<Flow> ExecuteFor(ExecutionContext& context, const syntax::ForStatement& 
   if (statement.variable_type) type = ResolveType(context, *statement.variable_type);
   if (!type) return type.failure();
   // A run's count ahead could not read constants declared in it after its start: the loop counts itself here.
-  if (LoopPastBudget(context, statement)) return Fail(code::kNumberOutOfRange, span);
+  if (std::optional<Diagnostic> refusal = LoopPastBudget(context, statement, span)) return *std::move(refusal);
   SharedPassScope passes(context, statement.body, statement.variable.text);
   const auto pass = [&](const ClassicalValue& raw) -> Checked<Flow> {
     if (raw.Type() == *type) return passes.Run(raw);

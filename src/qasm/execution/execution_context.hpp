@@ -85,8 +85,9 @@ struct ExecutionOptions {
   // Spends bytes of the program's one budget for what the run holds apart
   // from its circuit (scratch circuits); false past it. Empty: no budget.
   std::function<bool(uint64_t bytes)> spend_bytes;
-  // How many more gates that budget holds at most; empty: no budget.
-  std::function<uint64_t()> gates_left;
+  // Refuses work known ahead to append more gates than what is left of that
+  // budget holds (E3, with the budget's line, at span); empty: no budget.
+  std::function<std::optional<Diagnostic>(uint64_t gates, SourceSpan span)> refuse_gates;
   // The bytes that budget has spent so far; empty: no budget.
   std::function<uint64_t()> spent_bytes;
   // A run stopped by its first read of a measured value still declares the

@@ -279,40 +279,41 @@ uint64_t ExpandedGateCount(ExecutionContext& context, const syntax::GateDefiniti
   return CountAtDepth(context, gate, 0, settled);
 }
 
-bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates) {
-  if (gates > QASMCommon::kMaxProgramElements) return false;
+std::optional<Diagnostic> GatesPastBounds(const ExecutionContext& context, uint64_t gates, SourceSpan span) {
+  if (gates > QASMCommon::kMaxProgramElements) return Fail(code::kNumberOutOfRange, span);
   const ExecutionOptions& options = context.options;
-  return !options.gates_left || gates <= options.gates_left();
+  return options.refuse_gates ? options.refuse_gates(gates, span) : std::nullopt;
 }
 
-std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
+std::optional<Diagnostic> RunPastBudget(ExecutionContext& context,
                                         const std::vector<syntax::StatementPtr>& statements, bool names_read) {
   const auto known = context.run_gate_counts.find(&statements);
-  if (known != context.run_gate_counts.end() && ExpansionFitsBudget(context, known->second)) return std::nullopt;
+  const SourceSpan nowhere;
+  if (known != context.run_gate_counts.end() && !GatesPastBounds(context, known->second, nowhere)) return std::nullopt;
   CountScope scope;
   scope.names_read = names_read;
-  std::optional<size_t> past;
+  std::optional<Diagnostic> refusal;
   const uint64_t gates = CountStatements(context, statements, scope, 0, [&](uint64_t sum, size_t k) {
     // A long run takes as long to count as its program to read.
     if ((k + 1) % syntax::kInterruptPollStatements == 0) syntax::PollInterrupt(context.options.interrupt_check);
-    if (ExpansionFitsBudget(context, sum)) return false;
-    past = k;
-    return true;
+    refusal = GatesPastBounds(context, sum, RefusedAt(*statements[k]));
+    return refusal.has_value();
   });
-  if (past) return RefusedAt(*statements[*past]);
+  if (refusal) return refusal;
   if (scope.settled) context.run_gate_counts[&statements] = gates;
   return std::nullopt;
 }
 
-bool LoopPastBudget(ExecutionContext& context, const syntax::ForStatement& loop) {
+std::optional<Diagnostic> LoopPastBudget(ExecutionContext& context, const syntax::ForStatement& loop,
+                                         SourceSpan span) {
   const auto known = context.run_gate_counts.find(&loop);
-  if (known != context.run_gate_counts.end()) return !ExpansionFitsBudget(context, known->second);
+  if (known != context.run_gate_counts.end()) return GatesPastBounds(context, known->second, span);
   // A loop that may be left early makes nothing for certain past its first pass.
-  if (BlockMayLeaveEarly(*context.definitions, loop.body)) return false;
+  if (BlockMayLeaveEarly(*context.definitions, loop.body)) return std::nullopt;
   CountScope scope;
   const uint64_t gates = CountLoop(context, loop, scope, 0);
   if (scope.settled) context.run_gate_counts[&loop] = gates;
-  return !ExpansionFitsBudget(context, gates);
+  return GatesPastBounds(context, gates, span);
 }
 
 }  // namespace zentrix::qasm_execution

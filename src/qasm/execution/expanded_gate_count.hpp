@@ -21,23 +21,27 @@ namespace zentrix::qasm_execution {
 // kSaturatedCount.
 uint64_t ExpandedGateCount(ExecutionContext& context, const qasm_syntax::GateDefinition& gate);
 
-// Whether a call appending gates in all still fits the program's element
-// bound and its byte budget.
-bool ExpansionFitsBudget(const ExecutionContext& context, uint64_t gates);
+// The refusal, at span, of work appending gates in all: E23 past the
+// program's bound of elements, E3 with the budget's line past what is left of
+// its byte budget; none when it fits both.
+std::optional<Diagnostic> GatesPastBounds(const ExecutionContext& context, uint64_t gates, SourceSpan span);
 
 // Where a run of statements about to start would pass the budget with the
 // gates it appends for certain (counted as above, a subroutine call the whole
 // of its statement counting its body likewise, up to the first statement that
 // may leave the run early, a call of a subroutine that may not return
-// included): the statement whose gates pass it, or none.
-// names_read is false where the run declares names that may hide constants.
-std::optional<SourceSpan> RunPastBudget(ExecutionContext& context,
+// included): the refusal (as GatesPastBounds) at the statement whose gates
+// pass it, or none. names_read is false where the run declares names that may
+// hide constants.
+std::optional<Diagnostic> RunPastBudget(ExecutionContext& context,
                                         const std::vector<qasm_syntax::StatementPtr>& statements, bool names_read);
 
-// Whether a for loop about to start would pass the budget with the gates it
-// appends for certain (counted as above, nothing when its body may leave it
-// early). Counted where it starts, so its bounds read the constants declared
-// before it as they are seen there; kept once every name it read was settled.
-bool LoopPastBudget(ExecutionContext& context, const qasm_syntax::ForStatement& loop);
+// The refusal (as GatesPastBounds, at span) of a for loop about to start
+// that would pass the budget with the gates it appends for certain (counted
+// as above, nothing when its body may leave it early), or none. Counted where
+// it starts, so its bounds read the constants declared before it as they are
+// seen there; kept once every name it read was settled.
+std::optional<Diagnostic> LoopPastBudget(ExecutionContext& context, const qasm_syntax::ForStatement& loop,
+                                         SourceSpan span);
 
 }  // namespace zentrix::qasm_execution

@@ -50,9 +50,7 @@ Checked<bool> CheckBuiltinSignature(const syntax::GateDefinition& gate) {
 
 // The program's global statements in order.
 Checked<Flow> ExecuteGlobalStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements) {
-  if (const std::optional<SourceSpan> past = RunPastBudget(context, statements, true)) {
-    return Fail(code::kNumberOutOfRange, *past);
-  }
+  if (std::optional<Diagnostic> refusal = RunPastBudget(context, statements, true)) return *std::move(refusal);
   for (size_t k = 0; k < statements.size(); ++k) {
     Checked<Flow> flow = ExecuteStatement(context, *statements[k]);
     if (!flow && flow.failure().code == code::kNeedsMeasuredValues && context.options.registers_past_measured_read) {

@@ -284,7 +284,7 @@ Checked<Flow> ExpandProgramGate(ExecutionContext& context, const syntax::GateDef
   if (context.expanding_gates.Empty()) {
     const uint64_t gates =
         SaturatingProduct(SaturatingProduct(ExpandedGateCount(context, gate), totals.pow_product), *positions);
-    if (!ExpansionFitsBudget(context, gates)) return Fail(code::kNumberOutOfRange, call.name.span);
+    if (std::optional<Diagnostic> refusal = GatesPastBounds(context, gates, call.name.span)) return *std::move(refusal);
   }
   const ExpansionStack::Entry on_stack(context.expanding_gates, &gate);
   const ProgramGateModifiers asked{NegatedControls(modifiers), totals.Inverted(), totals.pow_product};

@@ -199,8 +199,8 @@ bool DeclaresNothing(const syntax::Block& block) {
 
 Checked<Flow> ExecuteBlock(ExecutionContext& context, const syntax::Block& block) {
   const bool declares_nothing = DeclaresNothing(block);
-  if (const std::optional<SourceSpan> past = RunPastBudget(context, block.statements, declares_nothing)) {
-    return Fail(code::kNumberOutOfRange, *past);
+  if (std::optional<Diagnostic> refusal = RunPastBudget(context, block.statements, declares_nothing)) {
+    return *std::move(refusal);
   }
   // A scope left empty would change nothing that a name resolves to.
   if (declares_nothing) return ExecuteStatements(context, block.statements);

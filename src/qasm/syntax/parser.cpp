@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/syntax/parser_core.hpp"
@@ -105,7 +106,9 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect, const std::functi
     result.files = std::move(stream.files);
   } catch (const std::bad_alloc&) {
     ReleaseMemoryReserve();  // room for the report
-    result.diagnostic = SyntaxDiagnostic{qasm_code::kInsufficientMemory, stream.main_source_end, {}};
+    // Memory ran out below the budget: the line names what the tokens and their tree hold.
+    result.diagnostic = SyntaxDiagnostic{qasm_code::kInsufficientMemory, stream.main_source_end, {},
+                                         BudgetReachedText(stream.tokens.size() * kSyntaxBytesPerToken)};
     result.files = std::move(stream.files);
   }
   return result;

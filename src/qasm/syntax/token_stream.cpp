@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/file_system.hpp"
+#include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_include_search.hpp"
@@ -141,9 +142,12 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   try {
     program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
   } catch (const std::bad_alloc&) {
+    const uint64_t reached = program.stream.tokens.size() * kSyntaxBytesPerToken;
     program.stream.tokens = {};
     ReleaseMemoryReserve();  // room for the report
-    program.diagnostic = SyntaxDiagnostic{qasm_code::kInsufficientMemory, EndOfSource(text, 0), {}};
+    // Memory ran out below the budget: the line names what the tokens read so far would hold.
+    program.diagnostic =
+        SyntaxDiagnostic{qasm_code::kInsufficientMemory, EndOfSource(text, 0), {}, BudgetReachedText(reached)};
     return program;
   }
   std::vector<SyntaxToken>& tokens = program.stream.tokens;
