@@ -181,10 +181,11 @@ def test_exhausted_memory_is_error_e3_and_the_reader_goes_on():
 # ---- What a short text may make is bounded in bytes, and refused before it is made.
 
 def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
-    # 16777215 instructions of about 700 bytes each would hold more than the budget allows.
+    # 16777215 instructions of about 700 bytes each would hold more than the budget allows:
+    # want of memory (E3), within the 2^24 elements a program may make.
     programs = ["qubit q;\npow(16777215) @ x q;\n", "qubit[2] q;\npow(4096) @ pow(4096) @ cx q[0], q[1];\n"]
     reports, _, seconds, grown_mb = probe(0, programs)
-    assert len(reports) == 2 and all("Error E23: " in line for line in reports), reports
+    assert len(reports) == 2 and all("Error E3: Insufficient memory." in line for line in reports), reports
     assert seconds < 1.0 and grown_mb < 50
 
 
