@@ -88,6 +88,7 @@ uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::St
 // The subroutine a call in gate form (`f q;`) runs, or none.
 const syntax::SubroutineDefinition* GateFormSubroutine(const ExecutionContext& context, const syntax::GateCall& call) {
   const ProgramDefinitions& definitions = *context.definitions;
+  if (definitions.subroutines.empty()) return nullptr;  // the common case, without a lookup
   if (!call.modifiers.empty() || definitions.gates.contains(call.name.text)) return nullptr;
   const auto found = definitions.subroutines.find(call.name.text);
   return found != definitions.subroutines.end() ? found->second : nullptr;
@@ -198,13 +199,33 @@ uint64_t CountLoop(ExecutionContext& context, const syntax::ForStatement& loop, 
   return CountPasses(context, loop.body, passes, scope, std::move(inner), depth);
 }
 
+// A loop counted as a statement of a run, where nothing hides the program's
+// constants, counts as it would where it starts (LoopPastBudget): kept for it
+// once settled, so that it is not counted again there.
+uint64_t CountLoopInRun(ExecutionContext& context, const syntax::ForStatement& loop, CountScope& scope,
+                        uint32_t depth) {
+  const bool plain = depth == 0 && scope.names_read && scope.shadowed.empty();
+  if (!plain) return CountLoop(context, loop, scope, depth);
+  if (const auto known = context.run_gate_counts.find(&loop); known != context.run_gate_counts.end()) {
+    return known->second;
+  }
+  CountScope own;
+  const uint64_t gates = CountLoop(context, loop, own, depth);
+  if (own.settled) {
+    context.run_gate_counts[&loop] = gates;
+  } else {
+    scope.settled = false;
+  }
+  return gates;
+}
+
 uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
                         uint32_t depth) {
   if (const auto* call = statement.As<syntax::GateCall>()) return CountCall(context, *call, scope, depth);
   if (const syntax::SubroutineDefinition* subroutine = CalledSubroutine(context, statement)) {
     return CountSubroutine(context, *subroutine, depth + 1, scope.settled);
   }
-  if (const auto* loop = statement.As<syntax::ForStatement>()) return CountLoop(context, *loop, scope, depth);
+  if (const auto* loop = statement.As<syntax::ForStatement>()) return CountLoopInRun(context, *loop, scope, depth);
   if (const auto* block = statement.As<syntax::BlockStatement>()) {
     return CountPasses(context, block->block, 1, scope, scope, depth);
   }
