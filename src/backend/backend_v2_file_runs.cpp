@@ -138,15 +138,16 @@ struct ProgramShots {
     return std::make_shared<EngineMidCircuitRunner>(hooks.make_engine, HardwareThreads(hooks), true, !laterShots);
   }
 
-  // Shot `shot` working from settings; runner and cache, when given, are the thread's.
+  // Shot `shot` working from settings; runner, cache and counts, when given, are the thread's.
   Execution Execute(uint64_t shot, const RunSettings& settings, bool onWorker,
                     std::shared_ptr<EngineMidCircuitRunner> runner = nullptr,
-                    qasm_execution::CallInstructionCache* cache = nullptr) const {
+                    qasm_execution::CallInstructionCache* cache = nullptr,
+                    qasm_execution::GateCounts* counts = nullptr) const {
     if (onWorker && stop != nullptr && stop->load()) throw RunTimeError("QASM shot worker stopped.");
     if (hooks.before_execution) hooks.before_execution(shot);
     if (!runner) runner = Runner(shot != 0);
     ProgramShotOutcome outcome = RunProgramShot(
-        *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker, cache}, *runner);
+        *plan, {inputs, phase, settings, data_file, shot, InterruptCheck(onWorker), onWorker, cache, counts}, *runner);
     Execution execution;
     execution.outcome = std::move(outcome.outcome);
     execution.circuit = std::move(outcome.circuit);
@@ -258,11 +259,12 @@ void RunLaterShotsHere(const ProgramShots& program, uint64_t shots, const RunSet
   InterruptPoll poll(program.hooks.reader_interrupt);
   const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
   qasm_execution::CallInstructionCache cache;
+  qasm_execution::GateCounts counts;
   for (uint64_t shot = 1; shot < shots; ++shot) {
     poll.Poll();
     Execution execution;
     try {
-      execution = program.Execute(shot, settings, false, runner, &cache);
+      execution = program.Execute(shot, settings, false, runner, &cache, &counts);
     } catch (const std::exception& error) {
       ThrowShotFailure(error);
     }
@@ -416,8 +418,9 @@ void BackendV2::QasmWorker(const std::string& fileName, uint64_t count, uint64_t
     ProgramShotData data;
     const std::shared_ptr<EngineMidCircuitRunner> runner = program.Runner(true);
     qasm_execution::CallInstructionCache cache;
+    qasm_execution::GateCounts counts;
     for (uint64_t shot = first; shot < first + count; ++shot) {
-      Execution execution = program.Execute(shot, settings, true, runner, &cache);
+      Execution execution = program.Execute(shot, settings, true, runner, &cache, &counts);
       data.bits.push_back(std::move(execution.outcome.bits));
       data.amplitudes.push_back(execution.outcome.amplitude);
     }

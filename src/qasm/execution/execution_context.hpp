@@ -71,6 +71,15 @@ struct RegisterRecord {
   bool held_for_block = false;
 };
 
+// The gates work known ahead appends for certain, each counted once (see
+// expanded_gate_count.hpp): by program gate, and by statement list, loop or
+// subroutine. Once settled they hold for every run of one tree with the same
+// inputs: the shots of a program run keep them from shot to shot.
+struct GateCounts {
+  std::unordered_map<const qasm_syntax::GateDefinition*, uint64_t> expansions;
+  std::unordered_map<const void*, uint64_t> runs;
+};
+
 struct ExecutionOptions {
   std::vector<InputParam> inputs;
   MeasureHook measure;                   // empty: a measured value cannot be read (E83)
@@ -93,6 +102,9 @@ struct ExecutionOptions {
   // A run stopped by its first read of a measured value still declares the
   // global registers that follow (a program run's plan of its circuit).
   bool registers_past_measured_read = false;
+  // Counts kept from earlier runs of the same tree with the same inputs, which
+  // this run reads and adds to; null: the run counts for itself.
+  GateCounts* kept_gate_counts = nullptr;
 };
 
 inline constexpr uint64_t kInterruptInterval = 1024;
@@ -145,13 +157,8 @@ struct ExecutionContext {
   // Program gate bodies expanded so far: repetitions that multiply past the
   // program's bound of elements stop (E23) instead of running for ages.
   uint64_t gate_expansions = 0;
-  // The gates one expansion of a program gate appends at least, counted from
-  // its body once (see ExpandedGateCount).
-  std::unordered_map<const qasm_syntax::GateDefinition*, uint64_t> expanded_gate_counts;
-  // The gates a run of statements, a for loop or a subroutine call appends for
-  // certain, by its statement list, its loop or the subroutine's definition
-  // (see RunPastBudget, LoopPastBudget), once counted.
-  std::unordered_map<const void*, uint64_t> run_gate_counts;
+  // The gates work known ahead appends, once counted, where the options keep none.
+  GateCounts gate_counts;
   // A measurement waits for a quantum side that would give its bits.
   bool measurement_pending = false;
   std::optional<qasm::ClassicalValue> return_value;

@@ -19,6 +19,11 @@ namespace {
 
 namespace syntax = qasm_syntax;
 
+// The counts this run reads and adds to: its own, or those kept from earlier runs.
+GateCounts& Counts(ExecutionContext& context) {
+  return context.options.kept_gate_counts != nullptr ? *context.options.kept_gate_counts : context.gate_counts;
+}
+
 // What a count reads names in: the names that stand for something other than
 // a program constant in the counted body (gate parameters and qubits, loop
 // variables), whether a name may be read at all (not where a block declares
@@ -206,13 +211,13 @@ uint64_t CountLoopInRun(ExecutionContext& context, const syntax::ForStatement& l
                         uint32_t depth) {
   const bool plain = depth == 0 && scope.names_read && scope.shadowed.empty();
   if (!plain) return CountLoop(context, loop, scope, depth);
-  if (const auto known = context.run_gate_counts.find(&loop); known != context.run_gate_counts.end()) {
+  if (const auto known = Counts(context).runs.find(&loop); known != Counts(context).runs.end()) {
     return known->second;
   }
   CountScope own;
   const uint64_t gates = CountLoop(context, loop, own, depth);
   if (own.settled) {
-    context.run_gate_counts[&loop] = gates;
+    Counts(context).runs[&loop] = gates;
   } else {
     scope.settled = false;
   }
@@ -272,7 +277,7 @@ uint64_t CountAtDepth(ExecutionContext& context, const syntax::GateDefinition& g
   CountScope scope;
   for (const syntax::Name& name : gate.parameters) scope.shadowed.push_back(name.text);
   for (const syntax::Name& name : gate.qubits) scope.shadowed.push_back(name.text);
-  return CountBody(context, context.expanded_gate_counts, &gate, gate.body, std::move(scope), depth, settled);
+  return CountBody(context, Counts(context).expansions, &gate, gate.body, std::move(scope), depth, settled);
 }
 
 // A call's body sees the global constants and its parameters; it counts up to
@@ -284,7 +289,7 @@ uint64_t CountSubroutine(ExecutionContext& context, const syntax::SubroutineDefi
     scope.shadowed.push_back(parameter.name.text);
   }
   const void* key = &subroutine;
-  return CountBody(context, context.run_gate_counts, key, subroutine.body, std::move(scope), depth, settled);
+  return CountBody(context, Counts(context).runs, key, subroutine.body, std::move(scope), depth, settled);
 }
 
 // The span a refusal of the statement names: a call's name, else the statement.
@@ -308,9 +313,9 @@ std::optional<Diagnostic> GatesPastBounds(const ExecutionContext& context, uint6
 
 std::optional<Diagnostic> RunPastBudget(ExecutionContext& context,
                                         const std::vector<syntax::StatementPtr>& statements, bool names_read) {
-  const auto known = context.run_gate_counts.find(&statements);
+  const auto known = Counts(context).runs.find(&statements);
   const SourceSpan nowhere;
-  if (known != context.run_gate_counts.end() && !GatesPastBounds(context, known->second, nowhere)) return std::nullopt;
+  if (known != Counts(context).runs.end() && !GatesPastBounds(context, known->second, nowhere)) return std::nullopt;
   CountScope scope;
   scope.names_read = names_read;
   std::optional<Diagnostic> refusal;
@@ -321,19 +326,19 @@ std::optional<Diagnostic> RunPastBudget(ExecutionContext& context,
     return refusal.has_value();
   });
   if (refusal) return refusal;
-  if (scope.settled) context.run_gate_counts[&statements] = gates;
+  if (scope.settled) Counts(context).runs[&statements] = gates;
   return std::nullopt;
 }
 
 std::optional<Diagnostic> LoopPastBudget(ExecutionContext& context, const syntax::ForStatement& loop,
                                          SourceSpan span) {
-  const auto known = context.run_gate_counts.find(&loop);
-  if (known != context.run_gate_counts.end()) return GatesPastBounds(context, known->second, span);
+  const auto known = Counts(context).runs.find(&loop);
+  if (known != Counts(context).runs.end()) return GatesPastBounds(context, known->second, span);
   // A loop that may be left early makes nothing for certain past its first pass.
   if (BlockMayLeaveEarly(*context.definitions, loop.body)) return std::nullopt;
   CountScope scope;
   const uint64_t gates = CountLoop(context, loop, scope, 0);
-  if (scope.settled) context.run_gate_counts[&loop] = gates;
+  if (scope.settled) Counts(context).runs[&loop] = gates;
   return GatesPastBounds(context, gates, span);
 }
 

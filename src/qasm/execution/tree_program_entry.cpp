@@ -236,6 +236,7 @@ ProgramShotOutcome RunProgramShot(const ProgramRunPlan& plan, const ProgramShotR
   qasm_execution::ExecutionOptions options;
   options.inputs = request.inputs;
   options.interrupt_check = request.interrupt_check;
+  options.kept_gate_counts = request.gate_counts;
   options.print = [quiet = request.quiet || request.settings.quiet](const std::string& printed) {
     if (!quiet) PrintToUser(printed);
   };

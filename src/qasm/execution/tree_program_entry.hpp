@@ -112,6 +112,8 @@ struct ProgramShotRequest {
   // The thread's instructions of earlier shots, for a shot whose circuit is
   // dropped unread: its calls take them where they match, and its own go there.
   qasm_execution::CallInstructionCache* cache = nullptr;
+  // The thread's counts of work known ahead from earlier shots; null: the shot counts for itself.
+  qasm_execution::GateCounts* gate_counts = nullptr;
 };
 
 struct ProgramShotOutcome {

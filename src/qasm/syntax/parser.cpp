@@ -3,9 +3,11 @@
 
 #include <new>
 
+#include "foundation/background_release.hpp"
 #include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/parser_core.hpp"
 #include "qasm/syntax/syntax_limits.hpp"
 
@@ -68,11 +70,17 @@ void Parser::DeepenExpression() {
 std::vector<StatementPtr> Parser::ParseProgram() {
   std::vector<StatementPtr> statements;
   const bool qasm2 = dialect_ == Dialect::OpenQasm2;
-  while (!At(TokenKind::EndOfInput)) {
-    if (StatementPtr statement = qasm2 ? ParseQasm2Statement() : ParseStatement()) {
-      statements.push_back(std::move(statement));
+  try {
+    while (!At(TokenKind::EndOfInput)) {
+      if (StatementPtr statement = qasm2 ? ParseQasm2Statement() : ParseStatement()) {
+        statements.push_back(std::move(statement));
+      }
+      CountStatementRead();
     }
-    CountStatementRead();
+  } catch (const QASMInterrupt&) {
+    // The statements read so far are freed on a thread of their own: the stop is not kept waiting.
+    ReleaseInBackground(std::make_shared<std::vector<StatementPtr>>(std::move(statements)));
+    throw;
   }
   return statements;
 }
