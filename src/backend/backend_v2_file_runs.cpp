@@ -35,6 +35,7 @@
 #include "qasm/program_bits.hpp"
 #include "qasm/qasm2.hpp"
 #include "qasm/qasm_interrupt.hpp"
+#include "qasm/syntax/tree_release.hpp"
 
 namespace zentrix {
 
@@ -58,7 +59,14 @@ std::shared_ptr<JobV1> SubmitFileCircuit(BackendV2& backend, std::unique_ptr<Qua
   std::shared_ptr<JobV1> job = backend.PrepareOwnedRun(std::move(read), request);
   if (!request.sync) return backend.EnqueueJob(std::move(job));
   const RunInterruptionScope interruptible(hooks.interruption);
-  return backend.RunSync(std::move(job));
+  try {
+    return backend.RunSync(job);
+  } catch (...) {
+    // A run stopped or failed hands its circuit, a second's freeing for millions of
+    // instructions, to a thread of its own: the caller hears at once.
+    ReleaseInBackground(std::move(job));
+    throw;
+  }
 }
 
 // One execution of a program file: its outcome and, for the caller that keeps
@@ -329,6 +337,12 @@ std::shared_ptr<JobV1> BackendV2::RunFileThroughTree(const std::string& fileName
     PrintToUser(refusal.printed());
     throw RunTimeError("Error loading OpenQASM file: " + fileName + "\n");
   }
+  // The circuit no longer needs the tree: it is freed before the run, as a stop is heard.
+  ReleasingOnInterrupt(circuit, [&] {
+    std::shared_ptr<const qasm_syntax::SyntaxTree> tree = program->parsed.tree;
+    program.reset();
+    qasm_syntax::ReleaseTree(std::move(tree), hooks.reader_interrupt);
+  });
   // The circuit carries its program's bits, as a reader would.
   auto reader = std::make_shared<OpenQASM>(settings);
   reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));

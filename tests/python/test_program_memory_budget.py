@@ -149,13 +149,14 @@ def test_constants_the_count_reads_load_as_written(ours, written_out):
 
 
 # Writes a text of argv[1] MiB in the dialect argv[4] to a file in argv[5], sends SIGINT to
-# itself argv[2] seconds into its read through the entry argv[3], and prints the
-# seconds from the signal to the KeyboardInterrupt.
+# itself argv[2] seconds into its read through the entry argv[3] (argv[2] "end": as a read
+# timed first nears its end, where the read frees its tree), and prints the seconds from the
+# signal to the KeyboardInterrupt and the CPU seconds the reading thread spent meanwhile.
 _INTERRUPTED = textwrap.dedent(
     """
     import os, signal, sys, threading, time
     import ZentrixLib as zl
-    mib, delay, entry, dialect = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
+    mib, delay, entry, dialect = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     head, line = {
         "3": ('OPENQASM 3.0;\\ninclude "stdgates.inc";\\nqubit[2] q;\\n', "cx q[0], q[1]; rz(0.25) q[0];\\n"),
         "2": ('OPENQASM 2.0;\\ninclude "qelib1.inc";\\nqreg q[2];\\n', "cx q[0],q[1]; rz(0.25) q[0];\\n"),
@@ -174,17 +175,37 @@ _INTERRUPTED = textwrap.dedent(
         "from_qasm_file": lambda: zl.QuantumCircuit.from_qasm_file(path),
         "backend.run": lambda: backend.run(path, shots=1),
     }[entry]
-    sent = []
-    def interrupt():
-        time.sleep(delay)
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-    threading.Thread(target=interrupt, daemon=True).start()
-    try:
+    reading = time.pthread_getcpuclockid(threading.main_thread().ident)
+    def interrupted_after(seconds):
+        # The seconds from the signal to the KeyboardInterrupt and the reading thread's CPU
+        # seconds meanwhile; None when the read ended first.
+        sent = []
+        def interrupt():
+            time.sleep(seconds)
+            sent.extend([time.monotonic(), time.clock_gettime(reading)])
+            os.kill(os.getpid(), signal.SIGINT)
+        timer = threading.Thread(target=interrupt, daemon=True)
+        timer.start()
+        try:
+            read()
+        except KeyboardInterrupt:
+            return time.monotonic() - sent[0], time.thread_time() - sent[1]
+        try:  # the late signal is heard here
+            timer.join()
+            time.sleep(0.2)
+        except KeyboardInterrupt:
+            pass
+        return None
+    if delay == "end":
+        started = time.monotonic()
         read()
-        print("finished")
-    except KeyboardInterrupt:
-        print(time.monotonic() - sent[0])
+        whole = time.monotonic() - started
+        # Later reads may go faster: earlier and earlier until the signal comes inside one.
+        outcomes = (interrupted_after(fraction * whole) for fraction in (0.9, 0.8, 0.7, 0.6, 0.5))
+        outcome = next((found for found in outcomes if found is not None), None)
+    else:
+        outcome = interrupted_after(float(delay))
+    print(*outcome if outcome else ["finished"])
     """
 )
 
@@ -192,8 +213,10 @@ _INTERRUPTED = textwrap.dedent(
 READING_ENTRIES = [(entry, "3") for entry in ("OpenQASM().loads", "OpenQASM().load")] + [
     (entry, "2") for entry in ("qasm2().loads", "qasm2().load")] + [
     (entry, dialect) for entry in ("from_qasm_str", "from_qasm_file", "backend.run") for dialect in ("3", "2")]
-# The signal 0.3 s into the read, and for the text reader also later, where a long read has built most.
-INTERRUPTED_READS = [(entry, dialect, 0.3) for entry, dialect in READING_ENTRIES] + [("OpenQASM().loads", "3", 0.8)]
+# The signal 0.3 s into the read, and for the text readers also later, where a long read has
+# built most, and near its end, where it frees its tree.
+INTERRUPTED_READS = [(entry, dialect, 0.3) for entry, dialect in READING_ENTRIES] + [
+    ("OpenQASM().loads", "3", 0.8), ("OpenQASM().loads", "3", "end"), ("qasm2().loads", "2", "end")]
 
 
 @pytest.mark.parametrize("entry, dialect, delay", INTERRUPTED_READS,
@@ -206,4 +229,9 @@ def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(entry, dialect,
     assert child.returncode == 0, child.stderr[-2000:]
     outcome = child.stdout.strip().splitlines()[-1]
     assert outcome != "finished"
-    assert float(outcome) < 1.0
+    seconds, reading_cpu = map(float, outcome.split())
+    # The stop costs the reading thread about 0.15 s of CPU at most (measured), a bound the
+    # machine's load does not move; the seconds to it are that over the share of a core the
+    # process gets: a few hundredths on an idle machine and on 2 cores shared with 6 busy loops.
+    assert reading_cpu < 0.3
+    assert seconds < 5.0

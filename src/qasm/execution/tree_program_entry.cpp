@@ -19,6 +19,7 @@
 #include "qasm/qasm_common.hpp"
 #include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/parser.hpp"
+#include "qasm/syntax/tree_release.hpp"
 
 namespace zentrix {
 
@@ -132,15 +133,17 @@ std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double g
                                           CircuitNameOf(plan.program->fileName), globalPhase);
 }
 
-// The end of a long build frees what it held, a second's work: an interrupt
-// that came meanwhile stops the load here, rather than hand the circuit to a
-// caller that was interrupted (which would free it again before it heard).
+// The end of a long build frees the tree it read, a second's work, as a stop
+// is heard: an interrupt that came meanwhile stops the load here, rather than
+// hand the circuit to a caller that was interrupted (which would free it again
+// before it heard).
 std::unique_ptr<QuantumCircuit> UnlessInterrupted(std::unique_ptr<QuantumCircuit> built,
+                                                  std::shared_ptr<const qasm_syntax::SyntaxTree> tree,
                                                   const std::function<bool()>& interruptCheck) {
-  if (interruptCheck && interruptCheck()) {
-    ReleaseInBackground(std::move(built));
-    throw QASMInterrupt();
-  }
+  ReleasingOnInterrupt(built, [&] {
+    qasm_syntax::ReleaseTree(std::move(tree), interruptCheck);
+    if (interruptCheck && interruptCheck()) throw QASMInterrupt();
+  });
   return built;
 }
 
@@ -164,8 +167,9 @@ std::unique_ptr<QuantumCircuit> RunProgramTextThroughTree(const std::string& tex
     return BuildCircuit(parsed, {text, noFile}, std::move(inputs), globalPhase, settings, "", strict, interruptCheck,
                         quietReport, bits);
   });
+  std::shared_ptr<const qasm_syntax::SyntaxTree> tree = std::move(parsed.tree);
   parsed = {};
-  return UnlessInterrupted(std::move(built), interruptCheck);
+  return UnlessInterrupted(std::move(built), std::move(tree), interruptCheck);
 }
 
 std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fileName, const std::string& includePath,
@@ -179,8 +183,9 @@ std::unique_ptr<QuantumCircuit> RunProgramFileThroughTree(const std::string& fil
     return RunParsedProgramFile(program, std::move(inputs), globalPhase, std::move(settings), interruptCheck, strict,
                                 quietReport, bits);
   });
+  std::shared_ptr<const qasm_syntax::SyntaxTree> tree = std::move(program.parsed.tree);
   program = {};
-  return UnlessInterrupted(std::move(built), interruptCheck);
+  return UnlessInterrupted(std::move(built), std::move(tree), interruptCheck);
 }
 
 ParsedProgramFile ParseProgramFileOnce(const std::string& fileName, const std::string& includePath,

@@ -17,6 +17,7 @@
 #include "qasm/qasm2/version_line.hpp"
 #include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/qasm2_report_place.hpp"
+#include "qasm/syntax/tree_release.hpp"
 
 namespace zentrix {
 
@@ -125,6 +126,8 @@ std::unique_ptr<QuantumCircuit> qasm2::ImportParsed(qasm_syntax::ParsedProgram p
     ReportDiagnostic(*outcome.failure, parsed.tree->files,
                      {text, from_file ? path : std::string(), outcome.before_walk});
   }
+  // The tree is freed as a stop is heard (a stop meanwhile frees the circuit in the background too).
+  ReleasingOnInterrupt(outcome.circuit, [&] { qasm_syntax::ReleaseTree(std::move(parsed.tree), interrupt_check); });
   return std::move(outcome.circuit);
 }
 

@@ -112,6 +112,9 @@ ParsedProgram ParseTokens(TokenStream stream, Dialect dialect, const std::functi
   } catch (const SyntaxFailure& failure) {
     result.diagnostic = failure.diagnostic;
     result.files = std::move(stream.files);
+  } catch (const QASMInterrupt&) {
+    ReleaseTokensInBackground(stream.tokens);
+    throw;
   } catch (const std::bad_alloc&) {
     ReleaseMemoryReserve();  // room for the report
     // Memory ran out below the budget: the line names what the tokens and their tree hold.

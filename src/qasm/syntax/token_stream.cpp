@@ -5,11 +5,13 @@
 #include <iterator>
 #include <new>
 
+#include "foundation/background_release.hpp"
 #include "foundation/file_system.hpp"
 #include "foundation/instruction_budget.hpp"
 #include "foundation/memory_reserve.hpp"
 #include "qasm/openqasm_error_codes.hpp"
 #include "qasm/qasm_include_search.hpp"
+#include "qasm/qasm_interrupt.hpp"
 #include "qasm/syntax/lexer.hpp"
 
 namespace zentrix::qasm_syntax {
@@ -66,7 +68,13 @@ class IncludeExpander {
     // Dense gate statements give about one token per 1.5 bytes; reserving that
     // (bounded) spares the growth of a vector of a million tokens.
     own.reserve(std::min<size_t>(text.size() * 2 / 3, kTokensReservedAtMost) + 16);
-    auto lexFailure = LexSource(text, fileIndex, options, own);
+    std::optional<SyntaxDiagnostic> lexFailure;
+    try {
+      lexFailure = LexSource(text, fileIndex, options, own);
+    } catch (const QASMInterrupt&) {
+      ReleaseTokensInBackground(own);
+      throw;
+    }
     if (lexFailure) return lexFailure;
     tokens_lexed_ += own.size();
     std::vector<SyntaxToken>& out = program_.stream.tokens;
@@ -141,6 +149,9 @@ LexedProgram Lex(std::string_view text, std::string mainName, const LexOptions& 
   program.stream.files.names.push_back(std::move(mainName));
   try {
     program.diagnostic = IncludeExpander(options, program).Expand(text, 0, 0);
+  } catch (const QASMInterrupt&) {
+    ReleaseTokensInBackground(program.stream.tokens);
+    throw;
   } catch (const std::bad_alloc&) {
     const uint64_t reached = program.stream.tokens.size() * kSyntaxBytesPerToken;
     program.stream.tokens = {};
@@ -177,6 +188,10 @@ LexedProgram LexProgramFile(const std::string& path, const LexOptions& options) 
     return program;
   }
   return Lex(*text, path, options);
+}
+
+void ReleaseTokensInBackground(std::vector<SyntaxToken>& tokens) {
+  ReleaseInBackground(std::make_shared<std::vector<SyntaxToken>>(std::move(tokens)));
 }
 
 }  // namespace zentrix::qasm_syntax

@@ -34,6 +34,10 @@ struct LexedProgram {
   std::optional<SyntaxDiagnostic> diagnostic;
 };
 
+// Hands the tokens to a thread of their own, to be freed there: a read
+// stopped by the user is not kept waiting for millions of tokens.
+void ReleaseTokensInBackground(std::vector<SyntaxToken>& tokens);
+
 // A regular file's first limit + 1 bytes at most: enough to tell that it is
 // longer than limit. Nothing when it cannot be read.
 std::optional<std::string> ReadSourceFile(const std::string& path, size_t limit);
