@@ -9,6 +9,7 @@
 #include "circuit/quantum_circuit.hpp"
 #include "qasm/execution/executor_test_support.hpp"
 #include "qasm/mid_circuit_runner.hpp"
+#include "qasm/qasm_common.hpp"
 
 namespace zentrix::execution_test::program_run_plan {
 namespace {
@@ -53,9 +54,9 @@ TEST(ProgramRunPlan, TheShotCircuitHoldsTheProgramsQubitRegistersWhereverDeclare
   const ProgramShotOutcome shot = RunProgramShot(plan, {inputs, 0.0, settings, noFile, 0, {}, true}, runner);
   ASSERT_TRUE(shot.circuit);
   EXPECT_EQ(Listed(shot.circuit->quantum_registers), "q[2] r[2]");
-  // One bit per qubit where the shot reads what it measures; the program's
-  // bits are the executor's (the outcome below).
-  EXPECT_EQ(Listed(shot.circuit->classical_registers), "c[4]");
+  // One bit per qubit where the shot reads what it measures, under a name no
+  // program can declare; the program's bits are the executor's (the outcome below).
+  EXPECT_EQ(Listed(shot.circuit->classical_registers), std::string(QASMCommon::kReaderBitsName) + "[4]");
   // With an output register declared, the outcome is that register alone.
   EXPECT_EQ(shot.outcome.bits, "00");
 }
