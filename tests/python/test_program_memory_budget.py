@@ -197,11 +197,14 @@ _INTERRUPTED = textwrap.dedent(
             pass
         return None
     if delay == "end":
-        started = time.monotonic()
-        read()
-        whole = time.monotonic() - started
-        # Later reads may go faster: earlier and earlier until the signal comes inside one.
-        outcomes = (interrupted_after(fraction * whole) for fraction in (0.9, 0.8, 0.7, 0.6, 0.5))
+        def seconds_to_read():
+            started = time.monotonic()
+            read()
+            return time.monotonic() - started
+        whole = min(seconds_to_read(), seconds_to_read())
+        # A read may go faster than those timed (on a busy machine): earlier and earlier until the
+        # signal comes inside one.
+        outcomes = (interrupted_after(fraction * whole) for fraction in (0.9, 0.75, 0.6, 0.45, 0.3, 0.15))
         outcome = next((found for found in outcomes if found is not None), None)
     else:
         outcome = interrupted_after(float(delay))

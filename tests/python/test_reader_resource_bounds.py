@@ -104,6 +104,8 @@ _CHILD = textwrap.dedent(
         "24 MB of OpenQASM 2 in 10^6 gate lines": lambda: qasm2_gate_lines(10**6),
         "8 MiB of h q; after a measured read": lambda: filled(
             "h q;\n", ONE_QUBIT + "bit b;\nb = measure q;\nif (b) x q;\n", 8 << 20),
+        "8 MiB of h q; after a measured read, many a line": lambda: filled(
+            "h q;", ONE_QUBIT + "bit b;\nb = measure q;\nif (b) x q;\n", 8 << 20),
         "pow of a chain of pows": lambda: H3 + "gate p0 a { pow(64) @ x a; }\n" + "".join(
             f"gate p{n} a {{ pow(64) @ p{n - 1} a; }}\n" for n in range(1, 4)) + "p3 q[0];\n",
         "pow(2**12) of a gate holding one": lambda: H3 + "gate gp a { pow(2**12) @ x a; }\npow(2**12) @ gp q[0];\n",
@@ -216,6 +218,8 @@ CASES = [
     # 1.68 million gates after a read run shot by shot: each instruction charged once, they
     # fit the budget under 3 GiB and the shot ends (1.9 GB at its peak).
     ("8 MiB of h q; after a measured read", "run file", "loaded"),
+    # 2.1 million gates counted before the first is made: past the budget under 2 GiB, want of memory.
+    ("8 MiB of h q; after a measured read, many a line", "run file", "E3 naming the budget"),
 ]
 
 # The address space a case's child may take, in GiB, where it is not 2.
@@ -258,8 +262,11 @@ def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expect
     if expected == "Ex":
         assert numbered, outcome
     elif expected == "E3 naming the budget":
-        # A refusal for want of memory names the budget and what the work would reach.
-        assert (outcome, report["budget_named"]) == ("E3", True), outcome
+        # A refusal for want of memory names the budget and what the work would reach: in the
+        # exception, or for a file run in the report printed before it.
+        printed = re.search(r"^Error E3: Insufficient memory\..*\nThe program's memory budget is \d+ bytes; "
+                            r"it reached \d+ bytes\.$", child.stdout, re.MULTILINE)
+        assert (outcome, report["budget_named"]) == ("E3", True) or (entry == "run file" and printed), outcome
     elif expected == "loaded or Ex":
         assert numbered or outcome == "loaded", outcome
     elif expected == "RuntimeError":
