@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "export/block_facts.hpp"
+
 namespace zentrix {
 
 struct Instruction;
@@ -47,9 +49,16 @@ class CustomGateRegistry {
   CustomGateRegistry(const CustomGateRegistry&) = delete;
   CustomGateRegistry& operator=(const CustomGateRegistry&) = delete;
 
-  // Names of the standard gate library: blocks so named are called by that name
-  // and get no definition of their own.
+  // Names of the standard gate library that a block the library built as that
+  // gate is called by.
   bool IsBuiltinGateName(std::string_view lower_name) const;
+  // Whether a block is called by a standard library name, with no definition of
+  // its own: the library built it as that gate. A block a user made (to_gate, a
+  // circuit appended, repeat, control) is defined from its body whatever its name.
+  bool CallsLibraryGate(const Instruction& block) const;
+
+  // What the writers ask of a block's body, found once per block of this call.
+  const BlockFacts& Facts(const Instruction& block) const { return block_facts_.Of(block); }
 
   // Whether some definition has exactly this name and values matching these.
   bool FindByParameters(const std::string& name, const std::vector<double>& values) const;
@@ -103,6 +112,7 @@ class CustomGateRegistry {
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
+  mutable BlockFactsCache block_facts_;
 };
 
 }  // namespace zentrix

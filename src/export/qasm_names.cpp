@@ -6,6 +6,8 @@
 #include "circuit/qelib1_gates.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_registry.hpp"
+#include "export/instruction_qasm_text.hpp"
+#include "gates/gate_kinds.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 
@@ -24,6 +26,14 @@ bool IsQasm2Word(const std::string& name, bool is_register) {
   const QASMKeyword* keyword = FindQASMKeyword(name, kQASM2Dialect);
   if (keyword == nullptr || keyword->kind == TokenE) return false;
   return !(is_register && IsQasm2FreeGateWord(name));
+}
+
+// A block is a gate: it may not be named like a gate either reader knows (the
+// words of both dialects, and unitary, which the texts call unitaries by) nor
+// like a formal of the definitions it may be called in.
+bool IsReservedBlockName(const std::string& name) {
+  return IsOpenQasm3Word(name) || IsQasm2Word(name, false) || name == GateQasmName(GateUnitary) ||
+         IsFormalName(name);
 }
 
 template <class RegisterPtr>
@@ -68,6 +78,7 @@ QasmNames::QasmNames(QasmDialect dialect, const QuantumCircuit& circuit, CustomG
 }
 
 bool QasmNames::IsReserved(const std::string& name, Kind kind) const {
+  if (kind == Kind::Block) return IsReservedBlockName(name);
   if (dialect_ == QasmDialect::OpenQasm3) return IsOpenQasm3Word(name);
   return IsQasm2Word(name, kind == Kind::Register);
 }

@@ -29,27 +29,33 @@ std::string SpecialUnitaryBody(const Instruction& instruction) {
 }
 
 // One definition per distinct set of values, in order of first use; the
-// registry learns the numbered call names when there are several.
+// registry learns the numbered call names when there are several, or when a
+// call with unbound values, written bare, takes the reader's own gate of the name.
 void AddValueDefinitions(const StandaloneDefinition& definition, const std::vector<const Instruction*>& users,
                          CustomGateRegistry& registry, std::vector<DefinitionLine>& lines) {
   const std::string name(definition.name);
   std::vector<const Instruction*> firsts;
   std::vector<size_t> which(users.size());
+  bool bare_calls = false;
   for (size_t i = 0; i < users.size(); ++i) {
-    if (users[i]->params.empty()) continue;  // unbound: written bare
+    if (users[i]->params.empty()) {
+      bare_calls = true;
+      continue;
+    }
     auto same = std::find_if(firsts.begin(), firsts.end(), [&](const Instruction* first) {
       return ParameterValuesMatch(first->params, users[i]->params);
     });
     which[i] = static_cast<size_t>(same - firsts.begin());
     if (same == firsts.end()) firsts.push_back(users[i]);
   }
-  auto name_of = [&](size_t k) { return firsts.size() < 2 ? name : name + "_" + std::to_string(k + 1); };
+  const bool numbered = firsts.size() >= 2 || bare_calls;
+  auto name_of = [&](size_t k) { return numbered ? name + "_" + std::to_string(k + 1) : name; };
   // "(vx, vy, vz) a" of "gate rv(vx, vy, vz) a".
   const std::string parameters = std::string(definition.signature).substr(5 + name.size());
   for (size_t k = 0; k < firsts.size(); ++k) {
     lines.push_back({name_of(k), DefinitionText("gate " + name_of(k) + parameters, SpecialUnitaryBody(*firsts[k]))});
   }
-  if (firsts.size() < 2) return;
+  if (!numbered) return;
   for (size_t i = 0; i < users.size(); ++i) {
     if (!users[i]->params.empty()) registry.SetInstructionCallName(*users[i], name_of(which[i]));
   }

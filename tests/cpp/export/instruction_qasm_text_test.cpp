@@ -96,9 +96,9 @@ TEST(InstructionQasmText, BlockCallNames) {
   EXPECT_EQ(Lines(registry, *circuit, my_gate), "MyGate_1(5.00000000000000000e-01) q[0];\n");
   EXPECT_EQ(Lines(registry, *circuit, other), "mygate_3(7.50000000000000000e-01) q[0];\n");
   EXPECT_EQ(Lines(registry, *circuit, lone), "Lone(5.00000000000000000e-01) q[0];\n");
-  // Standard-library names are called by their lower-case name.
-  EXPECT_EQ(Lines(registry, *circuit, Block("Rccx", {0, 1, 2}, {}, {})), "rccx q[0], q[1], q[2];\n");
-  EXPECT_EQ(Lines(registry, *circuit, Block("CCX", {0, 1, 2}, {}, {})), "ccx q[0], q[1], q[2];\n");
+  // The library's blocks of standard-library names are called by their lower-case name.
+  EXPECT_EQ(Lines(registry, *circuit, LibraryBlock("Rccx", {0, 1, 2}, {}, {})), "rccx q[0], q[1], q[2];\n");
+  EXPECT_EQ(Lines(registry, *circuit, LibraryBlock("CCX", {0, 1, 2}, {}, {})), "ccx q[0], q[1], q[2];\n");
 }
 
 TEST(InstructionQasmText, GateBodiesUseFormalOperands) {
