@@ -30,32 +30,46 @@ bool TouchesClassicalBits(const Instruction& instruction) {
   return instruction.opcode == GateMeasure || instruction.opcode == GateReset || instruction.condition.is_set;
 }
 
+bool IsNumber(const std::string& name) {
+  static const ParameterValues kNoValues({});
+  return kNoValues.Find(name).has_value();
+}
+
 }  // namespace
 
+// The name lists are made only for bodies that use names, which most bodies do not.
 const BlockFacts& BlockFactsCache::Of(const Instruction& block) {
   if (const auto found = facts_.find(&block); found != facts_.end()) return found->second;
-  const ParameterValues numbers({});
   BlockFacts facts;
-  NameList body_names(facts.body_names);
-  // A body kept as its description holds numeric angles only.
+  bool names_used = false;
+  // A body kept as its description holds numeric angles and gates only.
   if (!block.nested.PendingWalk()) {
     for (const InstructionPtr& nested : block.nested) {
       if (nested->IsComposite()) {
         const BlockFacts& inner = Of(*nested);
-        body_names.AddAll(inner.body_names);
         facts.written_in_place = facts.written_in_place || inner.written_in_place;
+        names_used = names_used || !inner.body_names.empty();
       }
       facts.written_in_place = facts.written_in_place || TouchesClassicalBits(*nested);
+      names_used = names_used || !nested->param_names.empty();
+    }
+  }
+  if (names_used) {
+    NameList body_names(facts.body_names);
+    for (const InstructionPtr& nested : block.nested) {
+      if (nested->IsComposite()) body_names.AddAll(facts_.at(nested.get()).body_names);
       for (const std::string& name : nested->param_names) {
-        if (!numbers.Find(name)) body_names.Add(name);
+        if (!IsNumber(name)) body_names.Add(name);
       }
     }
   }
-  NameList parameter_names(facts.parameter_names);
-  for (const std::string& name : block.param_names) {
-    if (!numbers.Find(name)) parameter_names.Add(name);
+  if (names_used || !block.param_names.empty()) {
+    NameList parameter_names(facts.parameter_names);
+    for (const std::string& name : block.param_names) {
+      if (!IsNumber(name)) parameter_names.Add(name);
+    }
+    parameter_names.AddAll(facts.body_names);
   }
-  parameter_names.AddAll(facts.body_names);
   return facts_.emplace(&block, std::move(facts)).first->second;
 }
 

@@ -146,9 +146,10 @@ std::string FirstRenaming(const std::string& name) {
 // one input cannot be both.
 class ParameterNames {
  public:
-  ParameterNames(const InstructionList& list, std::vector<std::string> text_names) {
+  // unbound: the circuit's unbound parameter names (UnboundParameterNames).
+  ParameterNames(const std::vector<std::string>& unbound, std::vector<std::string> text_names) {
     std::vector<std::pair<std::string, bool>> symbols;  // base name, is a vector; each once
-    for (const std::string& name : UnboundParameterNames(list)) {
+    for (const std::string& name : unbound) {
       const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(name);
       std::pair<std::string, bool> symbol(element ? element->first : name, element.has_value());
       if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) symbols.push_back(std::move(symbol));
@@ -207,7 +208,7 @@ std::vector<std::string> NamesOfText(const QuantumCircuit& circuit, const Custom
 // a program input that a reader's "inputs" binds, a plain name as a float and
 // the elements of a parameter vector as one array, long enough for the highest
 // index used.
-std::string InputDeclarations(const InstructionList& list, const ParameterNames& written_name) {
+std::string InputDeclarations(const std::vector<std::string>& unbound, const ParameterNames& written_name) {
   struct Input {
     std::string name;
     bool is_array;
@@ -218,7 +219,7 @@ std::string InputDeclarations(const InstructionList& list, const ParameterNames&
     return std::find_if(inputs.begin(), inputs.end(),
                         [&](const Input& input) { return input.name == name && input.is_array == is_array; });
   };
-  for (const std::string& name : UnboundParameterNames(list)) {
+  for (const std::string& name : unbound) {
     if (const auto element = VectorElement(name)) {
       const auto found = declared(element->first, true);
       if (found == inputs.end()) {
@@ -278,7 +279,6 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   RequireWritable(circuit, qasm2);
 
   CustomGateRegistry registry;
-  std::vector<std::string> emitted_gate_names;
   // Every block is numbered before the first definition is written.
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, dialect);
@@ -302,14 +302,15 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   std::optional<ParameterNames> written_names;
   ParameterNameMap parameter_name;
   if (!qasm2) {
-    written_names.emplace(circuit.instruction_list, NamesOfText(circuit, registry, defined_gates, names));
-    text += InputDeclarations(circuit.instruction_list, *written_names);
+    const std::vector<std::string> unbound = UnboundParameterNames(circuit.instruction_list);
+    written_names.emplace(unbound, NamesOfText(circuit, registry, defined_gates, names));
+    text += InputDeclarations(unbound, *written_names);
     parameter_name = [&written_names](const std::string& name) { return (*written_names)(name); };
   }
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name, dialect);
+      text += WriteCustomGateDefinitions(registry, *instruction, circuit, register_name, dialect);
     }
   }
   text += "\n// Instructions\n";

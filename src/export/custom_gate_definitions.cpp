@@ -91,25 +91,17 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 }
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
-                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name, QasmDialect dialect) {
+                                       const QuantumCircuit& circuit, const RegisterNameMap& register_name,
+                                       QasmDialect dialect) {
+  // A block of a definition already written: the blocks inside it were written with it.
+  const CustomGateDefinition* definition = registry.DefinitionOf(block);
+  if (definition != nullptr && definition->written) return "";
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
-    if (nested->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name, dialect);
-    }
+    if (nested->IsComposite()) text += WriteCustomGateDefinitions(registry, *nested, circuit, register_name, dialect);
   }
-  if (!NeedsDefinition(registry, block)) return text;
-  const CustomGateDefinition* definition = registry.DefinitionOf(block);
-  if (definition == nullptr) return text;
-  const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
-
-  const std::string suffix = registry.NameSuffix(block);
-  const std::string definition_name = lower_name + suffix;
-  if (std::find(emitted_gate_names.begin(), emitted_gate_names.end(), definition_name) != emitted_gate_names.end()) {
-    return text;
-  }
-  emitted_gate_names.push_back(definition_name);
+  if (definition == nullptr || !NeedsDefinition(registry, block)) return text;
+  registry.MarkWritten(*definition);
 
   if (!registry.header_written) {
     text += "\n// Custom gate definitions\n";

@@ -24,11 +24,10 @@ void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, 
 // ones first), each "gate <name> (p0, ...) q_a, q_b {\n" + body + "}\n\n" with
 // the formals of BlockValueCount and BlockFacts::parameter_names; the
 // first definition of the call is preceded by "\n// Custom gate definitions\n".
-// emitted_gate_names holds the definition names already written in this call.
-// Every block must have been collected first. A body names the parameters by its formals.
+// The registry marks each definition written. Every block must have been
+// collected first. A body names the parameters by its formals.
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
-                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name = {},
+                                       const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
                                        QasmDialect dialect = QasmDialect::OpenQasm2);
 
 }  // namespace zentrix

@@ -27,6 +27,7 @@ struct CustomGateDefinition {
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
   std::string output_name;
+  bool written = false;  // its "gate" definition is in the text
 };
 
 // name with every byte through the C library's tolower: gate names are matched
@@ -81,6 +82,9 @@ class CustomGateRegistry {
   std::string CallName(const Instruction& block) const;
   // A definition's written name, with "_" and its number when its name is recorded twice or more.
   std::string NumberedName(const CustomGateDefinition& definition) const;
+  void MarkWritten(const CustomGateDefinition& definition) {
+    definitions_[static_cast<size_t>(&definition - definitions_.data())].written = true;
+  }
   void SetOutputName(size_t definition_index, std::string name) {
     definitions_[definition_index].output_name = std::move(name);
   }
