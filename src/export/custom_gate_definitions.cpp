@@ -41,6 +41,8 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
       {},
       true,
       dialect,
+      // The matrix itself, whatever the dialect calls it by: bodies of other unitaries differ.
+      UnitaryMatrixText::FullPrecision,
       {},
       [&](const Instruction& nested) -> const BlockFacts& { return registry.Facts(nested); }};
   std::string key;

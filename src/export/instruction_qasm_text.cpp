@@ -80,7 +80,7 @@ std::string ComplexValueText(std::complex<double> element) {
 }
 
 std::string MatrixText(const ComplexMatrixDouble& matrix, UnitaryMatrixText form) {
-  if (matrix.rows() < 2 || matrix.cols() < 2) return "";
+  if (matrix.rows() < 2 || matrix.cols() < 2 || form == UnitaryMatrixText::Defined) return "";
   if (form == UnitaryMatrixText::FullPrecision) {
     return "(" + ComplexValueText(matrix(0, 0)) + ", " + ComplexValueText(matrix(0, 1)) + ", " +
            ComplexValueText(matrix(1, 0)) + ", " + ComplexValueText(matrix(1, 1)) + ")";
@@ -128,7 +128,7 @@ std::string ParameterList(const Instruction& instruction, const InstructionLineN
       return naming.parameter_name ? naming.parameter_name(name) : name;
     }));
   }
-  if (instruction.opcode == GateUnitary) return MatrixText(instruction.matrix, UnitaryMatrixOf(naming.dialect));
+  if (instruction.opcode == GateUnitary) return MatrixText(instruction.matrix, naming.unitary_matrix);
   return "";
 }
 
@@ -233,7 +233,7 @@ bool IsFormalName(const std::string& name) {
 }
 
 UnitaryMatrixText UnitaryMatrixOf(QasmDialect dialect) {
-  return dialect == QasmDialect::OpenQasm3 ? UnitaryMatrixText::FullPrecision : UnitaryMatrixText::SixDecimals;
+  return dialect == QasmDialect::OpenQasm3 ? UnitaryMatrixText::FullPrecision : UnitaryMatrixText::Defined;
 }
 
 std::string QasmCallName(const CustomGateRegistry& registry, const Instruction& instruction) {
@@ -259,6 +259,7 @@ std::string WriteQasmInstruction(const CustomGateRegistry& registry, const Instr
       register_name,
       true,
       dialect,
+      UnitaryMatrixOf(dialect),
       parameter_name,
       [&](const Instruction& block) -> const BlockFacts& { return registry.Facts(block); }};
   return WriteLines(list, circuit, naming);
@@ -274,6 +275,7 @@ std::string WriteCustomGateBody(const CustomGateRegistry& registry, const Instru
       register_name,
       true,
       dialect,
+      UnitaryMatrixOf(dialect),
       parameter_name,
       [&](const Instruction& block) -> const BlockFacts& { return registry.Facts(block); }};
   return WriteLines(nested, circuit, naming);

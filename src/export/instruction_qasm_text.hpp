@@ -22,11 +22,13 @@ using ParameterNameMap = std::function<std::string(const std::string& parameter_
 
 // How a unitary's 2x2 matrix is written as its parameter list.
 enum class UnitaryMatrixText {
-  // "([[re+jim, re+jim], [re+jim, re+jim]])", each part "%f": OpenQASM 2 and progress lines.
+  // "([[re+jim, re+jim], [re+jim, re+jim]])", each part "%f": progress lines.
   SixDecimals,
   // "(re+imim, re+imim, re+imim, re+imim)", row by row, each part with 17
   // significant digits: OpenQASM 3 complex values, read back to the same matrix.
   FullPrecision,
+  // No parameter list: OpenQASM 2 calls a gate the text defines per matrix.
+  Defined,
 };
 
 // How one text form of a circuit names an instruction's gate and its operands.
@@ -38,10 +40,10 @@ struct InstructionLineNaming {
   // OpenQASM gates take qubits only: a block called as a gate is called without
   // the classical bits it carries (a body that uses them is written in place).
   bool blocks_take_qubits_only = false;
-  // OpenQASM 2's text is also that of progress lines. OpenQASM 3 writes a
-  // unitary's matrix as UnitaryMatrixText::FullPrecision and compares a register
-  // wider than 64 bits, which it reads as no integer, with a bit string.
+  // OpenQASM 3 compares a register wider than 64 bits, which it reads as no
+  // integer, with a bit string, and tests a block written in place once.
   QasmDialect dialect = QasmDialect::OpenQasm2;
+  UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals;
   ParameterNameMap parameter_name = {};
   // A block's BlockFacts; empty: found by walking its body, and no block is written in place.
   std::function<const BlockFacts&(const Instruction&)> block_facts = {};
@@ -105,7 +107,7 @@ std::string WriteCustomGateBody(const CustomGateRegistry& registry, const Instru
                                 QasmDialect dialect = QasmDialect::OpenQasm2,
                                 const ParameterNameMap& parameter_name = {});
 
-// How a dialect's text writes a unitary's matrix.
+// How a dialect's text writes a unitary's matrix: FullPrecision or Defined.
 UnitaryMatrixText UnitaryMatrixOf(QasmDialect dialect);
 
 }  // namespace zentrix

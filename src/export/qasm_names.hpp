@@ -21,7 +21,8 @@ bool IsOpenQasm3Word(const std::string& name);
 // of the text (a word of the dialect: keyword, gate of its include, built-in
 // constant or function; a gate the text defines; another register or block) is
 // numbered "_1", "_2", ...; names that need no change keep them, the others are
-// numbered around them.
+// numbered around them. A block, being a gate, also clashes with a gate word of
+// either dialect and with the form of the writers' formals (IsFormalName).
 //
 // OpenQASM 2 identifiers start with a lower-case letter ([a-z][A-Za-z0-9_]*): a
 // name that does not gets its first letter lower-cased, or the prefix "r_"

@@ -418,7 +418,7 @@ TEST(CircuitQasmWriter, DefinitionsKeepTheirOrderWithDelayLast) {
   std::vector<std::string> names;
   for (const GateKind* row : Qasm2DefinedKinds()) names.emplace_back(row->qasm_name);
   EXPECT_EQ(names, (std::vector<std::string>{"r", "rv", "cs", "csdg", "ct", "dcx", "ecr", "iswap", "ryy", "rzx", "ccz",
-                                             "delay"}));
+                                             "unitary", "delay"}));
 }
 
 // Reads tests/data/qasm2_definition_matrices.txt (make_qasm2_definition_matrices.py).
@@ -497,7 +497,10 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
     auto circuit = Circuit(reference.qubits, 0);
     std::vector<int64_t> operands;
     for (int i = 0; i < reference.qubits; ++i) operands.push_back(i);
-    if (row->qasm2_definition.form == Qasm2Body::SpecialUnitary) {
+    if (row->opcode == GateUnitary) {  // its arguments are the matrix's entries, (re, im) row by row
+      const auto& a = reference.args;
+      circuit->unitary({a[0], a[1]}, {a[2], a[3]}, {a[4], a[5]}, {a[6], a[7]}, 0, "");
+    } else if (row->qasm2_definition.form == Qasm2Body::SpecialUnitary) {
       circuit->rv(reference.args[0], reference.args[1], reference.args[2], 0, "");
     } else {
       Add(*circuit, {Op(row->opcode, operands, reference.args)});
@@ -510,7 +513,7 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
     // Called under another name, the body is expanded instead of the built-in gate applied.
     definition.insert(5 + reference.name.size(), "_body");
     std::string call = reference.name + "_body";
-    if (!reference.args.empty()) {
+    if (!reference.args.empty() && row->opcode != GateUnitary) {
       call += "(";
       for (size_t i = 0; i < reference.args.size(); ++i) call += (i ? ", " : "") + Scientific(reference.args[i]);
       call += ")";
