@@ -13,12 +13,9 @@ to one free core:
 
     taskset -c 1 python3 benchmarks/qasm_writer_benchmark.py [--baseline DIR] [rounds]"""
 import argparse
-import os
-import subprocess
-import sys
 import time
 
-from side_by_side import alternate_rounds, round_ratios, spread
+from side_by_side import alternate_rounds, builds_to_compare, measure_in_subprocess, print_rounds
 
 FLAT_SIZES = (100, 1_000, 10_000, 100_000)
 CHAIN_DEPTHS = (8, 12, 16, 18)
@@ -63,10 +60,7 @@ def time_one_write(case):
 
 
 def measure(case, module_dir):
-    env = dict(os.environ, PYTHONPATH=module_dir + os.pathsep + os.path.dirname(os.path.abspath(__file__)))
-    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--time-one-write", case], env=env, check=True,
-                         capture_output=True, text=True).stdout.splitlines()[-1].split()
-    return float(out[0]), int(out[1])
+    return measure_in_subprocess(__file__, "--time-one-write", case, module_dir)
 
 
 def main():
@@ -78,20 +72,10 @@ def main():
     if args.time_one_write:
         time_one_write(args.time_one_write)
         return
-    import ZentrixLib
-
-    builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
-    if args.baseline:
-        builds["baseline"] = os.path.abspath(args.baseline)
+    builds = builds_to_compare(args.baseline)
     # Texts may differ between builds (names, definitions): every write is its own key.
     seconds, _ = alternate_rounds(CASES, builds, args.rounds, measure, same_circuit=lambda case: object())
-    print(f"{args.rounds} rounds, median [least, greatest] process seconds; "
-          f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
-    for case in CASES:
-        line = f"{case:40s} " + "   ".join(f"{name} {spread(seconds[case, name], 4)}" for name in builds)
-        if args.baseline:
-            line += f"   baseline/this {round_ratios(seconds[case, 'baseline'], seconds[case, 'this'])}"
-        print(line)
+    print_rounds(CASES, builds, seconds, args.rounds, "process seconds", 4, 40)
 
 
 if __name__ == "__main__":
