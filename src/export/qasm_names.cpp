@@ -29,11 +29,9 @@ bool IsQasm2Word(const std::string& name, bool is_register) {
 }
 
 // A block is a gate: it may not be named like a gate either reader knows (the
-// words of both dialects, and unitary, which the texts call unitaries by) nor
-// like a formal of the definitions it may be called in.
+// words of both dialects) nor like a formal of the definitions it may be called in.
 bool IsReservedBlockName(const std::string& name) {
-  return IsOpenQasm3Word(name) || IsQasm2Word(name, false) || name == GateQasmName(GateUnitary) ||
-         IsFormalName(name);
+  return IsOpenQasm3Word(name) || IsQasm2Word(name, false) || IsFormalName(name);
 }
 
 template <class RegisterPtr>
@@ -48,6 +46,8 @@ void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std
 bool IsOpenQasm3Word(const std::string& name) {
   const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
   if (keyword != nullptr) return keyword->kind != TokenE;
+  // The reader's call of a matrix, as qasm3() writes unitaries.
+  if (name == GateQasmName(GateUnitary)) return true;
   return std::find(kOpenQASM3ReservedNames.begin(), kOpenQASM3ReservedNames.end(), name) !=
          kOpenQASM3ReservedNames.end();
 }

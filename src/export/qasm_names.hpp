@@ -12,8 +12,8 @@ class QuantumCircuit;
 class CustomGateRegistry;
 
 // Whether an OpenQASM 3 reader takes a word for something of its own: a keyword,
-// a gate, a built-in function or constant, "input" ("e" is read as a name). Their
-// other spellings (π, τ, ℇ) are no ASCII identifiers.
+// a gate (unitary included), a built-in function or constant, "input" ("e" is
+// read as a name). Their other spellings (π, τ, ℇ) are no ASCII identifiers.
 bool IsOpenQasm3Word(const std::string& name);
 
 // The names one OpenQASM text gives registers and gate blocks, so that readers of

@@ -328,7 +328,7 @@ def test_nested_blocks_pass_their_formals_on():
 
 # Keywords, gates of stdgates.inc and others, built-in constants and functions, and input.
 _RESERVED_REGISTER_NAMES = ["for", "pi", "x", "h", "input", "if", "qubit", "output", "U", "cx", "rzz", "tau",
-                            "euler", "sin", "im"]
+                            "euler", "sin", "im", "unitary"]
 
 
 @pytest.mark.parametrize("name", _RESERVED_REGISTER_NAMES)
@@ -560,3 +560,12 @@ def test_a_condition_on_a_register_wider_than_64_bits_reads_back(value_bit, tmp_
     program.write_text(qc.qasm3())
     assert backend.run(str(program), shots=10).result().get_counts() == expected
     assert backend.run(zl.QuantumCircuit.from_qasm_str(qc.qasm()), shots=10).result().get_counts() == expected
+
+
+def test_registers_named_unitary_leave_the_unitary_call_to_the_gate():
+    matrix = np.array([[0.6, 0.8j], [0.8j, 0.6]]) * np.exp(0.3j)
+    qc = zl.QuantumCircuit(zl.QuantumRegister(1, "unitary"), zl.ClassicalRegister(1, "c"))
+    qc.unitary(*matrix.ravel(), 0)
+    read = zl.OpenQASM().loads(qc.qasm3())
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert abs(np.vdot(matrix[:, 0], our_state(backend, read))) == pytest.approx(1.0, abs=1e-12)
