@@ -562,9 +562,9 @@ def test_a_condition_on_a_register_wider_than_64_bits_reads_back(value_bit, tmp_
     assert backend.run(zl.QuantumCircuit.from_qasm_str(qc.qasm()), shots=10).result().get_counts() == expected
 
 
-def test_registers_named_unitary_leave_the_unitary_call_to_the_gate():
+def test_a_register_named_unitary_leaves_the_unitary_call_to_the_gate():
     matrix = np.array([[0.6, 0.8j], [0.8j, 0.6]]) * np.exp(0.3j)
-    qc = zl.QuantumCircuit(zl.QuantumRegister(1, "unitary"), zl.ClassicalRegister(1, "c"))
+    qc = zl.QuantumCircuit(zl.QuantumRegister(1, "q"), zl.ClassicalRegister(1, "unitary"))
     qc.unitary(*matrix.ravel(), 0)
     read = zl.OpenQASM().loads(qc.qasm3())
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
