@@ -43,6 +43,7 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
       dialect,
       // The matrix itself, whatever the dialect calls it by: bodies of other unitaries differ.
       UnitaryMatrixText::FullPrecision,
+      false,
       {},
       [&](const Instruction& nested) -> const BlockFacts& { return registry.Facts(nested); }};
   std::string key;

@@ -54,13 +54,47 @@ std::string ConditionValue(const ClassicalCondition& condition, QasmDialect dial
   return ConditionValueText(condition);
 }
 
+const ClassicalRegisterPtr* RegisterOfBits(const QuantumCircuit& circuit, const ConditionRegister& bits) {
+  for (const ClassicalRegisterPtr& reg : circuit.classical_registers) {
+    if (reg->start == bits.start && reg->size == bits.size) return &reg;
+  }
+  return nullptr;
+}
+
+// "c[3] == 1 && c[4] == 0": OpenQASM 3's test of bits that are no whole register.
+std::string BitByBitTest(const ClassicalCondition& condition, const QuantumCircuit& circuit,
+                         const InstructionLineNaming& naming) {
+  const ConditionRegister& bits = condition.classical_register;
+  if (naming.dialect != QasmDialect::OpenQasm3 && bits.size > 1) {
+    throw RunTimeError("OpenQASM 2 cannot write a condition on bits that are no register: " + bits.name);
+  }
+  std::string test;
+  for (int32_t k = 0; k < bits.size; ++k) {
+    test += (k > 0 ? " && " : "") + ClbitRegisterOperand(circuit, bits.start + k, naming.condition_register) +
+            (ConditionValueBit(condition, static_cast<size_t>(k)) ? " == 1" : " == 0");
+  }
+  // A value wider than the bits never matches.
+  if (ConditionValueBitLength(condition) > static_cast<size_t>(bits.size)) test += " && false";
+  return test;
+}
+
+std::string ConditionTest(const ClassicalCondition& condition, const QuantumCircuit& circuit,
+                          const InstructionLineNaming& naming) {
+  const std::string value = ConditionValue(condition, naming.dialect);
+  if (condition.kind == ConditionOnClbit) {
+    return ClbitRegisterOperand(circuit, condition.clbit, naming.condition_register) + " == " + value;
+  }
+  if (!naming.conditions_by_bits) return condition.classical_register.name + " == " + value;
+  if (const ClassicalRegisterPtr* reg = RegisterOfBits(circuit, condition.classical_register)) {
+    return RegisterName(naming.condition_register, (*reg)->name) + " == " + value;
+  }
+  return BitByBitTest(condition, circuit, naming);
+}
+
 std::string ConditionPrefix(const ClassicalCondition& condition, const QuantumCircuit& circuit,
                             const InstructionLineNaming& naming) {
   if (!condition.is_set) return "";
-  const std::string target = condition.kind == ConditionOnRegister
-                                 ? RegisterName(naming.condition_register, condition.classical_register.name)
-                                 : ClbitRegisterOperand(circuit, condition.clbit, naming.condition_register);
-  return "if (" + target + " == " + ConditionValue(condition, naming.dialect) + ") ";
+  return "if (" + ConditionTest(condition, circuit, naming) + ") ";
 }
 
 std::string MatrixElementText(std::complex<double> element) {
@@ -260,6 +294,7 @@ std::string WriteQasmInstruction(const CustomGateRegistry& registry, const Instr
       true,
       dialect,
       UnitaryMatrixOf(dialect),
+      true,
       parameter_name,
       [&](const Instruction& block) -> const BlockFacts& { return registry.Facts(block); }};
   return WriteLines(list, circuit, naming);
@@ -276,6 +311,7 @@ std::string WriteCustomGateBody(const CustomGateRegistry& registry, const Instru
       true,
       dialect,
       UnitaryMatrixOf(dialect),
+      true,
       parameter_name,
       [&](const Instruction& block) -> const BlockFacts& { return registry.Facts(block); }};
   return WriteLines(nested, circuit, naming);

@@ -44,6 +44,10 @@ struct InstructionLineNaming {
   // integer, with a bit string, and tests a block written in place once.
   QasmDialect dialect = QasmDialect::OpenQasm2;
   UnitaryMatrixText unitary_matrix = UnitaryMatrixText::SixDecimals;
+  // Texts a reader takes: a register condition names the register whose bits it
+  // tests (a block's keeps the name of the circuit it was made in), or tests
+  // them bit by bit; otherwise it names the register it was set on.
+  bool conditions_by_bits = false;
   ParameterNameMap parameter_name = {};
   // A block's BlockFacts; empty: found by walking its body, and no block is written in place.
   std::function<const BlockFacts&(const Instruction&)> block_facts = {};

@@ -569,3 +569,28 @@ def test_a_register_named_unitary_leaves_the_unitary_call_to_the_gate():
     read = zl.OpenQASM().loads(qc.qasm3())
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     assert abs(np.vdot(matrix[:, 0], our_state(backend, read))) == pytest.approx(1.0, abs=1e-12)
+
+
+@pytest.mark.parametrize("whole", [True, False], ids=["onto a whole register", "onto part of one"])
+def test_a_condition_made_in_another_circuit_tests_the_bits_it_lands_on(whole, tmp_path):
+    """A block's condition keeps its own register's name; the text names the bits it tests here."""
+    flags = zl.ClassicalRegister(2, "im")  # named like a word, and no register of the outer circuit
+    inner = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), flags)
+    inner.x(0)
+    inner.measure(0, 1)
+    inner.x(1).c_if(flags, 2)
+    outer = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), zl.ClassicalRegister(2, "a"), zl.ClassicalRegister(1, "b"))
+    outer.append(inner.to_gate(), [0, 1], [0, 1] if whole else [1, 2])
+    outer.measure(1, 0 if not whole else 2)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    expected = backend.run(outer, shots=10).result().get_counts()
+    assert len(expected) == 1 and next(iter(expected)).count("1") == 2  # the x ran: the bit and the measured qubit
+    program = tmp_path / "program.qasm"
+    program.write_text(outer.qasm3())
+    assert backend.run(str(program), shots=10).result().get_counts() == expected
+    if whole:
+        assert "if (a == 2)" in outer.qasm()
+        assert backend.run(zl.QuantumCircuit.from_qasm_str(outer.qasm()), shots=10).result().get_counts() == expected
+    else:
+        with pytest.raises(RuntimeError, match="OpenQASM 2 cannot write a condition on bits that are no register"):
+            outer.qasm()
