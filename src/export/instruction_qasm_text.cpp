@@ -9,7 +9,7 @@
 #include "circuit/instruction.hpp"
 #include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
-#include "export/controlled_step_text.hpp"
+#include "export/resolved_value_text.hpp"
 #include "export/custom_gate_registry.hpp"
 #include "circuit/instruction_names.hpp"
 #include "foundation/exceptions.hpp"
@@ -151,8 +151,8 @@ std::string ParameterList(const Instruction& instruction, const InstructionLineN
     const size_t count = std::min(instruction.params.size(), kMostParametersWritten);
     return Parenthesised(Joined(instruction.params, count, FormatAngleAsPi));
   }
-  if (IsUnboundControlledStep(instruction)) {
-    const std::vector<std::string> angles = ControlledStepTexts(instruction, naming.parameter_name);
+  if (IsUnboundLinearResolution(instruction)) {
+    const std::vector<std::string> angles = ResolvedValueTexts(instruction, naming.parameter_name);
     const auto asWritten = [](const std::string& text) { return text; };
     if (!angles.empty()) return Parenthesised(Joined(angles, angles.size(), asWritten));
   }

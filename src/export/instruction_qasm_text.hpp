@@ -63,10 +63,10 @@ std::string FormalParameter(size_t k);
 
 // The one-line text of an instruction, without its terminator: the condition
 // prefix ("if (c == 1) " or "if (c[2] == 1) "), the call name, the parameter list
-// (a block's values and BlockParameterNames, else at most four values as
-// FormatAngleAsPi texts, else the angles of a multi-controlled step as expressions
-// of its names, else at most four parameter names, else a unitary's 2x2 matrix as
-// naming.unitary_matrix says), one blank, and the operands separated
+// (a block's values and BlockFacts::parameter_names, else at most four values
+// as FormatAngleAsPi texts, else the values the kind resolves its names to as
+// expressions of them (ResolvedValueTexts), else at most four parameter names,
+// else a unitary's 2x2 matrix as naming.unitary_matrix says), one blank, and the operands separated
 // by ", " (a measure puts " -> " between its qubits and its clbits). A clbit
 // condition names its bit through the circuit's registers and raises RunTimeError
 // "Invalid Classical Bit Index: <i>" when no register holds it.

@@ -594,3 +594,18 @@ def test_a_condition_made_in_another_circuit_tests_the_bits_it_lands_on(whole, t
     else:
         with pytest.raises(RuntimeError, match="OpenQASM 2 cannot write a condition on bits that are no register"):
             outer.qasm()
+
+
+def test_a_delay_of_a_parameter_is_written_in_nanoseconds_in_and_out_of_blocks():
+    t = zl.Parameter("t")
+    block = zl.QuantumCircuit(1, 0, name="wait")
+    block.delay(t, 0, "ns")
+    block.x(0)
+    qc = zl.QuantumCircuit(1, 0)
+    qc.delay(t, 0, "us")
+    qc.append(block.to_gate(), [0])
+    text = qc.qasm3()
+    assert "delay(t_*1000) q[0];" in text and "delay(p0) q_a;" in text
+    read = zl.OpenQASM().loads(text, inputs=[{"param": "t_", "values": [5.0]}])
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert abs(our_state(backend, read)[1]) == pytest.approx(1.0, abs=1e-12)
