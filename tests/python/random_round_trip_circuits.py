@@ -497,7 +497,7 @@ WRITTEN_INPUT = re.compile(r"^input (?:float\[64\]|array\[float\[64\], (\d+)\]) 
 class Outcome:
     dialect: str
     reader: str
-    verdict: str   # right, another circuit, refused, write refused, inputs
+    verdict: str   # right, another circuit, refused, write refused, beyond OpenQASM 2, inputs
     detail: str = ""
 
     def __str__(self):
@@ -573,7 +573,11 @@ def round_trip(case, dialect, backend):
         text = case.circuit.qasm3() if dialect == "qasm3" else bound.qasm()
         inputs = written_inputs(text, case) if dialect == "qasm3" else []
     except RuntimeError as error:
-        return [Outcome(dialect, "the writer", "write refused", error_summary(error))]
+        # Conditions OpenQASM 2 cannot state (a test of part of a register, a test a block's body
+        # changes) are refused where written, with the documented message; qasm3() writes them.
+        beyond = dialect == "qasm" and str(error).startswith("OpenQASM 2 cannot write")
+        return [Outcome(dialect, "the writer", "beyond OpenQASM 2" if beyond else "write refused",
+                        error_summary(error))]
     except ValueError as error:
         return [Outcome(dialect, "the writer", "inputs", str(error))]
     try:

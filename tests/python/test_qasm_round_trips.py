@@ -27,7 +27,7 @@ def backend():
 
 def assert_read_back_right(case, dialect, backend):
     outcomes = round_trip(case, dialect, backend)
-    wrong = [str(outcome) for outcome in outcomes if outcome.verdict != "right"]
+    wrong = [str(outcome) for outcome in outcomes if outcome.verdict not in ("right", "beyond OpenQASM 2")]
     held = ", ".join(f"{c} ({CAUSES[c][0]})" for c in case.causes_in(dialect)) or "none"
     assert not wrong, f"{case.label}: " + "; ".join(wrong) + f"; known causes held: {held}"
 
