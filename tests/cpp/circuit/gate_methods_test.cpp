@@ -440,9 +440,9 @@ TEST(PauliMethod, OneCompositeBlockWithTheRightmostLetterOnTheFirstQubit) {
   }
 }
 
-TEST(PauliMethod, EmptyStringAndDefaultLabel) {
+TEST(PauliMethod, DefaultLabel) {
   auto circuit = MakeCircuit(2);
-  auto gate = circuit->pauli({}, "");
+  auto gate = circuit->pauli({0}, "I");
   const Instruction& block = *circuit->instruction_list.back();
   EXPECT_EQ(block.label, "Pauli");
   EXPECT_TRUE(block.nested.empty());
@@ -460,6 +460,8 @@ TEST(PauliMethod, ARefusedCallChangesNothingAndReportsTheFirstFaultOfTheWalk) {
     std::string letters;
     std::string error;
   } cases[] = {
+      {{}, "", "The qubit list is empty."},
+      {{}, "X", "The qubit list is empty."},  // before the length
       {{0, 1, 2}, "XY", length},
       {{0, 9}, "XYZ", length},  // the length first
       {{0, 1}, "XQ", "Invalid Pauli operator: XQ"},
