@@ -11,14 +11,11 @@ rounds. Run by hand, pinned to one free core:
 
     taskset -c 1 python3 benchmarks/qasm_entry_point_benchmark.py [--baseline DIR] [rounds]"""
 import argparse
-import os
-import subprocess
-import sys
 import time
 
 from openqasm3_load_benchmark import program as openqasm3_program
 from qasm2_load_benchmark import program as qasm2_program
-from side_by_side import alternate_rounds, round_ratios, spread
+from side_by_side import alternate_rounds, builds_to_compare, measure_in_subprocess, print_rounds
 
 OPENQASM3_WARM_UP = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit q;\nh q;\n'
 QASM2_WARM_UP = 'OPENQASM 2.0;\ninclude "qelib1.inc";\nqreg q[1];\nh q[0];\n'
@@ -46,10 +43,7 @@ def time_one_load(case):
 
 
 def measure(case, module_dir):
-    env = dict(os.environ, PYTHONPATH=module_dir + os.pathsep + os.path.dirname(os.path.abspath(__file__)))
-    out = subprocess.run([sys.executable, os.path.abspath(__file__), "--time-one-load", case], env=env, check=True,
-                         capture_output=True, text=True).stdout.splitlines()[-1].split()
-    return float(out[0]), int(out[1])
+    return measure_in_subprocess(__file__, "--time-one-load", case, module_dir)
 
 
 def main():
@@ -61,20 +55,11 @@ def main():
     if args.time_one_load:
         time_one_load(args.time_one_load)
         return
-    import ZentrixLib
-
-    builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
-    if args.baseline:
-        builds["baseline"] = os.path.abspath(args.baseline)
+    builds = builds_to_compare(args.baseline)
     # Every build must make the same circuit of a dialect's program for the timing to compare.
     seconds, _ = alternate_rounds(CASES, builds, args.rounds, measure, same_circuit=lambda case: case[:10])
-    print(f"{args.rounds} rounds, median [least, greatest] in seconds; "
-          f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
-    for case in CASES:
-        line = f"{case:28s} " + "   ".join(f"{name} {spread(seconds[case, name], 3)}" for name in builds)
-        if args.baseline:
-            line += f"   baseline/this {round_ratios(seconds[case, 'baseline'], seconds[case, 'this'])}"
-        print(line)
+    print_rounds(CASES, builds, seconds, args.rounds, "in seconds", 3, 28)
+
 
 if __name__ == "__main__":
     main()

@@ -1,6 +1,40 @@
 """Rounds of loads that alternate two builds (and which goes first), so that both
 see the same machine load, and the cell each case and build gets in a table."""
+import os
 import statistics
+import subprocess
+import sys
+import time
+
+
+def builds_to_compare(baseline):
+    """The module this interpreter imports ("this") and, when given, the baseline build's directory."""
+    import ZentrixLib
+
+    builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
+    if baseline:
+        builds["baseline"] = os.path.abspath(baseline)
+    return builds
+
+
+def measure_in_subprocess(script, option, case, module_dir):
+    """Runs `script option case` in a fresh interpreter that imports the module in
+    module_dir; the last line it prints holds the seconds and the size."""
+    env = dict(os.environ, PYTHONPATH=module_dir + os.pathsep + os.path.dirname(os.path.abspath(script)))
+    out = subprocess.run([sys.executable, os.path.abspath(script), option, case], env=env, check=True,
+                         capture_output=True, text=True).stdout.splitlines()[-1].split()
+    return float(out[0]), int(out[1])
+
+
+def print_rounds(cases, builds, seconds, rounds, what, digits, width):
+    """One line per case: each build's spread, and the baseline's time over this one's."""
+    print(f"{rounds} rounds, median [least, greatest] {what}; "
+          f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
+    for case in cases:
+        line = f"{case:{width}s} " + "   ".join(f"{name} {spread(seconds[case, name], digits)}" for name in builds)
+        if "baseline" in builds:
+            line += f"   baseline/this {round_ratios(seconds[case, 'baseline'], seconds[case, 'this'])}"
+        print(line)
 
 
 def alternate_rounds(cases, builds, rounds, measure, same_circuit=lambda case: case):

@@ -43,6 +43,10 @@ print(sysconfig.get_path("data") + "/lib")
     list(APPEND found "${zentrix_mkl_part}")
     unset(zentrix_mkl_part CACHE)
   endforeach()
+  # The threading layer calls GNU OpenMP without naming it as a dependency: the runtime
+  # must follow it on the link line, or a program whose own objects call no OpenMP loses
+  # it to --as-needed (the OpenMP target itself stands earlier, where CMake keeps it).
+  list(APPEND found "-lgomp")
   set(${libraries_var} "${found}" PARENT_SCOPE)
 endfunction()
 

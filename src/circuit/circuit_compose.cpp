@@ -184,6 +184,7 @@ InstructionPtr BuildGateBlock(const Instruction& gate_instruction, const std::ve
   block->param_names = gate_instruction.param_names;
   block->pauli_letters = gate_instruction.pauli_letters;
   block->control_count = gate_instruction.control_count;
+  block->library_block = gate_instruction.library_block;
   block->start_time = gate_instruction.start_time;
   block->end_time = gate_instruction.end_time;
   block->condition = gate_instruction.condition;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "foundation/exceptions.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -36,6 +37,10 @@ std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, 
   return AppendAngleGate<Gate>(circuit, qubits[0], label, AngleTexts(values), false, [&](uint64_t qubit) {
     return AppendGateKind(circuit, opcode, {qubit}, values, circuit.instruction_list, label);
   });
+}
+
+void RequireSomeQubit(std::span<const int64_t> qubits) {
+  if (qubits.empty()) throw RunTimeError("The qubit list is empty.");
 }
 
 void RequireDistinctQubits(std::span<const int64_t> qubits) {

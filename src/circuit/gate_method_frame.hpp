@@ -145,6 +145,10 @@ int32_t AppendGateKindPlaceholder(QuantumCircuit& circuit, Gates opcode, std::in
 std::unique_ptr<Gate> AppendGateKindGate(QuantumCircuit& circuit, Gates opcode, std::span<const uint64_t> qubits,
                                          const std::vector<double>& values, const std::string& label);
 
+// A block on no qubit is no statement any OpenQASM text can hold: RunTimeError
+// "The qubit list is empty.", checked before anything changes.
+void RequireSomeQubit(std::span<const int64_t> qubits);
+
 // A gate on several qubits acts on each of them once: std::invalid_argument
 // (Python ValueError) "The qubit list holds qubit <q> more than once." at the
 // first repeat, checked before anything changes.

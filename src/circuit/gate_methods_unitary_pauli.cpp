@@ -58,6 +58,7 @@ std::unique_ptr<UnitaryGate> QuantumCircuit::unitary(std::complex<double> elemen
 std::unique_ptr<PAULIGate> QuantumCircuit::pauli(const std::vector<int64_t>& qubit_list,
                                                  const std::string& pauli_operator, const std::string& label) {
   const size_t n = qubit_list.size();
+  RequireSomeQubit(qubit_list);
   if (n != pauli_operator.size()) {
     throw RunTimeError("The length of the qubits list does not match the size of the Pauli operator string.");
   }

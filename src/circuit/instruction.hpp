@@ -38,6 +38,9 @@ struct Instruction {
   std::vector<std::string> param_names;
   // Composite blocks built as multi-controlled gates: leading entries of `qubits` that are controls.
   int64_t control_count = 0;
+  // A block the library built as the gate its label names (ccx, c3x, ...): the
+  // writers may call it by that name. A block a user made is known by its body.
+  bool library_block = false;
   bool double_precision;
   InstructionList nested;
   // Pauli-string blocks: "I", "X", "Y" or "Z" per entry of `qubits`.

@@ -288,7 +288,8 @@ class QuantumCircuit {
                                        std::complex<double> element10, std::complex<double> element11,
                                        uint64_t qubit, const std::string& label = "");
   // One composite instruction applying letter i of pauli_operator (I, X, Y, Z in
-  // any case) to qubit_list[n-1-i]. Everything is checked before anything changes.
+  // any case) to qubit_list[n-1-i], which holds at least one qubit (RunTimeError
+  // "The qubit list is empty."). Everything is checked before anything changes.
   std::unique_ptr<PAULIGate> pauli(const std::vector<int64_t>& qubit_list, const std::string& pauli_operator,
                                    const std::string& label = "");
   // Out-of-range qubits are skipped, never refused; a single one gives no gate.

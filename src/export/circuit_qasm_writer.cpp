@@ -141,42 +141,56 @@ std::string FirstRenaming(const std::string& name) {
 // The names unbound parameters are written under in OpenQASM 3. One that is no
 // ASCII identifier, or that the reader would take for a word of its own or for
 // a register or gate of the text, is renamed (FirstRenaming), with "_"
-// appended until it names nothing else; a reader binds the input under that name.
+// appended until it names nothing else; a reader binds the input under that
+// name. A parameter vector named like a plain parameter is renamed likewise, as
+// one input cannot be both.
 class ParameterNames {
  public:
-  ParameterNames(const InstructionList& list, std::vector<std::string> text_names) {
-    std::vector<std::string> bases;
-    for (const std::string& name : UnboundParameterNames(list)) {
+  // unbound: the circuit's unbound parameter names (UnboundParameterNames).
+  ParameterNames(const std::vector<std::string>& unbound, std::vector<std::string> text_names) {
+    std::vector<std::pair<std::string, bool>> symbols;  // base name, is a vector; each once
+    for (const std::string& name : unbound) {
       const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(name);
-      bases.push_back(element ? element->first : name);
+      std::pair<std::string, bool> symbol(element ? element->first : name, element.has_value());
+      if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) symbols.push_back(std::move(symbol));
     }
     std::vector<std::string> used = text_names;
-    used.insert(used.end(), bases.begin(), bases.end());
+    for (const auto& symbol : symbols) used.push_back(symbol.first);
     const auto taken = [&](const std::string& name) {
       return IsOpenQasm3Word(name) || std::find(used.begin(), used.end(), name) != used.end();
     };
-    for (const std::string& base : bases) {
+    const auto is_scalar = [&](const std::string& base) {
+      return std::find(symbols.begin(), symbols.end(), std::make_pair(base, false)) != symbols.end();
+    };
+    for (const auto& [base, is_vector] : symbols) {
       const bool clashes = !IsIdentifier(base) || IsOpenQasm3Word(base) ||
-                           std::find(text_names.begin(), text_names.end(), base) != text_names.end();
-      if (!clashes || renamed_.contains(base)) continue;
+                           std::find(text_names.begin(), text_names.end(), base) != text_names.end() ||
+                           (is_vector && is_scalar(base));
+      if (!clashes) continue;
       std::string written = FirstRenaming(base);
       while (taken(written)) written += "_";
       used.push_back(written);
-      renamed_.emplace(base, std::move(written));
+      (is_vector ? renamed_vectors_ : renamed_scalars_).emplace(base, std::move(written));
     }
   }
 
   // A parameter's text as written: "t" or "theta[2]" under their written names.
   std::string operator()(const std::string& text) const {
     const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(text);
-    const std::string& base = element ? element->first : text;
-    const auto found = renamed_.find(base);
-    if (found == renamed_.end()) return text;
-    return element ? found->second + "[" + std::to_string(element->second) + "]" : found->second;
+    if (!element) return WrittenName(renamed_scalars_, text);
+    return Vector(element->first) + "[" + std::to_string(element->second) + "]";
   }
+  // The written name of a parameter vector.
+  std::string Vector(const std::string& base) const { return WrittenName(renamed_vectors_, base); }
 
  private:
-  std::unordered_map<std::string, std::string> renamed_;
+  static std::string WrittenName(const std::unordered_map<std::string, std::string>& renamed, const std::string& base) {
+    const auto found = renamed.find(base);
+    return found == renamed.end() ? base : found->second;
+  }
+
+  std::unordered_map<std::string, std::string> renamed_scalars_;
+  std::unordered_map<std::string, std::string> renamed_vectors_;
 };
 
 // What the text itself names: its registers and the gates it defines, as written.
@@ -194,27 +208,34 @@ std::vector<std::string> NamesOfText(const QuantumCircuit& circuit, const Custom
 // a program input that a reader's "inputs" binds, a plain name as a float and
 // the elements of a parameter vector as one array, long enough for the highest
 // index used.
-std::string InputDeclarations(const InstructionList& list, const ParameterNames& written_name) {
-  std::vector<std::pair<std::string, uint64_t>> inputs;  // name, array length (0: a scalar)
-  auto declared = [&inputs](const std::string& name) {
-    return std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; });
+std::string InputDeclarations(const std::vector<std::string>& unbound, const ParameterNames& written_name) {
+  struct Input {
+    std::string name;
+    bool is_array;
+    uint64_t length;
   };
-  for (const std::string& name : UnboundParameterNames(list)) {
+  std::vector<Input> inputs;
+  auto declared = [&inputs](const std::string& name, bool is_array) {
+    return std::find_if(inputs.begin(), inputs.end(),
+                        [&](const Input& input) { return input.name == name && input.is_array == is_array; });
+  };
+  for (const std::string& name : unbound) {
     if (const auto element = VectorElement(name)) {
-      const auto found = declared(element->first);
+      const auto found = declared(element->first, true);
       if (found == inputs.end()) {
-        inputs.emplace_back(element->first, element->second + 1);
-      } else if (found->second > 0) {
-        found->second = std::max(found->second, element->second + 1);
+        inputs.push_back({element->first, true, element->second + 1});
+      } else {
+        found->length = std::max(found->length, element->second + 1);
       }
-    } else if (declared(name) == inputs.end()) {
-      inputs.emplace_back(name, 0);
+    } else if (declared(name, false) == inputs.end()) {
+      inputs.push_back({name, false, 0});
     }
   }
   std::string text;
-  for (const auto& [name, length] : inputs) {
-    text += length == 0 ? "input float[64] " + written_name(name) + ";\n"
-                        : "input array[float[64], " + std::to_string(length) + "] " + written_name(name) + ";\n";
+  for (const Input& input : inputs) {
+    text += input.is_array ? "input array[float[64], " + std::to_string(input.length) + "] " +
+                                 written_name.Vector(input.name) + ";\n"
+                           : "input float[64] " + written_name(input.name) + ";\n";
   }
   return text;
 }
@@ -257,13 +278,10 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   const bool qasm2 = dialect == QasmDialect::OpenQasm2;
   RequireWritable(circuit, qasm2);
 
-  // OpenQASM 3 text keeps a unitary's matrix whole, for the OpenQASM 3 reader.
-  const UnitaryMatrixText unitary_matrix = qasm2 ? UnitaryMatrixText::SixDecimals : UnitaryMatrixText::FullPrecision;
   CustomGateRegistry registry;
-  std::vector<std::string> emitted_gate_names;
   // Every block is numbered before the first definition is written.
   for (const InstructionPtr& instruction : circuit.instruction_list) {
-    if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, unitary_matrix);
+    if (instruction->IsComposite()) CollectCustomGates(registry, *instruction, circuit, dialect);
   }
 
   std::vector<std::string> defined_gates;
@@ -284,20 +302,19 @@ std::string WriteCircuitQasm(const QuantumCircuit& circuit, QasmDialect dialect)
   std::optional<ParameterNames> written_names;
   ParameterNameMap parameter_name;
   if (!qasm2) {
-    written_names.emplace(circuit.instruction_list, NamesOfText(circuit, registry, defined_gates, names));
-    text += InputDeclarations(circuit.instruction_list, *written_names);
+    const std::vector<std::string> unbound = UnboundParameterNames(circuit.instruction_list);
+    written_names.emplace(unbound, NamesOfText(circuit, registry, defined_gates, names));
+    text += InputDeclarations(unbound, *written_names);
     parameter_name = [&written_names](const std::string& name) { return (*written_names)(name); };
   }
 
   for (const InstructionPtr& instruction : circuit.instruction_list) {
     if (instruction->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *instruction, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix);
+      text += WriteCustomGateDefinitions(registry, *instruction, circuit, register_name, dialect);
     }
   }
   text += "\n// Instructions\n";
-  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name, unitary_matrix,
-                               parameter_name);
+  text += WriteQasmInstruction(registry, circuit.instruction_list, circuit, register_name, dialect, parameter_name);
   return text;
 }
 

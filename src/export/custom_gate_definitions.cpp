@@ -33,87 +33,87 @@ std::string CallIdentity(const CustomGateRegistry& registry, const Instruction& 
 
 // What two blocks must agree on, besides name, values and bit counts, to be one gate.
 std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit,
-                    UnitaryMatrixText unitary_matrix) {
+                    QasmDialect dialect) {
   const InstructionLineNaming naming{
       [&](const Instruction& nested) { return CallIdentity(registry, nested); },
       [&](int64_t qubit) { return PositionalOperand(block.qubits, 'q', qubit); },
       [&](int64_t clbit) { return PositionalOperand(block.clbits, 'c', clbit); },
       {},
+      true,
+      dialect,
+      // The matrix itself, whatever the dialect calls it by: bodies of other unitaries differ.
+      UnitaryMatrixText::FullPrecision,
       false,
-      unitary_matrix};
+      {},
+      [&](const Instruction& nested) -> const BlockFacts& { return registry.Facts(nested); }};
   std::string key;
   for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
   return key;
 }
 
 // "(p0, p1) ": one formal per value and per name a block is called with
-// (BlockValueCount, BlockParameterNames). Formals sort in their order, as some
-// readers bind them by sorted name.
-std::string FormalParameters(const Instruction& block) {
-  const size_t count = BlockValueCount(block) + BlockParameterNames(block).size();
+// (BlockValueCount, BlockFacts::parameter_names). Formals sort in their order,
+// as some readers bind them by sorted name.
+std::string FormalParameters(const CustomGateRegistry& registry, const Instruction& block) {
+  const size_t count = BlockValueCount(block) + registry.Facts(block).parameter_names.size();
   std::string text;
-  for (size_t i = 0; i < count; ++i) text += (i > 0 ? ", p" : "p") + std::to_string(i);
+  for (size_t i = 0; i < count; ++i) text += (i > 0 ? ", " : "") + FormalParameter(i);
   return text.empty() ? "" : "(" + text + ") ";
 }
 
 // The body of a block reads each name it is called with as its formal.
-ParameterNameMap BodyParameterNames(const Instruction& block) {
-  return [names = BlockParameterNames(block), first = BlockValueCount(block)](const std::string& name) {
+ParameterNameMap BodyParameterNames(const CustomGateRegistry& registry, const Instruction& block) {
+  const std::vector<std::string>& names = registry.Facts(block).parameter_names;
+  return [&names, first = BlockValueCount(block)](const std::string& name) {
     const auto found = std::find(names.begin(), names.end(), name);
-    return found == names.end() ? name : "p" + std::to_string(first + static_cast<size_t>(found - names.begin()));
+    return found == names.end() ? name : FormalParameter(first + static_cast<size_t>(found - names.begin()));
   };
 }
 
-// Classical bits only when the body uses them: OpenQASM gates take qubits.
+// OpenQASM gates take qubits: a body that uses classical bits is written in place.
 std::string FormalOperands(const Instruction& block) {
   std::string text;
   for (int64_t qubit : block.qubits) text += (text.empty() ? "" : ", ") + FormalQubitOperand(qubit);
-  if (!BlockUsesClbits(block)) return text;
-  for (int64_t clbit : block.clbits) text += (text.empty() ? "" : ", ") + FormalClbitOperand(clbit);
   return text;
+}
+
+// A block called by a library name, or written in place, has no definition of its own.
+bool NeedsDefinition(const CustomGateRegistry& registry, const Instruction& block) {
+  return !registry.CallsLibraryGate(block) && !registry.Facts(block).written_in_place;
 }
 
 }  // namespace
 
 void CollectCustomGates(CustomGateRegistry& registry, const Instruction& block, const QuantumCircuit& circuit,
-                        UnitaryMatrixText unitary_matrix) {
+                        QasmDialect dialect) {
   for (const InstructionPtr& nested : block.nested) {
-    if (nested->IsComposite()) CollectCustomGates(registry, *nested, circuit, unitary_matrix);
+    if (nested->IsComposite()) CollectCustomGates(registry, *nested, circuit, dialect);
   }
-  const std::string name = GetInstructionQasmName(block);
-  if (registry.IsBuiltinGateName(LowerCased(name))) return;
-  registry.Record(block, name, BodyKey(registry, block, circuit, unitary_matrix));
+  if (!NeedsDefinition(registry, block)) return;
+  registry.Record(block, GetInstructionQasmName(block), BodyKey(registry, block, circuit, dialect));
 }
 
 std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instruction& block,
-                                       std::vector<std::string>& emitted_gate_names, const QuantumCircuit& circuit,
-                                       const RegisterNameMap& register_name, UnitaryMatrixText unitary_matrix) {
+                                       const QuantumCircuit& circuit, const RegisterNameMap& register_name,
+                                       QasmDialect dialect) {
+  // A block of a definition already written: the blocks inside it were written with it.
+  const CustomGateDefinition* definition = registry.DefinitionOf(block);
+  if (definition != nullptr && definition->written) return "";
   std::string text;
   for (const InstructionPtr& nested : block.nested) {
-    if (nested->IsComposite()) {
-      text += WriteCustomGateDefinitions(registry, *nested, emitted_gate_names, circuit, register_name,
-                                         unitary_matrix);
-    }
+    if (nested->IsComposite()) text += WriteCustomGateDefinitions(registry, *nested, circuit, register_name, dialect);
   }
-  const std::string lower_name = LowerCased(GetInstructionDisplayName(block));
-  if (registry.IsBuiltinGateName(lower_name)) return text;
-  const CustomGateDefinition* definition = registry.DefinitionOf(block);
-  if (definition == nullptr) return text;
-
-  const std::string suffix = registry.NameSuffix(block);
-  const std::string definition_name = lower_name + suffix;
-  if (std::find(emitted_gate_names.begin(), emitted_gate_names.end(), definition_name) != emitted_gate_names.end()) {
-    return text;
-  }
-  emitted_gate_names.push_back(definition_name);
+  if (definition == nullptr || !NeedsDefinition(registry, block)) return text;
+  registry.MarkWritten(*definition);
 
   if (!registry.header_written) {
     text += "\n// Custom gate definitions\n";
     registry.header_written = true;
   }
-  text += "gate " + registry.CallName(block) + " " + FormalParameters(block) + FormalOperands(block) + " {\n";
-  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, unitary_matrix,
-                              BodyParameterNames(block));
+  text += "gate " + registry.CallName(block) + " " + FormalParameters(registry, block) + FormalOperands(block) +
+          " {\n";
+  text += WriteCustomGateBody(registry, block.nested, circuit, register_name, dialect,
+                              BodyParameterNames(registry, block));
   text += "}\n\n";
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "circuit/instruction.hpp"
+#include "circuit/instruction_names.hpp"
 
 namespace zentrix {
 
@@ -36,6 +37,10 @@ CustomGateRegistry::CustomGateRegistry()
 
 bool CustomGateRegistry::IsBuiltinGateName(std::string_view lower_name) const {
   return std::find(builtin_gate_names_.begin(), builtin_gate_names_.end(), lower_name) != builtin_gate_names_.end();
+}
+
+bool CustomGateRegistry::CallsLibraryGate(const Instruction& block) const {
+  return block.IsComposite() && block.library_block && IsBuiltinGateName(LowerCased(GetInstructionQasmName(block)));
 }
 
 bool CustomGateRegistry::FindByParameters(const std::string& name, const std::vector<double>& values) const {
@@ -99,6 +104,7 @@ std::string CustomGateRegistry::CallName(const Instruction& block) const {
 void CustomGateRegistry::Clear() {
   block_definitions_.clear();
   instruction_call_names_.clear();
+  block_facts_ = {};
   definitions_.clear();
   definitions_.shrink_to_fit();
   builtin_gate_names_.clear();

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "export/block_facts.hpp"
+
 namespace zentrix {
 
 struct Instruction;
@@ -25,6 +27,7 @@ struct CustomGateDefinition {
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
   std::string output_name;
+  bool written = false;  // its "gate" definition is in the text
 };
 
 // name with every byte through the C library's tolower: gate names are matched
@@ -47,9 +50,16 @@ class CustomGateRegistry {
   CustomGateRegistry(const CustomGateRegistry&) = delete;
   CustomGateRegistry& operator=(const CustomGateRegistry&) = delete;
 
-  // Names of the standard gate library: blocks so named are called by that name
-  // and get no definition of their own.
+  // Names of the standard gate library that a block the library built as that
+  // gate is called by.
   bool IsBuiltinGateName(std::string_view lower_name) const;
+  // Whether a block is called by a standard library name, with no definition of
+  // its own: the library built it as that gate. A block a user made (to_gate, a
+  // circuit appended, repeat, control) is defined from its body whatever its name.
+  bool CallsLibraryGate(const Instruction& block) const;
+
+  // What the writers ask of a block's body, found once per block of this call.
+  const BlockFacts& Facts(const Instruction& block) const { return block_facts_.Of(block); }
 
   // Whether some definition has exactly this name and values matching these.
   bool FindByParameters(const std::string& name, const std::vector<double>& values) const;
@@ -72,6 +82,9 @@ class CustomGateRegistry {
   std::string CallName(const Instruction& block) const;
   // A definition's written name, with "_" and its number when its name is recorded twice or more.
   std::string NumberedName(const CustomGateDefinition& definition) const;
+  void MarkWritten(const CustomGateDefinition& definition) {
+    definitions_[static_cast<size_t>(&definition - definitions_.data())].written = true;
+  }
   void SetOutputName(size_t definition_index, std::string name) {
     definitions_[definition_index].output_name = std::move(name);
   }
@@ -103,6 +116,7 @@ class CustomGateRegistry {
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
+  mutable BlockFactsCache block_facts_;
 };
 
 }  // namespace zentrix

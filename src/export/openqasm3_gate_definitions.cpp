@@ -14,12 +14,11 @@ namespace {
 
 // The calls the text writes: every instruction of a written list, a block
 // called by a library name included; a block's own body is written only when it
-// gets a definition of its own (not under a library name).
+// gets a definition of its own or is written in place (not under a library name).
 void CollectCalls(const InstructionList& list, const CustomGateRegistry& registry, bool written,
                   std::vector<const Instruction*>& calls) {
   for (const InstructionPtr& instruction : list) {
-    const bool library_block =
-        instruction->IsComposite() && registry.IsBuiltinGateName(DefinitionNameOf(*instruction));
+    const bool library_block = registry.CallsLibraryGate(*instruction);
     if (written && (!instruction->IsComposite() || library_block)) calls.push_back(instruction.get());
     if (instruction->IsComposite()) CollectCalls(instruction->nested, registry, !library_block, calls);
   }

@@ -6,6 +6,8 @@
 #include "circuit/qelib1_gates.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "export/custom_gate_registry.hpp"
+#include "export/instruction_qasm_text.hpp"
+#include "gates/gate_kinds.hpp"
 #include "foundation/exceptions.hpp"
 #include "foundation/qasm_keyword_table.hpp"
 
@@ -26,6 +28,12 @@ bool IsQasm2Word(const std::string& name, bool is_register) {
   return !(is_register && IsQasm2FreeGateWord(name));
 }
 
+// A block is a gate: it may not be named like a gate either reader knows (the
+// words of both dialects) nor like a formal of the definitions it may be called in.
+bool IsReservedBlockName(const std::string& name) {
+  return IsOpenQasm3Word(name) || IsQasm2Word(name, false) || IsFormalName(name);
+}
+
 template <class RegisterPtr>
 void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std::string>& names) {
   for (const RegisterPtr& reg : registers) {
@@ -38,6 +46,8 @@ void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std
 bool IsOpenQasm3Word(const std::string& name) {
   const QASMKeyword* keyword = FindQASMKeyword(name, kOpenQASM3Dialect);
   if (keyword != nullptr) return keyword->kind != TokenE;
+  // The reader's call of a matrix, as qasm3() writes unitaries.
+  if (name == GateQasmName(GateUnitary)) return true;
   return std::find(kOpenQASM3ReservedNames.begin(), kOpenQASM3ReservedNames.end(), name) !=
          kOpenQASM3ReservedNames.end();
 }
@@ -68,6 +78,7 @@ QasmNames::QasmNames(QasmDialect dialect, const QuantumCircuit& circuit, CustomG
 }
 
 bool QasmNames::IsReserved(const std::string& name, Kind kind) const {
+  if (kind == Kind::Block) return IsReservedBlockName(name);
   if (dialect_ == QasmDialect::OpenQasm3) return IsOpenQasm3Word(name);
   return IsQasm2Word(name, kind == Kind::Register);
 }

@@ -12,8 +12,8 @@ class QuantumCircuit;
 class CustomGateRegistry;
 
 // Whether an OpenQASM 3 reader takes a word for something of its own: a keyword,
-// a gate, a built-in function or constant, "input" ("e" is read as a name). Their
-// other spellings (π, τ, ℇ) are no ASCII identifiers.
+// a gate (unitary included), a built-in function or constant, "input" ("e" is
+// read as a name). Their other spellings (π, τ, ℇ) are no ASCII identifiers.
 bool IsOpenQasm3Word(const std::string& name);
 
 // The names one OpenQASM text gives registers and gate blocks, so that readers of
@@ -21,7 +21,8 @@ bool IsOpenQasm3Word(const std::string& name);
 // of the text (a word of the dialect: keyword, gate of its include, built-in
 // constant or function; a gate the text defines; another register or block) is
 // numbered "_1", "_2", ...; names that need no change keep them, the others are
-// numbered around them.
+// numbered around them. A block, being a gate, also clashes with a gate word of
+// either dialect and with the form of the writers' formals (IsFormalName).
 //
 // OpenQASM 2 identifiers start with a lower-case letter ([a-z][A-Za-z0-9_]*): a
 // name that does not gets its first letter lower-cased, or the prefix "r_"

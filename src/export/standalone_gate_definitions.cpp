@@ -14,44 +14,72 @@ namespace zentrix {
 
 namespace {
 
-// rz(beta) ry(gamma) rz(delta) equal to a one-qubit matrix of determinant 1.
-// OpenQASM 2 expressions have no inverse trigonometric function, so the angles
-// are computed here, from the instruction's matrix, for each set of values (rv).
+// rz(beta) ry(gamma) rz(delta), then the global phase, equal to a one-qubit
+// matrix. OpenQASM 2 expressions have no inverse trigonometric function, so the
+// angles are computed here, from the instruction's matrix (rv, unitary).
 std::string SpecialUnitaryBody(const Instruction& instruction) {
-  const std::complex<double> a = instruction.matrix(0, 0);
-  const std::complex<double> b = instruction.matrix(1, 0);
+  // M = e^(i alpha) V with det V = 1.
+  const ComplexMatrixDouble& m = instruction.matrix;
+  const double alpha = std::arg(m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0)) / 2.0;
+  const std::complex<double> unphase = std::polar(1.0, -alpha);
+  const std::complex<double> a = instruction.matrix(0, 0) * unphase;
+  const std::complex<double> b = instruction.matrix(1, 0) * unphase;
   // An argument of a zero entry is free: 0 keeps the product exact.
   const double arg_a = std::abs(a) == 0.0 ? 0.0 : std::arg(a);
   const double arg_b = std::abs(b) == 0.0 ? 0.0 : std::arg(b);
   const double gamma = 2.0 * std::atan2(std::abs(b), std::abs(a));
-  return "rz(" + FormatAngleAsPi(-arg_a - arg_b) + ") a; ry(" + FormatAngleAsPi(gamma) + ") a; rz(" +
-         FormatAngleAsPi(arg_b - arg_a) + ") a;";
+  std::string body = "rz(" + FormatAngleAsPi(-arg_a - arg_b) + ") a; ry(" + FormatAngleAsPi(gamma) + ") a; rz(" +
+                     FormatAngleAsPi(arg_b - arg_a) + ") a;";
+  // u1(alpha) x u1(alpha) x is e^(i alpha) times the identity; a phase below the
+  // resolution of a double (rv's rounding) is none.
+  if (std::abs(alpha) > 1e-15) {
+    const std::string phase = "u1(" + FormatAngleAsPi(alpha) + ") a;";
+    body += " " + phase + " x a; " + phase + " x a;";
+  }
+  return body;
 }
 
-// One definition per distinct set of values, in order of first use; the
-// registry learns the numbered call names when there are several.
+bool SameMatrix(const Instruction& a, const Instruction& b) {
+  const auto entries = [](const Instruction& instruction) {
+    std::vector<double> parts;
+    for (Eigen::Index k = 0; k < instruction.matrix.size(); ++k) {
+      parts.push_back(instruction.matrix.data()[k].real());
+      parts.push_back(instruction.matrix.data()[k].imag());
+    }
+    return parts;
+  };
+  return ParameterValuesMatch(entries(a), entries(b));
+}
+
+// One definition per distinct matrix, in order of first use; the registry
+// learns the numbered call names when there are several, or when a call with
+// unbound values, written bare, takes the reader's own gate of the name.
 void AddValueDefinitions(const StandaloneDefinition& definition, const std::vector<const Instruction*>& users,
                          CustomGateRegistry& registry, std::vector<DefinitionLine>& lines) {
   const std::string name(definition.name);
   std::vector<const Instruction*> firsts;
   std::vector<size_t> which(users.size());
+  bool bare_calls = false;
   for (size_t i = 0; i < users.size(); ++i) {
-    if (users[i]->params.empty()) continue;  // unbound: written bare
-    auto same = std::find_if(firsts.begin(), firsts.end(), [&](const Instruction* first) {
-      return ParameterValuesMatch(first->params, users[i]->params);
-    });
+    if (!users[i]->param_names.empty()) {
+      bare_calls = true;
+      continue;
+    }
+    auto same = std::find_if(firsts.begin(), firsts.end(),
+                             [&](const Instruction* first) { return SameMatrix(*first, *users[i]); });
     which[i] = static_cast<size_t>(same - firsts.begin());
     if (same == firsts.end()) firsts.push_back(users[i]);
   }
-  auto name_of = [&](size_t k) { return firsts.size() < 2 ? name : name + "_" + std::to_string(k + 1); };
+  const bool numbered = firsts.size() >= 2 || bare_calls;
+  auto name_of = [&](size_t k) { return numbered ? name + "_" + std::to_string(k + 1) : name; };
   // "(vx, vy, vz) a" of "gate rv(vx, vy, vz) a".
   const std::string parameters = std::string(definition.signature).substr(5 + name.size());
   for (size_t k = 0; k < firsts.size(); ++k) {
     lines.push_back({name_of(k), DefinitionText("gate " + name_of(k) + parameters, SpecialUnitaryBody(*firsts[k]))});
   }
-  if (firsts.size() < 2) return;
+  if (!numbered) return;
   for (size_t i = 0; i < users.size(); ++i) {
-    if (!users[i]->params.empty()) registry.SetInstructionCallName(*users[i], name_of(which[i]));
+    if (users[i]->param_names.empty()) registry.SetInstructionCallName(*users[i], name_of(which[i]));
   }
 }
 

@@ -413,7 +413,8 @@ constinit const std::array<GateKind, kGateKindCount> GateKinds = {{
      .picture = GatePicture::None, .qelib1 = true},
     // The matrix is the user's.
     {.opcode = GateUnitary, .qasm_name = "unitary", .display_name = "unitary", .qubits = kAnyQubitCount,
-     .matrix = kNoMatrix, .inverse = {.rule = InverseRule::CopyAdjoint}, .picture = GatePicture::Unitary},
+     .matrix = kNoMatrix, .inverse = {.rule = InverseRule::CopyAdjoint}, .picture = GatePicture::Unitary,
+     .qasm2_definition = {.form = Qasm2Body::SpecialUnitary, .signature = "gate unitary a"}},
     {.opcode = GateUnitaryAlt, .qasm_name = "unitary", .display_name = "unitary", .qubits = kAnyQubitCount,
      .matrix = kNoMatrix, .inverse = {.rule = InverseRule::CopyAdjoint}, .picture = GatePicture::NamedUnitary},
     // Kinds of the readers that no method makes.
@@ -598,7 +599,9 @@ bool IsCompleteGateKind(const GateKind& row) {
   if (row.qelib1 || row.qasm_name.empty() || !definition.signature.starts_with(head)) return false;
   const char after = definition.signature.size() > head.size() ? definition.signature[head.size()] : '\0';
   if (after != ' ' && after != '(') return false;
-  return definition.form != Qasm2Body::SpecialUnitary || (row.qubits == 1 && definition.body.empty() && has_builder);
+  // Computed from a one-qubit matrix: one the row builds, or one each instruction carries (unitary).
+  const bool one_qubit_matrix = (row.qubits == 1 && has_builder) || row.matrix.form == MatrixForm::None;
+  return definition.form != Qasm2Body::SpecialUnitary || (definition.body.empty() && one_qubit_matrix);
 }
 
 }  // namespace detail

@@ -143,7 +143,7 @@ enum class Qasm2Body : uint8_t {
   Unset,
   None,            // no definition: qelib1.inc has it, or the writer defines no gate for it
   Text,            // "<signature> { <body> }", the body in qelib1.inc gates (empty: a gate that changes nothing)
-  SpecialUnitary,  // rz ry rz angles computed from the matrix, for each distinct set of values
+  SpecialUnitary,  // rz ry rz angles (and the global phase) computed from the matrix, for each distinct one
 };
 
 // Whether a backend reports the kind's QASM name among its basis gates.

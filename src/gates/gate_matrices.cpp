@@ -1,5 +1,6 @@
 #include "gates/gate_matrices.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -75,25 +76,24 @@ ComplexMatrix<Real> RGateMatrix(double theta, double phi) {
 
 template <class Real>
 ComplexMatrix<Real> RVGateMatrix(double vx, double vy, double vz) {
-  const double exact_length = std::sqrt(vx * vx + vy * vy + vz * vz);
-  const Real length = static_cast<Real>(exact_length);
+  // The length is taken of the vector scaled by its largest component, so no
+  // square overflows (past 1e154) or underflows, and only its half is formed,
+  // which stays finite for any finite components (a length may not).
+  const double largest = std::max({std::abs(vx), std::abs(vy), std::abs(vz)});
   // The axis is 0/0 here; the matrix tends to the identity as the vector shrinks.
-  if (length == Real(0)) return IdentityGateMatrix<Real>();
-  Real ux = static_cast<Real>(vx) / length;
-  Real uy = static_cast<Real>(vy) / length;
-  Real uz = static_cast<Real>(vz) / length;
-  double angle = static_cast<double>(length);
-  if (std::is_same_v<Real, float> && exact_length > kAnglePeriod && std::isfinite(exact_length)) {
-    // The length is an angle like any other; the axis, which float may not hold
-    // component by component, is taken in double.
-    ux = static_cast<Real>(vx / exact_length);
-    uy = static_cast<Real>(vy / exact_length);
-    uz = static_cast<Real>(vz / exact_length);
-    angle = static_cast<double>(AngleIn<Real>(exact_length));
-  }
-  const double half = angle * 0.5;
+  if (largest == 0.0) return IdentityGateMatrix<Real>();
+  const double sx = vx / largest;
+  const double sy = vy / largest;
+  const double sz = vz / largest;
+  const double scaled_length = std::sqrt(sx * sx + sy * sy + sz * sz);  // 1 to sqrt(3)
+  const double half = largest * (0.5 * scaled_length);
+  // The double sine and cosine reduce a half angle of any size by its period
+  // exactly, as AngleIn does; only their values and the axis become Real.
   const Real c = static_cast<Real>(std::cos(half));
   const Real s = static_cast<Real>(std::sin(half));
+  const Real ux = static_cast<Real>(sx / scaled_length);
+  const Real uy = static_cast<Real>(sy / scaled_length);
+  const Real uz = static_cast<Real>(sz / scaled_length);
   return FromEntries<Real>({c, -s * uz}, {-s * uy, -s * ux}, {s * uy, -s * ux}, {c, s * uz});
 }
 

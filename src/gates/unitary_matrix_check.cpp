@@ -4,16 +4,23 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace zentrix {
 
 namespace {
 
-// Three significant digits: enough to tell how far off, short enough to read.
-std::string ShortNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", value);
-  return text;
+// Two numbers with as many significant digits as tell them apart, four at least:
+// a matrix just past the bound reads as such, not as "1e-05, above 1e-05".
+std::pair<std::string, std::string> DistinctTexts(double value, double bound) {
+  auto text = [](double number, int digits) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, number);
+    return std::string(buffer);
+  };
+  int digits = 4;
+  while (digits < 17 && text(value, digits) == text(bound, digits)) ++digits;
+  return {text(value, digits), text(bound, digits)};
 }
 
 }  // namespace
@@ -32,8 +39,9 @@ void RequireUnitary(std::string_view owner, std::complex<double> m00, std::compl
                     std::complex<double> m10, std::complex<double> m11) {
   const double distance = DistanceFromUnitary(m00, m01, m10, m11);
   if (distance <= kUnitaryTolerance) return;
+  const auto [distance_text, bound_text] = DistinctTexts(distance, kUnitaryTolerance);
   throw NonUnitaryMatrixError(std::string(owner) + ": the matrix is not unitary (the largest entry of M^H M - I is " +
-                              ShortNumber(distance) + ", above " + ShortNumber(kUnitaryTolerance) + ").");
+                              distance_text + ", above " + bound_text + ").");
 }
 
 }  // namespace zentrix

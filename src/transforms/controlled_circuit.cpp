@@ -26,10 +26,22 @@ namespace {
 
 constexpr uint64_t kMaxControlledClbits = 1000;
 
-// Every rule reads the qubits and the angle a block of its name has, so a block
-// made by to_gate under such a label must have that shape too.
-bool IsControllableBlock(const Instruction& block) {
-  const NamedBlock* row = FindNamedBlock(GetInstructionQasmName(block));
+bool IsControllable(const Instruction& instruction, int64_t num_controls);
+
+// The row of a block the library built as the gate its name says; a block a
+// user made is its body, whatever its name.
+const NamedBlock* LibraryRowOf(const Instruction& block) {
+  return block.library_block ? FindNamedBlock(GetInstructionQasmName(block)) : nullptr;
+}
+
+// A library block's rule reads the qubits and the angle a block of its name has;
+// any other block takes the controls gate by gate.
+bool IsControllableBlock(const Instruction& block, int64_t num_controls) {
+  if (!block.library_block) {
+    return std::all_of(block.nested.begin(), block.nested.end(),
+                       [&](const InstructionPtr& nested) { return IsControllable(*nested, num_controls); });
+  }
+  const NamedBlock* row = LibraryRowOf(block);
   if (row == nullptr || row->control == BlockControl::Refused) return false;
   const size_t qubits = block.qubits.size();
   const bool has_angle = !block.params.empty() || !block.param_names.empty();
@@ -60,7 +72,7 @@ bool FormTakesWidth(ControlForm form, size_t width) {
 }
 
 bool IsControllable(const Instruction& instruction, int64_t num_controls) {
-  if (instruction.IsComposite()) return IsControllableBlock(instruction);
+  if (instruction.IsComposite()) return IsControllableBlock(instruction, num_controls);
   const size_t width = static_cast<size_t>(num_controls) + GateKindOf(instruction.opcode).qubits;
   return FormTakesWidth(FormUnder(instruction.opcode, num_controls), width);
 }
@@ -151,7 +163,7 @@ void ControlledOperation::AppendBlock() const {
     if (!source_.params.empty()) return decompose(Angle(0), controls, target);
     return decompose(Parameter(Name(0)), controls, target);
   };
-  const NamedBlock* row = FindNamedBlock(name);
+  const NamedBlock* row = LibraryRowOf(source_);
   const BlockControl form = row != nullptr ? row->control : BlockControl::Refused;
   const bool one_control = n_ == 1;
   if (form == BlockControl::Ccx && one_control) {

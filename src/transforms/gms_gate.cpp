@@ -12,8 +12,7 @@ namespace zentrix {
 namespace {
 
 void CheckGmsQubits(const QuantumCircuit& circuit, const std::vector<int64_t>& qubits) {
-  // A block on no qubit is no statement any OpenQASM text can hold.
-  if (qubits.empty()) throw RunTimeError("The qubit list is empty.");
+  RequireSomeQubit(qubits);
   const std::set<int64_t> distinct(qubits.begin(), qubits.end());
   if (distinct.size() < qubits.size()) throw RunTimeError("The qubit list is not unique.");
   if (!distinct.empty() && (*distinct.begin() < 0 || *distinct.rbegin() >= circuit.total_qubits)) {

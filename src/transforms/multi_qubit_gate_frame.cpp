@@ -51,6 +51,8 @@ InstructionPtr MakeCompositeBlock(QuantumCircuit& circuit, const std::string& la
   auto block = std::make_shared<Instruction>();
   block->opcode = GateComposite;
   block->label = label.empty() ? std::string(default_label) : label;
+  // Under another label the block is no longer the gate that name would call.
+  block->library_block = block->label == default_label;
   block->qubits = qubits;
   block->control_count = control_count;
   // The decompositions do not check their qubits; one outside the circuit is

@@ -13,6 +13,8 @@ Run from anywhere: python3 tests/data/make_qasm2_definition_matrices.py
 import math
 import pathlib
 
+import numpy as np
+
 from qiskit.circuit import library as gates
 from qiskit.quantum_info import Operator
 
@@ -31,6 +33,12 @@ ROWS = [
     ("ryy", [0.9], gates.RYYGate(0.9)),
     ("rzx", [-2.1], gates.RZXGate(-2.1)),
     ("ccz", [], gates.CCZGate()),
+    # The arguments are the entries, (re, im) row by row: a determinant -1, a general phase, X.
+    *[("unitary", [part for entry in matrix.flatten() for part in (entry.real, entry.imag)],
+       gates.UnitaryGate(matrix)) for matrix in (
+        np.array([[0.6j, -0.8], [-0.8, 0.6j]]),
+        np.exp(0.7j) * np.array([[0.36 + 0.48j, -(0.64 - 0.48j)], [0.64 + 0.48j, 0.36 - 0.48j]]),
+        np.array([[0.0, 1.0], [1.0, 0.0]]))],
     ("delay", [100.0], gates.IGate()),
 ]
 

@@ -63,17 +63,21 @@ def random_ops(seed, width, depth):
     return ops
 
 
+def add_ours(qc, kind, values, qubits, **options):
+    """Adds one gate to our circuit and returns it; options (a label) go to the gate method."""
+    if kind in CONTROLLED or kind == "mct":
+        return getattr(qc, kind)(*values, qubits[:-1], qubits[-1], **options)
+    if kind in ("gms", "ms", "barrier"):
+        return getattr(qc, kind)(*values, list(qubits), **options)
+    if kind == "pauli":
+        return qc.pauli(qubits, values[0], **options)
+    return getattr(qc, kind)(*values, *qubits, **options)
+
+
 def build_ours(zl, width, ops):
     qc = zl.QuantumCircuit(width, width)
     for kind, values, qubits in ops:
-        if kind in CONTROLLED:
-            getattr(qc, kind)(*values, qubits[:-1], qubits[-1])
-        elif kind == "gms":
-            qc.gms(values[0], qubits)
-        elif kind == "pauli":
-            qc.pauli(qubits, values[0])
-        else:
-            getattr(qc, kind)(*values, *qubits)
+        add_ours(qc, kind, values, qubits)
     return qc
 
 

@@ -187,17 +187,6 @@ def test_barriers_take_a_column_only_when_plotted(capsys):
     )
 
 
-def test_pauli_block_without_qubits_takes_no_column():
-    with_empty = zl.QuantumCircuit(2, 0, name="p")
-    with_empty.h(0)
-    with_empty.pauli([], "")
-    with_empty.h(1)
-    plain = zl.QuantumCircuit(2, 0, name="p")
-    plain.h(0)
-    plain.h(1)
-    assert str(with_empty) == str(plain)
-
-
 def test_delay_shows_its_duration_in_nanoseconds():
     circuit = zl.QuantumCircuit(1, 0, name="")
     circuit.delay(100, 0, unit="ns")
@@ -236,7 +225,9 @@ def random_circuit(rng):
             circuit.unitary(0, 1, 1, 0, rng.randrange(qubits))
         elif kind < 0.16:
             targets = rng.sample(range(qubits), rng.randint(0, qubits))
-            circuit.pauli(targets, "".join(rng.choice("IXYZ") for _ in targets))
+            letters = "".join(rng.choice("IXYZ") for _ in targets)
+            if targets:  # a pauli on no qubit is refused
+                circuit.pauli(targets, letters)
         elif kind < 0.2:
             circuit.measure(rng.randrange(qubits), rng.randrange(circuit.num_clbits))
         else:

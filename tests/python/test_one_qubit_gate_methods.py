@@ -175,16 +175,19 @@ def test_pauli(layout):
     assert type(gate) is zl.PAULIGate
     assert (gate.label, gate.name, gate.num_qubits) == ("P", "P", 4)  # the circuit's qubit count
     assert qc.pauli((3,), "Y").num_qubits == 4
-    assert qc.pauli(qubit_list=[], pauli_operator="").name == ""
     cases = [
+        ([], "", "The qubit list is empty."),  # no block any OpenQASM text can hold
+        ([], "X", "The qubit list is empty."),  # before the length
         ([0, 1, 2], "XY", "The length of the qubits list does not match the size of the Pauli operator string."),
         ([0, 1], "XQ", "Invalid Pauli operator: XQ"),
         ([0, 9], "IX", INVALID_QUBIT),
         ([-1], "Z", INVALID_QUBIT),
     ]
+    before = qc.qasm3()
     for qubits, letters, message in cases:
         with pytest.raises(RuntimeError, match=re.escape(message)):
             qc.pauli(qubits, letters)
+    assert qc.qasm3() == before  # a refused call changes nothing
     with pytest.raises(TypeError):  # a register is not a qubit list
         qc.pauli(qr, "XX")
 

@@ -218,7 +218,10 @@ def test_unitary_entries_are_written_to_the_last_bit(backend):
     circuit = zl.QuantumCircuit(1)
     circuit.unitary(*entries, 0)
     assert written_entries(circuit.qasm3()) == [entries]
-    assert circuit.qasm().count("unitary([[0.100000+j0.200000, ") == 1  # OpenQASM 2 text keeps its form
+    # OpenQASM 2 has no complex values: a gate of the matrix, global phase kept, read back exactly.
+    matrix = np.array(entries).reshape(2, 2)
+    read = zl.QuantumCircuit.from_qasm_str(circuit.qasm())
+    assert np.allclose(our_state(backend, read), matrix[:, 0], atol=1e-15)
 
 
 @pytest.mark.parametrize("line, entries", [

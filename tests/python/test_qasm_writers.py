@@ -328,7 +328,7 @@ def test_nested_blocks_pass_their_formals_on():
 
 # Keywords, gates of stdgates.inc and others, built-in constants and functions, and input.
 _RESERVED_REGISTER_NAMES = ["for", "pi", "x", "h", "input", "if", "qubit", "output", "U", "cx", "rzz", "tau",
-                            "euler", "sin", "im"]
+                            "euler", "sin", "im", "unitary"]
 
 
 @pytest.mark.parametrize("name", _RESERVED_REGISTER_NAMES)
@@ -396,3 +396,216 @@ def test_every_finite_angle_is_written_as_a_literal_readers_read_back_to_the_sam
     for read in (qiskit.qasm2.loads(qasm2), qiskit.qasm3.loads(qasm3)):
         value = float(read.data[0].operation.params[0])
         assert value == angle and math.copysign(1.0, value) == math.copysign(1.0, angle)
+
+
+# Names a user may give a block: library gates at their own qubit counts (which
+# our readers and Qiskit's would take for that gate), other gate words, and the
+# writers' own formal names (a block called inside another block's definition).
+_BLOCK_NAMES = {"ccx": 3, "cswap": 3, "csx": 2, "rccx": 3, "rc3x": 4, "c3x": 4, "c4x": 5, "c3sqrtx": 4,
+                "cp": 2, "crx": 2, "cu": 2, "cu1": 2, "cu3": 2, "rxx": 2, "rzz": 2, "x": 1, "swap": 2,
+                "unitary": 1, "rv": 1, "q_a": 2, "q_b": 3, "c_a": 2, "p0": 2, "p1": 1}
+
+
+def _entangling_body(width):
+    """(kind, values, qubits) of a body whose unitary no library gate has."""
+    ops = [("ry", [0.4 + 0.3 * k], [k]) for k in range(width)] + [("h", [], [0])]
+    return ops + [("cx", [], [k, k + 1]) for k in range(width - 1)]
+
+
+@pytest.mark.parametrize("nested", [False, True], ids=["top level", "inside a block"])
+@pytest.mark.parametrize("name, width", _BLOCK_NAMES.items())
+def test_a_block_keeps_its_own_body_whatever_its_name(name, width, nested):
+    import qiskit.qasm3
+    from qiskit.quantum_info import Statevector
+
+    total = width + 1
+    body = _entangling_body(width)
+    block = zl.QuantumCircuit(width, 0, name=name)
+    for kind, values, qubits in body:
+        getattr(block, kind)(*values, *qubits)
+    placed = list(reversed(range(1, total)))
+    qc = zl.QuantumCircuit(total, 0)
+    qc.ry(0.9, 0)
+    if nested:
+        outer = zl.QuantumCircuit(total, 0, name="outer")
+        outer.append(block.to_gate(), placed)
+        outer.rz(0.2, 0)
+        qc.append(outer.to_gate(), list(range(total)))
+    else:
+        qc.append(block.to_gate(), placed)
+        qc.rz(0.2, 0)
+    reference = build_theirs(total, [("ry", [0.9], [0])] + [(k, v, [placed[q] for q in qs]) for k, v, qs in body]
+                             + [("rz", [0.2], [0])])
+    expected = Statevector(reference).data
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    qasm3, qasm2 = qc.qasm3(), qc.qasm()
+    states = [our_state(backend, zl.OpenQASM().loads(qasm3)), our_state(backend, zl.QuantumCircuit.from_qasm_str(qasm2)),
+              Statevector(qiskit.qasm3.loads(qasm3)).data, Statevector(qiskit.qasm2.loads(qasm2)).data]
+    for state in states:
+        assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)
+
+
+def test_a_numeric_and_an_unbound_rv_never_share_a_definition():
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector
+
+    t = zl.Parameter("t")
+    qc = zl.QuantumCircuit(2, 0)
+    qc.rv(0.1, 0.2, 0.3, 0)
+    qc.rv(t, t, t, 1)
+    qc.rv(-0.4, 0.5, 0.6, 1)
+    text = qc.qasm3()
+    read = zl.OpenQASM().loads(text, inputs=[{"param": "t_", "values": [0.7]}])
+    reference = QuantumCircuit(2)
+    reference.rv(0.1, 0.2, 0.3, 0)
+    reference.rv(0.7, 0.7, 0.7, 1)
+    reference.rv(-0.4, 0.5, 0.6, 1)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert abs(np.vdot(Statevector(reference).data, our_state(backend, read))) == pytest.approx(1.0, abs=1e-9)
+
+
+def test_a_parameter_and_a_parameter_vector_of_one_name_are_two_inputs():
+    from qiskit import QuantumCircuit
+    from qiskit.quantum_info import Statevector
+
+    t, v = zl.Parameter("t"), zl.ParameterVector("t", 2)
+    qc = zl.QuantumCircuit(2, 0)
+    qc.rx(t, 0)
+    qc.ry(v[1], 1)
+    qc.rz(v[0], 0)
+    text = qc.qasm3()
+    scalar = re.search(r"^input float\[64\] (\w+);$", text, re.M).group(1)
+    vector = re.search(r"^input array\[float\[64\], 2\] (\w+);$", text, re.M).group(1)
+    assert scalar != vector
+    reference = QuantumCircuit(2)
+    reference.rx(0.3, 0)
+    reference.ry(0.7, 1)
+    reference.rz(0.5, 0)
+    expected = Statevector(reference).data
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    read = zl.OpenQASM().loads(text, inputs=[{"param": scalar, "values": [0.3]},
+                                             {"param": vector, "values": [0.5, 0.7]}])
+    # Qiskit's reader takes no array input.
+    assert abs(np.vdot(expected, our_state(backend, read))) == pytest.approx(1.0, abs=1e-9)
+
+
+def _measuring_block(form):
+    """A block that measures, resets and tests bits, appended as `form`, and how often it runs."""
+    inner = zl.QuantumCircuit(2, 2, name="x")  # named like a gate word too
+    inner.x(0)
+    inner.measure(0, 1)
+    inner.reset(0)
+    inner.x(1).c_if(1, 1)
+    if form == "to_gate":
+        return inner.to_gate(), 1
+    if form == "repeat":
+        return inner.repeat(2).to_gate(), 2
+    outer = zl.QuantumCircuit(2, 2, name="outer")
+    outer.z(0)
+    outer.append(inner.to_gate(), [0, 1], [0, 1])
+    return outer.to_gate(), 1
+
+
+@pytest.mark.parametrize("form", ["to_gate", "repeat", "nested"])
+def test_blocks_that_measure_reset_or_test_bits_read_back_and_run_the_same_counts(form, tmp_path):
+    """Each run of the block sets bit 1, resets qubit 0 and flips qubit 1; the last measurement reads them."""
+    block, runs = _measuring_block(form)
+    qc = zl.QuantumCircuit(2, 2)
+    qc.append(block, [0, 1], [0, 1])
+    qc.measure([0, 1], [0, 1])
+    expected = {"10" if runs % 2 else "00": 50}
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert backend.run(qc, shots=50).result().get_counts() == expected
+    for text in (qc.qasm(), qc.qasm3()):
+        assert re.search(r"^gate ", text, re.M) is None or "measure q_" not in text
+        program = tmp_path / "program.qasm"
+        program.write_text(text)
+        assert backend.run(str(program), shots=50).result().get_counts() == expected
+    assert backend.run(zl.QuantumCircuit.from_qasm_str(qc.qasm()), shots=50).result().get_counts() == expected
+
+
+def test_a_condition_on_a_block_that_measures_is_tested_once_before_it(tmp_path):
+    inner = zl.QuantumCircuit(2, 2)
+    inner.x(0)
+    inner.measure(0, 0)  # writes the tested bit: the test must not be repeated after it
+    inner.x(1)
+    block = inner.to_gate()
+    block.c_if(0, 0)
+    qc = zl.QuantumCircuit(2, 2)
+    qc.append(block, [0, 1], [0, 1])
+    qc.measure([0, 1], [0, 1])
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert backend.run(qc, shots=20).result().get_counts() == {"11": 20}
+    program = tmp_path / "program.qasm"
+    program.write_text(qc.qasm3())
+    assert backend.run(str(program), shots=20).result().get_counts() == {"11": 20}
+    # OpenQASM 2 can only repeat the test on each statement, which would skip x q[1].
+    with pytest.raises(RuntimeError, match="OpenQASM 2 cannot write the condition"):
+        qc.qasm()
+
+
+@pytest.mark.parametrize("value_bit", [0, 63, 64])
+def test_a_condition_on_a_register_wider_than_64_bits_reads_back(value_bit, tmp_path):
+    """Qubit 0 is measured into bit value_bit of a 65-bit register, whose value then flips qubit 1."""
+    # A value past 2^64 comes from a reader; the gate methods take 64-bit values.
+    source = ("OPENQASM 2.0;\ninclude \"qelib1.inc\";\nqreg q[2];\ncreg c0[65];\ncreg out[1];\n"
+              f"x q[0];\nmeasure q[0] -> c0[{value_bit}];\nif (c0 == {1 << value_bit}) x q[1];\n"
+              "measure q[1] -> out[0];\n")
+    qc = zl.QuantumCircuit.from_qasm_str(source)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    expected = {"1" + "0" * (64 - value_bit) + "1" + "0" * value_bit: 10}
+    assert backend.run(qc, shots=10).result().get_counts() == expected
+    program = tmp_path / "program.qasm"
+    program.write_text(qc.qasm3())
+    assert backend.run(str(program), shots=10).result().get_counts() == expected
+    assert backend.run(zl.QuantumCircuit.from_qasm_str(qc.qasm()), shots=10).result().get_counts() == expected
+
+
+def test_a_register_named_unitary_leaves_the_unitary_call_to_the_gate():
+    matrix = np.array([[0.6, 0.8j], [0.8j, 0.6]]) * np.exp(0.3j)
+    qc = zl.QuantumCircuit(zl.QuantumRegister(1, "q"), zl.ClassicalRegister(1, "unitary"))
+    qc.unitary(*matrix.ravel(), 0)
+    read = zl.OpenQASM().loads(qc.qasm3())
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert abs(np.vdot(matrix[:, 0], our_state(backend, read))) == pytest.approx(1.0, abs=1e-12)
+
+
+@pytest.mark.parametrize("whole", [True, False], ids=["onto a whole register", "onto part of one"])
+def test_a_condition_made_in_another_circuit_tests_the_bits_it_lands_on(whole, tmp_path):
+    """A block's condition keeps its own register's name; the text names the bits it tests here."""
+    flags = zl.ClassicalRegister(2, "im")  # named like a word, and no register of the outer circuit
+    inner = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), flags)
+    inner.x(0)
+    inner.measure(0, 1)
+    inner.x(1).c_if(flags, 2)
+    outer = zl.QuantumCircuit(zl.QuantumRegister(2, "q"), zl.ClassicalRegister(2, "a"), zl.ClassicalRegister(1, "b"))
+    outer.append(inner.to_gate(), [0, 1], [0, 1] if whole else [1, 2])
+    outer.measure(1, 0 if not whole else 2)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    expected = backend.run(outer, shots=10).result().get_counts()
+    assert len(expected) == 1 and next(iter(expected)).count("1") == 2  # the x ran: the bit and the measured qubit
+    program = tmp_path / "program.qasm"
+    program.write_text(outer.qasm3())
+    assert backend.run(str(program), shots=10).result().get_counts() == expected
+    if whole:
+        assert "if (a == 2)" in outer.qasm()
+        assert backend.run(zl.QuantumCircuit.from_qasm_str(outer.qasm()), shots=10).result().get_counts() == expected
+    else:
+        with pytest.raises(RuntimeError, match="OpenQASM 2 cannot write a condition on bits that are no register"):
+            outer.qasm()
+
+
+def test_a_delay_of_a_parameter_is_written_in_nanoseconds_in_and_out_of_blocks():
+    t = zl.Parameter("t")
+    block = zl.QuantumCircuit(1, 0, name="wait")
+    block.delay(t, 0, "ns")
+    block.x(0)
+    qc = zl.QuantumCircuit(1, 0)
+    qc.delay(t, 0, "us")
+    qc.append(block.to_gate(), [0])
+    text = qc.qasm3()
+    assert "delay(t_*1000) q[0];" in text and "delay(p0) q_a;" in text
+    read = zl.OpenQASM().loads(text, inputs=[{"param": "t_", "values": [5.0]}])
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    assert abs(our_state(backend, read)[1]) == pytest.approx(1.0, abs=1e-12)

@@ -27,6 +27,9 @@ MATRICES = [
     ("columns not orthogonal", [1, 1j, 0, 1]),
     ("hadamard", [2 ** -0.5, 2 ** -0.5, 2 ** -0.5, -(2 ** -0.5)]),
     ("random unitary", list(random_unitary(2, seed=5).data.ravel())),
+    # Qiskit's bound on the diagonal of M^H M - I is 1e-5 + 1e-8 (numpy's allclose).
+    ("just within Qiskit's bound", [(1 + 1.0005e-5) ** 0.5, 0, 0, 1]),
+    ("just past Qiskit's bound", [(1 + 1.0011e-5) ** 0.5, 0, 0, 1]),
 ]
 
 
@@ -57,6 +60,37 @@ def test_the_gate_method_takes_a_matrix_as_qiskit_does(label, entries):
     assert found, str(refusal.value)
     assert float(found.group(1)) == pytest.approx(distance(entries), rel=1e-2)
     assert circuit.size() == 0 and "unitary" not in circuit.qasm3()
+
+
+def long_column(off):
+    return [(1 + off) ** 0.5, 0, 0, 1]
+
+
+def overlapping_columns(off):
+    return [1, off, 0, (1 - off * off) ** 0.5]
+
+
+# M^H M - I holding `off` on its diagonal or off it: the bound pinned from both sides.
+@pytest.mark.parametrize("shape", [long_column, overlapping_columns])
+@pytest.mark.parametrize("off, taken", [(9e-6, True), (2e-5, False)])
+def test_the_bound_lies_between_9e_6_and_2e_5(shape, off, taken):
+    circuit = zl.QuantumCircuit(1)
+    if taken:
+        circuit.unitary(*shape(off), 0)
+        assert circuit.size() == 1
+        return
+    with pytest.raises(ValueError, match=REFUSAL.pattern):
+        circuit.unitary(*shape(off), 0)
+    assert circuit.size() == 0
+
+
+@pytest.mark.parametrize("off, figures", [(1.0011e-5, ("1.0011e-05", "1.001e-05")),
+                                          (2e-5, ("2e-05", "1.001e-05")),
+                                          (1.0010001e-5, ("1.0010001e-05", "1.001e-05"))])
+def test_the_refusal_shows_the_excess_over_the_bound(off, figures):
+    with pytest.raises(ValueError) as refusal:
+        zl.QuantumCircuit(1).unitary(*long_column(off), 0)
+    assert REFUSAL.match(str(refusal.value)).groups() == figures
 
 
 # Each amplitude of the entangled pair is lost with the third qubit's: no run may report it.

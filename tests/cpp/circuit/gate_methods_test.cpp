@@ -364,6 +364,9 @@ TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
   using C = std::complex<double>;
   const double h = std::sqrt(0.5);
   const double hf = static_cast<float>(h);  // unitary only as far as float resolves
+  // M^H M - I holds `off` on its diagonal, or as the overlap of unit columns.
+  const auto long_column = [](double off) { return std::array<C, 4>{std::sqrt(1 + off), 0, 0, 1}; };
+  const auto overlap = [](double off) { return std::array<C, 4>{1, off, 0, std::sqrt(1 - off * off)}; };
   struct Case {
     std::array<C, 4> m;
     bool unitary;
@@ -380,6 +383,12 @@ TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
       {{1e-200, 0, 0, 1e-200}, false},
       {{1e200, 0, 0, 1e200}, false},
       {{1, 0, 0, std::nan("")}, false},
+      // The bound from both sides, close to it.
+      {long_column(9e-6), true},
+      {overlap(9e-6), true},
+      {long_column(1.0005e-5), true},  // Qiskit's UnitaryGate takes it
+      {long_column(2e-5), false},
+      {overlap(2e-5), false},
   };
   for (bool double_precision : {true, false}) {
     PrecisionScope precision(double_precision);
@@ -395,14 +404,29 @@ TEST(UnitaryMethod, AMatrixThatIsNotUnitaryIsRefusedBeforeAnythingChanges) {
       EXPECT_EQ(circuit->qubit_used, std::vector<int64_t>({0}));
     }
   }
+}
+
+// The figures carry as many digits as tell the distance from the bound.
+TEST(UnitaryMethod, TheRefusalShowsHowFarPastTheBoundTheMatrixIs) {
+  using C = std::complex<double>;
+  const std::string prefix = "unitary: the matrix is not unitary (the largest entry of M^H M - I is ";
+  struct Case {
+    std::array<C, 4> m;
+    std::string figures;
+  } cases[] = {
+      {{1, 1, 1, 1}, "2, above 1.001e-05"},
+      {{std::sqrt(1 + 1.0011e-5), 0, 0, 1}, "1.0011e-05, above 1.001e-05"},
+      {{std::sqrt(1 + 2e-5), 0, 0, 1}, "2e-05, above 1.001e-05"},
+  };
   PrecisionScope precision(true);
-  auto circuit = MakeCircuit(1);
-  try {
-    circuit->unitary(1, 1, 1, 1, 0, "");
-    ADD_FAILURE() << "accepted";
-  } catch (const NonUnitaryMatrixError& error) {
-    EXPECT_STREQ(error.what(),
-                 "unitary: the matrix is not unitary (the largest entry of M^H M - I is 2, above 1e-05).");
+  for (const Case& c : cases) {
+    auto circuit = MakeCircuit(1);
+    try {
+      circuit->unitary(c.m[0], c.m[1], c.m[2], c.m[3], 0, "");
+      ADD_FAILURE() << "accepted: " << c.figures;
+    } catch (const NonUnitaryMatrixError& error) {
+      EXPECT_EQ(error.what(), prefix + c.figures + ").");
+    }
   }
 }
 
@@ -440,9 +464,9 @@ TEST(PauliMethod, OneCompositeBlockWithTheRightmostLetterOnTheFirstQubit) {
   }
 }
 
-TEST(PauliMethod, EmptyStringAndDefaultLabel) {
+TEST(PauliMethod, DefaultLabel) {
   auto circuit = MakeCircuit(2);
-  auto gate = circuit->pauli({}, "");
+  auto gate = circuit->pauli({0}, "I");
   const Instruction& block = *circuit->instruction_list.back();
   EXPECT_EQ(block.label, "Pauli");
   EXPECT_TRUE(block.nested.empty());
@@ -460,6 +484,8 @@ TEST(PauliMethod, ARefusedCallChangesNothingAndReportsTheFirstFaultOfTheWalk) {
     std::string letters;
     std::string error;
   } cases[] = {
+      {{}, "", "The qubit list is empty."},
+      {{}, "X", "The qubit list is empty."},  // before the length
       {{0, 1, 2}, "XY", length},
       {{0, 9}, "XYZ", length},  // the length first
       {{0, 1}, "XQ", "Invalid Pauli operator: XQ"},

@@ -109,17 +109,22 @@ TEST(CircuitQasmWriter, DefinitionCases) {
     std::string definitions;
     std::string instructions;
   } cases[] = {
-      {"standard names get no definition",
-       {Block("CCX", {0, 1, 2}, {}, {Op(GateH, {2})}), Block("Cu1", {0, 1}, {kPi}, {Op(GateCp, {0, 1}, {kPi})}),
-        Block("C3SQRTX", {0, 1, 2, 3}, {}, {})},
+      {"the library's blocks of standard names get no definition",
+       {LibraryBlock("CCX", {0, 1, 2}, {}, {Op(GateH, {2})}),
+        LibraryBlock("Cu1", {0, 1}, {kPi}, {Op(GateCp, {0, 1}, {kPi})}), LibraryBlock("C3SQRTX", {0, 1, 2, 3}, {}, {})},
        "",
        "ccx q[0], q[1], q[2];\ncu1(pi) q[0], q[1];\nc3sqrtx q[0], q[1], q[2], q[3];\n"},
+      {"a user's blocks of those names are defined under names no reader knows",
+       {Block("ccx", {0, 1, 2}, {}, {Op(GateH, {2})}), Block("cu1", {0, 1}, {kPi}, {Op(GateCp, {0, 1}, {kPi})})},
+       "\n\n// Custom gate definitions\ngate ccx_1 q_a, q_b, q_c {\nh q_c;\n}\n\n"
+       "gate cu1_1 (p0) q_a, q_b {\ncp(pi) q_a, q_b;\n}\n\n",
+       "ccx_1 q[0], q[1], q[2];\ncu1_1(pi) q[0], q[1];\n"},
       {"ccz is defined",
        {Block("CCZ", {0, 1, 2}, {}, {Op(GateH, {2}), Op(GateCcx, {0, 1, 2}), Op(GateH, {2})})},
        "\n\n// Custom gate definitions\ngate ccz q_a, q_b, q_c {\nh q_c;\nccx q_a, q_b, q_c;\nh q_c;\n}\n\n",
        "ccz q[0], q[1], q[2];\n"},
       {"a standard block still defines the blocks inside it",
-       {Block("ccx", {0, 1, 2}, {}, {Block("foo", {1, 2}, {}, {Op(GateCx, {1, 2})})})},
+       {LibraryBlock("ccx", {0, 1, 2}, {}, {Block("foo", {1, 2}, {}, {Op(GateCx, {1, 2})})})},
        "\n\n// Custom gate definitions\ngate foo q_b, q_c {\ncx q_b, q_c;\n}\n\n",
        "ccx q[0], q[1], q[2];\n"},
       {"values within 1e-9 share a definition",
@@ -185,19 +190,62 @@ TEST(CircuitQasmWriter, DefinitionCases) {
   }
 }
 
-TEST(CircuitQasmWriter, BlocksTakeClassicalBitsOnlyWhenTheirBodiesUseThem) {
+TEST(CircuitQasmWriter, BlocksCalledAsGatesTakeQubitsOnly) {
   auto circuit = Circuit(2, 2);
-  InstructionPtr measuring = Block("meas", {0}, {}, {Op(GateMeasure, {0}, {}, {1})});
-  measuring->clbits = {1};
   InstructionPtr unitary = Block("bell", {0, 1}, {}, {Op(GateH, {0}), Op(GateCx, {0, 1})});
   unitary->clbits = {0, 1};  // a circuit's to_gate block carries its classical bits
-  Add(*circuit, {measuring, unitary});
+  Add(*circuit, {unitary});
   for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
     const std::string text = WriteCircuitQasm(*circuit, dialect);
-    EXPECT_NE(text.find("gate meas q_a, c_b {\nmeasure q_a -> c_b;\n}\n"), std::string::npos) << text;
     EXPECT_NE(text.find("gate bell q_a, q_b {\n"), std::string::npos) << text;
-    EXPECT_EQ(Instructions(text), "meas q[0], c[1];\nbell q[0], q[1];\n");
+    EXPECT_EQ(Instructions(text), "bell q[0], q[1];\n");
   }
+}
+
+// No gate body may measure, reset or test a bit: such a block is its
+// instructions, in place, its gate blocks still called as gates.
+TEST(CircuitQasmWriter, BlocksThatMeasureResetOrTestBitsAreWrittenInPlace) {
+  auto circuit = Circuit(2, 2);
+  const ClassicalRegister& c = *circuit->classical_registers.front();
+  InstructionPtr inner = Block("pair", {0, 1}, {}, {Op(GateCx, {0, 1})});
+  InstructionPtr measuring = Block("meas", {0, 1}, {}, {Op(GateH, {0}), Op(GateMeasure, {0}, {}, {1}), inner});
+  InstructionPtr outer = Block("outer", {0, 1}, {}, {measuring, Op(GateReset, {1})});
+  InstructionPtr testing = Block("test", {1}, {}, {OnRegister(Op(GateX, {1}), c, 2)});
+  Add(*circuit, {outer, testing});
+  for (const QasmDialect dialect : {QasmDialect::OpenQasm2, QasmDialect::OpenQasm3}) {
+    const std::string text = WriteCircuitQasm(*circuit, dialect);
+    EXPECT_EQ(Definitions(text), "\n\n// Custom gate definitions\ngate pair q_a, q_b {\ncx q_a, q_b;\n}\n\n");
+    EXPECT_EQ(Instructions(text),
+              "h q[0];\nmeasure q[0] -> c[1];\npair q[0], q[1];\nreset q[1];\nif (c == 2) x q[1];\n");
+  }
+}
+
+// A condition on a block written in place tests once what it tested before the block.
+TEST(CircuitQasmWriter, ConditionsOfBlocksWrittenInPlace) {
+  auto circuit = Circuit(2, 2);
+  const ClassicalRegister& c = *circuit->classical_registers.front();
+  InstructionPtr block = OnRegister(Block("meas", {0, 1}, {}, {Op(GateX, {1}), Op(GateMeasure, {1}, {}, {0})}), c, 1);
+  Add(*circuit, {block});
+  EXPECT_EQ(Instructions(Qasm3(*circuit)), "if (c == 1) {\nx q[1];\nmeasure q[1] -> c[0];\n}\n");
+  // OpenQASM 2 repeats the test on each statement: only where nothing inside writes or tests a tested bit.
+  EXPECT_THROW(Qasm2(*circuit), RunTimeError);
+  block->nested.back()->clbits = {1};
+  block->condition.kind = ConditionOnClbit;
+  block->condition.clbit = 0;
+  EXPECT_EQ(Instructions(Qasm2(*circuit)), "if (c[0] == 1) x q[1];\nif (c[0] == 1) measure q[1] -> c[1];\n");
+  block->nested.push_back(OnRegister(Op(GateX, {0}), c, 3));
+  EXPECT_THROW(Qasm2(*circuit), RunTimeError);
+}
+
+// OpenQASM 3 reads a register wider than 64 bits as no integer: it is compared with a bit string.
+TEST(CircuitQasmWriter, ConditionsOnRegistersWiderThan64Bits) {
+  auto wide = std::make_shared<ClassicalRegister>(65, "w");
+  QuantumCircuit circuit({std::make_shared<QuantumRegister>(1, "q")}, {}, {wide}, "wide", 0.0);
+  InstructionPtr x = OnRegister(Op(GateX, {0}), *wide, 5);
+  x->condition.high_words = {1};  // 2^64 + 5
+  Add(circuit, {x});
+  EXPECT_EQ(Instructions(Qasm3(circuit)), "if (w == \"1" + std::string(61, '0') + "101\") x q[0];\n");
+  EXPECT_EQ(Instructions(Qasm2(circuit)), "if (w == 18446744073709551621) x q[0];\n");
 }
 
 TEST(CircuitQasmWriter, NamesThatAreNoIdentifiersAreRefused) {
@@ -336,8 +384,8 @@ TEST(CircuitQasmWriter, OpenQasm3DefinitionsNameGatesStdgatesLacksInItsTerms) {
 
 TEST(CircuitQasmWriter, OpenQasm3DefinesTheGatesOfWrittenBodiesOnly) {
   auto circuit = Circuit(3, 0);
-  // A block under a library name is called by it: its body, and the gates in it, are not written.
-  InstructionPtr rccx = Block("rccx", {0, 1, 2}, {}, {Op(GateIswap, {0, 1})});
+  // A library block of a library name is called by it: its body, and the gates in it, are not written.
+  InstructionPtr rccx = LibraryBlock("rccx", {0, 1, 2}, {}, {Op(GateIswap, {0, 1})});
   Add(*circuit, {rccx, Block("blk", {0, 1}, {}, {Op(GateSxdg, {1}), Op(GateCx, {0, 1})}), Op(GateH, {2})});
   const std::string text = Qasm3(*circuit);
   EXPECT_NE(text.find("include \"stdgates.inc\";\ngate sxdg a {"), std::string::npos) << text;
@@ -370,7 +418,7 @@ TEST(CircuitQasmWriter, DefinitionsKeepTheirOrderWithDelayLast) {
   std::vector<std::string> names;
   for (const GateKind* row : Qasm2DefinedKinds()) names.emplace_back(row->qasm_name);
   EXPECT_EQ(names, (std::vector<std::string>{"r", "rv", "cs", "csdg", "ct", "dcx", "ecr", "iswap", "ryy", "rzx", "ccz",
-                                             "delay"}));
+                                             "unitary", "delay"}));
 }
 
 // Reads tests/data/qasm2_definition_matrices.txt (make_qasm2_definition_matrices.py).
@@ -449,7 +497,10 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
     auto circuit = Circuit(reference.qubits, 0);
     std::vector<int64_t> operands;
     for (int i = 0; i < reference.qubits; ++i) operands.push_back(i);
-    if (row->qasm2_definition.form == Qasm2Body::SpecialUnitary) {
+    if (row->opcode == GateUnitary) {  // its arguments are the matrix's entries, (re, im) row by row
+      const auto& a = reference.args;
+      circuit->unitary({a[0], a[1]}, {a[2], a[3]}, {a[4], a[5]}, {a[6], a[7]}, 0, "");
+    } else if (row->qasm2_definition.form == Qasm2Body::SpecialUnitary) {
       circuit->rv(reference.args[0], reference.args[1], reference.args[2], 0, "");
     } else {
       Add(*circuit, {Op(row->opcode, operands, reference.args)});
@@ -462,7 +513,7 @@ TEST(CircuitQasmWriter, EachDefinitionBodyHasQiskitsMatrixOfTheGate) {
     // Called under another name, the body is expanded instead of the built-in gate applied.
     definition.insert(5 + reference.name.size(), "_body");
     std::string call = reference.name + "_body";
-    if (!reference.args.empty()) {
+    if (!reference.args.empty() && row->opcode != GateUnitary) {
       call += "(";
       for (size_t i = 0; i < reference.args.size(); ++i) call += (i ? ", " : "") + Scientific(reference.args[i]);
       call += ")";

@@ -43,6 +43,14 @@ inline InstructionPtr Block(const std::string& label, std::vector<int64_t> qubit
   return block;
 }
 
+// A block as the library's gate methods make it: called by its standard name where it has one.
+inline InstructionPtr LibraryBlock(const std::string& label, std::vector<int64_t> qubits, std::vector<double> params,
+                                   std::vector<InstructionPtr> body) {
+  InstructionPtr block = Block(label, std::move(qubits), std::move(params), std::move(body));
+  block->library_block = true;
+  return block;
+}
+
 inline InstructionPtr OnRegister(InstructionPtr instruction, const ClassicalRegister& reg, uint64_t value) {
   instruction->condition.is_set = true;
   instruction->condition.kind = ConditionOnRegister;

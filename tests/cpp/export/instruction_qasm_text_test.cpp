@@ -52,8 +52,8 @@ TEST(InstructionQasmText, StatementLinesInRegisterForm) {
       {measure, "measure q[0], q[1] -> c[0], c[1];\n"},
       {OnRegister(Op(GateX, {0}), c, 1), "if (c == 1) x q[0];\n"},
       {OnClbit(Op(GateX, {0}), 2, 1), "if (c[2] == 1) x q[0];\n"},
-      {Unitary(0, 1, 1, 0, 1),
-       "unitary([[0.000000+j0.000000, 1.000000+j0.000000], [1.000000+j0.000000, 0.000000+j0.000000]]) q[1];\n"},
+      // OpenQASM 2 calls a unitary by the gate the text defines for its matrix.
+      {Unitary(0, 1, 1, 0, 1), "unitary q[1];\n"},
       {second_blk, "blk_2(pi/4) q[0], q[1];\n"},
       // Edge cases: only four values fit; values win over names; plain numbers in full.
       {Op(GateU, {0}, {kPi, kPi / 2, kPi / 4, kPi / 8, kPi / 16}), "u(pi, pi/2, pi/4, pi/8) q[0];\n"},
@@ -66,8 +66,6 @@ TEST(InstructionQasmText, StatementLinesInRegisterForm) {
       {Op(GateP, {0}, {-kPi / 2}), "p(" + Scientific(-kPi / 2) + ") q[0];\n"},
       {OnRegister(Op(GateX, {0}), c, uint64_t{1} << 63), "if (c == 9223372036854775808) x q[0];\n"},
       {Op(GateBarrier, {}), "barrier ;\n"},
-      {Unitary({0, -0.5}, 0, 0, {0.25, 0.5}, 2),
-       "unitary([[0.000000+j-0.500000, 0.000000+j0.000000], [0.000000+j0.000000, 0.250000+j0.500000]]) q[2];\n"},
       // Only the identity's standard name is readable elsewhere.
       {Op(GateI, {2}), "id q[2];\n"},
   };
@@ -76,12 +74,6 @@ TEST(InstructionQasmText, StatementLinesInRegisterForm) {
   InstructionList empty;
   EXPECT_EQ(WriteQasmInstruction(registry, empty, *circuit), "");
 
-  // An element of 200 integer digits (1e200 is stored as 9.99...e199) is written in full.
-  const std::string huge = Lines(registry, *circuit, Unitary(1e200, 0, 0, 1, 0));
-  const size_t point = huge.find('.');
-  EXPECT_EQ(point, std::string("unitary([[").size() + 200);
-  EXPECT_EQ(huge.substr(point),
-            ".000000+j0.000000, 0.000000+j0.000000], [0.000000+j0.000000, 1.000000+j0.000000]]) q[0];\n");
 }
 
 TEST(InstructionQasmText, BlockCallNames) {
@@ -96,9 +88,9 @@ TEST(InstructionQasmText, BlockCallNames) {
   EXPECT_EQ(Lines(registry, *circuit, my_gate), "MyGate_1(5.00000000000000000e-01) q[0];\n");
   EXPECT_EQ(Lines(registry, *circuit, other), "mygate_3(7.50000000000000000e-01) q[0];\n");
   EXPECT_EQ(Lines(registry, *circuit, lone), "Lone(5.00000000000000000e-01) q[0];\n");
-  // Standard-library names are called by their lower-case name.
-  EXPECT_EQ(Lines(registry, *circuit, Block("Rccx", {0, 1, 2}, {}, {})), "rccx q[0], q[1], q[2];\n");
-  EXPECT_EQ(Lines(registry, *circuit, Block("CCX", {0, 1, 2}, {}, {})), "ccx q[0], q[1], q[2];\n");
+  // The library's blocks of standard-library names are called by their lower-case name.
+  EXPECT_EQ(Lines(registry, *circuit, LibraryBlock("Rccx", {0, 1, 2}, {}, {})), "rccx q[0], q[1], q[2];\n");
+  EXPECT_EQ(Lines(registry, *circuit, LibraryBlock("CCX", {0, 1, 2}, {}, {})), "ccx q[0], q[1], q[2];\n");
 }
 
 TEST(InstructionQasmText, GateBodiesUseFormalOperands) {
@@ -152,9 +144,18 @@ TEST(InstructionProgressText, PlainNamesWithoutLineEnd) {
       {Op(GateI, {1}), "i q[1];"},
       {Unitary(0, 1, 1, 0, 1),
        "unitary([[0.000000+j0.000000, 1.000000+j0.000000], [1.000000+j0.000000, 0.000000+j0.000000]]) q[1];"},
+      {Unitary({0, -0.5}, 0, 0, {0.25, 0.5}, 2),
+       "unitary([[0.000000+j-0.500000, 0.000000+j0.000000], [0.000000+j0.000000, 0.250000+j0.500000]]) q[2];"},
   };
   for (const auto& item : cases) EXPECT_EQ(FormatInstruction(*item.instruction, *circuit), item.text);
   EXPECT_THROW(FormatInstruction(*Op(GateH, {3}), *circuit), RunTimeError);
+
+  // An element of 200 integer digits (1e200 is stored as 9.99...e199) is written in full.
+  const std::string huge = FormatInstruction(*Unitary(1e200, 0, 0, 1, 0), *circuit);
+  const size_t point = huge.find('.');
+  EXPECT_EQ(point, std::string("unitary([[").size() + 200);
+  EXPECT_EQ(huge.substr(point),
+            ".000000+j0.000000, 0.000000+j0.000000], [0.000000+j0.000000, 1.000000+j0.000000]]) q[0];");
 }
 
 }  // namespace

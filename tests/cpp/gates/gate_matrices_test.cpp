@@ -240,8 +240,7 @@ TEST(GateMatrices, RvOfAZeroLengthVectorIsTheIdentity) {
   } cases[] = {
       {0, 0, 0, true},
       {0, 0, 0, false},
-      {1e-200, 0, 0, true},   // the squares underflow
-      {0, -1e-50, 0, false},  // the length is not zero in double but rounds to 0 in float
+      {0, -1e-50, 0, false},  // the sine of half of it rounds to 0 in float
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.vx) + " " + std::to_string(c.vy) + (c.double_precision ? " double" : " single"));
@@ -253,6 +252,10 @@ TEST(GateMatrices, RvOfAZeroLengthVectorIsTheIdentity) {
   auto tiny = AppendOne(false, [](QuantumCircuit& circuit) { circuit.rv(1e-30, 0, 0, 0); });
   EXPECT_EQ(tiny->matrix_float(0, 0), std::complex<float>(1, 0));
   EXPECT_LT(tiny->matrix_float(1, 0).imag(), 0.0f);
+  // So does one whose squares underflow in double: its length is not formed from them.
+  auto tinier = AppendOne(true, [](QuantumCircuit& circuit) { circuit.rv(1e-200, 0, 0, 0); });
+  EXPECT_EQ(tinier->matrix(0, 0), std::complex<double>(1, 0));
+  EXPECT_EQ(tinier->matrix(1, 0).imag(), -5e-201);
 }
 
 TEST(GateMatrices, UnitaryStoresTheElementsRowByRow) {

@@ -299,6 +299,7 @@ TEST(ControlledCircuit, RefusalsNameTheOperation) {
   auto thin = std::make_shared<Instruction>();
   thin->opcode = GateComposite;
   thin->label = "mcx";
+  thin->library_block = true;  // the library's rows check their shape
   thin->qubits = {0};
   with_thin_mcx->instruction_list.push_back(thin);
   auto with_bare_phase = MakeCircuit(2);
@@ -340,18 +341,33 @@ TEST(ControlledCircuit, RefusalsNameTheOperation) {
   EXPECT_THROW(ControlCircuit(*wide, 2, "w", ""), std::range_error);
 }
 
-TEST(ControlledCircuit, BlockLabelledCcxInAnyCaseIsAToffoli) {
+// A block a user made is its body, whatever its label: one labelled CCX (or named
+// like any library block) is a Toffoli only when its body is one.
+TEST(ControlledCircuit, BlocksUsersLabelLikeLibraryGatesAreControlledByTheirBodies) {
   PrecisionScope precision(true);
-  auto inner = MakeCircuit(3);
-  ccx(*inner, 0, 1, 2);
-  const auto gate = BuildCompositeGate(*inner, {}, "CCX");
-  auto source = MakeCircuit(3);
-  source->instruction_list.push_back(std::make_shared<Instruction>(*gate->LiveInstructions().front()));
-  ::testing::internal::CaptureStdout();
-  const auto result = ControlCircuit(*source, 1, "", "");
-  ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(result->instruction_list.front()->label, "c3x");
-  EXPECT_LT(MaxDifference(CircuitUnitary(*result), ControlledTarget(PauliX(), {0, 1, 2}, 3, 4)), 1e-12);
+  const struct {
+    const char* label;
+    std::function<void(QuantumCircuit&)> body;
+    Dense target;  // the block's unitary on qubits 0..2
+  } cases[] = {
+      {"CCX", [](QuantumCircuit& c) { ccx(c, 0, 1, 2); }, ControlledTarget(PauliX(), {0, 1}, 2, 3)},
+      {"ccx", [](QuantumCircuit& c) { c.AppendH(2, c.instruction_list, ""); },
+       ControlledTarget(Hadamard(), {}, 2, 3)},
+      {"mcx", [](QuantumCircuit& c) { c.AppendH(0, c.instruction_list, ""); },
+       ControlledTarget(Hadamard(), {}, 0, 3)},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.label);
+    auto inner = MakeCircuit(3);
+    item.body(*inner);
+    const auto gate = BuildCompositeGate(*inner, {}, item.label);
+    auto source = MakeCircuit(3);
+    source->instruction_list.push_back(std::make_shared<Instruction>(*gate->LiveInstructions().front()));
+    ::testing::internal::CaptureStdout();
+    const auto result = ControlCircuit(*source, 1, "", "");
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(MaxDifference(CircuitUnitary(*result), ControlledReference(item.target, 1, "")), 1e-12);
+  }
 }
 
 TEST(ControlledCircuit, OtherBlocksKeepTheirTranslatedBodies) {

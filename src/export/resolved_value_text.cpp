@@ -1,4 +1,4 @@
-#include "export/controlled_step_text.hpp"
+#include "export/resolved_value_text.hpp"
 
 #include <cmath>
 #include <optional>
@@ -39,36 +39,49 @@ std::string AngleText(const LinearAngle& angle) {
   return text;
 }
 
-}  // namespace
-
-bool IsUnboundControlledStep(const Instruction& instruction) {
-  return !instruction.param_names.empty() && !instruction.IsComposite() &&
-         GateKindOf(instruction.opcode).resolution == Resolution::ControlledStep;
+// How many of a resolution's last values are the numbers it resolves the others by.
+size_t FollowingNumbers(Resolution resolution) {
+  switch (resolution) {
+    case Resolution::ControlledStep:
+      return 2;  // the control count and the sign
+    case Resolution::DelayNanoseconds:
+      return 1;  // the unit
+    default:
+      return 0;
+  }
 }
 
-// The resolution scales, negates and reorders the angles by the control count
-// and the sign, so each angle it gives is linear in the step's angles: the
-// coefficients are read by resolving unit angles, and the numbers among the
-// step's texts are folded into the constant.
-std::vector<std::string> ControlledStepTexts(const Instruction& step, const ParameterNameMap& parameter_name) {
+}  // namespace
+
+bool IsUnboundLinearResolution(const Instruction& instruction) {
+  return !instruction.param_names.empty() && !instruction.IsComposite() &&
+         FollowingNumbers(GateKindOf(instruction.opcode).resolution) > 0;
+}
+
+// The resolution scales, negates and reorders the values by the numbers that
+// follow them, so each value it gives is linear in the others: the
+// coefficients are read by resolving unit values, and the numbers among the
+// instruction's texts are folded into the constant.
+std::vector<std::string> ResolvedValueTexts(const Instruction& instruction, const ParameterNameMap& parameter_name) {
   std::vector<std::string> texts;
-  for (double value : step.params) texts.push_back(DoubleToString(value));
-  texts.insert(texts.end(), step.param_names.begin(), step.param_names.end());
-  const size_t count = ResolutionValueCount(step.opcode);
-  if (count < 2 || texts.size() != count) return {};
+  for (double value : instruction.params) texts.push_back(DoubleToString(value));
+  texts.insert(texts.end(), instruction.param_names.begin(), instruction.param_names.end());
+  const size_t count = ResolutionValueCount(instruction.opcode);
+  const size_t following = FollowingNumbers(GateKindOf(instruction.opcode).resolution);
+  if (following == 0 || count < following || texts.size() != count) return {};
   const ParameterValues numbers({});
   std::vector<double> probe(count, 0.0);
-  for (size_t k = count - 2; k < count; ++k) {
+  for (size_t k = count - following; k < count; ++k) {
     const std::optional<double> number = numbers.Find(texts[k]);
     if (!number) return {};
     probe[k] = *number;
   }
-  const std::vector<double> offset = ResolvedValues(step.opcode, probe);
+  const std::vector<double> offset = ResolvedValues(instruction.opcode, probe);
   std::vector<LinearAngle> angles(offset.size());
   for (size_t i = 0; i < offset.size(); ++i) angles[i].constant = offset[i];
-  for (size_t k = 0; k + 2 < count; ++k) {
+  for (size_t k = 0; k + following < count; ++k) {
     probe[k] = 1.0;
-    const std::vector<double> unit = ResolvedValues(step.opcode, probe);
+    const std::vector<double> unit = ResolvedValues(instruction.opcode, probe);
     probe[k] = 0.0;
     const std::optional<double> number = numbers.Find(texts[k]);
     for (size_t i = 0; i < angles.size(); ++i) {
