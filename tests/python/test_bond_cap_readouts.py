@@ -17,6 +17,12 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
+@pytest.fixture
+def double_backend():
+    # Circuits built after it are double precision, whatever an earlier test left.
+    return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
 def bell_pairs(n):
     """Pairs (k, n-1-k) entangled across the middle: a bond of 2^(n/2) at the centre."""
     ops = [("h", (k,)) for k in range(n // 2)] + [("cx", (k, n - 1 - k)) for k in range(n // 2)]
@@ -154,9 +160,9 @@ def single_qubit_x(result, n):
 
 
 @pytest.mark.parametrize("cap, seed", [(32, 1), (32, 2), (32, 5), (64, 3), (128, 4)])
-def test_statevector_of_a_capped_run_is_the_state_it_holds_and_leaves_it(backend, cap, seed):
+def test_statevector_of_a_capped_run_is_the_state_it_holds_and_leaves_it(double_backend, cap, seed):
     ours, theirs = build(rotated_graph_state(16, seed))
-    result = backend.run(ours, performance="Custom", threshold=cap, precision="double").result()
+    result = double_backend.run(ours, performance="Custom", threshold=cap, precision="double").result()
     # The run itself kept the state whole in the order it left the qubits in.
     discarded = result.get_discardedweight()
     assert discarded < 1e-12

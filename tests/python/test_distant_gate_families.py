@@ -29,8 +29,9 @@ OPTIONS = dict(performance="CUSTOM", threshold=256)
 TOLERANCE = 1e-5
 
 
-@pytest.fixture(scope="module")
+@pytest.fixture
 def backend():
+    # For each test: circuits built after it are double precision, whatever an earlier test left.
     return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
 
 

@@ -22,8 +22,9 @@ TOLERANCE = 1e-5
 FALSE_ALARM = 5.7e-7
 
 
-@pytest.fixture(scope="module")
+@pytest.fixture
 def backend():
+    # For each test: circuits built after it are double precision, whatever an earlier test left.
     return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
 
 

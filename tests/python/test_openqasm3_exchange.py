@@ -227,6 +227,7 @@ def test_unitary_entries_are_written_to_the_last_bit(backend):
     ("inv @ unitary(0.6, 0.8, 0.8im, -0.6im) q[0];", [0.6, -0.8j, 0.8, 0.6j]),
 ])
 def test_our_reader_reads_a_unitary_call(line, entries):
+    zl.ZentrixProvider().get_backend("cedar_zentrix", precision="double")  # circuits built after it are double
     assert written_entries(read_ours(header(1) + line).qasm3()) == [entries]
 
 

@@ -19,6 +19,12 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
+@pytest.fixture
+def double_backend():
+    # Circuits built after it are double precision, whatever an earlier test left.
+    return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
 def brickwork(n, depth, seed, ours=None):
     """Layers of rotations and cx, appended to `ours` (by default a new circuit of n clbits)."""
     rng = random.Random(seed)
@@ -124,7 +130,8 @@ def projected(psi, measured, bits):
     ("random", lambda: random_gates(4, 7), [0, 1, 2, 3]),
     ("random, some qubits", lambda: random_gates(4, 9), [2, 0]),
 ])
-def test_run_ends_in_the_final_state_projected_onto_its_last_shot(backend, name, make, measured):
+def test_run_ends_in_the_final_state_projected_onto_its_last_shot(double_backend, name, make, measured):
+    backend = double_backend
     ours, theirs = make()
     n = theirs.num_qubits
     # The final state from an unmeasured run, held to Qiskit's up to a global phase.

@@ -26,6 +26,13 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
+@pytest.fixture(autouse=True)
+def double_precision():
+    # Saved files are double precision, and a file restores only into a process of its own
+    # precision, whatever an earlier test left.
+    zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
 # (method, arguments) applied to our circuit and to Qiskit's.
 BODY = [("h", (0,)), ("cx", (0, 1)), ("ry", (0.7, 2)), ("cx", (2, 3)), ("rz", (-1.1, 3)), ("cx", (1, 2)),
         ("sx", (0,)), ("cz", (3, 0))]

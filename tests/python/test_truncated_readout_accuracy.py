@@ -60,8 +60,9 @@ def our_circuit(n, ops, measured):
     return circuit
 
 
-@pytest.fixture(scope="module")
+@pytest.fixture
 def backend():
+    # For each test: circuits built after it are double precision, whatever an earlier test left.
     return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
 
 

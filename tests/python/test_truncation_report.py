@@ -18,6 +18,12 @@ def backend():
     return zx.ZentrixProvider().get_backend("cedar_zentrix")
 
 
+@pytest.fixture
+def double_backend():
+    # Circuits built after it are double precision, whatever an earlier test left.
+    return zx.ZentrixProvider().get_backend("cedar_zentrix", precision="double")
+
+
 def brickwork(n, depth, seed):
     rng = random.Random(seed)
     ops = []
@@ -82,7 +88,7 @@ def test_discarded_weight_bounds_the_lost_fidelity(n, depth, cap):
     assert lost <= weight <= 1.5 * lost
 
 
-def test_the_cuts_of_independent_pairs_compound(backend):
+def test_the_cuts_of_independent_pairs_compound(double_backend):
     # Two pairs cos(t)|00> + sin(t)|11>, each cut to one value at cap 1: each cut keeps cos(t)^2
     # of its pair, so the run keeps the product, and Qiskit's fidelity is that product too.
     angles = (0.6, 0.7)
@@ -91,7 +97,7 @@ def test_the_cuts_of_independent_pairs_compound(backend):
         for pair, t in enumerate(angles):
             circuit.ry(2 * t, 2 * pair)
             circuit.cx(2 * pair, 2 * pair + 1)
-    result = backend.run(ours, precision="double", performance="Custom", threshold=1).result()
+    result = double_backend.run(ours, precision="double", performance="Custom", threshold=1).result()
     kept = math.prod(math.cos(t) ** 2 for t in angles)
     exact = Statevector(theirs).data
     assert result.get_discardedweight() == pytest.approx(1 - kept, abs=1e-12)
