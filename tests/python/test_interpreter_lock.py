@@ -1,6 +1,7 @@
 """Loads and runs let go of the interpreter lock for their C++ work: another
 Python thread keeps running meanwhile, and a circuit it changes during a run
 does not change that run."""
+import contextlib
 import threading
 import time
 
@@ -14,8 +15,9 @@ import ZentrixLib as zl
 LONG_PROGRAM = "OPENQASM 3;\ninclude \"stdgates.inc\";\nqubit[2] q;\nfor uint i in [0:299999] { h q[0]; cx q[0], q[1]; }\n"
 
 
-def ticks_per_second_during(work):
-    """How often a second thread that sleeps a millisecond at a time wakes while work runs."""
+@contextlib.contextmanager
+def ticking():
+    """A second thread that sleeps a millisecond at a time and notes each time it wakes."""
     done = threading.Event()
     ticks = []
 
@@ -26,15 +28,38 @@ def ticks_per_second_during(work):
 
     thread = threading.Thread(target=ticker)
     thread.start()
-    start = time.monotonic()
     try:
-        work()
+        yield ticks
     finally:
-        seconds = time.monotonic() - start
         done.set()
         thread.join()
+
+
+def ticks_per_second_during(work):
+    """How often the second thread wakes while work runs."""
+    with ticking() as ticks:
+        start = time.monotonic()
+        try:
+            work()
+        finally:
+            seconds = time.monotonic() - start
     assert seconds > 0.2, "the work must take long enough to measure"
     return sum(1 for t in ticks if t <= start + seconds) / seconds
+
+
+def ticks_inside_calls(call, times=3):
+    """How often the second thread wakes well inside the calls, away from their first and last
+    tenth: a call that held the lock throughout lets it wake only at its ends (more than once
+    when a busy machine is slow to hand the lock back)."""
+    spans = []
+    with ticking() as ticks:
+        for _ in range(times):
+            start = time.monotonic()
+            call()
+            spans.append((start, time.monotonic()))
+    assert sum(end - start for start, end in spans) > 0.2, "the calls must take long enough to measure"
+    margins = [(start + (end - start) / 10, end - (end - start) / 10) for start, end in spans]
+    return sum(1 for t in ticks if any(low < t < high for low, high in margins))
 
 
 # Enough shots that a run of the circuit below takes well over the 0.2 s the
@@ -133,12 +158,13 @@ def test_another_thread_runs_while_a_result_is_read_or_a_circuit_written():
         long_circuit.h(k % 4)
         long_circuit.cx(k % 4, (k + 1) % 4)
         long_circuit.rz(0.1 * k, k % 4)
-    alone = ticks_per_second_during(lambda: time.sleep(0.3))
-    # Each read is repeated so that it lasts well over the 0.2 s the measurement needs.
-    # Making the Python values takes the lock (about half of a 2^21-entry list's time),
-    # while a read that held it throughout would let the other thread wake almost never.
+    # Making the Python values takes the lock (the last third of a 2^21-entry list's time), and
+    # so does copying the circuit to write (the first tenth); in the rest of the calls the other
+    # thread woke 200 to 1,900 times, more on a busy machine, where the calls last longer. A
+    # read that held the lock throughout (but for its interrupt checks) let it wake 0 to 3
+    # times there, and up to 43 on a busy machine.
     readouts = (lambda: result.get_probabilities(qubits_list=list(range(21))), lambda: long_circuit.qasm3())
     for read in readouts:
-        assert ticks_per_second_during(lambda: [read() for _ in range(3)]) > 0.3 * alone
+        assert ticks_inside_calls(read) >= 30
     # The text is that of the circuit as it was when the call began.
     assert long_circuit.qasm3() == long_circuit.qasm3()
