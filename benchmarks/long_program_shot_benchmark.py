@@ -7,11 +7,12 @@ ratio that grows with the length shows a later shot looking up or comparing more
 than its own work.
 
     python3 benchmarks/long_program_shot_benchmark.py [shots,...] [lines,...]
-    python3 benchmarks/long_program_shot_benchmark.py --with-aer [shots] [lines,...]
+    python3 benchmarks/long_program_shot_benchmark.py --with-aer [--aer-method M] [shots] [lines,...]
 
 --with-aer instead prints the shot rate of each program at the given shot count
-(default 1,000), ours against Qiskit Aer's matrix_product_state method running the
-same text read by qiskit.qasm3.loads, one thread each (wall time).
+(default 1,000), ours against Qiskit Aer running the same text read by
+qiskit.qasm3.loads, one thread each (wall time), with Aer's matrix_product_state
+method or, with --aer-method statevector, its statevector method.
 """
 import argparse
 import os
@@ -48,12 +49,13 @@ def cpu_seconds(backend, path, shots):
     return time.process_time() - start
 
 
-def shot_rates_against_aer(backend, shots, lengths):
+def shot_rates_against_aer(backend, shots, lengths, method):
     import qiskit.qasm3
     from qiskit_aer import AerSimulator
 
-    aer = AerSimulator(method="matrix_product_state", max_parallel_threads=1)
-    print(f"shots/s at {shots} shots, one thread each, load average {os.getloadavg()[0]:.1f}")
+    aer = AerSimulator(method=method, max_parallel_threads=1)
+    print(f"shots/s at {shots} shots, one thread each, Aer's {method} method, "
+          f"load average {os.getloadavg()[0]:.1f}")
     with tempfile.TemporaryDirectory() as folder:
         # Aer's importer reads neither this program's own gates nor its doubling chains quickly.
         for name in ("x lines after the read", "h, cx lines after the read", "x lines before the read"):
@@ -75,13 +77,14 @@ def shot_rates_against_aer(backend, shots, lengths):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--with-aer", action="store_true")
+    parser.add_argument("--aer-method", choices=["matrix_product_state", "statevector"], default="matrix_product_state")
     parser.add_argument("shots", nargs="?")
     parser.add_argument("lines", nargs="?", default="1024,4096,16384")
     args = parser.parse_args()
     lengths = [int(n) for n in args.lines.split(",")]
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     if args.with_aer:
-        shot_rates_against_aer(backend, int(args.shots or 1000), lengths)
+        shot_rates_against_aer(backend, int(args.shots or 1000), lengths, args.aer_method)
         return
     shot_counts = [int(s) for s in (args.shots or "2,10,100,1000").split(",")]
     print(f"CPU seconds, one thread, load average {os.getloadavg()[0]:.1f}")
