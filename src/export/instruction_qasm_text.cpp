@@ -187,7 +187,8 @@ bool WritesTestedBit(const InstructionList& list, const ClassicalCondition& cond
   };
   return std::any_of(list.begin(), list.end(), [&](const InstructionPtr& instruction) {
     if (instruction->IsComposite()) return WritesTestedBit(instruction->nested, condition);
-    return instruction->opcode == GateMeasure && std::any_of(instruction->clbits.begin(), instruction->clbits.end(), tested);
+    const std::vector<int64_t>& clbits = instruction->clbits;
+    return instruction->opcode == GateMeasure && std::any_of(clbits.begin(), clbits.end(), tested);
   });
 }
 

@@ -53,7 +53,8 @@ bool NeedsModifiedBody(const ResolvedGateCall& call, const ModifierTotals& total
 // A scratch circuit of `qubits` qubits and one classical bit (so that its
 // controlled form needs no classical-bits notice).
 std::unique_ptr<QuantumCircuit> ScratchCircuit(size_t qubits) {
-  std::vector<QuantumRegisterPtr> quantum{std::make_shared<QuantumRegister>(static_cast<int32_t>(qubits), QASMCommon::kReaderQubitsName)};
+  std::vector<QuantumRegisterPtr> quantum{
+      std::make_shared<QuantumRegister>(static_cast<int32_t>(qubits), QASMCommon::kReaderQubitsName)};
   std::vector<ClassicalRegisterPtr> classical{std::make_shared<ClassicalRegister>(1, QASMCommon::kReaderBitsName)};
   return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
                                           "modified_gate", 0.0);

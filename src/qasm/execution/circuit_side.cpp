@@ -122,7 +122,9 @@ void CircuitSide::Attach(ExecutionOptions& options) {
   options.gate = [this](const GateApplication& application) { return ApplyGate(application); };
   interrupt_check_ = options.interrupt_check;
   options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
-  options.refuse_gates = [this](uint64_t gates, SourceSpan span) { return GatesPastBudget(program_bytes_, gates, span); };
+  options.refuse_gates = [this](uint64_t gates, SourceSpan span) {
+    return GatesPastBudget(program_bytes_, gates, span);
+  };
   options.spent_bytes = [this] { return program_bytes_; };
   options.measure_into = [this](std::span<const int64_t> qubits, std::span<const int64_t> clbits, SourceSpan span) {
     return MeasureInto(qubits, clbits, span);
@@ -230,7 +232,8 @@ Checked<std::unique_ptr<QuantumCircuit>> CircuitSide::TakeCircuit(const Executio
   // Without a declared qubit (no register, or only empty ones) the circuit takes the reserved register.
   if (declared == 0) {
     if (result.qubit_count > reservedQubits) return Fail(code::kPhysicalQubitError, SourceSpan{});
-    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), QASMCommon::kReservedQubitsName));
+    quantum.push_back(
+        std::make_shared<QuantumRegister>(static_cast<int32_t>(reservedQubits), QASMCommon::kReservedQubitsName));
   }
   std::vector<ClassicalRegisterPtr> classical;
   for (const RegisterRecord& record : result.bit_registers) {

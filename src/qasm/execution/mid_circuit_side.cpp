@@ -27,7 +27,9 @@ void MidCircuitSide::Attach(ExecutionOptions& options) {
   options.measure = [this](std::span<const int64_t> qubits, SourceSpan span) { return Measure(qubits, span); };
   interrupt_check_ = options.interrupt_check;
   options.spend_bytes = CircuitBuilder::BudgetOwner(program_bytes_, interrupt_check_).spend_bytes;
-  options.refuse_gates = [this](uint64_t gates, SourceSpan span) { return GatesPastBudget(program_bytes_, gates, span); };
+  options.refuse_gates = [this](uint64_t gates, SourceSpan span) {
+    return GatesPastBudget(program_bytes_, gates, span);
+  };
   options.spent_bytes = [this] { return program_bytes_; };
 }
 

@@ -27,9 +27,8 @@ void AppendCalledSubroutines(const syntax::Statement& statement, const ProgramDe
     const auto found = definitions.subroutines.find(name);
     if (found != definitions.subroutines.end()) called.push_back(found->second);
   };
-  if (const auto* call = statement.As<syntax::GateCall>(); call != nullptr && !definitions.gates.contains(call->name.text)) {
-    named(call->name.text);
-  }
+  const auto* call = statement.As<syntax::GateCall>();
+  if (call != nullptr && !definitions.gates.contains(call->name.text)) named(call->name.text);
   std::vector<syntax::TreeChild> children;
   syntax::AppendChildren(statement, children);
   for (const syntax::TreeChild& child : children) {

@@ -125,10 +125,12 @@ std::unique_ptr<QuantumCircuit> ShotCircuit(const ProgramRunPlan& plan, double g
     qubits += record.size;
   }
   if (qubits == 0) {
-    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(plan.reserved_qubits), QASMCommon::kReservedQubitsName));
+    quantum.push_back(std::make_shared<QuantumRegister>(static_cast<int32_t>(plan.reserved_qubits),
+                                                        QASMCommon::kReservedQubitsName));
     qubits = plan.reserved_qubits;
   }
-  std::vector<ClassicalRegisterPtr> classical{std::make_shared<ClassicalRegister>(static_cast<int32_t>(qubits), QASMCommon::kReaderBitsName)};
+  std::vector<ClassicalRegisterPtr> classical{
+      std::make_shared<ClassicalRegister>(static_cast<int32_t>(qubits), QASMCommon::kReaderBitsName)};
   return std::make_unique<QuantumCircuit>(std::move(quantum), std::vector<AncillaRegisterPtr>{}, std::move(classical),
                                           CircuitNameOf(plan.program->fileName), globalPhase);
 }
