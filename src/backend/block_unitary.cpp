@@ -78,8 +78,8 @@ bool Within(const Instruction& block, const Instruction& inner) {
 // A block within the first block's qubits whose body a run can take in. A body still kept
 // as its description has a one-step path of its own, and reading it would make its gates.
 bool BodyCanJoin(const Instruction& block, const Instruction& inner) {
-  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && !inner.nested.PendingWalk() &&
-         Within(block, inner);
+  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && inner.global_phase == 0.0 &&
+         !inner.nested.PendingWalk() && Within(block, inner);
 }
 
 // Calls take(gate, shape) for each gate `instruction` applies (itself, or a block's body)
@@ -160,8 +160,9 @@ BlockUnitaryCache::Run BlockUnitaryCache::Find(InstructionList::const_iterator a
                                                int64_t limit, bool inDouble) {
   const Instruction& block = **at;
   const size_t qubits = block.qubits.size();
+  // A block with a phase of its own applies it after its body.
   if (!block.IsComposite() || qubits < 2 || qubits > 3 || !block.param_names.empty() || block.nested.PendingWalk() ||
-      block.nested.empty() || !DistinctQubits(block) || limit < 1) {
+      block.nested.empty() || block.global_phase != 0.0 || !DistinctQubits(block) || limit < 1) {
     return {};
   }
   const auto found = [](const Entry& entry) {

@@ -131,6 +131,8 @@ class CoreEngine : public AttachedEngine {
   int64_t ApplyBlockAsMatrix(const QuantumCircuit& circuit, InstructionList& list, InstructionList::iterator at,
                              int64_t limit);
   void ApplyMatrixGate(Instruction& instruction);
+  // A block's global phase, as the identity times it on one of the block's qubits.
+  void ApplyBlockPhase(const Instruction& block);
   void PrintProgressLine(int64_t index, size_t total, const Instruction& instruction, const QuantumCircuit& circuit);
   // The measurement boundary: the layout is applied, then the state is backed
   // up for later shots (or moved from the GPU to the CPU engine, which backs it up).

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <complex>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -170,11 +171,13 @@ int64_t CoreEngine::ExecuteInstruction(QuantumCircuit& circuit, InstructionList&
     case GateComposite: {
       // A body still kept as its description is applied without making its instructions.
       if (const auto& pending = instruction.nested.PendingWalk(); pending && ApplyDescribedBody(*pending, instruction)) {
+        ApplyBlockPhase(instruction);
         return 1;
       }
       if (const int64_t taken = ApplyBlockAsMatrix(circuit, list, at, fusedRunLimit); taken > 0) return taken;
       const std::optional<ControlledPhaseWalk> walk = FindControlledPhaseWalk(instruction);
       ExecuteInstructions(circuit, instruction.nested, 0, true, 0, walk ? &*walk : nullptr);
+      ApplyBlockPhase(instruction);
       return 1;
     }
     case GateDelay: {
@@ -400,6 +403,20 @@ void CoreEngine::ApplyMatrixGate(Instruction& instruction) {
     }
     default:
       throw RunTimeError("Unsupported instruction on more than two qubits: " + GetInstructionQasmName(instruction));
+  }
+}
+
+void CoreEngine::ApplyBlockPhase(const Instruction& block) {
+  if (block.global_phase == 0.0 || block.qubits.empty()) return;
+  EngineClass& engine = Engine();
+  const size_t position = engine.GetQubitPosition(static_cast<size_t>(block.qubits[0]));
+  const std::complex<double> phase = std::polar(1.0, block.global_phase);
+  if (kind_.double_precision) {
+    const ComplexMatrixDouble m = ComplexMatrixDouble::Identity(2, 2) * phase;
+    engine.ApplyOneQubitMatrixDouble(m.data(), m.rows(), m.cols(), position);
+  } else {
+    const ComplexMatrixFloat m = ComplexMatrixFloat::Identity(2, 2) * std::complex<float>(phase);
+    engine.ApplyOneQubitMatrixFloat(m.data(), m.rows(), m.cols(), position);
   }
 }
 

@@ -127,6 +127,7 @@ InstructionPtr BuildCircuitBlock(const QuantumCircuit& other, const std::vector<
   InstructionPtr block = NewBlock(qubit_map, clbit_map);
   block->label = other.name;
   block->control_count = other.num_ctrl_qubits;
+  block->global_phase = other.global_phase;
   // Copied before anything is linked, so a circuit attached to itself gets its previous instructions.
   CopyInstructionListMapped(other.instruction_list, block->nested, qubit_map, clbit_map);
   return block;
@@ -185,6 +186,7 @@ InstructionPtr BuildGateBlock(const Instruction& gate_instruction, const std::ve
   block->pauli_letters = gate_instruction.pauli_letters;
   block->control_count = gate_instruction.control_count;
   block->library_block = gate_instruction.library_block;
+  block->global_phase = gate_instruction.global_phase;
   block->start_time = gate_instruction.start_time;
   block->end_time = gate_instruction.end_time;
   block->condition = gate_instruction.condition;
@@ -259,7 +261,12 @@ std::unique_ptr<QuantumCircuit> ComposeCircuit(QuantumCircuit& target, const Qua
                                                std::vector<int64_t> qubits, std::vector<int64_t> clbits, bool front,
                                                bool inplace) {
   CheckMaps(kComposeCircuit, target, WidthsOf(other), qubits, clbits);
-  return Place(target, BuildCircuitBlock(other, qubits, clbits), front, inplace);
+  // The other's phase joins this circuit's, as composing the two unitaries gives.
+  InstructionPtr block = BuildCircuitBlock(other, qubits, clbits);
+  block->global_phase = 0.0;
+  std::unique_ptr<QuantumCircuit> result = Place(target, std::move(block), front, inplace);
+  (result ? *result : target).global_phase += other.global_phase;
+  return result;
 }
 
 std::unique_ptr<QuantumCircuit> ComposeGate(QuantumCircuit& target, const Gate& gate, std::vector<int64_t> qubits,

@@ -65,6 +65,7 @@ std::unique_ptr<QuantumCircuit> RepeatCircuit(const QuantumCircuit& source, int3
   if (repetitions == 0) return nullptr;
   std::unique_ptr<QuantumCircuit> result = CopyCircuit(source, "");
   for (int32_t k = 1; k < repetitions; ++k) CopyInstructionList(source.instruction_list, result->instruction_list);
+  result->global_phase = source.global_phase * repetitions;
   return result;
 }
 

@@ -28,6 +28,7 @@ std::unique_ptr<Gate> BuildGate(const QuantumCircuit& circuit, const std::string
   block->qubits.resize(static_cast<size_t>(circuit.total_qubits));
   std::iota(block->qubits.begin(), block->qubits.end(), int64_t{0});
   block->clbits = circuit.clbit_values;  // only its length matters when the gate is attached
+  block->global_phase = circuit.global_phase;
   CopyInstructionList(circuit.instruction_list, block->nested);
 
   auto gate = std::make_unique<Gate>(label);

@@ -29,6 +29,7 @@ bool ApplyList(const InstructionList& list, uint64_t width, ComplexMatrixDouble&
   for (const InstructionPtr& instruction : list) {
     if (instruction->IsComposite()) {
       if (!ApplyList(instruction->nested, width, unitary)) return false;
+      if (instruction->global_phase != 0.0) unitary *= std::polar(1.0, instruction->global_phase);
       continue;
     }
     if (instruction->opcode == GateBarrier || instruction->opcode == GateBarrierAlt) continue;

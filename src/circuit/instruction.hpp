@@ -41,6 +41,9 @@ struct Instruction {
   // A block the library built as the gate its label names (ccx, c3x, ...): the
   // writers may call it by that name. A block a user made is known by its body.
   bool library_block = false;
+  // Composite blocks: the global phase of the circuit the block was made from,
+  // applied with its body (it becomes a phase on the controls when controlled).
+  double global_phase = 0.0;
   bool double_precision;
   InstructionList nested;
   // Pauli-string blocks: "I", "X", "Y" or "Z" per entry of `qubits`.

@@ -124,7 +124,7 @@ bool InstructionsEqual(const Instruction& x, const Instruction& y) {
     if (!y.IsComposite()) return false;
     if (x.pauli_letters != y.pauli_letters || x.label != y.label || x.params != y.params ||
         x.param_names != y.param_names || x.qubits != y.qubits || x.clbits != y.clbits ||
-        !InstructionListsEqual(x.nested, y.nested))
+        x.global_phase != y.global_phase || !InstructionListsEqual(x.nested, y.nested))
       return false;
   } else if (x.opcode != y.opcode) {
     return false;

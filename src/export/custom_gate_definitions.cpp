@@ -1,6 +1,7 @@
 #include "export/custom_gate_definitions.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "circuit/instruction.hpp"
@@ -48,6 +49,8 @@ std::string BodyKey(const CustomGateRegistry& registry, const Instruction& block
       [&](const Instruction& nested) -> const BlockFacts& { return registry.Facts(nested); }};
   std::string key;
   for (const InstructionPtr& nested : block.nested) key += InstructionLine(*nested, circuit, naming) + ";\n";
+  // Bodies alike but for their phase are other gates; the bits tell every phase apart.
+  if (block.global_phase != 0.0) key += "phase " + std::to_string(std::bit_cast<uint64_t>(block.global_phase));
   return key;
 }
 
@@ -114,6 +117,7 @@ std::string WriteCustomGateDefinitions(CustomGateRegistry& registry, const Instr
           " {\n";
   text += WriteCustomGateBody(registry, block.nested, circuit, register_name, dialect,
                               BodyParameterNames(registry, block));
+  if (!block.qubits.empty()) text += GlobalPhaseLines(block.global_phase, FormalQubitOperand(block.qubits[0]), dialect);
   text += "}\n\n";
   return text;
 }

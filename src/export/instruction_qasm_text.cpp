@@ -207,6 +207,9 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 std::string WriteInPlace(const Instruction& block, const QuantumCircuit& circuit,
                          const InstructionLineNaming& naming) {
   std::string lines = WriteLines(block.nested, circuit, naming);
+  if (!block.qubits.empty()) {
+    lines += GlobalPhaseLines(block.global_phase, naming.qubit(block.qubits[0]), naming.dialect);
+  }
   if (!block.condition.is_set || lines.empty()) return lines;
   const std::string prefix = ConditionPrefix(block.condition, circuit, naming);
   if (naming.dialect == QasmDialect::OpenQasm3) return prefix + "{\n" + lines + "}\n";
@@ -234,6 +237,15 @@ std::string WriteLines(const InstructionList& list, const QuantumCircuit& circui
 }
 
 }  // namespace
+
+std::string GlobalPhaseLines(double phase, const std::string& qubit, QasmDialect dialect) {
+  if (phase == 0.0) return "";
+  const std::string angle = FormatAngleAsPi(phase);
+  if (dialect == QasmDialect::OpenQasm3) return "gphase(" + angle + ");\n";
+  const std::string u1 = "u1(" + angle + ") " + qubit + ";\n";
+  const std::string x = "x " + qubit + ";\n";
+  return u1 + x + u1 + x;
+}
 
 size_t BlockValueCount(const Instruction& block) { return std::min(block.params.size(), kMostParametersWritten); }
 

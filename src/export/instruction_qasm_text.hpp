@@ -105,6 +105,11 @@ std::string WriteQasmInstruction(const CustomGateRegistry& registry, const Instr
                                  const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},
                                  QasmDialect dialect = QasmDialect::OpenQasm2,
                                  const ParameterNameMap& parameter_name = {});
+// A block's global phase as statements of the dialect, each ending in ";\n" (none
+// for a phase of 0): "gphase(<phase>);" in OpenQASM 3; in OpenQASM 2, which has
+// no such statement, u1 x u1 x on the block's first qubit (`qubit`), the identity
+// times e^(i phase) made of qelib1.inc's gates.
+std::string GlobalPhaseLines(double phase, const std::string& qubit, QasmDialect dialect);
 // The same for the body of a block's "gate" definition, with formal operands.
 std::string WriteCustomGateBody(const CustomGateRegistry& registry, const InstructionList& nested,
                                 const QuantumCircuit& circuit, const RegisterNameMap& register_name = {},

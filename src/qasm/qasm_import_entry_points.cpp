@@ -43,9 +43,10 @@ std::string AsExceptionText(const std::string& text) {
 
 // Runs an OpenQASM 3 program through the tree front end (run is given the
 // reader, whose options it may read, and where the program's bits go); the
-// circuit keeps the reader, which holds them.
+// circuit keeps the reader, which holds them. The program started from the
+// given phase and keeps what its gphase statements added to it.
 template <class Run>
-std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, double global_phase, Run run) {
+std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, Run run) {
   auto reader = std::make_shared<OpenQASM>();
   ProgramBits bits;
   std::unique_ptr<QuantumCircuit> circuit;
@@ -56,7 +57,6 @@ std::unique_ptr<QuantumCircuit> RunThroughTree(const std::string& refusal, doubl
   }
   reader->tree_outcome = std::make_shared<const qasm_execution::TreeProgramOutcome>(std::move(bits));
   circuit->qasm_program = reader;
-  circuit->global_phase = global_phase;
   return circuit;
 }
 
@@ -66,7 +66,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmText(const std::string& text, dou
                                                     const ProgramInputsReader& readInputs,
                                                     const InterruptCheck& interruptCheck) {
   if (SourceDialect(text) == qasm_syntax::Dialect::OpenQasm3) {
-    return RunThroughTree("Error loading OpenQASM file: ", global_phase, [&](OpenQASM&, ProgramBits* bits) {
+    return RunThroughTree("Error loading OpenQASM file: ", [&](OpenQASM&, ProgramBits* bits) {
       return RunProgramTextThroughTree(text, "", "", true, readInputs ? readInputs() : std::vector<InputParam>{},
                                        global_phase, ProcessRunSettings().Snapshot(), interruptCheck, false, bits);
     });
@@ -91,7 +91,7 @@ std::unique_ptr<QuantumCircuit> CircuitFromQasmFile(const std::string& path, dou
                                                     const ProgramFileOptionsReader& readOptions,
                                                     const InterruptCheck& interruptCheck) {
   if (FileDialect(path) == qasm_syntax::Dialect::OpenQasm3) {
-    return RunThroughTree("Error importing OpenQASM 3 file: ", global_phase, [&](OpenQASM& reader, ProgramBits* bits) {
+    return RunThroughTree("Error importing OpenQASM 3 file: ", [&](OpenQASM& reader, ProgramBits* bits) {
       if (readOptions) readOptions(reader);
       return RunProgramFileThroughTree(path, "", true, reader.inputs, global_phase, ProcessRunSettings().Snapshot(),
                                        interruptCheck, reader.quiet, bits);

@@ -82,7 +82,38 @@ bool IsControllable(const Instruction& instruction, int64_t num_controls) {
                      " is not supported at this time for this operation");
 }
 
+// A condition reads classical bits, which the controls cannot take into account:
+// the first conditioned operation at any depth, else null.
+const Instruction* FirstConditioned(const InstructionList& list) {
+  // A body kept as its walk is the library's own gates, never conditioned.
+  if (list.PendingWalk()) return nullptr;
+  for (const InstructionPtr& instruction : list) {
+    if (instruction->condition.is_set) return instruction.get();
+    if (instruction->IsComposite()) {
+      if (const Instruction* inside = FirstConditioned(instruction->nested)) return inside;
+    }
+  }
+  return nullptr;
+}
+
+[[noreturn]] void RefuseCondition(const Instruction& instruction) {
+  throw RunTimeError("Gate " + GetInstructionQasmName(instruction) +
+                     " with a classical condition is not supported at this time for this operation");
+}
+
 void RequireSuccess(int32_t status) { ThrowOnStatus(status, kMultiControlError); }
+
+// E(phase) when every control is 1: p on the single control, else a phase over them all.
+void AppendControlsPhase(QuantumCircuit& circuit, int64_t num_controls, double phase, InstructionList& destination) {
+  if (num_controls == 1) {
+    circuit.AppendP(0, destination, "", phase);
+    return;
+  }
+  std::vector<int64_t> controls(static_cast<size_t>(num_controls - 1));
+  for (size_t k = 0; k < controls.size(); ++k) controls[k] = static_cast<int64_t>(k);
+  RequireSuccess(
+      DecomposeMcphase(circuit, phase, controls, static_cast<uint64_t>(num_controls - 1), destination, ""));
+}
 
 // One operation of the source, seen with its qubits moved up by the control count.
 class ControlledOperation {
@@ -200,6 +231,8 @@ void ControlledOperation::AppendBlock() const {
         MakeCompositeBlock(circuit_, source_.label + "_" + std::to_string(n_), "", qubits, n_ + source_.control_count);
     block->params = source_.params;
     block->param_names = source_.param_names;
+    // The block's phase is a phase on the controls once they decide whether the body runs.
+    if (source_.global_phase != 0.0) AppendControlsPhase(circuit_, n_, source_.global_phase, block->nested);
     BuildMultiControlledGate(n_, source_.nested, circuit_, block->nested);
     destination_.push_back(std::move(block));
   }
@@ -290,17 +323,6 @@ void AppendControlStateGates(QuantumCircuit& result, const std::string& ctrl_sta
   std::cout.flush();
 }
 
-// E(phase) when every control is 1: p on the single control, else a phase over them all.
-void AppendControlsPhase(QuantumCircuit& result, int64_t num_controls, double phase) {
-  if (num_controls == 1) {
-    result.AppendP(0, result.instruction_list, "", phase);
-    return;
-  }
-  std::vector<int64_t> controls(static_cast<size_t>(num_controls - 1));
-  for (size_t k = 0; k < controls.size(); ++k) controls[k] = static_cast<int64_t>(k);
-  DecomposeMcphase(result, phase, controls, static_cast<uint64_t>(num_controls - 1), result.instruction_list, "");
-}
-
 std::unique_ptr<QuantumCircuit> MakeControlledResult(const QuantumCircuit& source, int64_t num_controls,
                                                      const std::string& name) {
   const int64_t width = num_controls + source.total_qubits;
@@ -334,6 +356,8 @@ std::unique_ptr<QuantumCircuit> ControlCircuit(const QuantumCircuit& source, int
     }
   }
   for (const InstructionPtr& instruction : source.instruction_list) {
+    if (instruction->condition.is_set) RefuseCondition(*instruction);
+    if (const Instruction* conditioned = FirstConditioned(instruction->nested)) RefuseCondition(*conditioned);
     if (!IsControllable(*instruction, n)) RefuseOperation(*instruction);
   }
   const std::string name = label.empty() ? "circuit_" + std::to_string(CircuitNameCounter.fetch_add(1)) : label;
@@ -341,7 +365,7 @@ std::unique_ptr<QuantumCircuit> ControlCircuit(const QuantumCircuit& source, int
   result->num_ctrl_qubits = n;
 
   AppendControlStateGates(*result, ctrl_state);
-  if (source.global_phase != 0.0) AppendControlsPhase(*result, n, source.global_phase);
+  if (source.global_phase != 0.0) AppendControlsPhase(*result, n, source.global_phase, result->instruction_list);
   BuildMultiControlledGate(n, source.instruction_list, *result, result->instruction_list);
   AppendControlStateGates(*result, ctrl_state);
   return result;

@@ -90,6 +90,7 @@ void CopyAsRotations(const InstructionList& list, QuantumCircuit& target) {
   for (const InstructionPtr& instruction : list) {
     if (instruction->IsComposite()) {
       CopyAsRotations(instruction->nested, target);
+      target.global_phase += instruction->global_phase;
     } else if (instruction->qubits.size() == 1 && instruction->matrix.rows() == 2) {
       AppendAsRotations(target, instruction->matrix, static_cast<uint64_t>(instruction->qubits.front()));
     } else {

@@ -409,5 +409,57 @@ TEST(ControlledCircuit, OtherBlocksKeepTheirTranslatedBodies) {
   }
 }
 
+// A copy of the block to_gate makes of the circuit.
+InstructionPtr BlockOf(const QuantumCircuit& circuit) {
+  return std::make_shared<Instruction>(*BuildCompositeGate(circuit, {}, "")->LiveInstructions().front());
+}
+
+// A block made from a circuit with a phase carries it: controlled, the block is
+// the circuit's gates under the controls with its phase on them, whatever the nesting.
+TEST(ControlledCircuit, ABlocksPhaseIsAPhaseOnTheControls) {
+  for (bool double_precision : {true, false}) {
+    PrecisionScope precision(double_precision);
+    auto inner = MakeCircuitFromCounts(2, 0, "inner", 0.7);
+    inner->ry(0.4, 0);
+    inner->rz(0.3, 1);
+    auto middle = MakeCircuitFromCounts(2, 0, "middle", -1.3);
+    middle->instruction_list.push_back(BlockOf(*inner));
+    middle->x(1);
+    auto source = MakeCircuitFromCounts(2, 0, "src", 0.0);
+    source->instruction_list.push_back(BlockOf(*middle));
+    // The same gates flat, the phases summed on the circuit.
+    auto flat = MakeCircuitFromCounts(2, 0, "flat", 0.7 - 1.3);
+    flat->ry(0.4, 0);
+    flat->rz(0.3, 1);
+    flat->x(1);
+    for (const auto& [controls, ctrl_state] : std::vector<std::pair<int32_t, std::string>>{{1, ""}, {2, "01"}}) {
+      SCOPED_TRACE(std::to_string(controls) + (double_precision ? " controls, double" : " controls, single"));
+      ::testing::internal::CaptureStdout();
+      const auto result = ControlCircuit(*source, controls, "", ctrl_state);
+      ::testing::internal::GetCapturedStdout();
+      const Dense expected = ControlledReference(SourceUnitary(*flat), controls, ctrl_state);
+      EXPECT_LT(MaxDifference(CircuitUnitary(*result), expected), 500 * Tolerance(double_precision));
+    }
+  }
+}
+
+TEST(ControlledCircuit, AConditionIsRefusedAtAnyDepth) {
+  auto inner = MakeCircuitFromCounts(2, 2, "inner", 0.0);
+  inner->h(0);
+  inner->x(1);
+  inner->instruction_list.back()->condition.is_set = true;
+  auto source = MakeCircuitFromCounts(2, 2, "src", 0.0);
+  source->instruction_list.push_back(BlockOf(*inner));
+  const uint64_t names_before = CircuitNameCounter.load();
+  try {
+    ControlCircuit(*source, 1, "", "");
+    ADD_FAILURE() << "a condition was controlled";
+  } catch (const RunTimeError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Gate x with a classical condition is not supported at this time for this operation");
+  }
+  EXPECT_EQ(CircuitNameCounter.load(), names_before);
+}
+
 }  // namespace
 }  // namespace zentrix::testing
