@@ -161,6 +161,20 @@ def test_an_uncontrolled_run_keeps_the_phase_of_the_state(backend, form):
     assert np.allclose(our_state(backend, pair.ours), Statevector(pair.theirs).data, atol=1e-9)
 
 
+@pytest.mark.parametrize("label, width", [("ccx", 3), ("CCX", 3), ("c3x", 4), ("mcx", 2), ("mcphase", 2), ("mcry", 3)])
+def test_a_users_block_named_like_a_library_gate_is_controlled_by_its_body(backend, label, width):
+    inner = Pair(width, 0.4)
+    inner.gate("h", (), [width - 1])
+    inner.gate("ry", (0.3,), [0])
+    pair = Pair(width, 0.0)
+    pair.ours.append(inner.ours.to_gate(label=label), list(range(width)))
+    pair.theirs.append(inner.theirs.to_gate(label=label), list(range(width)))
+    theirs = pair.theirs.control(1, annotated=False)
+    expected = Statevector(prepared(qiskit, theirs, 1, width, label)).data
+    state = our_state(backend, prepared(zl, pair.ours.control(1), 1, width, label))
+    assert fidelity(expected, state) > 1 - 1e-7
+
+
 def test_compose_adds_the_other_circuits_phase():
     other = zl.QuantumCircuit(1, 0, global_phase=0.7)
     other.x(0)
