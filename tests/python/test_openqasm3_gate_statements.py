@@ -302,7 +302,8 @@ def test_a_builtin_name_with_other_counts_is_refused(definition, capsys):
 @pytest.mark.parametrize(
     "program, code",
     [
-        ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(1e19) a; }\nd q[0];", 23), ("h q[0:1], rg;", 0),
+        ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(1e19) a; }\nd q[0];", 23),
+        ("h q[0:1], rg;", 0),
         ("cx q[0], rg;", 73), ("cx(0.5) q[0], q[1];", 88), ("ctrl @ swap q[0], q[1];", 96),
         ("ctrl @ swap q[0], q[1], q[2], q[3];", 94), ("inv @ ctrl @ x q[0];", 90), ("pow(2) @ inv @ cx q;", 93),
         ("inv @ inv @ pow(1) @ cx q;", 92), ("ctrl @ swap q[0], q[1], q[2];", 0), ("inv @ ctrl @ x q[0], q[1];", 0),

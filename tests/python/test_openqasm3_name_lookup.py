@@ -108,19 +108,22 @@ DECLARATION_FORMS = [
     ("gate {} a {{ x a; }}", 1), ("gate g({}) a {{ rz({}) a; }}", 5), ("gate g(t, {}) a {{ rz(t) a; }}", 5),
     ("gate g {} {{ x {}; }}", 4), ("gate g a, {} {{ cx a, {}; }}", 5),
     ("def {}(qubit a) {{ x a; }}", 1), ("def f(angle[32] {}) {{ }}", 1), ("def f(float[64] {}) {{ }}", 1),
-    ("def f(qubit {}) {{ x {}; }}", 1), ("def f(qubit[2] {}) {{ }}", 1), ("def f(readonly array[int[8], 2] {}) {{ }}", 1),
+    ("def f(qubit {}) {{ x {}; }}", 1), ("def f(qubit[2] {}) {{ }}", 1),
+    ("def f(readonly array[int[8], 2] {}) {{ }}", 1),
     ("extern {}(int) -> int;", 1), ("for int {} in [0:1] {{ }}", 22), ("for uint[8] {} in {{1, 2}} {{ }}", 22),
     ("let {} = q;", 1), ("input float[64] {};", 1), ("input float {};", 40), ("output bit[2] {};", 1),
     ("output bit {};", 40),
 ]
-# The programs once taken with pragma as a name, its later statements skipped as pragma lines.
-PRAGMA_NAMED = [
-    "bit[1] pragma;\nx q[0];\npragma[0] = measure q[0];\nm[0] = pragma[0];\nm[0] = measure q[0];",
-    "int[32] pragma = 0;\npragma = 5;\nif (pragma == 5) { x q[0]; }\nm[0] = measure q[0];",
-    "def pragma(qubit a) { x a; }\npragma(q[0]);\nm[0] = measure q[0];",
-    "gate pragma a { x a; }\npragma q[0];\nm[0] = measure q[0];",
-]
 READ_HEADER = HEADER + "bit[1] m;\n"
+# Programs once taken with pragma as a name, its later statements skipped as pragma lines (a run
+# counted {'01': 20}).
+PRAGMA_NAMED = [
+    "bit[1] pragma;\nx r[0];\npragma[0] = measure r[0];\nm[0] = pragma[0];\nm[0] = measure r[0];",
+    "int[32] pragma = 0;\npragma = 5;\nif (pragma == 5) { x r[0]; }\nm[0] = measure r[0];",
+    "def pragma(qubit a) { x a; }\npragma(r[0]);\nm[0] = measure r[0];",
+    "gate pragma a { x a; }\npragma r[0];\nm[0] = measure r[0];",
+]
+PRAGMA_HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[1] r;\nbit[1] m;\n'
 
 
 @pytest.fixture(scope="module")
@@ -159,7 +162,7 @@ def test_a_reserved_spelling_is_refused_as_a_declared_name(spelling, form, code,
 
 @pytest.mark.parametrize("program", PRAGMA_NAMED)
 def test_pragma_is_refused_at_its_declaration_before_any_use(program, backend, tmp_path, capsys):
-    assert {report[:2] for report in reports(READ_HEADER + program + "\n", backend, tmp_path, capsys)} == {(1, 5)}
+    assert {report[:2] for report in reports(PRAGMA_HEADER + program + "\n", backend, tmp_path, capsys)} == {(1, 5)}
 
 
 def test_many_declarations_and_definitions_load_in_linear_time():
