@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "circuit/gate.hpp"
+#include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "transforms/multi_qubit_gate_methods.hpp"
 
@@ -23,7 +24,12 @@ using Angles = std::span<const double>;
 GatePtr BarrierOver(QuantumCircuit& c, Qubits q, Angles) { return c.barrier(std::vector<int64_t>(q.begin(), q.end())); }
 GatePtr MeasureInto(QuantumCircuit& c, Qubits q, Angles) { return c.measure(Q(q, 0), Q(q, 1), ""); }
 GatePtr Reset(QuantumCircuit& c, Qubits q, Angles) { return c.reset(Q(q, 0), ""); }
-GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) { return c.delay(static_cast<int32_t>(a[0]), Q(q, 0), "ns"); }
+// The nanoseconds as given, as the delay method keeps them: its whole count of
+// a unit stops at 2^31 - 1, short of what a written delay may last.
+GatePtr DelayNs(QuantumCircuit& c, Qubits q, Angles a) {
+  const uint64_t qubit = Q(q, 0);
+  return AppendGateKindGate(c, GateDelay, {&qubit, 1}, {a[0]}, "");
+}
 GatePtr Ccx(QuantumCircuit& c, Qubits q, Angles) { return ccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
 GatePtr Cswap(QuantumCircuit& c, Qubits q, Angles) { return cswap(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }
 GatePtr Rccx(QuantumCircuit& c, Qubits q, Angles) { return rccx(c, Q(q, 0), Q(q, 1), Q(q, 2), ""); }

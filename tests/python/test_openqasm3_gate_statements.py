@@ -302,7 +302,8 @@ def test_a_builtin_name_with_other_counts_is_refused(definition, capsys):
 @pytest.mark.parametrize(
     "program, code",
     [
-        ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(3000000000) a; }\nd q[0];", 23), ("h q[0:1], rg;", 0),
+        ("h q[7];", 41), ("x q[{7}];", 26), ("cx q[0], q[0];", 87), ("gate d a { delay(1e19) a; }\nd q[0];", 23),
+        ("h q[0:1], rg;", 0),
         ("cx q[0], rg;", 73), ("cx(0.5) q[0], q[1];", 88), ("ctrl @ swap q[0], q[1];", 96),
         ("ctrl @ swap q[0], q[1], q[2], q[3];", 94), ("inv @ ctrl @ x q[0];", 90), ("pow(2) @ inv @ cx q;", 93),
         ("inv @ inv @ pow(1) @ cx q;", 92), ("ctrl @ swap q[0], q[1], q[2];", 0), ("inv @ ctrl @ x q[0], q[1];", 0),
@@ -327,6 +328,33 @@ def test_a_delay_in_a_gate_body_is_a_delay_of_whole_nanoseconds():
     circuit = zl.OpenQASM().loads(HEADER + "qubit[2] q;\ngate d a, b { delay(100.7) a; x b; }\nd q[1], q[0];\n")
     applied = [line for line in circuit.qasm3().splitlines() if line.endswith("];") and not line.startswith("qubit")]
     assert applied == ["delay(%.17e) q[1];" % 100, "x q[0];"]
+
+
+# qasm3() writes a block's delay in nanoseconds, past 2^31 - 1 for one of seconds: a number, or for
+# a parameter the block's formal times 10^9. Read back, the block waits as long as written.
+@pytest.mark.parametrize("seconds", [5, 2.2], ids=["5 s", "a parameter bound to 2.2 s"])
+def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds, backend):
+    wait = zl.Parameter("wait")
+    block = zl.QuantumCircuit(2, 0, name="waits")
+    block.ry(0.7, 0)
+    block.delay(seconds if isinstance(seconds, int) else wait, 0, unit="s")
+    block.cx(0, 1)
+    circuit = zl.QuantumCircuit(2, 0)
+    circuit.h(1)
+    circuit.append(block.to_gate(), [0, 1])
+    inputs = [] if isinstance(seconds, int) else [{"param": "wait", "values": [seconds]}]
+    read = zl.OpenQASM().loads(circuit.qasm3(), inputs=inputs)
+    delays = re.findall(r"^delay\((.*)\) q\[(\d)\];$", read.qasm3(), re.M)
+    assert [(float(value), int(qubit)) for value, qubit in delays] == [(math.trunc(seconds * 10**9), 0)]
+    direct = circuit if isinstance(seconds, int) else circuit.assign_parameters({"wait": seconds})
+    reference = qiskit.QuantumCircuit(2)
+    reference.h(1)
+    reference.ry(0.7, 0)
+    reference.cx(0, 1)
+    # Each run waits out the delay.
+    ours = our_state(backend, read)
+    assert_same_state(ours, our_state(backend, direct))
+    assert_same_state(ours, qiskit_state(reference))
 
 
 def report_of(text, capsys, tmp_path=None):

@@ -1,6 +1,7 @@
 """OpenQASM 3 names: which declaration a name reaches (shadowing in loops,
 subroutines and gates, names gone after their scope), the redeclaration
-refusals, and load times that grow linearly with the number of names."""
+refusals, the words no declaration may take, and load times that grow
+linearly with the number of names."""
 import json
 import math
 import re
@@ -87,6 +88,81 @@ def test_names_out_of_scope_are_refused_like_undeclared_ones(program, undeclared
 ])
 def test_redeclarations_are_refused_at_the_name(program, expected):
     assert refusal(program) == expected
+
+
+# Spellings the reader takes for its own wherever they stand: a line that begins with one is
+# skipped or passed over (pragma, the timing and calibration statements, extern, box), or the
+# lexer reads it whole (#pragma, #dim, an annotation).
+RESERVED_SPELLINGS = ["pragma", "#pragma", "#dim", "@ann", "delay", "box", "extern", "duration", "stretch", "cal",
+                      "defcal", "defcalgrammar"]
+# Every form that declares a name ({} stands for it), with the code a keyword there is refused with:
+# E1 where an identifier must follow, E40 where an identifier or "[" may, E4 after a gate's name,
+# where "(" or a qubit may follow, E5 where a gate's parameter or a later qubit is due, E22 where a
+# loop's variable is.
+DECLARATION_FORMS = [
+    ("qubit[1] {};", 1), ("qubit {};", 40), ("qreg {}[1];", 1), ("creg {}[1];", 1), ("bit[1] {};", 1),
+    ("bit {};", 40), ("int[32] {} = 0;", 1), ("int {};", 40), ("uint[8] {};", 1), ("uint {};", 40),
+    ("float[64] {} = 1.0;", 1), ("float {} = 1.0;", 40), ("angle[16] {};", 1), ("angle {};", 40),
+    ("bool {} = true;", 1), ("complex[float[64]] {};", 1), ("duration {} = 10ns;", 1), ("stretch {};", 1),
+    ("array[int[8], 2] {};", 1), ("const int {} = 1;", 40), ("const float[64] {} = 1.0;", 1),
+    ("gate {} a {{ x a; }}", 1), ("gate g({}) a {{ rz({}) a; }}", 5), ("gate g(t, {}) a {{ rz(t) a; }}", 5),
+    ("gate g {} {{ x {}; }}", 4), ("gate g a, {} {{ cx a, {}; }}", 5),
+    ("def {}(qubit a) {{ x a; }}", 1), ("def f(angle[32] {}) {{ }}", 1), ("def f(float[64] {}) {{ }}", 1),
+    ("def f(qubit {}) {{ x {}; }}", 1), ("def f(qubit[2] {}) {{ }}", 1),
+    ("def f(readonly array[int[8], 2] {}) {{ }}", 1),
+    ("extern {}(int) -> int;", 1), ("for int {} in [0:1] {{ }}", 22), ("for uint[8] {} in {{1, 2}} {{ }}", 22),
+    ("let {} = q;", 1), ("input float[64] {};", 1), ("input float {};", 40), ("output bit[2] {};", 1),
+    ("output bit {};", 40),
+]
+READ_HEADER = HEADER + "bit[1] m;\n"
+# Programs once taken with pragma as a name, its later statements skipped as pragma lines (a run
+# counted {'01': 20}).
+PRAGMA_NAMED = [
+    "bit[1] pragma;\nx r[0];\npragma[0] = measure r[0];\nm[0] = pragma[0];\nm[0] = measure r[0];",
+    "int[32] pragma = 0;\npragma = 5;\nif (pragma == 5) { x r[0]; }\nm[0] = measure r[0];",
+    "def pragma(qubit a) { x a; }\npragma(r[0]);\nm[0] = measure r[0];",
+    "gate pragma a { x a; }\npragma r[0];\nm[0] = measure r[0];",
+]
+PRAGMA_HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[1] r;\nbit[1] m;\n'
+
+
+@pytest.fixture(scope="module")
+def backend():
+    return zl.ZentrixProvider().get_backend("cedar_zentrix")
+
+
+def reports(program, backend, tmp_path, capsys):
+    """(code, line, caret column) of the refusal of loads and of a run of the program from a file."""
+    found = []
+    with pytest.raises(RuntimeError) as error:
+        zl.OpenQASM().loads(program)
+    path = tmp_path / "program.qasm"
+    path.write_text(program)
+    capsys.readouterr()
+    with pytest.raises(RuntimeError):
+        backend.run(str(path), shots=20)
+    for report in (str(error.value).split("\n", 1)[1], capsys.readouterr().out):
+        lines = [line for line in report.split("\n") if line.strip()]  # a run prints a blank line more
+        code = re.match(r"Error E(\d+): .* Found in line:? (\d+) at character position \d+ in ", lines[0])
+        assert code and lines[2].strip() == "^", report
+        found.append((int(code[1]), int(code[2]), lines[2].index("^") + 1))
+    return found
+
+
+@pytest.mark.parametrize("form, code", DECLARATION_FORMS)
+@pytest.mark.parametrize("spelling", RESERVED_SPELLINGS)
+def test_a_reserved_spelling_is_refused_as_a_declared_name(spelling, form, code, backend, tmp_path, capsys):
+    # The form takes an ordinary name.
+    inputs = [{"param": "ok", "values": [1.0]}] if form.startswith("input") else []
+    zl.OpenQASM().loads(READ_HEADER + form.format("ok", "ok"), inputs=inputs)
+    statement = form.format(spelling, spelling)
+    name_at = len(form.split("{}")[0].replace("{{", "{")) + 1
+    assert reports(READ_HEADER + statement + "\n", backend, tmp_path, capsys) == [(code, 5, name_at)] * 2
+
+
+@pytest.mark.parametrize("program", PRAGMA_NAMED)
+def test_pragma_is_refused_at_its_declaration_before_any_use(program, backend, tmp_path, capsys):
+    assert {report[:2] for report in reports(PRAGMA_HEADER + program + "\n", backend, tmp_path, capsys)} == {(1, 5)}
 
 
 def test_many_declarations_and_definitions_load_in_linear_time():

@@ -40,6 +40,7 @@ constexpr Spelling kKeywords[] = {
     {"ctrl", TokenKind::Ctrl, Q3}, {"negctrl", TokenKind::Negctrl, Q3},
     {"durationof", TokenKind::Durationof, Q3}, {"delay", TokenKind::Delay, Q3},
     {"true", TokenKind::True, Q3}, {"false", TokenKind::False, Q3}, {"print", TokenKind::Print, Q3},
+    {"pragma", TokenKind::PragmaWord, Q3},
 };
 
 // Punctuation and operators; MatchOperator takes the longest that fits.

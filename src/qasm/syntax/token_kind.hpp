@@ -30,6 +30,7 @@ enum class TokenKind : uint8_t {
   Bool, Bit, Int, Uint, Float, Angle, Complex, Array, Void, Duration, Stretch,
   Gphase, Inv, Pow, Ctrl, Negctrl, Durationof, Delay, Reset, Measure, Barrier,
   True, False, Print,
+  PragmaWord,  // "pragma" where no line begins with it: reserved, as every keyword
 };
 
 // The spelling of a punctuation, operator or keyword kind; a class name in

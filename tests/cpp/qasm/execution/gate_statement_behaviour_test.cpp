@@ -136,7 +136,9 @@ TEST(GateStatementBehaviour, UserDefinedGates) {
       {"gate w x0 { x x0; } pow(2) @ negctrl @ inv @ w a[0], c;", 0, "x 0; cx 0 4; x 0; x 0; cx 0 4; x 0"},
       {"gate f1 x0 { f2 x0; } gate f2 x0 { f1 x0; } f1 c;", 24, ""},  // a gate is defined before it is applied
       {"gate gp x0 { gphase(1); } gp c;", 0, ""},
-      {"gate d x0 { delay(3000000000) x0; } d c;", 23, ""},  // a duration past the integer range
+      // A delay past 2^31 - 1 ns, as a top-level delay may last; past int64 ns it is out of range.
+      {"gate d x0 { delay(3000000000) x0; } d c;", 0, "delay(3e+09) 4"},
+      {"gate d x0 { delay(1e19) x0; } d c;", 23, ""},
       // Repetitions that multiply past the bound stop instead of running for ages.
       {"pow(100000) @ pow(100000) @ x c;", 23, ""},
       // Definitions named like built-in gates: the body, unless it computes the built-in.

@@ -47,6 +47,8 @@ TEST(SyntaxLexer, ReadsEveryLexicalForm) {
       // Pragmas and annotations take the rest of their line.
       {"#pragma foo bar \n@ann x y\nh q;", "<pragma>foo bar <annotation>ann x y <identifier>h <identifier>q ;"},
       {"pragma zentrix x\ninv @ x q;", "<pragma>zentrix x inv @ <identifier>x <identifier>q ;"},
+      // Elsewhere pragma is a keyword, which no declaration takes as its name.
+      {"bit pragma;\nx q; pragma y", "bit pragma ; <identifier>x <identifier>q ; pragma <identifier>y"},
       {"readonly array[int, #dim = 2]", "readonly array [ int , #dim = <integer>2 ]"},
       {"? \\", "<unknown>? <unknown>\\"},
   };
@@ -54,10 +56,10 @@ TEST(SyntaxLexer, ReadsEveryLexicalForm) {
 }
 
 TEST(SyntaxLexer, TheOlderDialectReservesOnlyItsOwnWords) {
-  EXPECT_EQ(Spelled("OPENQASM 2.0; qreg q[1]; opaque g a; qubit bit 2im 3ns",
+  EXPECT_EQ(Spelled("OPENQASM 2.0; qreg q[1]; opaque g a; qubit bit 2im 3ns pragma",
                     Dialect::OpenQasm2),
             "OPENQASM <float>2.0 ; qreg <identifier>q [ <integer>1 ] ; opaque <identifier>g <identifier>a ; "
-            "<identifier>qubit <identifier>bit <identifier>2im <identifier>3ns");
+            "<identifier>qubit <identifier>bit <identifier>2im <identifier>3ns <identifier>pragma");
   EXPECT_EQ(Spelled("opaque"), "<identifier>opaque");
 }
 
