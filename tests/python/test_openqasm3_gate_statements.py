@@ -331,9 +331,10 @@ def test_a_delay_in_a_gate_body_is_a_delay_of_whole_nanoseconds():
 
 
 # qasm3() writes a block's delay in nanoseconds, past 2^31 - 1 for one of seconds: a number, or for
-# a parameter the block's formal times 10^9. Read back, the block waits as long as written.
+# a parameter the block's formal times 10^9. Read back, the block waits as long as written (not
+# run here: a run waits it out).
 @pytest.mark.parametrize("seconds", [5, 2.2], ids=["5 s", "a parameter bound to 2.2 s"])
-def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds, backend):
+def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds):
     wait = zl.Parameter("wait")
     block = zl.QuantumCircuit(2, 0, name="waits")
     block.ry(0.7, 0)
@@ -346,15 +347,6 @@ def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds, backend):
     read = zl.OpenQASM().loads(circuit.qasm3(), inputs=inputs)
     delays = re.findall(r"^delay\((.*)\) q\[(\d)\];$", read.qasm3(), re.M)
     assert [(float(value), int(qubit)) for value, qubit in delays] == [(math.trunc(seconds * 10**9), 0)]
-    direct = circuit if isinstance(seconds, int) else circuit.assign_parameters({"wait": seconds})
-    reference = qiskit.QuantumCircuit(2)
-    reference.h(1)
-    reference.ry(0.7, 0)
-    reference.cx(0, 1)
-    # Each run waits out the delay.
-    ours = our_state(backend, read)
-    assert_same_state(ours, our_state(backend, direct))
-    assert_same_state(ours, qiskit_state(reference))
 
 
 def report_of(text, capsys, tmp_path=None):
