@@ -1,8 +1,10 @@
 #include "circuit/named_blocks.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
+
+#include "circuit/instruction.hpp"
+#include "circuit/instruction_names.hpp"
 
 namespace zentrix {
 
@@ -43,12 +45,8 @@ const NamedBlock* FindNamedBlock(const std::string& qasm_name) {
   return Find([&](const NamedBlock& row) { return row.name == qasm_name; });
 }
 
-const NamedBlock* FindNamedBlockByLabel(const std::string& label) {
-  return Find([&](const NamedBlock& row) {
-    return std::equal(row.name.begin(), row.name.end(), label.begin(), label.end(), [](char a, char b) {
-      return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-    });
-  });
+const NamedBlock* LibraryBlockRow(const Instruction& block) {
+  return block.library_block ? FindNamedBlock(GetInstructionQasmName(block)) : nullptr;
 }
 
 }  // namespace zentrix

@@ -2,6 +2,8 @@
 // Composite blocks known by name (mcrx, ccx, ...): how each is drawn and how it
 // takes more controls. The gate table holds the kinds; this holds the blocks the
 // gate methods make, so that the drawing and the control transform read one row.
+// Only a block the library built is known by its name: a user's block of the
+// same name is its body, as the writers treat it.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -9,6 +11,8 @@
 #include <string_view>
 
 namespace zentrix {
+
+struct Instruction;
 
 // How a block of the name is drawn.
 enum class BlockPicture : uint8_t {
@@ -51,7 +55,8 @@ struct NamedBlock {
 std::span<const NamedBlock> NamedBlocks();
 // The row whose name is the block's QASM name, or nullptr.
 const NamedBlock* FindNamedBlock(const std::string& qasm_name);
-// The row whose name equals the label ignoring case (how the drawing matches), or nullptr.
-const NamedBlock* FindNamedBlockByLabel(const std::string& label);
+// The row of a block the library built as the gate its label names (library_block);
+// nullptr for any other block, whatever its label.
+const NamedBlock* LibraryBlockRow(const Instruction& block);
 
 }  // namespace zentrix

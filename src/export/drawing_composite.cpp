@@ -1,5 +1,6 @@
-// Composite blocks: known block names are drawn like the gates they stand for,
-// every other block as one box over its targets with marks on its controls.
+// Composite blocks: a block the library built as a named gate is drawn like that
+// gate; every other block, a user's block of any name included, as one box over
+// its targets with marks on its controls.
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -12,7 +13,7 @@
 namespace zentrix {
 
 uint64_t CircuitDrawing::DrawCompositeBlock(const Instruction& instruction, uint64_t column) {
-  const NamedBlock* row = FindNamedBlockByLabel(instruction.label);
+  const NamedBlock* row = LibraryBlockRow(instruction);
   if (row == nullptr) return DrawGenericBlock(instruction, column);
 
   const Instruction& g = instruction;

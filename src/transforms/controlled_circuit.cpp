@@ -28,12 +28,6 @@ constexpr uint64_t kMaxControlledClbits = 1000;
 
 bool IsControllable(const Instruction& instruction, int64_t num_controls);
 
-// The row of a block the library built as the gate its name says; a block a
-// user made is its body, whatever its name.
-const NamedBlock* LibraryRowOf(const Instruction& block) {
-  return block.library_block ? FindNamedBlock(GetInstructionQasmName(block)) : nullptr;
-}
-
 // A library block's rule reads the qubits and the angle a block of its name has;
 // any other block takes the controls gate by gate.
 bool IsControllableBlock(const Instruction& block, int64_t num_controls) {
@@ -41,7 +35,7 @@ bool IsControllableBlock(const Instruction& block, int64_t num_controls) {
     return std::all_of(block.nested.begin(), block.nested.end(),
                        [&](const InstructionPtr& nested) { return IsControllable(*nested, num_controls); });
   }
-  const NamedBlock* row = LibraryRowOf(block);
+  const NamedBlock* row = LibraryBlockRow(block);
   if (row == nullptr || row->control == BlockControl::Refused) return false;
   const size_t qubits = block.qubits.size();
   const bool has_angle = !block.params.empty() || !block.param_names.empty();
@@ -194,7 +188,7 @@ void ControlledOperation::AppendBlock() const {
     if (!source_.params.empty()) return decompose(Angle(0), controls, target);
     return decompose(Parameter(Name(0)), controls, target);
   };
-  const NamedBlock* row = LibraryRowOf(source_);
+  const NamedBlock* row = LibraryBlockRow(source_);
   const BlockControl form = row != nullptr ? row->control : BlockControl::Refused;
   const bool one_control = n_ == 1;
   if (form == BlockControl::Ccx && one_control) {

@@ -193,6 +193,89 @@ def test_delay_shows_its_duration_in_nanoseconds():
     assert "┤ delay[100] ns  ├" in str(circuit)
 
 
+def cell_rows(circuit):
+    """The picture's rows without the header and the wire labels ("q[w]: ■")."""
+    return [row[len("q[0]: ■"):] for row in str(circuit).splitlines()[1:]]
+
+
+def user_block(name, width):
+    sub = zl.QuantumCircuit(width, 0, name=name)
+    sub.h(0)
+    sub.ry(0.3, width - 1)
+    return sub.to_gate()
+
+
+# Names of library gates and of the drawer's own pictures: a user's block is
+# known by its body, so each is just a box titled with its name.
+USER_BLOCK_NAMES = [
+    "ccx", "ccz", "cy", "cswap", "mcx", "c3x", "c4x", "rc3x", "c3sqrtx", "mcphase", "mcrx", "mcry", "mcrz",
+    "h", "x", "swap", "rzz", "measure", "barrier", "delay", "pauli", "unitary", "blk",
+]
+
+
+@pytest.mark.parametrize("width", [1, 2, 3, 4])
+@pytest.mark.parametrize("name", USER_BLOCK_NAMES)
+def test_user_block_is_a_box_with_its_name(name, width):
+    # On wires 1 to width, with an idle wire above and below.
+    circuit = zl.QuantumCircuit(6, 0, name="")
+    circuit.append(user_block(name, width), list(range(1, width + 1)))
+    rows = cell_rows(circuit)
+    last = width
+    box = rows[2 : 2 * last + 3]
+    right = box[0].index("┐")
+    assert box[0] == "┌" + "─" * (right - 1) + "┐ "
+    assert box[-1] == "└" + "─" * (right - 1) + "┘ "
+    for i in range(width):
+        assert box[2 * i + 1].startswith(f"┤{i} ") and box[2 * i + 1][right:] == "├ "
+    for inner in box[2:-2:2]:
+        assert inner[0] == inner[right] == "│"
+    # The title, once, midway between the outer wires.
+    assert [r for r, row in enumerate(rows) if f" {name} " in row] == [last + 2]
+    for idle in (rows[1], rows[2 * last + 3]):
+        assert idle == "─" * (right + 1) + " "
+    assert not set("■╳┴┬").intersection("".join(rows))
+
+
+def column_of(rows, wire, glyph):
+    return rows[2 * wire + 1].index(glyph)
+
+
+# The library's own blocks, made by the gate methods, keep the picture of their gate:
+# (call, target wire or None, its title, control wires, wires crossed by ╳).
+LIBRARY_BLOCKS = [
+    (lambda c: c.ccx(0, 3, 1), 1, "X", [0, 3], []),
+    (lambda c: c.mcx([0, 2, 3], 1), 1, "X", [0, 2, 3], []),
+    (lambda c: c.mcx([4, 0, 2, 3], 1), 1, "X", [0, 2, 3, 4], []),
+    (lambda c: c.mcx([0, 1, 2, 3, 5], 4), 4, "X", [0, 1, 2, 3, 5], []),
+    (lambda c: c.c3x(3, 0, 1, 2), 2, "X", [0, 1, 3], []),
+    (lambda c: c.mcp(0.5, [3, 1], 2), 2, "P(", [1, 3], []),
+    (lambda c: c.mcrx(zl.Parameter("t"), [0, 1], 3), 3, "RX(t)", [0, 1], []),
+    (lambda c: c.ccz(0, 3, 1), None, None, [0, 1, 3], []),
+    (lambda c: c.cswap(2, 0, 3), None, None, [2], [0, 3]),
+]
+
+
+@pytest.mark.parametrize("make, target, title, controls, swapped", LIBRARY_BLOCKS)
+def test_library_blocks_keep_their_gate_pictures(make, target, title, controls, swapped):
+    circuit = zl.QuantumCircuit(6, 0, name="")
+    make(circuit)
+    rows = cell_rows(circuit)
+    if target is None:
+        x = column_of(rows, controls[0], "■")
+    else:
+        left = column_of(rows, target, "┤")
+        assert rows[2 * target + 1][left + 1 :].lstrip().startswith(title)
+        x = (left + column_of(rows, target, "├")) // 2
+    for wire in controls:
+        assert rows[2 * wire + 1][x] == "■"
+    for wire in swapped:
+        assert rows[2 * wire + 1][x] == "╳"
+    # One line joins every mark from the first wire to the last.
+    drawn = sorted(controls + swapped + ([] if target is None else [target]))
+    assert all(rows[row][x] in "│┴┬" for row in range(2 * drawn[0] + 2, 2 * drawn[-1] + 1, 2))
+    assert "┤0" not in "".join(rows)
+
+
 # Gate methods by (name, number of angles, number of qubits); those not yet on
 # the class are left out, so the random circuits grow with the gate methods.
 GATE_METHODS = [

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+#include "circuit/instruction.hpp"
+
 namespace zentrix {
 namespace {
 
@@ -23,18 +25,23 @@ TEST(NamedBlocks, EveryRowIsCompleteAndNamedOnce) {
   }
 }
 
-TEST(NamedBlocks, QasmNamesMatchExactlyLabelsIgnoringCase) {
+TEST(NamedBlocks, QasmNamesMatchExactly) {
   ASSERT_NE(FindNamedBlock("mcrx"), nullptr);
   EXPECT_EQ(FindNamedBlock("mcrx")->control, BlockControl::Mcrx);
   EXPECT_EQ(FindNamedBlock("MCRX"), nullptr);
   EXPECT_EQ(FindNamedBlock("mcrx_1"), nullptr);
-  for (const char* label : {"mcrx", "MCRX", "McRx"}) {
-    ASSERT_NE(FindNamedBlockByLabel(label), nullptr) << label;
-    EXPECT_EQ(FindNamedBlockByLabel(label)->name, "mcrx");
-  }
-  EXPECT_EQ(FindNamedBlockByLabel("mcr"), nullptr);
-  EXPECT_EQ(FindNamedBlockByLabel("mcrxx"), nullptr);
-  EXPECT_EQ(FindNamedBlockByLabel(""), nullptr);
+}
+
+TEST(NamedBlocks, OnlyLibraryBlocksHaveARow) {
+  Instruction block;
+  block.opcode = GateComposite;
+  block.label = "mcrx";
+  EXPECT_EQ(LibraryBlockRow(block), nullptr) << "a user's block named like a library gate";
+  block.library_block = true;
+  ASSERT_NE(LibraryBlockRow(block), nullptr);
+  EXPECT_EQ(LibraryBlockRow(block)->name, "mcrx");
+  block.label = "Gms";
+  EXPECT_EQ(LibraryBlockRow(block), nullptr) << "a library block without a row";
 }
 
 }  // namespace

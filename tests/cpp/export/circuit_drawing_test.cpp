@@ -65,6 +65,13 @@ Instruction& AddBlock(QuantumCircuit& circuit, const std::string& label, std::ve
   return block;
 }
 
+// A block as the library's gate methods make it, drawn as the gate its label names.
+Instruction& AddLibraryBlock(QuantumCircuit& circuit, const std::string& label, std::vector<int64_t> qubits) {
+  Instruction& block = AddBlock(circuit, label, std::move(qubits));
+  block.library_block = true;
+  return block;
+}
+
 void OnRegister(Instruction& instruction, const std::string& name, int32_t size, uint64_t value) {
   instruction.condition.is_set = true;
   instruction.condition.kind = ConditionOnRegister;
@@ -302,7 +309,7 @@ TEST(CircuitDrawing, ConditionedCcxKeepsItsConnector) {
 
 TEST(CircuitDrawing, MultiControlledBlocks) {
   auto circuit = Qubits(4);
-  AddBlock(*circuit, "mcx", {3, 0, 1});
+  AddLibraryBlock(*circuit, "mcx", {3, 0, 1});
   EXPECT_EQ(CircuitDrawingText(*circuit), Picture({
                                               "·············",
                                               "q[0]:·■──■──·",
@@ -317,7 +324,7 @@ TEST(CircuitDrawing, MultiControlledBlocks) {
 
   // Controls only below the target; an unbound angle shows its name.
   auto named = Qubits(3);
-  AddBlock(*named, "mcrx", {2, 0}).param_names = {"theta"};
+  AddLibraryBlock(*named, "mcrx", {2, 0}).param_names = {"theta"};
   EXPECT_EQ(CircuitDrawingText(*named), Picture({
                                             "·······┌───────────┐·",
                                             "q[0]:·■┤·RX(theta)·├·",
@@ -525,14 +532,14 @@ TEST(CircuitDrawing, DelayDurationTexts) {
   EXPECT_NE(CircuitDrawingText(*named).find("delay[t] ns"), std::string::npos);
 }
 
-TEST(CircuitDrawing, BlocksNamedLikeGatesDrawLikeThem) {
+TEST(CircuitDrawing, LibraryBlocksDrawLikeTheirGates) {
   struct Case {
     const char* label;
     Gates opcode;
-  } cases[] = {{"ccx", GateCcx}, {"CCX", GateCcx}, {"Ccz", GateCcz}, {"cswap", GateCswap}};
+  } cases[] = {{"ccx", GateCcx}, {"ccz", GateCcz}, {"cswap", GateCswap}};
   for (const Case& c : cases) {
     auto block = Qubits(4);
-    AddBlock(*block, c.label, {3, 0, 2});
+    AddLibraryBlock(*block, c.label, {3, 0, 2});
     auto gate = Qubits(4);
     Add(*gate, c.opcode, {3, 0, 2});
     EXPECT_EQ(CircuitDrawingText(*block), CircuitDrawingText(*gate)) << c.label;
@@ -540,14 +547,14 @@ TEST(CircuitDrawing, BlocksNamedLikeGatesDrawLikeThem) {
 
   // A conditioned cy block draws no condition.
   auto cy = Qubits(2, 1);
-  OnClbit(AddBlock(*cy, "cy", {0, 1}), 0, 1);
+  OnClbit(AddLibraryBlock(*cy, "cy", {0, 1}), 0, 1);
   auto plain = Qubits(2, 1);
-  AddBlock(*plain, "CY", {0, 1});
+  AddLibraryBlock(*plain, "cy", {0, 1});
   EXPECT_EQ(CircuitDrawingText(*cy), CircuitDrawingText(*plain));
 
   auto titled = Qubits(4);
-  AddBlock(*titled, "rc3x", {0, 1, 2, 3});
-  AddBlock(*titled, "c3sqrtx", {0, 1, 2, 3});
+  AddLibraryBlock(*titled, "rc3x", {0, 1, 2, 3});
+  AddLibraryBlock(*titled, "c3sqrtx", {0, 1, 2, 3});
   const std::string text = CircuitDrawingText(*titled);
   EXPECT_NE(text.find("Rc3x"), std::string::npos);
   EXPECT_NE(text.find("C3sqrtx"), std::string::npos);
@@ -625,7 +632,7 @@ TEST(CircuitDrawing, RefusesWhatItCannotDraw) {
   EXPECT_EQ(FailureText(*too_many_controls).rfind("out_of_range", 0), 0u);
 
   auto lone_mcx = Qubits(2);
-  AddBlock(*lone_mcx, "mcx", {1});
+  AddLibraryBlock(*lone_mcx, "mcx", {1});
   EXPECT_EQ(FailureText(*lone_mcx).rfind("out_of_range", 0), 0u);
 }
 
