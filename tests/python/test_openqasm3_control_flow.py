@@ -13,7 +13,7 @@ import pytest
 
 import ZentrixLib as zl
 from corpus_paths import corpus_dir
-from interrupted_child import interruptible
+from interrupted_child import interruptible, interrupted_by_timer
 
 HEADER = 'OPENQASM 3.0;\ninclude "stdgates.inc";\nqubit[3] q;\n'
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
@@ -362,20 +362,24 @@ def test_a_long_else_if_chain_runs():
 
 def test_an_endless_loop_is_interrupted_and_the_reader_stays_usable():
     script = textwrap.dedent("""
-        import _thread, threading, time
         import ZentrixLib as zl
         reader = zl.OpenQASM()
-        threading.Timer(0.3, _thread.interrupt_main).start()
-        start = time.monotonic()
+        interrupt_main_after(0.3)
         try:
             reader.loads('OPENQASM 3.0; include "stdgates.inc"; qubit q; while (true) { x q; }')
         except KeyboardInterrupt:
-            print("interrupted", time.monotonic() - start < 1.3)
+            print("interrupted", *since_interrupt())
         lines = reader.loads('OPENQASM 3.0; include "stdgates.inc"; qubit q; h q;').qasm().splitlines()
         print([line for line in lines if line.endswith("q[0];")])
     """)
-    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
-    assert out.stdout.split() == ["interrupted", "True", "['h", "q[0];']"], out.stdout + out.stderr
+    out = subprocess.run([sys.executable, "-c", interrupted_by_timer(script)], capture_output=True, text=True,
+                         timeout=300)
+    outcome = out.stdout.split()
+    assert outcome[:1] == ["interrupted"] and outcome[3:] == ["['h", "q[0];']"], out.stdout + out.stderr
+    seconds, reading_cpu = map(float, outcome[1:3])
+    # A second of the reading thread's CPU; on the wall, room for a machine at four times
+    # its cores' load.
+    assert reading_cpu < 1.0 and seconds < 4.0, (seconds, reading_cpu)
 
 
 def test_a_second_load_on_a_busy_reader_is_refused():

@@ -190,9 +190,10 @@ def test_element_writes_keep_the_values(program, expected, capsys):
 
 
 def test_filling_an_array_element_by_element_takes_linear_time():
-    # Copying the array on every write took minutes at this size; in place it takes milliseconds.
+    # Copying the array on every write took minutes at this size; in place it takes milliseconds
+    # (of the reading thread's CPU, which neither other processes nor other threads stretch).
     n = 50_000
     program = f"qubit q;\narray[int[32], {n}] a;\nfor int i in [0:{n - 1}] {{ a[i] = i; }}\n"
-    start = time.perf_counter()
+    start = time.thread_time()
     zl.OpenQASM().loads(program)
-    assert time.perf_counter() - start < 5.0
+    assert time.thread_time() - start < 5.0

@@ -166,7 +166,8 @@ def test_pragma_is_refused_at_its_declaration_before_any_use(program, backend, t
 
 
 def test_many_declarations_and_definitions_load_in_linear_time():
-    # In a child process so that a slow reader ends at the timeout instead of running on.
+    # In a child process so that a hung reader ends at the timeout instead of running on; the
+    # bound on the work is each load's CPU time, which other processes on the cores do not stretch.
     script = textwrap.dedent(f"""
         import json, time, ZentrixLib as zl
         header = {HEADER!r}
@@ -176,15 +177,15 @@ def test_many_declarations_and_definitions_load_in_linear_time():
             "subroutines": "".join(f"def f{{i}}(qubit a) {{{{ x a; }}}}\\n" for i in range(50000)),
             "gates": "".join(f"gate g{{i}} a {{{{ x a; }}}}\\n" for i in range(50000)),
         }}
-        seconds = {{}}
+        cpu_seconds = {{}}
         for name, body in programs.items():
-            start = time.perf_counter()
+            start = time.process_time()
             zl.OpenQASM().loads(header + body)
-            seconds[name] = time.perf_counter() - start
-        print(json.dumps(seconds))
+            cpu_seconds[name] = time.process_time() - start
+        print(json.dumps(cpu_seconds))
         """)
-    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=30)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=300)
     assert done.returncode == 0, done.stderr
-    seconds = json.loads(done.stdout.strip().splitlines()[-1])
+    cpu_seconds = json.loads(done.stdout.strip().splitlines()[-1])
     # Linear work takes well under a second each; a scan per name takes minutes.
-    assert all(time < 3.0 for time in seconds.values()), seconds
+    assert all(time < 3.0 for time in cpu_seconds.values()), cpu_seconds

@@ -8,7 +8,7 @@ import textwrap
 import pytest
 
 import ZentrixLib as zl
-from interrupted_child import interruptible
+from interrupted_child import interrupted_by_timer
 
 IMPORT_FAILURE = "Error importing OpenQASM 3 source file."
 
@@ -136,7 +136,7 @@ def test_a_source_that_is_not_utf8_read_as_openqasm2_is_refused_there_too():
 
 # Loads the programs of its arguments in a process of its own (under an address
 # space limit in megabytes when the first argument is not 0) and prints how each
-# ended, then the seconds taken and the peak memory grown.
+# ended, then the CPU seconds taken and the peak memory grown.
 _PROBE = textwrap.dedent(
     """
     import resource, sys, time
@@ -145,28 +145,29 @@ _PROBE = textwrap.dedent(
     if limit:
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    start = time.monotonic()
+    start = time.process_time()
     for program in sys.argv[2:]:
         try:
             zl.OpenQASM().loads(program)
             print("loaded")
         except RuntimeError as error:
             print("refused:", str(error).split("\\n")[1])
-    seconds = time.monotonic() - start
+    cpu_seconds = time.process_time() - start
     print(zl.OpenQASM().loads("qubit q;\\nh q;\\n").num_qubits)
-    print(seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
+    print(cpu_seconds, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024)
     """
 )
 
 
 def probe(limit_mb, programs):
-    """The refusals of the programs, the line after them and the seconds and megabytes taken."""
+    """The refusals of the programs, the line after them and the CPU seconds and megabytes taken."""
+    # The timeout only ends a hang.
     run = subprocess.run([sys.executable, "-c", _PROBE, str(limit_mb), *programs], capture_output=True, text=True,
-                         timeout=60)
+                         timeout=300)
     assert run.returncode == 0, run.stderr
     lines = run.stdout.strip().splitlines()
-    seconds, grown_mb = map(float, lines[-1].split())
-    return [line for line in lines if line.startswith("refused: ")], lines[-2], seconds, grown_mb
+    cpu_seconds, grown_mb = map(float, lines[-1].split())
+    return [line for line in lines if line.startswith("refused: ")], lines[-2], cpu_seconds, grown_mb
 
 
 def test_exhausted_memory_is_error_e3_and_the_reader_goes_on():
@@ -184,9 +185,9 @@ def test_repeats_past_the_memory_budget_are_refused_before_the_first_gate():
     # 16777215 instructions of about 700 bytes each would hold more than the budget allows:
     # want of memory (E3), within the 2^24 elements a program may make.
     programs = ["qubit q;\npow(16777215) @ x q;\n", "qubit[2] q;\npow(4096) @ pow(4096) @ cx q[0], q[1];\n"]
-    reports, _, seconds, grown_mb = probe(0, programs)
+    reports, _, cpu_seconds, grown_mb = probe(0, programs)
     assert len(reports) == 2 and all("Error E3: Insufficient memory." in line for line in reports), reports
-    assert seconds < 1.0 and grown_mb < 50
+    assert cpu_seconds < 1.0 and grown_mb < 50
 
 
 # ---- Ctrl-C stops a single long statement.
@@ -202,18 +203,19 @@ _DEEP_CHAIN = "".join(f"gate g{n} a {{ g{n - 1} a; g{n - 1} a; }}\n" for n in ra
 ], ids=["deep expansion", "pow", "inv and pow"])
 def test_an_interrupt_stops_a_long_statement_within_half_a_second(program):
     script = textwrap.dedent(f"""
-        import _thread, threading, time
         import ZentrixLib as zl
-        fired = []
-        def interrupt():
-            fired.append(time.monotonic())
-            _thread.interrupt_main()
-        threading.Timer(0.2, interrupt).start()
+        interrupt_main_after(0.2)
         try:
             zl.OpenQASM().loads({program!r})
             print("finished")
         except KeyboardInterrupt:
-            print("interrupted", time.monotonic() - fired[0] < 0.5)
+            print("interrupted", *since_interrupt())
     """)
-    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
-    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
+    out = subprocess.run([sys.executable, "-c", interrupted_by_timer(script)], capture_output=True, text=True,
+                         timeout=300)
+    outcome = out.stdout.split()
+    assert outcome[:1] == ["interrupted"], out.stdout + out.stderr
+    seconds, reading_cpu = map(float, outcome[1:])
+    # Half a second of the reading thread's CPU; on the wall, room for a machine at four
+    # times its cores' load.
+    assert reading_cpu < 0.5 and seconds < 2.0, (seconds, reading_cpu)

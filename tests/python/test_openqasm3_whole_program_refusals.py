@@ -103,13 +103,13 @@ _LOAD_UNDER_LIMIT = textwrap.dedent(
     limit = int(sys.argv[1]) << 20
     resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
     import ZentrixLib as zl
-    start = time.monotonic()
+    start = time.process_time()
     try:
         zl.OpenQASM().loads(sys.argv[2])
         print("loaded")
     except RuntimeError as error:
         print("refused:", str(error).split("\\n")[1])
-    print(time.monotonic() - start)
+    print(time.process_time() - start)
     print(zl.OpenQASM().loads("qubit q;\\nh q;\\n").num_qubits)
     """
 )
@@ -120,10 +120,11 @@ _LOAD_UNDER_LIMIT = textwrap.dedent(
     "OPENQASM 3.0;\nqubit[2] q;\nbit c;\nwhile (!c) { ctrl @ U(0.1, 0, 0) q[0], q[1]; }\n",
 ])
 def test_a_load_that_never_ends_stops_with_a_numbered_error_before_memory_runs_out(program):
+    # The timeout only ends a hang: the bound on the work is the load's CPU time.
     run = subprocess.run([sys.executable, "-c", _LOAD_UNDER_LIMIT, "700", program], capture_output=True, text=True,
-                         timeout=60)
+                         timeout=300)
     assert run.returncode == 0, run.stderr
-    refusal, seconds, after = run.stdout.strip().splitlines()[-3:]
+    refusal, cpu_seconds, after = run.stdout.strip().splitlines()[-3:]
     # E3 where the process's memory runs out first, E23 where the budget is reached first.
     assert re.match(r"refused: Error E(3|23): .* Found in line: 4 ", refusal), run.stdout
-    assert float(seconds) < 20 and after == "1"
+    assert float(cpu_seconds) < 20 and after == "1"

@@ -226,9 +226,10 @@ INTERRUPTED_READS = [(entry, dialect, 0.3) for entry, dialect in READING_ENTRIES
                          ids=[f"{e} OpenQASM {d} at {t} s" for e, d, t in INTERRUPTED_READS])
 def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(entry, dialect, delay, tmp_path):
     # 8 MiB take a few seconds to read: the signal comes while the text is lexed, parsed or run.
+    # The timeout only ends a hang: timing the read first takes a minute on a busy machine.
     child = subprocess.run(
         [sys.executable, "-c", interruptible(_INTERRUPTED), "8", str(delay), entry, dialect, str(tmp_path)],
-        capture_output=True, text=True, timeout=120)
+        capture_output=True, text=True, timeout=300)
     assert child.returncode == 0, child.stderr[-2000:]
     outcome = child.stdout.strip().splitlines()[-1]
     assert outcome != "finished"

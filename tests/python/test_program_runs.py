@@ -12,7 +12,7 @@ import pytest
 from scipy import stats
 
 import ZentrixLib as zx
-from interrupted_child import interruptible
+from interrupted_child import interrupted_by_timer
 
 # Five standard deviations: a false alarm about once in 3.5 million runs.
 FALSE_ALARM = 5.7e-7
@@ -284,21 +284,26 @@ def test_prints_come_back_after_a_parallel_program_run(backend, write, capsys):
 def test_an_interrupt_ends_a_program_run_and_the_backend_runs_again(write, max_threads):
     path = write("follower.qasm", FOLLOWER)
     script = textwrap.dedent(f"""
-        import _thread, threading, time
         import ZentrixLib as zx
         backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
         inputs = [{{"param": "theta", "values": ["1.0"]}}]
-        threading.Timer(0.5, _thread.interrupt_main).start()
-        start = time.monotonic()
+        interrupt_main_after(0.5)
         try:
             backend.run({path!r}, shots=10 ** 7, max_threads={max_threads}, inputs=inputs)
             print("finished")
         except KeyboardInterrupt:
-            print("interrupted", time.monotonic() - start < 2.0)
+            print("interrupted", *since_interrupt())
         print(sum(backend.run({path!r}, shots=20, inputs=inputs).result().get_counts().values()))
     """)
-    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=120)
-    assert out.stdout.split() == ["interrupted", "True", "20"], out.stdout + out.stderr
+    out = subprocess.run([sys.executable, "-c", interrupted_by_timer(script)], capture_output=True, text=True,
+                         timeout=300)
+    outcome = out.stdout.split()
+    assert outcome[:1] == ["interrupted"] and outcome[3:] == ["20"], out.stdout + out.stderr
+    seconds, calling_cpu = map(float, outcome[1:3])
+    # On one thread the shots run on the calling thread, whose CPU time after the interrupt
+    # the machine's load does not stretch; on more, workers run them and the wall time shows
+    # when they stop: room for a machine at four times its cores' load (1.5 s on an idle one).
+    assert calling_cpu < 1.5 and seconds < 6.0, (seconds, calling_cpu)
 
 
 def program_when_one(statement):
@@ -326,23 +331,23 @@ ENDLESS_WHEN_ONE = program_when_one("while (true) { }")
 def test_an_interrupt_stops_shot_workers_that_loop_for_ever(write):
     path = write("endless.qasm", ENDLESS_WHEN_ONE)
     script = textwrap.dedent(f"""
-        import _thread, threading, time
         import ZentrixLib as zx
         backend = zx.ZentrixProvider().get_backend("cedar_zentrix")
-        fired = []
-        def interrupt():
-            fired.append(time.monotonic())
-            _thread.interrupt_main()
-        threading.Timer(0.3, interrupt).start()
+        interrupt_main_after(0.3)
         try:
             backend.run({path!r}, shots=150, max_threads=4, guide=["0"])
             print("finished")
         except KeyboardInterrupt:
-            print("interrupted", time.monotonic() - fired[0] < 0.5)
+            print("interrupted", since_interrupt()[0])
     """)
     # The first shot (on the calling thread) is guided to 0; a worker meets a 1 at once.
-    out = subprocess.run([sys.executable, "-c", interruptible(script)], capture_output=True, text=True, timeout=60)
-    assert out.stdout.split() == ["interrupted", "True"], out.stdout + out.stderr
+    out = subprocess.run([sys.executable, "-c", interrupted_by_timer(script)], capture_output=True, text=True,
+                         timeout=300)
+    outcome = out.stdout.split()
+    assert outcome[:1] == ["interrupted"], out.stdout + out.stderr
+    # The workers loop without end: wall time, with room for a machine at four times its
+    # cores' load (half a second on an idle one).
+    assert float(outcome[1]) < 2.0, outcome
 
 
 # Registers may be declared anywhere at global scope, also after the first

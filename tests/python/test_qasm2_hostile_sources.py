@@ -17,7 +17,7 @@ _PROBE = textwrap.dedent(
         return text + f"g{levels} q[0];\\n"
 
     before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    start = time.monotonic()
+    start = time.process_time()
     outcomes = []
     for source in (doubling(22), doubling(40), 'include "/dev/zero";\\nqreg q[1];\\n',
                    'include "/tmp";\\nqreg q[1];\\n', "qreg q[1];\\n" + " " * (3 << 20)):
@@ -26,10 +26,10 @@ _PROBE = textwrap.dedent(
             outcomes.append("imported")
         except RuntimeError as error:
             outcomes.append(str(error))
-    seconds = time.monotonic() - start
+    cpu_seconds = time.process_time() - start
     grown_mb = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) / 1024
     print(outcomes)
-    print(seconds, grown_mb)
+    print(cpu_seconds, grown_mb)
     """
 )
 
@@ -39,7 +39,7 @@ def test_exponential_gates_devices_folders_and_endless_lines_are_refused_at_once
     assert run.returncode == 0, run.stderr
     lines = run.stdout.strip().splitlines()
     outcomes = ast.literal_eval(lines[-2])
-    seconds, grown_mb = map(float, lines[-1].split())
+    cpu_seconds, grown_mb = map(float, lines[-1].split())
     assert outcomes == [
         "Error importing QASM2 source file.",
         "Error importing QASM2 source file.",
@@ -49,5 +49,5 @@ def test_exponential_gates_devices_folders_and_endless_lines_are_refused_at_once
     ]
     assert "Error E23: The number provided is out of range." in run.stdout
     assert "Error E3: Insufficient memory." in run.stdout
-    assert seconds < 1.0
+    assert cpu_seconds < 1.0
     assert grown_mb < 100

@@ -1,6 +1,7 @@
 """No text kills the process: programs that would exhaust the stack, memory or
 time of the readers end with a numbered error in a child process under a 2 GB
-address space, and the next load in the same process works."""
+address space, and the next load in the same process works. Time is CPU time,
+which other processes sharing the cores do not stretch."""
 import json
 import re
 import subprocess
@@ -10,8 +11,8 @@ import textwrap
 import pytest
 
 # The child builds the text of case argv[1] itself (some are megabytes long),
-# reads it through the entry named in the case, and reports what happened; argv[4]
-# is the folder for the files it writes.
+# reads it through the entry named in the case, and reports what happened and the CPU
+# seconds it took; argv[4] is the folder for the files it writes.
 _CHILD = textwrap.dedent(
     r"""
     import json, os, re, resource, sys, time
@@ -137,7 +138,7 @@ _CHILD = textwrap.dedent(
     case, entry = sys.argv[1], sys.argv[2]
     text = TEXTS[case]()
     held_before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
-    started = time.monotonic()
+    started = time.process_time()
     budget_named = False
     try:
         ENTRIES[entry](text)
@@ -149,12 +150,12 @@ _CHILD = textwrap.dedent(
                                  str(error), re.MULTILINE) is not None
     except Exception as error:
         outcome = type(error).__name__
-    seconds = time.monotonic() - started
+    cpu_seconds = time.process_time() - started
     after = zl.OpenQASM().loads("OPENQASM 3.0;\nqubit q;\nU(0, 0, 0) q;\n").num_qubits
     # What the entry held beyond the process's peak before it.
     megabytes = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - held_before) // 1024
-    print(json.dumps({"outcome": outcome, "budget_named": budget_named, "seconds": seconds, "megabytes": megabytes,
-                      "after": after}))
+    print(json.dumps({"outcome": outcome, "budget_named": budget_named, "cpu_seconds": cpu_seconds,
+                      "megabytes": megabytes, "after": after}))
     """
 )
 
@@ -226,7 +227,7 @@ CASES = [
 ADDRESS_SPACE = {"24 MB of OpenQASM 2 in 10^6 gate lines": 3, "8 MiB of h q; after a measured read": 3}
 
 # Cases refused from what their definitions say, before any gate is made:
-# (seconds, megabytes held by the entry) at most.
+# (CPU seconds, megabytes held by the entry) at most.
 QUICK_REFUSALS = {
     "a doubling chain of 22 levels": (0.5, 200),
     "pow of a gate holding a pow": (0.5, 200),
@@ -251,10 +252,10 @@ QUICK_REFUSALS = {
 @pytest.mark.parametrize("case, entry, expected", CASES, ids=[f"{c[0]} ({c[1]})" for c in CASES])
 def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expected, tmp_path):
     gigabytes = str(ADDRESS_SPACE.get(case, 2))
-    # The child writes its files into the test's folder, which pytest removes.
+    # The child writes its files into the test's folder, which pytest removes. The timeout only
+    # ends a hang: the bound on the work is the CPU time below.
     child = subprocess.run([sys.executable, "-c", _CHILD, case, entry, gigabytes, str(tmp_path)],
-                           capture_output=True, text=True,
-                           timeout=60)
+                           capture_output=True, text=True, timeout=300)
     assert child.returncode == 0, child.stderr[-2000:]
     report = json.loads(child.stdout.strip().splitlines()[-1])
     outcome = report["outcome"]
@@ -274,8 +275,8 @@ def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expect
         assert outcome.startswith("RuntimeError") or (outcome[0] == "E" and outcome[1:].isdigit()), outcome
     else:
         assert outcome == expected
-    seconds, megabytes = QUICK_REFUSALS.get(case, (20, None))
-    assert report["seconds"] < seconds
+    cpu_seconds, megabytes = QUICK_REFUSALS.get(case, (20, None))
+    assert report["cpu_seconds"] < cpu_seconds, report
     assert megabytes is None or report["megabytes"] < megabytes
     assert report["after"] == 1
 
@@ -297,14 +298,16 @@ def test_declarations_are_read_in_linear_time(kind):
     import ZentrixLib as zl
 
     def seconds(count):
+        # The reading thread's CPU time: neither other processes on the cores nor other
+        # threads of this one count.
         text = _declarations(kind, count)
-        started = time.monotonic()
+        started = time.thread_time()
         try:
             zl.QuantumCircuit.from_qasm_str(text)
         except ValueError as error:
             # The register totals are passed at the 1000th bit, not after every declaration was read.
             assert str(error) in ("Invalid number of classical bits passed.", "Invalid number of qubits passed.")
-        return time.monotonic() - started
+        return time.thread_time() - started
 
     half, whole = seconds(20000), seconds(40000)
     assert whole < 2

@@ -140,10 +140,11 @@ def test_readouts_too_large_for_the_machine_are_refused_at_once(backend, qubits,
     circuit = zx.QuantumCircuit(qubits, qubits)
     circuit.h(0)
     result = backend.run(circuit, shots=1, quiet=True, precision="double").result()
-    started = time.monotonic()
+    # In the calling thread's CPU time, which neither other processes nor other threads stretch.
+    started = time.thread_time()
     with pytest.raises(RuntimeError) as error:
         read(result)
-    assert time.monotonic() - started < 2
+    assert time.thread_time() - started < 2
     text = str(error.value)
     assert text.startswith(f"Insufficient memory for the {what}: it needs ") and " bytes" in text
 
@@ -183,7 +184,8 @@ READOUT_UNDER_LIMITS = textwrap.dedent("""
 
 
 def test_a_readout_that_runs_out_of_memory_is_memory_error():
-    child = subprocess.run([sys.executable, "-c", READOUT_UNDER_LIMITS], capture_output=True, text=True, timeout=120)
+    # The timeout only ends a hang: the child takes a quarter of a minute of CPU.
+    child = subprocess.run([sys.executable, "-c", READOUT_UNDER_LIMITS], capture_output=True, text=True, timeout=300)
     assert child.returncode == 0, child.stderr[-2000:]
     outcomes = child.stdout.split()
     assert set(outcomes) <= {"MemoryError", "read", str(1 << 22)}, outcomes

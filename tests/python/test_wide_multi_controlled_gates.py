@@ -14,14 +14,15 @@ BUDGET_REFUSAL = "Error E3: Insufficient memory."
 
 
 def wide_x(kind, controls):
-    """The gate X (up to a phase) on the last qubit, controlled by all the others."""
+    """The gate X (up to a phase) on the last qubit, controlled by all the others, and the
+    CPU seconds the calling thread took to add it."""
     width = controls + 1
     circuit = zl.QuantumCircuit(width, width)
     # Control 0 in superposition, the others 1: the target follows control 0.
     circuit.h(0)
     for q in range(1, controls):
         circuit.x(q)
-    start = time.perf_counter()
+    start = time.thread_time()
     if kind == "mcx":
         circuit.mcx(list(range(controls)), controls)
     elif kind == "mcrx":
@@ -30,7 +31,7 @@ def wide_x(kind, controls):
         source = zl.QuantumCircuit(1)
         source.x(0)
         circuit = circuit.compose(source.control(controls), qubits=list(range(width)))
-    return circuit, time.perf_counter() - start
+    return circuit, time.thread_time() - start
 
 
 @pytest.mark.parametrize("kind", ["mcx", "mcrx", "control"])

@@ -3,12 +3,12 @@
 // at once, before anything is built.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "qasm/cpu_seconds.hpp"
 #include "qasm/qasm2/gate_word_application.hpp"
 #include "qasm2_test_support.hpp"
 
@@ -34,7 +34,7 @@ struct CountedImport {
   std::string report;
   int32_t code = 0;
   size_t gate_calls = 0;
-  double seconds = 0.0;
+  double cpu_seconds = 0.0;
 };
 
 // An import through the circuit's own gate methods, counting how many gates it asked for.
@@ -47,14 +47,14 @@ CountedImport ImportCounted(const std::string& source) {
     ++counted.gate_calls;
     return qasm2_import::ApplyGateWord(circuit, word, qubits, params);
   };
-  const auto start = std::chrono::steady_clock::now();
+  const double start = qasm_test::ProcessCpuSeconds();
   try {
     importer.ImportText(source, "", "append", true);
     counted.report = "(imported)";
   } catch (const RunTimeError& error) {
     counted.report = FirstLine(error.what());
   }
-  counted.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  counted.cpu_seconds = qasm_test::ProcessCpuSeconds() - start;
   counted.code = importer.error_code;
   return counted;
 }
@@ -66,7 +66,7 @@ TEST(QASM2Bounds, DoublingGateDefinitionsAreRefusedBeforeAnyGateIsMade) {
     EXPECT_EQ(refused.report.rfind("Error E23: The number provided is out of range. Found in line: ", 0), 0u)
         << refused.report;
     EXPECT_EQ(refused.gate_calls, 0u) << levels;
-    EXPECT_LT(refused.seconds, 0.5) << levels;
+    EXPECT_LT(refused.cpu_seconds, 0.5) << levels;
   }
   // Gates that append nothing still cost their expansions.
   EXPECT_EQ(ImportCounted(DoublingGates(60, "")).code, 23);
@@ -127,11 +127,11 @@ class QASM2BoundedFiles : public ::testing::Test {
 };
 
 TEST_F(QASM2BoundedFiles, IncludesOfDevicesAndFoldersCannotBeOpened) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = qasm_test::ProcessCpuSeconds();
   EXPECT_EQ(IncludeError("/dev/zero"), "Can't open the include file: /dev/zero");
   const std::string folder = (directory_ / "folder.inc").string();
   EXPECT_EQ(IncludeError(folder), "Can't open the include file: " + folder);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+  EXPECT_LT(qasm_test::ProcessCpuSeconds() - start, 0.5);
 
   // A folder is passed over like a missing file: the next candidate is tried.
   std::filesystem::create_directories(directory_ / "path" / "sub" / "gates.inc");

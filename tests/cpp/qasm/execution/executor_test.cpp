@@ -2,9 +2,9 @@
 // the measurement hook, and the refusals the language asks for.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
+#include "qasm/cpu_seconds.hpp"
 #include "qasm/execution/executor_test_support.hpp"
 
 namespace zentrix::execution_test {
@@ -87,9 +87,9 @@ TEST(TreeExecutor, RangesAreTheIntegersTheyName) {
 }
 
 // A loop walks its body's nodes again: 10^5 passes and 10^5 names in one
-// scope stay quick.
+// scope stay quick, in CPU time, which a busy machine does not stretch.
 TEST(TreeExecutor, LoopsAndScopesScale) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = qasm_test::ProcessCpuSeconds();
   const ExecutionResult loop =
       ExecuteProgram(Tree("int acc = 0;\nfor int i in [0:99999] { acc = acc + i * 3 - 1; }"), {});
   ASSERT_FALSE(loop.diagnostic);
@@ -101,7 +101,7 @@ TEST(TreeExecutor, LoopsAndScopesScale) {
   const ExecutionResult declared = ExecuteProgram(Tree(names), {});
   ASSERT_FALSE(declared.diagnostic);
   EXPECT_EQ(declared.globals.at("last").AsInt(), 99999);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_LT(qasm_test::ProcessCpuSeconds() - start, 10.0);
 }
 
 // Runs share the tree and nothing else.
