@@ -19,6 +19,28 @@ bool ValuesAgree(double a, double b) {
   return difference <= kAbsoluteTolerance || difference <= std::max(std::fabs(a), std::fabs(b)) * kRelativeTolerance;
 }
 
+bool AllFinite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
+}
+
+// What blocks of one family share: each piece preceded by its length, so no two
+// different sets of pieces give one key.
+std::string FamilyKey(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
+  std::string key;
+  const auto add = [&key](std::string_view piece) {
+    key += std::to_string(piece.size());
+    key += ':';
+    key += piece;
+  };
+  add(lower_name);
+  for (const size_t count : {block.param_names.size(), block.qubits.size(), block.clbits.size(), block.params.size()}) {
+    add(std::to_string(count));
+  }
+  for (const std::string& name : block.param_names) add(name);
+  add(body_key);
+  return key;
+}
+
 }  // namespace
 
 std::string LowerCased(std::string_view name) {
@@ -49,20 +71,41 @@ bool CustomGateRegistry::FindByParameters(const std::string& name, const std::ve
   });
 }
 
+std::optional<size_t> CustomGateRegistry::FindInFamily(const Family& family, const std::vector<double>& values) const {
+  if (AllFinite(values)) {
+    // Equal values match, and no other definition can match them as well.
+    const auto equal = family.exact.find(ValueBitsOf(values));
+    if (equal != family.exact.end()) return equal->second;
+  }
+  if (values.empty() || !std::isfinite(values[0])) return std::nullopt;  // an empty list matches only itself
+  // Twice as far as a value matching the first can lie.
+  const double reach = 2.0 * (kAbsoluteTolerance + std::fabs(values[0]) * kRelativeTolerance);
+  std::optional<size_t> earliest;
+  const auto end = family.by_first_value.upper_bound(values[0] + reach);
+  for (auto near = family.by_first_value.lower_bound(values[0] - reach); near != end; ++near) {
+    if ((!earliest || near->second < *earliest) && ParameterValuesMatch(definitions_[near->second].values, values)) {
+      earliest = near->second;
+    }
+  }
+  return earliest;
+}
+
 int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& name, const std::string& body_key) {
   const std::string lower_name = LowerCased(name);
-  auto equal = std::find_if(definitions_.begin(), definitions_.end(), [&](const CustomGateDefinition& definition) {
-    return definition.name == lower_name && ParameterValuesMatch(definition.values, block.params) &&
-           definition.parameter_names == block.param_names && definition.qubit_count == block.qubits.size() &&
-           definition.clbit_count == block.clbits.size() && definition.body_key == body_key;
-  });
-  if (equal == definitions_.end()) {
-    definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(), block.clbits.size(),
-                            body_key, next_number_++, {}});
-    equal = definitions_.end() - 1;
+  Family& family = families_[FamilyKey(lower_name, block, body_key)];
+  std::optional<size_t> index = FindInFamily(family, block.params);
+  if (!index) {
+    index = definitions_.size();
+    definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(),
+                            block.clbits.size(), next_number_++, {}});
+    ++definitions_named_[lower_name];
+    if (AllFinite(block.params)) {
+      family.exact.emplace(ValueBitsOf(block.params), *index);
+      if (!block.params.empty()) family.by_first_value.emplace(block.params[0], *index);
+    }
   }
-  block_definitions_[&block] = static_cast<size_t>(equal - definitions_.begin());
-  return equal->number;
+  block_definitions_[&block] = *index;
+  return definitions_[*index].number;
 }
 
 const CustomGateDefinition* CustomGateRegistry::DefinitionOf(const Instruction& block) const {
@@ -76,10 +119,8 @@ int32_t CustomGateRegistry::Lookup(const Instruction& block) const {
 }
 
 int32_t CustomGateRegistry::NumberOf(const CustomGateDefinition& definition) const {
-  const auto same_name =
-      std::count_if(definitions_.begin(), definitions_.end(),
-                    [&](const CustomGateDefinition& other) { return other.name == definition.name; });
-  return same_name >= 2 ? definition.number : 0;
+  const auto named = definitions_named_.find(definition.name);
+  return named != definitions_named_.end() && named->second >= 2 ? definition.number : 0;
 }
 
 std::string CustomGateRegistry::NumberedName(const CustomGateDefinition& definition) const {
@@ -105,6 +146,8 @@ void CustomGateRegistry::Clear() {
   block_definitions_.clear();
   instruction_call_names_.clear();
   block_facts_ = {};
+  families_.clear();
+  definitions_named_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();
   builtin_gate_names_.clear();

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "export/block_facts.hpp"
+#include "export/value_bits.hpp"
 
 namespace zentrix {
 
@@ -21,9 +24,6 @@ struct CustomGateDefinition {
   std::vector<std::string> parameter_names;
   size_t qubit_count = 0;
   size_t clbit_count = 0;
-  // The body's text with each operand named by its position in the block's bit
-  // lists, so blocks of one gate on different qubits share their definition.
-  std::string body_key;
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
   std::string output_name;
@@ -41,8 +41,11 @@ bool ParameterValuesMatch(const std::vector<double>& a, const std::vector<double
 // The composite blocks of one writer call that need a "gate" definition. Every
 // distinct block (name, values, parameter names, bit counts and body) is recorded
 // once and numbered in recording order; a name recorded twice or more is written
-// with "_" and the number, so different gates of one name stay apart. Lives for
-// one call and only refers to instructions of the circuit being written.
+// with "_" and the number, so different gates of one name stay apart. Values
+// match as ParameterValuesMatch says: a call passes its own values, which the
+// body never reads, so blocks of matching values share one body safely. Blocks
+// are found through indexes, not by a walk over the definitions. Lives for one
+// call and only refers to instructions of the circuit being written.
 class CustomGateRegistry {
  public:
   CustomGateRegistry();
@@ -66,7 +69,9 @@ class CustomGateRegistry {
 
   // Records the definition of a block called `name` (its own spelling) unless an
   // equal one exists; either way the block is tied to the definition it shares.
-  // Returns the definition's number.
+  // body_key: the body's text with each operand named by its position in the
+  // block's bit lists, so blocks of one gate on different qubits share their
+  // definition. Returns the definition's number.
   int32_t Record(const Instruction& block, const std::string& name, const std::string& body_key);
 
   // The definition a recorded block is tied to, or nullptr.
@@ -109,11 +114,23 @@ class CustomGateRegistry {
   bool header_written = false;
 
  private:
+  // The definitions that agree on everything but their values (name, parameter
+  // names, bit counts, value count and body). No two of them match, since each
+  // was recorded for matching none before it.
+  struct Family {
+    std::unordered_map<ValueBits, size_t, ValueBitsHash> exact;  // finite values -> index into definitions_
+    std::multimap<double, size_t> by_first_value;               // finite first value -> index into definitions_
+  };
+  // The first definition of a family whose values match, found among those whose
+  // first value lies near enough to match; nullopt when none does.
+  std::optional<size_t> FindInFamily(const Family& family, const std::vector<double>& values) const;
   int32_t NumberOf(const CustomGateDefinition& definition) const;
 
   std::vector<std::string> builtin_gate_names_;
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
+  std::unordered_map<std::string, Family> families_;           // keyed by FamilyKey
+  std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
   mutable BlockFactsCache block_facts_;
