@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
@@ -23,22 +24,16 @@ bool AllFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
 }
 
-// What blocks of one family share: each piece preceded by its length, so no two
-// different sets of pieces give one key.
-std::string FamilyKey(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
-  std::string key;
-  const auto add = [&key](std::string_view piece) {
-    key += std::to_string(piece.size());
-    key += ':';
-    key += piece;
-  };
-  add(lower_name);
-  for (const size_t count : {block.param_names.size(), block.qubits.size(), block.clbits.size(), block.params.size()}) {
-    add(std::to_string(count));
-  }
-  for (const std::string& name : block.param_names) add(name);
-  add(body_key);
-  return key;
+void Combine(size_t& hash, size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); }
+
+// A hash of what blocks of one family share: everything but their values.
+size_t FamilyHash(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
+  const std::hash<std::string> text;
+  size_t hash = text(lower_name);
+  Combine(hash, text(body_key));
+  for (const size_t count : {block.qubits.size(), block.clbits.size(), block.params.size()}) Combine(hash, count);
+  for (const std::string& name : block.param_names) Combine(hash, text(name));
+  return hash;
 }
 
 }  // namespace
@@ -72,12 +67,13 @@ bool CustomGateRegistry::FindByParameters(const std::string& name, const std::ve
 }
 
 std::optional<size_t> CustomGateRegistry::FindInFamily(const Family& family, const std::vector<double>& values) const {
+  if (values.empty()) return family.first;  // a family of no values has one definition
   if (AllFinite(values)) {
     // Equal values match, and no other definition can match them as well.
     const auto equal = family.exact.find(ValueBitsOf(values));
     if (equal != family.exact.end()) return equal->second;
   }
-  if (values.empty() || !std::isfinite(values[0])) return std::nullopt;  // an empty list matches only itself
+  if (!std::isfinite(values[0])) return std::nullopt;
   // Twice as far as a value matching the first can lie.
   const double reach = 2.0 * (kAbsoluteTolerance + std::fabs(values[0]) * kRelativeTolerance);
   std::optional<size_t> earliest;
@@ -90,15 +86,35 @@ std::optional<size_t> CustomGateRegistry::FindInFamily(const Family& family, con
   return earliest;
 }
 
+std::optional<size_t> CustomGateRegistry::FindFamily(size_t hash, const std::string& lower_name,
+                                                     const Instruction& block, const std::string& body_key) const {
+  for (auto [family, end] = families_by_hash_.equal_range(hash); family != end; ++family) {
+    const CustomGateDefinition& first = definitions_[families_[family->second].first];
+    if (first.name == lower_name && first.values.size() == block.params.size() &&
+        first.parameter_names == block.param_names && first.qubit_count == block.qubits.size() &&
+        first.clbit_count == block.clbits.size() && first.body_key == body_key) {
+      return family->second;
+    }
+  }
+  return std::nullopt;
+}
+
 int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& name, const std::string& body_key) {
   const std::string lower_name = LowerCased(name);
-  Family& family = families_[FamilyKey(lower_name, block, body_key)];
-  std::optional<size_t> index = FindInFamily(family, block.params);
+  const size_t hash = FamilyHash(lower_name, block, body_key);
+  const std::optional<size_t> family_index = FindFamily(hash, lower_name, block, body_key);
+  std::optional<size_t> index;
+  if (family_index) index = FindInFamily(families_[*family_index], block.params);
   if (!index) {
     index = definitions_.size();
     definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(),
-                            block.clbits.size(), next_number_++, {}});
+                            block.clbits.size(), body_key, next_number_++, {}});
     ++definitions_named_[lower_name];
+    if (!family_index) {
+      families_by_hash_.emplace(hash, families_.size());
+      families_.push_back({*index, {}, {}});
+    }
+    Family& family = families_[family_index.value_or(families_.size() - 1)];
     if (AllFinite(block.params)) {
       family.exact.emplace(ValueBitsOf(block.params), *index);
       if (!block.params.empty()) family.by_first_value.emplace(block.params[0], *index);
@@ -147,6 +163,7 @@ void CustomGateRegistry::Clear() {
   instruction_call_names_.clear();
   block_facts_ = {};
   families_.clear();
+  families_by_hash_.clear();
   definitions_named_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();

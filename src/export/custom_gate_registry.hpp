@@ -24,6 +24,9 @@ struct CustomGateDefinition {
   std::vector<std::string> parameter_names;
   size_t qubit_count = 0;
   size_t clbit_count = 0;
+  // The body's text with each operand named by its position in the block's bit
+  // lists, so blocks of one gate on different qubits share their definition.
+  std::string body_key;
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
   std::string output_name;
@@ -69,9 +72,7 @@ class CustomGateRegistry {
 
   // Records the definition of a block called `name` (its own spelling) unless an
   // equal one exists; either way the block is tied to the definition it shares.
-  // body_key: the body's text with each operand named by its position in the
-  // block's bit lists, so blocks of one gate on different qubits share their
-  // definition. Returns the definition's number.
+  // Returns the definition's number.
   int32_t Record(const Instruction& block, const std::string& name, const std::string& body_key);
 
   // The definition a recorded block is tied to, or nullptr.
@@ -116,11 +117,15 @@ class CustomGateRegistry {
  private:
   // The definitions that agree on everything but their values (name, parameter
   // names, bit counts, value count and body). No two of them match, since each
-  // was recorded for matching none before it.
+  // was recorded for matching none before it. Indexes into definitions_.
   struct Family {
-    std::unordered_map<ValueBits, size_t, ValueBitsHash> exact;  // finite values -> index into definitions_
-    std::multimap<double, size_t> by_first_value;               // finite first value -> index into definitions_
+    size_t first;  // its first definition, which holds what the family shares
+    std::unordered_map<ValueBits, size_t, ValueBitsHash> exact;  // finite values -> definition
+    std::multimap<double, size_t> by_first_value;               // finite first value -> definition
   };
+  // The family (index into families_) a block belongs to, or nullopt; hash: its FamilyHash.
+  std::optional<size_t> FindFamily(size_t hash, const std::string& lower_name, const Instruction& block,
+                                   const std::string& body_key) const;
   // The first definition of a family whose values match, found among those whose
   // first value lies near enough to match; nullopt when none does.
   std::optional<size_t> FindInFamily(const Family& family, const std::vector<double>& values) const;
@@ -129,7 +134,8 @@ class CustomGateRegistry {
   std::vector<std::string> builtin_gate_names_;
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
-  std::unordered_map<std::string, Family> families_;           // keyed by FamilyKey
+  std::vector<Family> families_;
+  std::unordered_multimap<size_t, size_t> families_by_hash_;  // FamilyHash -> index into families_
   std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
