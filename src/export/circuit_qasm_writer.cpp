@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -147,29 +148,26 @@ std::string FirstRenaming(const std::string& name) {
 class ParameterNames {
  public:
   // unbound: the circuit's unbound parameter names (UnboundParameterNames).
-  ParameterNames(const std::vector<std::string>& unbound, std::vector<std::string> text_names) {
+  ParameterNames(const std::vector<std::string>& unbound, const std::vector<std::string>& text_names) {
     std::vector<std::pair<std::string, bool>> symbols;  // base name, is a vector; each once
+    std::unordered_set<std::string> scalars, vectors;   // the symbols' base names, by kind
     for (const std::string& name : unbound) {
       const std::optional<std::pair<std::string, uint64_t>> element = VectorElement(name);
-      std::pair<std::string, bool> symbol(element ? element->first : name, element.has_value());
-      if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) symbols.push_back(std::move(symbol));
+      const std::string& base = element ? element->first : name;
+      if ((element ? vectors : scalars).insert(base).second) symbols.emplace_back(base, element.has_value());
     }
-    std::vector<std::string> used = text_names;
-    for (const auto& symbol : symbols) used.push_back(symbol.first);
-    const auto taken = [&](const std::string& name) {
-      return IsOpenQasm3Word(name) || std::find(used.begin(), used.end(), name) != used.end();
-    };
-    const auto is_scalar = [&](const std::string& base) {
-      return std::find(symbols.begin(), symbols.end(), std::make_pair(base, false)) != symbols.end();
-    };
+    if (symbols.empty()) return;
+    const std::unordered_set<std::string> of_text(text_names.begin(), text_names.end());
+    std::unordered_set<std::string> used = of_text;
+    used.insert(scalars.begin(), scalars.end());
+    used.insert(vectors.begin(), vectors.end());
     for (const auto& [base, is_vector] : symbols) {
-      const bool clashes = !IsIdentifier(base) || IsOpenQasm3Word(base) ||
-                           std::find(text_names.begin(), text_names.end(), base) != text_names.end() ||
-                           (is_vector && is_scalar(base));
+      const bool clashes = !IsIdentifier(base) || IsOpenQasm3Word(base) || of_text.contains(base) ||
+                           (is_vector && scalars.contains(base));
       if (!clashes) continue;
       std::string written = FirstRenaming(base);
-      while (taken(written)) written += "_";
-      used.push_back(written);
+      while (IsOpenQasm3Word(written) || used.contains(written)) written += "_";
+      used.insert(written);
       (is_vector ? renamed_vectors_ : renamed_scalars_).emplace(base, std::move(written));
     }
   }
@@ -215,19 +213,17 @@ std::string InputDeclarations(const std::vector<std::string>& unbound, const Par
     uint64_t length;
   };
   std::vector<Input> inputs;
-  auto declared = [&inputs](const std::string& name, bool is_array) {
-    return std::find_if(inputs.begin(), inputs.end(),
-                        [&](const Input& input) { return input.name == name && input.is_array == is_array; });
-  };
+  std::unordered_map<std::string, size_t> arrays;  // name -> index into inputs
+  std::unordered_set<std::string> scalars;
   for (const std::string& name : unbound) {
     if (const auto element = VectorElement(name)) {
-      const auto found = declared(element->first, true);
-      if (found == inputs.end()) {
+      const auto [array, added] = arrays.try_emplace(element->first, inputs.size());
+      if (added) {
         inputs.push_back({element->first, true, element->second + 1});
       } else {
-        found->length = std::max(found->length, element->second + 1);
+        inputs[array->second].length = std::max(inputs[array->second].length, element->second + 1);
       }
-    } else if (declared(name, false) == inputs.end()) {
+    } else if (scalars.insert(name).second) {
       inputs.push_back({name, false, 0});
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <unordered_map>
 
 #include "circuit/instruction.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -67,9 +68,11 @@ std::string FormalParameters(const CustomGateRegistry& registry, const Instructi
 // The body of a block reads each name it is called with as its formal.
 ParameterNameMap BodyParameterNames(const CustomGateRegistry& registry, const Instruction& block) {
   const std::vector<std::string>& names = registry.Facts(block).parameter_names;
-  return [&names, first = BlockValueCount(block)](const std::string& name) {
-    const auto found = std::find(names.begin(), names.end(), name);
-    return found == names.end() ? name : FormalParameter(first + static_cast<size_t>(found - names.begin()));
+  std::unordered_map<std::string, std::string> formals;
+  for (size_t k = 0; k < names.size(); ++k) formals.emplace(names[k], FormalParameter(BlockValueCount(block) + k));
+  return [formals = std::move(formals)](const std::string& name) {
+    const auto found = formals.find(name);
+    return found == formals.end() ? name : found->second;
   };
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "export/block_facts.hpp"
+#include "export/value_bits.hpp"
 
 namespace zentrix {
 
@@ -41,8 +44,11 @@ bool ParameterValuesMatch(const std::vector<double>& a, const std::vector<double
 // The composite blocks of one writer call that need a "gate" definition. Every
 // distinct block (name, values, parameter names, bit counts and body) is recorded
 // once and numbered in recording order; a name recorded twice or more is written
-// with "_" and the number, so different gates of one name stay apart. Lives for
-// one call and only refers to instructions of the circuit being written.
+// with "_" and the number, so different gates of one name stay apart. Values
+// match as ParameterValuesMatch says: a call passes its own values, which the
+// body never reads, so blocks of matching values share one body safely. Blocks
+// are found through indexes, not by a walk over the definitions. Lives for one
+// call and only refers to instructions of the circuit being written.
 class CustomGateRegistry {
  public:
   CustomGateRegistry();
@@ -109,11 +115,28 @@ class CustomGateRegistry {
   bool header_written = false;
 
  private:
+  // The definitions that agree on everything but their values (name, parameter
+  // names, bit counts, value count and body). No two of them match, since each
+  // was recorded for matching none before it. Indexes into definitions_.
+  struct Family {
+    size_t first;  // its first definition, which holds what the family shares
+    std::unordered_map<ValueBits, size_t, ValueBitsHash> exact;  // finite values -> definition
+    std::multimap<double, size_t> by_first_value;               // finite first value -> definition
+  };
+  // The family (index into families_) a block belongs to, or nullopt; hash: its FamilyHash.
+  std::optional<size_t> FindFamily(size_t hash, const std::string& lower_name, const Instruction& block,
+                                   const std::string& body_key) const;
+  // The first definition of a family whose values match, found among those whose
+  // first value lies near enough to match; nullopt when none does.
+  std::optional<size_t> FindInFamily(const Family& family, const std::vector<double>& values) const;
   int32_t NumberOf(const CustomGateDefinition& definition) const;
 
   std::vector<std::string> builtin_gate_names_;
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
+  std::vector<Family> families_;
+  std::unordered_multimap<size_t, size_t> families_by_hash_;  // FamilyHash -> index into families_
+  std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
   mutable BlockFactsCache block_facts_;

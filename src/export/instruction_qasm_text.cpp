@@ -106,11 +106,11 @@ std::string MatrixElementText(std::complex<double> element) {
   return text;
 }
 
-// "re+imim" with 17 significant digits in each part: the double itself, read back.
+// "re+imim" with 17 significant digits in each part ("%.17g%+.17gim"): the double
+// itself, read back.
 std::string ComplexValueText(std::complex<double> element) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.17g%+.17gim", element.real(), element.imag());
-  return text;
+  const std::string imaginary = DoubleToString(element.imag());
+  return DoubleToString(element.real()) + (imaginary.starts_with('-') ? "" : "+") + imaginary + "im";
 }
 
 std::string MatrixText(const ComplexMatrixDouble& matrix, UnitaryMatrixText form) {

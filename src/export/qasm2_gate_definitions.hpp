@@ -24,8 +24,8 @@ std::string Qasm2DefinitionText(const GateKind& row);
 
 // The definitions the instructions of a list use, blocks' bodies included, each
 // once, in the order of Qasm2DefinedKinds. A row whose body is computed from the
-// values (Qasm2Body::SpecialUnitary) gets one definition per distinct
-// set of values (matched as block values are); when there are several, they are
+// values (Qasm2Body::SpecialUnitary) gets one definition per distinct set of
+// values, bit for bit (DefinitionsCalledBy); when there are several, they are
 // named "<name>_1", "_2", ... and the registry learns each instruction's call name.
 // Instructions whose parameters are unbound get no value-body definition.
 std::vector<DefinitionLine> Qasm2DefinitionsUsed(const InstructionList& list, CustomGateRegistry& registry);

@@ -34,10 +34,12 @@ bool IsReservedBlockName(const std::string& name) {
   return IsOpenQasm3Word(name) || IsQasm2Word(name, false) || IsFormalName(name);
 }
 
+// Appends each register name not listed yet (seen: the names listed).
 template <class RegisterPtr>
-void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std::string>& names) {
+void AddRegisterNames(const std::vector<RegisterPtr>& registers, std::vector<std::string>& names,
+                      std::unordered_set<std::string>& seen) {
   for (const RegisterPtr& reg : registers) {
-    if (std::find(names.begin(), names.end(), reg->name) == names.end()) names.push_back(reg->name);
+    if (seen.insert(reg->name).second) names.push_back(reg->name);
   }
 }
 
@@ -56,9 +58,10 @@ QasmNames::QasmNames(QasmDialect dialect, const QuantumCircuit& circuit, CustomG
                      const std::vector<std::string>& defined_gates)
     : dialect_(dialect), taken_(defined_gates.begin(), defined_gates.end()) {
   std::vector<std::string> register_names;
-  AddRegisterNames(circuit.quantum_registers, register_names);
-  AddRegisterNames(circuit.ancilla_registers, register_names);
-  AddRegisterNames(circuit.classical_registers, register_names);
+  std::unordered_set<std::string> seen;
+  AddRegisterNames(circuit.quantum_registers, register_names, seen);
+  AddRegisterNames(circuit.ancilla_registers, register_names, seen);
+  AddRegisterNames(circuit.classical_registers, register_names, seen);
   const std::vector<CustomGateDefinition>& definitions = registry.Definitions();
   std::vector<std::string> block_names;
   for (const CustomGateDefinition& definition : definitions) block_names.push_back(registry.NumberedName(definition));

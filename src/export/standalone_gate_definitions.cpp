@@ -1,6 +1,5 @@
 #include "export/standalone_gate_definitions.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <unordered_map>
@@ -8,6 +7,7 @@
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
 #include "export/custom_gate_registry.hpp"
+#include "export/value_bits.hpp"
 #include "foundation/text_formatting.hpp"
 
 namespace zentrix {
@@ -39,25 +39,27 @@ std::string SpecialUnitaryBody(const Instruction& instruction) {
   return body;
 }
 
-bool SameMatrix(const Instruction& a, const Instruction& b) {
-  const auto entries = [](const Instruction& instruction) {
-    std::vector<double> parts;
-    for (Eigen::Index k = 0; k < instruction.matrix.size(); ++k) {
-      parts.push_back(instruction.matrix.data()[k].real());
-      parts.push_back(instruction.matrix.data()[k].imag());
-    }
-    return parts;
-  };
-  return ParameterValuesMatch(entries(a), entries(b));
+// The values a value body is computed from, bit for bit: the instruction's own
+// values and its matrix (rv's matrix follows from its values; a unitary's is its
+// value). Nearby values, however near, and 0.0 beside -0.0 get bodies of their
+// own, so every call reads back as the gate it was.
+ValueBits BodyValueBits(const Instruction& instruction) {
+  ValueBits bits = ValueBitsOf(instruction.params);
+  for (Eigen::Index k = 0; k < instruction.matrix.size(); ++k) {
+    AppendValueBits(bits, instruction.matrix.data()[k].real());
+    AppendValueBits(bits, instruction.matrix.data()[k].imag());
+  }
+  return bits;
 }
 
-// One definition per distinct matrix, in order of first use; the registry
+// One definition per distinct set of values, in order of first use; the registry
 // learns the numbered call names when there are several, or when a call with
 // unbound values, written bare, takes the reader's own gate of the name.
 void AddValueDefinitions(const StandaloneDefinition& definition, const std::vector<const Instruction*>& users,
                          CustomGateRegistry& registry, std::vector<DefinitionLine>& lines) {
   const std::string name(definition.name);
   std::vector<const Instruction*> firsts;
+  std::unordered_map<ValueBits, size_t, ValueBitsHash> first_of;  // values -> index into firsts
   std::vector<size_t> which(users.size());
   bool bare_calls = false;
   for (size_t i = 0; i < users.size(); ++i) {
@@ -65,10 +67,9 @@ void AddValueDefinitions(const StandaloneDefinition& definition, const std::vect
       bare_calls = true;
       continue;
     }
-    auto same = std::find_if(firsts.begin(), firsts.end(),
-                             [&](const Instruction* first) { return SameMatrix(*first, *users[i]); });
-    which[i] = static_cast<size_t>(same - firsts.begin());
-    if (same == firsts.end()) firsts.push_back(users[i]);
+    const auto [first, added] = first_of.try_emplace(BodyValueBits(*users[i]), firsts.size());
+    which[i] = first->second;
+    if (added) firsts.push_back(users[i]);
   }
   const bool numbered = firsts.size() >= 2 || bare_calls;
   auto name_of = [&](size_t k) { return numbered ? name + "_" + std::to_string(k + 1) : name; };

@@ -34,9 +34,9 @@ std::string DefinitionNameOf(const Instruction& instruction);
 
 // The definitions the calls need, each once, in the order of `definitions`. A
 // SpecialUnitary definition (rz ry rz angles computed from the matrix) is written
-// once per distinct set of values (matched as block values are); when there are
-// several they are named "<name>_1", "_2", ... and the registry learns each
-// instruction's call name. Calls whose parameters are unbound get no such body.
+// once per distinct set of values, equal only when every bit is (0.0 and -0.0
+// differ); when there are several they are named "<name>_1", "_2", ... and the
+// registry learns each instruction's call name. Calls whose parameters are unbound get no such body.
 std::vector<DefinitionLine> DefinitionsCalledBy(const std::vector<const Instruction*>& calls,
                                                 std::span<const StandaloneDefinition> definitions,
                                                 CustomGateRegistry& registry);

@@ -10,9 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <ctime>
-#include <locale>
 #include <numeric>
-#include <sstream>
 #include <stdexcept>
 
 namespace zentrix {
@@ -29,18 +27,30 @@ bool IsSmallPowerOfTwo(int64_t value) {
   return value == 1 || value == 2 || value == 4 || value == 8 || value == 16;
 }
 
+// The text of "%.17e" in the C locale, without a stream per value.
 std::string ScientificText(double value) {
-  std::ostringstream stream;
-  stream.imbue(std::locale::classic());
-  stream.precision(17);
-  stream << std::scientific << value;
-  return stream.str();
+  char text[32];
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 17);
+  return std::string(text, written.ptr);
+}
+
+// Whether angle / pi lies near enough to 2^k (-4 <= k <= 4) to be written
+// symbolically. The search below ends in "p*pi/q" (p and q among 1, 2, 4, 8, 16)
+// only where denominator * ratio lies within the tolerance of p * denominator / q,
+// so ratio within 16 * 2^-53 + the tolerance of p / q: most angles need no search.
+bool NearPowerOfTwo(double ratio) {
+  for (int k = -4; k <= 4; ++k) {
+    if (std::fabs(ratio - std::ldexp(1.0, k)) <= 1e-12) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::string FormatAngleAsPi(double angle) {
   const double ratio = static_cast<double>(static_cast<long double>(angle) / kPiExtended);
+  if (!NearPowerOfTwo(ratio)) return ScientificText(angle);
   for (int denominator = 1; denominator <= kLargestDenominatorTried; ++denominator) {
     const double multiple = denominator * ratio;
     if (!std::isfinite(multiple) || std::fabs(multiple) >= kNumeratorLimit) continue;

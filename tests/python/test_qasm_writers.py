@@ -5,6 +5,7 @@ the gate methods and the importer are there, by test_qasm_round_trip.py.
 """
 
 import re
+import struct
 
 import numpy as np
 import pytest
@@ -399,11 +400,20 @@ def test_every_finite_angle_is_written_as_a_literal_readers_read_back_to_the_sam
 
 
 # Names a user may give a block: library gates at their own qubit counts (which
-# our readers and Qiskit's would take for that gate), other gate words, and the
-# writers' own formal names (a block called inside another block's definition).
+# our readers and Qiskit's would take for that gate), other gate words, the
+# keywords of each dialect, OpenQASM 3's types, built-in constants and
+# functions, and the writers' own formal names (a block called inside another
+# block's definition).
 _BLOCK_NAMES = {"ccx": 3, "cswap": 3, "csx": 2, "rccx": 3, "rc3x": 4, "c3x": 4, "c4x": 5, "c3sqrtx": 4,
                 "cp": 2, "crx": 2, "cu": 2, "cu1": 2, "cu3": 2, "rxx": 2, "rzz": 2, "x": 1, "swap": 2,
-                "unitary": 1, "rv": 1, "q_a": 2, "q_b": 3, "c_a": 2, "p0": 2, "p1": 1}
+                "unitary": 1, "rv": 1, "U": 1, "CX": 2,
+                **{word: 1 + len(word) % 2 for word in ["OPENQASM", "opaque", "gate", "qreg", "creg", "measure",
+                                                        "reset", "barrier", "if", "include"]},
+                **{word: 1 + len(word) % 2 for word in ["def", "let", "const", "float", "angle", "bit", "qubit",
+                                                        "for", "while", "return", "box", "delay", "ctrl", "inv",
+                                                        "pow", "gphase", "pragma", "input", "output"]},
+                **{word: 1 + len(word) % 2 for word in ["pi", "tau", "euler", "sin", "cos", "sqrt", "exp", "ln"]},
+                "q_a": 2, "q_b": 3, "c_a": 2, "p0": 2, "p1": 1}
 
 
 def _entangling_body(width):
@@ -609,3 +619,130 @@ def test_a_delay_of_a_parameter_is_written_in_nanoseconds_in_and_out_of_blocks()
     read = zl.OpenQASM().loads(text, inputs=[{"param": "t_", "values": [5.0]}])
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
     assert abs(our_state(backend, read)[1]) == pytest.approx(1.0, abs=1e-12)
+
+
+# ---- rv and unitary: one definition per distinct value, bit for bit ----
+
+_AXIS = np.array([0.6, -0.8, 0.0])
+_ROTATIONS = 2_000
+
+
+def _rv_matrix(values):
+    from qiskit.circuit.library import RVGate
+
+    return RVGate(*values).to_matrix()
+
+
+def _phased(values):
+    """rv's matrix of values times a global phase: a unitary that is no rv."""
+    return _rv_matrix(values) * np.exp(0.3j)
+
+
+def _signed_zero_identity(sign):
+    matrix = np.eye(2, dtype=complex)
+    matrix[0, 1] = complex(sign * 0.0, 0.0)
+    return matrix
+
+
+# (kind, values of a first gate, values of the rotations after it): two rv value
+# lists or two matrices, 1e-12 to 1e-8 apart, one unit in the last place apart,
+# or differing only in the sign of a zero.
+_NEAR_VALUES = {
+    **{f"{kind} {distance:g} apart": (kind, make((0.0, 0.0, 0.0)), make(tuple(distance * _AXIS)))
+       for kind, make in (("rv", tuple), ("unitary", _phased)) for distance in (1e-12, 1e-10, 1e-8)},
+    "rv one unit in the last place apart": ("rv", (0.5, 0.0, 0.0), (np.nextafter(0.5, 1.0), 0.0, 0.0)),
+    "unitary one unit in the last place apart": ("unitary", _phased((0.5, 0.0, 0.0)),
+                                                 _phased((np.nextafter(0.5, 1.0), 0.0, 0.0))),
+    "rv -0.0 and 0.0": ("rv", (0.0, 0.0, 0.0), (-0.0, 0.0, 0.0)),
+    "unitary -0.0 and 0.0": ("unitary", _signed_zero_identity(1), _signed_zero_identity(-1)),
+}
+
+
+def _bits(values):
+    """What tells two values apart: the doubles' bits (of a matrix's entries' parts)."""
+    parts = np.asarray(values)
+    if np.iscomplexobj(parts):
+        parts = np.column_stack([parts.real.ravel(), parts.imag.ravel()])
+    return parts.astype(float).tobytes()
+
+
+def _near_value_circuit(kind, first, rest, count):
+    qc = zl.QuantumCircuit(1, 0)
+    for values in [first] + [rest] * count:
+        if kind == "rv":
+            qc.rv(*values, 0)
+        else:
+            qc.unitary(*np.ravel(values), 0)
+    return qc
+
+
+def _first_amplitude(matrices):
+    """|<1|psi>| after the matrices, applied in order to |0>, multiplied in numpy."""
+    state = np.array([1.0, 0.0], dtype=complex)
+    for matrix in matrices:
+        state = matrix @ state
+    return abs(state[1])
+
+
+def _their_amplitude(circuit):
+    """The same for a circuit Qiskit read, from Qiskit's operator of each gate (one per name and values)."""
+    from qiskit.quantum_info import Operator
+
+    operators = {}
+    matrices = []
+    for instruction in circuit.data:
+        operation = instruction.operation
+        key = (operation.name, tuple(float(p) for p in operation.params))
+        if key not in operators:
+            operators[key] = Operator(operation).data
+        matrices.append(operators[key])
+    return _first_amplitude(matrices)
+
+
+@pytest.mark.parametrize("kind, first, rest", _NEAR_VALUES.values(), ids=_NEAR_VALUES.keys())
+def test_nearby_values_keep_definitions_of_their_own_and_read_back_to_the_direct_state(kind, first, rest):
+    """A gate of the first values, then _ROTATIONS gates of the others: merged, the
+    rotations would be lost; kept apart, they add up to an amplitude of about
+    _ROTATIONS times their angle over 2."""
+    import qiskit.qasm3
+
+    matrix = _rv_matrix if kind == "rv" else np.asarray
+
+    def expected(count):
+        return _first_amplitude([matrix(first)] + [matrix(rest)] * count)
+
+    qc = _near_value_circuit(kind, first, rest, _ROTATIONS)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    qasm2, qasm3 = qc.qasm(), qc.qasm3()
+    amplitudes = {"direct": abs(our_state(backend, qc)[1]),
+                  "qasm()": abs(our_state(backend, zl.QuantumCircuit.from_qasm_str(qasm2))[1]),
+                  "qasm3()": abs(our_state(backend, zl.OpenQASM().loads(qasm3))[1]),
+                  "qasm() by Qiskit": _their_amplitude(qiskit.qasm2.loads(qasm2))}
+    for source, amplitude in amplitudes.items():
+        assert amplitude == pytest.approx(expected(_ROTATIONS), rel=1e-6, abs=1e-15), source
+    if kind == "rv":  # Qiskit knows no unitary statement; its OpenQASM 3 reader takes long over many gates
+        few = _near_value_circuit(kind, first, rest, 8).qasm3()
+        assert _their_amplitude(qiskit.qasm3.loads(few)) == pytest.approx(expected(8), rel=1e-6, abs=1e-15)
+
+    distinct = len({_bits(first), _bits(rest)})
+    assert distinct == 2  # the row is what it says
+    definition = re.compile(rf"^gate {kind}(_\d+)?\b", re.M)
+    assert len(definition.findall(qasm2)) == distinct
+    # qasm3() writes a unitary's entries in its call, and defines rv per value as qasm() does.
+    assert len(definition.findall(qasm3)) == (distinct if kind == "rv" else 0)
+
+
+def test_tiny_rotations_add_up_after_a_write():
+    """10^4 rotations of 1.9e-9 after a rotation of 0, each under 1e-9 from the one before."""
+    count = 10_000
+    qc = zl.QuantumCircuit(1, 0)
+    qc.rv(0, 0, 0, 0)
+    for _ in range(count):
+        qc.rv(1.9e-9, 0, 0, 0)
+    expected = np.sin(count * 1.9e-9 / 2)
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    qasm2, qasm3 = qc.qasm(), qc.qasm3()
+    for read in (qc, zl.QuantumCircuit.from_qasm_str(qasm2), zl.OpenQASM().loads(qasm3)):
+        assert abs(our_state(backend, read)[1]) == pytest.approx(expected, rel=1e-6)
+    assert _their_amplitude(qiskit.qasm2.loads(qasm2)) == pytest.approx(expected, rel=1e-6)
+    assert qasm2.count("\ngate rv_") == qasm3.count("\ngate rv_") == 2

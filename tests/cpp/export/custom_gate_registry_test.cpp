@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "export/export_test_support.hpp"
 
@@ -70,6 +71,36 @@ TEST(CustomGateRegistry, BlocksShareOnlyWhenEverythingAgrees) {
   InstructionPtr with_clbit = Block("foo", {0, 1}, {1.0}, {});
   with_clbit->clbits = {0};
   EXPECT_NE(registry.Record(*with_clbit, "foo", "body"), base_number);
+}
+
+// Blocks are found through an index of first values; what they share is still
+// the first definition, in recording order, whose values all match.
+TEST(CustomGateRegistry, ABlockSharesTheFirstRecordedDefinitionItsValuesMatch) {
+  CustomGateRegistry registry;
+  std::vector<InstructionPtr> blocks;  // the registry refers to them
+  const auto record = [&](std::vector<double> values) {
+    blocks.push_back(Block("foo", {0}, std::move(values), {}));
+    return registry.Record(*blocks.back(), "foo", "body");
+  };
+  const int32_t zero = record({0.0, 1.0});
+  const int32_t apart = record({1.5e-9, 1.0});  // beyond 1e-9 of the first
+  const int32_t other_second = record({0.0, 2.0});
+  const int32_t huge = record({1e20, 1.0});
+  ASSERT_EQ(std::set<int32_t>({zero, apart, other_second, huge}).size(), 4u);
+  const struct {
+    std::vector<double> values;
+    int32_t number;
+  } cases[] = {
+      {{0.75e-9, 1.0}, zero},  // within 1e-9 of both: the first recorded
+      {{1.5e-9, 1.0}, apart},
+      {{1.6e-9, 1.0 + 5e-10}, apart},
+      {{-0.0, 1.0}, zero},
+      {{0.0, 2.0 + 1e-10}, other_second},
+      {{std::nextafter(1e20, 2e20), 1.0}, huge},  // within 2^-52 of the larger
+  };
+  for (const auto& item : cases) EXPECT_EQ(record(item.values), item.number) << item.values[0];
+  EXPECT_EQ(registry.Definitions().size(), 4u);
+  EXPECT_NE(record({0.0, 1.0 + 2e-9}), zero);
 }
 
 TEST(CustomGateRegistry, NumbersAreSharedByAllNamesAndUsedOnlyForRepeatedNames) {

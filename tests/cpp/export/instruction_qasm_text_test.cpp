@@ -30,6 +30,23 @@ std::string Lines(const CustomGateRegistry& registry, const QuantumCircuit& circ
   return WriteQasmInstruction(registry, list, circuit);
 }
 
+// OpenQASM 3 writes each entry as "%.17g%+.17gim": the signs of zeros and the
+// least and greatest magnitudes kept.
+TEST(InstructionQasmText, OpenQasm3WritesUnitaryEntriesAsComplexValuesOf17Digits) {
+  auto circuit = Circuit(1, 0);
+  CustomGateRegistry registry;
+  const std::complex<double> entries[] = {{0.6, 0.8}, {-0.0, 0.0}, {5e-324, -0.0}, {0.1, -1.7976931348623157e308}};
+  InstructionList list;
+  list.push_back(Unitary(entries[0], entries[1], entries[2], entries[3], 0));
+  std::string expected = "unitary(";
+  for (const std::complex<double>& entry : entries) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.17g%+.17gim", entry.real(), entry.imag());
+    expected += std::string(&entry == entries ? "" : ", ") + text;
+  }
+  EXPECT_EQ(WriteQasmInstruction(registry, list, *circuit, {}, QasmDialect::OpenQasm3), expected + ") q[0];\n");
+}
+
 TEST(InstructionQasmText, StatementLinesInRegisterForm) {
   auto circuit = Circuit(3, 3);
   const ClassicalRegister& c = *circuit->classical_registers[0];

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <limits>
 #include <numbers>
+#include <numeric>
+#include <vector>
 #include <stdexcept>
 
 namespace zentrix {
@@ -43,6 +45,46 @@ TEST(FormatAngleAsPi, EverythingElseIsWrittenInFull) {
                               1e-300,  1e300,   -1e300, inf,     -inf,     std::nan(""),
                               2147483648.0 * pi, 1e9 * pi};
   for (double angle : fallbacks) EXPECT_EQ(FormatAngleAsPi(angle), Printf("%.17e", angle)) << angle;
+}
+
+// The search FormatAngleAsPi makes, over every denominator up to 1000, without
+// its shortcut for angles far from a symbolic multiple.
+std::string SearchedAngleText(double angle) {
+  const double ratio = static_cast<double>(static_cast<long double>(angle) / std::numbers::pi_v<long double>);
+  for (int denominator = 1; denominator <= 1000; ++denominator) {
+    const double multiple = denominator * ratio;
+    if (!std::isfinite(multiple) || std::fabs(multiple) >= 2147483648.0) continue;
+    const auto numerator = static_cast<int32_t>(std::round(multiple));
+    if (!(std::fabs(multiple - numerator) < 2.220446049250313e-15)) continue;
+    if (numerator == 0) break;
+    const int32_t divisor = std::gcd(numerator, denominator);
+    const int32_t p = numerator / divisor, q = denominator / divisor;
+    const auto small = [](int32_t n) { return n == 1 || n == 2 || n == 4 || n == 8 || n == 16; };
+    if (!small(p) || !small(q)) break;
+    if (q == 1) return p == 1 ? "pi" : std::to_string(p) + "*pi";
+    return (p == 1 ? "" : std::to_string(p) + "*") + "pi/" + std::to_string(q);
+  }
+  return Printf("%.17e", angle);
+}
+
+TEST(FormatAngleAsPi, AnglesNearAndFarFromSymbolicMultiplesAreWrittenAsTheFullSearchWritesThem) {
+  std::vector<double> angles;
+  for (int p = -16; p <= 16; ++p) {
+    for (int q : {1, 2, 3, 4, 5, 7, 8, 12, 15, 16, 17, 32}) {
+      const double center = p * std::numbers::pi / q;
+      double below = center, above = center;
+      for (int step = 0; step < 32; ++step) {  // the nearest doubles on either side
+        angles.insert(angles.end(), {below, above});
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+      }
+      for (double offset = 1e-16; offset < 1e-10; offset *= 3) {
+        angles.insert(angles.end(), {center * (1 + offset), center * (1 - offset), center + offset});
+      }
+    }
+  }
+  for (int k = 0; k < 2000; ++k) angles.push_back(std::ldexp(std::sin(k * 1.7), k % 12 - 4));
+  for (double angle : angles) EXPECT_EQ(FormatAngleAsPi(angle), SearchedAngleText(angle)) << Printf("%.17e", angle);
 }
 
 TEST(IndexToLetters, DigitsBecomeLetters) {
