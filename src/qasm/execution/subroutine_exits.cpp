@@ -14,9 +14,9 @@ namespace syntax = qasm_syntax;
 
 using Subroutines = std::vector<const syntax::SubroutineDefinition*>;
 
-bool EndsOrLoops(const syntax::Statement& statement) {
+bool Ends(const syntax::Statement& statement) {
   const auto* jump = statement.As<syntax::JumpStatement>();
-  return (jump != nullptr && jump->kind == syntax::JumpKind::End) || statement.As<syntax::WhileStatement>() != nullptr;
+  return jump != nullptr && jump->kind == syntax::JumpKind::End;
 }
 
 }  // namespace
@@ -46,14 +46,14 @@ void AppendCalledSubroutines(const syntax::Statement& statement, const ProgramDe
 
 std::unordered_set<const syntax::SubroutineDefinition*> SubroutinesThatMayNotReturn(
     const ProgramDefinitions& definitions) {
-  // Who calls whom, and where the search starts: the bodies that end or loop themselves.
+  // Who calls whom, and where the search starts: the bodies that end the program themselves.
   std::unordered_map<const syntax::SubroutineDefinition*, Subroutines> callers;
   Subroutines pending;
   for (const auto& [name, subroutine] : definitions.subroutines) {
     bool itself = false;
     Subroutines called;
     WalkStatements(subroutine->body.statements, [&](const syntax::Statement& statement) {
-      itself = itself || EndsOrLoops(statement);
+      itself = itself || Ends(statement);
       AppendCalledSubroutines(statement, definitions, called);
       return true;
     });

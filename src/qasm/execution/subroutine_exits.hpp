@@ -16,8 +16,9 @@ void AppendCalledSubroutines(const qasm_syntax::Statement& statement, const Prog
                              std::vector<const qasm_syntax::SubroutineDefinition*>& called);
 
 // The subroutines whose body holds, at any depth, `end` (which ends the
-// program from inside the call), a while loop (which may never end) or a call
-// of such a subroutine.
+// program from inside the call) or a call of such a subroutine. A while loop
+// in a body ends, or the program never does: it makes no call one that may
+// not return.
 std::unordered_set<const qasm_syntax::SubroutineDefinition*> SubroutinesThatMayNotReturn(
     const ProgramDefinitions& definitions);
 
