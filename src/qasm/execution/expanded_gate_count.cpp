@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "qasm/execution/certain_calls.hpp"
 #include "qasm/execution/expression_evaluator.hpp"
 #include "qasm/execution/statement_executor.hpp"
 #include "qasm/execution/statement_walk.hpp"

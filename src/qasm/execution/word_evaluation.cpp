@@ -15,32 +15,21 @@ struct WordEvaluator {
   // level: the node's depth in the expression, 1 at its root.
   std::optional<qasm::MachineWord> Of(const Expression& expression, uint32_t level) const {
     if (level > levels_left) return std::nullopt;
+    if (const auto* literal = expression.As<syntax::IntegerLiteral>()) {
+      return literal->int_value ? qasm::IntegerWord(*literal->int_value) : std::nullopt;
+    }
+    if (const auto* name = expression.As<syntax::Identifier>()) return OfName(*name);
     const auto* binary = expression.As<syntax::BinaryExpression>();
-    if (binary == nullptr) return OfLeaf(expression);
-    // Operands that are names or literals, as a loop's mostly are, are read
-    // here: only a nested operator takes another call.
-    const std::optional<qasm::MachineWord> left = OfOperand(*binary->left, level + 1);
+    if (binary == nullptr) return std::nullopt;
+    const std::optional<qasm::MachineWord> left = Of(*binary->left, level + 1);
     if (!left) return std::nullopt;
-    const std::optional<qasm::MachineWord> right = OfOperand(*binary->right, level + 1);
+    const std::optional<qasm::MachineWord> right = Of(*binary->right, level + 1);
     if (!right || !qasm::IsIntegerWord(*left) || !qasm::IsIntegerWord(*right)) return std::nullopt;
     const qasm::WordFunction compute = qasm::WordComputation(binary->op, left->kind, right->kind);
     if (compute == nullptr) return std::nullopt;
     const qasm::Outcome<qasm::MachineWord> word = compute(binary->op, *left, *right);
     if (!word) return std::nullopt;
     return *word;
-  }
-
-  std::optional<qasm::MachineWord> OfOperand(const Expression& operand, uint32_t level) const {
-    if (operand.As<syntax::BinaryExpression>() != nullptr) return Of(operand, level);
-    return level > levels_left ? std::nullopt : OfLeaf(operand);
-  }
-
-  std::optional<qasm::MachineWord> OfLeaf(const Expression& expression) const {
-    if (const auto* literal = expression.As<syntax::IntegerLiteral>()) {
-      return literal->int_value ? qasm::IntegerWord(*literal->int_value) : std::nullopt;
-    }
-    if (const auto* name = expression.As<syntax::Identifier>()) return OfName(*name);
-    return std::nullopt;
   }
 
   // A variable read as ReadName reads it, where nothing refuses the read. A
