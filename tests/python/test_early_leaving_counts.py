@@ -37,6 +37,15 @@ CASES = {
         "def g(qubit a) { z a; end; }\ndef f(qubit a) { for int j in [0:n] { x a; } g(a); }\n"
         "for int i in [0:n] { f q[0]; }\n",
         {"x": PASSES, "z": 1}),
+    "a subroutine that ends the program, called in a condition": (
+        "def e(qubit a) -> int { z a; end; return 1; }\n"
+        "for int i in [0:n] { for int j in [0:n] { x q[0]; } if (e(q[0]) == 1) { } }\n",
+        {"x": PASSES, "z": 1}),
+    "a returned value that calls a subroutine left by break": (
+        "def f(qubit a) -> int { for int j in [0:n] { x a; if (j > 2) { break; } } return 1; }\n"
+        "def g(qubit a) -> int { return f(a) + 1; }\n"
+        "int r;\nfor int i in [0:n] { r = g(q[0]); z q[0]; }\n",
+        {"x": 4 * PASSES, "z": PASSES}),
 }
 
 

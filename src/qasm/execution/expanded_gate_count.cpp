@@ -110,18 +110,17 @@ uint64_t CountCall(ExecutionContext& context, const syntax::GateCall& call, Coun
   return SaturatingProduct(each, ConstantPowers(context, call, scope));
 }
 
-// The subroutine a statement calls for certain as the whole of its value
-// (`f(q);`, `r = f(q);`, `int r = f(q);`), or none.
-const syntax::SubroutineDefinition* CalledSubroutine(const ExecutionContext& context,
-                                                     const syntax::Statement& statement) {
-  const syntax::Expression* value = nullptr;
-  if (const auto* expression = statement.As<syntax::ExpressionStatement>()) value = expression->expression.get();
-  if (const auto* assignment = statement.As<syntax::AssignmentStatement>()) value = assignment->value.get();
-  if (const auto* declaration = statement.As<syntax::Declaration>()) value = declaration->initializer.get();
-  const auto* call = value != nullptr ? value->As<syntax::CallExpression>() : nullptr;
-  if (call == nullptr) return nullptr;
-  const auto found = context.definitions->subroutines.find(call->name);
-  return found != context.definitions->subroutines.end() ? found->second : nullptr;
+// The gates of the subroutines the statement's own expressions call whenever it runs.
+uint64_t CountCertainCalls(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
+                           uint32_t depth) {
+  if (context.definitions->subroutines.empty()) return 0;  // the common case, without a walk
+  std::vector<const syntax::SubroutineDefinition*> called;
+  AppendCertainCalls(statement, *context.definitions, called);
+  uint64_t gates = 0;
+  for (const syntax::SubroutineDefinition* callee : called) {
+    gates = SaturatingSum(gates, CountSubroutine(context, *callee, depth + 1, scope.settled));
+  }
+  return gates;
 }
 
 // Whether the statement calls a subroutine that may not come back to it.
@@ -132,21 +131,23 @@ bool CallsSubroutineThatMayNotReturn(const ProgramDefinitions& definitions, cons
   return std::ranges::any_of(called, [&](const auto* callee) { return definitions.may_not_return.contains(callee); });
 }
 
-bool LeavesOrLoops(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
+// A while loop is no reason to stop a count: it ends, or the program never
+// does and builds nothing past it. Only its body is not certain to run.
+bool Leaves(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
   return statement.As<syntax::JumpStatement>() != nullptr || statement.As<syntax::ReturnStatement>() != nullptr ||
-         statement.As<syntax::WhileStatement>() != nullptr || CallsSubroutineThatMayNotReturn(definitions, statement);
+         CallsSubroutineThatMayNotReturn(definitions, statement);
 }
 
 // Whether a statement of the block may leave the run it stands in (break,
-// continue, end, return, a call that may not return) or loop without end (while).
+// continue, end, return, a call that may not return).
 bool BlockMayLeaveEarly(const ProgramDefinitions& definitions, const syntax::Block& block) {
   return !WalkStatements(block.statements,
-                         [&](const syntax::Statement& inner) { return !LeavesOrLoops(definitions, inner); });
+                         [&](const syntax::Statement& inner) { return !Leaves(definitions, inner); });
 }
 
 // Whether running the statement may leave its run early (break, continue,
-// end, return, a call that may not return) or never end (while): what follows
-// it is not certain to run.
+// end, return, a call that may not return): what follows it is not certain
+// to run.
 bool MayLeaveEarly(const ProgramDefinitions& definitions, const syntax::Statement& statement) {
   // The common case, without a walk.
   if (statement.As<syntax::GateCall>() != nullptr && definitions.may_not_return.empty()) return false;
@@ -154,7 +155,7 @@ bool MayLeaveEarly(const ProgramDefinitions& definitions, const syntax::Statemen
   if (statement.As<syntax::GateDefinition>() != nullptr || statement.As<syntax::SubroutineDefinition>() != nullptr) {
     return false;
   }
-  if (LeavesOrLoops(definitions, statement)) return true;
+  if (Leaves(definitions, statement)) return true;
   std::vector<syntax::TreeChild> children;
   syntax::AppendChildren(statement, children);
   for (const syntax::TreeChild& child : children) {
@@ -227,9 +228,6 @@ uint64_t CountLoopInRun(ExecutionContext& context, const syntax::ForStatement& l
 uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& statement, CountScope& scope,
                         uint32_t depth) {
   if (const auto* call = statement.As<syntax::GateCall>()) return CountCall(context, *call, scope, depth);
-  if (const syntax::SubroutineDefinition* subroutine = CalledSubroutine(context, statement)) {
-    return CountSubroutine(context, *subroutine, depth + 1, scope.settled);
-  }
   if (const auto* loop = statement.As<syntax::ForStatement>()) return CountLoopInRun(context, *loop, scope, depth);
   if (const auto* block = statement.As<syntax::BlockStatement>()) {
     return CountPasses(context, block->block, 1, scope, scope, depth);
@@ -237,17 +235,21 @@ uint64_t CountStatement(ExecutionContext& context, const syntax::Statement& stat
   return 0;
 }
 
-// The gates of the statements up to the first that may leave the run early;
-// `passed`, when given, is told each running sum and stops the count when it
-// returns true.
+// The gates of the statements up to the first that may leave the run early,
+// the calls that one makes before it may leave (a return's value, a
+// condition) included; `passed`, when given, is told each running sum and
+// stops the count when it returns true.
 uint64_t CountStatements(ExecutionContext& context, const std::vector<syntax::StatementPtr>& statements,
                          CountScope& scope, uint32_t depth, const std::function<bool(uint64_t, size_t)>& passed) {
   uint64_t gates = 0;
   for (size_t k = 0; k < statements.size(); ++k) {
     const syntax::Statement& statement = *statements[k];
-    if (MayLeaveEarly(*context.definitions, statement)) break;
-    gates = SaturatingSum(gates, CountStatement(context, statement, scope, depth));
-    if (passed && passed(gates, k)) break;
+    // Of a statement calling a subroutine that may not come back, no call is counted.
+    if (CallsSubroutineThatMayNotReturn(*context.definitions, statement)) break;
+    const bool leaves = MayLeaveEarly(*context.definitions, statement);
+    gates = SaturatingSum(gates, CountCertainCalls(context, statement, scope, depth));
+    if (!leaves) gates = SaturatingSum(gates, CountStatement(context, statement, scope, depth));
+    if ((passed && passed(gates, k)) || leaves) break;
   }
   return gates;
 }

@@ -27,12 +27,13 @@ uint64_t ExpandedGateCount(ExecutionContext& context, const qasm_syntax::GateDef
 std::optional<Diagnostic> GatesPastBounds(const ExecutionContext& context, uint64_t gates, SourceSpan span);
 
 // Where a run of statements about to start would pass the budget with the
-// gates it appends for certain (counted as above, a subroutine call the whole
-// of its statement counting its body likewise, up to the first statement that
-// may leave the run early, a call of a subroutine that may not return
-// included): the refusal (as GatesPastBounds) at the statement whose gates
-// pass it, or none. names_read is false where the run declares names that may
-// hide constants.
+// gates it appends for certain (counted as above, each subroutine call a
+// statement makes whenever it runs counting its body likewise, wherever the
+// call stands in the statement; up to the first statement that may leave the
+// run early, whose calls before it leaves count, and short of a statement
+// calling a subroutine that may not return): the refusal (as GatesPastBounds)
+// at the statement whose gates pass it, or none. names_read is false where
+// the run declares names that may hide constants.
 std::optional<Diagnostic> RunPastBudget(ExecutionContext& context,
                                         const std::vector<qasm_syntax::StatementPtr>& statements, bool names_read);
 

@@ -33,6 +33,12 @@ Outcome<MachineWord> WordComparison(BinaryOperator op, MachineWord a, MachineWor
 // IEEE arithmetic; % is C's fmod, ** the principal value of pow.
 Outcome<ClassicalValue> FloatArithmetic(BinaryOperator op, const MetOperands& operands);
 Outcome<ClassicalValue> FloatComparison(BinaryOperator op, const MetOperands& operands);
+
+// The same two for two floats held alike (float[64] and float), which need no
+// meeting: computed on their values, an arithmetic result of the given width.
+using RealFunction = Outcome<ClassicalValue> (*)(BinaryOperator op, double a, double b, uint32_t width);
+Outcome<ClassicalValue> RealArithmetic(BinaryOperator op, double a, double b, uint32_t width);
+Outcome<ClassicalValue> RealComparison(BinaryOperator op, double a, double b, uint32_t width);
 Outcome<ClassicalValue> ComplexArithmetic(BinaryOperator op, const MetOperands& operands);
 Outcome<ClassicalValue> ComplexEquality(BinaryOperator op, const MetOperands& operands);
 

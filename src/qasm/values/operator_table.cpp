@@ -59,7 +59,7 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {(kComparison & ~kEquality) | Operators(B::Power), kBits, kBits, MeetUnchanged, BitStringsWithoutOrder},
     {kComparison, kAngle, kAngle, MeetAsAngles, AngleComparison},
     {kComparison, kIntegers, kIntegers, MeetAsIntegers, IntegerComparison, WordComparison},
-    {kComparison, kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatComparison},
+    {kComparison, kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatComparison, nullptr, RealComparison},
     {kEquality, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexEquality},
     {kAdditive, kAngle, kAngle, MeetAsAngles, AngleAdditive},
     {Operators(B::Multiply), kAngle, kIntegers, MeetAngleAndScale, AngleScale},
@@ -68,13 +68,20 @@ constexpr BinaryOperatorRow kBinaryRows[] = {
     {Operators(B::Divide), kAngle, kAngle, MeetAsAngles, AngleRatio},
     {kArithmetic | Operators(B::Modulo), kIntegers, kIntegers, MeetAsIntegers, IntegerArithmetic, WordArithmetic},
     // An angle mixed with a float (or a power of angles) computes in radians.
-    {kArithmetic | Operators(B::Modulo), kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatArithmetic},
+    {kArithmetic | Operators(B::Modulo), kReals | kAngle, kReals | kAngle, MeetAsFloats, FloatArithmetic, nullptr,
+     RealArithmetic},
     {kArithmetic, kNumbers | kAngle, kNumbers | kAngle, MeetAsComplex, ComplexArithmetic},
     {Operators(B::Concatenate), kBits, kBits, MeetUnchanged, BitRegisterConcatenation},
     {Operators(B::Concatenate), kWithoutBits, kWithoutBits, MeetUnchanged, ScalarsWithoutDimension},
 };
 
 bool Accepts(CategorySet set, const ClassicalValue& v) { return (set & Categories(v.Type().Category())) != 0; }
+
+// Two scalar floats of equal bits (float[64] and float): MeetAsFloats takes
+// both as they are, as the wider by its written width.
+bool FloatsHeldAlike(const ClassicalType& a, const ClassicalType& b) {
+  return a.kind == ScalarKind::Float && b.kind == ScalarKind::Float && a.Bits() == b.Bits();
+}
 
 constexpr std::size_t kOperatorCount = static_cast<std::size_t>(B::Concatenate) + 1;
 constexpr std::size_t kCategoryCount = static_cast<std::size_t>(C::Complex) + 1;
@@ -219,6 +226,10 @@ Outcome<ClassicalValue> ApplyBinary(BinaryOperator op, const ClassicalValue& a, 
         row.on_words(op, MachineWord{a.Pattern(), ta.kind, ta.width}, MachineWord{b.Pattern(), tb.kind, tb.width});
     if (!word) return word.error();
     return ValueOfWord(*word);
+  }
+  // Two floats held alike, as a loop's real arithmetic mostly meets.
+  if (row.on_reals != nullptr && FloatsHeldAlike(ta, tb)) {
+    return row.on_reals(op, a.AsFloat(), b.AsFloat(), WiderWidth(ta, tb));
   }
   const Outcome<MetOperands> met = row.meet(a, b);
   if (!met) return met.error();

@@ -17,7 +17,8 @@ constexpr OperatorSet Operators(BinaryOperator op) { return OperatorSet{1} << st
 // meet (the language's promotion for the row) and what computes the result.
 // The first row that accepts an operator and both operands is the one used.
 // An integer row also computes two ints or uints at the machine width on their
-// words, without meeting them (null in the other rows).
+// words, and a real row two floats held alike on their values, without
+// meeting them (null in the other rows).
 struct BinaryOperatorRow {
   OperatorSet operators;
   CategorySet left;
@@ -25,6 +26,7 @@ struct BinaryOperatorRow {
   MeetFunction meet;
   ComputeFunction compute;
   WordFunction on_words = nullptr;
+  RealFunction on_reals = nullptr;
 };
 
 std::span<const BinaryOperatorRow> BinaryOperatorTable();

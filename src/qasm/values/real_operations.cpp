@@ -12,8 +12,10 @@ using B = BinaryOperator;
 }  // namespace
 
 Outcome<ClassicalValue> FloatArithmetic(BinaryOperator op, const MetOperands& m) {
-  const double a = m.left.AsFloat();
-  const double b = m.right.AsFloat();
+  return RealArithmetic(op, m.left.AsFloat(), m.right.AsFloat(), m.common.width);
+}
+
+Outcome<ClassicalValue> RealArithmetic(BinaryOperator op, double a, double b, uint32_t width) {
   double result = 0;
   switch (op) {
     case B::Add: result = a + b; break;
@@ -24,11 +26,15 @@ Outcome<ClassicalValue> FloatArithmetic(BinaryOperator op, const MetOperands& m)
     case B::Power: result = std::pow(a, b); break;
     default: return Refuse(qasm_code::kFeatureNotSupported);
   }
-  return ClassicalValue::Float(result, m.common.width);
+  return ClassicalValue::Float(result, width);
 }
 
 Outcome<ClassicalValue> FloatComparison(BinaryOperator op, const MetOperands& m) {
-  return ComparisonResult(op, m.left.AsFloat() <=> m.right.AsFloat());
+  return RealComparison(op, m.left.AsFloat(), m.right.AsFloat(), m.common.width);
+}
+
+Outcome<ClassicalValue> RealComparison(BinaryOperator op, double a, double b, uint32_t) {
+  return ComparisonResult(op, a <=> b);
 }
 
 Outcome<ClassicalValue> ComplexArithmetic(BinaryOperator op, const MetOperands& m) {

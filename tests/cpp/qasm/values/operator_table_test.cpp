@@ -95,6 +95,12 @@ TEST(OperatorTable, FloatsAndComplexNumbers) {
       {"float[32] + float[32]", F(0.1, 32), Add, F(0.2, 32), F(static_cast<double>(0.1f + 0.2f), 32)},
       {"float[32] + float[64]", F(0.5, 32), Add, F(0.25, 64), F(0.75, 64)},
       {"float[32] * int", F(1.5, 32), Multiply, I(3), F(4.5, 32)},
+      // float and float[64] are held alike: the written width names the result.
+      {"float[64] * float", F(1.5, 64), Multiply, F(0.5), F(0.75, 64)},
+      {"float + float[64]", F(0.5), Add, F(0.25, 64), F(0.75, 64)},
+      {"float[32] ** float[32]", F(2.0, 32), Power, F(0.5, 32), F(static_cast<double>(std::sqrt(2.0f)), 32)},
+      {"float[32] % float[32]", F(5.5, 32), Modulo, F(2.0, 32), F(1.5, 32)},
+      {"float[32] <= float[32]", F(0.1, 32), LessEqual, F(0.1, 32), B(true)},
       {"5.5 % 2", F(5.5), Modulo, I(2), F(1.5)},
       {"1.0 / 0.0", F(1.0), Divide, F(0.0), F(std::numeric_limits<double>::infinity())},
       {"2.0 ** 0.5", F(2.0), Power, F(0.5), F(std::sqrt(2.0))},
