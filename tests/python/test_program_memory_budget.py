@@ -234,8 +234,9 @@ def test_ctrl_c_stops_the_reading_of_a_long_text_within_a_second(entry, dialect,
     outcome = child.stdout.strip().splitlines()[-1]
     assert outcome != "finished"
     seconds, reading_cpu = map(float, outcome.split())
-    # The stop costs the reading thread about 0.15 s of CPU at most (measured), a bound the
-    # machine's load does not move; the seconds to it are that over the share of a core the
+    # The stop costs the reading thread about 0.15 s of CPU alone, up to 0.36 s measured with
+    # six of these reads at once (a busy machine's cores and caches cost CPU time too): within
+    # a second of CPU, as the test says. The seconds to it are that over the share of a core the
     # process gets: a few hundredths on an idle machine and on 2 cores shared with 6 busy loops.
-    assert reading_cpu < 0.3
+    assert reading_cpu < 1.0
     assert seconds < 5.0
