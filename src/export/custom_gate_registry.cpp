@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <functional>
 
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
@@ -24,16 +23,15 @@ bool AllFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
 }
 
-void Combine(size_t& hash, size_t value) { hash ^= value + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); }
-
-// A hash of what blocks of one family share: everything but their values.
-size_t FamilyHash(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
-  const std::hash<std::string> text;
-  size_t hash = text(lower_name);
-  Combine(hash, text(body_key));
-  for (const size_t count : {block.qubits.size(), block.clbits.size(), block.params.size()}) Combine(hash, count);
-  for (const std::string& name : block.param_names) Combine(hash, text(name));
-  return hash;
+// What blocks of one family share, everything but their values, as one text:
+// each name with its length before it, so that no two families meet.
+std::string FamilyKey(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
+  std::string key = std::to_string(lower_name.size()) + ':' + lower_name;
+  for (const std::string& name : block.param_names) key += std::to_string(name.size()) + ':' + name;
+  for (const size_t count : {block.qubits.size(), block.clbits.size(), block.params.size()}) {
+    key += ';' + std::to_string(count);
+  }
+  return key + ';' + body_key;
 }
 
 }  // namespace
@@ -86,35 +84,18 @@ std::optional<size_t> CustomGateRegistry::FindInFamily(const Family& family, con
   return earliest;
 }
 
-std::optional<size_t> CustomGateRegistry::FindFamily(size_t hash, const std::string& lower_name,
-                                                     const Instruction& block, const std::string& body_key) const {
-  for (auto [family, end] = families_by_hash_.equal_range(hash); family != end; ++family) {
-    const CustomGateDefinition& first = definitions_[families_[family->second].first];
-    if (first.name == lower_name && first.values.size() == block.params.size() &&
-        first.parameter_names == block.param_names && first.qubit_count == block.qubits.size() &&
-        first.clbit_count == block.clbits.size() && first.body_key == body_key) {
-      return family->second;
-    }
-  }
-  return std::nullopt;
-}
-
 int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& name, const std::string& body_key) {
   const std::string lower_name = LowerCased(name);
-  const size_t hash = FamilyHash(lower_name, block, body_key);
-  const std::optional<size_t> family_index = FindFamily(hash, lower_name, block, body_key);
+  auto [found, new_family] = families_.try_emplace(FamilyKey(lower_name, block, body_key));
+  Family& family = found->second;
   std::optional<size_t> index;
-  if (family_index) index = FindInFamily(families_[*family_index], block.params);
+  if (!new_family) index = FindInFamily(family, block.params);
   if (!index) {
     index = definitions_.size();
     definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(),
                             block.clbits.size(), body_key, next_number_++, {}});
     ++definitions_named_[lower_name];
-    if (!family_index) {
-      families_by_hash_.emplace(hash, families_.size());
-      families_.push_back({*index, {}, {}});
-    }
-    Family& family = families_[family_index.value_or(families_.size() - 1)];
+    if (new_family) family.first = *index;
     if (AllFinite(block.params)) {
       family.exact.emplace(ValueBitsOf(block.params), *index);
       if (!block.params.empty()) family.by_first_value.emplace(block.params[0], *index);
@@ -163,7 +144,6 @@ void CustomGateRegistry::Clear() {
   instruction_call_names_.clear();
   block_facts_ = {};
   families_.clear();
-  families_by_hash_.clear();
   definitions_named_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();

@@ -119,13 +119,10 @@ class CustomGateRegistry {
   // names, bit counts, value count and body). No two of them match, since each
   // was recorded for matching none before it. Indexes into definitions_.
   struct Family {
-    size_t first;  // its first definition, which holds what the family shares
+    size_t first = 0;  // its first definition
     std::unordered_map<ValueBits, size_t, ValueBitsHash> exact;  // finite values -> definition
     std::multimap<double, size_t> by_first_value;               // finite first value -> definition
   };
-  // The family (index into families_) a block belongs to, or nullopt; hash: its FamilyHash.
-  std::optional<size_t> FindFamily(size_t hash, const std::string& lower_name, const Instruction& block,
-                                   const std::string& body_key) const;
   // The first definition of a family whose values match, found among those whose
   // first value lies near enough to match; nullopt when none does.
   std::optional<size_t> FindInFamily(const Family& family, const std::vector<double>& values) const;
@@ -134,8 +131,7 @@ class CustomGateRegistry {
   std::vector<std::string> builtin_gate_names_;
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
-  std::vector<Family> families_;
-  std::unordered_multimap<size_t, size_t> families_by_hash_;  // FamilyHash -> index into families_
+  std::unordered_map<std::string, Family> families_;  // FamilyKey -> its definitions
   std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
