@@ -71,7 +71,7 @@ requirements=requirements.txt
 modules=(numpy pybind11 scikit_build_core)
 if [ "$purpose" = test ]; then
   requirements=requirements-dev.txt
-  modules+=(pytest xdist qiskit qiskit_aer qiskit_qasm3_import openqasm3 scipy)
+  modules+=(pytest xdist qiskit qiskit_aer qiskit_qasm3_import openqasm3 scipy mpmath networkx)
 fi
 status=0
 python3 -m pip install -q --disable-pip-version-check -r "$requirements" 2>&1 \
