@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <complex>
 #include <iterator>
 #include <span>
@@ -78,8 +79,8 @@ bool Within(const Instruction& block, const Instruction& inner) {
 // A block within the first block's qubits whose body a run can take in. A body still kept
 // as its description has a one-step path of its own, and reading it would make its gates.
 bool BodyCanJoin(const Instruction& block, const Instruction& inner) {
-  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && inner.global_phase == 0.0 &&
-         !inner.nested.PendingWalk() && Within(block, inner);
+  return inner.IsComposite() && inner.param_names.empty() && inner.clbits.empty() && !inner.nested.PendingWalk() &&
+         Within(block, inner);
 }
 
 // Calls take(gate, shape) for each gate `instruction` applies (itself, or a block's body)
@@ -147,7 +148,11 @@ bool BlockUnitaryCache::Matches(const Entry& entry, InstructionList::const_itera
       if (!matches(instruction)) return false;
       continue;
     }
-    if (!BodyCanJoin(block, instruction) || instruction.nested.size() != entry.pieces[k].steps) return false;
+    // The phase is compared bit for bit, as the gates' own matrices are.
+    if (!BodyCanJoin(block, instruction) || instruction.nested.size() != entry.pieces[k].steps ||
+        std::bit_cast<uint64_t>(instruction.global_phase) != std::bit_cast<uint64_t>(entry.pieces[k].global_phase)) {
+      return false;
+    }
     for (const InstructionPtr& gate : instruction.nested) {
       if (!matches(*gate)) return false;
     }
@@ -160,9 +165,8 @@ BlockUnitaryCache::Run BlockUnitaryCache::Find(InstructionList::const_iterator a
                                                int64_t limit, bool inDouble) {
   const Instruction& block = **at;
   const size_t qubits = block.qubits.size();
-  // A block with a phase of its own applies it after its body.
   if (!block.IsComposite() || qubits < 2 || qubits > 3 || !block.param_names.empty() || block.nested.PendingWalk() ||
-      block.nested.empty() || block.global_phase != 0.0 || !DistinctQubits(block) || limit < 1) {
+      block.nested.empty() || !DistinctQubits(block) || limit < 1) {
     return {};
   }
   const auto found = [](const Entry& entry) {
@@ -189,14 +193,16 @@ BlockUnitaryCache::Run BlockUnitaryCache::Find(InstructionList::const_iterator a
   };
   // The block itself ran only if its condition held.
   if (!EachGate(block, block, inDouble, take)) return {};
-  made.pieces.push_back({true, static_cast<uint32_t>(made.steps.size())});
+  made.pieces.push_back({true, static_cast<uint32_t>(made.steps.size()), block.global_phase});
   for (auto next = std::next(at); next != end && static_cast<int64_t>(made.pieces.size()) < limit; ++next) {
     const size_t before = made.steps.size();
     if ((*next)->condition.is_set || !EachGate(block, **next, inDouble, take)) {
       made.steps.resize(before);
       break;
     }
-    made.pieces.push_back({(*next)->IsComposite(), static_cast<uint32_t>(made.steps.size() - before)});
+    const bool composite = (*next)->IsComposite();
+    made.pieces.push_back(
+        {composite, static_cast<uint32_t>(made.steps.size() - before), composite ? (*next)->global_phase : 0.0});
   }
 
   const auto dimension = static_cast<Eigen::Index>(size_t{1} << qubits);
@@ -206,6 +212,10 @@ BlockUnitaryCache::Run BlockUnitaryCache::Find(InstructionList::const_iterator a
     const std::array<int64_t, 2> positions{step.first, step.second};
     ApplyGateToUnitary(step.matrix, std::span(positions).first(step.qubit_count), made.unitary);
   }
+  // Each block's global phase is a scalar on the run's matrix, applied once.
+  double phase = 0.0;
+  for (const Piece& piece : made.pieces) phase += piece.global_phase;
+  if (phase != 0.0) made.unitary *= std::polar(1.0, phase);
   made.unitary_float = made.unitary.cast<std::complex<float>>();
   return found(Keep(std::move(made)));
 }

@@ -3,8 +3,10 @@
 // qubits (ccx, ccz, cswap, rccx, a program's own gate of such gates) acts as one
 // unitary, which an engine can apply in one step instead of gate by gate. The fixed
 // gates and such blocks right after it on its qubits join that step, so a run like
-// `ccx; s; ccx; z; h` costs one update. A program's shots meet the same few runs again
-// and again, so the unitaries are kept and found again by what the run's gates are.
+// `ccx; s; ccx; z; h` costs one update. A block's global phase is a scalar on its matrix,
+// so a block made from a circuit with a phase joins as well. A program's shots meet the
+// same few runs again and again, so the unitaries are kept and found again by what the
+// run's gates and phases are.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -49,10 +51,12 @@ class BlockUnitaryCache {
     ComplexMatrixDouble matrix;
     ComplexMatrixFloat own_float;
   };
-  // One instruction of a run: a block with that many body gates, or a lone gate.
+  // One instruction of a run: a block with that many body gates and its global phase, or a
+  // lone gate.
   struct Piece {
     bool block = false;
     uint32_t steps = 1;
+    double global_phase = 0.0;
   };
   struct Entry {
     bool double_precision = true;

@@ -243,3 +243,58 @@ def test_control_refuses_a_condition_at_any_depth(make, name):
     message = f"Gate {name} with a classical condition is not supported at this time for this operation"
     with pytest.raises(RuntimeError, match=f"^{re.escape(message)}$"):
         outer.control(1)
+
+
+def body_pair(phase):
+    body = Pair(2, phase)
+    for angle in (0.3, -1.1):
+        body.gate("ry", (angle,), [0])
+        body.gate("rz", (angle + 0.5,), [1])
+        body.gate("cx", (), [0, 1])
+    return body
+
+
+PLACES = [[0, 1], [2, 3], [0, 1], [3, 1], [1, 0], [1, 2], [1, 2]]
+
+
+def phased_blocks_pair(phases, width=4):
+    """Blocks of one body and other phases, on several pairs and twice in a row on one."""
+    pair = Pair(width, 0.0)
+    for q in range(width):
+        pair.gate("h", (), [q])
+    bodies = [body_pair(phase) for phase in phases]
+    places = [qubits for qubits in PLACES if max(qubits) < width]
+    for k, qubits in enumerate(places):
+        body = bodies[k % len(bodies)]
+        pair.ours.append(body.ours.to_gate(), qubits)
+        pair.theirs.append(body.theirs.to_gate(), qubits)
+    return pair
+
+
+@pytest.mark.parametrize("precision, tolerance", [("double", 1e-9), ("single", 2e-5)])
+def test_phased_blocks_run_as_one_step_give_qiskits_state_and_phase(backend, precision, tolerance):
+    pair = phased_blocks_pair([0.37, -2.0, 0.0])
+    try:
+        job = backend.run(pair.ours, shots=1, precision=precision, performance="HIGHESTACCURACY")
+        state = np.asarray(job.result().get_statevector())
+    finally:
+        our_state(backend, zl.QuantumCircuit(1))  # the other tests build circuits in double precision
+    np.testing.assert_allclose(state, Statevector(pair.theirs).data, atol=tolerance)
+
+
+@pytest.mark.parametrize("dialect", ["qasm3", "qasm"])
+def test_blocks_alike_but_for_their_phases_stay_apart_in_the_text(backend, dialect):
+    pair = phased_blocks_pair([0.7, 0.8], width=2)
+    text = getattr(pair.ours, dialect)()
+    assert len(re.findall(r"^gate ", text, re.MULTILINE)) >= 2, text
+    theirs = pair.theirs.control(1, annotated=False)
+    expected = Statevector(prepared(qiskit, theirs, 1, 2, 11)).data
+    readers = [zl.QuantumCircuit.from_qasm_str]
+    if dialect == "qasm3":
+        readers.append(zl.OpenQASM().loads)
+    for read in readers:
+        state = our_state(backend, prepared(zl, read(text).control(1), 1, 2, 11))
+        assert fidelity(expected, state) > 1 - 1e-7, text
+    if dialect == "qasm3":
+        read = qiskit.qasm3.loads(text).control(1, annotated=False)
+        assert fidelity(expected, Statevector(prepared(qiskit, read, 1, 2, 11)).data) > 1 - 1e-7, text

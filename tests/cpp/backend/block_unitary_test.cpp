@@ -198,6 +198,39 @@ TEST(BlockUnitary, GatesAndBlocksAfterABlockOnItsQubitsJoinItsOneStep) {
   }
 }
 
+TEST(BlockUnitary, BlockPhasesAreScalarsOnTheRunsMatrixAndTellKeptRunsApart) {
+  const ComplexMatrixDouble toffoli = ToffoliOnBits();
+  struct Case {
+    const char* name;
+    double first_phase;
+    double second_phase;
+  };
+  // The same two blocks met again with other phases, or none, must not find a kept run.
+  const Case cases[] = {{"no phase", 0.0, 0.0},
+                        {"a phase on the first", 0.37, 0.0},
+                        {"on both", 0.37, -2.0},
+                        {"on the second", 0.0, -2.0},
+                        {"the first again", 0.37, 0.0}};
+  BlockUnitaryCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto circuit = MakeTestCircuit(5, 1);
+    ccx(*circuit, 4, 0, 2, "");
+    circuit->instruction_list.back()->global_phase = c.first_phase;
+    circuit->s(2);
+    ccx(*circuit, 0, 4, 2, "");
+    circuit->instruction_list.back()->global_phase = c.second_phase;
+    circuit->measure(2, 0);
+    const InstructionList& list = circuit->instruction_list;
+    const BlockUnitaryCache::Run run = cache.Find(list.begin(), list.end(), 256, true);
+    ASSERT_EQ(run.instructions, 3);
+    const ComplexMatrixDouble expected =
+        std::polar(1.0, c.first_phase + c.second_phase) * toffoli * OnBit(kS, 2) * toffoli;
+    EXPECT_LT((*run.unitary - expected).cwiseAbs().maxCoeff(), 1e-6);
+    EXPECT_LT((run.unitary_float->cast<std::complex<double>>() - expected).cwiseAbs().maxCoeff(), 1e-6);
+  }
+}
+
 TEST(BlockUnitary, WhatEndsTheRunAfterABlock) {
   // ccx; s; <the case's instruction>; z: the run holds ccx and s; what follows runs on its own.
   struct Case {
