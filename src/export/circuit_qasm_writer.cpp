@@ -68,21 +68,26 @@ bool IsFiniteMatrix(const ComplexMatrixDouble& matrix) {
 }
 
 // Values a reader takes back: "nan" or "inf" in a parameter list is text no
-// reader accepts, and the readers refuse a delay no run can wait; with
-// unitary_entries, the entries a unitary writes as numbers count too.
-bool HasReadableValues(const Instruction& instruction, bool unitary_entries) {
+// reader accepts. In OpenQASM 3 the entries a unitary writes as numbers count
+// too, and so does a delay in a gate body, which the reader takes only when a
+// run can wait it (a top-level delay is passed over on reading, and OpenQASM 2
+// reads any finite one).
+bool HasReadableValues(const Instruction& instruction, bool qasm3, bool inBlock) {
   const std::vector<double>& params = instruction.params;
   if (!std::all_of(params.begin(), params.end(), [](double value) { return std::isfinite(value); })) return false;
-  if (instruction.opcode == GateDelay && !std::all_of(params.begin(), params.end(), IsWaitableDelay)) return false;
-  return !(unitary_entries && instruction.opcode == GateUnitary && !IsFiniteMatrix(instruction.matrix));
+  if (!qasm3) return true;
+  if (inBlock && instruction.opcode == GateDelay && !std::all_of(params.begin(), params.end(), IsWaitableDelay)) {
+    return false;
+  }
+  return !(instruction.opcode == GateUnitary && !IsFiniteMatrix(instruction.matrix));
 }
 
-void RequireReadableValues(const InstructionList& list, bool unitary_entries) {
+void RequireReadableValues(const InstructionList& list, bool qasm3, bool inBlock) {
   for (const InstructionPtr& instruction : list) {
-    if (!HasReadableValues(*instruction, unitary_entries)) {
+    if (!HasReadableValues(*instruction, qasm3, inBlock)) {
       throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
     }
-    if (instruction->IsComposite()) RequireReadableValues(instruction->nested, unitary_entries);
+    if (instruction->IsComposite()) RequireReadableValues(instruction->nested, qasm3, true);
   }
 }
 
@@ -260,7 +265,7 @@ void RequireWritable(const QuantumCircuit& circuit, bool qasm2) {
     RequireRegisterNames(circuit.classical_registers);
     RequireInstructionNames(circuit.instruction_list);
   }
-  RequireReadableValues(circuit.instruction_list, !qasm2);
+  RequireReadableValues(circuit.instruction_list, !qasm2, false);
 }
 
 // The text stands alone: the definitions of the gates its standard include lacks, whose

@@ -350,8 +350,9 @@ def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds):
     assert [(float(value), int(qubit)) for value, qubit in delays] == [(math.trunc(seconds * 10**9), 0)]
 
 
-# A run waits a delay's whole nanoseconds as an int64: the readers refuse a longer one, and
-# both writers refuse to write it, in a block or not, with the message of a value no reader takes.
+# A run waits a delay's whole nanoseconds as an int64: the OpenQASM 3 reader refuses a longer one
+# in a gate body, so qasm3() refuses to write one in a block, with the message of a value no
+# reader takes. A top-level delay is passed over on reading, and OpenQASM 2 reads any finite one.
 NS_PER_UNIT = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": Fraction(1, 1000), "dt": 10**6}
 LONGEST_WAIT = 2**63 - 1
 
@@ -400,10 +401,10 @@ DELAY_LIMIT_CASES = {
 def test_a_delay_is_written_exactly_when_a_run_can_wait_it(in_block, duration, unit):
     circuit = circuit_with_delay(in_block, duration, unit)
     nanoseconds = delay_nanoseconds(duration, unit)
-    if math.trunc(nanoseconds) > LONGEST_WAIT:
-        for write in (circuit.qasm3, circuit.qasm):
-            with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: delay$"):
-                write()
+    if in_block and math.trunc(nanoseconds) > LONGEST_WAIT:
+        with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: delay$"):
+            circuit.qasm3()
+        assert re.search(r"^delay\(.*\) q_a;$", circuit.qasm(), re.M), circuit.qasm()
         return
     text = circuit.qasm3()
     assert [float(value) for value in re.findall(r"^delay\((.*)\) q", text + circuit.qasm(), re.M)] == [nanoseconds] * 2
