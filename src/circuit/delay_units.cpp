@@ -1,5 +1,7 @@
 #include "circuit/delay_units.hpp"
 
+#include <cmath>
+
 #include "foundation/exceptions.hpp"
 
 namespace zentrix {
@@ -39,6 +41,12 @@ int32_t DelayUnitIndex(const std::string& unit) {
 double DelayToNanoseconds(double value, int64_t unit_index) {
   const DelayUnit& unit = kDelayUnits[unit_index >= 0 && unit_index < kUnitCount ? unit_index : kMillisecondIndex];
   return unit.divides ? value / unit.factor : value * unit.factor;
+}
+
+bool IsWaitableDelay(double nanoseconds) {
+  constexpr double kPastLongestWait = 0x1p63;  // 2^63 ns, the first count past int64
+  const double whole = std::trunc(nanoseconds);
+  return whole >= -kPastLongestWait && whole < kPastLongestWait;
 }
 
 }  // namespace zentrix

@@ -16,4 +16,9 @@ int32_t DelayUnitIndex(const std::string& unit);
 // so does an index outside the table.
 double DelayToNanoseconds(double value, int64_t unit_index);
 
+// Whether a delay of these nanoseconds, truncated toward zero, is a whole count a
+// run can wait (int64 nanoseconds): false for anything longer and for nan. The
+// readers refuse any other delay, so the writers do not write one.
+bool IsWaitableDelay(double nanoseconds);
+
 }  // namespace zentrix

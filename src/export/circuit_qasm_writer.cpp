@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "circuit/delay_units.hpp"
 #include "circuit/instruction.hpp"
 #include "circuit/parameter_binding.hpp"
 #include "circuit/quantum_circuit.hpp"
@@ -66,16 +67,27 @@ bool IsFiniteMatrix(const ComplexMatrixDouble& matrix) {
   return true;
 }
 
-// "nan" or "inf" in a parameter list is text no reader accepts; with
-// unitary_entries, the entries a unitary writes as numbers count too.
-void RequireFiniteParameters(const InstructionList& list, bool unitary_entries) {
+// Values a reader takes back: "nan" or "inf" in a parameter list is text no
+// reader accepts. In OpenQASM 3 the entries a unitary writes as numbers count
+// too, and so does a delay in a gate body, which the reader takes only when a
+// run can wait it (a top-level delay is passed over on reading, and OpenQASM 2
+// reads any finite one).
+bool HasReadableValues(const Instruction& instruction, bool qasm3, bool inBlock) {
+  const std::vector<double>& params = instruction.params;
+  if (!std::all_of(params.begin(), params.end(), [](double value) { return std::isfinite(value); })) return false;
+  if (!qasm3) return true;
+  if (inBlock && instruction.opcode == GateDelay && !std::all_of(params.begin(), params.end(), IsWaitableDelay)) {
+    return false;
+  }
+  return !(instruction.opcode == GateUnitary && !IsFiniteMatrix(instruction.matrix));
+}
+
+void RequireReadableValues(const InstructionList& list, bool qasm3, bool inBlock) {
   for (const InstructionPtr& instruction : list) {
-    const bool finite = std::all_of(instruction->params.begin(), instruction->params.end(),
-                                    [](double value) { return std::isfinite(value); });
-    if (!finite || (unitary_entries && instruction->opcode == GateUnitary && !IsFiniteMatrix(instruction->matrix))) {
+    if (!HasReadableValues(*instruction, qasm3, inBlock)) {
       throw RunTimeError("Invalid value for OpenQASM output: " + GetInstructionQasmName(*instruction));
     }
-    if (instruction->IsComposite()) RequireFiniteParameters(instruction->nested, unitary_entries);
+    if (instruction->IsComposite()) RequireReadableValues(instruction->nested, qasm3, true);
   }
 }
 
@@ -253,7 +265,7 @@ void RequireWritable(const QuantumCircuit& circuit, bool qasm2) {
     RequireRegisterNames(circuit.classical_registers);
     RequireInstructionNames(circuit.instruction_list);
   }
-  RequireFiniteParameters(circuit.instruction_list, !qasm2);
+  RequireReadableValues(circuit.instruction_list, !qasm2, false);
 }
 
 // The text stands alone: the definitions of the gates its standard include lacks, whose

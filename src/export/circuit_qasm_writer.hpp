@@ -24,7 +24,8 @@ enum class QasmDialect { OpenQasm2, OpenQasm3 };
 // Refused with RunTimeError before anything is returned: a register or block name
 // that is no identifier (OpenQASM 3) or cannot be made one (OpenQASM 2)
 // ("Invalid name for OpenQASM output: <name>"), a parameter value that is not
-// finite, or (OpenQASM 3) a unitary entry that is not ("Invalid value for OpenQASM
+// finite, or (OpenQASM 3) a delay in a block no run can wait (IsWaitableDelay:
+// the reader refuses it) or a unitary entry that is not finite ("Invalid value for OpenQASM
 // output: <gate name>"), a bit outside every register ("Invalid Qubit Index:
 // <i>" / "Invalid Classical Bit Index: <i>"), and (OpenQASM 2) a condition on a
 // block written in place that its statements could not each test alike.

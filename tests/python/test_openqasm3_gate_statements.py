@@ -5,6 +5,7 @@ import contextlib
 import math
 import random
 import re
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -347,6 +348,70 @@ def test_a_block_delay_past_2_31_nanoseconds_reads_back(seconds):
     read = zl.OpenQASM().loads(circuit.qasm3(), inputs=inputs)
     delays = re.findall(r"^delay\((.*)\) q\[(\d)\];$", read.qasm3(), re.M)
     assert [(float(value), int(qubit)) for value, qubit in delays] == [(math.trunc(seconds * 10**9), 0)]
+
+
+# A run waits a delay's whole nanoseconds as an int64: the OpenQASM 3 reader refuses a longer one
+# in a gate body, so qasm3() refuses to write one in a block, with the message of a value no
+# reader takes. A top-level delay is passed over on reading, and OpenQASM 2 reads any finite one.
+NS_PER_UNIT = {"s": 10**9, "ms": 10**6, "us": 10**3, "ns": 1, "ps": Fraction(1, 1000), "dt": 10**6}
+LONGEST_WAIT = 2**63 - 1
+
+
+def delay_nanoseconds(duration, unit):
+    # The exact duration, rounded once to the double a delay keeps.
+    return float(Fraction(duration) * NS_PER_UNIT[unit])
+
+
+def longest_delay(unit):
+    duration = float(Fraction(2**63) / NS_PER_UNIT[unit])
+    while math.trunc(delay_nanoseconds(duration, unit)) > LONGEST_WAIT:
+        duration = math.nextafter(duration, 0)
+    while math.trunc(delay_nanoseconds(math.nextafter(duration, math.inf), unit)) <= LONGEST_WAIT:
+        duration = math.nextafter(duration, math.inf)
+    return duration
+
+
+def circuit_with_delay(in_block, duration, unit):
+    # A float duration through a bound Parameter, a whole one through the delay method itself.
+    circuit = zl.QuantumCircuit(1, 0)
+    holder = zl.QuantumCircuit(1, 0, name="waits") if in_block else circuit
+    holder.delay(duration if isinstance(duration, int) else zl.Parameter("wait"), 0, unit=unit)
+    if in_block:
+        circuit.append(holder.to_gate(), [0])
+    return circuit if isinstance(duration, int) else circuit.assign_parameters({"wait": duration})
+
+
+def past(duration):
+    return math.nextafter(duration, math.inf)
+
+
+# (in a block, duration, unit): the longest in each unit and the next double, a whole duration
+# through the delay method, and top-level delays.
+DELAY_LIMIT_CASES = {
+    **{f"block, longest in {unit}": (True, longest_delay(unit), unit) for unit in NS_PER_UNIT},
+    **{f"block, just past in {unit}": (True, past(longest_delay(unit)), unit) for unit in NS_PER_UNIT},
+    "block, 2^31 - 1 s by the method": (True, 2**31 - 1, "s"),
+    "top level, longest in ms": (False, longest_delay("ms"), "ms"),
+    "top level, just past in s": (False, past(longest_delay("s")), "s"),
+    "top level, 2^31 - 1 s by the method": (False, 2**31 - 1, "s"),
+}
+
+
+@pytest.mark.parametrize("in_block, duration, unit", list(DELAY_LIMIT_CASES.values()), ids=list(DELAY_LIMIT_CASES))
+def test_a_delay_is_written_exactly_when_a_run_can_wait_it(in_block, duration, unit):
+    circuit = circuit_with_delay(in_block, duration, unit)
+    nanoseconds = delay_nanoseconds(duration, unit)
+    if in_block and math.trunc(nanoseconds) > LONGEST_WAIT:
+        with pytest.raises(RuntimeError, match="^Invalid value for OpenQASM output: delay$"):
+            circuit.qasm3()
+        assert re.search(r"^delay\(.*\) q_a;$", circuit.qasm(), re.M), circuit.qasm()
+        return
+    text = circuit.qasm3()
+    assert [float(value) for value in re.findall(r"^delay\((.*)\) q", text + circuit.qasm(), re.M)] == [nanoseconds] * 2
+    if in_block:  # a top-level delay is passed over on reading
+        for read in (zl.OpenQASM().loads(text), zl.QuantumCircuit.from_qasm_str(text)):
+            delays = re.findall(r"^delay\((.*)\) q\[0\];$", read.qasm3(), re.M)
+            assert [int(float(value)) for value in delays] == [math.trunc(nanoseconds)]
 
 
 def report_of(text, capsys, tmp_path=None):

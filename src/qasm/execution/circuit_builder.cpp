@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "circuit/delay_units.hpp"
 #include "circuit/gate_method_frame.hpp"
 #include "circuit/quantum_circuit.hpp"
 #include "foundation/exceptions.hpp"
@@ -160,14 +161,12 @@ bool HasOneOperand(const ResolvedGateCall& gate) {
 }
 
 // One operand, every listed qubit of it, one duration truncated to whole
-// nanoseconds; a duration that is not finite or leaves int64, the
-// nanoseconds a run waits by, is E23.
+// nanoseconds; a duration no run can wait is E23.
 Made CircuitBuilder::ApplyDelay(QuantumCircuit& circuit, const GateWord& word, const ResolvedGateCall& gate) {
-  constexpr double kLongestWait = 0x1p63;  // 2^63 ns, past int64
   if (!HasOneOperand(gate)) return Fail(kInvalidQubitCount, gate.span);
   if (gate.parameters.size() != 1) return Fail(kIncorrectParameterCount, gate.span);
+  if (!IsWaitableDelay(gate.parameters[0])) return Fail(kNumberOutOfRange, gate.span);
   const double duration = std::trunc(gate.parameters[0]);
-  if (!(duration >= -kLongestWait && duration < kLongestWait)) return Fail(kNumberOutOfRange, gate.span);
   const CircuitGate delay = WordGate(word);
   for (const int64_t& qubit : gate.qubits) {
     if (!AppendCircuitGate(circuit, delay, {&qubit, 1}, {&duration, 1})) return Fail(kInvalidInstruction, gate.span);
