@@ -46,12 +46,11 @@ begin_stage "build"
 ZENTRIX_TEST_PROGRAMS=all ZENTRIX_SANITIZED_TESTS=$sanitized scripts/build.sh
 end_stage
 begin_stage "CTest"
-# The sampling tests of the GPU engine's measurements are left out of the sanitized programs:
-# thousands of shots on the host stand-in that take minutes there and reach no code its other
-# tests do not. The sanitizers' settings reach only the sanitized programs.
+# The sanitized programs run in shards of their tests (tests/cpp/CMakeLists.txt); the sampling
+# tests of the GPU engine's measurements skip themselves there: thousands of shots on the host
+# stand-in that take minutes under the sanitizers. The sanitizers' settings reach only their programs.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --test-dir "$ZENTRIX_BUILD_DIR" \
-  -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900 \
-  --exclude-regex '^Sanitized\..*(MeasurementWeightsAreMarginalsOfTheCutState|RandomOutcomesFollowTheStateAndCollapseIt)<zentrix::CuCoreEngine'
+  -j "$ZENTRIX_BUILD_JOBS" --output-on-failure --timeout 900
 end_stage
 begin_stage "pytest"
 # As many test processes as build jobs (pytest-xdist), so that every core stays busy; each file

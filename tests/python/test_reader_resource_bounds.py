@@ -226,6 +226,10 @@ CASES = [
 # The address space a case's child may take, in GiB, where it is not 2.
 ADDRESS_SPACE = {"24 MB of OpenQASM 2 in 10^6 gate lines": 3, "8 MiB of h q; after a measured read": 3}
 
+# The CPU seconds a case's read may take, where it is not 20: the texts that load whole or run
+# take about 7.5 s alone and up to 16 s on two cores shared with other tests' processes.
+CPU_SECONDS = {"24 MB of OpenQASM 2 in 10^6 gate lines": 40, "8 MiB of h q; after a measured read": 40}
+
 # Cases refused from what their definitions say, before any gate is made:
 # (CPU seconds, megabytes held by the entry) at most.
 QUICK_REFUSALS = {
@@ -275,7 +279,7 @@ def test_a_hostile_text_ends_honestly_and_the_reader_goes_on(case, entry, expect
         assert outcome.startswith("RuntimeError") or (outcome[0] == "E" and outcome[1:].isdigit()), outcome
     else:
         assert outcome == expected
-    cpu_seconds, megabytes = QUICK_REFUSALS.get(case, (20, None))
+    cpu_seconds, megabytes = QUICK_REFUSALS.get(case, (CPU_SECONDS.get(case, 20), None))
     assert report["cpu_seconds"] < cpu_seconds, report
     assert megabytes is None or report["megabytes"] < megabytes
     assert report["after"] == 1

@@ -172,6 +172,7 @@ READOUT_UNDER_LIMITS = textwrap.dedent("""
     result.get_probabilities()  # the engine's threads start before any limit
     # From too little for the engine's list to enough for both it and Python's:
     # the values are made in C++ (32 MB) and then as Python floats (about 130 MB).
+    # More room than the first that holds both reads as that one did.
     for headroom_mb in range(16, 260, 12):
         resource.setrlimit(resource.RLIMIT_AS, (used() + (headroom_mb << 20), hard))
         try:
@@ -180,11 +181,13 @@ READOUT_UNDER_LIMITS = textwrap.dedent("""
             outcome = type(error).__name__
         resource.setrlimit(resource.RLIMIT_AS, (hard, hard))
         print(outcome)
+        if outcome.startswith("read"):
+            break
 """)
 
 
 def test_a_readout_that_runs_out_of_memory_is_memory_error():
-    # The timeout only ends a hang: the child takes a quarter of a minute of CPU.
+    # The timeout only ends a hang: the child takes a few seconds of CPU.
     child = subprocess.run([sys.executable, "-c", READOUT_UNDER_LIMITS], capture_output=True, text=True, timeout=300)
     assert child.returncode == 0, child.stderr[-2000:]
     outcomes = child.stdout.split()

@@ -1,5 +1,5 @@
 """Single precision keeps the state of circuits full of composite gates: each run's
-statevector against Qiskit's, in both precisions. Precision is a process-wide
+statevector against Qiskit Aer's, in both precisions. Precision is a process-wide
 setting read when gates are built, so each precision runs in its own process."""
 import json
 import os
@@ -10,7 +10,8 @@ import textwrap
 
 import numpy as np
 import pytest
-from qiskit.quantum_info import Statevector
+from qiskit import transpile
+from qiskit_aer import AerSimulator
 
 from random_gate_circuits import KINDS, build_theirs, random_ops
 
@@ -95,7 +96,16 @@ CIRCUITS = {"reproducer": REPRODUCER, **DEEP, **HUGE, **RANDOM}
 
 @pytest.fixture(scope="module")
 def references():
-    return {name: Statevector(build_theirs(width, ops)).data for name, (width, ops) in CIRCUITS.items()}
+    # Aer's statevector method, in one batch: the states quantum_info's Statevector gives (to
+    # 1e-14), in under half its time.
+    simulator = AerSimulator(method="statevector", max_parallel_threads=1)
+    circuits = []
+    for width, ops in CIRCUITS.values():
+        circuit = build_theirs(width, ops)
+        circuit.save_statevector()
+        circuits.append(circuit)
+    result = simulator.run(transpile(circuits, simulator, optimization_level=0, num_processes=1)).result()
+    return {name: np.asarray(result.get_statevector(k)) for k, name in enumerate(CIRCUITS)}
 
 
 @pytest.fixture(scope="module", params=["single", "double"])

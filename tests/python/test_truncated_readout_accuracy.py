@@ -4,6 +4,7 @@ shots drawn from such a chain as close as Aer's shots. Each readout reads its qu
 site with the bond values beside it; re-splitting the whole cut chain first (the exact
 marginals of the cut chain) put cuts far from the qubit into its value and left errors many
 times Aer's."""
+import functools
 import math
 import random
 
@@ -45,6 +46,14 @@ def aer_z(n, ops, cap):
     return np.array([data[f"z{q}"] for q in range(n)])
 
 
+@functools.cache
+def aer_errors(n, seed, cap):
+    """The exact <Z> of each qubit and the error of Aer's at the cap: the same for every shot count."""
+    ops = brickwork_ops(n, seed)
+    exact = aer_z(n, ops, EXACT_CAP)
+    return exact, np.abs(aer_z(n, ops, cap) - exact)
+
+
 def z_of_counts(counts, n):
     """<Z> of each qubit over the shots; qubit q is the key's character from the right."""
     signs = {key: np.array([1 - 2 * int(key.replace(" ", "")[-1 - q]) for q in range(n)]) for key in counts}
@@ -72,8 +81,7 @@ def backend():
                          ids=["30 qubits cap 16", "40 qubits cap 32", "50 qubits cap 24", "60 qubits cap 64"])
 def test_single_qubit_values_are_as_close_as_aers(backend, n, seed, cap, shots):
     ops = brickwork_ops(n, seed)
-    exact = aer_z(n, ops, EXACT_CAP)
-    theirs = np.abs(aer_z(n, ops, cap) - exact)
+    exact, theirs = aer_errors(n, seed, cap)
 
     circuit = our_circuit(n, ops, measured=False)
     result = backend.run(circuit, precision="double", performance="Custom", threshold=cap, shots=shots).result()

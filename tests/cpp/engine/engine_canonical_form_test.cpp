@@ -9,10 +9,12 @@
 #include <complex>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "both_engines.hpp"
 #include "reference_chain.hpp"
+#include "under_sanitizers.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -79,6 +81,11 @@ TYPED_TEST(EngineCanonicalForm, SubsetReadoutsReadTheBlockBesideItsBondsAndLeave
 
 TYPED_TEST(EngineCanonicalForm, MeasurementsDrawWhatTheReadoutsShow) {
   using C = Chain<TypeParam>;
+  // Under the sanitizers the GPU engine's draws of a cut chain run in double precision only:
+  // float's are the same code, and thousands of shots on the host stand-in take half a minute.
+  if (C::kOnDevice && std::is_same_v<typename C::Real, float> && UnderSanitizers()) {
+    GTEST_SKIP() << "the sanitized draws of a cut chain on the host stand-in run in double precision";
+  }
   constexpr size_t n = 7;
   auto [engine, dense] = Scrambled(C::Make(n, 2), n, 5, 36);
   ASSERT_TRUE(C::CutFlag(*engine));

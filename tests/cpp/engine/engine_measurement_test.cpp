@@ -15,6 +15,7 @@
 #include "cuda/cuda_test_support.hpp"
 #include "engine/probability_weights.hpp"
 #include "foundation/exceptions.hpp"
+#include "under_sanitizers.hpp"
 
 namespace zentrix::testing {
 namespace {
@@ -211,6 +212,10 @@ TYPED_TEST(EngineMeasurement, OutcomesLandInTheListedClassicalBits) {
 // Random outcomes follow the dense probabilities, and the state collapses onto
 // the outcome: the rest of the chain is the projected, renormalised state.
 TYPED_TEST(EngineMeasurement, RandomOutcomesFollowTheStateAndCollapseIt) {
+  if (Chain<TypeParam>::kOnDevice && UnderSanitizers()) {
+    GTEST_SKIP() << "thousands of shots on the host stand-in take minutes under the sanitizers and reach no code "
+                    "the GPU engine's other tests there do not";
+  }
   const size_t n = 4;
   auto [engine, dense] = Scrambled(Chain<TypeParam>::Make(n), n, 21, 8);
   engine->SetNumClbits(n);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,11 +27,15 @@
 namespace zentrix::entry_point_fuzz_test {
 namespace {
 
+// A few edits change little of a text of megabytes, which would take most of the time here:
+// such texts are read whole by the corpus tests.
+constexpr uintmax_t kMostSourceBytes = 256 << 10;
+
 std::vector<std::string> CorpusSources() {
   std::vector<std::string> sources;
   for (const char* folder : {"/openqasm3-examples", "/qasmbench/small"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ZENTRIX_CORPUS_DIR) + folder)) {
-      if (entry.path().extension() != ".qasm") continue;
+      if (entry.path().extension() != ".qasm" || entry.file_size() > kMostSourceBytes) continue;
       std::ifstream stream(entry.path(), std::ios::binary);
       std::ostringstream text;
       text << stream.rdbuf();
