@@ -43,8 +43,8 @@ void WriteDoublingChain(benchmark::State& state, QasmDialect dialect) {
 void OpenQasm3(benchmark::State& state) { WriteDoublingChain(state, QasmDialect::OpenQasm3); }
 void OpenQasm2(benchmark::State& state) { WriteDoublingChain(state, QasmDialect::OpenQasm2); }
 
-BENCHMARK(OpenQasm3)->DenseRange(10, 18, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenQasm2)->DenseRange(10, 18, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenQasm3)->DenseRange(8, 16, 4)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenQasm2)->DenseRange(8, 16, 4)->Arg(18)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zentrix

@@ -132,6 +132,7 @@ class CustomGateRegistry {
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<std::string, Family> families_;  // FamilyKey -> its definitions
+  std::string family_key_;  // room for the key of the block being recorded
   std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;
