@@ -24,8 +24,9 @@ struct CustomGateDefinition {
   std::vector<std::string> parameter_names;
   size_t qubit_count = 0;
   size_t clbit_count = 0;
-  // The body's text with each operand named by its position in the block's bit
-  // lists, so blocks of one gate on different qubits share their definition.
+  // What the body says, each operand by its position in the block's bit lists, so
+  // blocks of one gate on different qubits share their definition (the writers'
+  // BodyKey; compared as bytes, never written).
   std::string body_key;
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
