@@ -4,9 +4,10 @@ to_gate() blocks (each block calls the block below it twice, so a chain of depth
 d holds 2^d gates in d definitions), and one-qubit circuits of u, rv or unitary
 gates, each of other values (rv, and unitary in qasm(), get a definition per value).
 With --baseline DIR a second build (a directory holding a built ZentrixLib
-module) runs beside the one this script imports; --baseline-most N leaves the
-baseline's rv and unitary circuits of more than N gates out (a build that finds
-definitions by a scan takes hours over 10^5), shown as nan.
+module) runs beside the one this script imports, and with it given again a third
+and so on; --baseline-most N leaves the baselines' rv and unitary circuits of more than N gates out (a build that finds
+definitions by a scan takes hours over 10^5), shown as nan. --only TEXT runs the
+cases whose name holds TEXT ("chain", "qasm3", "rv ").
 
 Each write runs in a subprocess of its own (a fresh interpreter importing one
 module); rounds alternate the builds and which goes first, so that both see the
@@ -14,7 +15,7 @@ same machine load. The table shows the median, least and greatest of the rounds
 (process time of the write alone) and the length of the text. Run by hand, pinned
 to one free core:
 
-    taskset -c 1 python3 benchmarks/qasm_writer_benchmark.py [--baseline DIR [--baseline-most N]] [rounds]"""
+    taskset -c 1 python3 benchmarks/qasm_writer_benchmark.py [--baseline DIR ... [--baseline-most N]] [--only TEXT] [rounds]"""
 import argparse
 import math
 import time
@@ -94,24 +95,26 @@ def measure(case, module_dir, left_out=lambda case, module_dir: False):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("rounds", nargs="?", type=int, default=5)
-    parser.add_argument("--baseline", help="directory holding the baseline ZentrixLib module")
+    parser.add_argument("--baseline", action="append", help="directory holding a baseline ZentrixLib module")
     parser.add_argument("--baseline-most", type=int, help="the most value gates the baseline writes")
+    parser.add_argument("--only", default="", help="run only the cases whose name holds this text")
     parser.add_argument("--time-one-write", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.time_one_write:
         time_one_write(args.time_one_write)
         return
     builds = builds_to_compare(args.baseline)
+    cases = [case for case in CASES if args.only in case]
 
     def left_out(case, module_dir):
         shape, size, _ = CASES[case]
-        return (args.baseline_most is not None and module_dir == builds.get("baseline")
+        return (args.baseline_most is not None and module_dir != builds["this"]
                 and shape in ("rv", "unitary") and size > args.baseline_most)
 
     # Texts may differ between builds (names, definitions): every write is its own key.
-    seconds, _ = alternate_rounds(CASES, builds, args.rounds, lambda case, build: measure(case, build, left_out),
+    seconds, _ = alternate_rounds(cases, builds, args.rounds, lambda case, build: measure(case, build, left_out),
                                   same_circuit=lambda case: object())
-    print_rounds(CASES, builds, seconds, args.rounds, "process seconds", 4, 40)
+    print_rounds(cases, builds, seconds, args.rounds, "process seconds", 4, 40)
 
 
 if __name__ == "__main__":

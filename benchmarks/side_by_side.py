@@ -7,13 +7,16 @@ import sys
 import time
 
 
-def builds_to_compare(baseline):
-    """The module this interpreter imports ("this") and, when given, the baseline build's directory."""
+def builds_to_compare(baselines):
+    """The module this interpreter imports ("this") and the baseline builds'
+    directories given: one (a path) is "baseline", several (a list) "baseline 1",
+    "baseline 2", ... in their order."""
     import ZentrixLib
 
     builds = {"this": os.path.dirname(os.path.abspath(ZentrixLib.__file__))}
-    if baseline:
-        builds["baseline"] = os.path.abspath(baseline)
+    given = [baselines] if isinstance(baselines, str) else [path for path in baselines or [] if path]
+    for k, path in enumerate(given):
+        builds["baseline" if len(given) == 1 else f"baseline {k + 1}"] = os.path.abspath(path)
     return builds
 
 
@@ -27,13 +30,17 @@ def measure_in_subprocess(script, option, case, module_dir):
 
 
 def print_rounds(cases, builds, seconds, rounds, what, digits, width):
-    """One line per case: each build's spread, and the baseline's time over this one's."""
+    """One line per case: each build's spread, and each baseline's time over this one's."""
     print(f"{rounds} rounds, median [least, greatest] {what}; "
           f"load average {os.getloadavg()[0]:.1f}, {time.strftime('%Y-%m-%d %H:%M')}")
+    baselines = [name for name in builds if name != "this"]
+    if len(baselines) > 1:
+        for name in baselines:
+            print(f"{name}: {builds[name]}")
     for case in cases:
         line = f"{case:{width}s} " + "   ".join(f"{name} {spread(seconds[case, name], digits)}" for name in builds)
-        if "baseline" in builds:
-            line += f"   baseline/this {round_ratios(seconds[case, 'baseline'], seconds[case, 'this'])}"
+        for name in baselines:
+            line += f"   {name}/this {round_ratios(seconds[case, name], seconds[case, 'this'])}"
         print(line)
 
 

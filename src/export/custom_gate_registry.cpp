@@ -6,6 +6,7 @@
 
 #include "circuit/instruction.hpp"
 #include "circuit/instruction_names.hpp"
+#include "export/binary_key.hpp"
 
 namespace zentrix {
 
@@ -23,15 +24,19 @@ bool AllFinite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double value) { return std::isfinite(value); });
 }
 
-// What blocks of one family share, everything but their values, as one text:
-// each name with its length before it, so that no two families meet.
-std::string FamilyKey(const std::string& lower_name, const Instruction& block, const std::string& body_key) {
-  std::string key = std::to_string(lower_name.size()) + ':' + lower_name;
-  for (const std::string& name : block.param_names) key += std::to_string(name.size()) + ':' + name;
-  for (const size_t count : {block.qubits.size(), block.clbits.size(), block.params.size()}) {
-    key += ';' + std::to_string(count);
+// What blocks of one family share, everything but their values, as one text
+// written into `key`: the name lower-cased and each parameter name, their
+// lengths before them, the bit and value counts, then the body, so that no two
+// families meet.
+void FamilyKey(std::string& key, std::string_view name, const Instruction& block, const std::string& body_key) {
+  key.clear();
+  AppendKeyWord(key, name.size());
+  for (const char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const size_t count : {block.param_names.size(), block.qubits.size(), block.clbits.size(), block.params.size()}) {
+    AppendKeyWord(key, count);
   }
-  return key + ';' + body_key;
+  for (const std::string& parameter : block.param_names) AppendKeyText(key, parameter);
+  key += body_key;
 }
 
 }  // namespace
@@ -85,12 +90,16 @@ std::optional<size_t> CustomGateRegistry::FindInFamily(const Family& family, con
 }
 
 int32_t CustomGateRegistry::Record(const Instruction& block, const std::string& name, const std::string& body_key) {
-  const std::string lower_name = LowerCased(name);
-  auto [found, new_family] = families_.try_emplace(FamilyKey(lower_name, block, body_key));
+  // Most blocks are copies of one recorded before: found by the key alone, made in room kept for it.
+  FamilyKey(family_key_, name, block, body_key);
+  auto found = families_.find(family_key_);
+  const bool new_family = found == families_.end();
+  if (new_family) found = families_.try_emplace(family_key_).first;
   Family& family = found->second;
   std::optional<size_t> index;
   if (!new_family) index = FindInFamily(family, block.params);
   if (!index) {
+    const std::string lower_name = LowerCased(name);
     index = definitions_.size();
     definitions_.push_back({lower_name, name, block.params, block.param_names, block.qubits.size(),
                             block.clbits.size(), body_key, next_number_++, {}});
@@ -144,6 +153,7 @@ void CustomGateRegistry::Clear() {
   instruction_call_names_.clear();
   block_facts_ = {};
   families_.clear();
+  family_key_ = {};
   definitions_named_.clear();
   definitions_.clear();
   definitions_.shrink_to_fit();

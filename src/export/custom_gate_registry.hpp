@@ -24,8 +24,9 @@ struct CustomGateDefinition {
   std::vector<std::string> parameter_names;
   size_t qubit_count = 0;
   size_t clbit_count = 0;
-  // The body's text with each operand named by its position in the block's bit
-  // lists, so blocks of one gate on different qubits share their definition.
+  // What the body says, each operand by its position in the block's bit lists, so
+  // blocks of one gate on different qubits share their definition (the writers'
+  // BodyKey; compared as bytes, never written).
   std::string body_key;
   int32_t number = 0;
   // The name the text gives the gate when a dialect's naming rule changed it; empty otherwise.
@@ -132,6 +133,7 @@ class CustomGateRegistry {
   int32_t next_number_ = 1;
   std::vector<CustomGateDefinition> definitions_;
   std::unordered_map<std::string, Family> families_;  // FamilyKey -> its definitions
+  std::string family_key_;  // room for the key of the block being recorded
   std::unordered_map<std::string, int32_t> definitions_named_;  // lower-cased name -> definitions of it
   std::unordered_map<const Instruction*, size_t> block_definitions_;  // block -> index into definitions_
   std::unordered_map<const Instruction*, std::string> instruction_call_names_;

@@ -456,6 +456,38 @@ def test_a_block_keeps_its_own_body_whatever_its_name(name, width, nested):
         assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)
 
 
+@pytest.mark.parametrize("orders", [[[0, 1], [1, 0]], [[0, 1, 2], [2, 0, 1], [0, 2, 1]]], ids=["2 qubits", "3 qubits"])
+def test_blocks_of_one_name_calling_one_inner_block_on_other_qubits_are_kept_apart(orders):
+    """Copies of one inner block, each called on its own order of the outer block's
+    qubits: the outer blocks share name, width and callee, and differ only in the
+    order, so each needs a definition of its own."""
+    import qiskit.qasm3
+    from qiskit.quantum_info import Statevector
+
+    width = len(orders[0])
+    body = _entangling_body(width)
+    inner = zl.QuantumCircuit(width, 0, name="inner")
+    for kind, values, qubits in body:
+        getattr(inner, kind)(*values, *qubits)
+    qc = zl.QuantumCircuit(width, 0)
+    ops = []
+    for order in orders:
+        outer = zl.QuantumCircuit(width, 0, name="outer")
+        outer.append(inner.to_gate(), order)
+        qc.append(outer.to_gate(), list(range(width)))
+        ops += [(kind, values, [order[q] for q in qubits]) for kind, values, qubits in body]
+    expected = Statevector(build_theirs(width, ops)).data
+
+    backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    qasm3, qasm2 = qc.qasm3(), qc.qasm()
+    for text in (qasm3, qasm2):
+        assert len(re.findall(r"^gate outer", text, re.M)) == len(orders), text
+    states = [our_state(backend, zl.OpenQASM().loads(qasm3)), Statevector(qiskit.qasm3.loads(qasm3)).data,
+              Statevector(qiskit.qasm2.loads(qasm2)).data]
+    for state in states:
+        assert abs(np.vdot(expected, state)) == pytest.approx(1.0, abs=1e-9)
+
+
 def test_a_numeric_and_an_unbound_rv_never_share_a_definition():
     from qiskit import QuantumCircuit
     from qiskit.quantum_info import Statevector

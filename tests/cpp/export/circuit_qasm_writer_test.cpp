@@ -179,6 +179,14 @@ TEST(CircuitQasmWriter, DefinitionCases) {
        "gate inner_3 (p0) q_b {\nrx(2.50000000000000000e-01) q_b;\n}\n\n"
        "gate outer_4 q_a, q_b {\ninner_3(2.50000000000000000e-01) q_b;\n}\n\n",
        "outer_2 q[0], q[1];\nouter_4 q[0], q[1];\n"},
+      {"blocks calling one nested definition with values written apart are apart",
+       {Block("outer", {0, 1}, {}, {Block("inner", {1}, {1.0}, {Op(GateX, {1})})}),
+        Block("outer", {0, 1}, {}, {Block("inner", {1}, {1.0 + 1e-10}, {Op(GateX, {1})})})},
+       "\n\n// Custom gate definitions\n"
+       "gate inner (p0) q_b {\nx q_b;\n}\n\n"
+       "gate outer_2 q_a, q_b {\ninner(1.00000000000000000e+00) q_b;\n}\n\n"
+       "gate outer_3 q_a, q_b {\ninner(" + Scientific(1.0 + 1e-10) + ") q_b;\n}\n\n",
+       "outer_2 q[0], q[1];\nouter_3 q[0], q[1];\n"},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.what);
