@@ -3,10 +3,11 @@ global phase: each block is 4 x (ry, rz, cx) with random angles, the blocks on r
 neighbouring pairs of a 12-qubit chain after an h on every qubit. A block's phase is a
 scalar on its matrix, so both kinds should take the engine's one-step path alike.
 Prints, per size (gates in all) and shot count, the least process time of the repeats
-(after a warm-up run) of each kind, their ratio, and each run's discarded weight.
+of each kind (after a warm-up run, the two kinds in turn), their ratio, and each run's
+discarded weight.
 
     PYTHONPATH=build/dev taskset -c N python3 benchmarks/phased_block_run_benchmark.py
-        [--gates 100 1000 10000 100000] [--shots 1 1000] [--repeats 3] [--phase 0.37]
+        [--gates 100 1000 10000 100000] [--shots 1 1000] [--repeats 5] [--phase 0.37]
 
 Target: phased blocks within 5 % of the same blocks without a phase, with the same
 discarded weight.
@@ -45,14 +46,18 @@ def circuit_of(gates, phase, seed=5):
     return circuit
 
 
-def least_time(backend, circuit, shots, repeats):
-    backend.run(circuit, shots=shots).result()
-    best, discarded = math.inf, None
+def least_times(backend, circuits, shots, repeats):
+    """The least process time of each circuit's runs, taken in turn so that both meet the
+    machine alike, and each run's discarded weight."""
+    for circuit in circuits:
+        backend.run(circuit, shots=shots).result()
+    best, discarded = [math.inf] * len(circuits), [None] * len(circuits)
     for _ in range(repeats):
-        start = time.process_time()
-        result = backend.run(circuit, shots=shots).result()
-        best = min(best, time.process_time() - start)
-        discarded = result.get_discardedweight()
+        for k, circuit in enumerate(circuits):
+            start = time.process_time()
+            result = backend.run(circuit, shots=shots).result()
+            best[k] = min(best[k], time.process_time() - start)
+            discarded[k] = result.get_discardedweight()
     return best, discarded
 
 
@@ -60,7 +65,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--gates", type=int, nargs="+", default=[100, 1000, 10000, 100000])
     parser.add_argument("--shots", type=int, nargs="+", default=[1, 1000])
-    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--phase", type=float, default=0.37)
     args = parser.parse_args()
 
@@ -70,8 +75,8 @@ def main():
     for gates in args.gates:
         plain, phased = circuit_of(gates, 0.0), circuit_of(gates, args.phase)
         for shots in args.shots:
-            plain_time, plain_discarded = least_time(backend, plain, shots, args.repeats)
-            phased_time, phased_discarded = least_time(backend, phased, shots, args.repeats)
+            (plain_time, phased_time), (plain_discarded, phased_discarded) = least_times(
+                backend, [plain, phased], shots, args.repeats)
             print(f"{gates:>7} {shots:>6} {plain_time:>10.4f} {phased_time:>10.4f} "
                   f"{phased_time / plain_time:>6.3f} {plain_discarded:>19.3e} {phased_discarded:>10.3e}",
                   flush=True)
