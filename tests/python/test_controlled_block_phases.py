@@ -40,9 +40,10 @@ def fidelity(a, b):
 class Pair:
     """One circuit built alike in both libraries."""
 
-    def __init__(self, width, phase):
-        self.ours = zl.QuantumCircuit(width, 0, global_phase=phase)
-        self.theirs = qiskit.QuantumCircuit(width, global_phase=phase)
+    def __init__(self, width, phase, name=None):
+        named = {"name": name} if name else {}
+        self.ours = zl.QuantumCircuit(width, 0, global_phase=phase, **named)
+        self.theirs = qiskit.QuantumCircuit(width, global_phase=phase, **named)
 
     def gate(self, name, angles, qubits):
         getattr(self.ours, name)(*angles, *qubits)
@@ -246,7 +247,8 @@ def test_control_refuses_a_condition_at_any_depth(make, name):
 
 
 def body_pair(phase):
-    body = Pair(2, phase)
+    # One name for every phase: the blocks differ only in their phases.
+    body = Pair(2, phase, name="blk")
     for angle in (0.3, -1.1):
         body.gate("ry", (angle,), [0])
         body.gate("rz", (angle + 0.5,), [1])
