@@ -743,8 +743,9 @@ def test_nearby_values_keep_definitions_of_their_own_and_read_back_to_the_direct
     def expected(count):
         return _first_amplitude([matrix(first)] + [matrix(rest)] * count)
 
-    qc = _near_value_circuit(kind, first, rest, _ROTATIONS)
     backend = zl.ZentrixProvider().get_backend("cedar_zentrix")
+    our_state(backend, zl.QuantumCircuit(1))  # a double run first: circuits built after it are built in double
+    qc = _near_value_circuit(kind, first, rest, _ROTATIONS)
     qasm2, qasm3 = qc.qasm(), qc.qasm3()
     amplitudes = {"direct": abs(our_state(backend, qc)[1]),
                   "qasm()": abs(our_state(backend, zl.QuantumCircuit.from_qasm_str(qasm2))[1]),
