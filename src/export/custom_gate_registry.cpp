@@ -31,7 +31,7 @@ bool AllFinite(const std::vector<double>& values) {
 void FamilyKey(std::string& key, std::string_view name, const Instruction& block, const std::string& body_key) {
   key.clear();
   AppendKeyWord(key, name.size());
-  for (const char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  AppendLowerCased(key, name);
   for (const size_t count : {block.param_names.size(), block.qubits.size(), block.clbits.size(), block.params.size()}) {
     AppendKeyWord(key, count);
   }
@@ -41,9 +41,14 @@ void FamilyKey(std::string& key, std::string_view name, const Instruction& block
 
 }  // namespace
 
+void AppendLowerCased(std::string& text, std::string_view name) {
+  for (const char c : name) text += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
 std::string LowerCased(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string lower;
+  lower.reserve(name.size());
+  AppendLowerCased(lower, name);
   return lower;
 }
 

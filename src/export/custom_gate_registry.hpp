@@ -37,6 +37,8 @@ struct CustomGateDefinition {
 // name with every byte through the C library's tolower: gate names are matched
 // without regard to letter case.
 std::string LowerCased(std::string_view name);
+// The same, appended to `text` (a key written in room kept for it).
+void AppendLowerCased(std::string& text, std::string_view name);
 
 // Two value lists match when they have the same length and each pair lies within
 // 1e-9, or else within 2^-52 of the larger magnitude. NaN never matches.
